@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need.
+# Idempotent: quiet and quick when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5opengl5-dev
+  qttools5-dev qttools5-dev-tools
+  libdcmtk-dev dcmtk
+  libcrypto++-dev zlib1g-dev libminizip-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin
+  fonts-crosextra-carlito dbus dbus-x11 unzip python3-pydicom
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
