@@ -58,4 +58,90 @@ struct Plane
     Plane(float a_, float b_, float c_, float d_) : a(a_), b(b_), c(c_), d(d_) {}
 };
 
+// Small operators, component-wise as the D3DX types have them.
+inline Vec2 operator+(const Vec2& a, const Vec2& b) { return {a.x + b.x, a.y + b.y}; }
+inline Vec2 operator-(const Vec2& a, const Vec2& b) { return {a.x - b.x, a.y - b.y}; }
+inline Vec2 operator-(const Vec2& a) { return {-a.x, -a.y}; }
+inline Vec2 operator*(const Vec2& a, float s) { return {a.x * s, a.y * s}; }
+inline Vec2 operator*(float s, const Vec2& a) { return a * s; }
+inline Vec2 operator/(const Vec2& a, float s) { return {a.x / s, a.y / s}; }
+inline bool operator==(const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }
+inline bool operator!=(const Vec2& a, const Vec2& b) { return !(a == b); }
+
+inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
+inline Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vec3 operator*(float s, const Vec3& a) { return a * s; }
+inline Vec3 operator/(const Vec3& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+inline Vec3& operator+=(Vec3& a, const Vec3& b) { return a = a + b; }
+inline Vec3& operator-=(Vec3& a, const Vec3& b) { return a = a - b; }
+inline Vec3& operator*=(Vec3& a, float s) { return a = a * s; }
+inline bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool operator!=(const Vec3& a, const Vec3& b) { return !(a == b); }
+
+inline Vec4 operator+(const Vec4& a, const Vec4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline Vec4 operator-(const Vec4& a, const Vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline Vec4 operator-(const Vec4& a) { return {-a.x, -a.y, -a.z, -a.w}; }
+inline Vec4 operator*(const Vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+inline Vec4 operator*(float s, const Vec4& a) { return a * s; }
+inline bool operator==(const Vec4& a, const Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+inline bool operator!=(const Vec4& a, const Vec4& b) { return !(a == b); }
+
+inline bool operator==(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+inline bool operator!=(const Quaternion& a, const Quaternion& b) { return !(a == b); }
+inline bool operator==(const Plane& a, const Plane& b) { return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d; }
+inline bool operator!=(const Plane& a, const Plane& b) { return !(a == b); }
+
+bool operator==(const Matrix& a, const Matrix& b);
+inline bool operator!=(const Matrix& a, const Matrix& b) { return !(a == b); }
+
+// Matrices
+Matrix MatrixIdentity();
+Matrix MatrixMultiply(const Matrix& a, const Matrix& b); // a applied first
+inline Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixMultiply(a, b); }
+inline Matrix& operator*=(Matrix& a, const Matrix& b) { return a = MatrixMultiply(a, b); }
+Matrix MatrixTranspose(const Matrix& m);
+// Writes the inverse to *out and returns true; a singular m leaves *out as it was
+// and returns false. determinant may be null.
+bool MatrixInverse(Matrix* out, float* determinant, const Matrix& m);
+Matrix MatrixTranslation(float x, float y, float z);
+Matrix MatrixScaling(float sx, float sy, float sz);
+Matrix MatrixRotationX(float angle);
+Matrix MatrixRotationY(float angle);
+Matrix MatrixRotationZ(float angle);
+Matrix MatrixRotationAxis(const Vec3& axis, float angle);
+Matrix MatrixRotationQuaternion(const Quaternion& q);
+// scaling, then the rotation about rotationCenter, then the translation; null
+// pointers leave their step out.
+Matrix MatrixAffineTransformation(float scaling, const Vec3* rotationCenter,
+                                  const Quaternion* rotation, const Vec3* translation);
+Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up);
+Matrix MatrixOrthoLH(float width, float height, float zNear, float zFar);
+Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
+
+// Vectors
+float Vec3Dot(const Vec3& a, const Vec3& b);
+Vec3 Vec3Cross(const Vec3& a, const Vec3& b);
+float Vec3Length(const Vec3& v);
+Vec3 Vec3Normalize(const Vec3& v); // zero stays zero
+Vec3 Vec3Lerp(const Vec3& a, const Vec3& b, float s);
+Vec3 Vec3TransformCoord(const Vec3& v, const Matrix& m); // (v, 1) * m, divided by w
+Vec4 Vec3Transform(const Vec3& v, const Matrix& m);      // (v, 1) * m, w kept
+Vec3 Vec3TransformNormal(const Vec3& v, const Matrix& m); // (v, 0) * m
+Vec4 Vec4Transform(const Vec4& v, const Matrix& m);
+Vec4 Vec4Normalize(const Vec4& v); // over all four components; zero stays zero
+
+// Planes
+Plane PlaneFromPointNormal(const Vec3& point, const Vec3& normal);
+Plane PlaneFromPoints(const Vec3& p1, const Vec3& p2, const Vec3& p3);
+Plane PlaneNormalize(const Plane& p);
+Plane PlaneTransform(const Plane& p, const Matrix& m); // (a, b, c, d) * m as a row vector
+float PlaneDotCoord(const Plane& p, const Vec3& v);
+
+// Quaternions
+Quaternion QuaternionRotationAxis(const Vec3& axis, float angle);
+Quaternion QuaternionMultiply(const Quaternion& a, const Quaternion& b); // rotation a, then b
+Quaternion QuaternionNormalize(const Quaternion& q);
+
 } // namespace gfx
