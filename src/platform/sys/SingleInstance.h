@@ -23,7 +23,8 @@ public:
     enum class Role {
         Primary,     // this process is the running instance and listens for requests
         Secondary,   // another instance of this user runs
-        Unavailable  // no usable runtime folder or lock file; nothing is known
+        Unavailable  // no usable runtime folder or lock file; nothing is known,
+                     // so the caller runs as if alone
     };
 
     explicit SingleInstance(QObject* parent = nullptr);
@@ -39,8 +40,8 @@ public:
 
     // Whether some process (this one included) holds the host-start lock.
     bool isHostInstanceRunning() const;
-    // Takes the host-start lock for the rest of this process's life. False when
-    // another process holds it or it cannot be created.
+    // Takes the host-start lock while this object lives (keep it to the end of
+    // the process). False when another process holds it or it cannot be created.
     bool lockHostInstance();
 
     // The folder of the lock files and the socket: XDG_RUNTIME_DIR, else a
