@@ -1,0 +1,191 @@
+#include "platform/sys/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+
+const char kInstanceLockName[] = "solvaneViewer.lock";
+const char kHostLockName[] = "solvaneviewer_mutex.lock";
+const char kSocketName[] = "solvaneViewer.socket";
+const int kMaxLine = 256;
+
+// A folder we may put a socket and locks into: a real directory of ours that
+// nobody else can enter.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::unique_ptr<QLockFile> makeLock(const QString& name)
+{
+    const QString folder = SingleInstance::runtimeFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(name));
+    // Held for the whole run: only a dead owner makes it stale, never its age.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+// Takes the lock; a lock whose owner died is removed and taken. A live owner
+// keeps its file locked, so the removal fails for it.
+bool takeLock(QLockFile& lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() == QLockFile::LockFailedError && lock.removeStaleLockFile())
+        return lock.tryLock(0);
+    return false;
+}
+
+} // namespace
+
+const char* const SingleInstance::ReloadMessage = "reload interlock files";
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+}
+
+QString SingleInstance::runtimeFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && isPrivateFolder(xdg))
+        return QFile::decodeName(xdg);
+    if (!xdg.isEmpty())
+        qWarning() << "XDG_RUNTIME_DIR is not a private folder of this user, not used:" << xdg;
+
+    const QString fallback = QDir(QDir::tempPath()).filePath(
+        QStringLiteral("solvaneViewer-%1").arg(::geteuid()));
+    const QByteArray native = QFile::encodeName(fallback);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        qWarning() << "Cannot create the runtime folder" << fallback << std::strerror(errno);
+        return QString();
+    }
+    if (!isPrivateFolder(native)) {
+        qWarning() << "The runtime folder" << fallback << "is not a private folder of this user";
+        return QString();
+    }
+    return fallback;
+}
+
+QString SingleInstance::serverPath()
+{
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(kSocketName));
+}
+
+SingleInstance::Role SingleInstance::start()
+{
+    if (m_role == Role::Primary)
+        return m_role;
+    m_instanceLock = makeLock(QLatin1String(kInstanceLockName));
+    if (!m_instanceLock) {
+        m_role = Role::Unavailable;
+        return m_role;
+    }
+    if (!takeLock(*m_instanceLock)) {
+        m_role = m_instanceLock->error() == QLockFile::LockFailedError ? Role::Secondary : Role::Unavailable;
+        if (m_role == Role::Unavailable)
+            qWarning() << "Cannot create the instance lock in" << runtimeFolder();
+        m_instanceLock.reset();
+        return m_role;
+    }
+    m_role = Role::Primary;
+
+    // We hold the lock, so a socket file left there belongs to a dead instance.
+    const QString path = serverPath();
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (!m_server->listen(path))
+        qWarning() << "Cannot listen on" << path << m_server->errorString();
+    return m_role;
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto readLines = [this, socket]() {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxLine + 1).trimmed();
+                if (line == ReloadMessage)
+                    emit reloadRequested();
+            }
+            if (socket->bytesAvailable() > kMaxLine)
+                socket->abort();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readLines);
+        readLines();
+    }
+}
+
+bool SingleInstance::notifyRunningInstance(int timeoutMs) const
+{
+    const QString path = serverPath();
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs)) {
+        qWarning() << "Cannot reach the running instance:" << socket.errorString();
+        return false;
+    }
+    socket.write(QByteArray(ReloadMessage) + '\n');
+    if (!socket.waitForBytesWritten(timeoutMs)) {
+        qWarning() << "Cannot send to the running instance:" << socket.errorString();
+        return false;
+    }
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+bool SingleInstance::isHostInstanceRunning() const
+{
+    if (m_hostLock)
+        return true;
+    std::unique_ptr<QLockFile> probe = makeLock(QLatin1String(kHostLockName));
+    if (!probe)
+        return false;
+    if (takeLock(*probe)) {
+        probe->unlock();
+        return false;
+    }
+    return probe->error() == QLockFile::LockFailedError;
+}
+
+bool SingleInstance::lockHostInstance()
+{
+    if (m_hostLock)
+        return true;
+    std::unique_ptr<QLockFile> lock = makeLock(QLatin1String(kHostLockName));
+    if (!lock || !takeLock(*lock))
+        return false;
+    m_hostLock = std::move(lock);
+    return true;
+}
+
+} // namespace sys

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace sys {
+
+// One running viewer per user, and at most one started by the host program.
+// Two per-user lock files hold the two facts ("an instance runs", "a host-started
+// instance runs"); a lock left by a crashed process is taken over. The running
+// instance listens on a local socket in the user's runtime folder that only the
+// same user can reach; a second start uses it to ask for a reload of the
+// interlock files.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role {
+        Primary,     // this process is the running instance and listens for requests
+        Secondary,   // another instance of this user runs
+        Unavailable  // no usable runtime folder or lock file; nothing is known,
+                     // so the caller runs as if alone
+    };
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the instance lock; when it is ours, starts listening. Call once.
+    Role start();
+    Role role() const { return m_role; }
+
+    // From a second start: asks the running instance to reload its interlock
+    // files. False when it cannot be reached within the time.
+    bool notifyRunningInstance(int timeoutMs = 3000) const;
+
+    // Whether some process (this one included) holds the host-start lock.
+    bool isHostInstanceRunning() const;
+    // Takes the host-start lock while this object lives (keep it to the end of
+    // the process). False when another process holds it or it cannot be created.
+    bool lockHostInstance();
+
+    // The folder of the lock files and the socket: XDG_RUNTIME_DIR, else a
+    // folder of this user's own under the temporary folder. Empty when no safe
+    // folder exists.
+    static QString runtimeFolder();
+    // Full path of the socket the running instance listens on.
+    static QString serverPath();
+
+    static const char* const ReloadMessage;
+
+signals:
+    // The running instance was asked to reload its interlock files.
+    void reloadRequested();
+
+private:
+    void onNewConnection();
+
+    Role m_role = Role::Unavailable;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<QLockFile> m_hostLock;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace sys
