@@ -247,8 +247,10 @@ Mesh makeCrown(const QString& kind)
 
     const int segments = 24;
     // (scale of the outline, height fraction) from the cervical pole upwards
+    // cusped teeth end in a central fissure, a canine in a tip, an incisor in an edge
+    const double pole = s.cusps > 1 ? 0.88 : s.cusps == 1 ? 1.08 : 1.0;
     const std::vector<std::pair<double, double>> rows = {
-        {0.0, 0.0}, {0.55, 0.0}, {0.8, 0.2}, {1.0, 0.5}, {0.95, 0.75}, {0.75, 0.92}, {0.35, 0.97}, {0.0, 0.88}};
+        {0.0, 0.0}, {0.55, 0.0}, {0.8, 0.2}, {1.0, 0.5}, {0.95, 0.75}, {0.75, 0.92}, {0.35, 0.97}, {0.0, pole}};
     std::vector<std::vector<P3>> grid;
     for (const auto& [k, f] : rows) {
         std::vector<P3> row;
@@ -257,14 +259,10 @@ Mesh makeCrown(const QString& kind)
             double x = k * s.wx / 2 * std::cos(a);
             double y = k * s.wy / 2 * std::sin(a);
             double z = f * s.h;
-            if (f > 0.85) {
-                if (s.cusps > 0)
-                    z += 0.06 * s.h * std::cos(s.cusps * a);
-                else
-                    y *= 0.45; // incisal edge
-                if (s.cusps == 1)
-                    z += 0.08 * s.h * (1.0 - k); // canine tip
-            }
+            if (s.cusps == 0)
+                y *= 1.0 - 0.6 * f; // thinning towards the incisal edge
+            else if (f > 0.85 && s.cusps > 1)
+                z += 0.06 * s.h * std::cos(s.cusps * a);
             row.push_back({x, y, z - s.h / 2});
         }
         grid.push_back(row);
