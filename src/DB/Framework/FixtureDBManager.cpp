@@ -1,0 +1,219 @@
+#include "DB/Framework/FixtureDBManager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <exception>
+
+#include "DB/Framework/ImplantCatalogue.h"
+
+using namespace ImplantCatalogue;
+
+FixtureDBManager::FixtureDBManager(const QString& folder)
+    : m_strFolder(folder.isEmpty() ? DBFolder() : folder)
+{
+}
+
+FixtureDBManager::~FixtureDBManager()
+{
+    m_listFixtureInfo.clear();
+    m_listProductLine.clear();
+    m_listCompany.clear();
+    m_sqliteMgr.CloseDB();
+}
+
+QString FixtureDBManager::DatabasePath() const
+{
+    return FilePathIn(m_strFolder, DatabaseFileName());
+}
+
+bool FixtureDBManager::BuildImplantDataFromDB()
+{
+    qDebug() << "Try to open Database.";
+    const QString path = DatabasePath();
+    if (!QFileInfo::exists(path) && !CreateImplantDB())
+        return false;
+    if (!m_sqliteMgr.OpenDB(path)) {
+        qWarning() << "Can NOT open the Implant DB.";
+        return false;
+    }
+    if (!BuildCompanyList()) {
+        qWarning() << "Can NOT build the company for fixture.";
+        return false;
+    }
+    if (!BuildProductLineInfoList()) {
+        qWarning() << "Can NOT build the product line list for fixture.";
+        return false;
+    }
+    if (!BuildFixtureInfoList()) {
+        qWarning() << "Can NOT build the fixture list.";
+        return false;
+    }
+    m_sqliteMgr.CloseDB();
+    return true;
+}
+
+bool FixtureDBManager::CreateImplantDB()
+{
+    const QString path = DatabasePath();
+    const QString tmpPath = path + QLatin1String(".tmp");
+    QFile::remove(tmpPath); // left by a crash; never reused half-made
+
+    SqliteManager tmp;
+    if (!tmp.OpenDB(tmpPath)) {
+        QFile::remove(tmpPath);
+        return false;
+    }
+    auto fail = [&](const char* message) {
+        qWarning() << message;
+        tmp.Rollback();
+        tmp.CloseDB();
+        QFile::remove(tmpPath);
+        return false;
+    };
+    if (!tmp.BeginTransaction())
+        return fail("Can NOT begin the transaction that creates the Implant DB.");
+
+    qDebug() << "Try to load init DB table script file.";
+    if (!tmp.LoadScript(FilePathIn(m_strFolder, TableScriptName())))
+        return fail("Failed to load the init DB table script file.");
+    qDebug() << "Success to load init DB table script file.";
+    qDebug() << "Try to load init DB data script file.";
+    if (!tmp.LoadScript(FilePathIn(m_strFolder, DataScriptName())))
+        return fail("Failed to load the init DB data script file.");
+    qDebug() << "Success to load init DB data script file.";
+    if (!tmp.Commit())
+        return fail("Can NOT commit the Implant DB.");
+    tmp.CloseDB();
+
+    if (!QFile::rename(tmpPath, path)) {
+        QFile::remove(tmpPath);
+        // Another start may have put a complete catalogue in place meanwhile.
+        if (!QFileInfo::exists(path)) {
+            qWarning() << "Can NOT move the new Implant DB into place.";
+            return false;
+        }
+    }
+    qDebug() << "Success to create Database.";
+    return true;
+}
+
+bool FixtureDBManager::BuildCompanyList()
+{
+    try {
+        QSqlQuery query(m_sqliteMgr.GetDatabase());
+        if (!query.exec(QStringLiteral("SELECT ID, Name FROM TB_COMPANY"))) {
+            qWarning() << query.lastError().text();
+            return false;
+        }
+        m_listCompany.clear();
+        while (query.next()) {
+            auto company = std::make_unique<FixtureCompany>();
+            company->m_nID = query.value(0).toInt();
+            company->m_strName = query.value(1).toString();
+            m_listCompany.push_back(std::move(company));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool FixtureDBManager::BuildProductLineInfoList()
+{
+    try {
+        QSqlQuery query(m_sqliteMgr.GetDatabase());
+        if (!query.exec(QStringLiteral("SELECT ID, CompanyID, Name FROM TB_PRODUCT_LINE"))) {
+            qWarning() << query.lastError().text();
+            return false;
+        }
+        m_listProductLine.clear();
+        while (query.next()) {
+            const FixtureCompany* company = GetCompanyInfoByID(query.value(1).toInt());
+            if (!company)
+                continue;
+            auto line = std::make_unique<FixtureProductLine>();
+            line->m_nID = query.value(0).toInt();
+            line->m_company = *company;
+            line->m_strName = query.value(2).toString();
+            m_listProductLine.push_back(std::move(line));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool FixtureDBManager::BuildFixtureInfoList()
+{
+    try {
+        QSqlQuery query(m_sqliteMgr.GetDatabase());
+        if (!query.exec(QStringLiteral("SELECT ID, ProductLineID, ModelName, Platform, Body, Length, Color, "
+                                       "UseAbutment, FilePath FROM TB_FIXTURE"))) {
+            qWarning() << query.lastError().text();
+            return false;
+        }
+        m_listFixtureInfo.clear();
+        while (query.next()) {
+            if (!GetProductLineInfoByID(query.value(1).toInt()))
+                continue;
+            auto info = std::make_unique<FixtureInfo>();
+            info->m_strID = query.value(0).toString();
+            info->m_strModel = query.value(2).toString();
+            info->m_strPlatform = query.value(3).toString();
+            info->m_strBody = query.value(4).toString();
+            info->m_strLength = query.value(5).toString();
+            info->m_strFilePath = query.value(8).toString();
+            m_listFixtureInfo.push_back(std::move(info));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
+{
+    if (m_listCompany.empty()) {
+        qDebug() << "CompanyInfo list is empty.";
+        return nullptr;
+    }
+    for (const auto& c : m_listCompany)
+        if (c->m_nID == id)
+            return c.get();
+    return nullptr;
+}
+
+FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
+{
+    if (m_listProductLine.empty()) {
+        qDebug() << "ProductLineInfo list is empty.";
+        return nullptr;
+    }
+    for (const auto& p : m_listProductLine)
+        if (p->m_nID == id)
+            return p.get();
+    return nullptr;
+}
+
+FixtureInfo* FixtureDBManager::GetFixtureInfoByID(int id) const
+{
+    if (m_listFixtureInfo.empty()) {
+        qDebug() << "FixtureInfo list is empty.";
+        return nullptr;
+    }
+    for (const auto& f : m_listFixtureInfo) {
+        bool ok = false;
+        const int value = f->m_strID.toInt(&ok, 10);
+        if (ok && value == id)
+            return f.get();
+    }
+    return nullptr;
+}

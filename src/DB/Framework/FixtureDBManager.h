@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "DB/Framework/ImplantInfo.h"
+#include "DB/Framework/SqliteManager.h"
+
+// Makes sure the implant catalogue database exists, creating it from its two
+// scripts when the file is missing, and reads companies, product lines and
+// fixtures with lookups by id. The manager owns the records; lookups hand
+// out pointers valid while it lives.
+class FixtureDBManager
+{
+public:
+    // folder: the catalogue folder; empty takes ImplantCatalogue::DBFolder().
+    explicit FixtureDBManager(const QString& folder = QString());
+    ~FixtureDBManager();
+    FixtureDBManager(const FixtureDBManager&) = delete;
+    FixtureDBManager& operator=(const FixtureDBManager&) = delete;
+
+    // Opens (creating when missing) and reads the catalogue; closes the
+    // connection on success.
+    bool BuildImplantDataFromDB();
+    // Builds the database from the scripts in "<name>.tmp" within one
+    // transaction and renames it into place; on any failure no file remains.
+    bool CreateImplantDB();
+    bool BuildCompanyList();
+    bool BuildProductLineInfoList();
+    bool BuildFixtureInfoList();
+
+    FixtureCompany* GetCompanyInfoByID(int id) const;
+    FixtureProductLine* GetProductLineInfoByID(int id) const;
+    FixtureInfo* GetFixtureInfoByID(int id) const;
+
+    const std::vector<std::unique_ptr<FixtureCompany>>& GetCompanyList() const { return m_listCompany; }
+    const std::vector<std::unique_ptr<FixtureProductLine>>& GetProductLineList() const { return m_listProductLine; }
+    const std::vector<std::unique_ptr<FixtureInfo>>& GetFixtureInfoList() const { return m_listFixtureInfo; }
+
+    QString DatabasePath() const;
+
+private:
+    QString m_strFolder;
+    SqliteManager m_sqliteMgr;
+    std::vector<std::unique_ptr<FixtureCompany>> m_listCompany;
+    std::vector<std::unique_ptr<FixtureProductLine>> m_listProductLine;
+    std::vector<std::unique_ptr<FixtureInfo>> m_listFixtureInfo;
+};

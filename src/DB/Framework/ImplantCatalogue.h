@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "DB/Framework/ImplantInfo.h"
+
+// The implant catalogue on disk: its folder, database file and scripts, and
+// the readers that turn its TB_FIXTURE, TB_ABUTMENT and TB_CROWN rows into
+// catalogue records with display texts and model file paths.
+namespace ImplantCatalogue {
+
+// The catalogue folder ("<base>/Data/Implant"): the one place the database
+// folder setting is read.
+QString DBFolder();
+
+inline QString DatabaseFileName() { return QStringLiteral("KeldrinImpalntDB.db"); }
+inline QString TableScriptName() { return QStringLiteral("ImplantDBTableScript.sql"); }
+inline QString DataScriptName() { return QStringLiteral("ImplantDBDataScript.sql"); }
+
+// folder + native separator + name
+QString FilePathIn(const QString& folder, const QString& name);
+
+// A Company or FilePath text of the database may only name an entry inside
+// its catalogue folder: no "..", no separator, not absolute.
+bool IsSafePathPart(const QString& text);
+
+// Fill the list (emptied first) in row order from the database in folder;
+// false when the database cannot be opened or queried (the list stays
+// empty). Rows whose model path would leave the catalogue are skipped with
+// a warning. The database must exist (FixtureDBManager creates it).
+bool ReadFixtureCatalog(const QString& folder, std::vector<FixtureInfo>& list);
+bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list);
+bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list);
+
+// First entry, in list order, whose key texts equal the wanted record's
+// (fixtures: product, platform, body, length; abutments: product,
+// platform, length, under-length; crowns: the id); null when none does.
+const FixtureInfo* FindFixture(const std::vector<FixtureInfo>& list, const FixtureInfo& wanted);
+const AbutmentInfo* FindAbutment(const std::vector<AbutmentInfo>& list, const AbutmentInfo& wanted);
+const CrownInfo* FindCrown(const std::vector<CrownInfo>& list, const QString& id);
+
+} // namespace ImplantCatalogue

@@ -1,0 +1,86 @@
+#include "DB/Framework/ImplantStl.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QtEndian>
+
+#include <cfloat>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kHeaderSize = 84;
+constexpr qint64 kFacetSize = 50;
+constexpr float kMillimetresToWorld = 0.1f;
+
+float floatAt(const uchar* p)
+{
+    const quint32 bits = qFromLittleEndian<quint32>(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+} // namespace
+
+bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box)
+{
+    if (vertices.size() > 1)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+
+    const qint64 facets = data.size() < kHeaderSize ? 0 : (data.size() - kHeaderSize) / kFacetSize;
+    if (facets == 0) {
+        qWarning().noquote() << QStringLiteral("The model file %1 holds no whole facet.").arg(path);
+        return false;
+    }
+    if ((data.size() - kHeaderSize) % kFacetSize > 1)
+        qWarning().noquote() << QStringLiteral("The model file %1 ends inside a facet; the partial facet is dropped.")
+                                    .arg(path);
+
+    float mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    vertices.reserve(vertices.size() + static_cast<size_t>(facets) * 3);
+    for (qint64 i = 0; i < facets; ++i) {
+        const uchar* f = bytes + kHeaderSize + i * kFacetSize;
+        const float n[3] = {floatAt(f), floatAt(f + 4), floatAt(f + 8)};
+        for (int v = 0; v < 3; ++v) {
+            const uchar* p = f + 12 + v * 12;
+            MeshVertex mv;
+            mv.x = floatAt(p) * kMillimetresToWorld;
+            mv.y = floatAt(p + 4) * kMillimetresToWorld;
+            mv.z = floatAt(p + 8) * kMillimetresToWorld;
+            mv.nx = n[0];
+            mv.ny = n[1];
+            mv.nz = n[2];
+            const float pos[3] = {mv.x, mv.y, mv.z};
+            for (int a = 0; a < 3; ++a) {
+                mn[a] = std::min(mn[a], pos[a]);
+                mx[a] = std::max(mx[a], pos[a]);
+            }
+            vertices.push_back(mv);
+        }
+    }
+
+    const gfx::Vec3 c((mn[0] + mx[0]) * 0.5f, (mn[1] + mx[1]) * 0.5f, (mn[2] + mx[2]) * 0.5f);
+    const gfx::Vec3 lo(mn[0] - c.x, mn[1] - c.y, mn[2] - c.z);
+    const gfx::Vec3 hi(mx[0] - c.x, mx[1] - c.y, mx[2] - c.z);
+    // Top face (max z) first, then the bottom face, each counter-clockwise from (min, min).
+    box[0] = {{gfx::Vec3(lo.x, lo.y, hi.z), gfx::Vec3(hi.x, lo.y, hi.z), gfx::Vec3(hi.x, hi.y, hi.z),
+               gfx::Vec3(lo.x, hi.y, hi.z)}};
+    box[1] = {{gfx::Vec3(lo.x, lo.y, lo.z), gfx::Vec3(hi.x, lo.y, lo.z), gfx::Vec3(hi.x, hi.y, lo.z),
+               gfx::Vec3(lo.x, hi.y, lo.z)}};
+    for (MeshVertex& v : vertices) {
+        v.x -= c.x;
+        v.y -= c.y;
+        v.z -= c.z;
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "DB/Framework/ImplantObject.h"
+
+// Reads a binary STL model (80-byte header, 32-bit count, 50-byte facets)
+// into a triangle list: positions scaled from millimetres to world units
+// (x 0.1), each vertex carrying its facet's normal as stored, and the whole
+// list centred on the box centre. The facets are counted from the file
+// length, not from the count field; a truncated last facet is dropped.
+// Refused (false, list and box unchanged): a list already holding more than
+// one vertex, an unreadable file, or a file without one whole facet.
+// On success box holds the eight box corners minus the centre.
+bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box);

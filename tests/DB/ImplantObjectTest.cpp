@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "DB/Framework/ImplantObject.h"
+
+namespace {
+
+gfx::Vec3 transform(const gfx::Vec3& p, const gfx::Matrix& m)
+{
+    return gfx::Vec3(p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
+                     p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43);
+}
+
+} // namespace
+
+TEST(ImplantObject, WorldMatrixTurnsFirstThenMoves)
+{
+    FixtureObject f;
+    f.m_vPosition = gfx::Vec3(1, 2, 3);
+    // a quarter turn about z, row-vector convention: x goes to y
+    f.m_matRotation._11 = 0;
+    f.m_matRotation._12 = 1;
+    f.m_matRotation._21 = -1;
+    f.m_matRotation._22 = 0;
+    const gfx::Vec3 p = transform(gfx::Vec3(1, 0, 0), f.GetWorldMatrix());
+    EXPECT_FLOAT_EQ(p.x, 1);
+    EXPECT_FLOAT_EQ(p.y, 3);
+    EXPECT_FLOAT_EQ(p.z, 3);
+    const gfx::Vec3 t = transform(gfx::Vec3(1, 0, 0), f.GetTranslationMatrix());
+    EXPECT_FLOAT_EQ(t.x, 2);
+    EXPECT_FLOAT_EQ(t.y, 2);
+
+    CrownObject c;
+    c.m_vPosition = gfx::Vec3(0, 0, 1);
+    EXPECT_FLOAT_EQ(transform(gfx::Vec3(0, 0, 0), c.GetWorldMatrix()).z, 1);
+    AbutmentObject a;
+    a.m_vPosition = gfx::Vec3(0, 0.5f, 0);
+    EXPECT_FLOAT_EQ(transform(gfx::Vec3(0, 0, 0), a.GetTranslationMatrix()).y, 0.5f);
+}
+
+TEST(ImplantObject, NewPartsStartUnplacedWithIdentityPose)
+{
+    FixtureObject f;
+    CrownObject c;
+    AbutmentObject a;
+    EXPECT_EQ(f.m_matRotation._11, 1.0f);
+    EXPECT_EQ(f.m_matRotation._44, 1.0f);
+    EXPECT_EQ(f.m_matRotation._12, 0.0f);
+    EXPECT_EQ(f.m_vAxisZ.z, 1.0f);
+    EXPECT_EQ(f.m_fNerveDistance, 50.0f);
+    EXPECT_EQ(f.m_bPlaced, 0);
+    EXPECT_TRUE(f.m_vecMesh.empty());
+    EXPECT_EQ(c.m_fScale[2], 1.0f);
+    EXPECT_EQ(a.m_matRotation._33, 1.0f);
+    EXPECT_EQ(f.m_manip.m_vRing[2][360].x, 0.0f);
+}
+
+TEST(ImplantObject, CopiesAreIndependent)
+{
+    FixtureObject a;
+    a.m_vecModelMesh.resize(3);
+    a.m_info.m_strProduct = QStringLiteral("Corvale");
+    a.m_vecManipMesh[9].resize(6);
+    FixtureObject b = a;
+    b.m_vecModelMesh[0].x = 5;
+    b.m_info.m_strProduct = QStringLiteral("Parvel2");
+    b.m_vecManipMesh[9].clear();
+    EXPECT_EQ(a.m_vecModelMesh[0].x, 0.0f);
+    EXPECT_EQ(a.m_info.m_strProduct, QStringLiteral("Corvale"));
+    EXPECT_EQ(a.m_vecManipMesh[9].size(), 6u);
+}
+
+TEST(ImplantInfo, ClearKeepsWhatPlacementOwns)
+{
+    FixtureInfo f;
+    f.m_strID = QStringLiteral("CV40100");
+    f.m_strFilePath = QStringLiteral("x");
+    f.m_strToothNumber = QStringLiteral("14");
+    f.m_strPlacedLength = QStringLiteral("10.0");
+    f.m_bDisplayAbutment = 1;
+    f.m_abutment.m_strProduct = QStringLiteral("Healing");
+    const FixtureInfo copy = f;
+    EXPECT_EQ(copy.m_bDisplayAbutment, 1);
+    EXPECT_EQ(copy.m_abutment.m_strProduct, QStringLiteral("Healing"));
+    f.Clear();
+    EXPECT_TRUE(f.m_strID.isEmpty());
+    EXPECT_TRUE(f.m_strFilePath.isEmpty());
+    EXPECT_TRUE(f.m_strToothNumber.isEmpty());
+    EXPECT_EQ(f.m_strPlacedLength, QStringLiteral("10.0"));
+    EXPECT_EQ(f.m_bDisplayAbutment, 1);
+    EXPECT_EQ(f.m_abutment.m_strProduct, QStringLiteral("Healing"));
+
+    AbutmentInfo a = copy.m_abutment;
+    a.Clear();
+    EXPECT_TRUE(a.m_strProduct.isEmpty());
+    CrownInfo c{QStringLiteral("8"), QStringLiteral("p")};
+    c.Clear();
+    EXPECT_TRUE(c.m_strID.isEmpty() && c.m_strFilePath.isEmpty());
+}

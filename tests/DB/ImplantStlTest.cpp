@@ -1,0 +1,130 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "DB/Framework/ImplantStl.h"
+#include "TestHelpers.h"
+
+using dbtest::Facet;
+using dbtest::makeStl;
+using dbtest::writeFile;
+
+namespace {
+
+// Two facets spanning x 0..20, y 0..10, z -4..6 mm.
+std::vector<Facet> twoFacets()
+{
+    return {Facet{{0, 0, 1}, {{0, 0, -4}, {20, 0, -4}, {0, 10, -4}}},
+            Facet{{0, 0, 2}, {{20, 10, 6}, {0, 10, 6}, {20, 0, 6}}}};
+}
+
+BoxCorners sentinelBox()
+{
+    BoxCorners box{};
+    box[0][0] = gfx::Vec3(9, 9, 9);
+    return box;
+}
+
+} // namespace
+
+TEST(ImplantStl, ReadsWholeFacetsScaledAndCentred)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.stl"));
+    // The count field is wrong on purpose: the length decides.
+    ASSERT_TRUE(writeFile(path, makeStl(twoFacets(), 7)));
+    std::vector<MeshVertex> v;
+    BoxCorners box{};
+    ASSERT_TRUE(ReadImplantStl(path, v, box));
+    ASSERT_EQ(v.size(), 6u);
+    // centre (1.0, 0.5, 0.1) in world units
+    EXPECT_FLOAT_EQ(v[0].x, -1.0f);
+    EXPECT_FLOAT_EQ(v[0].y, -0.5f);
+    EXPECT_FLOAT_EQ(v[0].z, -0.5f);
+    EXPECT_FLOAT_EQ(v[3].x, 1.0f);
+    EXPECT_FLOAT_EQ(v[3].z, 0.5f);
+    EXPECT_FLOAT_EQ(v[2].nz, 1.0f);
+    EXPECT_FLOAT_EQ(v[5].nz, 2.0f); // normals as stored
+    // top face first, counter-clockwise from (min, min)
+    const float expected[8][3] = {{-1, -0.5f, 0.5f}, {1, -0.5f, 0.5f}, {1, 0.5f, 0.5f}, {-1, 0.5f, 0.5f},
+                                  {-1, -0.5f, -0.5f}, {1, -0.5f, -0.5f}, {1, 0.5f, -0.5f}, {-1, 0.5f, -0.5f}};
+    for (int k = 0; k < 8; ++k) {
+        const gfx::Vec3& c = box[k / 4][k % 4];
+        EXPECT_FLOAT_EQ(c.x, expected[k][0]) << k;
+        EXPECT_FLOAT_EQ(c.y, expected[k][1]) << k;
+        EXPECT_FLOAT_EQ(c.z, expected[k][2]) << k;
+    }
+}
+
+struct TailCase
+{
+    const char* name;
+    int tailBytes; // bytes after the second whole facet, taken from a third
+    size_t vertices;
+};
+
+class StlTail : public ::testing::TestWithParam<TailCase>
+{
+};
+
+TEST_P(StlTail, PartialFacetsAreDropped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.stl"));
+    std::vector<Facet> facets = twoFacets();
+    facets.push_back(Facet{{0, 0, 5}, {{500, 500, 500}, {500, 500, 500}, {500, 500, 500}}});
+    QByteArray data = makeStl(facets, 3);
+    data.chop(50 - GetParam().tailBytes);
+    ASSERT_TRUE(writeFile(path, data));
+    std::vector<MeshVertex> v;
+    BoxCorners box{};
+    ASSERT_TRUE(ReadImplantStl(path, v, box));
+    EXPECT_EQ(v.size(), GetParam().vertices);
+    // the dropped facet never widens the box
+    EXPECT_FLOAT_EQ(box[0][2].x, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, StlTail,
+                         ::testing::Values(TailCase{"OneTrailingByte", 1, 6u}, TailCase{"HalfAFacet", 30, 6u},
+                                           TailCase{"AllButOneByte", 49, 6u}),
+                         [](const ::testing::TestParamInfo<TailCase>& i) { return std::string(i.param.name); });
+
+TEST(ImplantStl, FilesWithoutAWholeFacetFailAndChangeNothing)
+{
+    QTemporaryDir dir;
+    for (int size : {0, 40, 84, 133}) {
+        const QString path = dir.filePath(QStringLiteral("m%1.stl").arg(size));
+        ASSERT_TRUE(writeFile(path, makeStl(twoFacets(), 2).left(size)));
+        std::vector<MeshVertex> v(1);
+        v[0].x = 3;
+        BoxCorners box = sentinelBox();
+        EXPECT_FALSE(ReadImplantStl(path, v, box)) << size;
+        EXPECT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0].x, 3.0f);
+        EXPECT_EQ(box[0][0].x, 9.0f);
+    }
+    std::vector<MeshVertex> v;
+    BoxCorners box = sentinelBox();
+    EXPECT_FALSE(ReadImplantStl(dir.filePath(QStringLiteral("missing.stl")), v, box));
+}
+
+TEST(ImplantStl, ListAlreadyHoldingVertices)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.stl"));
+    ASSERT_TRUE(writeFile(path, makeStl(twoFacets(), 2)));
+    std::vector<MeshVertex> two(2);
+    BoxCorners box = sentinelBox();
+    EXPECT_FALSE(ReadImplantStl(path, two, box));
+    EXPECT_EQ(two.size(), 2u);
+    EXPECT_EQ(box[0][0].x, 9.0f);
+
+    // exactly one vertex is accepted and moved with the new ones
+    std::vector<MeshVertex> one(1);
+    ASSERT_TRUE(ReadImplantStl(path, one, box));
+    ASSERT_EQ(one.size(), 7u);
+    EXPECT_FLOAT_EQ(one[0].x, -1.0f);
+    EXPECT_FLOAT_EQ(one[0].y, -0.5f);
+    EXPECT_FLOAT_EQ(one[0].z, -0.1f);
+}
