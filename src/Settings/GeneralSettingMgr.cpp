@@ -18,7 +18,9 @@ GeneralSettingMgr::GeneralSettingMgr(MainXMLConfigManager* config) : XMLMgr(conf
 
 GeneralSettingMgr::~GeneralSettingMgr()
 {
-    QCoreApplication::removeTranslator(&m_translator);
+    // The instance may outlive the application object at exit.
+    if (QCoreApplication::instance())
+        QCoreApplication::removeTranslator(&m_translator);
 }
 
 GeneralSettingMgr* GeneralSettingMgr::GetInstance()

@@ -172,6 +172,6 @@ void UserLog::WriteLogFile()
                                 + now.time().toString(QStringLiteral("/hh:mm:ss")));
     writer.writeEndElement();
     writer.writeEndElement();
-    if (writer.hasError() || !file.commit())
+    if (writer.hasError() || !file.flush() || !file.commit())
         qWarning() << "Cannot write the usage log" << LogFilePath();
 }

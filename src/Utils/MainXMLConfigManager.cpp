@@ -30,16 +30,21 @@ bool ReadAll(const QString& path, QByteArray* bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-bool WriteAll(const QString& path, const QByteArray& bytes)
+// Writes bytes through an opened save file and commits them only when every
+// byte reached the disk; commit alone does not see a failed flush.
+bool CommitAll(QSaveFile& file, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && CommitAll(file, bytes);
 }
 
 QList<QDomElement> ElementsNamed(const QDomElement& root, const QString& key)
@@ -244,14 +249,8 @@ bool MainXMLConfigManager::SaveSettingFile(const QString& path)
         qDebug() << "Failed to open file for writing.";
         return false;
     }
-    const QByteArray bytes = m_document.toByteArray(1);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (!CommitAll(file, m_document.toByteArray(1))) {
         qWarning() << "Failed to write the settings file" << path;
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning() << "Failed to write the settings file" << path << file.errorString();
         return false;
     }
     return true;
