@@ -290,7 +290,7 @@ int main(int argc, char** argv)
     sheets.append(ViewerMessageBox::LightStyle());
 
     static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^}]*)\\}"));
-    static const QRegularExpression url(QStringLiteral("url\\(:/solvaneViewer/Resources/([^)]*)\\.png\\)"));
+    static const QRegularExpression url(QStringLiteral("url\\(\"?:/solvaneViewer/Resources/(.*?)\\.png\"?\\)"));
     static const QRegularExpression maxW(QStringLiteral("max-width:\\s*(\\d+)px"));
     static const QRegularExpression maxH(QStringLiteral("max-height:\\s*(\\d+)px"));
     const QMap<QString, QSize> fixed = FixedSizes();

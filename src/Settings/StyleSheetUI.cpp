@@ -43,7 +43,8 @@ StyleSheetUI::~StyleSheetUI() = default;
 
 QString StyleSheetUI::ImageUrl(const QString& path)
 {
-    return QStringLiteral("url(:/solvaneViewer/Resources/") + path + QStringLiteral(".png)");
+    // Quoted: several image paths hold blanks and parentheses.
+    return QStringLiteral("url(\":/solvaneViewer/Resources/") + path + QStringLiteral(".png\")");
 }
 
 QString StyleSheetUI::ButtonSheet(States states, int w, int h, bool flexible, bool dark,
