@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeySequence>
+#include <QSet>
 #include <QTranslator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -325,4 +327,30 @@ TEST(SettingsGroups, SingletonsAreShared)
     EXPECT_EQ(general->GetConfig(), MainXMLConfigManager::GetInstance());
     EXPECT_EQ(ViewSetMgr::GetInstance(), ViewSetMgr::GetInstance());
     EXPECT_EQ(ClinicInfoMgr::GetInstance()->GetAddressMaxLength(), 75);
+}
+
+TEST(SettingsGroups, TemplateShortcutsAreDistinctValidKeys)
+{
+    TempBase base;
+    MainXMLConfigManager config;
+    ShortCutSetMgr shortcuts(&config);
+    const QStringList values = {
+        shortcuts.GetShortCutFileOpen(), shortcuts.GetShortCutFileSave(), shortcuts.GetShortCutArrow(),
+        shortcuts.GetShortCutCircle(), shortcuts.GetShortCutText(), shortcuts.GetShortCutPolygon(),
+        shortcuts.GetShortCutMeasur(), shortcuts.GetShortCutClip(), shortcuts.GetShortCutFlip(),
+        shortcuts.GetShortCutDistance(), shortcuts.GetShortCutAngle(), shortcuts.GetShortCutHU(),
+        shortcuts.GetShortCutLineProfile(), shortcuts.GetShortCutVolumeSculpture(),
+        shortcuts.GetShortCutFullArea(), shortcuts.GetShortCutFreeArea(), shortcuts.GetShortCutFrameArea(),
+        shortcuts.GetShortCutThumbNail(), shortcuts.GetShortCutSetting(), shortcuts.GetShortCutHelp(),
+        shortcuts.GetShortCutAddFixture()};
+    QSet<QString> seen;
+    for (const QString& text : values) {
+        const QKeySequence key(text, QKeySequence::PortableText);
+        EXPECT_EQ(key.count(), 1) << text.toStdString();
+        EXPECT_EQ(key.toString(QKeySequence::PortableText), text);
+        EXPECT_FALSE(seen.contains(text)) << text.toStdString();
+        seen.insert(text);
+    }
+    EXPECT_EQ(shortcuts.GetShortCutFileOpenDefault(), shortcuts.GetShortCutFileOpen());
+    EXPECT_EQ(shortcuts.GetShortCutSettingDefault(), shortcuts.GetShortCutSetting());
 }
