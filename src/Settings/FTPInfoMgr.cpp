@@ -45,6 +45,11 @@ bool FTPInfoMgr::LoadXML()
     return true;
 }
 
+bool FTPInfoMgr::IsSecretStoreAvailable()
+{
+    return m_pStore->IsAvailable();
+}
+
 void FTPInfoMgr::MoveClearPasswordToStore(const QString& password)
 {
     if (!m_pStore->IsAvailable() || !m_pStore->Write(kPasswordKey, password)) {

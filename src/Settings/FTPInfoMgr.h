@@ -27,6 +27,9 @@ public:
     QString GetFTPPort() const { return m_strFTPPort; }
     QString GetFTPID() const { return m_strFTPID; }
     QString GetFTPPW() const { return m_strFTPPW; }
+    // False when passwords cannot be kept on this desktop (the settings
+    // dialog tells the user).
+    bool IsSecretStoreAvailable();
 
 private:
     void MoveClearPasswordToStore(const QString& password);

@@ -116,6 +116,7 @@ TEST(FTPInfoMgr, DesktopWithoutSecretStoreAnswersWithoutHanging)
     FTPInfoMgr ftp(&config, std::move(store));
 
     EXPECT_FALSE(raw->IsAvailable());
+    EXPECT_FALSE(ftp.IsSecretStoreAvailable());
     EXPECT_TRUE(ftp.GetFTPPW().isEmpty());
     EXPECT_FALSE(ftp.SaveXML());
     QString value;

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <functional>
 #include <QKeySequence>
 #include <QSet>
 #include <QTranslator>
@@ -353,4 +354,40 @@ TEST(SettingsGroups, TemplateShortcutsAreDistinctValidKeys)
     }
     EXPECT_EQ(shortcuts.GetShortCutFileOpenDefault(), shortcuts.GetShortCutFileOpen());
     EXPECT_EQ(shortcuts.GetShortCutSettingDefault(), shortcuts.GetShortCutSetting());
+}
+
+TEST(SettingsGroups, EveryFallbackGetterTakesAndKeepsItsDefault)
+{
+    struct Case
+    {
+        const char* valueKey;
+        const char* defaultKey;
+        std::function<QString(ViewSetMgr&, CrossSliceSetMgr&)> get;
+    };
+    const Case cases[] = {
+        {"MPR_LayoutValue", "MPR_LayoutDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetMPRLayout(); }},
+        {"Color_PresetValue", "Color_PresetDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetColorPreset(); }},
+        {"ViewSetting_Slice_ThicknessValue", "ViewSetting_Slice_ThicknessDefaultValue",
+         [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetSliceThickness(); }},
+        {"MPR_ThicknessValue", "MPR_ThicknessDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetMPRThickness(); }},
+        {"Image_FilterValue", "Image_FilterDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetImageFilter(); }},
+        {"Nerve_DiameterValue", "Nerve_DiameterDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetNerveDiameter(); }},
+        {"EnableLODValue", "EnableLODDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetEnableLOD(); }},
+        {"ShowBorderLineValue", "ShowBorderLineDefaultValue", [](ViewSetMgr& v, CrossSliceSetMgr&) { return v.GetShowBorderLine(); }},
+        {"SliceThicknessValue", "SliceThicknessDefaultValue", [](ViewSetMgr&, CrossSliceSetMgr& c) { return c.GetSliceThickness(); }},
+        {"SliceIntervalValue", "SliceIntervalDefaultValue", [](ViewSetMgr&, CrossSliceSetMgr& c) { return c.GetSliceInterval(); }},
+        {"SliceWidthValue", "SliceWidthDefaultValue", [](ViewSetMgr&, CrossSliceSetMgr& c) { return c.GetSliceWidth(); }},
+        {"SliceLayoutViewValue", "SliceLayoutViewDefault", [](ViewSetMgr&, CrossSliceSetMgr& c) { return c.GetSliceLayoutView(); }},
+    };
+    for (const Case& c : cases) {
+        const QString valueKey = QString::fromLatin1(c.valueKey);
+        SettingsBase s(QStringLiteral("<%1></%1><%2>fallback</%2>").arg(valueKey, QString::fromLatin1(c.defaultKey)));
+        MainXMLConfigManager config;
+        ViewSetMgr view(&config);
+        CrossSliceSetMgr cross(&config);
+        EXPECT_EQ(c.get(view, cross), QStringLiteral("fallback")) << c.valueKey;
+        view.SaveXML();
+        cross.SaveXML();
+        EXPECT_EQ(config.GetValue(valueKey), QStringLiteral("fallback")) << c.valueKey;
+    }
 }
