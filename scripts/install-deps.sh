@@ -9,6 +9,7 @@ PACKAGES=(
   qttools5-dev qttools5-dev-tools
   libdcmtk-dev dcmtk
   libcrypto++-dev zlib1g-dev libminizip-dev
+  qt5keychain-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin
   fonts-crosextra-carlito dbus dbus-x11 unzip python3-pydicom

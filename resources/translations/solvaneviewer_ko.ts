@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR" sourcelanguage="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>solvaneViewer</source>
+        <translation>solvaneViewer</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "Settings/XMLMgr.h"
+#include "Utils/MainXMLConfigManager.h"
+
+class SecretStore;
+
+// The FTP endpoint. The password lives in the desktop's secret store, never in
+// the settings files; a clear-text one found there is moved into the store.
+class FTPInfoMgr : public XMLMgr
+{
+public:
+    // store: null uses the desktop's secret store.
+    explicit FTPInfoMgr(MainXMLConfigManager* config = MainXMLConfigManager::GetInstance(),
+                        std::unique_ptr<SecretStore> store = nullptr);
+    ~FTPInfoMgr() override;
+    static FTPInfoMgr* GetInstance();
+
+    bool SaveXML() override;
+    bool LoadXML() override;
+
+    QString GetFTPIP() const { return m_strFTPIP; }
+    QString GetFTPPort() const { return m_strFTPPort; }
+    QString GetFTPID() const { return m_strFTPID; }
+    QString GetFTPPW() const { return m_strFTPPW; }
+    // False when passwords cannot be kept on this desktop (the settings
+    // dialog tells the user).
+    bool IsSecretStoreAvailable();
+
+private:
+    void MoveClearPasswordToStore(const QString& password);
+
+    QString m_strFTPIP;
+    QString m_strFTPPort;
+    QString m_strFTPID;
+    QString m_strFTPPW;
+    std::unique_ptr<SecretStore> m_pStore;
+};

@@ -1,0 +1,122 @@
+#include "Settings/GeneralSettingMgr.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "Utils/BaseFolder.h"
+
+GeneralSettingMgr::GeneralSettingMgr(MainXMLConfigManager* config) : XMLMgr(config)
+{
+    m_strLanguageFolder = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/Language"));
+    m_languages.insert(QStringLiteral("en"), QStringLiteral("English"));
+    m_languages.insert(QStringLiteral("ko"), QStringLiteral("Korean"));
+    LoadXML();
+    ApplyLanguage();
+}
+
+GeneralSettingMgr::~GeneralSettingMgr()
+{
+    // The instance may outlive the application object at exit.
+    if (QCoreApplication::instance())
+        QCoreApplication::removeTranslator(&m_translator);
+}
+
+GeneralSettingMgr* GeneralSettingMgr::GetInstance()
+{
+    static GeneralSettingMgr instance;
+    return &instance;
+}
+
+bool GeneralSettingMgr::LoadXML()
+{
+    m_strToothNumber = Value(QStringLiteral("ToothNumberValue"));
+    m_strToothNumberDefault = Value(QStringLiteral("ToothNumberDefault"));
+    m_toothNumberList = List(QStringLiteral("ToothNumber"));
+    m_strThirdPartyDefault = Value(QStringLiteral("ThirdPartySoftwareDefault"));
+    m_strThirdParty = Value(QStringLiteral("ThirdPartySoftwareValue"));
+    m_thirdPartyList = List(QStringLiteral("ThirdPartySoftware"));
+    m_strLanguageDefault = Value(QStringLiteral("LanguageDefault"));
+    m_strLanguage = Value(QStringLiteral("LanguageValue"));
+    m_strEnableToolTip = Value(QStringLiteral("EnableToolTip"));
+    m_strEnableToolTipDefault = Value(QStringLiteral("EnableToolTipDefault"));
+    m_strEnableConsoleWindow = Value(QStringLiteral("EnableConsoleWindow"));
+    m_strEnableConsoleWindowDefault = Value(QStringLiteral("EnableConsoleWindowDefault"));
+    return true;
+}
+
+bool GeneralSettingMgr::SaveXML()
+{
+    SetLanguage(GetLanguage());
+    return SetValues({{QStringLiteral("ToothNumberValue"), GetToothNumber()},
+                      {QStringLiteral("ThirdPartySoftwareValue"), GetThirdPartySoftware()},
+                      {QStringLiteral("LanguageValue"), GetLanguage()},
+                      {QStringLiteral("EnableToolTip"), GetEnableToolTip()},
+                      {QStringLiteral("EnableConsoleWindow"), GetEnableConsoleWindow()}});
+}
+
+QString GeneralSettingMgr::GetToothNumber() const
+{
+    return m_strToothNumber.isEmpty() ? m_strToothNumberDefault : m_strToothNumber;
+}
+
+QString GeneralSettingMgr::GetThirdPartySoftware() const
+{
+    return m_strThirdParty.isEmpty() ? m_strThirdPartyDefault : m_strThirdParty;
+}
+
+QString GeneralSettingMgr::GetLanguageName()
+{
+    return m_languages.value(GetLanguage());
+}
+
+void GeneralSettingMgr::SetLanguageByName(const QString& name)
+{
+    m_strLanguage = m_languages.key(name);
+}
+
+QStringList GeneralSettingMgr::GetLanguageList() const
+{
+    QStringList names;
+    for (auto it = m_languages.cbegin(); it != m_languages.cend(); ++it) {
+        if (QFileInfo::exists(GetTranslationFilePath(it.key())))
+            names.append(it.value());
+    }
+    return names;
+}
+
+QString GeneralSettingMgr::GetTranslationFilePath(const QString& code) const
+{
+    return QDir(m_strLanguageFolder).filePath(QStringLiteral("solvaneviewer_%1.qm").arg(code));
+}
+
+void GeneralSettingMgr::SetLanguage(const QString& code)
+{
+    m_strLanguage = code;
+    QLocale::setDefault(QLocale(code));
+    QCoreApplication::removeTranslator(&m_translator);
+    if (m_translator.load(GetTranslationFilePath(code)))
+        QCoreApplication::installTranslator(&m_translator);
+}
+
+void GeneralSettingMgr::ApplyLanguage()
+{
+    SetLanguage(GetLanguage());
+}
+
+QString GeneralSettingMgr::GetEnableToolTip()
+{
+    WithFallback(m_strEnableToolTip, m_strEnableToolTipDefault);
+    if (m_strEnableToolTip != QLatin1String("0"))
+        m_strEnableToolTip = QStringLiteral("1");
+    return m_strEnableToolTip;
+}
+
+QString GeneralSettingMgr::GetEnableConsoleWindow()
+{
+    WithFallback(m_strEnableConsoleWindow, m_strEnableConsoleWindowDefault);
+    if (m_strEnableConsoleWindow != QLatin1String("1"))
+        m_strEnableConsoleWindow = QStringLiteral("0");
+    return m_strEnableConsoleWindow;
+}

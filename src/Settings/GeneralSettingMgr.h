@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+#include "Settings/XMLMgr.h"
+#include "Utils/MainXMLConfigManager.h"
+
+// Program-wide choices and the interface language in force.
+class GeneralSettingMgr : public XMLMgr
+{
+public:
+    explicit GeneralSettingMgr(MainXMLConfigManager* config = MainXMLConfigManager::GetInstance());
+    ~GeneralSettingMgr() override;
+    static GeneralSettingMgr* GetInstance();
+
+    bool SaveXML() override;
+    bool LoadXML() override;
+
+    QString GetToothNumber() const;
+    QStringList GetToothNumberList() const { return m_toothNumberList; }
+    QString GetToothNumberDefault() const { return m_strToothNumberDefault; }
+    void SetToothNumber(QString v) { m_strToothNumber = std::move(v); }
+
+    QString GetThirdPartySoftware() const;
+
+    QString GetLanguage() { return WithFallback(m_strLanguage, m_strLanguageDefault); }
+    QString GetLanguageName();
+    void SetLanguageByName(const QString& name);
+    QStringList GetLanguageList() const;
+    void SetLanguage(const QString& code);
+    void ApplyLanguage();
+    QString GetTranslationFilePath(const QString& code) const;
+
+    QString GetEnableToolTip();
+    QString GetEnableToolTipDefault() const { return m_strEnableToolTipDefault; }
+    void SetEnableToolTip(QString v) { m_strEnableToolTip = std::move(v); }
+
+    QString GetEnableConsoleWindow();
+
+private:
+    QStringList m_toothNumberList;
+    QString m_strToothNumberDefault;
+    QString m_strToothNumber;
+    QStringList m_thirdPartyList;
+    QString m_strThirdPartyDefault;
+    QString m_strThirdParty;
+    QString m_strLanguageDefault;
+    QString m_strLanguage;
+    QString m_strLanguageFolder;
+    QString m_strEnableToolTip;
+    QString m_strEnableToolTipDefault;
+    QString m_strEnableConsoleWindow;
+    QString m_strEnableConsoleWindowDefault;
+    QTranslator m_translator;
+    QMap<QString, QString> m_languages;
+};

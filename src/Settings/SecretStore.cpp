@@ -1,0 +1,3 @@
+#include "Settings/SecretStore.h"
+
+SecretStore::~SecretStore() = default;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Owns "Config.xml" for the whole run: creates the folder tree below the base
+// folder, installs the template on a first start, recovers a damaged file,
+// answers look-ups from the document in memory and writes it back on request.
+class MainXMLConfigManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds a manager on the current base folder. The program uses the one
+    // behind GetInstance; tests build their own on a temporary base folder.
+    MainXMLConfigManager();
+    ~MainXMLConfigManager() override;
+
+    static MainXMLConfigManager* GetInstance();
+
+    bool IsLoaded() const { return m_bLoaded; }
+
+    QString GetValue(const QString& key) const;
+    QStringList GetValueList(const QString& key) const;
+    bool SetValue(const QString& key, const QString& value, const QString& group);
+
+    // Removes every element named key from the document in memory; true when
+    // one was removed. The file changes only with the next save.
+    bool RemoveValue(const QString& key);
+    // Removes every element named key from the backup file on disk; true when
+    // the backup no longer holds the key (or there is no backup).
+    bool RemoveValueFromBackUp(const QString& key);
+    // The value of the first element named key in the backup file on disk.
+    QString GetBackUpValue(const QString& key) const;
+
+    bool SaveConfigFile();
+
+    bool LoadSettingFile(const QString& path);
+    bool SaveSettingFile(const QString& path);
+    bool BackUpBeforeSettingFile();
+
+    bool CreateFolders();
+
+    QString GetConfigPath() const { return m_strConfigPath; }
+    QString GetBackUpPath() const { return m_strBackUpPath; }
+    QString GetBasePath() const { return m_baseDir.path(); }
+
+    // The template shipped with the program.
+    static QString TemplatePath();
+
+private:
+    void InitFolderList();
+    // Installs the template when no settings file exists and replaces a damaged
+    // one from the backup or the template, keeping the damaged file aside.
+    void EnsureSettingFile();
+
+    QDomDocument m_document;
+    QDomElement m_root;
+    QString m_strConfigPath;
+    QString m_strBackUpPath;
+    QStringList m_folderList;
+    QDir m_baseDir;
+    bool m_bLoaded = false;
+};
