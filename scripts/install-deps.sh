@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin
   fonts-crosextra-carlito dbus dbus-x11 unzip python3-pydicom
-  openssl
+  openssl libgdcm3.0 python3
 )
 
 missing=()
