@@ -922,7 +922,7 @@ bool Device::prepareDraw(Record* rec)
     return true;
 }
 
-void Device::recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
+bool Device::recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
                         int nidx, bool idx32)
 {
     Record r;
@@ -939,8 +939,9 @@ void Device::recordDraw(PrimitiveType type, int count, const void* verts, int nv
     for (int i = 0; i < 8; ++i)
         r.stageTextures.push_back(m_stages[i]);
     if (!prepareDraw(&r))
-        return;
+        return false;
     m_records.push_back(std::move(r));
+    return true;
 }
 
 bool Device::drawPrimitiveUP(PrimitiveType type, int primitiveCount, const void* vertices, int stride)
@@ -949,8 +950,7 @@ bool Device::drawPrimitiveUP(PrimitiveType type, int primitiveCount, const void*
     if (n <= 0 || !vertices || stride <= 0)
         return false;
     if (m_mode == Mode::Recording) {
-        recordDraw(type, primitiveCount, vertices, n, stride, nullptr, 0, false);
-        return true;
+        return recordDraw(type, primitiveCount, vertices, n, stride, nullptr, 0, false);
     }
     if (!prepareDraw(nullptr))
         return false;
@@ -970,8 +970,7 @@ bool Device::drawIndexedPrimitiveUP(PrimitiveType type, int minVertexIndex, int 
     if (n <= 0 || !indices || !vertices || stride <= 0 || nv <= 0)
         return false;
     if (m_mode == Mode::Recording) {
-        recordDraw(type, primitiveCount, vertices, nv, stride, indices, n, i32);
-        return true;
+        return recordDraw(type, primitiveCount, vertices, nv, stride, indices, n, i32);
     }
     if (!prepareDraw(nullptr))
         return false;
@@ -1045,8 +1044,7 @@ bool Device::drawPrimitive(PrimitiveType type, int startVertex, int primitiveCou
     if (first + size_t(n) * m_vbStride > m_vb->m_data.size())
         return false;
     if (m_mode == Mode::Recording) {
-        recordDraw(type, primitiveCount, m_vb->m_data.data() + first, n, m_vbStride, nullptr, 0, false);
-        return true;
+        return recordDraw(type, primitiveCount, m_vb->m_data.data() + first, n, m_vbStride, nullptr, 0, false);
     }
     if (!prepareDraw(nullptr))
         return false;
@@ -1073,9 +1071,8 @@ bool Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minInd
     if ((size_t(startIndex) + n) * isz > m_ib->m_data.size())
         return false;
     if (m_mode == Mode::Recording) {
-        recordDraw(type, primitiveCount, m_vb->m_data.data() + m_vbOffset, int((m_vb->m_data.size() - m_vbOffset) / m_vbStride),
+        return recordDraw(type, primitiveCount, m_vb->m_data.data() + m_vbOffset, int((m_vb->m_data.size() - m_vbOffset) / m_vbStride),
                    m_vbStride, m_ib->m_data.data() + startIndex * isz, n, i32);
-        return true;
     }
     if (!prepareDraw(nullptr))
         return false;

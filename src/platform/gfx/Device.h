@@ -328,7 +328,7 @@ private:
     void applyRenderStates();
     void bindLayout(const Layout& l, unsigned buffer, size_t baseOffset, int stride);
     size_t streamUpload(unsigned& buf, size_t& cap, size_t& off, unsigned target, const void* data, size_t bytes);
-    void recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
+    bool recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
                     int nidx, bool idx32);
     void uploadPreludeUniforms(unsigned program);
     void bindTexturesForEffect();
