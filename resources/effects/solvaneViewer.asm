@@ -1,0 +1,268 @@
+// Main effect of the viewer: background, meshes and lines, slice and volume
+// sampling, orientation glyph and the sharpen filter.
+// Format: lines starting with '@' are directives, everything else is GLSL.
+// Positions reach gfxEmit() in Direct3D clip space; mul(v, M) is a row vector times M.
+// PASSES.md beside this file lists each pass with its callers, inputs and result.
+
+@common
+uniform mat4 matWorld;
+uniform mat4 matView;
+uniform mat4 matProj;
+uniform mat4 matViewProj;
+uniform mat4 matInvWVP;
+uniform mat4 TexTransform;
+uniform vec4 LineColor;
+uniform vec4 Range;
+uniform vec4 CutRange;
+uniform vec4 vecEye;
+uniform vec4 vecLight;
+uniform sampler3D TexVolume;
+uniform sampler2D TexLegend;
+uniform sampler2D TexColor;
+uniform sampler2D TexStage0;
+uniform float fVolumeAlpha;
+uniform float fWidth;
+uniform float fHeight;
+uniform float fDepth;
+uniform float brightness;
+uniform float contrast;
+uniform float fPow;
+uniform float fAmb;
+uniform float _dx;
+uniform float _dy;
+uniform float fwidth;
+uniform float fheight;
+uniform float fTotalTexWidth;
+uniform float fTotalTexHeight;
+uniform float fMaxAlt;
+uniform float fMinAlt;
+uniform float fSylinderMin;
+uniform float fSylinderMax;
+uniform bool bBonePreset;
+uniform float light[7];
+uniform float material[4];
+uniform float ambientLight[4];
+
+vec4 toClip(vec3 p) { return mul(mul(mul(vec4(p, 1.0), matWorld), matView), matProj); }
+
+// Volume value -> colour lookup, then brightness and contrast.
+vec4 legendColor(float v)
+{
+    float u = (v - Range.x) * Range.z;
+    vec4 c = texture(TexLegend, vec2(clamp(u, 0.0, 1.0), 0.5));
+    c.rgb = clamp((c.rgb - 0.5) * contrast + 0.5 + brightness, 0.0, 1.0);
+    return c;
+}
+
+bool outsideCut(float v)
+{
+    return CutRange.z != 0.0 && (v < CutRange.x || v > CutRange.y);
+}
+
+// Two-sided headlight shading in model space.
+vec3 shade(vec3 base, vec3 n, vec3 eye)
+{
+    vec3 N = normalize(n);
+    vec3 L = length(eye) > 0.0 ? normalize(eye) : vec3(0.0, 0.0, -1.0);
+    float d = abs(dot(N, L));
+    float s = pow(d, max(fPow, 1.0));
+    return clamp(base * (fAmb + (1.0 - fAmb) * d) + vec3(0.25 * s), 0.0, 1.0);
+}
+
+@default fPow 10
+@default fAmb 0.1
+@default contrast 1
+@default fVolumeAlpha 1
+@default LineColor 1 1 1 1
+@default fTotalTexWidth 255
+@default fTotalTexHeight 255
+@default fMaxAlt 30
+@default fMinAlt 0
+@default fSylinderMin -1000
+@default fSylinderMax 2500
+
+@vertex vsClipColor
+out vec4 vColor;
+void main() { vColor = inColor; gfxEmit(vec4(inPosition, 1.0)); }
+
+@vertex vsColor
+out vec4 vColor;
+void main() { vColor = inColor; gfxEmit(toClip(inPosition)); }
+
+@fragment fsColor
+in vec4 vColor;
+void main() { fragColor = vColor; }
+
+@vertex vsPosition
+void main() { gfxEmit(toClip(inPosition)); }
+
+@vertex vsPositionPixels
+// Overlay fills given in window pixels, y up from the bottom edge, through matViewProj.
+void main() { gfxEmit(mul(toClip(inPosition), matViewProj)); }
+
+@fragment fsLineColor
+void main() { fragColor = LineColor; }
+
+@vertex vsNormal
+out vec3 vNormal;
+void main() { vNormal = inNormal; gfxEmit(toClip(inPosition)); }
+
+@fragment fsLit
+in vec3 vNormal;
+void main() { fragColor = vec4(shade(LineColor.rgb, vNormal, vecEye.xyz), LineColor.a); }
+
+@vertex vsSurface
+out vec3 vNormal;
+out vec4 vColor;
+void main() { vNormal = inNormal; vColor = inColor; gfxEmit(toClip(inPosition)); }
+
+@fragment fsSurface
+in vec3 vNormal;
+in vec4 vColor;
+void main() { fragColor = vec4(shade(vColor.rgb, vNormal, vecEye.xyz), vColor.a); }
+
+@vertex vsTextured
+out vec2 vTex;
+void main() { vTex = inTex0.xy; gfxEmit(toClip(inPosition)); }
+
+@fragment fsTextured
+in vec2 vTex;
+void main() { fragColor = texture(TexColor, vTex); }
+
+@vertex vsClipTex
+out vec2 vTex;
+void main() { vTex = inTex0.xy; gfxEmit(vec4(inPosition, 1.0)); }
+
+@fragment fsSharpen
+in vec2 vTex;
+// Sample at the texel centres of the copied frame.
+vec3 at(float x, float y) { return texture(TexStage0, vTex + vec2((x + 0.5) * _dx, (y + 0.5) * _dy)).rgb; }
+void main()
+{
+    vec3 c = 5.0 * at(0, 0) - at(-1, 0) - at(1, 0) - at(0, -1) - at(0, 1);
+    fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+
+@fragment fsSharpenHard
+in vec2 vTex;
+vec3 at(float x, float y) { return texture(TexStage0, vTex + vec2((x + 0.5) * _dx, (y + 0.5) * _dy)).rgb; }
+void main()
+{
+    vec3 sum = vec3(0.0);
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += at(float(x), float(y));
+    vec3 c = 10.0 * at(0, 0) - sum;
+    fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+
+@vertex vsVolume
+out vec3 vTex;
+void main() { vTex = inTex0; gfxEmit(toClip(inPosition)); }
+
+@vertex vsSlicing
+out vec3 vTex;
+void main() { vTex = inTex0; gfxEmit(mul(mul(vec4(inPosition, 1.0), TexTransform), matProj)); }
+
+@fragment fsVolumeSlice
+in vec3 vTex;
+void main()
+{
+    vec4 c = legendColor(texture(TexVolume, vTex).r);
+    fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
+}
+
+@fragment fsVolumeCut
+in vec3 vTex;
+void main()
+{
+    float v = texture(TexVolume, vTex).r;
+    if (outsideCut(v)) discard;
+    vec4 c = legendColor(v);
+    fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
+}
+
+@fragment fsDensity
+in vec3 vTex;
+void main()
+{
+    float v = texture(TexVolume, vTex).r;
+    float u = (v - Range.x) * Range.z;
+    if (u < 0.0 || u > 1.0) discard;
+    vec4 c = texture(TexLegend, vec2(u, 0.5));
+    fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
+}
+
+@fragment fsMeasure
+in vec3 vTex;
+void main()
+{
+    float v = texture(TexVolume, vTex).r;
+    if (v < CutRange.x || v > CutRange.y) discard;
+    vec4 c = texture(TexLegend, vec2(clamp((v - CutRange.x) * CutRange.z, 0.0, 1.0), 0.5));
+    fragColor = vec4(c.rgb, fVolumeAlpha);
+}
+
+@vertex vsPanorama2D
+out vec3 vTex;
+// Positions in image pixels of an fwidth x fheight picture, top-left origin.
+void main()
+{
+    vTex = inTex0;
+    gfxEmit(vec4(2.0 * inPosition.x / max(fwidth, 1.0) - 1.0, 1.0 - 2.0 * inPosition.y / max(fheight, 1.0), 0.5, 1.0));
+}
+
+@vertex vsPlane3D
+out vec3 vTex;
+void main() { vTex = inTex0; gfxEmit(toClip(inPosition)); }
+
+@fragment fsPlane3D
+in vec3 vTex;
+void main()
+{
+    vec4 c = legendColor(texture(TexVolume, vTex).r);
+    fragColor = vec4(c.rgb, 1.0);
+}
+
+@sampler TexVolume filter=linear address=border
+@sampler TexLegend filter=linear address=clamp
+@sampler TexColor filter=linear address=clamp
+@sampler TexStage0 filter=point address=clamp
+
+@technique BackGround
+@pass 0 vertex=vsClipColor fragment=fsColor zenable=0 zwrite=0 blend=off cull=none
+
+@technique MiniAxis
+@pass 0 vertex=vsColor fragment=fsColor zenable=0 zwrite=0 blend=srcalpha,invsrcalpha cull=none
+
+@technique Tech
+@pass 0 vertex=vsClipTex fragment=fsSharpen zenable=0 zwrite=0 blend=off cull=none
+@pass 1 vertex=vsClipTex fragment=fsSharpenHard zenable=0 zwrite=0 blend=off cull=none
+
+@technique Mesh
+@pass 0 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
+@pass 1 vertex=vsPositionPixels fragment=fsLineColor zenable=0 blend=srcalpha,invsrcalpha cull=none
+@pass 2 vertex=vsPosition fragment=fsLineColor zenable=0 blend=srcalpha,invsrcalpha cull=none
+@pass 3 vertex=vsNormal fragment=fsLit blend=off cull=none
+@pass 4 vertex=vsPosition fragment=fsLineColor zenable=0 blend=srcalpha,invsrcalpha cull=none
+@pass 5 vertex=vsColor fragment=fsColor blend=srcalpha,invsrcalpha cull=none
+@pass 6 vertex=vsTextured fragment=fsTextured blend=srcalpha,invsrcalpha cull=none
+@pass 7 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
+@pass 8 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
+@pass 9 vertex=vsTextured fragment=fsTextured blend=srcalpha,invsrcalpha cull=none
+@pass 10 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
+@pass 11 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
+@pass 12 vertex=vsNormal fragment=fsLit blend=srcalpha,invsrcalpha cull=none
+@pass 13 vertex=vsNormal fragment=fsLit blend=off cull=none
+@pass 14 vertex=vsSurface fragment=fsSurface blend=off cull=none
+
+@technique Volume
+@pass 0 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
+@pass 1 vertex=vsSlicing fragment=fsDensity blend=srcalpha,invsrcalpha zwrite=0 cull=none
+@pass 2 vertex=vsSlicing fragment=fsMeasure blend=srcalpha,invsrcalpha zwrite=0 cull=none
+@pass 3 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
+@pass 4 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
+@pass 5 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
+@pass 6 vertex=vsSlicing fragment=fsVolumeCut blend=srcalpha,invsrcalpha zwrite=0 cull=none
+@pass 7 vertex=vsPanorama2D fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
+@pass 8 vertex=vsPlane3D fragment=fsPlane3D blend=off cull=none

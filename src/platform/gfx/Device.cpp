@@ -1,0 +1,1342 @@
+#include "platform/gfx/Device.h"
+
+#include "platform/gfx/Effect.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QSurfaceFormat>
+#include <QWindow>
+#include <QtDebug>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace gfx {
+
+namespace {
+
+int vertexCount(PrimitiveType t, int prims)
+{
+    switch (t) {
+    case PT_POINTLIST: return prims;
+    case PT_LINELIST: return prims * 2;
+    case PT_LINESTRIP: return prims > 0 ? prims + 1 : 0;
+    case PT_TRIANGLELIST: return prims * 3;
+    case PT_TRIANGLESTRIP:
+    case PT_TRIANGLEFAN: return prims > 0 ? prims + 2 : 0;
+    }
+    return 0;
+}
+
+GLenum glMode(PrimitiveType t)
+{
+    switch (t) {
+    case PT_POINTLIST: return GL_POINTS;
+    case PT_LINELIST: return GL_LINES;
+    case PT_LINESTRIP: return GL_LINE_STRIP;
+    case PT_TRIANGLELIST: return GL_TRIANGLES;
+    case PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case PT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLenum glBlend(quint32 b)
+{
+    switch (b) {
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum glCmp(quint32 c)
+{
+    switch (c) {
+    case CMP_NEVER: return GL_NEVER;
+    case CMP_LESS: return GL_LESS;
+    case CMP_EQUAL: return GL_EQUAL;
+    case CMP_LESSEQUAL: return GL_LEQUAL;
+    case CMP_GREATER: return GL_GREATER;
+    case CMP_NOTEQUAL: return GL_NOTEQUAL;
+    case CMP_GREATEREQUAL: return GL_GEQUAL;
+    case CMP_ALWAYS: return GL_ALWAYS;
+    }
+    return GL_LEQUAL;
+}
+
+// Direct3D 9's initial render states.
+std::map<int, quint32> defaultStates()
+{
+    return {{RS_ZENABLE, 1},        {RS_ZWRITEENABLE, 1},  {RS_SRCBLEND, BLEND_ONE},
+            {RS_DESTBLEND, BLEND_ZERO}, {RS_CULLMODE, CULL_CCW}, {RS_ZFUNC, CMP_LESSEQUAL},
+            {RS_ALPHABLENDENABLE, 0}, {RS_LIGHTING, 1},     {RS_CLIPPLANEENABLE, 0}};
+}
+
+constexpr int kOverlayStride = 24;
+
+} // namespace
+
+// ---------------------------------------------------------------- resources
+
+BaseTexture::BaseTexture(Device* d, Format f) : m_device(d), m_generation(d ? d->generation() : 0), m_format(f)
+{
+    if (d)
+        d->registerTexture(this, true);
+}
+
+BaseTexture::~BaseTexture()
+{
+    if (m_device && m_device->gl() && m_tex && alive() && m_device->makeCurrent())
+        m_device->gl()->glDeleteTextures(1, &m_tex);
+    if (m_device) {
+        for (int i = 0; i < 8; ++i)
+            if (m_device->getTexture(i) == this)
+                m_device->setTexture(i, nullptr);
+        m_device->registerTexture(this, false);
+    }
+}
+
+bool BaseTexture::alive() const { return m_device && m_device->generation() == m_generation; }
+
+Texture2D::Texture2D(Device* d, int w, int h, Format f) : BaseTexture(d, f), m_w(w), m_h(h) {}
+Texture2D::~Texture2D() = default;
+
+bool Texture2D::create()
+{
+    try {
+        m_data.assign(size_t(m_w) * m_h * bytesPerPixel(m_format), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (m_device->isRecording())
+        return true;
+    auto* f = m_device->gl();
+    f->glGenTextures(1, &m_tex);
+    f->glBindTexture(GL_TEXTURE_2D, m_tex);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (m_format == FMT_R32F)
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, m_w, m_h, 0, GL_RED, GL_FLOAT, m_data.data());
+    else
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
+    return f->glGetError() == GL_NO_ERROR;
+}
+
+bool Texture2D::lockRect(LockedRect* out, quint32 flags)
+{
+    if (!out || m_locked || !alive())
+        return false;
+    m_locked = true;
+    m_readOnlyLock = (flags & LOCK_READONLY) != 0;
+    out->pitch = m_w * bytesPerPixel(m_format);
+    out->bits = m_data.data();
+    return true;
+}
+
+bool Texture2D::unlockRect()
+{
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    if (m_readOnlyLock || m_device->isRecording() || !m_device->makeCurrent())
+        return true;
+    auto* f = m_device->gl();
+    f->glBindTexture(GL_TEXTURE_2D, m_tex);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (m_format == FMT_R32F)
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, GL_RED, GL_FLOAT, m_data.data());
+    else
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
+    return true;
+}
+
+VolumeTexture::VolumeTexture(Device* d, int w, int h, int depth, Format f) : BaseTexture(d, f), m_w(w), m_h(h), m_d(depth) {}
+
+VolumeTexture::~VolumeTexture()
+{
+    if (m_pbo && alive() && m_device->makeCurrent())
+        m_device->gl()->glDeleteBuffers(1, &m_pbo);
+}
+
+bool VolumeTexture::create()
+{
+    const size_t bytes = size_t(m_w) * m_h * m_d * bytesPerPixel(m_format);
+    if (m_device->isRecording()) {
+        try {
+            m_cpu.assign(bytes, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    auto* f = m_device->gl();
+    while (f->glGetError() != GL_NO_ERROR) {}
+    f->glGenTextures(1, &m_tex);
+    f->glBindTexture(GL_TEXTURE_3D, m_tex);
+    f->glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (m_format == FMT_R32F)
+        f->glTexImage3D(GL_TEXTURE_3D, 0, GL_R32F, m_w, m_h, m_d, 0, GL_RED, GL_FLOAT, nullptr);
+    else
+        f->glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, m_w, m_h, m_d, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return f->glGetError() == GL_NO_ERROR;
+}
+
+bool VolumeTexture::lockBox(LockedBox* out, quint32 flags)
+{
+    if (!out || m_locked || !alive())
+        return false;
+    const int bpp = bytesPerPixel(m_format);
+    out->rowPitch = m_w * bpp;
+    out->slicePitch = m_w * m_h * bpp;
+    m_readOnlyLock = (flags & LOCK_READONLY) != 0;
+    if (m_device->isRecording()) {
+        out->bits = m_cpu.data();
+        m_locked = true;
+        return true;
+    }
+    if (!m_device->makeCurrent())
+        return false;
+    auto* f = m_device->gl();
+    const GLsizeiptr bytes = GLsizeiptr(out->slicePitch) * m_d;
+    if (!m_pbo)
+        f->glGenBuffers(1, &m_pbo);
+    while (f->glGetError() != GL_NO_ERROR) {}
+    GLenum access = GL_READ_WRITE;
+    if (flags & LOCK_DISCARD) {
+        f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pbo);
+        f->glBufferData(GL_PIXEL_UNPACK_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        access = GL_WRITE_ONLY;
+    } else {
+        // Current texels come back through the same transfer buffer.
+        f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_pbo);
+        f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        f->glBindTexture(GL_TEXTURE_3D, m_tex);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (m_format == FMT_R32F)
+            f->glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_FLOAT, nullptr);
+        else
+            f->glGetTexImage(GL_TEXTURE_3D, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pbo);
+    }
+    void* p = f->glMapBuffer(GL_PIXEL_UNPACK_BUFFER, m_readOnlyLock ? GL_READ_ONLY : access);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (!p || f->glGetError() != GL_NO_ERROR) {
+        f->glDeleteBuffers(1, &m_pbo);
+        m_pbo = 0;
+        return false;
+    }
+    out->bits = p;
+    m_locked = true;
+    return true;
+}
+
+bool VolumeTexture::unlockBox()
+{
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    if (m_device->isRecording())
+        return true;
+    if (!alive() || !m_device->makeCurrent())
+        return false;
+    auto* f = m_device->gl();
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pbo);
+    f->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+    if (!m_readOnlyLock) {
+        f->glBindTexture(GL_TEXTURE_3D, m_tex);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (m_format == FMT_R32F)
+            f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, GL_RED, GL_FLOAT, nullptr);
+        else
+            f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glDeleteBuffers(1, &m_pbo);
+    m_pbo = 0;
+    return true;
+}
+
+Surface::~Surface() = default;
+
+SurfaceDesc Surface::desc() const
+{
+    if (m_swapChain)
+        return {m_swapChain->width(), m_swapChain->height(), FMT_X8R8G8B8};
+    return {m_w, m_h, m_format};
+}
+
+bool Surface::lockRect(LockedRect* out, quint32)
+{
+    if (!out || m_swapChain || m_data.empty())
+        return false;
+    out->pitch = m_w * bytesPerPixel(m_format);
+    out->bits = m_data.data();
+    return true;
+}
+
+bool Surface::unlockRect() { return !m_swapChain; }
+
+bool VertexBuffer::lock(int offset, int size, void** out, quint32)
+{
+    if (!out || offset < 0 || offset > int(m_data.size()))
+        return false;
+    if (size <= 0 || offset + size > int(m_data.size()))
+        size = int(m_data.size()) - offset;
+    *out = m_data.data() + offset;
+    m_dirty = true;
+    return true;
+}
+bool VertexBuffer::unlock() { return true; }
+VertexBuffer::~VertexBuffer()
+{
+    if (m_buf && m_device && m_device->generation() == m_generation && m_device->makeCurrent())
+        m_device->gl()->glDeleteBuffers(1, &m_buf);
+    if (m_device)
+        m_device->setStreamSource(0, nullptr, 0, 0);
+}
+
+bool IndexBuffer::lock(int offset, int size, void** out, quint32)
+{
+    if (!out || offset < 0 || offset > int(m_data.size()))
+        return false;
+    (void)size;
+    *out = m_data.data() + offset;
+    m_dirty = true;
+    return true;
+}
+bool IndexBuffer::unlock() { return true; }
+IndexBuffer::~IndexBuffer()
+{
+    if (m_buf && m_device && m_device->generation() == m_generation && m_device->makeCurrent())
+        m_device->gl()->glDeleteBuffers(1, &m_buf);
+    if (m_device)
+        m_device->setIndices(nullptr);
+}
+
+// ---------------------------------------------------------------- swap chain
+
+SwapChain::~SwapChain()
+{
+    if (!m_device)
+        return;
+    if (m_device->getRenderTarget() == &m_backBuffer)
+        m_device->setRenderTarget(0, nullptr);
+    if (m_fbo && m_device->generation() == m_generation && m_device->makeCurrent()) {
+        auto* f = m_device->gl();
+        f->glDeleteFramebuffers(1, &m_fbo);
+        f->glDeleteRenderbuffers(1, &m_color);
+        f->glDeleteRenderbuffers(1, &m_depth);
+    }
+}
+
+Surface* SwapChain::getBackBuffer(int index) { return index == 0 ? &m_backBuffer : nullptr; }
+
+bool SwapChain::present()
+{
+    if (!m_device || m_device->isRecording()) {
+        if (m_device) {
+            Record r;
+            r.kind = Record::Kind::Present;
+            m_device->record(r);
+        }
+        return m_device != nullptr;
+    }
+    if (m_device->generation() != m_generation || !m_window || !m_window->isExposed() || !m_window->handle())
+        return false;
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    if (!ctx || !ctx->makeCurrent(m_window))
+        return false;
+    auto* f = m_device->gl();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    f->glDisable(GL_SCISSOR_TEST);
+    // Our framebuffer holds the picture top row first; the window's origin is bottom-left.
+    const qreal dpr = m_window->devicePixelRatio();
+    const int ww = int(m_window->width() * dpr), wh = int(m_window->height() * dpr);
+    f->glViewport(0, 0, ww, wh);
+    f->glClearColor(0, 0, 0, 1);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    f->glBlitFramebuffer(0, 0, m_w, m_h, 0, wh, m_w, wh - m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ctx->swapBuffers(m_window);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_device->getRenderTarget() ? m_device->getRenderTarget()->swapChain()->m_fbo : 0);
+    return true;
+}
+
+// ---------------------------------------------------------------- device
+
+void Device::installDefaultFormat()
+{
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setSwapInterval(0);
+    fmt.setDepthBufferSize(24);
+    fmt.setAlphaBufferSize(8);
+    fmt.setOption(QSurfaceFormat::ResetNotification);
+    if (!(QSurfaceFormat::defaultFormat() == fmt))
+        QSurfaceFormat::setDefaultFormat(fmt);
+}
+
+Device::Device(Mode mode, QObject* parent) : QObject(parent), m_mode(mode)
+{
+    m_states = defaultStates();
+    if (m_mode == Mode::Recording) {
+        m_valid = true;
+        return;
+    }
+    m_valid = createContext();
+}
+
+Device::~Device()
+{
+    destroyContext();
+}
+
+bool Device::createContext()
+{
+    QSurfaceFormat fmt = QSurfaceFormat::defaultFormat();
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setSwapInterval(0);
+    m_context = new QOpenGLContext(this);
+    m_context->setFormat(fmt);
+    if (!m_context->create()) {
+        qWarning() << "gfx: OpenGL context creation failed";
+        return false;
+    }
+    m_offscreen = new QOffscreenSurface(nullptr, this);
+    m_offscreen->setFormat(m_context->format());
+    m_offscreen->create();
+    if (!m_context->makeCurrent(m_offscreen)) {
+        qWarning() << "gfx: cannot make the OpenGL context current";
+        return false;
+    }
+    const QSurfaceFormat got = m_context->format();
+    if (got.version() < qMakePair(3, 3)) {
+        qWarning() << "gfx: OpenGL 3.3 is not available, got" << got.majorVersion() << got.minorVersion();
+        return false;
+    }
+    m_gl = m_context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    if (!m_gl || !m_gl->initializeOpenGLFunctions())
+        return false;
+    m_gl->glGenVertexArrays(1, &m_vao);
+    m_gl->glBindVertexArray(m_vao);
+    m_gl->glGenBuffers(1, &m_streamVbo);
+    m_gl->glGenBuffers(1, &m_streamIbo);
+    m_streamVboCap = m_streamIboCap = m_streamVboOff = m_streamIboOff = 0;
+    m_enabledAttribs = 0;
+    m_appliedStates.clear();
+    m_preludeVersions.clear();
+
+    static const char* overlayVs = R"(
+out vec4 vColor;
+out vec2 vTex;
+void main() { vColor = inColor; vTex = inTex0.xy; gfxEmit(vec4(inPosition, 1.0)); }
+)";
+    static const char* overlayFs = R"(
+in vec4 vColor;
+in vec2 vTex;
+uniform sampler2D overlayTex;
+uniform int overlayMode;
+uniform uint overlayPattern;
+uniform int overlayAntialias;
+void main() {
+    vec4 c = vColor;
+    if (overlayMode == 1) {
+        c *= texture(overlayTex, vTex);
+    } else if (overlayMode == 2) {
+        // vTex.x: distance along the line in pattern steps; vTex.y: -1..1 across it
+        uint bit = uint(mod(floor(vTex.x), 32.0));
+        if (((overlayPattern >> bit) & 1u) == 0u) discard;
+        if (overlayAntialias != 0) c.a *= clamp((1.0 - abs(vTex.y)) * 2.0, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+    QString log;
+    m_overlayProgram = compileProgram(QByteArray(overlayVs), QByteArray(overlayFs), &log);
+    if (!m_overlayProgram) {
+        qWarning() << "gfx: overlay program:" << log;
+        return false;
+    }
+    return true;
+}
+
+void Device::destroyContext()
+{
+    if (!m_context)
+        return;
+    if (m_context->isValid() && makeCurrent()) {
+        if (m_overlayProgram)
+            m_gl->glDeleteProgram(m_overlayProgram);
+        m_gl->glDeleteBuffers(1, &m_streamVbo);
+        m_gl->glDeleteBuffers(1, &m_streamIbo);
+        m_gl->glDeleteVertexArrays(1, &m_vao);
+        m_context->doneCurrent();
+    }
+    m_overlayProgram = 0;
+    m_gl = nullptr;
+    // The caller's render may still be on the stack: let the old context go later.
+    m_context->deleteLater();
+    m_context = nullptr;
+    if (m_offscreen) {
+        m_offscreen->deleteLater();
+        m_offscreen = nullptr;
+    }
+}
+
+CoopLevel Device::testCooperativeLevel() const
+{
+    if (m_lost)
+        return CoopLevel::NotReset;
+    if (m_mode == Mode::Gl && (!m_context || !m_context->isValid()))
+        return CoopLevel::NotReset;
+    return CoopLevel::Ok;
+}
+
+void Device::simulateLoss() { m_lost = true; }
+
+bool Device::reset()
+{
+    ++m_generation;
+    m_target = nullptr;
+    m_activeEffect = nullptr;
+    m_vb = nullptr;
+    m_ib = nullptr;
+    m_decl = nullptr;
+    std::fill(std::begin(m_stages), std::end(m_stages), nullptr);
+    m_states = defaultStates();
+    for (auto& p : m_clipPlanes)
+        p = Plane();
+    ++m_clipVersion;
+    m_fvf = 0;
+    m_layout = Layout();
+    m_lost = false;
+    if (m_mode == Mode::Recording)
+        return m_valid = true;
+    destroyContext();
+    m_valid = createContext();
+    return m_valid;
+}
+
+bool Device::makeCurrent()
+{
+    if (m_mode == Mode::Recording)
+        return true;
+    if (!m_context)
+        return false;
+    if (QOpenGLContext::currentContext() == m_context)
+        return true;
+    QSurface* s = m_offscreen;
+    if (m_target && m_target->swapChain()->window() && m_target->swapChain()->window()->handle())
+        s = m_target->swapChain()->window();
+    return m_context->makeCurrent(s);
+}
+
+std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !m_valid)
+        return nullptr;
+    std::unique_ptr<SwapChain> sc(new SwapChain);
+    sc->m_device = this;
+    sc->m_generation = m_generation;
+    sc->m_window = window;
+    sc->m_w = width;
+    sc->m_h = height;
+    sc->m_backBuffer.m_swapChain = sc.get();
+    if (m_mode == Mode::Recording)
+        return sc;
+    if (!makeCurrent())
+        return nullptr;
+    auto* f = m_gl;
+    while (f->glGetError() != GL_NO_ERROR) {}
+    f->glGenFramebuffers(1, &sc->m_fbo);
+    f->glGenRenderbuffers(1, &sc->m_color);
+    f->glGenRenderbuffers(1, &sc->m_depth);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, sc->m_color);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, sc->m_depth);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sc->m_color);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sc->m_depth);
+    const bool ok = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && f->glGetError() == GL_NO_ERROR;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_target ? m_target->swapChain()->m_fbo : 0);
+    if (!ok)
+        return nullptr;
+    return sc;
+}
+
+bool Device::setRenderTarget(int index, Surface* backBuffer)
+{
+    if (index != 0)
+        return false;
+    if (backBuffer && !backBuffer->isBackBuffer())
+        return false;
+    m_target = backBuffer;
+    if (!backBuffer) {
+        return true;
+    }
+    SwapChain* sc = backBuffer->swapChain();
+    if (m_mode == Mode::Gl) {
+        if (sc->m_generation != m_generation)
+            return false;
+        QWindow* w = sc->window();
+        if (w && w->handle())
+            m_context->makeCurrent(w);
+        else if (!makeCurrent())
+            return false;
+        m_gl->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
+    }
+    // Direct3D resets the viewport to the whole target.
+    setViewport(0, 0, sc->width(), sc->height());
+    return true;
+}
+
+Surface* Device::getRenderTarget() const { return m_target; }
+
+void Device::clear(Color argb, float z, bool target, bool zbuffer)
+{
+    if (m_mode == Mode::Recording) {
+        Record r;
+        r.kind = Record::Kind::Clear;
+        r.color = argb;
+        m_records.push_back(r);
+        return;
+    }
+    if (!m_target || !makeCurrent())
+        return;
+    auto* f = m_gl;
+    GLbitfield bits = 0;
+    if (target) {
+        f->glClearColor(((argb >> 16) & 0xFF) / 255.f, ((argb >> 8) & 0xFF) / 255.f, (argb & 0xFF) / 255.f,
+                        ((argb >> 24) & 0xFF) / 255.f);
+        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (zbuffer) {
+        f->glClearDepth(z);
+        f->glDepthMask(GL_TRUE);
+        m_appliedStates.erase(RS_ZWRITEENABLE);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glClear(bits);
+}
+
+void Device::setViewport(int x, int y, int width, int height, float minZ, float maxZ)
+{
+    m_vpX = x;
+    m_vpY = y;
+    m_vpW = std::max(1, width);
+    m_vpH = std::max(1, height);
+    ++m_viewportVersion;
+    if (m_mode == Mode::Gl && m_gl && makeCurrent()) {
+        // The framebuffer is stored top row first, so Direct3D's y is GL's y.
+        m_gl->glViewport(x, y, m_vpW, m_vpH);
+        m_gl->glDepthRange(minZ, maxZ);
+    }
+}
+
+void Device::endScene()
+{
+    if (m_mode == Mode::Gl && m_gl && makeCurrent())
+        m_gl->glFlush();
+}
+
+void Device::setRenderState(RenderStateType state, quint32 value)
+{
+    if (m_mode == Mode::Recording) {
+        Record r;
+        r.kind = Record::Kind::RenderState;
+        r.state = state;
+        r.value = value;
+        m_records.push_back(r);
+    }
+    setRenderStateQuiet(state, value);
+}
+
+void Device::setRenderStateQuiet(RenderStateType state, quint32 value)
+{
+    if (state == RS_CLIPPLANEENABLE && getRenderState(state) != value)
+        ++m_clipVersion;
+    m_states[state] = value;
+}
+
+quint32 Device::getRenderState(RenderStateType state) const
+{
+    auto it = m_states.find(state);
+    return it == m_states.end() ? 0 : it->second;
+}
+
+bool Device::setClipPlane(int index, const Plane& plane)
+{
+    if (index < 0 || index >= 6)
+        return false;
+    m_clipPlanes[index] = plane;
+    ++m_clipVersion;
+    if (m_mode == Mode::Recording) {
+        Record r;
+        r.kind = Record::Kind::ClipPlane;
+        r.planeIndex = index;
+        r.plane = plane;
+        m_records.push_back(r);
+    }
+    return true;
+}
+
+Plane Device::getClipPlane(int index) const { return (index >= 0 && index < 6) ? m_clipPlanes[index] : Plane(); }
+
+Device::Layout Device::layoutFromFVF(quint32 fvf) const
+{
+    Layout l;
+    int off = 0;
+    if (fvf & FVF_XYZ) {
+        l.attrs.push_back({0, 3, GL_FLOAT, false, off});
+        off += 12;
+    }
+    if (fvf & FVF_NORMAL) {
+        l.attrs.push_back({1, 3, GL_FLOAT, false, off});
+        off += 12;
+    }
+    if (fvf & FVF_DIFFUSE) {
+        l.attrs.push_back({2, GL_BGRA, GL_UNSIGNED_BYTE, true, off});
+        off += 4;
+    }
+    const int texCount = int((fvf >> 8) & 0xF);
+    for (int i = 0; i < texCount; ++i) {
+        static const int sizes[4] = {2, 3, 4, 1};
+        const int n = sizes[(fvf >> (16 + 2 * i)) & 3];
+        if (i < 2)
+            l.attrs.push_back({i == 0 ? 3 : 5, n, GL_FLOAT, false, off});
+        off += 4 * n;
+    }
+    l.size = off;
+    return l;
+}
+
+Device::Layout Device::layoutFromDecl(const VertexDeclaration* d) const
+{
+    Layout l;
+    for (const VertexElement& e : d->elements()) {
+        int loc = -1;
+        switch (e.usage) {
+        case DECLUSAGE_POSITION: loc = 0; break;
+        case DECLUSAGE_NORMAL: loc = 1; break;
+        case DECLUSAGE_COLOR: loc = 2; break;
+        case DECLUSAGE_TEXCOORD: loc = e.usageIndex == 0 ? 3 : (e.usageIndex == 1 ? 5 : -1); break;
+        case DECLUSAGE_TANGENT: loc = 4; break;
+        }
+        int bytes = 0;
+        if (e.type == DECLTYPE_D3DCOLOR) {
+            if (loc >= 0)
+                l.attrs.push_back({loc, GL_BGRA, GL_UNSIGNED_BYTE, true, e.offset});
+            bytes = 4;
+        } else {
+            const int n = int(e.type) + 1;
+            if (loc >= 0)
+                l.attrs.push_back({loc, n, GL_FLOAT, false, e.offset});
+            bytes = 4 * n;
+        }
+        l.size = std::max(l.size, e.offset + bytes);
+    }
+    return l;
+}
+
+void Device::setFVF(quint32 fvf)
+{
+    m_fvf = fvf;
+    m_decl = nullptr;
+    m_layout = layoutFromFVF(fvf);
+}
+
+std::unique_ptr<VertexDeclaration> Device::createVertexDeclaration(const std::vector<VertexElement>& elements)
+{
+    std::unique_ptr<VertexDeclaration> d(new VertexDeclaration);
+    d->m_elements = elements;
+    return d;
+}
+
+void Device::setVertexDeclaration(VertexDeclaration* decl)
+{
+    m_decl = decl;
+    m_fvf = 0;
+    m_layout = decl ? layoutFromDecl(decl) : Layout();
+}
+
+void Device::setTexture(int stage, BaseTexture* texture)
+{
+    if (stage >= 0 && stage < 8)
+        m_stages[stage] = texture;
+}
+
+BaseTexture* Device::getTexture(int stage) const { return (stage >= 0 && stage < 8) ? m_stages[stage] : nullptr; }
+
+void Device::setActivePass(Effect* effect) { m_activeEffect = effect; }
+
+void Device::registerTexture(const BaseTexture* t, bool live)
+{
+    if (live)
+        m_liveTextures.insert(t);
+    else
+        m_liveTextures.erase(t);
+}
+
+void Device::record(Record r) { m_records.push_back(std::move(r)); }
+
+void Device::applyRenderStates()
+{
+    auto* f = m_gl;
+    auto changed = [&](int s) {
+        auto it = m_appliedStates.find(s);
+        const quint32 v = getRenderState(RenderStateType(s));
+        if (it != m_appliedStates.end() && it->second == v)
+            return false;
+        m_appliedStates[s] = v;
+        return true;
+    };
+    if (changed(RS_ZENABLE))
+        getRenderState(RS_ZENABLE) ? f->glEnable(GL_DEPTH_TEST) : f->glDisable(GL_DEPTH_TEST);
+    if (changed(RS_ZWRITEENABLE))
+        f->glDepthMask(getRenderState(RS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+    if (changed(RS_ZFUNC))
+        f->glDepthFunc(glCmp(getRenderState(RS_ZFUNC)));
+    if (changed(RS_ALPHABLENDENABLE))
+        getRenderState(RS_ALPHABLENDENABLE) ? f->glEnable(GL_BLEND) : f->glDisable(GL_BLEND);
+    const bool src = changed(RS_SRCBLEND), dst = changed(RS_DESTBLEND);
+    if (src || dst)
+        f->glBlendFunc(glBlend(getRenderState(RS_SRCBLEND)), glBlend(getRenderState(RS_DESTBLEND)));
+    if (changed(RS_CULLMODE)) {
+        // With y flipped into our framebuffer, Direct3D's clockwise is GL's counter-clockwise.
+        const quint32 c = getRenderState(RS_CULLMODE);
+        if (c == CULL_NONE) {
+            f->glDisable(GL_CULL_FACE);
+        } else {
+            f->glEnable(GL_CULL_FACE);
+            f->glFrontFace(GL_CCW);
+            f->glCullFace(c == CULL_CCW ? GL_BACK : GL_FRONT);
+        }
+    }
+    if (changed(RS_CLIPPLANEENABLE)) {
+        const quint32 mask = getRenderState(RS_CLIPPLANEENABLE);
+        for (int i = 0; i < 6; ++i)
+            (mask & (1u << i)) ? f->glEnable(GL_CLIP_DISTANCE0 + i) : f->glDisable(GL_CLIP_DISTANCE0 + i);
+    }
+}
+
+void Device::uploadPreludeUniforms(unsigned program)
+{
+    auto& v = m_preludeVersions[program];
+    auto* f = m_gl;
+    if (v.first != m_clipVersion) {
+        float planes[24];
+        for (int i = 0; i < 6; ++i) {
+            planes[i * 4 + 0] = m_clipPlanes[i].a;
+            planes[i * 4 + 1] = m_clipPlanes[i].b;
+            planes[i * 4 + 2] = m_clipPlanes[i].c;
+            planes[i * 4 + 3] = m_clipPlanes[i].d;
+        }
+        f->glUniform4fv(f->glGetUniformLocation(program, "gfxClipPlanes"), 6, planes);
+        f->glUniform1i(f->glGetUniformLocation(program, "gfxClipMask"), int(getRenderState(RS_CLIPPLANEENABLE)));
+        v.first = m_clipVersion;
+    }
+    if (v.second != m_viewportVersion) {
+        f->glUniform2f(f->glGetUniformLocation(program, "gfxPixelShift"), 1.0f / m_vpW, 1.0f / m_vpH);
+        v.second = m_viewportVersion;
+    }
+}
+
+size_t Device::streamUpload(unsigned& buf, size_t& cap, size_t& off, unsigned target, const void* data, size_t bytes)
+{
+    auto* f = m_gl;
+    f->glBindBuffer(target, buf);
+    const size_t aligned = (off + 63) & ~size_t(63);
+    if (aligned + bytes > cap) {
+        // Orphan the storage: the driver keeps the old one alive for draws in flight.
+        cap = std::max(cap * 2, std::max<size_t>(bytes, 1 << 20));
+        f->glBufferData(target, GLsizeiptr(cap), nullptr, GL_STREAM_DRAW);
+        off = 0;
+    } else {
+        off = aligned;
+    }
+    f->glBufferSubData(target, GLintptr(off), GLsizeiptr(bytes), data);
+    const size_t at = off;
+    off += bytes;
+    return at;
+}
+
+void Device::bindLayout(const Layout& l, unsigned buffer, size_t baseOffset, int stride)
+{
+    auto* f = m_gl;
+    f->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    unsigned mask = 0;
+    for (const Attr& a : l.attrs) {
+        mask |= 1u << a.loc;
+        f->glVertexAttribPointer(GLuint(a.loc), a.size, a.type, a.norm ? GL_TRUE : GL_FALSE, stride,
+                                 reinterpret_cast<const void*>(baseOffset + size_t(a.offset)));
+    }
+    for (int i = 0; i < 6; ++i) {
+        const bool want = mask & (1u << i), have = m_enabledAttribs & (1u << i);
+        if (want && !have)
+            f->glEnableVertexAttribArray(GLuint(i));
+        else if (!want && have)
+            f->glDisableVertexAttribArray(GLuint(i));
+    }
+    m_enabledAttribs = mask;
+    // Missing attributes read as Direct3D's defaults: white diffuse, zero elsewhere.
+    if (!(mask & (1u << 2)))
+        m_context->functions()->glVertexAttrib4f(2, 1, 1, 1, 1);
+}
+
+bool Device::prepareDraw(Record* rec)
+{
+    if (!m_activeEffect) {
+        qWarning() << "gfx: draw outside an effect pass is ignored";
+        return false;
+    }
+    if (m_mode == Mode::Recording) {
+        if (rec)
+            m_activeEffect->snapshot(*rec);
+        return true;
+    }
+    if (!m_target || !makeCurrent() || !m_activeEffect->prepareDraw())
+        return false;
+    applyRenderStates();
+    uploadPreludeUniforms(m_activeEffect->currentProgram());
+    return true;
+}
+
+bool Device::recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
+                        int nidx, bool idx32)
+{
+    Record r;
+    r.kind = Record::Kind::Draw;
+    r.primitive = type;
+    r.primitiveCount = count;
+    r.fvf = m_fvf;
+    r.stride = stride;
+    if (verts && nverts > 0)
+        r.vertices = QByteArray(static_cast<const char*>(verts), nverts * stride);
+    if (idx && nidx > 0)
+        r.indices = QByteArray(static_cast<const char*>(idx), nidx * (idx32 ? 4 : 2));
+    r.indexed32 = idx32;
+    for (int i = 0; i < 8; ++i)
+        r.stageTextures.push_back(m_stages[i]);
+    if (!prepareDraw(&r))
+        return false;
+    m_records.push_back(std::move(r));
+    return true;
+}
+
+bool Device::drawPrimitiveUP(PrimitiveType type, int primitiveCount, const void* vertices, int stride)
+{
+    const int n = vertexCount(type, primitiveCount);
+    if (n <= 0 || !vertices || stride <= 0)
+        return false;
+    if (m_mode == Mode::Recording) {
+        return recordDraw(type, primitiveCount, vertices, n, stride, nullptr, 0, false);
+    }
+    if (!prepareDraw(nullptr))
+        return false;
+    const size_t at = streamUpload(m_streamVbo, m_streamVboCap, m_streamVboOff, GL_ARRAY_BUFFER, vertices,
+                                   size_t(n) * stride);
+    bindLayout(m_layout, m_streamVbo, at, stride);
+    m_gl->glDrawArrays(glMode(type), 0, n);
+    return true;
+}
+
+bool Device::drawIndexedPrimitiveUP(PrimitiveType type, int minVertexIndex, int numVertices, int primitiveCount,
+                                    const void* indices, Format indexFormat, const void* vertices, int stride)
+{
+    const int n = vertexCount(type, primitiveCount);
+    const bool i32 = indexFormat == FMT_INDEX32;
+    const int nv = minVertexIndex + numVertices;
+    if (n <= 0 || !indices || !vertices || stride <= 0 || nv <= 0)
+        return false;
+    if (m_mode == Mode::Recording) {
+        return recordDraw(type, primitiveCount, vertices, nv, stride, indices, n, i32);
+    }
+    if (!prepareDraw(nullptr))
+        return false;
+    const size_t at = streamUpload(m_streamVbo, m_streamVboCap, m_streamVboOff, GL_ARRAY_BUFFER, vertices,
+                                   size_t(nv) * stride);
+    bindLayout(m_layout, m_streamVbo, at, stride);
+    const size_t iat = streamUpload(m_streamIbo, m_streamIboCap, m_streamIboOff, GL_ELEMENT_ARRAY_BUFFER, indices,
+                                    size_t(n) * (i32 ? 4 : 2));
+    m_gl->glDrawElements(glMode(type), n, i32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(iat));
+    return true;
+}
+
+std::unique_ptr<VertexBuffer> Device::createVertexBuffer(int bytes)
+{
+    if (bytes <= 0)
+        return nullptr;
+    std::unique_ptr<VertexBuffer> vb(new VertexBuffer);
+    vb->m_device = this;
+    vb->m_generation = m_generation;
+    try {
+        vb->m_data.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (m_mode == Mode::Gl) {
+        if (!makeCurrent())
+            return nullptr;
+        m_gl->glGenBuffers(1, &vb->m_buf);
+    }
+    return vb;
+}
+
+std::unique_ptr<IndexBuffer> Device::createIndexBuffer(int bytes, Format format)
+{
+    if (bytes <= 0 || (format != FMT_INDEX16 && format != FMT_INDEX32))
+        return nullptr;
+    std::unique_ptr<IndexBuffer> ib(new IndexBuffer);
+    ib->m_device = this;
+    ib->m_generation = m_generation;
+    ib->m_format = format;
+    try {
+        ib->m_data.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (m_mode == Mode::Gl) {
+        if (!makeCurrent())
+            return nullptr;
+        m_gl->glGenBuffers(1, &ib->m_buf);
+    }
+    return ib;
+}
+
+void Device::setStreamSource(int stream, VertexBuffer* vb, int offset, int stride)
+{
+    if (stream != 0)
+        return;
+    m_vb = vb;
+    m_vbOffset = offset;
+    m_vbStride = stride;
+}
+
+void Device::setIndices(IndexBuffer* ib) { m_ib = ib; }
+
+bool Device::drawPrimitive(PrimitiveType type, int startVertex, int primitiveCount)
+{
+    const int n = vertexCount(type, primitiveCount);
+    if (!m_vb || n <= 0 || m_vbStride <= 0)
+        return false;
+    const size_t first = size_t(m_vbOffset) + size_t(startVertex) * m_vbStride;
+    if (first + size_t(n) * m_vbStride > m_vb->m_data.size())
+        return false;
+    if (m_mode == Mode::Recording) {
+        return recordDraw(type, primitiveCount, m_vb->m_data.data() + first, n, m_vbStride, nullptr, 0, false);
+    }
+    if (!prepareDraw(nullptr))
+        return false;
+    if (m_vb->m_dirty) {
+        m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vb->m_buf);
+        m_gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vb->m_data.size()), m_vb->m_data.data(), GL_DYNAMIC_DRAW);
+        m_vb->m_dirty = false;
+    }
+    bindLayout(m_layout, m_vb->m_buf, first, m_vbStride);
+    m_gl->glDrawArrays(glMode(type), 0, n);
+    return true;
+}
+
+bool Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int numVertices, int startIndex,
+                                  int primitiveCount)
+{
+    (void)minIndex;
+    (void)numVertices;
+    const int n = vertexCount(type, primitiveCount);
+    if (!m_vb || !m_ib || n <= 0 || m_vbStride <= 0)
+        return false;
+    const bool i32 = m_ib->m_format == FMT_INDEX32;
+    const size_t isz = i32 ? 4 : 2;
+    if ((size_t(startIndex) + n) * isz > m_ib->m_data.size())
+        return false;
+    if (m_mode == Mode::Recording) {
+        return recordDraw(type, primitiveCount, m_vb->m_data.data() + m_vbOffset, int((m_vb->m_data.size() - m_vbOffset) / m_vbStride),
+                   m_vbStride, m_ib->m_data.data() + startIndex * isz, n, i32);
+    }
+    if (!prepareDraw(nullptr))
+        return false;
+    if (m_vb->m_dirty) {
+        m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_vb->m_buf);
+        m_gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vb->m_data.size()), m_vb->m_data.data(), GL_DYNAMIC_DRAW);
+        m_vb->m_dirty = false;
+    }
+    bindLayout(m_layout, m_vb->m_buf, size_t(m_vbOffset), m_vbStride);
+    m_gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ib->m_buf);
+    if (m_ib->m_dirty) {
+        m_gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_ib->m_data.size()), m_ib->m_data.data(), GL_DYNAMIC_DRAW);
+        m_ib->m_dirty = false;
+    }
+    m_gl->glDrawElementsBaseVertex(glMode(type), n, i32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                   reinterpret_cast<const void*>(startIndex * isz), baseVertex);
+    return true;
+}
+
+std::unique_ptr<Texture2D> Device::createTexture(int width, int height, Format format)
+{
+    if (width <= 0 || height <= 0 || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R32F))
+        return nullptr;
+    if (!m_valid || !makeCurrent())
+        return nullptr;
+    std::unique_ptr<Texture2D> t(new Texture2D(this, width, height, format));
+    if (!t->create())
+        return nullptr;
+    return t;
+}
+
+std::unique_ptr<VolumeTexture> Device::createVolumeTexture(int width, int height, int depth, Format format)
+{
+    if (width <= 0 || height <= 0 || depth <= 0 || (format != FMT_R32F && format != FMT_A8R8G8B8))
+        return nullptr;
+    if (!m_valid || !makeCurrent())
+        return nullptr;
+    std::unique_ptr<VolumeTexture> t(new VolumeTexture(this, width, height, depth, format));
+    if (!t->create())
+        return nullptr;
+    return t;
+}
+
+std::unique_ptr<Surface> Device::createOffscreenPlainSurface(int width, int height, Format format)
+{
+    if (width <= 0 || height <= 0 || bytesPerPixel(format) == 0)
+        return nullptr;
+    std::unique_ptr<Surface> s(new Surface);
+    s->m_w = width;
+    s->m_h = height;
+    s->m_format = format;
+    try {
+        s->m_data.assign(size_t(width) * height * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return s;
+}
+
+bool Device::getRenderTargetData(Surface* renderTarget, Surface* dest)
+{
+    if (!renderTarget || !dest || !renderTarget->isBackBuffer() || dest->isBackBuffer())
+        return false;
+    SwapChain* sc = renderTarget->swapChain();
+    if (dest->m_w != sc->width() || dest->m_h != sc->height() || bytesPerPixel(dest->m_format) != 4)
+        return false;
+    if (m_mode == Mode::Recording)
+        return true;
+    if (sc->m_generation != m_generation || !makeCurrent())
+        return false;
+    auto* f = m_gl;
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // Row 0 of our framebuffer is the top row, as the caller expects it in memory.
+    f->glReadPixels(0, 0, sc->width(), sc->height(), GL_BGRA, GL_UNSIGNED_BYTE, dest->m_data.data());
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target ? m_target->swapChain()->m_fbo : 0);
+    return f->glGetError() == GL_NO_ERROR;
+}
+
+bool Device::drawOverlay(PrimitiveType type, int primitiveCount, const void* vertices, int mode, unsigned texture,
+                         quint32 pattern, bool antialias)
+{
+    const int n = vertexCount(type, primitiveCount);
+    if (m_mode == Mode::Recording || n <= 0 || !m_target || !makeCurrent())
+        return false;
+    auto* f = m_gl;
+    // On top of everything, blended, unclipped; the device's own states come back at the next draw.
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDepthMask(GL_FALSE);
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    f->glDisable(GL_CULL_FACE);
+    for (int i = 0; i < 6; ++i)
+        f->glDisable(GL_CLIP_DISTANCE0 + i);
+    m_appliedStates.clear();
+    f->glUseProgram(m_overlayProgram);
+    uploadPreludeUniforms(m_overlayProgram);
+    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "gfxClipMask"), 0);
+    m_preludeVersions[m_overlayProgram].first = 0;
+    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayMode"), mode);
+    f->glUniform1ui(f->glGetUniformLocation(m_overlayProgram, "overlayPattern"), pattern);
+    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayAntialias"), antialias ? 1 : 0);
+    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayTex"), 0);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindSampler(0, 0);
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    Layout l;
+    l.attrs = {{0, 3, GL_FLOAT, false, 0}, {2, GL_BGRA, GL_UNSIGNED_BYTE, true, 12}, {3, 2, GL_FLOAT, false, 16}};
+    l.size = kOverlayStride;
+    const size_t at = streamUpload(m_streamVbo, m_streamVboCap, m_streamVboOff, GL_ARRAY_BUFFER, vertices,
+                                   size_t(n) * kOverlayStride);
+    bindLayout(l, m_streamVbo, at, kOverlayStride);
+    f->glDrawArrays(glMode(type), 0, n);
+    return true;
+}
+
+QByteArray Device::vertexPrelude()
+{
+    return QByteArray(R"(#version 330 core
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec4 inColor;
+layout(location = 3) in vec3 inTex0;
+layout(location = 4) in vec3 inTangent;
+layout(location = 5) in vec3 inTex1;
+out float gl_ClipDistance[6];
+uniform vec4 gfxClipPlanes[6];
+uniform int gfxClipMask;
+uniform vec2 gfxPixelShift;
+// Takes a Direct3D clip-space position: clip distances first, then Direct3D's
+// pixel centres, the top-left origin of our framebuffer and GL's depth range.
+void gfxEmit(vec4 p)
+{
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = ((gfxClipMask >> i) & 1) != 0 ? dot(gfxClipPlanes[i], p) : 1.0;
+    gl_Position = vec4(p.x + gfxPixelShift.x * p.w, -p.y + gfxPixelShift.y * p.w, 2.0 * p.z - p.w, p.w);
+}
+vec4 mul(vec4 v, mat4 m) { return m * v; }
+vec3 mul(vec3 v, mat3 m) { return m * v; }
+)");
+}
+
+QByteArray Device::fragmentPrelude()
+{
+    return QByteArray(R"(#version 330 core
+out vec4 fragColor;
+vec4 mul(vec4 v, mat4 m) { return m * v; }
+vec3 mul(vec3 v, mat3 m) { return m * v; }
+)");
+}
+
+unsigned Device::compileProgram(const QByteArray& vs, const QByteArray& fs, QString* log)
+{
+    if (!m_gl || !makeCurrent())
+        return 0;
+    auto* f = m_gl;
+    auto compile = [&](GLenum type, const QByteArray& body, const char* what) -> GLuint {
+        const QByteArray src = (type == GL_VERTEX_SHADER ? vertexPrelude() : fragmentPrelude()) + "#line 1 1\n" + body;
+        GLuint s = f->glCreateShader(type);
+        const char* p = src.constData();
+        f->glShaderSource(s, 1, &p, nullptr);
+        f->glCompileShader(s);
+        GLint ok = 0;
+        f->glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            GLint len = 0;
+            f->glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+            QByteArray buf(std::max(1, len), 0);
+            f->glGetShaderInfoLog(s, len, nullptr, buf.data());
+            if (log)
+                *log += QString("%1 shader: %2").arg(what, QString::fromUtf8(buf.constData()));
+            f->glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    GLuint v = compile(GL_VERTEX_SHADER, vs, "vertex");
+    GLuint fr = compile(GL_FRAGMENT_SHADER, fs, "fragment");
+    if (!v || !fr) {
+        if (v)
+            f->glDeleteShader(v);
+        if (fr)
+            f->glDeleteShader(fr);
+        return 0;
+    }
+    GLuint prog = f->glCreateProgram();
+    f->glAttachShader(prog, v);
+    f->glAttachShader(prog, fr);
+    f->glLinkProgram(prog);
+    f->glDeleteShader(v);
+    f->glDeleteShader(fr);
+    GLint ok = 0;
+    f->glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        f->glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
+        QByteArray buf(std::max(1, len), 0);
+        f->glGetProgramInfoLog(prog, len, nullptr, buf.data());
+        if (log)
+            *log += QString("link: %1").arg(QString::fromUtf8(buf.constData()));
+        f->glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+// ---------------------------------------------------------------- helpers
+
+unsigned queryVideoMemoryMB(Device* device)
+{
+    if (!device || device->isRecording() || !device->gl() || !device->makeCurrent())
+        return 0;
+    QOpenGLContext* ctx = QOpenGLContext::currentContext();
+    auto* f = device->gl();
+    while (f->glGetError() != GL_NO_ERROR) {}
+    GLint kb[4] = {0, 0, 0, 0};
+    if (ctx->hasExtension("GL_NVX_gpu_memory_info")) {
+        f->glGetIntegerv(0x9047 /* dedicated video memory, KiB */, kb);
+        if (f->glGetError() == GL_NO_ERROR && kb[0] > 0)
+            return unsigned(kb[0] / 1024);
+    }
+    if (ctx->hasExtension("GL_ATI_meminfo")) {
+        f->glGetIntegerv(0x87FC /* texture free memory, KiB */, kb);
+        if (f->glGetError() == GL_NO_ERROR && kb[0] > 0)
+            return unsigned(kb[0] / 1024);
+    }
+    if (ctx->hasExtension("GLX_MESA_query_renderer")) {
+        using QueryFn = int (*)(int, unsigned*);
+        auto fn = reinterpret_cast<QueryFn>(ctx->getProcAddress("glXQueryCurrentRendererIntegerMESA"));
+        unsigned mb = 0;
+        if (fn && fn(0x8187 /* video memory, MiB */, &mb))
+            return mb;
+    }
+    return 0;
+}
+
+bool saveSurface(Surface* surface, const QString& path, ImageFileFormat format)
+{
+    if (!surface || path.isEmpty())
+        return false;
+    SurfaceDesc d = surface->desc();
+    QImage img;
+    std::unique_ptr<Surface> copy;
+    if (surface->isBackBuffer()) {
+        // Read the back buffer through a system-memory copy.
+        Device* dev = surface->swapChain()->device();
+        if (!dev || dev->isRecording())
+            return false;
+        copy = dev->createOffscreenPlainSurface(d.width, d.height, FMT_X8R8G8B8);
+        if (!copy || !dev->getRenderTargetData(surface, copy.get()))
+            return false;
+        surface = copy.get();
+        d = surface->desc();
+    }
+    if (bytesPerPixel(d.format) != 4 || d.format == FMT_R32F)
+        return false;
+    LockedRect lr;
+    if (!surface->lockRect(&lr, LOCK_READONLY))
+        return false;
+    img = QImage(static_cast<const uchar*>(lr.bits), d.width, d.height, lr.pitch, QImage::Format_RGB32).copy();
+    surface->unlockRect();
+    const char* fmt = format == ImageFileFormat::Jpg ? "JPG" : (format == ImageFileFormat::Bmp ? "BMP" : "PNG");
+    return img.save(path, fmt, format == ImageFileFormat::Jpg ? 95 : -1);
+}
+
+} // namespace gfx

@@ -1,0 +1,375 @@
+#pragma once
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Math.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+#include <QString>
+#include <map>
+#include <set>
+#include <memory>
+#include <vector>
+
+class QWindow;
+class QOpenGLContext;
+class QOffscreenSurface;
+class QOpenGLFunctions_3_3_Core;
+
+namespace gfx {
+
+class Device;
+class Effect;
+class SwapChain;
+
+// What the recording device keeps of each call, in order.
+struct Record
+{
+    enum class Kind { Draw, Text, Line, RenderState, ClipPlane, Clear, Present };
+    Kind kind = Kind::Draw;
+
+    // Draw
+    QString technique;
+    int pass = -1;
+    PrimitiveType primitive = PT_TRIANGLELIST;
+    int primitiveCount = 0;
+    quint32 fvf = 0;
+    int stride = 0;
+    QByteArray vertices;
+    QByteArray indices;
+    bool indexed32 = false;
+    std::map<QString, std::vector<float>> params;
+    std::map<QString, const void*> paramTextures;
+    std::vector<const void*> stageTextures;
+
+    // Text
+    QString text;
+    Rect rect;
+    quint32 flags = 0;
+    Color color = 0;
+    QString fontFace;
+    int fontHeight = 0;
+    int fontWeight = 0;
+    bool fontBold = false;
+
+    // Line
+    std::vector<Vec2> points;
+    std::vector<Vec3> points3;
+    bool transformed = false;
+    Matrix matrix;
+    float width = 0;
+    quint32 pattern = 0;
+    float patternScale = 1;
+    bool antialias = false;
+
+    // RenderState / ClipPlane
+    int state = 0;
+    quint32 value = 0;
+    int planeIndex = 0;
+    Plane plane;
+};
+
+// Base of textures that can sit in a stage or an effect sampler.
+class BaseTexture
+{
+public:
+    virtual ~BaseTexture();
+    Device* device() const { return m_device; }
+    Format format() const { return m_format; }
+    unsigned glTexture() const { return m_tex; }
+    virtual bool is3D() const = 0;
+
+protected:
+    BaseTexture(Device* d, Format f);
+    bool alive() const;
+    QPointer<Device> m_device;
+    quint64 m_generation = 0;
+    Format m_format;
+    unsigned m_tex = 0;
+    friend class Device;
+};
+
+// 2D texture with a CPU copy of its texels (Direct3D's managed pool).
+class Texture2D : public BaseTexture
+{
+public:
+    ~Texture2D() override;
+    bool is3D() const override { return false; }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    SurfaceDesc levelDesc() const { return {m_w, m_h, m_format}; }
+    bool lockRect(LockedRect* out, quint32 flags = 0);
+    bool unlockRect();
+
+private:
+    friend class Device;
+    Texture2D(Device* d, int w, int h, Format f);
+    bool create();
+    int m_w, m_h;
+    std::vector<unsigned char> m_data;
+    bool m_locked = false;
+    bool m_readOnlyLock = false;
+};
+
+// 3D texture. A lock streams through a transfer buffer and keeps no
+// permanent second copy of the texels.
+class VolumeTexture : public BaseTexture
+{
+public:
+    ~VolumeTexture() override;
+    bool is3D() const override { return true; }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    int depth() const { return m_d; }
+    bool lockBox(LockedBox* out, quint32 flags = 0);
+    bool unlockBox();
+
+private:
+    friend class Device;
+    VolumeTexture(Device* d, int w, int h, int depth, Format f);
+    bool create();
+    int m_w, m_h, m_d;
+    std::vector<unsigned char> m_cpu; // recording device only
+    unsigned m_pbo = 0;
+    bool m_locked = false;
+    bool m_readOnlyLock = false;
+};
+
+// A back buffer (view of a swap chain's framebuffer) or an off-screen
+// system-memory surface.
+class Surface
+{
+public:
+    ~Surface();
+    SurfaceDesc desc() const;
+    bool lockRect(LockedRect* out, quint32 flags = LOCK_READONLY);
+    bool unlockRect();
+    bool isBackBuffer() const { return m_swapChain != nullptr; }
+    SwapChain* swapChain() const { return m_swapChain; }
+
+private:
+    friend class Device;
+    friend class SwapChain;
+    Surface() = default;
+    SwapChain* m_swapChain = nullptr;
+    int m_w = 0, m_h = 0;
+    Format m_format = FMT_UNKNOWN;
+    std::vector<unsigned char> m_data;
+};
+
+class VertexBuffer
+{
+public:
+    ~VertexBuffer();
+    int size() const { return int(m_data.size()); }
+    bool lock(int offset, int size, void** out, quint32 flags = 0);
+    bool unlock();
+    const unsigned char* data() const { return m_data.data(); }
+
+private:
+    friend class Device;
+    VertexBuffer() = default;
+    QPointer<Device> m_device;
+    quint64 m_generation = 0;
+    unsigned m_buf = 0;
+    std::vector<unsigned char> m_data;
+    bool m_dirty = true;
+};
+
+class IndexBuffer
+{
+public:
+    ~IndexBuffer();
+    int size() const { return int(m_data.size()); }
+    Format format() const { return m_format; }
+    bool lock(int offset, int size, void** out, quint32 flags = 0);
+    bool unlock();
+
+private:
+    friend class Device;
+    IndexBuffer() = default;
+    QPointer<Device> m_device;
+    quint64 m_generation = 0;
+    unsigned m_buf = 0;
+    Format m_format = FMT_INDEX16;
+    std::vector<unsigned char> m_data;
+    bool m_dirty = true;
+};
+
+class VertexDeclaration
+{
+public:
+    const std::vector<VertexElement>& elements() const { return m_elements; }
+
+private:
+    friend class Device;
+    std::vector<VertexElement> m_elements;
+};
+
+// One view's back buffer: a framebuffer with its own depth buffer,
+// blitted to the view's window on present. It keeps the last frame.
+class SwapChain
+{
+public:
+    ~SwapChain();
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    QWindow* window() const { return m_window; }
+    Device* device() const { return m_device; }
+    Surface* getBackBuffer(int index = 0);
+    // Blits to the window and swaps without waiting; false when nothing reached the screen.
+    bool present();
+
+private:
+    friend class Device;
+    SwapChain() = default;
+    QPointer<Device> m_device;
+    quint64 m_generation = 0;
+    QPointer<QWindow> m_window;
+    int m_w = 0, m_h = 0;
+    unsigned m_fbo = 0, m_color = 0, m_depth = 0;
+    Surface m_backBuffer;
+};
+
+// The one rendering device. Render states, clip planes, vertex format,
+// stage textures and the current effect pass are device-wide.
+class Device : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Mode { Gl, Recording };
+
+    // Default surface format the device and every view window share (3.3 core).
+    static void installDefaultFormat();
+
+    explicit Device(Mode mode = Mode::Gl, QObject* parent = nullptr);
+    ~Device() override;
+
+    bool isValid() const { return m_valid; }
+    bool isRecording() const { return m_mode == Mode::Recording; }
+    quint64 generation() const { return m_generation; }
+
+    CoopLevel testCooperativeLevel() const;
+    void simulateLoss();
+    // Rebuilds the context. Objects made before become dead and must be re-created.
+    bool reset();
+
+    std::unique_ptr<SwapChain> createAdditionalSwapChain(QWindow* window, int width, int height);
+    bool setRenderTarget(int index, Surface* backBuffer);
+    Surface* getRenderTarget() const;
+    void clear(Color argb, float z = 1.0f, bool target = true, bool zbuffer = true);
+    void setViewport(int x, int y, int width, int height, float minZ = 0.f, float maxZ = 1.f);
+    void beginScene() {}
+    void endScene();
+
+    void setRenderState(RenderStateType state, quint32 value);
+    quint32 getRenderState(RenderStateType state) const;
+    bool setClipPlane(int index, const Plane& plane);
+    Plane getClipPlane(int index) const;
+
+    void setFVF(quint32 fvf);
+    quint32 getFVF() const { return m_fvf; }
+    std::unique_ptr<VertexDeclaration> createVertexDeclaration(const std::vector<VertexElement>& elements);
+    void setVertexDeclaration(VertexDeclaration* decl);
+
+    void setTexture(int stage, BaseTexture* texture);
+    BaseTexture* getTexture(int stage) const;
+
+    bool drawPrimitiveUP(PrimitiveType type, int primitiveCount, const void* vertices, int stride);
+    bool drawIndexedPrimitiveUP(PrimitiveType type, int minVertexIndex, int numVertices, int primitiveCount,
+                                const void* indices, Format indexFormat, const void* vertices, int stride);
+    std::unique_ptr<VertexBuffer> createVertexBuffer(int bytes);
+    std::unique_ptr<IndexBuffer> createIndexBuffer(int bytes, Format format);
+    void setStreamSource(int stream, VertexBuffer* vb, int offset, int stride);
+    void setIndices(IndexBuffer* ib);
+    bool drawPrimitive(PrimitiveType type, int startVertex, int primitiveCount);
+    bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int numVertices, int startIndex,
+                              int primitiveCount);
+
+    // A failed allocation returns null so that the caller's fallback runs.
+    std::unique_ptr<Texture2D> createTexture(int width, int height, Format format);
+    std::unique_ptr<VolumeTexture> createVolumeTexture(int width, int height, int depth, Format format);
+    std::unique_ptr<Surface> createOffscreenPlainSurface(int width, int height, Format format);
+    bool getRenderTargetData(Surface* renderTarget, Surface* dest);
+
+    const std::vector<Record>& records() const { return m_records; }
+    void clearRecords() { m_records.clear(); }
+
+    // --- used by Effect, Font and LineDrawer ---
+    QOpenGLFunctions_3_3_Core* gl() const { return m_gl; }
+    bool makeCurrent();
+    void setActivePass(Effect* effect);
+    Effect* activeEffect() const { return m_activeEffect; }
+    void setRenderStateQuiet(RenderStateType state, quint32 value);
+    void record(Record r);
+    bool isLiveTexture(const BaseTexture* t) const { return t && m_liveTextures.count(t) != 0; }
+    void registerTexture(const BaseTexture* t, bool live);
+    int viewportWidth() const { return m_vpW; }
+    int viewportHeight() const { return m_vpH; }
+    // Internal overlay draw in the D3D clip space of the target: vertices are
+    // position(3) colour(BGRA) uv(2), 24 bytes; mode 0 colour, 1 text texture, 2 patterned line.
+    bool drawOverlay(PrimitiveType type, int primitiveCount, const void* vertices, int mode, unsigned texture,
+                     quint32 pattern, bool antialias);
+    unsigned compileProgram(const QByteArray& vs, const QByteArray& fs, QString* log);
+    static QByteArray vertexPrelude();
+    static QByteArray fragmentPrelude();
+
+private:
+    struct Attr { int loc; int size; unsigned type; bool norm; int offset; };
+    struct Layout { std::vector<Attr> attrs; int size = 0; };
+    Layout layoutFromFVF(quint32 fvf) const;
+    Layout layoutFromDecl(const VertexDeclaration* d) const;
+    const Layout& currentLayout() const { return m_layout; }
+    bool createContext();
+    void destroyContext();
+    bool prepareDraw(Record* rec);
+    void applyRenderStates();
+    void bindLayout(const Layout& l, unsigned buffer, size_t baseOffset, int stride);
+    size_t streamUpload(unsigned& buf, size_t& cap, size_t& off, unsigned target, const void* data, size_t bytes);
+    bool recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
+                    int nidx, bool idx32);
+    void uploadPreludeUniforms(unsigned program);
+    void bindTexturesForEffect();
+
+    Mode m_mode;
+    bool m_valid = false;
+    bool m_lost = false;
+    quint64 m_generation = 1;
+    QOpenGLContext* m_context = nullptr;
+    QOffscreenSurface* m_offscreen = nullptr;
+    QOpenGLFunctions_3_3_Core* m_gl = nullptr;
+    unsigned m_vao = 0;
+    unsigned m_streamVbo = 0, m_streamIbo = 0;
+    size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
+    unsigned m_overlayProgram = 0;
+
+    std::map<int, quint32> m_states;
+    std::map<int, quint32> m_appliedStates;
+    Plane m_clipPlanes[6];
+    quint64 m_clipVersion = 1;
+    quint32 m_fvf = 0;
+    VertexDeclaration* m_decl = nullptr;
+    Layout m_layout;
+    BaseTexture* m_stages[8] = {};
+    VertexBuffer* m_vb = nullptr;
+    int m_vbOffset = 0, m_vbStride = 0;
+    IndexBuffer* m_ib = nullptr;
+    Effect* m_activeEffect = nullptr;
+    Surface* m_target = nullptr;
+    int m_vpX = 0, m_vpY = 0, m_vpW = 1, m_vpH = 1;
+    quint64 m_viewportVersion = 1;
+    unsigned m_enabledAttribs = 0;
+    std::map<unsigned, std::pair<quint64, quint64>> m_preludeVersions; // program -> (clip, viewport)
+    std::vector<Record> m_records;
+    std::set<const BaseTexture*> m_liveTextures;
+};
+
+// Largest dedicated video memory known to the driver in MiB; 0 when unknown.
+unsigned queryVideoMemoryMB(Device* device);
+
+// Writes a surface as JPEG, BMP or PNG; false when the file can't be written.
+bool saveSurface(Surface* surface, const QString& path, ImageFileFormat format);
+
+} // namespace gfx

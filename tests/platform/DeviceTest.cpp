@@ -1,0 +1,343 @@
+#include "GlFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+
+using namespace gfx;
+using namespace gfxtest;
+
+namespace {
+
+struct XyzTex { float x, y, z, u, v, w; };
+
+void expectColor(const Readback& rb, int x, int y, int r, int g, int b, int tol = 3)
+{
+    const Pixel p = rb.at(x, y);
+    EXPECT_NEAR(p.r, r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(p.g, g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(p.b, b, tol) << "at " << x << "," << y;
+}
+
+// Full-window quad as a fan in clip coordinates.
+const Vec3 kQuad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}, {-1, -1, 0.5f}};
+
+} // namespace
+
+TEST_F(GlTest, ClearReadsBackTheBytes)
+{
+    ViewWidget w(40, 30);
+    auto sc = begin(w, 0xFF060708);
+    ASSERT_TRUE(sc);
+    const Readback rb = readBack(*s_device, *sc);
+    ASSERT_EQ(rb.w, 40);
+    ASSERT_GE(rb.pitch, 160);
+    for (auto [x, y] : {std::pair{0, 0}, {39, 29}, {20, 15}}) {
+        const Pixel p = rb.at(x, y);
+        EXPECT_EQ(p.b, 0x08);
+        EXPECT_EQ(p.g, 0x07);
+        EXPECT_EQ(p.r, 0x06);
+    }
+}
+
+TEST_F(GlTest, MeshTriangleLandsTopLeftAndMarkerTopRight)
+{
+    ViewWidget w(64, 48);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    // Red triangle over the top-left quadrant.
+    const Vec3 tri[3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
+    s_effect->setVector("LineColor", Vec4(1, 0, 0, 1));
+    draw("Mesh", 0, PT_TRIANGLELIST, 1, tri, 12, FVF_XYZ);
+    // Green corner marker through per-vertex colour: proves orientation and BGRA order.
+    const XyzColor marker[4] = {{0.5f, 1, 0, 0xFF00FF00}, {1, 1, 0, 0xFF00FF00}, {1, 0.5f, 0, 0xFF00FF00}, {0.5f, 0.5f, 0, 0xFF00FF00}};
+    draw("BackGround", 0, PT_TRIANGLEFAN, 2, marker, 16, FVF_XYZ | FVF_DIFFUSE);
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 2, 2, 255, 0, 0);
+    expectColor(rb, 28, 2, 255, 0, 0);
+    expectColor(rb, 2, 20, 255, 0, 0);
+    expectColor(rb, 30, 20, 0, 0, 0); // beyond the hypotenuse
+    expectColor(rb, 60, 2, 0, 255, 0);
+    expectColor(rb, 60, 45, 0, 0, 0);
+    expectColor(rb, 2, 45, 0, 0, 0);
+    // Exact quadrant edges: the marker covers columns 48..63 and rows 0..11.
+    expectColor(rb, 48, 11, 0, 255, 0);
+    expectColor(rb, 47, 5, 0, 0, 0);
+    expectColor(rb, 55, 12, 0, 0, 0);
+}
+
+TEST_F(GlTest, ClipPlaneRemovesExactlyTheNegativeHalf)
+{
+    ViewWidget w(64, 32);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    s_device->setClipPlane(0, Plane(1, 0, 0, 0)); // keep x >= 0
+    s_device->setRenderState(RS_CLIPPLANEENABLE, 1);
+    s_effect->setVector("LineColor", Vec4(1, 1, 1, 1));
+    draw("Mesh", 0, PT_TRIANGLEFAN, 2, kQuad, 12, FVF_XYZ);
+    s_device->setRenderState(RS_CLIPPLANEENABLE, 0);
+    const Readback rb = readBack(*s_device, *sc);
+    for (int y : {0, 16, 31}) {
+        expectColor(rb, 0, y, 0, 0, 0);
+        expectColor(rb, 31, y, 0, 0, 0);
+        expectColor(rb, 32, y, 255, 255, 255);
+        expectColor(rb, 63, y, 255, 255, 255);
+    }
+}
+
+TEST_F(GlTest, IndexedDrawsFromUserMemoryAndBuffers)
+{
+    ViewWidget w(32, 32);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    s_effect->setVector("LineColor", Vec4(0, 0, 1, 1));
+    // Left half from user memory with 16-bit indices.
+    const Vec3 left[4] = {{-1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {-1, -1, 0}};
+    const quint16 idx16[6] = {0, 1, 2, 0, 2, 3};
+    s_device->setFVF(FVF_XYZ);
+    s_effect->setTechnique("Mesh");
+    s_effect->begin(nullptr, 0);
+    s_effect->beginPass(0);
+    EXPECT_TRUE(s_device->drawIndexedPrimitiveUP(PT_TRIANGLELIST, 0, 4, 2, idx16, FMT_INDEX16, left, 12));
+    // Right half from buffers with 32-bit indices and a declaration whose stride skips a tangent.
+    struct V { float x, y, z; float t[3]; };
+    auto vb = s_device->createVertexBuffer(4 * sizeof(V));
+    auto ib = s_device->createIndexBuffer(6 * 4, FMT_INDEX32);
+    ASSERT_TRUE(vb && ib);
+    void* p = nullptr;
+    ASSERT_TRUE(vb->lock(0, 0, &p, LOCK_DISCARD));
+    const V right[4] = {{0, 1, 0, {9, 9, 9}}, {1, 1, 0, {9, 9, 9}}, {1, -1, 0, {9, 9, 9}}, {0, -1, 0, {9, 9, 9}}};
+    std::memcpy(p, right, sizeof(right));
+    vb->unlock();
+    ASSERT_TRUE(ib->lock(0, 0, &p, LOCK_DISCARD));
+    const quint32 idx32[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(p, idx32, sizeof(idx32));
+    ib->unlock();
+    auto decl = s_device->createVertexDeclaration({{0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0}, {12, DECLTYPE_FLOAT3, DECLUSAGE_TANGENT, 0}});
+    s_device->setVertexDeclaration(decl.get());
+    s_device->setStreamSource(0, vb.get(), 0, sizeof(V));
+    s_device->setIndices(ib.get());
+    s_effect->setVector("LineColor", Vec4(0, 1, 0, 1));
+    s_effect->commitChanges();
+    EXPECT_TRUE(s_device->drawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    s_effect->endPass();
+    s_effect->end();
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 3, 16, 0, 0, 255);
+    expectColor(rb, 28, 16, 0, 255, 0);
+    s_device->setStreamSource(0, nullptr, 0, 0);
+    s_device->setIndices(nullptr);
+    s_device->setVertexDeclaration(nullptr);
+}
+
+TEST_F(GlTest, FiveSlabQuadsAtOneDepthAllComposite)
+{
+    ViewWidget w(32, 32);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    auto vol = s_device->createVolumeTexture(4, 4, 4, FMT_R32F);
+    auto legend = s_device->createTexture(2, 1, FMT_A8R8G8B8);
+    ASSERT_TRUE(vol && legend);
+    LockedBox box;
+    ASSERT_TRUE(vol->lockBox(&box, LOCK_DISCARD));
+    for (int i = 0; i < 64; ++i)
+        static_cast<float*>(box.bits)[i] = 1.0f;
+    vol->unlockBox();
+    LockedRect lr;
+    ASSERT_TRUE(legend->lockRect(&lr, 0));
+    static_cast<quint32*>(lr.bits)[0] = 0xFFFFFFFF;
+    static_cast<quint32*>(lr.bits)[1] = 0xFFFFFFFF;
+    legend->unlockRect();
+    s_effect->setTexture("TexVolume", vol.get());
+    s_effect->setTexture("TexLegend", legend.get());
+    s_effect->setVector("Range", Vec4(0, 1, 1, 0));
+    s_effect->setFloat("fVolumeAlpha", 0.3f);
+    s_effect->setFloat("brightness", 0);
+    s_effect->setFloat("contrast", 1);
+    const XyzTex q[4] = {{-1, 1, 0.5f, 0, 0, 0.5f}, {1, 1, 0.5f, 1, 0, 0.5f}, {1, -1, 0.5f, 1, 1, 0.5f}, {-1, -1, 0.5f, 0, 1, 0.5f}};
+    for (int k = 0; k < 5; ++k)
+        draw("Volume", 0, PT_TRIANGLEFAN, 2, q, 24, FVF_XYZ | FVF_TEX1 | FVF_TEXCOORDSIZE3(0));
+    const Readback rb = readBack(*s_device, *sc);
+    const int expected = int(std::lround(255 * (1 - std::pow(0.7, 5))));
+    expectColor(rb, 16, 16, expected, expected, expected, 4);
+    s_effect->setTexture("TexVolume", nullptr);
+    s_effect->setTexture("TexLegend", nullptr);
+}
+
+TEST_F(GlTest, VolumeSliceThroughSphereIsBrightInsideDarkOutside)
+{
+    ViewWidget w(64, 64);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    const int n = 32;
+    auto vol = s_device->createVolumeTexture(n, n, n, FMT_R32F);
+    auto legend = s_device->createTexture(256, 1, FMT_A8R8G8B8);
+    ASSERT_TRUE(vol && legend);
+    LockedBox box;
+    ASSERT_TRUE(vol->lockBox(&box, LOCK_DISCARD));
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y) {
+            float* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + z * box.slicePitch + y * box.rowPitch);
+            for (int x = 0; x < n; ++x) {
+                const float dx = x - 15.5f, dy = y - 15.5f, dz = z - 15.5f;
+                row[x] = std::sqrt(dx * dx + dy * dy + dz * dz) < 10 ? 1000.f : 0.f;
+            }
+        }
+    vol->unlockBox();
+    // A lock without discard hands back the current texels.
+    ASSERT_TRUE(vol->lockBox(&box, LOCK_READONLY));
+    const float* centre = reinterpret_cast<const float*>(static_cast<char*>(box.bits) + 16 * box.slicePitch + 16 * box.rowPitch) + 16;
+    EXPECT_EQ(*centre, 1000.f);
+    EXPECT_EQ(*static_cast<const float*>(box.bits), 0.f);
+    vol->unlockBox();
+    LockedRect lr;
+    ASSERT_TRUE(legend->lockRect(&lr, 0));
+    for (int i = 0; i < 256; ++i)
+        static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | quint32(i) * 0x010101u;
+    legend->unlockRect();
+    s_effect->setTexture("TexVolume", vol.get());
+    s_effect->setTexture("TexLegend", legend.get());
+    s_effect->setVector("Range", Vec4(0, 1000, 1.0f / 1000, 0));
+    s_effect->setFloat("fVolumeAlpha", 1.0f);
+    const XyzTex q[4] = {{-1, 1, 0.5f, 0, 0, 0.5f}, {1, 1, 0.5f, 1, 0, 0.5f}, {1, -1, 0.5f, 1, 1, 0.5f}, {-1, -1, 0.5f, 0, 1, 0.5f}};
+    draw("Volume", 0, PT_TRIANGLEFAN, 2, q, 24, FVF_XYZ | FVF_TEX1 | FVF_TEXCOORDSIZE3(0));
+    const Readback rb = readBack(*s_device, *sc);
+    EXPECT_GT(rb.at(32, 32).r, 240);
+    EXPECT_GT(rb.at(32, 16).r, 200); // 5 voxels from the centre
+    EXPECT_LT(rb.at(2, 2).r, 10);
+    EXPECT_LT(rb.at(32, 2).r, 10);   // 15 voxels from the centre
+    s_effect->setTexture("TexVolume", nullptr);
+    s_effect->setTexture("TexLegend", nullptr);
+}
+
+TEST_F(GlTest, SharpenPassReadsStageZeroWithoutShifting)
+{
+    ViewWidget w(16, 16);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    // A copy with one grey column: pass 0 must keep it in place and raise its contrast.
+    auto tex = s_device->createTexture(16, 16, FMT_A8R8G8B8);
+    ASSERT_TRUE(tex);
+    LockedRect lr;
+    ASSERT_TRUE(tex->lockRect(&lr, LOCK_DISCARD));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            reinterpret_cast<quint32*>(static_cast<char*>(lr.bits) + y * lr.pitch)[x] = x == 5 ? 0xFF808080u : 0xFF404040u;
+    tex->unlockRect();
+    s_device->setTexture(0, tex.get());
+    s_effect->setFloat("_dx", 1.0f / 16);
+    s_effect->setFloat("_dy", 1.0f / 16);
+    struct V { float x, y, z, u, v; };
+    const V strip[4] = {{-1, 1, 0, 0, 0}, {-1, -1, 0, 0, 1}, {1, 1, 0, 1, 0}, {1, -1, 0, 1, 1}};
+    draw("Tech", 0, PT_TRIANGLESTRIP, 2, strip, 20, FVF_XYZ | FVF_TEX1);
+    s_device->setTexture(0, nullptr);
+    const Readback rb = readBack(*s_device, *sc);
+    EXPECT_GT(rb.at(5, 8).r, 0x80 + 40);
+    EXPECT_LT(rb.at(4, 8).r, 0x40 - 20);
+    EXPECT_NEAR(rb.at(10, 8).r, 0x40, 2);
+}
+
+TEST_F(GlTest, TwoViewsKeepTheirOwnPictures)
+{
+    ViewWidget a(32, 24), b(48, 24);
+    auto sa = begin(a, 0xFFFF0000);
+    ASSERT_TRUE(sa);
+    sa->present();
+    auto sb = begin(b, 0xFF0000FF);
+    ASSERT_TRUE(sb);
+    sb->present();
+    const Readback ra = readBack(*s_device, *sa), rbb = readBack(*s_device, *sb);
+    expectColor(ra, 5, 5, 255, 0, 0, 0);
+    expectColor(rbb, 40, 5, 0, 0, 255, 0);
+    // Rendering A again leaves B untouched.
+    s_device->setRenderTarget(0, sa->getBackBuffer(0));
+    s_device->clear(0xFF00FF00);
+    sa->present();
+    expectColor(readBack(*s_device, *sb), 40, 5, 0, 0, 255, 0);
+    expectColor(readBack(*s_device, *sa), 5, 5, 0, 255, 0, 0);
+}
+
+TEST_F(GlTest, JpegFromBackBufferDecodesToTheFrameAfterPresent)
+{
+    ViewWidget w(64, 48);
+    auto sc = begin(w, 0xFF2040C0);
+    ASSERT_TRUE(sc);
+    const Vec3 tri[3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
+    s_effect->setVector("LineColor", Vec4(1, 1, 0, 1));
+    draw("Mesh", 0, PT_TRIANGLELIST, 1, tri, 12, FVF_XYZ);
+    sc->present();
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("capture.jpg");
+    ASSERT_TRUE(saveSurface(sc->getBackBuffer(0), jpg, ImageFileFormat::Jpg));
+    QImage img(jpg);
+    ASSERT_EQ(img.size(), QSize(64, 48));
+    const QColor tl = img.pixelColor(4, 4), br = img.pixelColor(56, 40);
+    EXPECT_NEAR(tl.red(), 255, 12);
+    EXPECT_NEAR(tl.green(), 255, 12);
+    EXPECT_NEAR(tl.blue(), 0, 12);
+    EXPECT_NEAR(br.red(), 0x20, 12);
+    EXPECT_NEAR(br.green(), 0x40, 12);
+    EXPECT_NEAR(br.blue(), 0xC0, 12);
+    ASSERT_TRUE(saveSurface(sc->getBackBuffer(0), dir.filePath("c.png"), ImageFileFormat::Png));
+    EXPECT_EQ(QImage(dir.filePath("c.png")).pixelColor(56, 40), QColor(0x20, 0x40, 0xC0));
+    ASSERT_TRUE(saveSurface(sc->getBackBuffer(0), dir.filePath("c.bmp"), ImageFileFormat::Bmp));
+    EXPECT_FALSE(saveSurface(sc->getBackBuffer(0), dir.filePath("missing/x.jpg"), ImageFileFormat::Jpg));
+}
+
+TEST_F(GlTest, DirectXDefaultStatesAndEffectRestoresWhatItsPassesChange)
+{
+    Device dev(Device::Mode::Recording);
+    EXPECT_EQ(dev.getRenderState(RS_ZENABLE), 1u);
+    EXPECT_EQ(dev.getRenderState(RS_ZWRITEENABLE), 1u);
+    EXPECT_EQ(dev.getRenderState(RS_ZFUNC), quint32(CMP_LESSEQUAL));
+    EXPECT_EQ(dev.getRenderState(RS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(dev.getRenderState(RS_CULLMODE), quint32(CULL_CCW));
+    EXPECT_EQ(dev.getRenderState(RS_LIGHTING), 1u);
+    // The GL device: BackGround turns z off inside its pass and end() brings it back.
+    s_device->setRenderState(RS_ZENABLE, 1);
+    s_effect->setTechnique("BackGround");
+    s_effect->begin(nullptr, 0);
+    s_effect->beginPass(0);
+    EXPECT_EQ(s_device->getRenderState(RS_ZENABLE), 0u);
+    s_effect->endPass();
+    s_effect->end();
+    EXPECT_EQ(s_device->getRenderState(RS_ZENABLE), 1u);
+}
+
+TEST(GlDeviceLoss, SimulatedLossIsNotResetAndResetRebuilds)
+{
+    Device::installDefaultFormat();
+    Device dev;
+    ASSERT_TRUE(dev.isValid());
+    EXPECT_EQ(dev.testCooperativeLevel(), CoopLevel::Ok);
+    ViewWidget w(16, 16);
+    auto before = dev.createAdditionalSwapChain(w.windowHandle(), 16, 16);
+    ASSERT_TRUE(before);
+    dev.simulateLoss();
+    EXPECT_EQ(dev.testCooperativeLevel(), CoopLevel::NotReset);
+    ASSERT_TRUE(dev.reset());
+    EXPECT_EQ(dev.testCooperativeLevel(), CoopLevel::Ok);
+    before.reset(); // an object of the lost device goes away harmlessly
+    QString err;
+    auto fx = Effect::createFromFile(&dev, Effect::effectPath("solvaneViewer.asm", effectDir()), &err);
+    ASSERT_TRUE(fx) << err.toStdString();
+    auto sc = dev.createAdditionalSwapChain(w.windowHandle(), 16, 16);
+    ASSERT_TRUE(sc);
+    dev.setRenderTarget(0, sc->getBackBuffer(0));
+    dev.clear(0xFF112233);
+    const Readback rb = readBack(dev, *sc);
+    EXPECT_EQ(rb.at(8, 8).r, 0x11);
+    EXPECT_EQ(rb.at(8, 8).b, 0x33);
+}
+
+TEST(GlVideoMemory, AnswersANumberOrZero)
+{
+    Device::installDefaultFormat();
+    Device dev;
+    ASSERT_TRUE(dev.isValid());
+    const unsigned mb = queryVideoMemoryMB(&dev);
+    EXPECT_LT(mb, 1u << 22);
+    Device rec(Device::Mode::Recording);
+    EXPECT_EQ(queryVideoMemoryMB(&rec), 0u);
+}
