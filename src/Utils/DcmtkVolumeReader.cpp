@@ -791,6 +791,15 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
                         .arg(QString::fromLatin1(DcmXfer(ds->getOriginalXfer()).getXferName()),
                              QString::fromLatin1(c.text())));
     const int bpv = m_nBytesPerVoxel;
+    const DcmXfer original(ds->getOriginalXfer());
+    if (bpv == 4 && !original.isEncapsulated() && original.getByteOrder() == EBO_BigEndian
+        && element->getVR() == EVR_OW) {
+        // DCMTK swaps OW data word by word; a 32-bit voxel's two words
+        // then still sit in big-endian order.
+        auto* v = reinterpret_cast<Uint32*>(target);
+        for (std::size_t i = 0, n = std::size_t(frameBytes) / 4; i < n; ++i)
+            v[i] = (v[i] << 16) | (v[i] >> 16);
+    }
     unsigned char* out = m_pSliceBuffer + voxelOffset * quint64(bpv);
     if (m_nSliceStep != 1) {
         const std::size_t srcRow = std::size_t(m_nFullCols) * std::size_t(bpv);
