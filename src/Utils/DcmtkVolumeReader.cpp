@@ -1,0 +1,873 @@
+#include "Utils/DcmtkVolumeReader.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include <dcmtk/dcmdata/dccodec.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
+#include <dcmtk/dcmdata/dcdirrec.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+
+#include "Utils/DicomCodecs.h"
+
+namespace {
+
+const char* const kBlanks = " \t\n\r";
+
+// One listed file after the parallel header load.
+struct ListedFile
+{
+    std::unique_ptr<DcmFileFormat> file;
+    OFCondition status = EC_Normal;
+};
+
+// One slice of the chosen series.
+struct SliceFileEntry
+{
+    std::string name;
+    float position = 0;
+    bool hasPosition = false;
+    long instance = 0;
+    std::unique_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
+
+    static bool IsBefore(const SliceFileEntry& a, const SliceFileEntry& b)
+    {
+        if (a.position != b.position)
+            return a.position < b.position;
+        if (a.instance != b.instance)
+            return a.instance < b.instance;
+        return a.name < b.name;
+    }
+};
+
+QString Q(const std::string& s)
+{
+    return QFile::decodeName(s.c_str());
+}
+
+// Runs work(i) for i in [0, count) on all cores; tick(done) runs on the
+// calling thread while it waits, so a modal progress dialog keeps moving.
+void RunParallel(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick)
+{
+    if (count <= 0)
+        return;
+    const int threads = std::max(1, std::min(count, int(std::thread::hardware_concurrency())));
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    auto body = [&] {
+        for (;;) {
+            const int i = next.fetch_add(1);
+            if (i >= count)
+                break;
+            work(i);
+            if (done.fetch_add(1) + 1 == count) {
+                std::lock_guard<std::mutex> lock(mutex);
+                finished.notify_all();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads));
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(body);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (done.load() < count) {
+            finished.wait_for(lock, std::chrono::milliseconds(30));
+            if (tick) {
+                lock.unlock();
+                tick(done.load());
+                lock.lock();
+            }
+        }
+    }
+    for (auto& t : pool)
+        t.join();
+}
+
+// The leading number of one value of a decimal element, trimmed.
+bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out)
+{
+    OFString v;
+    if (item->findAndGetOFString(tag, v, pos).bad())
+        return false;
+    const std::string t = TrimString(v.c_str(), kBlanks);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+bool Position(DcmItem* item, double p[3])
+{
+    return DecimalValue(item, DCM_ImagePositionPatient, 0, p[0])
+        && DecimalValue(item, DCM_ImagePositionPatient, 1, p[1])
+        && DecimalValue(item, DCM_ImagePositionPatient, 2, p[2]);
+}
+
+// A file that carries an image: Pixel Data and a non-zero size.
+bool IsImage(DcmItem* item)
+{
+    Uint16 rows = 0, cols = 0;
+    return item->tagExists(DCM_PixelData) && item->findAndGetUint16(DCM_Rows, rows).good()
+        && item->findAndGetUint16(DCM_Columns, cols).good() && rows > 0 && cols > 0;
+}
+
+Uint16 U16(DcmItem* item, const DcmTagKey& tag, Uint16 fallback)
+{
+    Uint16 v = fallback;
+    if (item->findAndGetUint16(tag, v).bad())
+        return fallback;
+    return v;
+}
+
+template <typename T>
+void Normalize(unsigned char* data, std::size_t count, bool isSigned, int bitsStored)
+{
+    VolumeData<T>::NormalizeStored(reinterpret_cast<T*>(data), count, isSigned, bitsStored);
+}
+
+void NormalizeSlice(unsigned char* data, std::size_t count, int bytesPerVoxel, bool isSigned, int bitsStored)
+{
+    switch (bytesPerVoxel) {
+    case 1: Normalize<unsigned char>(data, count, isSigned, bitsStored); break;
+    case 2: Normalize<unsigned short>(data, count, isSigned, bitsStored); break;
+    case 4: Normalize<unsigned int>(data, count, isSigned, bitsStored); break;
+    default: break;
+    }
+}
+
+// Raw buffer of a read: typed so the volume can adopt it without a copy.
+// Left uninitialised: the decoding threads touch their own slices.
+struct RawBuffer
+{
+    std::unique_ptr<unsigned char[]> u8;
+    std::unique_ptr<unsigned short[]> u16;
+    std::unique_ptr<unsigned int[]> u32;
+
+    unsigned char* Allocate(int bytesPerVoxel, std::size_t count)
+    {
+        switch (bytesPerVoxel) {
+        case 1: u8.reset(new (std::nothrow) unsigned char[count]); return u8.get();
+        case 2: u16.reset(new (std::nothrow) unsigned short[count]);
+            return reinterpret_cast<unsigned char*>(u16.get());
+        case 4: u32.reset(new (std::nothrow) unsigned int[count]);
+            return reinterpret_cast<unsigned char*>(u32.get());
+        default: return nullptr;
+        }
+    }
+};
+
+// Resolves a DICOMDIR file ID inside base only, matching components
+// without regard to case when the exact name is missing.
+QString ResolveFileId(const QDir& base, const std::string& fileId)
+{
+    const QStringList parts = Q(fileId).split(QLatin1Char('\\'));
+    QDir dir = base;
+    QString path;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
+            || part.contains(QLatin1Char('/')) || QDir::isAbsolutePath(part))
+            return QString();
+        const bool last = i == parts.size() - 1;
+        QString name = part;
+        if (!QFileInfo::exists(dir.filePath(part))) {
+            const QStringList entries = dir.entryList(
+                (last ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            name.clear();
+            for (const QString& e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    name = e;
+                    break;
+                }
+            if (name.isEmpty())
+                return dir.filePath(part);  // reported as missing by the series read
+        }
+        path = dir.filePath(name);
+        if (!last)
+            dir.setPath(path);
+    }
+    return path;
+}
+
+} // namespace
+
+DcmtkVolumeReader* DcmtkVolumeReader::GetInstance()
+{
+    static DcmtkVolumeReader reader;
+    return &reader;
+}
+
+DcmtkVolumeReader::DcmtkVolumeReader()
+{
+    DicomCodecs::RegisterDecoders();
+}
+
+DcmtkVolumeReader::~DcmtkVolumeReader()
+{
+    // The codecs stay registered: other readers and threads may share them.
+    Reset();
+}
+
+void DcmtkVolumeReader::SetHost(DicomReaderHost* host)
+{
+    m_host = host ? host : &m_defaultHost;
+}
+
+void DcmtkVolumeReader::Reset()
+{
+    m_pSliceBuffer = nullptr;
+    m_pVolume.reset();
+    m_vRowDir.Clear();
+    m_vColDir.Clear();
+    m_vNormal.Clear();
+    m_vOrigin.Clear();
+    m_nCols = m_nRows = m_nSlices = 0;
+    m_nFullCols = m_nFullRows = m_nFullSlices = 0;
+    m_nBitsStored = m_nSamplesPerPixel = m_nBytesPerVoxel = 0;
+}
+
+bool DcmtkVolumeReader::Fail(const QString& why)
+{
+    m_lastError = why;
+    qWarning().noquote() << "DICOM read failed:" << why;
+    return false;
+}
+
+std::string DcmtkVolumeReader::GetTagValue(DcmItem* item, const DcmTagKey& tag)
+{
+    OFString v;
+    if (!item || item->findAndGetOFString(tag, v, 0, OFFalse).bad())
+        return std::string();
+    return v.c_str();
+}
+
+std::vector<std::string> DcmtkVolumeReader::ListDirectoryFiles(const std::string& folder)
+{
+    // Sorted by name: the listing order decides which series is read.
+    std::vector<std::string> names = ListDirectory(folder, true);
+    std::string prefix = folder;
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    if (prefix != "/")
+        prefix += '/';
+    for (auto& n : names)
+        n = prefix + n;
+    return names;
+}
+
+bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string& seriesInstanceUID,
+                                     QProgressDialog* progress)
+{
+    m_lastError.clear();
+    const QFileInfo info(Q(path));
+    const bool namesDicomDir = info.fileName().compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+
+    if (!namesDicomDir && IsDirectory(folder.empty() ? std::string("/") : folder))
+        return readDicomFiles(ListDirectoryFiles(folder.empty() ? std::string("/") : folder),
+                              seriesInstanceUID, true, progress);
+
+    if (!info.isFile())
+        return Fail(QStringLiteral("%1: no such file or folder").arg(info.filePath()));
+    DcmDicomDir dicomDir(OFFilename(path.c_str()));
+    if (dicomDir.error().bad())
+        return Fail(QStringLiteral("%1: not a readable DICOMDIR (%2)")
+                        .arg(info.filePath(), QString::fromLatin1(dicomDir.error().text())));
+    const QDir base = info.absoluteDir();
+    std::vector<std::string> files;
+    DcmDirectoryRecord& root = dicomDir.getRootRecord();
+    for (unsigned long p = 0; p < root.cardSub(); ++p) {
+        DcmDirectoryRecord* patient = root.getSub(p);
+        qDebug() << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
+        for (unsigned long s = 0; s < patient->cardSub(); ++s) {
+            DcmDirectoryRecord* study = patient->getSub(s);
+            qDebug() << "Study, UID : " << GetTagValue(study, DCM_StudyInstanceUID).c_str();
+            qDebug() << "Study Description : " << GetTagValue(study, DCM_StudyDescription).c_str();
+            for (unsigned long r = 0; r < study->cardSub(); ++r) {
+                DcmDirectoryRecord* series = study->getSub(r);
+                const std::string uid = GetTagValue(series, DCM_SeriesInstanceUID);
+                if (!seriesInstanceUID.empty() && uid != seriesInstanceUID)
+                    continue;
+                qDebug() << "Series, Instance UID : " << uid.c_str();
+                qDebug() << "Series Description : " << GetTagValue(series, DCM_SeriesDescription).c_str();
+                qDebug() << "Modality : " << GetTagValue(series, DCM_Modality).c_str();
+                for (unsigned long i = 0; i < series->cardSub(); ++i) {
+                    DcmDirectoryRecord* image = series->getSub(i);
+                    OFString fileId;
+                    if (image->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).bad()) {
+                        qDebug() << "Can't retrieve DCM_ReferencedFileID from DICOMDIR file!";
+                        continue;
+                    }
+                    const QString resolved = ResolveFileId(base, fileId.c_str());
+                    if (resolved.isEmpty()) {
+                        qWarning() << "DICOMDIR entry outside its folder skipped:" << fileId.c_str();
+                        continue;
+                    }
+                    files.push_back(QFile::encodeName(resolved).toStdString());
+                }
+            }
+        }
+    }
+    return readDicomFiles(files, seriesInstanceUID, false, progress);
+}
+
+DcmtkVolumeReader::ResolutionChoice DcmtkVolumeReader::ChooseResolution(int cols, int rows, int slices,
+                                                                        int bytesPerVoxel,
+                                                                        unsigned videoMemoryMB,
+                                                                        bool half, bool quarter)
+{
+    const quint64 bytes = quint64(cols) * quint64(rows) * quint64(slices) * quint64(bytesPerVoxel);
+    const quint64 mb = bytes / 1048576u;
+    const bool fallBack = half || quarter || (videoMemoryMB > 0 && double(mb) * 2.5 >= videoMemoryMB)
+        || cols > 630 || rows > 630 || slices > 630;
+    if (!fallBack)
+        return {};
+    return FallbackResolution(cols, rows, slices, bytesPerVoxel, videoMemoryMB, quarter);
+}
+
+DcmtkVolumeReader::ResolutionChoice DcmtkVolumeReader::FallbackResolution(int cols, int rows, int slices,
+                                                                          int bytesPerVoxel,
+                                                                          unsigned videoMemoryMB,
+                                                                          bool quarter)
+{
+    const quint64 bytes = quint64(cols) * quint64(rows) * quint64(slices) * quint64(bytesPerVoxel);
+    const quint64 mb = bytes / 1048576u;
+    ResolutionChoice c;
+    c.sampleStep = 2;
+    c.halve = quarter || (videoMemoryMB > 0 && mb * 15 / 10 >= videoMemoryMB);
+    return c;
+}
+
+DcmtkVolumeReader::CropRanges DcmtkVolumeReader::ComputeCropRanges(int cols, int rows, int slices,
+                                                                   const std::array<float, 6>& percent)
+{
+    float p[6];
+    for (int i = 0; i < 6; ++i)
+        p[i] = std::isfinite(percent[std::size_t(i)]) ? std::clamp(percent[std::size_t(i)], 0.f, 99.f) : 0.f;
+    const auto at = [](int n, double pct) { return int(n * pct / 100.0); };
+    const auto fit = [](int* r, int n) {
+        r[0] = std::clamp(r[0], 0, std::max(0, n - 1));
+        r[1] = std::clamp(r[1], r[0] + 1, std::max(1, n));
+    };
+    CropRanges c;
+    c.x[0] = at(cols, p[0]);
+    c.x[1] = at(cols, p[1] + 1.0);
+    // y percentages count from the last row.
+    c.y[0] = at(rows, 99.0 - p[3]);
+    c.y[1] = at(rows, 100.0 - p[2]);
+    c.z[0] = at(slices, p[4]);
+    c.z[1] = at(slices, p[5] + 1.0);
+    fit(c.x, cols);
+    fit(c.y, rows);
+    fit(c.z, slices);
+    return c;
+}
+
+bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, double pixelSpacing[2])
+{
+    qDebug() << "    Study Description : " << GetTagValue(ds, DCM_StudyDescription).c_str();
+    qDebug() << "    Series Description : " << GetTagValue(ds, DCM_SeriesDescription).c_str();
+    const std::string modality = GetTagValue(ds, DCM_Modality);
+    qDebug() << "    Modality : " << modality.c_str();
+    std::string lower = modality;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    m_modality = VolumeModality(lower);
+
+    bool done = true;
+    const auto whole = [&](const DcmTagKey& tag, OFString& v) {
+        if (ds->findAndGetOFStringArray(tag, v).good())
+            return true;
+        done = false;
+        return false;
+    };
+    OFString v;
+    const auto intOf = [&](const DcmTagKey& tag, int fallback, const char* what) {
+        if (whole(tag, v))
+            return std::atoi(v.c_str());
+        if (what)
+            qDebug() << "Can't retrieve" << what << "from file " << name.c_str();
+        return fallback;
+    };
+    // Real numbers: the rescale goes to the host as written.
+    const auto realOf = [&](const DcmTagKey& tag, double fallback) {
+        if (!whole(tag, v))
+            return fallback;
+        const std::string t = TrimString(v.c_str(), kBlanks);
+        char* end = nullptr;
+        const double d = std::strtod(t.c_str(), &end);
+        return end == t.c_str() || !std::isfinite(d) ? fallback : d;
+    };
+
+    m_nRows = intOf(DCM_Rows, 0, "DCM_Rows");
+    m_nCols = intOf(DCM_Columns, 0, "DCM_Columns");
+    m_nBitsStored = intOf(DCM_BitsStored, 16, "DCM_BitsStored");
+    m_nSamplesPerPixel = intOf(DCM_SamplesPerPixel, 1, "DCM_SamplesPerPixel");
+    qDebug().nospace() << "    Size: " << m_nCols << "x" << m_nRows << ", "
+                       << m_nBitsStored * m_nSamplesPerPixel << " bits";
+
+    double s0 = 0, s1 = 0;
+    if (DecimalValue(ds, DCM_PixelSpacing, 0, s0) && DecimalValue(ds, DCM_PixelSpacing, 1, s1)) {
+        qDebug().nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
+        pixelSpacing[0] = s0;
+        pixelSpacing[1] = s1;
+    }
+    m_nPixelRepresentation = intOf(DCM_PixelRepresentation, 1, nullptr);
+    m_nWindowWidth = intOf(DCM_WindowWidth, 0, nullptr);
+    m_nWindowCenter = intOf(DCM_WindowCenter, 0, nullptr);
+    m_fRescaleSlope = realOf(DCM_RescaleSlope, 1.0);
+    m_fRescaleIntercept = realOf(DCM_RescaleIntercept, 0.0);
+    m_host->SetRescale(m_fRescaleSlope == 0 ? 1.0 : m_fRescaleSlope, m_fRescaleIntercept);
+
+    double o[6];
+    bool haveOrientation = true;
+    for (unsigned long i = 0; i < 6; ++i)
+        haveOrientation = haveOrientation && DecimalValue(ds, DCM_ImageOrientationPatient, i, o[i]);
+    if (haveOrientation) {
+        m_vRowDir.Set(float(o[0]), float(o[1]), float(o[2]));
+        m_vColDir.Set(float(o[3]), float(o[4]), float(o[5]));
+    } else {
+        qDebug() << "Can't retrieve DCM_ImageOrientationPatient from file " << name.c_str();
+    }
+    m_vNormal = Float3::Cross(m_vRowDir, m_vColDir);
+    return done;
+}
+
+bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
+                                       const std::string& seriesInstanceUID, bool skipBroken,
+                                       QProgressDialog* progress)
+{
+    m_lastError.clear();
+    if (files.empty())
+        return Fail(QStringLiteral("Loading DICOM data Files Empty !!!"));
+    DicomCodecs::RegisterDecoders();
+    m_fSpacing[0] = m_fSpacing[1] = m_fSpacing[2] = 1;
+    double pixelSpacing[2] = {1.0, 1.0};
+    const int fileCount = int(files.size());
+    qDebug() << "Reading metadata from " << fileCount << " files...";
+
+    // Headers only: long elements such as Pixel Data stay on disk.
+    std::vector<ListedFile> listed(files.size());
+    RunParallel(
+        fileCount,
+        [&](int i) {
+            auto f = std::make_unique<DcmFileFormat>();
+            listed[std::size_t(i)].status =
+                f->loadFile(OFFilename(files[std::size_t(i)].c_str()), EXS_Unknown, EGL_noChange, 4096,
+                            ERM_autoDetect);
+            listed[std::size_t(i)].file = std::move(f);
+        },
+        {});
+
+    std::string filter = seriesInstanceUID;
+    bool headerDone = false;
+    std::vector<SliceFileEntry> entries;
+    struct Broken
+    {
+        std::string name, uid;
+        QString why;
+    };
+    std::vector<Broken> broken;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& name = files[i];
+        ListedFile& lf = listed[i];
+        if (lf.status.bad()) {
+            if (!skipBroken)
+                return Fail(QStringLiteral("Error loading file %1: %2").arg(Q(name), QString::fromLatin1(lf.status.text())));
+            qDebug() << "Skipping file " << name.c_str() << ": " << lf.status.text();
+            // A damaged file whose readable start names a series may be a
+            // slice of the series read: then the read must not close the gap.
+            OFString brokenUid;
+            if (lf.file && lf.file->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, brokenUid).good())
+                broken.push_back({name, brokenUid.c_str(), QString::fromLatin1(lf.status.text())});
+            lf.file.reset();
+            continue;
+        }
+        DcmDataset* ds = lf.file->getDataset();
+        if (!ds->tagExists(DCM_StudyInstanceUID))
+            qDebug() << "no StudyInstanceUID in file " << name.c_str();
+        OFString uidText;
+        if (ds->findAndGetOFString(DCM_SeriesInstanceUID, uidText).bad())
+            qDebug() << "no SeriesInstanceUID in file " << name.c_str();
+        const std::string uid = uidText.c_str();
+        // A DICOMDIR, a report or any file without an image never picks
+        // the series nor becomes a slice.
+        if (!IsImage(ds)) {
+            qDebug() << "  File " << name.c_str() << " holds no image - skipping";
+            lf.file.reset();
+            continue;
+        }
+        if (!headerDone) {
+            if (filter.empty()) {
+                filter = uid;
+                qDebug() << "    Now loading first series found: " << uid.c_str();
+            }
+            if (uid == filter)
+                headerDone = ReadHeader(ds, name, pixelSpacing);
+        }
+        if (uid != filter) {
+            qDebug() << "  File " << name.c_str() << " has different SeriesInstanceUID - skipping";
+            lf.file.reset();
+            continue;
+        }
+        SliceFileEntry e;
+        e.name = name;
+        e.file = std::move(lf.file);
+        double p[3];
+        e.hasPosition = Position(ds, p);
+        if (e.hasPosition) {
+            Float3 pos;
+            pos.Set(float(p[0]), float(p[1]), float(p[2]));
+            e.position = Float3::Dot(m_vNormal, pos);
+        } else {
+            qDebug() << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
+        }
+        OFString inst;
+        if (ds->findAndGetOFString(DCM_InstanceNumber, inst).good())
+            e.instance = std::atol(inst.c_str());
+        entries.push_back(std::move(e));
+    }
+    if (entries.empty())
+        return Fail(QStringLiteral("No image slice found among %1 files").arg(fileCount));
+    for (const Broken& b : broken)
+        if (b.uid == filter)
+            return Fail(QStringLiteral("%1: damaged slice of the series (%2)").arg(Q(b.name), b.why));
+
+    // Order along the slice normal; without positions by instance number.
+    const bool normalUsable = Float3::Dot(m_vNormal, m_vNormal) > 1e-6f;
+    const bool allPositioned = normalUsable
+        && std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; });
+    float sliceSpacing = 1.0f;
+    DcmDataset* first = entries.front().file->getDataset();
+    if (allPositioned) {
+        std::stable_sort(entries.begin(), entries.end(), SliceFileEntry::IsBefore);
+        if (entries.size() > 1) {
+            std::vector<float> gaps;
+            for (std::size_t i = 1; i < entries.size(); ++i)
+                gaps.push_back(entries[i].position - entries[i - 1].position);
+            std::vector<float> sorted = gaps;
+            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+            const float median = sorted[sorted.size() / 2];
+            const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
+            if (std::any_of(gaps.begin(), gaps.end(), [&](float g) { return std::fabs(g - median) > tolerance; }))
+                qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
+            sliceSpacing = median;
+            if (sliceSpacing == 0.0f) {
+                qDebug() << "z spacing is 0.0, correcting to 1.0";
+                sliceSpacing = 1.0f;
+            }
+        }
+        first = entries.front().file->getDataset();
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
+            return a.instance != b.instance ? a.instance < b.instance : a.name < b.name;
+        });
+        first = entries.front().file->getDataset();
+        double s = 0;
+        if (DecimalValue(first, DCM_SpacingBetweenSlices, 0, s) && s > 0)
+            sliceSpacing = float(s);
+        else if (DecimalValue(first, DCM_SliceThickness, 0, s) && s > 0)
+            sliceSpacing = float(s);
+        qWarning() << "Slices without a usable position: ordered by instance number, spacing"
+                   << sliceSpacing << "mm";
+    }
+    double origin[3] = {0, 0, 0};
+    if (Position(first, origin))
+        m_vOrigin.Set(float(origin[0]), float(origin[1]), float(origin[2]));
+    else
+        m_vOrigin.Clear();
+    m_nSlices = int(entries.size());
+
+    // Pixel format of the series.
+    const int bits = m_nBitsStored * m_nSamplesPerPixel;
+    if (m_nSamplesPerPixel != 1)
+        return Fail(QStringLiteral("%1: unsupported pixel format (%2 samples per pixel, %3 bits); "
+                                   "only greyscale series can be read")
+                        .arg(Q(entries.front().name)).arg(m_nSamplesPerPixel).arg(bits));
+    switch (bits) {
+    case 8: m_nBytesPerVoxel = 1; break;
+    case 12: case 14: case 16: m_nBytesPerVoxel = 2; break;
+    case 32: m_nBytesPerVoxel = 4; break;
+    default:
+        return Fail(QStringLiteral("%1: unsupported pixel format (%2 bits stored)")
+                        .arg(Q(entries.front().name)).arg(bits));
+    }
+    const std::string photometric = TrimString(GetTagValue(first, DCM_PhotometricInterpretation), kBlanks);
+    // Every slice must match the series' frame layout before anything is
+    // written into the shared buffer.
+    for (const SliceFileEntry& e : entries) {
+        DcmDataset* ds = e.file->getDataset();
+        const int alloc = U16(ds, DCM_BitsAllocated, 0);
+        if (U16(ds, DCM_Rows, 0) != m_nRows || U16(ds, DCM_Columns, 0) != m_nCols
+            || U16(ds, DCM_SamplesPerPixel, 1) != m_nSamplesPerPixel)
+            return Fail(QStringLiteral("%1: image size differs from the rest of the series").arg(Q(e.name)));
+        if (alloc != m_nBytesPerVoxel * 8)
+            return Fail(QStringLiteral("%1: unsupported pixel format (%2 bits allocated for %3 bits stored)")
+                            .arg(Q(e.name)).arg(alloc).arg(m_nBitsStored));
+        const std::string pi = TrimString(GetTagValue(ds, DCM_PhotometricInterpretation), kBlanks);
+        if (!pi.empty() && pi != "MONOCHROME1" && pi != "MONOCHROME2")
+            return Fail(QStringLiteral("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi)));
+        const E_TransferSyntax xfer = ds->getOriginalXfer();
+        DcmXfer x(xfer);
+        if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
+            return Fail(QStringLiteral("%1: no decoder for the transfer syntax %2")
+                            .arg(Q(e.name), QString::fromLatin1(x.getXferName())));
+    }
+    Q_UNUSED(photometric);
+
+    // Pixel Spacing's first value is the distance between rows (y).
+    m_fSpacing[0] = float(pixelSpacing[1] * 0.1);
+    m_fSpacing[1] = float(pixelSpacing[0] * 0.1);
+    m_fSpacing[2] = float(sliceSpacing * 0.1);
+    m_nFullCols = m_nCols;
+    m_nFullRows = m_nRows;
+    m_nFullSlices = m_nSlices;
+    m_nSliceStep = 1;
+
+    const bool half = m_host->HalfResolution();
+    const bool quarter = m_host->QuarterResolution();
+    const unsigned vram = m_host->VideoMemoryMB();
+    ResolutionChoice choice = ChooseResolution(m_nCols, m_nRows, m_nSlices, m_nBytesPerVoxel, vram, half, quarter);
+    RawBuffer raw;
+    const auto apply = [&](const ResolutionChoice& c) {
+        m_nCols = m_nFullCols;
+        m_nRows = m_nFullRows;
+        m_nSlices = m_nFullSlices;
+        m_nSliceStep = 1;
+        if (c.halve) {
+            m_nCols /= 2;
+            m_nRows /= 2;
+            m_nSlices /= 2;
+            m_nSliceStep = 2;
+        }
+        if (m_nCols == 0 || m_nRows == 0 || m_nSlices == 0)
+            return false;
+        const std::size_t count = std::size_t(m_nCols) * std::size_t(m_nRows) * std::size_t(m_nSlices);
+        m_pSliceBuffer = raw.Allocate(m_nBytesPerVoxel, count);
+        return m_pSliceBuffer != nullptr;
+    };
+    if (!apply(choice) && choice.sampleStep == 1) {
+        choice = FallbackResolution(m_nFullCols, m_nFullRows, m_nFullSlices, m_nBytesPerVoxel, vram, quarter);
+        apply(choice);
+    }
+    if (!m_pSliceBuffer)
+        return Fail(QStringLiteral("Not enough memory for a volume of %1 x %2 x %3 voxels")
+                        .arg(m_nCols).arg(m_nRows).arg(m_nSlices));
+    // Set on every read, so a full-resolution study after a reduced one is
+    // sized right.
+    m_host->SetSampleStep(choice.sampleStep);
+    const float factor = float(choice.sampleStep) * (choice.halve ? 2.f : 1.f);
+    for (float& s : m_fSpacing)
+        s *= factor;
+
+    qDebug().nospace() << "We have " << m_nSlices << " slices. [" << m_nCols << "x" << m_nRows << "]";
+    qDebug().nospace() << "Spacing: (" << m_fSpacing[0] << "; " << m_fSpacing[1] << "; " << m_fSpacing[2] << ")";
+    qDebug() << "Building volume...";
+    qDebug() << "Reading slice data from " << int(entries.size()) << " files...";
+
+    if (progress)
+        progress->setValue(10);
+    const quint64 perSlice = quint64(m_nCols) * quint64(m_nRows);
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    int failedSlice = -1;
+    QString sliceError;
+    thread_local std::vector<unsigned char> scratch;
+    RunParallel(
+        m_nSlices,
+        [&](int k) {
+            if (failed.load())
+                return;
+            SliceFileEntry& e = entries[std::size_t(k) * std::size_t(m_nSliceStep)];
+            QString why;
+            const int n = DecodeSlice(e.file->getDataset(), quint64(k) * perSlice, scratch, &why);
+            // The first slice still gives the study texts.
+            if (k > 0)
+                e.file.reset();
+            if (n == 0) {
+                failed = true;
+                std::lock_guard<std::mutex> lock(errorMutex);
+                if (failedSlice < 0 || k < failedSlice) {
+                    failedSlice = k;
+                    sliceError = QStringLiteral("%1: %2").arg(Q(e.name), why);
+                }
+            }
+        },
+        progress ? std::function<void(int)>([&](int done) { progress->setValue(done * 70 / m_nSlices + 10); })
+                 : std::function<void(int)>());
+    if (failed) {
+        m_pSliceBuffer = nullptr;
+        return Fail(sliceError);
+    }
+    if (progress)
+        progress->setValue(80);
+
+    const bool isSigned = m_nPixelRepresentation != 0;
+    const std::size_t count = std::size_t(perSlice) * std::size_t(m_nSlices);
+    if (m_nBytesPerVoxel == 2 && m_host->CropEnabled()) {
+        const CropRanges c = ComputeCropRanges(m_nCols, m_nRows, m_nSlices, m_host->CropPercent());
+        const float dims[3] = {float(m_nCols), float(m_nRows), float(m_nSlices)};
+        m_pVolume = std::make_unique<VolumeData<unsigned short>>(raw.u16.get(), dims, c.x, c.y, c.z, isSigned,
+                                                                 m_nBitsStored);
+        const int step = choice.sampleStep;
+        m_host->SetSampledDims((c.x[1] - c.x[0]) / step, (c.y[1] - c.y[0]) / step, (c.z[1] - c.z[0]) / step);
+        m_host->SetVolumeCropped(true);
+    } else if (m_nBytesPerVoxel == 1) {
+        m_pVolume = std::make_unique<VolumeData<unsigned char>>(std::move(raw.u8), count, isSigned);
+    } else if (m_nBytesPerVoxel == 2) {
+        m_pVolume = std::make_unique<VolumeData<unsigned short>>(std::move(raw.u16), count, isSigned);
+    } else {
+        m_pVolume = std::make_unique<VolumeData<unsigned int>>(std::move(raw.u32), count, isSigned);
+    }
+    m_pSliceBuffer = nullptr;
+    qDebug() << "Building volume complete.";
+
+    HandOverStudyTexts(first);
+    return true;
+}
+
+int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vector<unsigned char>& scratch,
+                                   QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return 0;
+    };
+    if (!m_pSliceBuffer)
+        return fail(QStringLiteral("no read in progress"));
+    DcmElement* element = nullptr;
+    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+        return fail(QStringLiteral("no pixel data"));
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    if (!pixels)
+        return fail(QStringLiteral("pixel data of an unexpected kind"));
+    const quint64 frameBytes = quint64(m_nFullCols) * quint64(m_nFullRows) * quint64(m_nBytesPerVoxel);
+    Uint32 frameSize = 0;
+    OFCondition c = pixels->getUncompressedFrameSize(ds, frameSize);
+    if (c.bad())
+        return fail(QStringLiteral("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
+    if (quint64(frameSize) != frameBytes || frameBytes > 0xFFFFFFF0u)
+        return fail(QStringLiteral("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
+    unsigned char* target = nullptr;
+    if (m_nSliceStep == 1) {
+        target = m_pSliceBuffer + voxelOffset * quint64(m_nBytesPerVoxel);
+    } else {
+        scratch.resize(std::size_t(frameBytes));
+        target = scratch.data();
+    }
+    Uint32 fragment = 0;
+    OFString colorModel;
+    c = pixels->getUncompressedFrame(ds, 0, fragment, target, Uint32(frameBytes), colorModel);
+    if (c.bad())
+        return fail(QStringLiteral("cannot decode the pixel data (%1, %2)")
+                        .arg(QString::fromLatin1(DcmXfer(ds->getOriginalXfer()).getXferName()),
+                             QString::fromLatin1(c.text())));
+    const int bpv = m_nBytesPerVoxel;
+    const DcmXfer original(ds->getOriginalXfer());
+    if (bpv == 4 && !original.isEncapsulated() && original.getByteOrder() == EBO_BigEndian
+        && element->getVR() == EVR_OW) {
+        // DCMTK swaps OW data word by word; a 32-bit voxel's two words
+        // then still sit in big-endian order.
+        auto* v = reinterpret_cast<Uint32*>(target);
+        for (std::size_t i = 0, n = std::size_t(frameBytes) / 4; i < n; ++i)
+            v[i] = (v[i] << 16) | (v[i] >> 16);
+    }
+    unsigned char* out = m_pSliceBuffer + voxelOffset * quint64(bpv);
+    if (m_nSliceStep != 1) {
+        const std::size_t srcRow = std::size_t(m_nFullCols) * std::size_t(bpv);
+        for (int i = 0; i < m_nRows; ++i) {
+            const unsigned char* src = target + std::size_t(i) * std::size_t(m_nSliceStep) * srcRow;
+            unsigned char* dst = out + std::size_t(i) * std::size_t(m_nCols) * std::size_t(bpv);
+            for (int j = 0; j < m_nCols; ++j)
+                std::memcpy(dst + std::size_t(j) * std::size_t(bpv),
+                            src + std::size_t(j) * std::size_t(m_nSliceStep) * std::size_t(bpv), std::size_t(bpv));
+        }
+    }
+    const std::size_t voxels = std::size_t(m_nCols) * std::size_t(m_nRows);
+    NormalizeSlice(out, voxels, bpv, m_nPixelRepresentation != 0, m_nBitsStored);
+    return int(voxels);
+}
+
+int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
+{
+    DcmFileFormat f;
+    const OFCondition c = f.loadFile(OFFilename(file.c_str()), EXS_Unknown, EGL_withoutGL, 4096, ERM_autoDetect);
+    if (c.bad()) {
+        qDebug() << "Error loading file " << file.c_str() << ": " << c.text();
+        return 0;
+    }
+    std::vector<unsigned char> scratch;
+    QString why;
+    const int n = DecodeSlice(f.getDataset(), voxelOffset, scratch, &why);
+    if (n == 0)
+        qDebug() << "Failed to read pixel data of" << file.c_str() << ":" << why;
+    return n;
+}
+
+void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
+{
+    static const struct
+    {
+        DcmTagKey tag;
+        StudyText field;
+    } kTexts[] = {
+        {DCM_PatientName, StudyText::PatientName}, {DCM_PatientID, StudyText::PatientId},
+        {DCM_Modality, StudyText::Modality},       {DCM_PatientBirthDate, StudyText::BirthDate},
+        {DCM_PatientAge, StudyText::Age},          {DCM_PatientSex, StudyText::Sex},
+        {DCM_KVP, StudyText::Kvp},                 {DCM_XRayTubeCurrent, StudyText::TubeCurrent},
+        {DCM_StudyDate, StudyText::StudyDate},
+    };
+    // Texts are decoded by the series' character set; when DCMTK cannot
+    // convert it, the local 8-bit encoding stands in.
+    std::unique_ptr<DcmDataset> converted(new DcmDataset);
+    for (const auto& t : kTexts) {
+        DcmElement* e = nullptr;
+        if (ds->findAndGetElement(t.tag, e).good() && e)
+            converted->insert(OFstatic_cast(DcmElement*, e->clone()));
+    }
+    DcmElement* cs = nullptr;
+    if (ds->findAndGetElement(DCM_SpecificCharacterSet, cs).good() && cs)
+        converted->insert(OFstatic_cast(DcmElement*, cs->clone()));
+    const bool utf8 = converted->convertToUTF8().good();
+    if (!utf8)
+        qWarning() << "Study texts could not be converted from their character set"
+                   << GetTagValue(ds, DCM_SpecificCharacterSet).c_str();
+    DcmDataset* source = utf8 ? converted.get() : ds;
+    for (const auto& t : kTexts) {
+        OFString v;
+        if (source->findAndGetOFStringArray(t.tag, v).bad())
+            continue;
+        const QString text = utf8 ? QString::fromUtf8(v.c_str()) : QString::fromLocal8Bit(v.c_str());
+        m_host->SetStudyText(t.field, text);
+        if (t.field == StudyText::StudyDate && v.length() != 8 && v.length() != 10)
+            qDebug() << "Study Date has unknown format: " << v.c_str();
+    }
+}

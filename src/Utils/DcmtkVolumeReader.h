@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Utils/DicomReaderHelpers.h"
+#include "Utils/DicomReaderHost.h"
+#include "Utils/VolumeData.h"
+
+class QProgressDialog;
+class DcmItem;
+class DcmDataset;
+class DcmTagKey;
+
+// Reads one DICOM series (a folder of slice files or a DICOMDIR) into the
+// volume of the open study. Voxels are the pixels' stored values; rescale
+// slope and intercept go to the host unchanged.
+class DcmtkVolumeReader
+{
+public:
+    static DcmtkVolumeReader* GetInstance();
+
+    DcmtkVolumeReader();
+    virtual ~DcmtkVolumeReader();
+    DcmtkVolumeReader(const DcmtkVolumeReader&) = delete;
+    DcmtkVolumeReader& operator=(const DcmtkVolumeReader&) = delete;
+
+    // The application the reader takes its choices from and reports to;
+    // null restores a plain default host.
+    void SetHost(DicomReaderHost* host);
+    DicomReaderHost* Host() const { return m_host; }
+
+    void Reset();
+
+    // path: one file of the study folder, a folder path ending in '/', or a
+    // DICOMDIR. A non-empty seriesInstanceUID reads that series only.
+    bool readDICOMDIR(const std::string& path, const std::string& seriesInstanceUID,
+                      QProgressDialog* progress);
+    bool readDicomFiles(const std::vector<std::string>& files, const std::string& seriesInstanceUID,
+                        bool skipBroken, QProgressDialog* progress);
+    // One slice into the raw buffer of a read in progress at voxelOffset;
+    // the number of voxels written, 0 on failure.
+    int loadSlice(const std::string& file, quint64 voxelOffset);
+
+    // Why the last read failed, naming the file where one is to blame.
+    QString lastError() const { return m_lastError; }
+
+    static std::string GetTagValue(DcmItem* item, const DcmTagKey& tag);
+    static std::vector<std::string> ListDirectoryFiles(const std::string& folder);
+
+    // The reduced-resolution decision before allocation: sampleStep 2 means
+    // the application samples every second voxel; halve means the reader
+    // itself keeps every second slice, row and pixel.
+    struct ResolutionChoice
+    {
+        int sampleStep = 1;
+        bool halve = false;
+    };
+    static ResolutionChoice ChooseResolution(int cols, int rows, int slices, int bytesPerVoxel,
+                                             unsigned videoMemoryMB, bool half, bool quarter);
+    // The choice once a full-resolution buffer could not be allocated.
+    static ResolutionChoice FallbackResolution(int cols, int rows, int slices, int bytesPerVoxel,
+                                               unsigned videoMemoryMB, bool quarter);
+
+    // Half-open voxel ranges of a crop in percent (x from/to, y from/to
+    // counted from the last row, z from/to), clamped and never empty.
+    struct CropRanges
+    {
+        int x[2], y[2], z[2];
+    };
+    static CropRanges ComputeCropRanges(int cols, int rows, int slices, const std::array<float, 6>& p);
+
+    // Raw voxels of the read in progress; null outside a read.
+    unsigned char* m_pSliceBuffer = nullptr;
+    Float3 m_vRowDir;
+    Float3 m_vColDir;
+    Float3 m_vNormal;
+    Float3 m_vOrigin;
+    int m_nCols = 0, m_nRows = 0, m_nSlices = 0;
+    int m_nFullCols = 0, m_nFullRows = 0, m_nFullSlices = 0;
+    int m_nSliceStep = 1;
+    int m_nBitsStored = 0;
+    int m_nSamplesPerPixel = 0;
+    int m_nBytesPerVoxel = 0;
+    VolumeModality m_modality;
+    int m_nPixelRepresentation = 0;
+    int m_nWindowWidth = 0, m_nWindowCenter = 0;
+    float m_fSpacing[3] = {1, 1, 1};  // cm: x along a row, y between rows, z between slices
+    double m_fRescaleIntercept = 0;
+    double m_fRescaleSlope = 1;
+    std::unique_ptr<VData> m_pVolume;
+
+private:
+    struct Impl;
+    bool Fail(const QString& why);
+    int DecodeSlice(DcmDataset* dataset, quint64 voxelOffset, std::vector<unsigned char>& scratch,
+                    QString* error);
+    bool ReadHeader(DcmDataset* dataset, const std::string& name, double pixelSpacing[2]);
+    void HandOverStudyTexts(DcmDataset* dataset);
+
+    PlainDicomReaderHost m_defaultHost;
+    DicomReaderHost* m_host = &m_defaultHost;
+    QString m_lastError;
+};

@@ -1,0 +1,90 @@
+#include "Utils/DicomReaderHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex& NamesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::string>& Names()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+void AddName(const std::string& name)
+{
+    if (name.empty())
+        return;
+    std::lock_guard<std::mutex> lock(NamesMutex());
+    auto& names = Names();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+const bool kPredefined = [] {
+    for (const char* n : {"2nd_derivatives", "ambient occlusion", "any", "bricked volume", "ct",
+                          "directions", "direction x", "direction y", "direction z",
+                          "dynamic occlusion", "eep volume", "flow", "gradients",
+                          "gradient_magnitudes", "index volume", "lense volume", "masking", "mr",
+                          "normals", "pet", "segmentation", "unknown", "us"})
+        AddName(n);
+    return true;
+}();
+
+} // namespace
+
+VolumeModality::VolumeModality(const std::string& name)
+    : m_name(name)
+{
+    (void)kPredefined;
+    AddName(name);
+}
+
+std::vector<std::string> VolumeModality::KnownNames()
+{
+    std::lock_guard<std::mutex> lock(NamesMutex());
+    return Names();
+}
+
+std::string TrimString(std::string text, const std::string& set)
+{
+    const auto first = text.find_first_not_of(set);
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(set);
+    return text.substr(first, last - first + 1);
+}
+
+bool IsDirectory(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    return QFileInfo(QFile::decodeName(path.c_str())).isDir();
+}
+
+std::vector<std::string> ListDirectory(const std::string& folder, bool sorted)
+{
+    std::vector<std::string> out;
+    if (folder.empty())
+        return out;
+    const QDir dir(QFile::decodeName(folder.c_str()));
+    if (!dir.exists())
+        return out;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    out.reserve(std::size_t(names.size()));
+    for (const QString& n : names)
+        out.push_back(QFile::encodeName(n).toStdString());
+    if (sorted)
+        std::sort(out.begin(), out.end());
+    return out;
+}

@@ -1,0 +1,598 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpls/djencode.h>
+
+#include "Utils/DcmtkVolumeReader.h"
+#include "fixtures/DicomPhantom.h"
+
+using solvane::test::DicomPhantom;
+using solvane::test::PhantomSpec;
+using solvane::test::PhantomSyntax;
+
+namespace {
+
+std::string S(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+std::vector<int> Voxels(const VData& v)
+{
+    std::vector<int> out(v.GetCount());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = v.GetVoxel(int(i));
+    return out;
+}
+
+// A reader on its own host, reading a folder through one of its files.
+struct Reading
+{
+    PlainDicomReaderHost host;
+    DcmtkVolumeReader reader;
+    Reading() { reader.SetHost(&host); }
+    bool Folder(const QString& folder, QProgressDialog* progress = nullptr)
+    {
+        return reader.readDICOMDIR(S(folder) + "/", "", progress);
+    }
+};
+
+PhantomSpec Small()
+{
+    PhantomSpec s;
+    s.cols = 16;
+    s.rows = 12;
+    s.slices = 8;
+    s.bitsStored = 12;
+    s.pixelRepresentation = 1;
+    return s;
+}
+
+QStringList WriteOrFail(const PhantomSpec& spec, const QString& folder)
+{
+    QString error;
+    const QStringList files = DicomPhantom::Write(spec, folder, &error);
+    EXPECT_FALSE(files.isEmpty()) << error.toStdString();
+    return files;
+}
+
+void Corrupt(const QString& path, qint64 keepBytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(keepBytes));
+}
+
+} // namespace
+
+struct OrderCase
+{
+    const char* name;
+    double rowDir[3];
+    double colDir[3];
+    bool reverseNames;
+};
+
+class DicomReaderOrderTest : public ::testing::TestWithParam<OrderCase>
+{};
+
+// Slices come out ascending along the normal whatever the file order.
+TEST_P(DicomReaderOrderTest, SortsAlongTheNormal)
+{
+    const OrderCase c = GetParam();
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    std::copy(c.rowDir, c.rowDir + 3, spec.rowDir);
+    std::copy(c.colDir, c.colDir + 3, spec.colDir);
+    spec.origin[0] = 3;
+    spec.origin[1] = -7;
+    spec.origin[2] = 40;
+    const int n = spec.slices;
+    if (c.reverseNames)
+        spec.fileName = [n](int z) { return QStringLiteral("S%1").arg(n - z, 3, 10, QLatin1Char('0')); };
+    else  // interleaved: 0, 4, 1, 5, ... in name order
+        spec.fileName = [n](int z) { return QStringLiteral("S%1").arg((z % 2) * n + z, 3, 10, QLatin1Char('0')); };
+    WriteOrFail(spec, dir.path());
+
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, n);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+    EXPECT_NEAR(r.reader.m_fSpacing[2], 0.1f, 1e-5);
+    EXPECT_NEAR(r.reader.m_vOrigin.x, 3, 1e-4);
+    EXPECT_NEAR(r.reader.m_vOrigin.y, -7, 1e-4);
+    EXPECT_NEAR(r.reader.m_vOrigin.z, 40, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, DicomReaderOrderTest,
+                         ::testing::Values(OrderCase{"axialReversed", {1, 0, 0}, {0, 1, 0}, true},
+                                           OrderCase{"axialInterleaved", {1, 0, 0}, {0, 1, 0}, false},
+                                           OrderCase{"coronalReversed", {1, 0, 0}, {0, 0, -1}, true},
+                                           OrderCase{"obliqueInterleaved", {0.8, 0.6, 0}, {0, 0, -1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SyntaxCase
+{
+    const char* name;
+    int bitsStored;
+    int pixelRepresentation;
+    double intercept;
+};
+
+class DicomReaderSyntaxTest : public ::testing::TestWithParam<SyntaxCase>
+{};
+
+// Every transfer syntax of one series gives identical voxels, and stored x
+// slope + intercept is the phantom's HU.
+TEST_P(DicomReaderSyntaxTest, CopiesDecodeToTheSameVoxels)
+{
+    const SyntaxCase c = GetParam();
+    PhantomSpec spec = Small();
+    spec.bitsStored = c.bitsStored;
+    spec.pixelRepresentation = c.pixelRepresentation;
+    spec.intercept = c.intercept;
+    spec.hu = [](int x, int y, int z) { return -1000.0 + x * 150 + y * 37 + z * 11; };
+    if (c.bitsStored == 8) {  // 256 values: coarser steps through the slope
+        spec.slope = 10;
+        spec.hu = [](int x, int y, int z) { return -1000.0 + 10 * (x + 3 * y + 5 * z); };
+    }
+    std::vector<int> reference;
+    for (PhantomSyntax syntax : {PhantomSyntax::LittleExplicit, PhantomSyntax::LittleImplicit,
+                                 PhantomSyntax::BigExplicit, PhantomSyntax::Rle, PhantomSyntax::JpegLossless}) {
+        QTemporaryDir dir;
+        spec.syntax = syntax;
+        WriteOrFail(spec, dir.path());
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        const std::vector<int> got = Voxels(*r.reader.m_pVolume);
+        if (reference.empty()) {
+            reference = got;
+            EXPECT_EQ(got, DicomPhantom::ExpectedStored(spec));
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const int x = int(i % 16), y = int(i / 16 % 12), z = int(i / 192);
+                ASSERT_DOUBLE_EQ(got[i] * r.host.slope + r.host.intercept, spec.hu(x, y, z));
+            }
+        } else {
+            EXPECT_EQ(got, reference) << c.name << " syntax " << int(syntax);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Representations, DicomReaderSyntaxTest,
+                         ::testing::Values(SyntaxCase{"unsigned16", 16, 0, -1024},
+                                           SyntaxCase{"unsigned12", 12, 0, -1024},
+                                           SyntaxCase{"signed16", 16, 1, 0},
+                                           SyntaxCase{"signed12", 12, 1, 0},
+                                           SyntaxCase{"unsigned8", 8, 0, -1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DicomReaderTest, HandsOverRescaleAndGeometryUnchanged)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slope = 0.5;
+    spec.intercept = -1024.5;
+    spec.spacing[0] = 0.25;  // along a row
+    spec.spacing[1] = 0.4;   // between rows
+    spec.spacing[2] = 0.8;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.host.slope, 0.5);
+    EXPECT_EQ(r.host.intercept, -1024.5);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.025f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.04f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.08f);
+    EXPECT_EQ(r.reader.m_nCols, 16);
+    EXPECT_EQ(r.reader.m_nRows, 12);
+    EXPECT_EQ(r.host.sampleStep, 1);
+    EXPECT_FALSE(r.host.volumeCropped);
+    EXPECT_EQ(r.reader.m_modality.Name(), "ct");
+}
+
+TEST(DicomReaderTest, MissingRescaleGivesIdentity)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.writeRescale = false;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    r.host.slope = 7;
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_EQ(r.host.slope, 1.0);
+    EXPECT_EQ(r.host.intercept, 0.0);
+}
+
+TEST(DicomReaderTest, ReadsTheSeriesOfTheFirstFileByName)
+{
+    QTemporaryDir dir;
+    PhantomSpec a = Small();
+    a.fileName = [](int z) { return QStringLiteral("A%1").arg(z); };
+    PhantomSpec b = Small();
+    b.slices = 3;
+    b.cols = 8;
+    b.hu = [](int, int, int) { return 5.0; };
+    b.fileName = [](int z) { return QStringLiteral("B%1").arg(z); };
+    WriteOrFail(b, dir.path());
+    WriteOrFail(a, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.reader.readDICOMDIR(S(dir.filePath("B1")), "", nullptr)) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, a.slices);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(a));
+}
+
+TEST(DicomReaderTest, SeriesFilterPicksThatSeries)
+{
+    QTemporaryDir dir;
+    PhantomSpec a = Small();
+    a.fileName = [](int z) { return QStringLiteral("A%1").arg(z); };
+    PhantomSpec b = Small();
+    b.slices = 3;
+    b.seriesUid = "1.2.826.0.1.3680043.2.1125.99.2";
+    b.hu = [](int, int, int) { return 5.0; };
+    b.fileName = [](int z) { return QStringLiteral("B%1").arg(z); };
+    WriteOrFail(a, dir.path());
+    const QStringList bFiles = WriteOrFail(b, dir.path());
+    std::vector<std::string> files;
+    for (const QString& f : QDir(dir.path()).entryList(QDir::Files, QDir::Name))
+        files.push_back(S(dir.filePath(f)));
+    Reading r;
+    ASSERT_TRUE(r.reader.readDicomFiles(files, b.seriesUid, false, nullptr));
+    EXPECT_EQ(r.reader.m_nSlices, 3);
+}
+
+// A DICOMDIR, a text file and a DICOM object without pixels never choose the
+// series nor become slices.
+TEST(DicomReaderTest, SkipsFilesWithoutImages)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.writeDicomDir = true;
+    WriteOrFail(spec, dir.path());
+    {
+        QFile text(dir.filePath("0README.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a DICOM file\n");
+    }
+    {
+        DcmFileFormat report;
+        DcmDataset* ds = report.getDataset();
+        ds->putAndInsertString(DCM_SOPClassUID, UID_BasicTextSRStorage);
+        ds->putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4.5");
+        ds->putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4.6");
+        ds->putAndInsertString(DCM_Modality, "SR");
+        ASSERT_TRUE(report.saveFile(QFile::encodeName(dir.filePath("0REPORT")).constData(),
+                                    EXS_LittleEndianExplicit).good());
+    }
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, spec.slices);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+}
+
+TEST(DicomReaderTest, FolderWithoutImagesFails)
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("hello");
+    text.close();
+    Reading r;
+    EXPECT_FALSE(r.Folder(dir.path()));
+    EXPECT_FALSE(r.reader.lastError().isEmpty());
+    EXPECT_FALSE(r.reader.m_pVolume);
+
+    QTemporaryDir empty;
+    EXPECT_FALSE(r.Folder(empty.path()));
+    EXPECT_FALSE(r.reader.lastError().isEmpty());
+}
+
+TEST(DicomReaderTest, UnevenSpacingUsesTheMedian)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 5;
+    spec.slicePositions = {0, 0.5, 1.0, 1.5, 3.0};
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_NEAR(r.reader.m_fSpacing[2], 0.05f, 1e-6);
+}
+
+struct NoPositionCase
+{
+    const char* name;
+    double spacingBetween;
+    double thickness;
+    float expectedCm;
+};
+
+class DicomReaderNoPositionTest : public ::testing::TestWithParam<NoPositionCase>
+{};
+
+TEST_P(DicomReaderNoPositionTest, OrdersByInstanceNumber)
+{
+    const NoPositionCase c = GetParam();
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.writePosition = false;
+    spec.spacingBetweenSlices = c.spacingBetween;
+    spec.sliceThickness = c.thickness;
+    const int n = spec.slices;
+    spec.fileName = [n](int z) { return QStringLiteral("F%1").arg(n - z); };
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], c.expectedCm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spacing, DicomReaderNoPositionTest,
+                         ::testing::Values(NoPositionCase{"between", 0.7, 2.0, 0.07f},
+                                           NoPositionCase{"thickness", 0, 2.0, 0.2f},
+                                           NoPositionCase{"none", 0, 0, 0.1f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DicomReaderTest, QuarterResolutionThenFullResolution)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 9;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    r.host.quarterResolution = true;
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_EQ(r.host.sampleStep, 2);
+    EXPECT_EQ(r.reader.m_nSliceStep, 2);
+    EXPECT_EQ(r.reader.m_nCols, 8);
+    EXPECT_EQ(r.reader.m_nRows, 6);
+    EXPECT_EQ(r.reader.m_nSlices, 4);
+    EXPECT_EQ(r.reader.m_nFullSlices, 9);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.2f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.4f);
+    const std::vector<int> full = DicomPhantom::ExpectedStored(spec);
+    const std::vector<int> got = Voxels(*r.reader.m_pVolume);
+    ASSERT_EQ(got.size(), 8u * 6u * 4u);
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(got[std::size_t(x + y * 8 + z * 48)], full[std::size_t(2 * x + 2 * y * 16 + 2 * z * 192)]);
+
+    // The next study at full resolution resets the step.
+    r.reader.Reset();
+    r.host.quarterResolution = false;
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_EQ(r.host.sampleStep, 1);
+    EXPECT_EQ(r.reader.m_nCols, 16);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.05f);
+}
+
+TEST(DicomReaderTest, HalfResolutionCropRecordsSampledDims)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    r.host.halfResolution = true;
+    r.host.cropEnabled = true;
+    r.host.cropPercent = {25, 74, 0, 49, 0, 99};
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_EQ(r.host.sampleStep, 2);
+    EXPECT_TRUE(r.host.volumeCropped);
+    // x 4..12, y rows 6..12 (counted from the last row), z 0..8.
+    EXPECT_EQ(r.host.sampledDims, (std::array<int, 3>{4, 3, 4}));
+    const std::vector<int> full = DicomPhantom::ExpectedStored(spec);
+    const std::vector<int> got = Voxels(*r.reader.m_pVolume);
+    ASSERT_EQ(got.size(), 8u * 6u * 8u);
+    EXPECT_EQ(got[0], full[std::size_t(4 + 6 * 16)]);
+    EXPECT_EQ(got.back(), full[std::size_t(11 + 11 * 16 + 7 * 192)]);
+    EXPECT_EQ(r.reader.m_nCols, 16);
+}
+
+TEST(DicomReaderTest, CropIgnoredFor8Bit)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.bitsStored = 8;
+    spec.pixelRepresentation = 0;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    r.host.cropEnabled = true;
+    r.host.cropPercent = {25, 74, 0, 49, 0, 99};
+    ASSERT_TRUE(r.Folder(dir.path()));
+    EXPECT_FALSE(r.host.volumeCropped);
+    EXPECT_EQ(r.host.sampledDims, (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(r.reader.m_pVolume->GetCount(), 16u * 12u * 8u);
+}
+
+TEST(DicomReaderTest, StudyTextsFollowTheCharacterSet)
+{
+    struct Case
+    {
+        std::string charset, name, expected;
+    };
+    const Case cases[] = {
+        {"ISO_IR 192", "\xED\x99\x8D^\xEA\xB8\xB8\xEB\x8F\x99", "\xED\x99\x8D^\xEA\xB8\xB8\xEB\x8F\x99"},
+        {"ISO_IR 100", "M\xFCller^Anna", "M\xC3\xBCller^Anna"},
+        {"\\ISO 2022 IR 149", "\x1B$)C\xC8\xAB^\x1B$)C\xB1\xE6\xB5\xBF", "\xED\x99\x8D^\xEA\xB8\xB8\xEB\x8F\x99"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.slices = 2;
+        spec.specificCharacterSet = c.charset;
+        spec.patientName = c.name;
+        spec.studyDate = "2026.12.16";
+        WriteOrFail(spec, dir.path());
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path()));
+        EXPECT_EQ(r.host.Text(StudyText::PatientName), QString::fromUtf8(c.expected.c_str())) << c.charset;
+        EXPECT_EQ(r.host.Text(StudyText::PatientId), "PH0001");
+        EXPECT_EQ(r.host.Text(StudyText::StudyDate), "2026.12.16");
+        EXPECT_EQ(r.host.Text(StudyText::Kvp), "90");
+        EXPECT_EQ(r.host.Text(StudyText::TubeCurrent), "8");
+        EXPECT_EQ(r.host.Text(StudyText::Sex), "O");
+        EXPECT_EQ(r.host.Text(StudyText::SeriesNumber), "NULL");
+    }
+}
+
+TEST(DicomReaderTest, ReadsThroughDicomDirWhateverTheCase)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.writeDicomDir = true;
+    const int n = spec.slices;
+    spec.fileName = [n](int z) { return QStringLiteral("IM%1").arg(n - z, 4, 10, QLatin1Char('0')); };
+    const QStringList files = WriteOrFail(spec, dir.path());
+    // Discs are often mounted in lower case.
+    for (const QString& f : files)
+        ASSERT_TRUE(QFile::rename(f, QFileInfo(f).dir().filePath(QFileInfo(f).fileName().toLower())));
+    ASSERT_TRUE(QFile::rename(dir.filePath("DICOMDIR"), dir.filePath("dicomdir")));
+    Reading r;
+    ASSERT_TRUE(r.reader.readDICOMDIR(S(dir.filePath("dicomdir")), "", nullptr))
+        << r.reader.lastError().toStdString();
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+}
+
+TEST(DicomReaderTest, DicomDirEntriesOutsideItsFolderAreSkipped)
+{
+    QTemporaryDir root;
+    const QString disc = root.filePath("disc");
+    PhantomSpec spec = Small();
+    spec.slices = 3;
+    spec.writeDicomDir = true;
+    WriteOrFail(spec, disc);
+    // A slice of another series beside the disc, referenced with "..".
+    PhantomSpec other = Small();
+    other.slices = 1;
+    WriteOrFail(other, root.filePath("outside"));
+    const QByteArray dicomDir = QFile::encodeName(QDir(disc).filePath("DICOMDIR"));
+    {
+        DcmDicomDir dd(dicomDir.constData());
+        DcmDirectoryRecord* rec = &dd.getRootRecord();
+        for (int level = 0; level < 4; ++level) {
+            ASSERT_GT(rec->cardSub(), 0u);
+            rec = rec->getSub(0);
+        }
+        ASSERT_TRUE(rec->putAndInsertString(DCM_ReferencedFileID, "..\\outside\\IM0001").good());
+        ASSERT_TRUE(dd.write().good());
+    }
+
+    Reading r;
+    ASSERT_TRUE(r.reader.readDICOMDIR(dicomDir.toStdString(), "", nullptr)) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 2);
+}
+
+TEST(DicomReaderTest, ProgressAdvancesTo80)
+{
+    QTemporaryDir dir;
+    WriteOrFail(Small(), dir.path());
+    QProgressDialog progress;
+    progress.setRange(0, 100);
+    progress.setValue(0);
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path(), &progress));
+    EXPECT_EQ(progress.value(), 80);
+}
+
+TEST(DicomReaderTest, ResetTwiceIsHarmless)
+{
+    DcmtkVolumeReader reader;
+    reader.Reset();
+    reader.Reset();
+    EXPECT_FALSE(reader.m_pVolume);
+    EXPECT_EQ(reader.m_nCols, 0);
+    EXPECT_EQ(DcmtkVolumeReader::GetInstance(), DcmtkVolumeReader::GetInstance());
+}
+
+// Bad input fails the read with the offending file named, never a crash.
+TEST(DicomReaderTest, BrokenSliceFailsNamingTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        PhantomSyntax syntax;
+        qint64 keep;  // bytes kept of slice 3; 0 deletes its pixels' tail only
+    };
+    const Case cases[] = {{"truncatedRaw", PhantomSyntax::LittleExplicit, -200},
+                          {"truncatedRle", PhantomSyntax::Rle, -60},
+                          {"truncatedJpeg", PhantomSyntax::JpegLossless, -60}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.syntax = c.syntax;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        Corrupt(files[3], QFileInfo(files[3]).size() + c.keep);
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path())) << c.name;
+        EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[3]).fileName()))
+            << c.name << ": " << r.reader.lastError().toStdString();
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
+}
+
+TEST(DicomReaderTest, UnsupportedPixelFormatsFail)
+{
+    struct Case
+    {
+        const char* name;
+        int bitsStored;
+        int samples;
+        int cols;  // differs from the series for one slice when > 0
+    };
+    const Case cases[] = {{"rgb", 8, 3, 0}, {"tenBit", 10, 1, 0}, {"mixedSize", 16, 1, 8}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.bitsStored = c.bitsStored;
+        spec.pixelRepresentation = 0;
+        spec.samplesPerPixel = c.samples;
+        spec.seriesUid = "1.2.826.0.1.3680043.2.1125.99.3";
+        const QStringList files = WriteOrFail(spec, dir.path());
+        if (c.cols > 0) {
+            PhantomSpec odd = spec;
+            odd.cols = c.cols;
+            odd.slices = 1;
+            odd.slicePositions = {7};
+            odd.fileName = [](int) { return QStringLiteral("IM0009"); };
+            QFile::remove(files.last());
+            WriteOrFail(odd, dir.path());
+        }
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path())) << c.name;
+        EXPECT_FALSE(r.reader.lastError().isEmpty()) << c.name;
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
+}
+
+TEST(DicomReaderTest, JpegLsHasNoDecoderAndFailsCleanly)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.pixelRepresentation = 0;
+    spec.intercept = -1024;
+    const QStringList files = WriteOrFail(spec, dir.path());
+    DJLSEncoderRegistration::registerCodecs();
+    {
+        DcmFileFormat f;
+        ASSERT_TRUE(f.loadFile(QFile::encodeName(files[2]).constData()).good());
+        ASSERT_TRUE(f.getDataset()->chooseRepresentation(EXS_JPEGLSLossless, nullptr).good());
+        ASSERT_TRUE(f.saveFile(QFile::encodeName(files[2]).constData(), EXS_JPEGLSLossless).good());
+    }
+    DJLSEncoderRegistration::cleanup();
+    Reading r;
+    EXPECT_FALSE(r.Folder(dir.path()));
+    EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[2]).fileName())) << r.reader.lastError().toStdString();
+}
