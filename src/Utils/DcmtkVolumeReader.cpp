@@ -248,6 +248,7 @@ void DcmtkVolumeReader::Reset()
     m_vNormal.Clear();
     m_vOrigin.Clear();
     m_nCols = m_nRows = m_nSlices = 0;
+    m_nStoredDims[0] = m_nStoredDims[1] = m_nStoredDims[2] = 0;
     m_nFullCols = m_nFullRows = m_nFullSlices = 0;
     m_nBitsStored = m_nSamplesPerPixel = m_nBytesPerVoxel = 0;
 }
@@ -739,12 +740,20 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         const int step = choice.sampleStep;
         m_host->SetSampledDims((c.x[1] - c.x[0]) / step, (c.y[1] - c.y[0]) / step, (c.z[1] - c.z[0]) / step);
         m_host->SetVolumeCropped(true);
+        m_nStoredDims[0] = c.x[1] - c.x[0];
+        m_nStoredDims[1] = c.y[1] - c.y[0];
+        m_nStoredDims[2] = c.z[1] - c.z[0];
     } else if (m_nBytesPerVoxel == 1) {
         m_pVolume = std::make_unique<VolumeData<unsigned char>>(std::move(raw.u8), count, isSigned);
     } else if (m_nBytesPerVoxel == 2) {
         m_pVolume = std::make_unique<VolumeData<unsigned short>>(std::move(raw.u16), count, isSigned);
     } else {
         m_pVolume = std::make_unique<VolumeData<unsigned int>>(std::move(raw.u32), count, isSigned);
+    }
+    if (!(m_nBytesPerVoxel == 2 && m_host->CropEnabled())) {
+        m_nStoredDims[0] = m_nCols;
+        m_nStoredDims[1] = m_nRows;
+        m_nStoredDims[2] = m_nSlices;
     }
     m_pSliceBuffer = nullptr;
     qDebug() << "Building volume complete.";

@@ -83,6 +83,9 @@ public:
     int m_nCols = 0, m_nRows = 0, m_nSlices = 0;
     int m_nFullCols = 0, m_nFullRows = 0, m_nFullSlices = 0;
     int m_nSliceStep = 1;
+    // Voxel counts of the stored volume (m_pVolume): the crop lengths after a
+    // cropped read, else m_nCols, m_nRows, m_nSlices.
+    int m_nStoredDims[3] = {0, 0, 0};
     int m_nBitsStored = 0;
     int m_nSamplesPerPixel = 0;
     int m_nBytesPerVoxel = 0;

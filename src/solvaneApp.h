@@ -1,0 +1,321 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "DB/Framework/ImplantInfo.h"
+#include "DB/Framework/ImplantObject.h"
+#include "DicomDictionary.h"
+#include "Utils/DicomReaderHost.h"
+#include "Views/MeasurementRecord.h"
+#include "platform/gfx/Math.h"
+
+class QProgressDialog;
+class QWidget;
+class ViewCamera;
+class ClinicInfoMgr;
+class ViewSetMgr;
+class CrossSliceSetMgr;
+class ApplicationPathSetMgr;
+class GeneralSettingMgr;
+class FTPInfoMgr;
+class ShortCutSetMgr;
+class AnnotationSetMgr;
+namespace solvane {
+class Volume;
+}
+namespace gfx {
+class Device;
+class Effect;
+class Font;
+class Texture2D;
+class VolumeTexture;
+} // namespace gfx
+
+// Geometry, rescale and ranges of the loaded volume, on the one sampled grid:
+// dims are the stored volume's voxel counts, extent = spacing * (dims - 1).
+struct VolumeInfo
+{
+    int dims[3] = {0, 0, 0};
+    double rescaleIntercept = 0.0;
+    double rescaleSlope = 0.0;
+    float extent[3] = {0, 0, 0};   // cm
+    float spacing[3] = {0, 0, 0};  // cm between sampled voxels
+    float voxelSize[3] = {0, 0, 0};
+    float sliceDistance = 0.0f;
+    int orientationFlag = 0;
+    int valueMin = 0, valueMax = 0;       // value range of the volume shaders
+    int m_nMinVoxel = 0, m_nMaxVoxel = 0; // lowest and highest value in the volume texture
+
+    // Geometry, orientation and value range go; rescale, voxel size and the
+    // texture's window range stay.
+    void Clear();
+};
+
+// Patient and study texts of the loaded study; "NULL" where the study has none.
+struct StudyInfo
+{
+    QString studyDate, modality, patientName, patientId, birthDate, age, sex, kvp, seriesNumber,
+        tubeCurrent;
+    StudyInfo() { Reset(); }
+    void Reset();
+    QString& Field(StudyText field);
+};
+
+// Header record of the built-in DICOM element reader.
+struct DicomHeaderRecord
+{
+    unsigned short group = 0;
+    unsigned short element = 0;
+    char tagText[64] = {};
+    char vrText[64] = {};
+    char nameText[64] = {};
+    int valueCount = 0;
+    int valueLength = -1;
+    char valueText[1024] = {};
+    int valueOffset = 0;
+    void Clear();
+};
+
+// One nerve canal: control points, spline samples and the tube around them,
+// in volume space and in panorama-view space.
+struct NerveCanal
+{
+    std::vector<NervePoint> m_controlPoints;
+    std::vector<gfx::Vec3> m_samples;
+    std::vector<TubeVertex> m_tube;
+    int m_nTubeVertexCount = 0;
+    std::vector<NervePoint> m_panoControlPoints;
+    std::vector<gfx::Vec3> m_panoSamples;
+    std::vector<TubeVertex> m_panoTube;
+    int m_nPanoTubeVertexCount = 0;
+    float m_fRadius = 0.1f;
+    int m_bSelected = 0;
+    int m_nSamplesPerSegment = 80;
+    void Reset() { *this = NerveCanal(); }
+};
+
+struct NerveHistoryEntry
+{
+    int nerve = 0;
+    int point = 0;
+};
+
+struct CurveHistoryEntry
+{
+    int controlPoint = 0;
+    gfx::Vec3 position;
+};
+
+// A three-button overlay of the implant and panorama views.
+struct OverlayButtonSet
+{
+    gfx::Texture2D* textures[6] = {};
+    gfx::Vec3 positions[3];
+    int hover[3] = {};
+    int on[3] = {};
+};
+
+// The 64 resource slots: 0-19 transfer-function textures, 20-39 a second
+// texture set, 60 the general effect, 61 the volume effect, 62 and 63 fonts.
+class ResourceTable
+{
+public:
+    enum { Count = 64, GeneralEffect = 60, VolumeEffect = 61, LargeFont = 62, SmallFont = 63 };
+    ResourceTable();
+    ~ResourceTable();
+    gfx::Texture2D* texture(int slot) const;
+    void setTexture(int slot, std::unique_ptr<gfx::Texture2D> texture);
+    gfx::Effect* effect(int slot) const;
+    void setEffect(int slot, std::unique_ptr<gfx::Effect> effect);
+    gfx::Font* font(int slot) const;
+    void setFont(int slot, std::unique_ptr<gfx::Font> font);
+    void release(int slot);
+
+private:
+    std::array<std::unique_ptr<gfx::Texture2D>, Count> m_textures;
+    std::array<std::unique_ptr<gfx::Effect>, Count> m_effects;
+    std::array<std::unique_ptr<gfx::Font>, Count> m_fonts;
+};
+
+// The state of one run: device and resources, study geometry and texts,
+// renderers and cameras, placed implants and nerves, catalogue, and the
+// values panels hand to each other. One instance, reached through GetApp.
+class solvaneApp : public QObject, public DicomReaderHost
+{
+public:
+    solvaneApp();
+    ~solvaneApp() override;
+    solvaneApp(const solvaneApp&) = delete;
+    solvaneApp& operator=(const solvaneApp&) = delete;
+
+    // Device, effects and fonts.
+    bool InitDirect3D(QWidget* mainWindow);
+    bool CreateVolumeObjects();
+    void ReleaseDirect3D();
+    void RecoverLostDevice();
+
+    // Update check.
+    bool GetVersionInfo(bool interlocked);
+    bool GetServerVerFile(const QString& url, const QString& folder);
+    int GetInstalledVersion();
+
+    // Geometry helpers on the loaded study's grid.
+    gfx::Vec3 WorldToVoxel(gfx::Vec3 p) const;
+    gfx::Vec3 VoxelToWorld(gfx::Vec3 v) const;
+    float GetDistance2D(const gfx::Vec3& a, const gfx::Vec3& b) const;
+    float GetDistance3D(const gfx::Vec3& a, const gfx::Vec3& b) const;
+    gfx::Vec3 RotatePointAroundAxis(const gfx::Vec3& axis, const gfx::Vec3& center, gfx::Vec3 point,
+                                    float angleDegrees) const;
+    gfx::Vec3 TransformPointAroundCenter(const gfx::Vec3& unused, const gfx::Vec3& center,
+                                         gfx::Vec3 point, const gfx::Matrix& m) const;
+    gfx::Vec3 TransformPointAndOffset(const gfx::Matrix& m, const gfx::Vec3& offset,
+                                      const gfx::Vec3& point) const;
+    float ComputeFitScale(float scale, const float rect[4], int width, int height) const;
+
+    // Study opening, loading and closing.
+    bool OpenDicomFile(int mode);
+    int LoadStudyPath(const QString& path);
+    void CloseStudy();
+    void SaveLastPath(const QString& path);
+    void LoadLastPath();
+    bool LoadDicomFiles(bool defaultCurve);
+    void InitVolumeRanges();
+    void ResetViewZoom();
+    void ApplyViewPresets();
+    void ApplyCrossSliceSettings();
+    long Buildup3DVolumeTexture(QProgressDialog* progress);
+    long BuildAuxVolumeTexture();
+    void ResetVolumeSculpture();
+
+    // Catalogue and placed implants.
+    int LoadFixtureCatalog();
+    int LoadAbutmentCatalog();
+    int LoadCrownCatalog();
+    bool FindFixtureInCatalog(FixtureObject& target, FixtureInfo wanted);
+    bool FindAbutmentInCatalog(AbutmentObject& target, AbutmentInfo wanted);
+    bool FindCrownInCatalog(CrownObject& target, QString id);
+    bool LoadFixtureStl(const QString& path, std::vector<MeshVertex>& vertices);
+    bool LoadAbutmentStl(const QString& path, std::vector<MeshVertex>& vertices);
+    bool LoadCrownStl(const QString& path, std::vector<MeshVertex>& vertices);
+    bool AddFixture(FixtureInfo chosen);
+    bool AddAbutment(AbutmentInfo chosen);
+    bool AddCrown(CrownInfo chosen);
+
+    // Project text file and the host's interworking path file.
+    bool SaveProjectData(const QString& path);
+    bool ReadInterworkingFilePath(const QString& path);
+    bool LoadStudyFromInterworkingFile();
+
+    // Resources and settings groups.
+    gfx::Texture2D* GetTFTexture(int i) const { return m_pResources.texture(i); }
+    gfx::Texture2D* GetAuxTFTexture(int i) const { return m_pResources.texture(20 + i); }
+    gfx::Texture2D* GetResourceSlot40(int i) const { return m_pResources.texture(40 + i); }
+    ClinicInfoMgr* GetClinicInfoMgr() const;
+    ViewSetMgr* GetViewSetMgr() const;
+    CrossSliceSetMgr* GetCrossSliceSetMgr() const;
+    ApplicationPathSetMgr* GetApplicationPathSetMgr() const;
+    GeneralSettingMgr* GetGeneralSettingMgr() const;
+    FTPInfoMgr* GetFTPInfoMgr() const;
+    ShortCutSetMgr* GetShortCutSetMgr() const;
+    AnnotationSetMgr* GetAnnotationSetMgr() const;
+
+    // What the DICOM reader reads from and writes to the application.
+    bool HalfResolution() const override { return m_bHalfResolution != 0; }
+    bool QuarterResolution() const override { return m_bQuarterResolution != 0; }
+    bool CropEnabled() const override { return m_bCropEnabled != 0; }
+    std::array<float, 6> CropPercent() const override;
+    unsigned VideoMemoryMB() const override { return m_nVideoMemoryMB; }
+    void SetRescale(double slope, double intercept) override;
+    void SetSampleStep(int step) override { m_nSampleStep = step; }
+    void SetSampledDims(int x, int y, int z) override;
+    void SetStudyText(StudyText field, const QString& text) override;
+    void SetVolumeCropped(bool cropped) override;
+
+    // Device.
+    std::unique_ptr<gfx::Device> m_pDevice;
+    QWidget* m_hMainWnd = nullptr;
+
+    // Work space and view state.
+    int m_nWorkspace = 1;
+    int m_bImplantMode = 0;
+    int m_nMaximizedView = 0;
+    int m_nActiveView = 0;
+    int m_bStudyLoaded = 0;
+    int m_bTFDialogOpen = 0;
+    int m_nSampleStep = 1;
+
+    // Volume geometry and study.
+    VolumeInfo m_volumeInfo;
+    DicomHeaderRecord m_dicomHeader;
+    DicomDictionary m_dicomDictionary;
+    int m_nTFPreset = 0;
+    int m_nTF2DPreset = 8;
+    QString m_strStudyPath;
+    QString m_strInterworkStudyPath;
+    QString m_strLastPath;
+    char m_bInterlocked = 0;
+    int m_nSliceCount = 0;
+    gfx::Vec3 m_mprPlaneQuads[8][4];
+    float m_fRange[2] = {0, 0};
+    float m_fCutRange[2] = {0, 0};
+    float m_fPresetLevels[7] = {};
+    std::unique_ptr<gfx::VolumeTexture> m_pVolumeTexture;
+    std::unique_ptr<gfx::VolumeTexture> m_pSculptTexture;
+    ResourceTable m_pResources;
+    float m_fCropPercent[6] = {0, 99, 0, 99, 0, 99};
+    solvane::Volume* m_pVolume[2] = {nullptr, nullptr};
+    ViewCamera* m_pCamera[2] = {nullptr, nullptr};
+
+    // Placed parts, nerves, catalogue.
+    std::vector<FixtureObject> m_vecFixtures;
+    std::vector<AbutmentObject> m_vecAbutments;
+    std::vector<CrownObject> m_vecCrowns;
+    int m_nSelectedFixture = -1;
+    std::vector<NerveCanal> m_vecNerves;
+    NerveCanal m_curNerve;
+    StudyInfo m_studyInfo;
+    std::vector<NerveHistoryEntry> m_vecNerveHistory;
+    std::vector<CurveHistoryEntry> m_vecCurveHistory;
+    std::vector<FixtureInfo> m_vecFixtureCatalog;
+    std::vector<AbutmentInfo> m_vecAbutmentCatalog;
+    std::vector<CrownInfo> m_vecCrownCatalog;
+    FixtureInfo m_curFixtureInfo;
+    AbutmentInfo m_curAbutmentInfo;
+    CrownInfo m_curCrownInfo;
+    gfx::Vec3 m_fixtureBox[8];
+    gfx::Vec3 m_abutmentBox[8];
+    gfx::Vec3 m_crownBox[8];
+
+    // Panel state and interaction flags.
+    int m_bSculptActive = 0;
+    int m_bToolActive = 0;
+    int m_bZoomDragging = 0;
+    unsigned m_nVideoMemoryMB = 0;
+    int m_bCropEnabled = 0;
+    int m_nCrownCombo = 0;
+    int m_nCurveCombo[3] = {0, 0, 0};
+    int m_nNerveThickness = 2;
+    int m_nSliceThickness = 0;
+    int m_nFixtureCombo[5] = {0, 0, 0, 0, 0};
+    int m_nAbutmentCombo[4] = {0, 0, 0, 0};
+    int m_nLastFrameMsec = 0;
+    float m_fBrightness = 0.0f;
+    float m_fContrast = 1.0f;
+    OverlayButtonSet m_overlayButtons;
+    char m_bHalfResolution = 0;
+    char m_bQuarterResolution = 0;
+    int m_nServerRevision = 0;
+    QString m_strExecutablePath;
+    int m_bBurnToCd = 0;
+    // The last read was cropped; the crop dialog shows it.
+    int m_bVolumeCropped = 0;
+};
+
+// The one application object; null before main creates it and after it is deleted.
+solvaneApp* GetApp();
+void SetApp(solvaneApp* app);
