@@ -1,0 +1,6 @@
+#include "MainTool/MainToolManager.h"
+
+MainToolManager::MainToolManager(QWidget* parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "Report/ReportManager.h"
+
+ReportManager::ReportManager(QWidget* parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "Views/MPR/MPRManager.h"
+
+MPRManager::MPRManager(QWidget* parent)
+    : QWidget(parent)
+{
+}

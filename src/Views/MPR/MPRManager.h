@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+// The MPR work space: its panel and the linked axial, coronal, sagittal and
+// volume views. The work space's views come with the MPR work.
+class MPRManager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MPRManager(QWidget* parent = nullptr);
+
+    // Re-renders the MPR views a change concerns; (0, 0, 0) all of them.
+    void RefreshViews(int source, int change, int value) { (void)source; (void)change; (void)value; }
+    void ReinitViewDevices() {}
+    void ClearAnnotations() {}
+    void ResetViewports() {}
+
+    bool m_bSharpen = false;
+    bool m_bSharpenHard = false;
+};

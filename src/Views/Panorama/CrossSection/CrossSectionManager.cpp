@@ -1,0 +1,6 @@
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+
+CrossSectionManager::CrossSectionManager(QWidget* parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// The cross-section work space; its views come with the cross-section work.
+class CrossSectionManager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CrossSectionManager(QWidget* parent = nullptr);
+
+    void UpdateViews(int source, int event, int value) { (void)source; (void)event; (void)value; }
+    void ReinitViewDevices() {}
+    void ClearAnnotations() {}
+    void ResetViewports() {}
+};

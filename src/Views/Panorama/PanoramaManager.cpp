@@ -1,0 +1,6 @@
+#include "Views/Panorama/PanoramaManager.h"
+
+PanoramaManager::PanoramaManager(QWidget* parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class MPRManager;
+class PanoramaManager;
+class CrossSectionManager;
+class ReportManager;
+class MainToolManager;
+
+// The frameless main window with its work-space tabs and tool panel.
+// Only what the application core calls stands here so far; the main-window
+// work fills in the frame, tabs, shortcuts and tool panel.
+class solvaneViewer : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit solvaneViewer(QWidget* parent = nullptr);
+    ~solvaneViewer() override;
+
+    // Second-stage set-up: sets g_pViewer and creates the work-space managers.
+    bool InitWorkspaces();
+
+    void SetDuplicateInstance(bool duplicate) { m_bDuplicateInstance = duplicate; }
+    bool IsDuplicateInstance() const { return m_bDuplicateInstance; }
+
+    MPRManager* GetMPRManager() const { return m_pMPRManager; }
+    PanoramaManager* GetPanoramaManager() const { return m_pPanoramaManager; }
+    CrossSectionManager* GetCrossSectionManager() const { return m_pCrossSectionManager; }
+    ReportManager* GetReportManager() const { return m_pReportManager; }
+    MainToolManager* GetMainToolManager() const { return m_pMainToolManager; }
+
+    int m_nWindowing = 50; // the 2D windowing slider's value
+
+public slots:
+    int GetTabType() const { return m_nTabType; }
+
+private:
+    bool m_bDuplicateInstance = false;
+    int m_nTabType = 0;
+    MPRManager* m_pMPRManager = nullptr;
+    PanoramaManager* m_pPanoramaManager = nullptr;
+    CrossSectionManager* m_pCrossSectionManager = nullptr;
+    ReportManager* m_pReportManager = nullptr;
+    MainToolManager* m_pMainToolManager = nullptr;
+};
+
+// The one main window once its work spaces are being built; null before.
+extern solvaneViewer* g_pViewer;
