@@ -1,6 +1,6 @@
 // Builds the sample implant catalogue of the program: copies the two SQL
 // scripts into <data>/Implant, makes one model per fixture, abutment and crown
-// file the scripts name (binary STL in millimetres, long axis along z,
+// file the scripts name (binary STL in world units of 10 mm, long axis along z,
 // platform or occlusal end at +z, encrypted with the program's helper), and
 // writes the nine plain manipulator meshes into <data>/Manipulator.
 //
@@ -299,8 +299,14 @@ Mesh makeArrow()
     return revolve({{0.0, -h}, {0.3, -h}, {0.3, h - 3.0}, {0.9, h - 3.0}, {0.0, h}}, 16);
 }
 
-bool encryptModel(const QString& target, const Mesh& mesh, const QTemporaryDir& work)
+// Models are built in millimetres and stored in world units (1 = 10 mm),
+// the units the placed meshes are drawn in.
+bool encryptModel(const QString& target, const Mesh& mmMesh, const QTemporaryDir& work)
 {
+    Mesh mesh = mmMesh;
+    for (Tri& t : mesh)
+        for (P3& p : t.v)
+            p = {p.x * 0.1, p.y * 0.1, p.z * 0.1};
     const QString plain = work.filePath(QStringLiteral("plain.stl"));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !writeStl(plain, mesh))
         return false;

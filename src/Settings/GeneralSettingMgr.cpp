@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "Utils/BaseFolder.h"
+#include "Utils/CryptographyHelper.h"
 
 GeneralSettingMgr::GeneralSettingMgr(MainXMLConfigManager* config) : XMLMgr(config)
 {
@@ -119,4 +120,16 @@ QString GeneralSettingMgr::GetEnableConsoleWindow()
     if (m_strEnableConsoleWindow != QLatin1String("1"))
         m_strEnableConsoleWindow = QStringLiteral("0");
     return m_strEnableConsoleWindow;
+}
+
+QString GeneralSettingMgr::GetModelPassPhrase() const
+{
+    const QString v = Value(QStringLiteral("ModelPassPhrase"));
+    return v.isEmpty() ? Qorin::CryptographyHelper::DefaultPassPhrase() : v;
+}
+
+QByteArray GeneralSettingMgr::GetModelInitVector() const
+{
+    const QByteArray v = QByteArray::fromHex(Value(QStringLiteral("ModelInitVector")).toLatin1());
+    return v.size() == 16 ? v : Qorin::CryptographyHelper::DefaultInitVector();
 }

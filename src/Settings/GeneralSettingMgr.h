@@ -40,6 +40,12 @@ public:
 
     QString GetEnableConsoleWindow();
 
+    // Key material of the catalogue's model files. Every shipped model and
+    // every saved project path depends on these values: they never change,
+    // are never saved and never logged; a missing key takes the built-in default.
+    QString GetModelPassPhrase() const;
+    QByteArray GetModelInitVector() const;
+
 private:
     QStringList m_toothNumberList;
     QString m_strToothNumberDefault;

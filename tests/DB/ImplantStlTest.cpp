@@ -12,11 +12,11 @@ using dbtest::writeFile;
 
 namespace {
 
-// Two facets spanning x 0..20, y 0..10, z -4..6 mm.
+// Two facets spanning x 0..2, y 0..1, z -0.4..0.6 world units.
 std::vector<Facet> twoFacets()
 {
-    return {Facet{{0, 0, 1}, {{0, 0, -4}, {20, 0, -4}, {0, 10, -4}}},
-            Facet{{0, 0, 2}, {{20, 10, 6}, {0, 10, 6}, {20, 0, 6}}}};
+    return {Facet{{0, 0, 1}, {{0, 0, -0.4f}, {2, 0, -0.4f}, {0, 1, -0.4f}}},
+            Facet{{0, 0, 2}, {{2, 1, 0.6f}, {0, 1, 0.6f}, {2, 0, 0.6f}}}};
 }
 
 BoxCorners sentinelBox()
@@ -28,7 +28,7 @@ BoxCorners sentinelBox()
 
 } // namespace
 
-TEST(ImplantStl, ReadsWholeFacetsScaledAndCentred)
+TEST(ImplantStl, ReadsWholeFacetsCentred)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.stl"));

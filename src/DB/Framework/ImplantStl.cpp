@@ -11,7 +11,6 @@ namespace {
 
 constexpr qint64 kHeaderSize = 84;
 constexpr qint64 kFacetSize = 50;
-constexpr float kMillimetresToWorld = 0.1f;
 
 float floatAt(const uchar* p)
 {
@@ -54,9 +53,9 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
         for (int v = 0; v < 3; ++v) {
             const uchar* p = f + 12 + v * 12;
             MeshVertex mv;
-            mv.x = floatAt(p) * kMillimetresToWorld;
-            mv.y = floatAt(p + 4) * kMillimetresToWorld;
-            mv.z = floatAt(p + 8) * kMillimetresToWorld;
+            mv.x = floatAt(p);
+            mv.y = floatAt(p + 4);
+            mv.z = floatAt(p + 8);
             mv.nx = n[0];
             mv.ny = n[1];
             mv.nz = n[2];

@@ -7,8 +7,7 @@
 #include "DB/Framework/ImplantObject.h"
 
 // Reads a binary STL model (80-byte header, 32-bit count, 50-byte facets)
-// into a triangle list: positions scaled from millimetres to world units
-// (x 0.1), each vertex carrying its facet's normal as stored, and the whole
+// into a triangle list: positions as stored (world units, 1 = 10 mm), each vertex carrying its facet's normal as stored, and the whole
 // list centred on the box centre. The facets are counted from the file
 // length, not from the count field; a truncated last facet is dropped.
 // Refused (false, list and box unchanged): a list already holding more than

@@ -1,0 +1,153 @@
+// The application object's implant catalogue and placed parts.
+#include <QObject>
+
+#include "DB/Framework/FixtureDBManager.h"
+#include "DB/Framework/ImplantCatalogue.h"
+#include "DB/Framework/ImplantStl.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Settings/GeneralSettingMgr.h"
+#include "Utils/CryptographyHelper.h"
+#include "Utils/UserMessage.h"
+#include "solvaneApp.h"
+
+namespace {
+
+QString catalogueFolder()
+{
+    return ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
+}
+
+// Model files are enciphered with the key material of the settings.
+void applyModelKeyMaterial()
+{
+    const GeneralSettingMgr* general = GeneralSettingMgr::GetInstance();
+    if (!Qorin::CryptographyHelper::SetKeyMaterial(general->GetModelPassPhrase(), general->GetModelInitVector()))
+        Qorin::CryptographyHelper::SetKeyMaterial(Qorin::CryptographyHelper::DefaultPassPhrase(),
+                                                  Qorin::CryptographyHelper::DefaultInitVector());
+}
+
+template <typename Info>
+int loadCatalog(std::vector<Info>& list,
+                bool (*read)(const QString&, std::vector<Info>&))
+{
+    applyModelKeyMaterial();
+    const QString folder = catalogueFolder();
+    {
+        FixtureDBManager db(folder); // creates the database from its scripts when missing
+        db.BuildImplantDataFromDB();
+    }
+    if (!read(folder, list))
+        solvane::ShowUserMessage(solvane::MessageKind::Warning, QString(), QObject::tr("Fail open DB"));
+    return 1;
+}
+
+void keepBox(const BoxCorners& box, gfx::Vec3* out)
+{
+    for (int k = 0; k < 8; ++k)
+        out[k] = box[size_t(k / 4)][size_t(k % 4)];
+}
+
+void notInCatalogue()
+{
+    solvane::ShowUserMessage(solvane::MessageKind::Warning, QString(), QObject::tr("Not Fixture"));
+}
+
+} // namespace
+
+int solvaneApp::LoadFixtureCatalog()
+{
+    return loadCatalog(m_vecFixtureCatalog, &ImplantCatalogue::ReadFixtureCatalog);
+}
+
+int solvaneApp::LoadAbutmentCatalog()
+{
+    return loadCatalog(m_vecAbutmentCatalog, &ImplantCatalogue::ReadAbutmentCatalog);
+}
+
+int solvaneApp::LoadCrownCatalog()
+{
+    return loadCatalog(m_vecCrownCatalog, &ImplantCatalogue::ReadCrownCatalog);
+}
+
+bool solvaneApp::FindFixtureInCatalog(FixtureObject& target, FixtureInfo wanted)
+{
+    const FixtureInfo* found = ImplantCatalogue::FindFixture(m_vecFixtureCatalog, wanted);
+    target.m_info = found ? *found : FixtureInfo();
+    return found != nullptr;
+}
+
+bool solvaneApp::FindAbutmentInCatalog(AbutmentObject& target, AbutmentInfo wanted)
+{
+    const AbutmentInfo* found = ImplantCatalogue::FindAbutment(m_vecAbutmentCatalog, wanted);
+    target.m_info = found ? *found : AbutmentInfo();
+    return found != nullptr;
+}
+
+bool solvaneApp::FindCrownInCatalog(CrownObject& target, QString id)
+{
+    const CrownInfo* found = ImplantCatalogue::FindCrown(m_vecCrownCatalog, id);
+    target.m_info = found ? *found : CrownInfo();
+    return found != nullptr;
+}
+
+bool solvaneApp::LoadFixtureStl(const QString& path, std::vector<MeshVertex>& vertices)
+{
+    BoxCorners box;
+    if (!ReadImplantStl(path, vertices, box))
+        return false;
+    keepBox(box, m_fixtureBox);
+    return true;
+}
+
+bool solvaneApp::LoadAbutmentStl(const QString& path, std::vector<MeshVertex>& vertices)
+{
+    BoxCorners box;
+    if (!ReadImplantStl(path, vertices, box))
+        return false;
+    keepBox(box, m_abutmentBox);
+    return true;
+}
+
+bool solvaneApp::LoadCrownStl(const QString& path, std::vector<MeshVertex>& vertices)
+{
+    BoxCorners box;
+    if (!ReadImplantStl(path, vertices, box))
+        return false;
+    keepBox(box, m_crownBox);
+    return true;
+}
+
+bool solvaneApp::AddFixture(FixtureInfo chosen)
+{
+    FixtureObject part;
+    if (!FindFixtureInCatalog(part, chosen)) {
+        notInCatalogue();
+        m_nSelectedFixture = -1;
+        return false;
+    }
+    m_vecFixtures.push_back(part);
+    m_nSelectedFixture = int(m_vecFixtures.size()) - 1;
+    return true;
+}
+
+bool solvaneApp::AddAbutment(AbutmentInfo chosen)
+{
+    AbutmentObject part;
+    if (!FindAbutmentInCatalog(part, chosen)) {
+        notInCatalogue();
+        return false;
+    }
+    m_vecAbutments.push_back(part);
+    return true;
+}
+
+bool solvaneApp::AddCrown(CrownInfo chosen)
+{
+    CrownObject part;
+    if (!FindCrownInCatalog(part, chosen.m_strID)) {
+        notInCatalogue();
+        return false;
+    }
+    m_vecCrowns.push_back(part);
+    return true;
+}
