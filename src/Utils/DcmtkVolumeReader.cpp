@@ -436,6 +436,11 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     double s0 = 0, s1 = 0;
     if (DecimalValue(ds, DCM_PixelSpacing, 0, s0) && DecimalValue(ds, DCM_PixelSpacing, 1, s1)) {
         qDebug().nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
+        const std::string t0 = GetTagValue(ds, DCM_PixelSpacing);
+        OFString t1;
+        ds->findAndGetOFString(DCM_PixelSpacing, t1, 1);
+        if (t0 != t1.c_str())
+            qDebug() << "row-spacing != colspacing: " << t0.c_str() << " vs. " << t1.c_str();
         pixelSpacing[0] = s0;
         pixelSpacing[1] = s1;
     }
@@ -465,6 +470,9 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                                        QProgressDialog* progress)
 {
     m_lastError.clear();
+    // A volume left from an earlier read must not outlive the geometry
+    // this read is about to change.
+    m_pVolume.reset();
     if (files.empty())
         return Fail(QStringLiteral("Loading DICOM data Files Empty !!!"));
     DicomCodecs::RegisterDecoders();
@@ -776,16 +784,19 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
         return fail(QStringLiteral("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
     if (quint64(frameSize) != frameBytes || frameBytes > 0xFFFFFFF0u)
         return fail(QStringLiteral("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
+    // DCMTK wants an even buffer size; odd 8-bit frames go through scratch.
+    const quint64 evenBytes = frameBytes + (frameBytes & 1u);
+    const bool direct = m_nSliceStep == 1 && evenBytes == frameBytes;
     unsigned char* target = nullptr;
-    if (m_nSliceStep == 1) {
+    if (direct) {
         target = m_pSliceBuffer + voxelOffset * quint64(m_nBytesPerVoxel);
     } else {
-        scratch.resize(std::size_t(frameBytes));
+        scratch.resize(std::size_t(evenBytes));
         target = scratch.data();
     }
     Uint32 fragment = 0;
     OFString colorModel;
-    c = pixels->getUncompressedFrame(ds, 0, fragment, target, Uint32(frameBytes), colorModel);
+    c = pixels->getUncompressedFrame(ds, 0, fragment, target, Uint32(evenBytes), colorModel);
     if (c.bad())
         return fail(QStringLiteral("cannot decode the pixel data (%1, %2)")
                         .arg(QString::fromLatin1(DcmXfer(ds->getOriginalXfer()).getXferName()),
@@ -801,7 +812,9 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
             v[i] = (v[i] << 16) | (v[i] >> 16);
     }
     unsigned char* out = m_pSliceBuffer + voxelOffset * quint64(bpv);
-    if (m_nSliceStep != 1) {
+    if (m_nSliceStep == 1 && !direct) {
+        std::memcpy(out, target, std::size_t(frameBytes));
+    } else if (m_nSliceStep != 1) {
         const std::size_t srcRow = std::size_t(m_nFullCols) * std::size_t(bpv);
         for (int i = 0; i < m_nRows; ++i) {
             const unsigned char* src = target + std::size_t(i) * std::size_t(m_nSliceStep) * srcRow;

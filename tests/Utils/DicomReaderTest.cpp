@@ -596,3 +596,24 @@ TEST(DicomReaderTest, JpegLsHasNoDecoderAndFailsCleanly)
     EXPECT_FALSE(r.Folder(dir.path()));
     EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[2]).fileName())) << r.reader.lastError().toStdString();
 }
+
+// Odd-sized 8-bit frames have no padding byte to spare in the volume.
+TEST(DicomReaderTest, OddSized8BitFrames)
+{
+    for (PhantomSyntax syntax : {PhantomSyntax::LittleExplicit, PhantomSyntax::BigExplicit, PhantomSyntax::Rle,
+                                 PhantomSyntax::JpegLossless}) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.cols = 15;
+        spec.rows = 13;
+        spec.slices = 3;
+        spec.bitsStored = 8;
+        spec.pixelRepresentation = 0;
+        spec.syntax = syntax;
+        spec.hu = [](int x, int y, int z) { return double((x * 17 + y * 5 + z * 31) % 256); };
+        WriteOrFail(spec, dir.path());
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << int(syntax) << ": " << r.reader.lastError().toStdString();
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec)) << int(syntax);
+    }
+}
