@@ -627,7 +627,6 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         return Fail(QStringLiteral("%1: unsupported pixel format (%2 bits stored)")
                         .arg(Q(entries.front().name)).arg(bits));
     }
-    const std::string photometric = TrimString(GetTagValue(first, DCM_PhotometricInterpretation), kBlanks);
     // Every slice must match the series' frame layout before anything is
     // written into the shared buffer.
     for (const SliceFileEntry& e : entries) {
@@ -648,7 +647,6 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             return Fail(QStringLiteral("%1: no decoder for the transfer syntax %2")
                             .arg(Q(e.name), QString::fromLatin1(x.getXferName())));
     }
-    Q_UNUSED(photometric);
 
     // Pixel Spacing's first value is the distance between rows (y).
     m_fSpacing[0] = float(pixelSpacing[1] * 0.1);
