@@ -296,6 +296,13 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
 
     if (!info.isFile())
         return Fail(QStringLiteral("%1: no such file or folder").arg(info.filePath()));
+    {
+        // DCMTK would start a fresh DICOMDIR on anything else; check first.
+        DcmFileFormat probe;
+        if (probe.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, 4096).bad()
+            || !probe.getDataset()->tagExists(DCM_DirectoryRecordSequence))
+            return Fail(QStringLiteral("%1: not a DICOMDIR").arg(info.filePath()));
+    }
     DcmDicomDir dicomDir(OFFilename(path.c_str()));
     if (dicomDir.error().bad())
         return Fail(QStringLiteral("%1: not a readable DICOMDIR (%2)")

@@ -617,3 +617,35 @@ TEST(DicomReaderTest, OddSized8BitFrames)
         EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec)) << int(syntax);
     }
 }
+
+// Opening something named DICOMDIR that is none fails and never rewrites it.
+TEST(DicomReaderTest, FalseDicomDirIsLeftUntouched)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 1;
+    const QStringList files = WriteOrFail(spec, dir.path());
+    const QString image = dir.filePath("DICOMDIR");
+    ASSERT_TRUE(QFile::rename(files[0], image));
+    const QString text = dir.filePath("sub/dicomdir");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain text\n");
+    }
+    for (const QString& path : {image, text}) {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        {
+            Reading r;
+            EXPECT_FALSE(r.reader.readDICOMDIR(S(path), "", nullptr)) << path.toStdString();
+            EXPECT_FALSE(r.reader.lastError().isEmpty());
+        }
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << path.toStdString();
+    }
+}
