@@ -649,3 +649,18 @@ TEST(DicomReaderTest, FalseDicomDirIsLeftUntouched)
         EXPECT_EQ(after.readAll(), bytes) << path.toStdString();
     }
 }
+
+TEST(DicomReaderTest, SingleSliceIsNeverHalvedAway)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 1;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    r.host.quarterResolution = true;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 1);
+    EXPECT_EQ(r.reader.m_nCols, 16);
+    EXPECT_EQ(r.host.sampleStep, 2);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.2f);
+}
