@@ -314,6 +314,7 @@ TEST(DicomReaderTest, UnevenSpacingUsesTheMedian)
 struct NoPositionCase
 {
     const char* name;
+    bool orientationOnly;  // positions written, orientation missing
     double spacingBetween;
     double thickness;
     float expectedCm;
@@ -327,7 +328,8 @@ TEST_P(DicomReaderNoPositionTest, OrdersByInstanceNumber)
     const NoPositionCase c = GetParam();
     QTemporaryDir dir;
     PhantomSpec spec = Small();
-    spec.writePosition = false;
+    spec.writePosition = c.orientationOnly;
+    spec.writeOrientation = !c.orientationOnly;
     spec.spacingBetweenSlices = c.spacingBetween;
     spec.sliceThickness = c.thickness;
     const int n = spec.slices;
@@ -340,9 +342,10 @@ TEST_P(DicomReaderNoPositionTest, OrdersByInstanceNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Spacing, DicomReaderNoPositionTest,
-                         ::testing::Values(NoPositionCase{"between", 0.7, 2.0, 0.07f},
-                                           NoPositionCase{"thickness", 0, 2.0, 0.2f},
-                                           NoPositionCase{"none", 0, 0, 0.1f}),
+                         ::testing::Values(NoPositionCase{"between", false, 0.7, 2.0, 0.07f},
+                                           NoPositionCase{"thickness", false, 0, 2.0, 0.2f},
+                                           NoPositionCase{"none", false, 0, 0, 0.1f},
+                                           NoPositionCase{"noOrientation", true, 0.6, 0, 0.06f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DicomReaderTest, QuarterResolutionThenFullResolution)
