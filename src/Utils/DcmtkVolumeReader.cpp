@@ -161,6 +161,74 @@ void NormalizeSlice(unsigned char* data, std::size_t count, int bytesPerVoxel, b
     }
 }
 
+// Orders the slices along the normal (by instance number when a slice has
+// no usable position) and answers the slice spacing in mm.
+float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal)
+{
+    const bool normalUsable = Float3::Dot(normal, normal) > 1e-6f;
+    const bool allPositioned = normalUsable
+        && std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; });
+    if (!allPositioned) {
+        std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
+            return a.instance != b.instance ? a.instance < b.instance : a.name < b.name;
+        });
+        DcmDataset* first = entries.front().file->getDataset();
+        float spacing = 1.0f;
+        double s = 0;
+        if (DecimalValue(first, DCM_SpacingBetweenSlices, 0, s) && s > 0)
+            spacing = float(s);
+        else if (DecimalValue(first, DCM_SliceThickness, 0, s) && s > 0)
+            spacing = float(s);
+        qWarning() << "Slices without a usable position: ordered by instance number, spacing" << spacing << "mm";
+        return spacing;
+    }
+    std::stable_sort(entries.begin(), entries.end(), SliceFileEntry::IsBefore);
+    if (entries.size() < 2)
+        return 1.0f;
+    // Checked over all slices: an uneven series gets the median gap.
+    std::vector<float> gaps;
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        gaps.push_back(entries[i].position - entries[i - 1].position);
+    std::vector<float> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
+    if (std::any_of(gaps.begin(), gaps.end(), [&](float g) { return std::fabs(g - median) > tolerance; }))
+        qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
+    if (median == 0.0f) {
+        qDebug() << "z spacing is 0.0, correcting to 1.0";
+        return 1.0f;
+    }
+    return median;
+}
+
+// Every slice must match the series' frame layout before anything is
+// written into the shared buffer; answers why not, or an empty text.
+QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, int cols, int bytesPerVoxel,
+                         int bitsStored)
+{
+    for (const SliceFileEntry& e : entries) {
+        DcmDataset* ds = e.file->getDataset();
+        const int alloc = U16(ds, DCM_BitsAllocated, 0);
+        if (U16(ds, DCM_Rows, 0) != rows || U16(ds, DCM_Columns, 0) != cols || U16(ds, DCM_SamplesPerPixel, 1) != 1)
+            return QStringLiteral("%1: image size differs from the rest of the series").arg(Q(e.name));
+        if (alloc != bytesPerVoxel * 8)
+            return QStringLiteral("%1: unsupported pixel format (%2 bits allocated for %3 bits stored)")
+                .arg(Q(e.name))
+                .arg(alloc)
+                .arg(bitsStored);
+        const std::string pi = TrimString(DcmtkVolumeReader::GetTagValue(ds, DCM_PhotometricInterpretation), kBlanks);
+        if (!pi.empty() && pi != "MONOCHROME1" && pi != "MONOCHROME2")
+            return QStringLiteral("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi));
+        const E_TransferSyntax xfer = ds->getOriginalXfer();
+        const DcmXfer x(xfer);
+        if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
+            return QStringLiteral("%1: no decoder for the transfer syntax %2")
+                .arg(Q(e.name), QString::fromLatin1(x.getXferName()));
+    }
+    return QString();
+}
+
 // Raw buffer of a read: typed so the volume can adopt it without a copy.
 // Left uninitialised: the decoding threads touch their own slices.
 struct RawBuffer
@@ -297,6 +365,13 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
 
     if (!info.isFile())
         return Fail(QStringLiteral("%1: no such file or folder").arg(info.filePath()));
+    {
+        // DCMTK would start a fresh DICOMDIR on anything else; check first.
+        DcmFileFormat probe;
+        if (probe.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, 4096).bad()
+            || !probe.getDataset()->tagExists(DCM_DirectoryRecordSequence))
+            return Fail(QStringLiteral("%1: not a DICOMDIR").arg(info.filePath()));
+    }
     DcmDicomDir dicomDir(OFFilename(path.c_str()));
     if (dicomDir.error().bad())
         return Fail(QStringLiteral("%1: not a readable DICOMDIR (%2)")
@@ -437,6 +512,11 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     double s0 = 0, s1 = 0;
     if (DecimalValue(ds, DCM_PixelSpacing, 0, s0) && DecimalValue(ds, DCM_PixelSpacing, 1, s1)) {
         qDebug().nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
+        const std::string t0 = GetTagValue(ds, DCM_PixelSpacing);
+        OFString t1;
+        ds->findAndGetOFString(DCM_PixelSpacing, t1, 1);
+        if (t0 != t1.c_str())
+            qDebug() << "row-spacing != colspacing: " << t0.c_str() << " vs. " << t1.c_str();
         pixelSpacing[0] = s0;
         pixelSpacing[1] = s1;
     }
@@ -466,6 +546,9 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                                        QProgressDialog* progress)
 {
     m_lastError.clear();
+    // A volume left from an earlier read must not outlive the geometry
+    // this read is about to change.
+    m_pVolume.reset();
     if (files.empty())
         return Fail(QStringLiteral("Loading DICOM data Files Empty !!!"));
     DicomCodecs::RegisterDecoders();
@@ -561,44 +644,8 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         if (b.uid == filter)
             return Fail(QStringLiteral("%1: damaged slice of the series (%2)").arg(Q(b.name), b.why));
 
-    // Order along the slice normal; without positions by instance number.
-    const bool normalUsable = Float3::Dot(m_vNormal, m_vNormal) > 1e-6f;
-    const bool allPositioned = normalUsable
-        && std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; });
-    float sliceSpacing = 1.0f;
+    const float sliceSpacing = OrderSlices(entries, m_vNormal);
     DcmDataset* first = entries.front().file->getDataset();
-    if (allPositioned) {
-        std::stable_sort(entries.begin(), entries.end(), SliceFileEntry::IsBefore);
-        if (entries.size() > 1) {
-            std::vector<float> gaps;
-            for (std::size_t i = 1; i < entries.size(); ++i)
-                gaps.push_back(entries[i].position - entries[i - 1].position);
-            std::vector<float> sorted = gaps;
-            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-            const float median = sorted[sorted.size() / 2];
-            const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
-            if (std::any_of(gaps.begin(), gaps.end(), [&](float g) { return std::fabs(g - median) > tolerance; }))
-                qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
-            sliceSpacing = median;
-            if (sliceSpacing == 0.0f) {
-                qDebug() << "z spacing is 0.0, correcting to 1.0";
-                sliceSpacing = 1.0f;
-            }
-        }
-        first = entries.front().file->getDataset();
-    } else {
-        std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
-            return a.instance != b.instance ? a.instance < b.instance : a.name < b.name;
-        });
-        first = entries.front().file->getDataset();
-        double s = 0;
-        if (DecimalValue(first, DCM_SpacingBetweenSlices, 0, s) && s > 0)
-            sliceSpacing = float(s);
-        else if (DecimalValue(first, DCM_SliceThickness, 0, s) && s > 0)
-            sliceSpacing = float(s);
-        qWarning() << "Slices without a usable position: ordered by instance number, spacing"
-                   << sliceSpacing << "mm";
-    }
     double origin[3] = {0, 0, 0};
     if (Position(first, origin))
         m_vOrigin.Set(float(origin[0]), float(origin[1]), float(origin[2]));
@@ -620,28 +667,9 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         return Fail(QStringLiteral("%1: unsupported pixel format (%2 bits stored)")
                         .arg(Q(entries.front().name)).arg(bits));
     }
-    const std::string photometric = TrimString(GetTagValue(first, DCM_PhotometricInterpretation), kBlanks);
-    // Every slice must match the series' frame layout before anything is
-    // written into the shared buffer.
-    for (const SliceFileEntry& e : entries) {
-        DcmDataset* ds = e.file->getDataset();
-        const int alloc = U16(ds, DCM_BitsAllocated, 0);
-        if (U16(ds, DCM_Rows, 0) != m_nRows || U16(ds, DCM_Columns, 0) != m_nCols
-            || U16(ds, DCM_SamplesPerPixel, 1) != m_nSamplesPerPixel)
-            return Fail(QStringLiteral("%1: image size differs from the rest of the series").arg(Q(e.name)));
-        if (alloc != m_nBytesPerVoxel * 8)
-            return Fail(QStringLiteral("%1: unsupported pixel format (%2 bits allocated for %3 bits stored)")
-                            .arg(Q(e.name)).arg(alloc).arg(m_nBitsStored));
-        const std::string pi = TrimString(GetTagValue(ds, DCM_PhotometricInterpretation), kBlanks);
-        if (!pi.empty() && pi != "MONOCHROME1" && pi != "MONOCHROME2")
-            return Fail(QStringLiteral("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi)));
-        const E_TransferSyntax xfer = ds->getOriginalXfer();
-        DcmXfer x(xfer);
-        if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
-            return Fail(QStringLiteral("%1: no decoder for the transfer syntax %2")
-                            .arg(Q(e.name), QString::fromLatin1(x.getXferName())));
-    }
-    Q_UNUSED(photometric);
+    const QString layoutError = CheckFrameLayout(entries, m_nRows, m_nCols, m_nBytesPerVoxel, m_nBitsStored);
+    if (!layoutError.isEmpty())
+        return Fail(layoutError);
 
     // Pixel Spacing's first value is the distance between rows (y).
     m_fSpacing[0] = float(pixelSpacing[1] * 0.1);
@@ -657,7 +685,10 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     const unsigned vram = m_host->VideoMemoryMB();
     ResolutionChoice choice = ChooseResolution(m_nCols, m_nRows, m_nSlices, m_nBytesPerVoxel, vram, half, quarter);
     RawBuffer raw;
-    const auto apply = [&](const ResolutionChoice& c) {
+    const auto apply = [&](ResolutionChoice& c) {
+        // A dimension of one voxel is never halved away.
+        if (m_nFullCols < 2 || m_nFullRows < 2 || m_nFullSlices < 2)
+            c.halve = false;
         m_nCols = m_nFullCols;
         m_nRows = m_nFullRows;
         m_nSlices = m_nFullSlices;
@@ -668,8 +699,6 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             m_nSlices /= 2;
             m_nSliceStep = 2;
         }
-        if (m_nCols == 0 || m_nRows == 0 || m_nSlices == 0)
-            return false;
         const std::size_t count = std::size_t(m_nCols) * std::size_t(m_nRows) * std::size_t(m_nSlices);
         m_pSliceBuffer = raw.Allocate(m_nBytesPerVoxel, count);
         return m_pSliceBuffer != nullptr;
@@ -785,16 +814,19 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
         return fail(QStringLiteral("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
     if (quint64(frameSize) != frameBytes || frameBytes > 0xFFFFFFF0u)
         return fail(QStringLiteral("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
+    // DCMTK wants an even buffer size; odd 8-bit frames go through scratch.
+    const quint64 evenBytes = frameBytes + (frameBytes & 1u);
+    const bool direct = m_nSliceStep == 1 && evenBytes == frameBytes;
     unsigned char* target = nullptr;
-    if (m_nSliceStep == 1) {
+    if (direct) {
         target = m_pSliceBuffer + voxelOffset * quint64(m_nBytesPerVoxel);
     } else {
-        scratch.resize(std::size_t(frameBytes));
+        scratch.resize(std::size_t(evenBytes));
         target = scratch.data();
     }
     Uint32 fragment = 0;
     OFString colorModel;
-    c = pixels->getUncompressedFrame(ds, 0, fragment, target, Uint32(frameBytes), colorModel);
+    c = pixels->getUncompressedFrame(ds, 0, fragment, target, Uint32(evenBytes), colorModel);
     if (c.bad())
         return fail(QStringLiteral("cannot decode the pixel data (%1, %2)")
                         .arg(QString::fromLatin1(DcmXfer(ds->getOriginalXfer()).getXferName()),
@@ -810,7 +842,9 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
             v[i] = (v[i] << 16) | (v[i] >> 16);
     }
     unsigned char* out = m_pSliceBuffer + voxelOffset * quint64(bpv);
-    if (m_nSliceStep != 1) {
+    if (m_nSliceStep == 1 && !direct) {
+        std::memcpy(out, target, std::size_t(frameBytes));
+    } else if (m_nSliceStep != 1) {
         const std::size_t srcRow = std::size_t(m_nFullCols) * std::size_t(bpv);
         for (int i = 0; i < m_nRows; ++i) {
             const unsigned char* src = target + std::size_t(i) * std::size_t(m_nSliceStep) * srcRow;

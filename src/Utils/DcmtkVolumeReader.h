@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,6 @@ public:
     std::unique_ptr<VData> m_pVolume;
 
 private:
-    struct Impl;
     bool Fail(const QString& why);
     int DecodeSlice(DcmDataset* dataset, quint64 voxelOffset, std::vector<unsigned char>& scratch,
                     QString* error);

@@ -314,6 +314,7 @@ TEST(DicomReaderTest, UnevenSpacingUsesTheMedian)
 struct NoPositionCase
 {
     const char* name;
+    bool orientationOnly;  // positions written, orientation missing
     double spacingBetween;
     double thickness;
     float expectedCm;
@@ -327,7 +328,8 @@ TEST_P(DicomReaderNoPositionTest, OrdersByInstanceNumber)
     const NoPositionCase c = GetParam();
     QTemporaryDir dir;
     PhantomSpec spec = Small();
-    spec.writePosition = false;
+    spec.writePosition = c.orientationOnly;
+    spec.writeOrientation = !c.orientationOnly;
     spec.spacingBetweenSlices = c.spacingBetween;
     spec.sliceThickness = c.thickness;
     const int n = spec.slices;
@@ -340,9 +342,10 @@ TEST_P(DicomReaderNoPositionTest, OrdersByInstanceNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Spacing, DicomReaderNoPositionTest,
-                         ::testing::Values(NoPositionCase{"between", 0.7, 2.0, 0.07f},
-                                           NoPositionCase{"thickness", 0, 2.0, 0.2f},
-                                           NoPositionCase{"none", 0, 0, 0.1f}),
+                         ::testing::Values(NoPositionCase{"between", false, 0.7, 2.0, 0.07f},
+                                           NoPositionCase{"thickness", false, 0, 2.0, 0.2f},
+                                           NoPositionCase{"none", false, 0, 0, 0.1f},
+                                           NoPositionCase{"noOrientation", true, 0.6, 0, 0.06f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DicomReaderTest, QuarterResolutionThenFullResolution)
@@ -595,4 +598,72 @@ TEST(DicomReaderTest, JpegLsHasNoDecoderAndFailsCleanly)
     Reading r;
     EXPECT_FALSE(r.Folder(dir.path()));
     EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[2]).fileName())) << r.reader.lastError().toStdString();
+}
+
+// Odd-sized 8-bit frames have no padding byte to spare in the volume.
+TEST(DicomReaderTest, OddSized8BitFrames)
+{
+    for (PhantomSyntax syntax : {PhantomSyntax::LittleExplicit, PhantomSyntax::BigExplicit, PhantomSyntax::Rle,
+                                 PhantomSyntax::JpegLossless}) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.cols = 15;
+        spec.rows = 13;
+        spec.slices = 3;
+        spec.bitsStored = 8;
+        spec.pixelRepresentation = 0;
+        spec.syntax = syntax;
+        spec.hu = [](int x, int y, int z) { return double((x * 17 + y * 5 + z * 31) % 256); };
+        WriteOrFail(spec, dir.path());
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << int(syntax) << ": " << r.reader.lastError().toStdString();
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec)) << int(syntax);
+    }
+}
+
+// Opening something named DICOMDIR that is none fails and never rewrites it.
+TEST(DicomReaderTest, FalseDicomDirIsLeftUntouched)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 1;
+    const QStringList files = WriteOrFail(spec, dir.path());
+    const QString image = dir.filePath("DICOMDIR");
+    ASSERT_TRUE(QFile::rename(files[0], image));
+    const QString text = dir.filePath("sub/dicomdir");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain text\n");
+    }
+    for (const QString& path : {image, text}) {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        {
+            Reading r;
+            EXPECT_FALSE(r.reader.readDICOMDIR(S(path), "", nullptr)) << path.toStdString();
+            EXPECT_FALSE(r.reader.lastError().isEmpty());
+        }
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << path.toStdString();
+    }
+}
+
+TEST(DicomReaderTest, SingleSliceIsNeverHalvedAway)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 1;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    r.host.quarterResolution = true;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 1);
+    EXPECT_EQ(r.reader.m_nCols, 16);
+    EXPECT_EQ(r.host.sampleStep, 2);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.2f);
 }
