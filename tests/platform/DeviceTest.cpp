@@ -338,6 +338,36 @@ TEST(GlVideoMemory, AnswersANumberOrZero)
     ASSERT_TRUE(dev.isValid());
     const unsigned mb = queryVideoMemoryMB(&dev);
     EXPECT_LT(mb, 1u << 22);
+    RecordProperty("video_memory_mb", int(mb));
     Device rec(Device::Mode::Recording);
     EXPECT_EQ(queryVideoMemoryMB(&rec), 0u);
+}
+
+TEST_F(GlTest, PixelSpacePointsAndLinesThroughViewProjLandOnTheirPixels)
+{
+    const int w = 32, h = 16;
+    ViewWidget view(w, h);
+    auto sc = begin(view);
+    ASSERT_TRUE(sc);
+    // matViewProj maps pixels, y counted from the bottom edge, onto the window.
+    Matrix vp = identity();
+    vp._11 = 2.f / w;
+    vp._22 = 2.f / h;
+    vp._41 = -1.f;
+    vp._42 = -1.f;
+    s_effect->setMatrix("matViewProj", vp);
+    s_effect->setVector("LineColor", Vec4(1, 1, 1, 1));
+    const Vec3 point[1] = {{10, 5, 0}};
+    draw("Mesh", 1, PT_POINTLIST, 1, point, 12, FVF_XYZ);
+    const Vec3 segs[4] = {{0, 2, 0}, {32, 2, 0}, {20, 0, 0}, {20, 16, 0}};
+    draw("Mesh", 1, PT_LINELIST, 2, segs, 12, FVF_XYZ);
+    const Readback rb = readBack(*s_device, *sc);
+    EXPECT_EQ(rb.at(10, h - 5).r, 255);
+    EXPECT_EQ(rb.at(9, h - 5).r, 0);
+    EXPECT_EQ(rb.at(10, h - 6).r, 0);
+    EXPECT_EQ(rb.at(5, h - 2).r, 255);
+    EXPECT_EQ(rb.at(5, h - 3).r, 0);
+    EXPECT_EQ(rb.at(20, 3).r, 255);
+    EXPECT_EQ(rb.at(21, 3).r, 0);
+    s_effect->setMatrix("matViewProj", identity());
 }

@@ -1347,7 +1347,8 @@ unsigned queryVideoMemoryMB(Device* device)
         if (f->glGetError() == GL_NO_ERROR && kb[0] > 0)
             return unsigned(kb[0] / 1024);
     }
-    if (ctx->hasExtension("GLX_MESA_query_renderer")) {
+    // Mesa's renderer query lives in GLX; the pointer is null where it doesn't exist.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         using QueryFn = int (*)(int, unsigned*);
         auto fn = reinterpret_cast<QueryFn>(ctx->getProcAddress("glXQueryCurrentRendererIntegerMESA"));
         unsigned mb = 0;
