@@ -1,7 +1,10 @@
 #include "GlFixture.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -243,13 +246,25 @@ TEST_F(GlTest, TwoViewsKeepTheirOwnPictures)
     ViewWidget a(32, 24), b(48, 24);
     auto sa = begin(a, 0xFFFF0000);
     ASSERT_TRUE(sa);
+    const Vec3 corner[3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
+    s_effect->setVector("LineColor", Vec4(0, 1, 0, 1));
+    draw("Mesh", 0, PT_TRIANGLELIST, 1, corner, 12, FVF_XYZ);
     sa->present();
     auto sb = begin(b, 0xFF0000FF);
     ASSERT_TRUE(sb);
     sb->present();
     const Readback ra = readBack(*s_device, *sa), rbb = readBack(*s_device, *sb);
-    expectColor(ra, 5, 5, 255, 0, 0, 0);
+    expectColor(ra, 2, 2, 0, 255, 0, 0);
+    expectColor(ra, 30, 22, 255, 0, 0, 0);
     expectColor(rbb, 40, 5, 0, 0, 255, 0);
+    // What present put on the screen.
+    QCoreApplication::processEvents();
+    const QImage shownA = QGuiApplication::primaryScreen()->grabWindow(a.winId()).toImage();
+    const QImage shownB = QGuiApplication::primaryScreen()->grabWindow(b.winId()).toImage();
+    ASSERT_FALSE(shownA.isNull());
+    EXPECT_EQ(QColor(shownA.pixel(2, 2)), QColor(0, 255, 0)); // the top-left corner stays on top
+    EXPECT_EQ(QColor(shownA.pixel(30, 22)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shownB.pixel(40, 5)), QColor(0, 0, 255));
     // Rendering A again leaves B untouched.
     s_device->setRenderTarget(0, sa->getBackBuffer(0));
     s_device->clear(0xFF00FF00);

@@ -604,9 +604,7 @@ bool Device::setRenderTarget(int index, Surface* backBuffer)
         if (sc->m_generation != m_generation)
             return false;
         QWindow* w = sc->window();
-        if (w && w->handle())
-            m_context->makeCurrent(w);
-        else if (!makeCurrent())
+        if (!(w && w->handle() && m_context->makeCurrent(w)) && !makeCurrent())
             return false;
         m_gl->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
     }

@@ -456,7 +456,8 @@ unsigned Effect::samplerObject(bool linear, unsigned address)
 
 bool Effect::prepareDraw()
 {
-    if (m_activePass < 0)
+    // An effect of a device that was reset since must be created again.
+    if (m_activePass < 0 || !m_device || m_device->generation() != m_generation)
         return false;
     const Pass& pass = m_techniques[size_t(m_technique)].passes[size_t(m_activePass)];
     Program& pr = m_programs[size_t(pass.program)];
