@@ -386,3 +386,32 @@ TEST_F(GlTest, PixelSpacePointsAndLinesThroughViewProjLandOnTheirPixels)
     EXPECT_EQ(rb.at(21, 3).r, 0);
     s_effect->setMatrix("matViewProj", identity());
 }
+
+TEST_F(GlTest, TextureRowZeroIsTheTopWhereTexCoordVIsZero)
+{
+    ViewWidget w(32, 32);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    auto tex = s_device->createTexture(2, 2, FMT_A8R8G8B8);
+    ASSERT_TRUE(tex);
+    LockedRect lr;
+    ASSERT_TRUE(tex->lockRect(&lr, 0));
+    const quint32 texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, texels[y], 8);
+    ASSERT_TRUE(tex->unlockRect());
+    // A lock without discard sees what was written.
+    ASSERT_TRUE(tex->lockRect(&lr, LOCK_READONLY));
+    EXPECT_EQ(*reinterpret_cast<const quint32*>(static_cast<char*>(lr.bits) + lr.pitch), 0xFF0000FFu);
+    tex->unlockRect();
+    s_effect->setTexture("TexColor", tex.get());
+    struct V { float x, y, z, u, v; };
+    const V quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+    draw("Mesh", 6, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
+    s_effect->setTexture("TexColor", nullptr);
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 1, 1, 255, 0, 0, 8);
+    expectColor(rb, 30, 1, 0, 255, 0, 8);
+    expectColor(rb, 1, 30, 0, 0, 255, 8);
+    expectColor(rb, 30, 30, 255, 255, 255, 8);
+}
