@@ -71,7 +71,9 @@ bool setUp()
         return false;
     QString err;
     const QByteArray src = qgetenv("SOLVANE_SOURCE_DIR");
-    const QString dir = src.isEmpty() ? QString() : QString::fromLocal8Bit(src) + "/resources/effects";
+    // The effect files are copied beside the viewer's executable, next door to ours.
+    const QString dir = src.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
+                                      : QString::fromLocal8Bit(src) + "/resources/effects";
     env->effect = gfx::Effect::createFromFile(env->device.get(), gfx::Effect::effectPath("solvaneViewer.asm", dir), &err);
     if (!env->effect) {
         qWarning("effect: %s", qPrintable(err));

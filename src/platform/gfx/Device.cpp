@@ -310,7 +310,7 @@ VertexBuffer::~VertexBuffer()
 {
     if (m_buf && m_device && m_device->generation() == m_generation && m_device->makeCurrent())
         m_device->gl()->glDeleteBuffers(1, &m_buf);
-    if (m_device)
+    if (m_device && m_device->streamSource() == this)
         m_device->setStreamSource(0, nullptr, 0, 0);
 }
 
@@ -328,7 +328,7 @@ IndexBuffer::~IndexBuffer()
 {
     if (m_buf && m_device && m_device->generation() == m_generation && m_device->makeCurrent())
         m_device->gl()->glDeleteBuffers(1, &m_buf);
-    if (m_device)
+    if (m_device && m_device->indices() == this)
         m_device->setIndices(nullptr);
 }
 

@@ -284,6 +284,8 @@ public:
     std::unique_ptr<IndexBuffer> createIndexBuffer(int bytes, Format format);
     void setStreamSource(int stream, VertexBuffer* vb, int offset, int stride);
     void setIndices(IndexBuffer* ib);
+    VertexBuffer* streamSource() const { return m_vb; }
+    IndexBuffer* indices() const { return m_ib; }
     bool drawPrimitive(PrimitiveType type, int startVertex, int primitiveCount);
     bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int numVertices, int startIndex,
                               int primitiveCount);
