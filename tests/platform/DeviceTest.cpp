@@ -1,6 +1,7 @@
 #include "GlFixture.h"
 
 #include <QDir>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -414,4 +415,15 @@ TEST_F(GlTest, TextureRowZeroIsTheTopWhereTexCoordVIsZero)
     expectColor(rb, 30, 1, 0, 255, 0, 8);
     expectColor(rb, 1, 30, 0, 0, 255, 8);
     expectColor(rb, 30, 30, 255, 255, 255, 8);
+}
+
+TEST_F(GlTest, TextureTheDriverCannotHoldIsRefused)
+{
+    GLint max3d = 0;
+    s_device->makeCurrent();
+    s_device->gl()->glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3d);
+    ASSERT_GT(max3d, 0);
+    EXPECT_FALSE(s_device->createVolumeTexture(max3d * 2, 2, 2, FMT_R32F));
+    EXPECT_TRUE(s_device->createVolumeTexture(4, 4, 4, FMT_A8R8G8B8));
+    EXPECT_FALSE(s_device->createTexture(4, 4, FMT_D16));
 }
