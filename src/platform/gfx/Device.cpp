@@ -552,7 +552,7 @@ bool Device::makeCurrent()
     QSurface* s = m_offscreen;
     if (m_target && m_target->swapChain()->window() && m_target->swapChain()->window()->handle())
         s = m_target->swapChain()->window();
-    return m_context->makeCurrent(s);
+    return m_context->makeCurrent(s) || (s != m_offscreen && m_context->makeCurrent(m_offscreen));
 }
 
 std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, int width, int height)
