@@ -257,7 +257,7 @@ void main()
 @pass 14 vertex=vsSurface fragment=fsSurface blend=off cull=none
 
 @technique Volume
-@pass 0 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
+@pass 0 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal zwrite=0 cull=none
 @pass 1 vertex=vsSlicing fragment=fsDensity blend=srcalpha,invsrcalpha zwrite=0 cull=none
 @pass 2 vertex=vsSlicing fragment=fsMeasure blend=srcalpha,invsrcalpha zwrite=0 cull=none
 @pass 3 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none

@@ -1,7 +1,11 @@
 #include "GlFixture.h"
 
 #include <QDir>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -243,13 +247,25 @@ TEST_F(GlTest, TwoViewsKeepTheirOwnPictures)
     ViewWidget a(32, 24), b(48, 24);
     auto sa = begin(a, 0xFFFF0000);
     ASSERT_TRUE(sa);
+    const Vec3 corner[3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
+    s_effect->setVector("LineColor", Vec4(0, 1, 0, 1));
+    draw("Mesh", 0, PT_TRIANGLELIST, 1, corner, 12, FVF_XYZ);
     sa->present();
     auto sb = begin(b, 0xFF0000FF);
     ASSERT_TRUE(sb);
     sb->present();
     const Readback ra = readBack(*s_device, *sa), rbb = readBack(*s_device, *sb);
-    expectColor(ra, 5, 5, 255, 0, 0, 0);
+    expectColor(ra, 2, 2, 0, 255, 0, 0);
+    expectColor(ra, 30, 22, 255, 0, 0, 0);
     expectColor(rbb, 40, 5, 0, 0, 255, 0);
+    // What present put on the screen.
+    QCoreApplication::processEvents();
+    const QImage shownA = QGuiApplication::primaryScreen()->grabWindow(a.winId()).toImage();
+    const QImage shownB = QGuiApplication::primaryScreen()->grabWindow(b.winId()).toImage();
+    ASSERT_FALSE(shownA.isNull());
+    EXPECT_EQ(QColor(shownA.pixel(2, 2)), QColor(0, 255, 0)); // the top-left corner stays on top
+    EXPECT_EQ(QColor(shownA.pixel(30, 22)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shownB.pixel(40, 5)), QColor(0, 0, 255));
     // Rendering A again leaves B untouched.
     s_device->setRenderTarget(0, sa->getBackBuffer(0));
     s_device->clear(0xFF00FF00);
@@ -338,6 +354,76 @@ TEST(GlVideoMemory, AnswersANumberOrZero)
     ASSERT_TRUE(dev.isValid());
     const unsigned mb = queryVideoMemoryMB(&dev);
     EXPECT_LT(mb, 1u << 22);
+    RecordProperty("video_memory_mb", int(mb));
     Device rec(Device::Mode::Recording);
     EXPECT_EQ(queryVideoMemoryMB(&rec), 0u);
+}
+
+TEST_F(GlTest, PixelSpacePointsAndLinesThroughViewProjLandOnTheirPixels)
+{
+    const int w = 32, h = 16;
+    ViewWidget view(w, h);
+    auto sc = begin(view);
+    ASSERT_TRUE(sc);
+    // matViewProj maps pixels, y counted from the bottom edge, onto the window.
+    Matrix vp = identity();
+    vp._11 = 2.f / w;
+    vp._22 = 2.f / h;
+    vp._41 = -1.f;
+    vp._42 = -1.f;
+    s_effect->setMatrix("matViewProj", vp);
+    s_effect->setVector("LineColor", Vec4(1, 1, 1, 1));
+    const Vec3 point[1] = {{10, 5, 0}};
+    draw("Mesh", 1, PT_POINTLIST, 1, point, 12, FVF_XYZ);
+    const Vec3 segs[4] = {{0, 2, 0}, {32, 2, 0}, {20, 0, 0}, {20, 16, 0}};
+    draw("Mesh", 1, PT_LINELIST, 2, segs, 12, FVF_XYZ);
+    const Readback rb = readBack(*s_device, *sc);
+    EXPECT_EQ(rb.at(10, h - 5).r, 255);
+    EXPECT_EQ(rb.at(9, h - 5).r, 0);
+    EXPECT_EQ(rb.at(10, h - 6).r, 0);
+    EXPECT_EQ(rb.at(5, h - 2).r, 255);
+    EXPECT_EQ(rb.at(5, h - 3).r, 0);
+    EXPECT_EQ(rb.at(20, 3).r, 255);
+    EXPECT_EQ(rb.at(21, 3).r, 0);
+    s_effect->setMatrix("matViewProj", identity());
+}
+
+TEST_F(GlTest, TextureRowZeroIsTheTopWhereTexCoordVIsZero)
+{
+    ViewWidget w(32, 32);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    auto tex = s_device->createTexture(2, 2, FMT_A8R8G8B8);
+    ASSERT_TRUE(tex);
+    LockedRect lr;
+    ASSERT_TRUE(tex->lockRect(&lr, 0));
+    const quint32 texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, texels[y], 8);
+    ASSERT_TRUE(tex->unlockRect());
+    // A lock without discard sees what was written.
+    ASSERT_TRUE(tex->lockRect(&lr, LOCK_READONLY));
+    EXPECT_EQ(*reinterpret_cast<const quint32*>(static_cast<char*>(lr.bits) + lr.pitch), 0xFF0000FFu);
+    tex->unlockRect();
+    s_effect->setTexture("TexColor", tex.get());
+    struct V { float x, y, z, u, v; };
+    const V quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+    draw("Mesh", 6, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
+    s_effect->setTexture("TexColor", nullptr);
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 1, 1, 255, 0, 0, 8);
+    expectColor(rb, 30, 1, 0, 255, 0, 8);
+    expectColor(rb, 1, 30, 0, 0, 255, 8);
+    expectColor(rb, 30, 30, 255, 255, 255, 8);
+}
+
+TEST_F(GlTest, TextureTheDriverCannotHoldIsRefused)
+{
+    GLint max3d = 0;
+    s_device->makeCurrent();
+    s_device->gl()->glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3d);
+    ASSERT_GT(max3d, 0);
+    EXPECT_FALSE(s_device->createVolumeTexture(max3d * 2, 2, 2, FMT_R32F));
+    EXPECT_TRUE(s_device->createVolumeTexture(4, 4, 4, FMT_A8R8G8B8));
+    EXPECT_FALSE(s_device->createTexture(4, 4, FMT_D16));
 }

@@ -132,3 +132,29 @@ TEST_F(GlTest, OnlyTheFirst102400BytesOfAFileAreRead)
     g.close();
     EXPECT_FALSE(Effect::createFromFile(s_device, g.fileName(), &err));
 }
+
+TEST_F(GlTest, DefaultCullingDropsCounterClockwiseTrianglesAsSeenOnScreen)
+{
+    // A pass that leaves culling to the device: Direct3D's default culls
+    // triangles that run counter-clockwise on screen.
+    QString err;
+    auto fx = Effect::createFromMemory(s_device, kTiny, &err);
+    ASSERT_TRUE(fx) << err.toStdString();
+    ViewWidget w(32, 32);
+    auto sc = begin(w);
+    ASSERT_TRUE(sc);
+    ASSERT_EQ(s_device->getRenderState(RS_CULLMODE), quint32(CULL_CCW));
+    const Vec3 clockwise[3] = {{-1, 1, 0}, {0, 1, 0}, {-1, 0, 0}};      // top-left, on screen: right, then down-left
+    const Vec3 counter[3] = {{1, -1, 0}, {1, 0, 0}, {0, -1, 0}};         // bottom-right, on screen: up, then left
+    fx->setVector("LineColor", Vec4(1, 1, 1, 1));
+    s_device->setFVF(FVF_XYZ);
+    fx->begin(nullptr, 0);
+    fx->beginPass(0);
+    s_device->drawPrimitiveUP(PT_TRIANGLELIST, 1, clockwise, 12);
+    s_device->drawPrimitiveUP(PT_TRIANGLELIST, 1, counter, 12);
+    fx->endPass();
+    fx->end();
+    const Readback rb = readBack(*s_device, *sc);
+    EXPECT_EQ(rb.at(3, 3).r, 255);
+    EXPECT_EQ(rb.at(29, 29).r, 0);
+}

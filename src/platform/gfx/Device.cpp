@@ -124,6 +124,7 @@ bool Texture2D::create()
     if (m_device->isRecording())
         return true;
     auto* f = m_device->gl();
+    m_device->invalidateBindings();
     f->glGenTextures(1, &m_tex);
     f->glBindTexture(GL_TEXTURE_2D, m_tex);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -154,6 +155,7 @@ bool Texture2D::unlockRect()
     if (m_readOnlyLock || m_device->isRecording() || !m_device->makeCurrent())
         return true;
     auto* f = m_device->gl();
+    m_device->invalidateBindings();
     f->glBindTexture(GL_TEXTURE_2D, m_tex);
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (m_format == FMT_R32F)
@@ -184,6 +186,7 @@ bool VolumeTexture::create()
     }
     auto* f = m_device->gl();
     while (f->glGetError() != GL_NO_ERROR) {}
+    m_device->invalidateBindings();
     f->glGenTextures(1, &m_tex);
     f->glBindTexture(GL_TEXTURE_3D, m_tex);
     f->glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -221,6 +224,7 @@ bool VolumeTexture::lockBox(LockedBox* out, quint32 flags)
         access = GL_WRITE_ONLY;
     } else {
         // Current texels come back through the same transfer buffer.
+        m_device->invalidateBindings();
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_pbo);
         f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         f->glBindTexture(GL_TEXTURE_3D, m_tex);
@@ -257,6 +261,7 @@ bool VolumeTexture::unlockBox()
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pbo);
     f->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
     if (!m_readOnlyLock) {
+        m_device->invalidateBindings();
         f->glBindTexture(GL_TEXTURE_3D, m_tex);
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (m_format == FMT_R32F)
@@ -305,7 +310,7 @@ VertexBuffer::~VertexBuffer()
 {
     if (m_buf && m_device && m_device->generation() == m_generation && m_device->makeCurrent())
         m_device->gl()->glDeleteBuffers(1, &m_buf);
-    if (m_device)
+    if (m_device && m_device->streamSource() == this)
         m_device->setStreamSource(0, nullptr, 0, 0);
 }
 
@@ -323,7 +328,7 @@ IndexBuffer::~IndexBuffer()
 {
     if (m_buf && m_device && m_device->generation() == m_generation && m_device->makeCurrent())
         m_device->gl()->glDeleteBuffers(1, &m_buf);
-    if (m_device)
+    if (m_device && m_device->indices() == this)
         m_device->setIndices(nullptr);
 }
 
@@ -366,8 +371,7 @@ bool SwapChain::present()
     f->glDisable(GL_SCISSOR_TEST);
     // Our framebuffer holds the picture top row first; the window's origin is bottom-left.
     const qreal dpr = m_window->devicePixelRatio();
-    const int ww = int(m_window->width() * dpr), wh = int(m_window->height() * dpr);
-    f->glViewport(0, 0, ww, wh);
+    const int wh = int(m_window->height() * dpr);
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
     f->glBlitFramebuffer(0, 0, m_w, m_h, 0, wh, m_w, wh - m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -395,6 +399,7 @@ void Device::installDefaultFormat()
 Device::Device(Mode mode, QObject* parent) : QObject(parent), m_mode(mode)
 {
     m_states = defaultStates();
+    invalidateBindings();
     if (m_mode == Mode::Recording) {
         m_valid = true;
         return;
@@ -443,6 +448,7 @@ bool Device::createContext()
     m_enabledAttribs = 0;
     m_appliedStates.clear();
     m_preludeVersions.clear();
+    invalidateBindings();
 
     static const char* overlayVs = R"(
 out vec4 vColor;
@@ -546,7 +552,7 @@ bool Device::makeCurrent()
     QSurface* s = m_offscreen;
     if (m_target && m_target->swapChain()->window() && m_target->swapChain()->window()->handle())
         s = m_target->swapChain()->window();
-    return m_context->makeCurrent(s);
+    return m_context->makeCurrent(s) || (s != m_offscreen && m_context->makeCurrent(m_offscreen));
 }
 
 std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, int width, int height)
@@ -598,9 +604,7 @@ bool Device::setRenderTarget(int index, Surface* backBuffer)
         if (sc->m_generation != m_generation)
             return false;
         QWindow* w = sc->window();
-        if (w && w->handle())
-            m_context->makeCurrent(w);
-        else if (!makeCurrent())
+        if (!(w && w->handle() && m_context->makeCurrent(w)) && !makeCurrent())
             return false;
         m_gl->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
     }
@@ -790,6 +794,40 @@ BaseTexture* Device::getTexture(int stage) const { return (stage >= 0 && stage <
 
 void Device::setActivePass(Effect* effect) { m_activeEffect = effect; }
 
+void Device::useProgram(unsigned program)
+{
+    if (m_boundProgram != program) {
+        m_gl->glUseProgram(program);
+        m_boundProgram = program;
+    }
+}
+
+void Device::bindTextureUnit(int unit, unsigned target, unsigned texture, unsigned sampler)
+{
+    if (unit < 0 || unit >= 16)
+        return;
+    if (m_unitTexture[unit] != texture || m_unitTarget[unit] != target) {
+        m_gl->glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+        if (m_unitTarget[unit] != target && m_unitTarget[unit] != 0)
+            m_gl->glBindTexture(m_unitTarget[unit], 0);
+        m_gl->glBindTexture(target, texture);
+        m_unitTexture[unit] = texture;
+        m_unitTarget[unit] = target;
+    }
+    if (m_unitSampler[unit] != sampler) {
+        m_gl->glBindSampler(GLuint(unit), sampler);
+        m_unitSampler[unit] = sampler;
+    }
+}
+
+void Device::invalidateBindings()
+{
+    m_boundProgram = ~0u;
+    std::fill(std::begin(m_unitTexture), std::end(m_unitTexture), ~0u);
+    std::fill(std::begin(m_unitTarget), std::end(m_unitTarget), 0u);
+    std::fill(std::begin(m_unitSampler), std::end(m_unitSampler), ~0u);
+}
+
 void Device::registerTexture(const BaseTexture* t, bool live)
 {
     if (live)
@@ -869,13 +907,21 @@ size_t Device::streamUpload(unsigned& buf, size_t& cap, size_t& off, unsigned ta
     const size_t aligned = (off + 63) & ~size_t(63);
     if (aligned + bytes > cap) {
         // Orphan the storage: the driver keeps the old one alive for draws in flight.
-        cap = std::max(cap * 2, std::max<size_t>(bytes, 1 << 20));
+        cap = std::max(cap, std::max<size_t>(bytes, 1 << 20));
         f->glBufferData(target, GLsizeiptr(cap), nullptr, GL_STREAM_DRAW);
         off = 0;
     } else {
         off = aligned;
     }
-    f->glBufferSubData(target, GLintptr(off), GLsizeiptr(bytes), data);
+    // Appending never touches data a queued draw still reads, so no wait is needed.
+    void* dst = f->glMapBufferRange(target, GLintptr(off), GLsizeiptr(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (dst) {
+        std::memcpy(dst, data, bytes);
+        f->glUnmapBuffer(target);
+    } else {
+        f->glBufferSubData(target, GLintptr(off), GLsizeiptr(bytes), data);
+    }
     const size_t at = off;
     off += bytes;
     return at;
@@ -1169,7 +1215,7 @@ bool Device::drawOverlay(PrimitiveType type, int primitiveCount, const void* ver
     for (int i = 0; i < 6; ++i)
         f->glDisable(GL_CLIP_DISTANCE0 + i);
     m_appliedStates.clear();
-    f->glUseProgram(m_overlayProgram);
+    useProgram(m_overlayProgram);
     uploadPreludeUniforms(m_overlayProgram);
     f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "gfxClipMask"), 0);
     m_preludeVersions[m_overlayProgram].first = 0;
@@ -1177,9 +1223,7 @@ bool Device::drawOverlay(PrimitiveType type, int primitiveCount, const void* ver
     f->glUniform1ui(f->glGetUniformLocation(m_overlayProgram, "overlayPattern"), pattern);
     f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayAntialias"), antialias ? 1 : 0);
     f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayTex"), 0);
-    f->glActiveTexture(GL_TEXTURE0);
-    f->glBindSampler(0, 0);
-    f->glBindTexture(GL_TEXTURE_2D, texture);
+    bindTextureUnit(0, GL_TEXTURE_2D, texture, 0);
     Layout l;
     l.attrs = {{0, 3, GL_FLOAT, false, 0}, {2, GL_BGRA, GL_UNSIGNED_BYTE, true, 12}, {3, 2, GL_FLOAT, false, 16}};
     l.size = kOverlayStride;
@@ -1230,6 +1274,7 @@ unsigned Device::compileProgram(const QByteArray& vs, const QByteArray& fs, QStr
     if (!m_gl || !makeCurrent())
         return 0;
     auto* f = m_gl;
+    invalidateBindings();
     auto compile = [&](GLenum type, const QByteArray& body, const char* what) -> GLuint {
         const QByteArray src = (type == GL_VERTEX_SHADER ? vertexPrelude() : fragmentPrelude()) + "#line 1 1\n" + body;
         GLuint s = f->glCreateShader(type);
@@ -1300,7 +1345,8 @@ unsigned queryVideoMemoryMB(Device* device)
         if (f->glGetError() == GL_NO_ERROR && kb[0] > 0)
             return unsigned(kb[0] / 1024);
     }
-    if (ctx->hasExtension("GLX_MESA_query_renderer")) {
+    // Mesa's renderer query lives in GLX; the pointer is null where it doesn't exist.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         using QueryFn = int (*)(int, unsigned*);
         auto fn = reinterpret_cast<QueryFn>(ctx->getProcAddress("glXQueryCurrentRendererIntegerMESA"));
         unsigned mb = 0;

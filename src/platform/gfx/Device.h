@@ -284,6 +284,8 @@ public:
     std::unique_ptr<IndexBuffer> createIndexBuffer(int bytes, Format format);
     void setStreamSource(int stream, VertexBuffer* vb, int offset, int stride);
     void setIndices(IndexBuffer* ib);
+    VertexBuffer* streamSource() const { return m_vb; }
+    IndexBuffer* indices() const { return m_ib; }
     bool drawPrimitive(PrimitiveType type, int startVertex, int primitiveCount);
     bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minIndex, int numVertices, int startIndex,
                               int primitiveCount);
@@ -312,6 +314,10 @@ public:
     // position(3) colour(BGRA) uv(2), 24 bytes; mode 0 colour, 1 text texture, 2 patterned line.
     bool drawOverlay(PrimitiveType type, int primitiveCount, const void* vertices, int mode, unsigned texture,
                      quint32 pattern, bool antialias);
+    // Skips binds the context already has; anything binding behind its back invalidates.
+    void useProgram(unsigned program);
+    void bindTextureUnit(int unit, unsigned target, unsigned texture, unsigned sampler);
+    void invalidateBindings();
     unsigned compileProgram(const QByteArray& vs, const QByteArray& fs, QString* log);
     static QByteArray vertexPrelude();
     static QByteArray fragmentPrelude();
@@ -362,6 +368,10 @@ private:
     quint64 m_viewportVersion = 1;
     unsigned m_enabledAttribs = 0;
     std::map<unsigned, std::pair<quint64, quint64>> m_preludeVersions; // program -> (clip, viewport)
+    unsigned m_boundProgram = ~0u;
+    unsigned m_unitTexture[16];
+    unsigned m_unitTarget[16];
+    unsigned m_unitSampler[16];
     std::vector<Record> m_records;
     std::set<const BaseTexture*> m_liveTextures;
 };

@@ -308,6 +308,7 @@ bool Effect::build(QString* errors)
             *errors = QStringLiteral("%1 / %2: %3").arg(pr.vs, pr.fs, log);
             return false;
         }
+        m_device->invalidateBindings();
         f->glUseProgram(pr.id);
         int unit = 0;
         for (size_t i = 0; i < m_params.size(); ++i) {
@@ -455,12 +456,13 @@ unsigned Effect::samplerObject(bool linear, unsigned address)
 
 bool Effect::prepareDraw()
 {
-    if (m_activePass < 0)
+    // An effect of a device that was reset since must be created again.
+    if (m_activePass < 0 || !m_device || m_device->generation() != m_generation)
         return false;
     const Pass& pass = m_techniques[size_t(m_technique)].passes[size_t(m_activePass)];
     Program& pr = m_programs[size_t(pass.program)];
     auto* f = m_device->gl();
-    f->glUseProgram(pr.id);
+    m_device->useProgram(pr.id);
     for (auto& u : pr.uniforms) {
         Param& p = m_params[size_t(u.param)];
         if (u.unit >= 0) {
@@ -478,9 +480,8 @@ bool Effect::prepareDraw()
                 for (const Sampler& s : m_defaultSamplers)
                     if (s.name == name)
                         mode = &s;
-            f->glActiveTexture(GL_TEXTURE0 + GLenum(u.unit));
-            f->glBindTexture(is3D ? GL_TEXTURE_3D : GL_TEXTURE_2D, id);
-            f->glBindSampler(GLuint(u.unit), samplerObject(mode ? mode->linear : true, mode ? mode->address : 0));
+            m_device->bindTextureUnit(u.unit, is3D ? GL_TEXTURE_3D : GL_TEXTURE_2D, id,
+                                      samplerObject(mode ? mode->linear : true, mode ? mode->address : 0));
             continue;
         }
         if (u.uploaded == p.version)

@@ -167,6 +167,7 @@ int Font::drawText(const QString& text, Rect* rect, quint32 flags, Color color)
     img = img.convertToFormat(QImage::Format_ARGB32);
 
     auto* f = m_device->gl();
+    m_device->invalidateBindings();
     if (!m_texture) {
         f->glGenTextures(1, &m_texture);
         f->glBindTexture(GL_TEXTURE_2D, m_texture);
