@@ -83,6 +83,11 @@ TEST(Device, CreatesDeviceEffectsFontsAndReleases)
         EXPECT_EQ(f.app.m_pVolume[i]->GetMprPlaneSet(), nullptr);
     }
 
+    // The video memory figure only grows.
+    f.app.m_nVideoMemoryMB = 123456;
+    ASSERT_TRUE(f.app.InitDirect3D(&window));
+    EXPECT_EQ(f.app.m_nVideoMemoryMB, 123456u);
+
     f.app.ReleaseDirect3D();
     EXPECT_EQ(f.app.m_pDevice, nullptr);
     EXPECT_EQ(f.app.m_pVolumeTexture, nullptr);
