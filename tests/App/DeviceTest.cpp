@@ -147,6 +147,26 @@ const EffectFailure kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Device, DeviceEffectFailures, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<EffectFailure>& i) { return std::string(i.param.name); });
 
+TEST(Device, EffectFileIsReadUpToItsLimit)
+{
+    DeviceFixture f;
+    f.copyEffect("VolumeShader.asm");
+    QFile shipped(QDir(apptest::effectDir()).filePath("solvaneViewer.asm"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray source = shipped.readAll() + "\n";
+    ASSERT_LT(source.size(), gfx::Effect::kMaxSourceBytes);
+    source += QByteArray(int(gfx::Effect::kMaxSourceBytes) - source.size(), ' ');
+    const QByteArray beyond = "\n@technique Broken\n@pass 0 vertex=none fragment=none\n";
+    f.writeEffect("solvaneViewer.asm", source + beyond);
+    QWidget window;
+    ASSERT_TRUE(f.app.InitDirect3D(&window));
+    QString errors;
+    EXPECT_FALSE(gfx::Effect::createFromMemory(f.app.m_pDevice.get(), source + beyond, &errors))
+        << "the tail alone would break the effect";
+    EXPECT_EQ(f.app.m_generalEffectSource.size(), gfx::Effect::kMaxSourceBytes);
+    EXPECT_TRUE(f.messages.entries.empty());
+}
+
 // Recovery, with the main window's work spaces in place.
 struct RecoveryFixture : DeviceFixture
 {
