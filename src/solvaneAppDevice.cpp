@@ -159,8 +159,8 @@ void solvaneApp::RecoverLostDevice()
         g_pViewer->CreateTransferFunctionsDialog();
         tf = g_pViewer->GetTransferFunctionsDialog();
     }
-    if (m_bStudyLoaded)
-        Buildup3DVolumeTexture(nullptr);
+    if (m_bStudyLoaded && Buildup3DVolumeTexture(nullptr) != 0)
+        qWarning() << "The volume texture could not be rebuilt after the device recovery.";
     if (tf) {
         tf->BuildTransferTables();
         tf->UpdateTransferTextures();

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <QWidget>
+#include <QWindow>
 #include <vector>
+
+#include "platform/gfx/Device.h"
 
 #include "AppMessages.h"
 
@@ -36,5 +41,47 @@ struct MessageLog
     }
     ~MessageLog() { solvane::SetMessageHandler({}); }
 };
+
+// A view window as the views make them: native, painted on screen, no Qt painting.
+class ViewWidget : public QWidget
+{
+public:
+    ViewWidget(int w, int h)
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(w, h);
+        show();
+        QElapsedTimer t;
+        t.start();
+        while ((!windowHandle() || !windowHandle()->isExposed()) && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+};
+
+struct Rgb
+{
+    int r = 0, g = 0, b = 0;
+};
+
+// The back buffer's pixel at (x, y), read through an off-screen surface as the views do.
+inline Rgb readPixel(gfx::Device& device, gfx::SwapChain& chain, int x, int y)
+{
+    gfx::Surface* back = chain.getBackBuffer(0);
+    const gfx::SurfaceDesc d = back->desc();
+    auto copy = device.createOffscreenPlainSurface(d.width, d.height, d.format);
+    Rgb px;
+    if (!copy || !device.getRenderTargetData(back, copy.get()))
+        return px;
+    gfx::LockedRect lr;
+    if (!copy->lockRect(&lr, gfx::LOCK_READONLY))
+        return px;
+    const unsigned char* p = static_cast<const unsigned char*>(lr.bits) + size_t(y) * lr.pitch + size_t(x) * 4;
+    px = {p[2], p[1], p[0]}; // BGRA in memory
+    copy->unlockRect();
+    return px;
+}
 
 } // namespace apptest

@@ -5,7 +5,6 @@
 #include "AppTestSupport.h"
 #include "Views/Volume.h"
 #include "fixtures/TempBase.h"
-#include "platform/GlFixture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
@@ -89,31 +88,30 @@ TEST(Background, GradientPixelsOnTheDevice)
     QWidget main;
     ASSERT_TRUE(app.InitDirect3D(&main));
     {
-        gfxtest::ViewWidget view(64, 32);
+        apptest::ViewWidget view(64, 32);
         auto sc = app.m_pDevice->createAdditionalSwapChain(view.windowHandle(), 64, 32);
         ASSERT_TRUE(sc);
-        app.m_pDevice->setRenderTarget(0, sc->getBackBuffer(0));
-        app.m_pDevice->clear(0xFFFF0000, 0.5f);
+        gfx::Device& dev = *app.m_pDevice;
+        dev.setRenderTarget(0, sc->getBackBuffer(0));
+        dev.clear(0xFFFF0000, 0.5f);
         // Depth must neither block the fill nor be written by it.
-        app.m_pDevice->setRenderState(gfx::RS_ZENABLE, 1);
+        dev.setRenderState(gfx::RS_ZENABLE, 1);
         EXPECT_TRUE(DrawBackground(0));
-        const gfxtest::Readback rb = gfxtest::readBack(*app.m_pDevice, *sc);
-        ASSERT_EQ(rb.w, 64);
-        const gfxtest::Pixel l = rb.at(0, 16), r = rb.at(63, 16);
+        const apptest::Rgb l = apptest::readPixel(dev, *sc, 0, 16), r = apptest::readPixel(dev, *sc, 63, 16);
         EXPECT_NEAR(l.r, 0x10, 2);
         EXPECT_NEAR(l.g, 0x16, 2);
         EXPECT_NEAR(l.b, 0x1B, 2);
         EXPECT_NEAR(r.r, 0x0B, 2);
         EXPECT_NEAR(r.g, 0x0F, 2);
         EXPECT_NEAR(r.b, 0x13, 2);
-        EXPECT_EQ(rb.at(10, 0).r, rb.at(10, 31).r); // horizontal gradient only
+        EXPECT_EQ(apptest::readPixel(dev, *sc, 10, 0).r, apptest::readPixel(dev, *sc, 10, 31).r); // horizontal only
 
         EXPECT_TRUE(DrawBackground(2));
-        const gfxtest::Readback flat = gfxtest::readBack(*app.m_pDevice, *sc);
         for (auto [x, y] : {std::pair{0, 0}, {63, 31}, {32, 16}}) {
-            EXPECT_EQ(flat.at(x, y).r, 0x06);
-            EXPECT_EQ(flat.at(x, y).g, 0x07);
-            EXPECT_EQ(flat.at(x, y).b, 0x08);
+            const apptest::Rgb p = apptest::readPixel(dev, *sc, x, y);
+            EXPECT_EQ(p.r, 0x06);
+            EXPECT_EQ(p.g, 0x07);
+            EXPECT_EQ(p.b, 0x08);
         }
     }
     SetApp(nullptr);
