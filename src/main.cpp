@@ -79,7 +79,8 @@ int main(int argc, char* argv[])
     // Single instance, decided before anything is changed on disk or asked:
     // a second start hands over to the running instance.
     sys::SingleInstance instance;
-    if (instance.start() == sys::SingleInstance::Role::Secondary) {
+    const sys::SingleInstance::Role role = instance.start();
+    if (role == sys::SingleInstance::Role::Secondary) {
         g_pMainWindow->SetDuplicateInstance(true);
         if (!instance.notifyRunningInstance()) {
             qDebug() << "It is failed to send the broadcast message notify.";
@@ -97,8 +98,9 @@ int main(int argc, char* argv[])
                 g_pMainWindow->ReloadInterlockFiles();
         });
     }
-    // One instance started by the host program at a time.
-    if (plan.interlocked() && !instance.lockHostInstance()) {
+    // One instance started by the host program at a time. Without a usable
+    // runtime folder nothing is known and the start goes on as if alone.
+    if (plan.interlocked() && role != sys::SingleInstance::Role::Unavailable && !instance.lockHostInstance()) {
         teardown();
         return ExitOk;
     }
