@@ -1,6 +1,54 @@
+// Program entry: single instance, update check, device and work spaces, the
+// host program's files, the event loop and the shutdown in a fixed order.
+#include "AppMessages.h"
+#include "Dialogs/ReleaseNote.h"
+#include "StartupArgs.h"
+#include "platform/gfx/Device.h"
+#include "platform/sys/Process.h"
+#include "platform/sys/SingleInstance.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QSurfaceFormat>
+#include <QDebug>
+#include <QFileInfo>
+#include <QIcon>
+#include <QObject>
+
+namespace {
+
+QApplication* g_pQApplication = nullptr;
+solvaneViewer* g_pMainWindow = nullptr;
+
+// Exit codes: 0 for a normal end and for a start that handed over to the
+// running instance; 1 when the device or the effects could not be set up.
+enum ExitCode { ExitOk = 0, ExitDeviceFailed = 1 };
+
+void askAndUpdate(const QStringList& updaterArguments, bool* started)
+{
+    *started = false;
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, QObject::tr("solvaneViewer"),
+                             QObject::tr("Update information exists Do you want to update?"))
+        != QMessageBox::Yes)
+        return;
+    const QString updater = solvane::UpdaterProgramPath();
+    *started = sys::startProgram(updater, updaterArguments, QFileInfo(updater).absolutePath());
+    if (!*started)
+        qWarning() << "The updater could not be started:" << updater;
+}
+
+void showUpdateCompleted()
+{
+    ReleaseNote note;
+    note.exec();
+    solvane::ShowMessage(nullptr, solvane::MessageKind::Information, QObject::tr("solvaneViewer"),
+                         QObject::tr("Update Completed"));
+}
+
+} // namespace
+
+solvaneViewer* GetMainWindow() { return g_pMainWindow; }
+QApplication* GetQApplication() { return g_pQApplication; }
 
 #include "platform/gfx/Device.h"
 
@@ -9,13 +57,117 @@ int main(int argc, char* argv[])
     // Every view window and the rendering device share one GL 3.3 core format.
     gfx::Device::installDefaultFormat();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("solvaneViewer");
+    gfx::Device::installDefaultFormat();
+    g_pQApplication = new QApplication(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
 
-    // Placeholder until the main window exists.
-    QLabel window(QObject::tr("solvaneViewer"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(1024, 768);
-    window.show();
-    return app.exec();
+    const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));
+
+    solvaneApp* app = new solvaneApp;
+    SetApp(app);
+#ifdef SOLVANE_UPDATE_SERVER
+    app->m_strUpdateServer = QStringLiteral(SOLVANE_UPDATE_SERVER);
+#endif
+    g_pMainWindow = new solvaneViewer;
+
+    const auto teardown = [&]() {
+        delete g_pMainWindow;
+        g_pMainWindow = nullptr;
+        SetApp(nullptr);
+        delete app;
+        app = nullptr;
+        delete g_pQApplication;
+        g_pQApplication = nullptr;
+    };
+
+    // Single instance, decided before anything is changed on disk or asked:
+    // a second start hands over to the running instance.
+    sys::SingleInstance instance;
+    const sys::SingleInstance::Role role = instance.start();
+    if (role == sys::SingleInstance::Role::Secondary) {
+        g_pMainWindow->SetDuplicateInstance(true);
+        if (!instance.notifyRunningInstance()) {
+            qDebug() << "It is failed to send the broadcast message notify.";
+            teardown();
+            return ExitOk;
+        }
+        // Two instances would both write the configuration file.
+        if (!plan.interlocked()) {
+            teardown();
+            return ExitOk;
+        }
+    } else {
+        QObject::connect(&instance, &sys::SingleInstance::reloadRequested, g_pMainWindow, [] {
+            if (g_pMainWindow && !g_pMainWindow->IsDuplicateInstance())
+                g_pMainWindow->ReloadInterlockFiles();
+        });
+    }
+    // One instance started by the host program at a time. Without a usable
+    // runtime folder nothing is known and the start goes on as if alone.
+    if (plan.interlocked() && role != sys::SingleInstance::Role::Unavailable && !instance.lockHostInstance()) {
+        teardown();
+        return ExitOk;
+    }
+
+    // Update block.
+    if (plan.updaterRestart) {
+        solvane::RemoveBaseSubfolder(QStringLiteral("downloadUpdateFiles"));
+        if (plan.releaseNotesEarly)
+            showUpdateCompleted();
+    } else if (plan.checkUpdateEarly) {
+        app->GetVersionInfo(false);
+        const int installed = app->GetInstalledVersion();
+        const bool updaterExists = QFileInfo::exists(solvane::UpdaterProgramPath());
+        if (solvane::ShouldOfferUpdate(updaterExists, installed, app->m_nServerRevision)) {
+            bool started = false;
+            askAndUpdate({QStringLiteral("/solvaneViewer_64"),
+                          QFileInfo(QCoreApplication::applicationFilePath()).fileName()},
+                         &started);
+        }
+    }
+    // Leftover staging folder of the portable study export.
+    solvane::RemoveBaseSubfolder(QStringLiteral("miniViewer"));
+
+    bool ready = app->InitDirect3D(g_pMainWindow);
+    if (ready)
+        ready = app->CreateVolumeObjects();
+    if (ready)
+        ready = g_pMainWindow->InitWorkspaces();
+
+    if (ready) {
+        g_pMainWindow->setWindowIcon(QIcon(QStringLiteral(":/solvaneViewer/Resources/Ico/1.ico")));
+        if (plan.hostArgumentsIncomplete) {
+            solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QObject::tr("Interlock Error"),
+                                 QObject::tr("The host program's start needs both \"/read:\" and \"/out:\"."
+                                             "\nThe viewer starts without the host program."));
+        }
+        if (plan.hostStart) {
+            app->m_bInterlocked = 1;
+            app->GetVersionInfo(true);
+            const int installed = app->GetInstalledVersion();
+            const bool updaterExists = QFileInfo::exists(solvane::UpdaterProgramPath());
+            bool updating = false;
+            if (solvane::ShouldOfferUpdate(updaterExists, installed, app->m_nServerRevision)) {
+                askAndUpdate({QStringLiteral("/solvaneViewer_64"), app->m_strExecutablePath, plan.inputPath,
+                              plan.outputPath},
+                             &updating);
+            }
+            if (!updating && !plan.inputPath.isEmpty())
+                g_pMainWindow->OpenInterlockedStudy(plan.inputPath, plan.outputPath);
+        } else if (plan.updaterInterlock) {
+            app->m_bInterlocked = 1;
+            if (plan.releaseNotesLate)
+                showUpdateCompleted();
+            g_pMainWindow->OpenInterlockedStudy(plan.inputPath, plan.outputPath);
+        }
+        // Started on its own: the main window with no study.
+        g_pMainWindow->showMaximized();
+        QApplication::exec();
+    }
+
+    // Shutdown: settings only when the work spaces exist.
+    if (g_pViewer)
+        g_pMainWindow->SaveViewSettings();
+    teardown();
+    return ready ? ExitOk : ExitDeviceFailed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -163,6 +164,8 @@ public:
     bool GetVersionInfo(bool interlocked);
     bool GetServerVerFile(const QString& url, const QString& folder);
     int GetInstalledVersion();
+    // The installed revision, compiled into the program.
+    static int InstalledRevision();
 
     // Geometry helpers on the loaded study's grid.
     gfx::Vec3 WorldToVoxel(gfx::Vec3 p) const;
@@ -210,6 +213,8 @@ public:
     bool SaveProjectData(const QString& path);
     bool ReadInterworkingFilePath(const QString& path);
     bool LoadStudyFromInterworkingFile();
+    // Where the host program keeps its interworking path file.
+    static QString InterworkingFilePath();
 
     // Resources and settings groups.
     gfx::Texture2D* GetTFTexture(int i) const { return m_pResources.texture(i); }
@@ -239,6 +244,12 @@ public:
     // Device.
     std::unique_ptr<gfx::Device> m_pDevice;
     QWidget* m_hMainWnd = nullptr;
+    // Folder of the two effect files; empty: beside the executable.
+    QString m_strEffectFolder;
+    // Effect sources as read at start-up; a device recovery compiles these
+    // again, so a file removed meanwhile cannot end the session.
+    QByteArray m_volumeEffectSource;
+    QByteArray m_generalEffectSource;
 
     // Work space and view state.
     int m_nWorkspace = 1;
@@ -311,6 +322,8 @@ public:
     char m_bQuarterResolution = 0;
     int m_nServerRevision = 0;
     QString m_strExecutablePath;
+    // Base URL of the update server (a deployment setting); empty: no check.
+    QString m_strUpdateServer;
     int m_bBurnToCd = 0;
     // The last read was cropped; the crop dialog shows it.
     int m_bVolumeCropped = 0;

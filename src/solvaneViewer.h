@@ -3,6 +3,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "Interlock/InterlockMngr.h"
+
+namespace solvaneDialogs {
+class TransferFunctionsDialog;
+}
 class MPRManager;
 class PanoramaManager;
 class CrossSectionManager;
@@ -34,6 +39,22 @@ public:
 
     int m_nWindowing = 50; // the 2D windowing slider's value
 
+    // --- Start-up, host interlock, exit and device recovery ---
+    // Stores the host's two file paths, reads them and opens the first study
+    // the input file lists; a file that cannot be read is reported.
+    void OpenInterlockedStudy(const QString& inputPath, const QString& outputPath);
+    // A second start asked the running instance to read its host files again.
+    void ReloadInterlockFiles();
+    // Stores the slider and windowing values in the view settings and writes
+    // the configuration file; needs the work spaces.
+    void SaveViewSettings();
+    // A new transfer-function editor, also after a device recovery.
+    bool CreateTransferFunctionsDialog();
+    solvaneDialogs::TransferFunctionsDialog* GetTransferFunctionsDialog() const { return m_pTransferFunctionsDialog; }
+    InterlockMngr* GetInterlockMngr() { return &m_interlockMngr; }
+    QString GetInterlockInputPath() const { return m_strInterlockInputPath; }
+    QString GetInterlockOutputPath() const { return m_strInterlockOutputPath; }
+
 public slots:
     int GetTabType() const { return m_nTabType; }
 
@@ -45,6 +66,13 @@ private:
     CrossSectionManager* m_pCrossSectionManager = nullptr;
     ReportManager* m_pReportManager = nullptr;
     MainToolManager* m_pMainToolManager = nullptr;
+
+    // --- Start-up, host interlock, exit and device recovery ---
+    void LoadInterlockFiles();
+    solvaneDialogs::TransferFunctionsDialog* m_pTransferFunctionsDialog = nullptr;
+    QString m_strInterlockInputPath;
+    InterlockMngr m_interlockMngr;
+    QString m_strInterlockOutputPath;
 };
 
 // The one main window once its work spaces are being built; null before.

@@ -2,6 +2,8 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/MprPlaneSet.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
 
 StudyGrid ComputeStudyGrid(const DcmtkVolumeReader& reader, int sampleStep)
@@ -41,3 +43,37 @@ void Volume::ResizePlaneSet()
 }
 
 } // namespace solvane
+
+bool DrawBackground(int style)
+{
+    gfx::Color left = 0xFF000000, right = 0xFF000000;
+    if (style == 0) {
+        left = 0xFF10161B;
+        right = 0xFF0B0F13;
+    } else if (style >= 1 && style <= 3) {
+        left = right = 0xFF060708;
+    }
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+    if (!fx || !app->m_pDevice)
+        return true; // nothing to draw with yet
+
+    struct Vertex
+    {
+        float x, y, z;
+        gfx::Color color;
+    };
+    static_assert(sizeof(Vertex) == 16, "position | diffuse");
+    const Vertex quad[4] = {{-1, 1, 0, left}, {-1, -1, 0, left}, {1, -1, 0, right}, {1, 1, 0, right}};
+
+    gfx::Device* device = app->m_pDevice.get();
+    device->setFVF(gfx::FVF_XYZ | gfx::FVF_DIFFUSE);
+    fx->setTechnique(QStringLiteral("BackGround"));
+    unsigned passes = 0;
+    fx->begin(&passes, 0);
+    fx->beginPass(0);
+    device->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, sizeof(Vertex));
+    fx->endPass();
+    fx->end();
+    return true;
+}

@@ -1,0 +1,10 @@
+#include "Views/MPR/TransferFunctionsDialog.h"
+
+namespace solvaneDialogs {
+
+TransferFunctionsDialog::TransferFunctionsDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}
+
+} // namespace solvaneDialogs

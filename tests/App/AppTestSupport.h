@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+
+#include "AppMessages.h"
+
+namespace apptest {
+
+// Folder of the effect sources (the build also copies them beside the executable).
+inline QString effectDir()
+{
+    const QByteArray root = qgetenv("SOLVANE_SOURCE_DIR");
+    return root.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
+                          : QString::fromLocal8Bit(root) + "/resources/effects";
+}
+
+// Answers the application's message boxes and keeps what they said.
+struct MessageLog
+{
+    struct Entry
+    {
+        solvane::MessageKind kind;
+        QString title, text;
+    };
+    std::vector<Entry> entries;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+
+    MessageLog()
+    {
+        solvane::SetMessageHandler([this](solvane::MessageKind k, const QString& t, const QString& x) {
+            entries.push_back({k, t, x});
+            return k == solvane::MessageKind::Question ? answer : QMessageBox::Ok;
+        });
+    }
+    ~MessageLog() { solvane::SetMessageHandler({}); }
+};
+
+// A view window as the views make them: native, painted on screen, no Qt painting.
+class ViewWidget : public QWidget
+{
+public:
+    ViewWidget(int w, int h)
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(w, h);
+        show();
+        QElapsedTimer t;
+        t.start();
+        while ((!windowHandle() || !windowHandle()->isExposed()) && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+};
+
+struct Rgb
+{
+    int r = 0, g = 0, b = 0;
+};
+
+// The back buffer's pixel at (x, y), read through an off-screen surface as the views do.
+inline Rgb readPixel(gfx::Device& device, gfx::SwapChain& chain, int x, int y)
+{
+    gfx::Surface* back = chain.getBackBuffer(0);
+    const gfx::SurfaceDesc d = back->desc();
+    auto copy = device.createOffscreenPlainSurface(d.width, d.height, d.format);
+    Rgb px;
+    if (!copy || !device.getRenderTargetData(back, copy.get()))
+        return px;
+    gfx::LockedRect lr;
+    if (!copy->lockRect(&lr, gfx::LOCK_READONLY))
+        return px;
+    const unsigned char* p = static_cast<const unsigned char*>(lr.bits) + size_t(y) * lr.pitch + size_t(x) * 4;
+    px = {p[2], p[1], p[0]}; // BGRA in memory
+    copy->unlockRect();
+    return px;
+}
+
+} // namespace apptest

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "Settings/ViewSetMgr.h"
+#include "Utils/MainXMLConfigManager.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
+#include "fixtures/TempBase.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using apptest::MessageLog;
+
+namespace {
+
+struct WindowFixture
+{
+    solvane::test::TempBase base;
+    MessageLog messages;
+    solvaneApp app;
+    solvaneViewer window;
+    WindowFixture() { SetApp(&app); }
+    ~WindowFixture() { SetApp(nullptr); }
+};
+
+TEST(StartupWindow, HostFilesThatCannotBeReadAreReportedAndKept)
+{
+    WindowFixture f;
+    f.window.OpenInterlockedStudy("/host/in.txt", "/host/out.txt");
+    EXPECT_EQ(f.window.GetInterlockInputPath(), "/host/in.txt");
+    EXPECT_EQ(f.window.GetInterlockOutputPath(), "/host/out.txt");
+    ASSERT_EQ(f.messages.entries.size(), 1u);
+    EXPECT_EQ(f.messages.entries[0].kind, solvane::MessageKind::Warning);
+    EXPECT_EQ(f.messages.entries[0].title, "Interlock Error");
+    EXPECT_EQ(f.messages.entries[0].text, "Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
+                                          "interlocked by Image Management Program.\n");
+    EXPECT_FALSE(f.window.GetInterlockMngr()->IsInterlocked());
+    EXPECT_TRUE(f.app.m_strStudyPath.isEmpty());
+
+    // The reload on a second start reads the stored files again.
+    f.window.ReloadInterlockFiles();
+    EXPECT_EQ(f.messages.entries.size(), 2u);
+}
+
+TEST(StartupWindow, ReloadWithoutHostFilesDoesNothing)
+{
+    WindowFixture f;
+    f.window.ReloadInterlockFiles();
+    EXPECT_TRUE(f.messages.entries.empty());
+}
+
+TEST(StartupWindow, ExitStoresTheWindowingValue)
+{
+    WindowFixture f;
+    f.window.m_nWindowing = 30;
+    f.window.SaveViewSettings();
+    EXPECT_EQ(ViewSetMgr::GetInstance()->GetWindowing(), "30");
+    EXPECT_EQ(MainXMLConfigManager::GetInstance()->GetValue("Windowing"), "30");
+}
+
+TEST(StartupWindow, TransferFunctionEditorIsRenewed)
+{
+    WindowFixture f;
+    EXPECT_EQ(f.window.GetTransferFunctionsDialog(), nullptr);
+    EXPECT_TRUE(f.window.CreateTransferFunctionsDialog());
+    auto* first = f.window.GetTransferFunctionsDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parent(), &f.window);
+    EXPECT_TRUE(f.window.CreateTransferFunctionsDialog());
+    EXPECT_NE(f.window.GetTransferFunctionsDialog(), first);
+}
+
+} // namespace
