@@ -7,7 +7,7 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "Utils/CryptographyHelper.h"
-#include "Utils/UserMessage.h"
+#include "AppMessages.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -37,7 +37,7 @@ int loadCatalog(std::vector<Info>& list,
         db.BuildImplantDataFromDB();
     }
     if (!read(folder, list))
-        solvane::ShowUserMessage(solvane::MessageKind::Warning, QString(), QObject::tr("Fail open DB"));
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), QObject::tr("Fail open DB"));
     return 1;
 }
 
@@ -49,7 +49,7 @@ void keepBox(const BoxCorners& box, gfx::Vec3* out)
 
 void notInCatalogue()
 {
-    solvane::ShowUserMessage(solvane::MessageKind::Warning, QString(), QObject::tr("Not Fixture"));
+    solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), QObject::tr("Not Fixture"));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/CryptographyHelper.h"
-#include "Utils/UserMessage.h"
+#include "AppMessages.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -18,13 +18,14 @@ struct CatalogueFixture
     solvaneApp app;
     QStringList messages;
     QString folder;
-    solvane::UserMessageHandler previous;
 
     CatalogueFixture()
     {
         SetApp(&app);
-        previous = solvane::SetUserMessageHandler(
-            [this](solvane::MessageKind, const QString&, const QString& text) { messages << text; });
+        solvane::SetMessageHandler([this](solvane::MessageKind, const QString&, const QString& text) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
         folder = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
         QDir().mkpath(folder);
         const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");
@@ -37,7 +38,7 @@ struct CatalogueFixture
     ~CatalogueFixture()
     {
         QFile::remove(QDir(folder).filePath("KeldrinImpalntDB.db"));
-        solvane::SetUserMessageHandler(previous);
+        solvane::SetMessageHandler(nullptr);
         SetApp(nullptr);
     }
 };
