@@ -834,6 +834,8 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
     std::unique_ptr<gfx::VolumeTexture> tex =
         m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
     if (!tex) {
+        // The device has one kind of volume texture; the second try stands
+        // in for the software fallback.
         tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
         if (!tex) {
             qDebug() << "Failed Texture Loading !!";
