@@ -237,19 +237,36 @@ struct UploadGrid
     int step;
 };
 
+// One texture row from a stored row; the sign and a unit step are known at
+// compile time so that the common case runs as a plain vector loop.
+template <typename T, bool Signed, bool UnitStep>
+void FillRow(const T* row, float* dst, int count, int step, float slope, float offset, float* lo, float* hi)
+{
+    using S = std::make_signed_t<T>;
+    float low = *lo, high = *hi;
+    for (int i = 0; i < count; ++i) {
+        const T raw = row[UnitStep ? std::size_t(i) : std::size_t(i) * std::size_t(step)];
+        const float v = Signed ? float(S(raw)) : float(raw);
+        const float t = TexelValue(v, slope, offset);
+        low = std::min(low, t);
+        high = std::max(high, t);
+        dst[i] = t;
+    }
+    *lo = low;
+    *hi = high;
+}
+
 // Writes the sampled voxels into a locked box: texel (i, r, k) takes voxel
 // (i*s, rows-1-r*s, k*s), so texture row 0 is the slice's last row. Walks the
 // stored volume with its own row length and row count.
-template <typename T>
-void FillBox(const T* data, bool isSigned, const UploadGrid& g, float slope, float offset,
-             const gfx::LockedBox& box, QProgressDialog* progress, float* lo, float* hi)
+template <typename T, bool Signed>
+void FillBox(const T* data, const UploadGrid& g, float slope, float offset, const gfx::LockedBox& box,
+             QProgressDialog* progress, float* lo, float* hi)
 {
-    using S = std::make_signed_t<T>;
     const std::size_t rowLen = std::size_t(g.stored[0]);
     const std::size_t sliceLen = rowLen * std::size_t(g.stored[1]);
     const int s = g.step;
     const int depth = g.dims[2] * s;
-    float low = *lo, high = *hi;
     for (int k = 0; k < g.dims[2]; ++k) {
         const int z = k * s;
         const T* slice = data + std::size_t(z) * sliceLen;
@@ -258,20 +275,24 @@ void FillBox(const T* data, bool isSigned, const UploadGrid& g, float slope, flo
             const int y = g.stored[1] - 1 - r * s;
             const T* row = slice + std::size_t(y) * rowLen;
             float* dst = reinterpret_cast<float*>(dstSlice + std::size_t(r) * std::size_t(box.rowPitch));
-            for (int i = 0; i < g.dims[0]; ++i) {
-                const T raw = row[std::size_t(i) * std::size_t(s)];
-                const float v = isSigned ? float(S(raw)) : float(raw);
-                const float t = TexelValue(v, slope, offset);
-                low = std::min(low, t);
-                high = std::max(high, t);
-                dst[i] = t;
-            }
+            if (s == 1)
+                FillRow<T, Signed, true>(row, dst, g.dims[0], 1, slope, offset, lo, hi);
+            else
+                FillRow<T, Signed, false>(row, dst, g.dims[0], s, slope, offset, lo, hi);
         }
         if (progress)
             progress->setValue(z * 20 / depth + 80);
     }
-    *lo = low;
-    *hi = high;
+}
+
+template <typename T>
+void FillBox(const T* data, bool isSigned, const UploadGrid& g, float slope, float offset, const gfx::LockedBox& box,
+             QProgressDialog* progress, float* lo, float* hi)
+{
+    if (isSigned)
+        FillBox<T, true>(data, g, slope, offset, box, progress, lo, hi);
+    else
+        FillBox<T, false>(data, g, slope, offset, box, progress, lo, hi);
 }
 
 // The grid of the reader's stored volume, or false when it doesn't fit the voxels.
