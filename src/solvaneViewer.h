@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSlider>
 #include <QString>
 
 #include "Interlock/InterlockMngr.h"
@@ -13,6 +14,9 @@ class PanoramaManager;
 class CrossSectionManager;
 class ReportManager;
 class MainToolManager;
+namespace solvaneDialogs {
+class TransferFunctionsDialog;
+}
 
 // The frameless main window with its work-space tabs and tool panel.
 // Only what the application core calls stands here so far; the main-window
@@ -54,6 +58,25 @@ public:
     InterlockMngr* GetInterlockMngr() { return &m_interlockMngr; }
     QString GetInterlockInputPath() const { return m_strInterlockInputPath; }
     QString GetInterlockOutputPath() const { return m_strInterlockOutputPath; }
+
+    // ---- What the study open, load and close reach (study work) ----
+    // The tab widget comes with the main-window work; the flag keeps the state.
+    void EnableMainTabs() { m_bMainTabsEnabled = true; }
+    bool MainTabsEnabled() const { return m_bMainTabsEnabled; }
+    void SwitchWorkspace(int tab, int /*second*/) { m_nTabType = tab; }
+    // The 2D windowing slider ("Slider_Range" of the main window's form).
+    QSlider* GetRangeSlider()
+    {
+        if (!m_pSliderRange) {
+            m_pSliderRange = new QSlider(Qt::Horizontal, this);
+            m_pSliderRange->setObjectName(QStringLiteral("Slider_Range"));
+            m_pSliderRange->setRange(0, 100);
+        }
+        return m_pSliderRange;
+    }
+    bool m_bMainTabsEnabled = false;
+    QSlider* m_pSliderRange = nullptr;
+    // ---- end of the study block ----
 
 public slots:
     int GetTabType() const { return m_nTabType; }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class MPRWidget;
+
 // The MPR work space: its panel and the linked axial, coronal, sagittal and
 // volume views. The work space's views come with the MPR work.
 class MPRManager : public QWidget
@@ -17,6 +19,11 @@ public:
     void ClearAnnotations() {}
     void ResetViewports() {}
 
+    MPRWidget* GetMPRWidget() const { return m_pMPRWidget; }
+
     bool m_bSharpen = false;
     bool m_bSharpenHard = false;
+
+private:
+    MPRWidget* m_pMPRWidget = nullptr;
 };

@@ -19,6 +19,8 @@ public:
     // Creates the transfer-function textures (resource slots 0 to 19).
     void UpdateTransferTextures() {}
     void RenderEditor() {}
+    // Histogram of the volume's values for the editor.
+    void BuildHistogram() {}
 };
 
 } // namespace solvaneDialogs

@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <vector>
+
+class PanoramaWidget;
+
 // The panorama work space. Its curve, views and implant placement come with
 // the panorama work.
 class PanoramaManager : public QWidget
@@ -17,4 +21,15 @@ public:
     void ClearAnnotations() {}
     void ResetViewports() {}
     void EraseUndoRecords(int index, int history) { (void)index; (void)history; }
+
+    PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
+
+    bool m_b2D3D = false;
+    bool m_bClipping = false;
+    std::vector<bool> m_vecToothImplanted; // one per tooth position
+    bool m_bSharpen = false;
+    bool m_bSharpenHard = false;
+
+private:
+    PanoramaWidget* m_pPanoramaWidget = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class CrossSectionWidget;
+
 // The cross-section work space; its views come with the cross-section work.
 class CrossSectionManager : public QWidget
 {
@@ -14,4 +16,9 @@ public:
     void ReinitViewDevices() {}
     void ClearAnnotations() {}
     void ResetViewports() {}
+
+    CrossSectionWidget* GetCrossSectionWidget() const { return m_pCrossSectionWidget; }
+
+private:
+    CrossSectionWidget* m_pCrossSectionWidget = nullptr;
 };

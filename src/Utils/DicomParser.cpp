@@ -1,0 +1,903 @@
+// The application object's study operations: open, load and close a study,
+// and upload its voxels as the volume texture.
+#include "Utils/DicomParser.h"
+
+#include "AppMessages.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSlider>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "MainTool/MainToolManager.h"
+#include "Settings/CrossSliceSetMgr.h"
+#include "Settings/ViewSetMgr.h"
+#include "Utils/BaseFolder.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSection3View.h"
+#include "Views/Panorama/CrossSection/CrossSection4View.h"
+#include "Views/Panorama/CrossSection/CrossSection5View.h"
+#include "Views/Panorama/CrossSection/CrossSection6View.h"
+#include "Views/Panorama/CrossSection/CrossSection7View.h"
+#include "Views/Panorama/CrossSection/CrossSection8View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAdjVolumeView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Vec3;
+
+namespace solvane {
+
+namespace {
+
+OpenFileDialogFn& FileDialogHook()
+{
+    static OpenFileDialogFn fn;
+    return fn;
+}
+
+QString AskForStudyFile(const QString& caption, const QString& start, const QString& filter)
+{
+    if (FileDialogHook())
+        return FileDialogHook()(caption, start, filter);
+    return QFileDialog::getOpenFileName(nullptr, caption, start, filter);
+}
+
+void ShowStudyMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    ShowMessage(parent, MessageKind::Warning, title, text);
+}
+
+// Headers only: elements longer than this are skipped, not read.
+constexpr Uint32 kProbeReadLength = 4096;
+
+bool LoadHeader(const QString& file, DcmFileFormat& ff)
+{
+    const QByteArray name = QFile::encodeName(file);
+    return ff.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, kProbeReadLength,
+                       ERM_autoDetect)
+        .good();
+}
+
+bool IsDicomImageFile(const QString& file)
+{
+    DcmFileFormat ff;
+    if (!LoadHeader(file, ff))
+        return false;
+    DcmDataset* ds = ff.getDataset();
+    return ds && ds->tagExists(DCM_PixelData) && ds->tagExists(DCM_Rows) && ds->tagExists(DCM_Columns);
+}
+
+bool IsDicomDirFile(const QString& file)
+{
+    DcmFileFormat ff;
+    if (!LoadHeader(file, ff))
+        return false;
+    DcmDataset* ds = ff.getDataset();
+    return ds && ds->tagExists(DCM_DirectoryRecordSequence);
+}
+
+} // namespace
+
+void SetOpenFileDialog(OpenFileDialogFn fn)
+{
+    FileDialogHook() = std::move(fn);
+}
+
+bool IsStudyPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        const QByteArray folder = QFile::encodeName(info.absoluteFilePath());
+        for (const std::string& f : DcmtkVolumeReader::ListDirectoryFiles(folder.toStdString()))
+            if (IsDicomImageFile(QFile::decodeName(f.c_str())))
+                return true;
+        return false;
+    }
+    if (!info.isFile())
+        return false;
+    if (info.fileName().compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0)
+        return IsDicomDirFile(path);
+    return IsDicomImageFile(path);
+}
+
+QString LastPathFile()
+{
+    return QDir(AppBaseFolder()).filePath(QStringLiteral("Data/lastpath.xml"));
+}
+
+} // namespace solvane
+
+namespace {
+
+PanoramaManager* PanoManager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+PanoramaWidget* PanoPanel()
+{
+    PanoramaManager* m = PanoManager();
+    return m ? m->GetPanoramaWidget() : nullptr;
+}
+
+MPRManager* MprManager()
+{
+    return g_pViewer ? g_pViewer->GetMPRManager() : nullptr;
+}
+
+MPRWidget* MprPanel()
+{
+    MPRManager* m = MprManager();
+    return m ? m->GetMPRWidget() : nullptr;
+}
+
+CrossSectionManager* CsManager()
+{
+    return g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+}
+
+CrossSectionWidget* CsPanel()
+{
+    CrossSectionManager* m = CsManager();
+    return m ? m->GetCrossSectionWidget() : nullptr;
+}
+
+MainToolManager* ToolPanel()
+{
+    return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+}
+
+// The reader takes a folder by a path ending in '/', else the folder of the
+// named file.
+std::string ReaderPath(const QString& studyPath)
+{
+    QString p = studyPath;
+    if (QFileInfo(p).isDir() && !p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return QFile::encodeName(p).toStdString();
+}
+
+void SetSliderValue(QSlider* s, int value)
+{
+    if (!s)
+        return;
+    s->setValue(value);
+    s->setSliderPosition(value);
+}
+
+// Texel value: the rescaled value + 1024, saturated to the signed 16-bit
+// range the shaders' windowing expects.
+inline float TexelValue(float stored, float slope, float offset)
+{
+    const float t = stored * slope + offset;
+    return std::min(32767.0f, std::max(-32768.0f, t));
+}
+
+struct UploadGrid
+{
+    int dims[3];      // texels per axis
+    int stored[3];    // the stored volume's voxel counts
+    int step;
+};
+
+// One texture row from a stored row; the sign and a unit step are known at
+// compile time so that the common case runs as a plain vector loop.
+template <typename T, bool Signed, bool UnitStep>
+void FillRow(const T* row, float* dst, int count, int step, float slope, float offset, float* lo, float* hi)
+{
+    using S = std::make_signed_t<T>;
+    float low = *lo, high = *hi;
+    for (int i = 0; i < count; ++i) {
+        const T raw = row[UnitStep ? std::size_t(i) : std::size_t(i) * std::size_t(step)];
+        const float v = Signed ? float(S(raw)) : float(raw);
+        const float t = TexelValue(v, slope, offset);
+        low = std::min(low, t);
+        high = std::max(high, t);
+        dst[i] = t;
+    }
+    *lo = low;
+    *hi = high;
+}
+
+// Writes the sampled voxels into a locked box: texel (i, r, k) takes voxel
+// (i*s, rows-1-r*s, k*s), so texture row 0 is the slice's last row. Walks the
+// stored volume with its own row length and row count.
+template <typename T, bool Signed>
+void FillBox(const T* data, const UploadGrid& g, float slope, float offset, const gfx::LockedBox& box,
+             QProgressDialog* progress, float* lo, float* hi)
+{
+    const std::size_t rowLen = std::size_t(g.stored[0]);
+    const std::size_t sliceLen = rowLen * std::size_t(g.stored[1]);
+    const int s = g.step;
+    const int depth = g.dims[2] * s;
+    for (int k = 0; k < g.dims[2]; ++k) {
+        const int z = k * s;
+        const T* slice = data + std::size_t(z) * sliceLen;
+        auto* dstSlice = static_cast<unsigned char*>(box.bits) + std::size_t(k) * std::size_t(box.slicePitch);
+        for (int r = 0; r < g.dims[1]; ++r) {
+            const int y = g.stored[1] - 1 - r * s;
+            const T* row = slice + std::size_t(y) * rowLen;
+            float* dst = reinterpret_cast<float*>(dstSlice + std::size_t(r) * std::size_t(box.rowPitch));
+            if (s == 1)
+                FillRow<T, Signed, true>(row, dst, g.dims[0], 1, slope, offset, lo, hi);
+            else
+                FillRow<T, Signed, false>(row, dst, g.dims[0], s, slope, offset, lo, hi);
+        }
+        if (progress)
+            progress->setValue(z * 20 / depth + 80);
+    }
+}
+
+template <typename T>
+void FillBox(const T* data, bool isSigned, const UploadGrid& g, float slope, float offset, const gfx::LockedBox& box,
+             QProgressDialog* progress, float* lo, float* hi)
+{
+    if (isSigned)
+        FillBox<T, true>(data, g, slope, offset, box, progress, lo, hi);
+    else
+        FillBox<T, false>(data, g, slope, offset, box, progress, lo, hi);
+}
+
+// The grid of the reader's stored volume, or false when it doesn't fit the voxels.
+bool UploadGridOf(const DcmtkVolumeReader& reader, int sampleStep, UploadGrid* out)
+{
+    if (!reader.m_pVolume)
+        return false;
+    const StudyGrid grid = ComputeStudyGrid(reader, sampleStep);
+    out->step = sampleStep > 1 ? sampleStep : 1;
+    std::size_t count = 1;
+    for (int a = 0; a < 3; ++a) {
+        out->dims[a] = grid.dims[a];
+        out->stored[a] = reader.m_nStoredDims[a];
+        if (out->dims[a] <= 0)
+            return false;
+        count *= std::size_t(out->stored[a]);
+    }
+    return count == reader.m_pVolume->GetCount();
+}
+
+// Fills a locked box from the reader's voxels; false for a voxel size the
+// volume cannot have.
+bool FillFromReader(DcmtkVolumeReader& reader, const UploadGrid& g, double slope, double intercept,
+                    const gfx::LockedBox& box, QProgressDialog* progress, float* lo, float* hi)
+{
+    VData* vol = reader.m_pVolume.get();
+    const float fSlope = float(slope);
+    const float offset = float(intercept + 1024.0);
+    const bool isSigned = vol->IsSigned();
+    switch (vol->GetBytesPerVoxel()) {
+    case 1:
+        FillBox(static_cast<const unsigned char*>(vol->GetData()), isSigned, g, fSlope, offset, box, progress, lo, hi);
+        return true;
+    case 2:
+        FillBox(static_cast<const unsigned short*>(vol->GetData()), isSigned, g, fSlope, offset, box, progress, lo,
+                hi);
+        return true;
+    case 4:
+        FillBox(static_cast<const unsigned int*>(vol->GetData()), isSigned, g, fSlope, offset, box, progress, lo, hi);
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void solvaneApp::SaveLastPath(const QString& path)
+{
+    const QString file = solvane::LastPathFile();
+    if (!QFileInfo(QFileInfo(file).path()).isDir()) {
+        qWarning() << "No folder for" << file;
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning() << "Cannot write" << file << out.errorString();
+        return;
+    }
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("LastPathSave"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("v1.0"));
+    xml.writeTextElement(QStringLiteral("LastPath"), path);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (!out.commit())
+        qWarning() << "Cannot write" << file << out.errorString();
+}
+
+void solvaneApp::LoadLastPath()
+{
+    QFile in(solvane::LastPathFile());
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader xml(&in);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("LastPath"))
+            m_strLastPath = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+}
+
+// The panels go back to their default tool panels before a study comes in.
+static void RebuildPanels()
+{
+    if (PanoramaWidget* p = PanoPanel()) {
+        p->BuildToolPanels();
+        p->ResizeToolBox();
+        p->ShowDefaultPanels();
+        p->ShowToolPanels();
+    }
+    if (MPRWidget* m = MprPanel())
+        m->ShowSliceInfoPanel();
+}
+
+static void MarkStudyLoaded(solvaneApp* app)
+{
+    app->m_bStudyLoaded = 1;
+    if (g_pViewer)
+        g_pViewer->EnableMainTabs();
+    if (PanoramaWidget* p = PanoPanel())
+        p->m_pOpacitySlider->setEnabled(app->m_bStudyLoaded != 0);
+}
+
+// Clipping back to its start: defaults pending, clipping off, sliders disabled.
+static void ResetClipping(bool clearManagerFlag)
+{
+    MainToolManager* tool = ToolPanel();
+    PanoramaWidget* pano = PanoPanel();
+    if (tool) {
+        tool->m_bSliderDefaultsPending = true;
+        tool->m_bClipping = false;
+    }
+    if (pano)
+        pano->m_bClippingPanelOpen = false;
+    if (tool)
+        tool->DefaultSliderValue(1);
+    if (pano)
+        for (QSlider* s : pano->m_pClipSlider)
+            s->setEnabled(false);
+    if (clearManagerFlag && PanoManager())
+        PanoManager()->m_bClipping = false;
+}
+
+static void ResetSuperPanoButtons()
+{
+    if (PanoramaWidget* p = PanoPanel()) {
+        p->m_pSuperPanoButton->setChecked(true);
+        p->OnBnClickedSuperPanoButton();
+    }
+    if (CrossSectionWidget* c = CsPanel()) {
+        c->m_pSuperPanoButton->setChecked(true);
+        c->OnBnClickedSuperPanoButton();
+    }
+}
+
+bool solvaneApp::OpenDicomFile(int mode)
+{
+    QString path;
+    if (mode == 0) {
+        LoadLastPath();
+        const QString choice = solvane::AskForStudyFile(QStringLiteral("Select a dcm file to open"), m_strLastPath,
+                                                        QStringLiteral("Load (*.dcm)"));
+        m_bCropEnabled = 0;
+        if (choice.isEmpty()) {
+            // The open study stays, with its path.
+            m_bHalfResolution = 0;
+            m_bQuarterResolution = 0;
+            return false;
+        }
+        SaveLastPath(choice);
+        path = choice;
+    } else {
+        path = m_strStudyPath;
+    }
+
+    // Only a study replaces the open one.
+    if (!solvane::IsStudyPath(path)) {
+        m_bHalfResolution = 0;
+        m_bQuarterResolution = 0;
+        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
+                                  QStringLiteral("Error: Cannot support file"));
+        return false;
+    }
+    m_strStudyPath = path;
+
+    if (mode == 1) {
+        m_nWorkspace = 1;
+        if (PanoramaWidget* p = PanoPanel())
+            p->ShowPanoramaLayout(2);
+    }
+    CloseStudy();
+    RebuildPanels();
+    if (PanoramaManager* pm = PanoManager())
+        pm->m_b2D3D = false;
+
+    if (!LoadDicomFiles(true)) {
+        m_bHalfResolution = 0;
+        m_bQuarterResolution = 0;
+        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
+                                  QStringLiteral("Error: Cannot support file"));
+        return false;
+    }
+    MarkStudyLoaded(this);
+
+    MainToolManager* tool = ToolPanel();
+    ResetClipping(true);
+    m_bHalfResolution = 0;
+    m_bQuarterResolution = 0;
+    ResetSuperPanoButtons();
+    if (g_pViewer)
+        SetSliderValue(g_pViewer->GetRangeSlider(), 50);
+    if (tool) {
+        SetSliderValue(tool->m_pBrightnessSlider, 50);
+        tool->ResetCapturePanel();
+        tool->ValueChangedTrasfer();
+        tool->ValueChangedBrightness();
+        tool->ValueChangeRange();
+        ViewSetMgr* view = ViewSetMgr::GetInstance();
+        if (view->GetDefaultHU() == QLatin1String("1")) {
+            tool->m_pTransferSlider->setValue(35);
+            tool->ValueChangedTrasfer();
+        }
+        if (view->GetDefaultContrast() == QLatin1String("1")) {
+            tool->m_pContrastSlider->setValue(40);
+            tool->ValueChangedContrast();
+        }
+    }
+    if (PanoramaManager* pm = PanoManager()) {
+        pm->UpdateViews(0, 0, 0);
+        pm->UpdateViews(0, 0, 0);
+    }
+    return true;
+}
+
+int solvaneApp::LoadStudyPath(const QString& path)
+{
+    ReadInterworkingFilePath(InterworkingFilePath());
+    if (path.isEmpty())
+        return 0;
+    if (!solvane::IsStudyPath(path)) {
+        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
+                                  QStringLiteral("Error: Cannot support file2"));
+        return 0;
+    }
+    m_strStudyPath = path;
+    CloseStudy();
+    RebuildPanels();
+    if (!LoadDicomFiles(true)) {
+        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
+                                  QStringLiteral("Error: Cannot support file2"));
+        return 0;
+    }
+    MarkStudyLoaded(this);
+
+    ResetClipping(false);
+    ResetSuperPanoButtons();
+    if (MainToolManager* tool = ToolPanel())
+        tool->ValueChangedTrasfer();
+    if (PanoramaManager* pm = PanoManager())
+        pm->UpdateViews(0, 0, 0);
+    if (CrossSectionManager* cm = CsManager())
+        cm->UpdateViews(0, 0, 0);
+    return 1;
+}
+
+void solvaneApp::CloseStudy()
+{
+    if (m_bStudyLoaded == 1) {
+        if (m_nWorkspace == 2) {
+            m_bImplantMode = 0;
+            if (g_pViewer)
+                g_pViewer->SwitchWorkspace(0, 0);
+        }
+        PanoramaWidget* pano = PanoPanel();
+        if (pano)
+            pano->GetAxialView()->ResetCurve(true);
+        if (MPRManager* m = MprManager())
+            m->ClearAnnotations();
+        if (CrossSectionManager* c = CsManager())
+            c->ClearAnnotations();
+        if (PanoramaManager* p = PanoManager()) {
+            p->ClearAnnotations();
+            p->EraseUndoRecords(0, 0);
+            p->EraseUndoRecords(0, 1);
+        }
+        if (MPRManager* m = MprManager())
+            m->ResetViewports();
+        if (CrossSectionManager* c = CsManager())
+            c->ResetViewports();
+        if (PanoramaManager* p = PanoManager())
+            p->ResetViewports();
+        ResetVolumeSculpture();
+        if (pano) {
+            PanoramaVolumeView* v = pano->GetVolumeView();
+            v->ClearFixtures();
+            v->ClearAbutments();
+            v->ClearCrowns();
+            v->m_bPicking = 0;
+        } else {
+            m_vecFixtures.clear();
+            m_vecAbutments.clear();
+            m_vecCrowns.clear();
+            m_nSelectedFixture = -1;
+        }
+        if (PanoramaManager* p = PanoManager())
+            std::fill(p->m_vecToothImplanted.begin(), p->m_vecToothImplanted.end(), false);
+        if (MainToolManager* tool = ToolPanel())
+            tool->OnBnClickedPanoramaView();
+        DcmtkVolumeReader::GetInstance()->Reset();
+    }
+
+    m_bStudyLoaded = 0;
+    m_pVolumeTexture.reset();
+    m_pSculptTexture.reset();
+    m_volumeInfo.Clear();
+    m_vecNerves.clear();
+    m_studyInfo.Reset();
+    if (PanoramaWidget* pano = PanoPanel()) {
+        PanoramaAdjVolumeView* adj = pano->GetAdjVolumeView();
+        adj->m_fUpperFraction = 1.0f;
+        adj->m_fLowerFraction = 0.0f;
+        adj->m_fUpperLinePos = 0.0f;
+        adj->m_fLowerLinePos = 0.0f;
+        adj->m_fDragExtent = 0.0f;
+        adj->m_nLastCoord[0] = adj->m_nLastCoord[1] = -1;
+    }
+}
+
+bool solvaneApp::LoadDicomFiles(bool defaultCurve)
+{
+    QProgressDialog progress(nullptr, Qt::WindowFlags());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setLabelText(QStringLiteral("Loading Dicom Files..."));
+    progress.setCancelButton(nullptr);
+    progress.setRange(0, 100);
+    progress.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowStaysOnTopHint);
+    progress.setFixedSize(300, 100);
+    progress.setStyleSheet(
+        QStringLiteral("background-color:rgb(30, 37, 45);font-size : 24px; font-family :helvetica; color : white;"));
+    progress.setValue(0);
+
+    // A study that lacks a text shows "NULL", never the previous patient's.
+    m_studyInfo.Reset();
+    DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
+    reader->SetHost(this);
+    const bool read = reader->readDICOMDIR(ReaderPath(m_strStudyPath), std::string(), &progress);
+    reader->SetHost(nullptr);
+    if (!read)
+        return false;
+
+    if (m_pVolume[0])
+        m_pVolume[0]->Init(reader, m_pCamera[0], false);
+    if (m_pVolume[1])
+        m_pVolume[1]->Init(reader, m_pCamera[1], true);
+
+    const StudyGrid grid = ComputeStudyGrid(*reader, m_nSampleStep);
+    for (int a = 0; a < 3; ++a) {
+        m_volumeInfo.dims[a] = grid.dims[a];
+        m_volumeInfo.spacing[a] = grid.spacing[a];
+        m_volumeInfo.extent[a] = grid.extent[a];
+    }
+    const int largest = std::max({reader->m_nFullCols, reader->m_nFullRows, reader->m_nFullSlices});
+    m_nSliceCount = std::min(600, int(double(largest) * 1.414));
+
+    InitVolumeRanges();
+
+    if (Buildup3DVolumeTexture(&progress) != 0) {
+        solvane::ShowStudyMessage(&progress, QString(), QObject::tr("Error : Texture Generation Failed !!"));
+        return false;
+    }
+    if (g_pViewer && g_pViewer->GetTransferFunctionsDialog())
+        g_pViewer->GetTransferFunctionsDialog()->BuildHistogram();
+    if (PanoramaWidget* p = PanoPanel())
+        p->GetAxialView()->RebuildCurve(defaultCurve);
+    LoadFixtureCatalog();
+    LoadAbutmentCatalog();
+    LoadCrownCatalog();
+
+    if (PanoramaWidget* p = PanoPanel()) {
+        p->FillCurveCombos();
+        p->RestoreComboSelections(true);
+        p->FillNerveThicknessCombo();
+    }
+    if (MPRWidget* m = MprPanel())
+        m->FillSliceThicknessCombo();
+    if (CrossSectionWidget* c = CsPanel()) {
+        c->FillCurveCombos();
+        c->RestoreCurveCombos(true);
+    }
+    ResetViewZoom();
+    ApplyViewPresets();
+    ApplyCrossSliceSettings();
+    progress.cancel();
+    return true;
+}
+
+void solvaneApp::InitVolumeRanges()
+{
+    m_volumeInfo.valueMin = -3660;
+    m_volumeInfo.valueMax = 14000;
+    m_fRange[0] = -3660.0f;
+    m_fRange[1] = 14000.0f;
+    m_fCutRange[0] = 500.0f;
+    m_fCutRange[1] = 10000.0f;
+
+    const float x = m_volumeInfo.extent[0] / 2;
+    const float y = m_volumeInfo.extent[1] / 2;
+    const float z = m_volumeInfo.extent[2] / 2;
+    const Vec3 axial[4] = {Vec3(-x, -y, 0), Vec3(x, -y, 0), Vec3(x, y, 0), Vec3(-x, y, 0)};
+    const Vec3 coronal[4] = {Vec3(-x, 0, z), Vec3(x, 0, z), Vec3(x, 0, -z), Vec3(-x, 0, -z)};
+    const Vec3 sagittal[4] = {Vec3(0, -y, z), Vec3(0, -y, -z), Vec3(0, y, -z), Vec3(0, y, z)};
+    for (int c = 0; c < 4; ++c) {
+        m_mprPlaneQuads[0][c] = axial[c];
+        m_mprPlaneQuads[1][c] = axial[c];
+        m_mprPlaneQuads[2][c] = coronal[c];
+        m_mprPlaneQuads[3][c] = sagittal[c];
+        m_mprPlaneQuads[4][c] = axial[c];
+        m_mprPlaneQuads[5][c] = coronal[c];
+        m_mprPlaneQuads[6][c] = sagittal[c];
+    }
+    if (m_pVolume[1])
+        m_pVolume[1]->ResizePlaneSet();
+}
+
+void solvaneApp::ResetViewZoom()
+{
+    const float X = m_volumeInfo.extent[0];
+    const float Y = m_volumeInfo.extent[1];
+    const float Z = m_volumeInfo.extent[2];
+    const float a = X / 10;
+
+    PanoramaWidget* pano = PanoPanel();
+    float h = pano ? pano->GetAxialView()->m_fSectionHeight : 0.0f;
+    float e = 0.0f;
+    if (h > 7.9999f) {
+        // Panorama slabs stay 8 cm high, centred on the curve's height.
+        e = h - 7.9999f;
+        h = h / (h / 8);
+        if (pano) {
+            pano->GetPanoramaView()->m_fSlabCenterOffset = e / 2;
+            pano->GetCrossSection0View()->m_fSlabCenterOffset = e / 2;
+            pano->GetCrossSection1View()->m_fSlabCenterOffset = e / 2;
+            pano->GetCrossSection2View()->m_fSlabCenterOffset = e / 2;
+        }
+        for (Vec3& corner : m_mprPlaneQuads[1])
+            corner.z = -e / 2;
+    }
+    if (pano) {
+        pano->GetAxialView()->m_fZoomExtent = 10 * a;
+        pano->GetTangentView()->m_fSlabHeight = h;
+        pano->GetPanoramaView()->m_fSlabHeight = h;
+        pano->GetVolumeView()->m_fZoom = 12 * a;
+        pano->GetAdjVolumeView()->m_fFullHeight = 8 * a;
+        pano->GetSuperPano()->m_fSlabHeight = h;
+        pano->GetCrossSection0View()->m_fSlabHeight = h;
+        pano->GetCrossSection1View()->m_fSlabHeight = h;
+        pano->GetCrossSection2View()->m_fSlabHeight = h;
+        pano->GetVolumeView()->m_vEyePos = pano->GetVolumeView()->m_vEyePos * (Y / 8);
+    }
+    if (MPRWidget* m = MprPanel()) {
+        m->GetAxialView()->m_fZoomExtent = X + 0.6f;
+        m->GetSagittalView()->m_fZoomExtent = Z + 0.6f;
+        m->GetCoronalView()->m_fZoomExtent = Z + 0.6f;
+        m->GetVolumeView()->m_fZoomExtent = Z + 0.6f;
+    }
+    if (CrossSectionWidget* c = CsPanel()) {
+        c->GetAxialView()->m_fZoomExtent = 10 * a;
+        const auto set = [h, e](auto* view) {
+            view->m_fSlabHeight = h;
+            view->m_fSlabCenterOffset = e / 2;
+        };
+        set(c->GetPanoramaView());
+        set(c->GetCrossSection0View());
+        set(c->GetCrossSection1View());
+        set(c->GetCrossSection2View());
+        set(c->GetCrossSection3View());
+        set(c->GetCrossSection4View());
+        set(c->GetCrossSection5View());
+        set(c->GetCrossSection6View());
+        set(c->GetCrossSection7View());
+        set(c->GetCrossSection8View());
+    }
+}
+
+void solvaneApp::ApplyViewPresets()
+{
+    ViewSetMgr* view = ViewSetMgr::GetInstance();
+    m_fBrightness = view->GetBrightnessValue().toFloat() * 0.01f - 0.5f;
+    m_fContrast = 2 * view->GetContrastValue().toFloat() * 0.01f;
+    PanoramaWidget* pano = PanoPanel();
+    if (pano)
+        pano->GetVolumeView()->m_fOpacity = 2 * view->GetOpacityValue().toFloat() * 0.01f;
+
+    const QString preset = view->GetColorPreset();
+    if (pano) {
+        if (preset == QLatin1String("Default"))
+            pano->OnBnClickedPreset_Bone();
+        else if (preset == QLatin1String("Soft Tissue1"))
+            pano->OnBnClickedPreset_SoftTissue();
+        else
+            pano->OnBnClickedPreset_Grayscale();
+    }
+
+    const auto clearManagerFlags = [] {
+        if (PanoramaManager* p = PanoManager())
+            p->m_bSharpen = p->m_bSharpenHard = false;
+        if (MPRManager* m = MprManager())
+            m->m_bSharpen = m->m_bSharpenHard = false;
+    };
+    MainToolManager* tool = ToolPanel();
+    switch (view->GetSharpenFilterMode().toInt()) {
+    case 1:
+        if (tool && !tool->m_bSharpen) {
+            clearManagerFlags();
+            tool->OnBnClickedSharpening();
+        }
+        break;
+    case 2:
+        if (tool && !tool->m_bSharpenHard) {
+            clearManagerFlags();
+            tool->OnBnClickedSharpeningHard();
+        }
+        break;
+    default:
+        clearManagerFlags();
+        if (tool && tool->m_bSharpen)
+            tool->OnBnClickedSharpening();
+        if (tool && tool->m_bSharpenHard)
+            tool->OnBnClickedSharpeningHard();
+        break;
+    }
+
+    const float thickness = view->GetMPRThickness().toFloat();
+    const int index = thickness == 0.0f ? 0 : thickness == 1.0f ? 1 : thickness == 2.0f ? 2 : 3;
+    m_nSliceThickness = index;
+    if (MPRWidget* m = MprPanel())
+        m->m_pSliceThicknessCombo->setCurrentIndex(index);
+}
+
+void solvaneApp::ApplyCrossSliceSettings()
+{
+    CrossSliceSetMgr* cs = CrossSliceSetMgr::GetInstance();
+    const float width = cs->GetSliceWidth().toFloat();
+    const float thickness = cs->GetSliceThickness().toFloat();
+    const float interval = cs->GetSliceInterval().toFloat();
+
+    const int wi = width == 20.0f ? 0 : width == 40.0f ? 1 : width == 60.0f ? 2 : 3;
+    const int ti = thickness == 0.0f ? 0 : thickness == 1.0f ? 1 : thickness == 2.0f ? 2 : 3;
+    const int ii = interval == 0.5f ? 0 : interval == 1.0f ? 1 : interval == 2.0f ? 2 : 3;
+    static const float widths[4] = {2, 4, 6, 8};
+    static const float thicknesses[4] = {0, 1, 2, 3};
+    static const float intervals[4] = {0.05f, 0.1f, 0.2f, 0.5f};
+
+    m_nCurveCombo[0] = wi;
+    m_nCurveCombo[1] = ti;
+    m_nCurveCombo[2] = ii;
+    PanoramaWidget* pano = PanoPanel();
+    if (!pano)
+        return;
+    pano->m_pWidthCombo->setCurrentIndex(wi);
+    pano->m_pThicknessCombo->setCurrentIndex(ti);
+    pano->m_pIntervalCombo->setCurrentIndex(ii);
+    PanoramaAxialView* axial = pano->GetAxialView();
+    axial->m_fSectionWidth = widths[wi];
+    axial->m_fSectionThickness = thicknesses[ti];
+    axial->m_fSectionInterval = intervals[ii];
+    axial->ComputeSectionFrames();
+}
+
+long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
+{
+    m_pVolumeTexture.reset();
+    DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
+    UploadGrid g{};
+    if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g)) {
+        qDebug() << "Failed Texture Loading !!";
+        return solvane::TextureNoVolume;
+    }
+
+    if (progress)
+        progress->setLabelText(QStringLiteral("HardWare Texture... "));
+    std::unique_ptr<gfx::VolumeTexture> tex =
+        m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
+    if (!tex) {
+        // The device has one kind of volume texture; the second try stands
+        // in for the software fallback.
+        tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
+        if (!tex) {
+            qDebug() << "Failed Texture Loading !!";
+            return solvane::TextureCreateFailed;
+        }
+        if (progress)
+            progress->setLabelText(QStringLiteral("SoftWare Texture... "));
+    }
+
+    gfx::LockedBox box;
+    if (!tex->lockBox(&box, gfx::LOCK_DISCARD)) {
+        qDebug() << "error";
+        return solvane::TextureLockFailed;
+    }
+    float lo = 0.0f, hi = 0.0f;
+    const bool filled = FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, box,
+                                       progress, &lo, &hi);
+    tex->unlockBox();
+    if (!filled)
+        return solvane::TextureNoVolume;
+    m_volumeInfo.m_nMinVoxel = int(lo);
+    m_volumeInfo.m_nMaxVoxel = int(hi);
+    m_pVolumeTexture = std::move(tex);
+    return 0;
+}
+
+long solvaneApp::BuildAuxVolumeTexture()
+{
+    m_pSculptTexture.reset();
+    DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
+    UploadGrid g{};
+    if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g))
+        return solvane::TextureNoVolume;
+    std::unique_ptr<gfx::VolumeTexture> tex =
+        m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
+    if (!tex)
+        return solvane::TextureCreateFailed;
+    // The sculpted view draws from this texture in place of the volume
+    // texture, so it starts as the same volume.
+    gfx::LockedBox box;
+    if (!tex->lockBox(&box, gfx::LOCK_DISCARD))
+        return solvane::TextureLockFailed;
+    float lo = 0.0f, hi = 0.0f;
+    const bool filled = FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, box,
+                                       nullptr, &lo, &hi);
+    tex->unlockBox();
+    if (!filled)
+        return solvane::TextureNoVolume;
+    m_pSculptTexture = std::move(tex);
+    return 0;
+}
+
+void solvaneApp::ResetVolumeSculpture()
+{
+    m_pSculptTexture.reset();
+    m_bSculptActive = 0;
+}

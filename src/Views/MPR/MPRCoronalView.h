@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+// Comes with the MPR work; the study load sets the width its projection shows.
+class MPRCoronalView : public QWidget
+{
+public:
+    explicit MPRCoronalView(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+
+    float m_fZoomExtent = 0.0f; // cm
+};

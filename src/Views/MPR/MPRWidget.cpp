@@ -1,0 +1,18 @@
+#include "Views/MPR/MPRWidget.h"
+
+#include <QComboBox>
+
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
+
+MPRWidget::MPRWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    m_pAxialView = new MPRAxialView(this);
+    m_pCoronalView = new MPRCoronalView(this);
+    m_pSagittalView = new MPRSagittalView(this);
+    m_pVolumeView = new MPRVolumeView(this);
+    m_pSliceThicknessCombo = new QComboBox(this);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class MPRAxialView;
+class MPRCoronalView;
+class MPRSagittalView;
+class MPRVolumeView;
+
+// The MPR work-space panel with its four views. The slice-information panel
+// and its combo come with the MPR work; until then those operations change
+// nothing.
+class MPRWidget : public QWidget
+{
+public:
+    explicit MPRWidget(QWidget* parent = nullptr);
+
+    void ShowSliceInfoPanel() {}
+    void FillSliceThicknessCombo() {}
+
+    MPRAxialView* GetAxialView() const { return m_pAxialView; }
+    MPRCoronalView* GetCoronalView() const { return m_pCoronalView; }
+    MPRSagittalView* GetSagittalView() const { return m_pSagittalView; }
+    MPRVolumeView* GetVolumeView() const { return m_pVolumeView; }
+
+    QComboBox* m_pSliceThicknessCombo = nullptr;
+
+private:
+    MPRAxialView* m_pAxialView = nullptr;
+    MPRCoronalView* m_pCoronalView = nullptr;
+    MPRSagittalView* m_pSagittalView = nullptr;
+    MPRVolumeView* m_pVolumeView = nullptr;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// Cross-section view 2. Its drawing and tools come with the cross-section
+// work; the study load sets its slab.
+class CrossSection2View : public QWidget
+{
+public:
+    explicit CrossSection2View(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+
+    float m_fSlabHeight = 0.0f;       // cm
+    float m_fSlabCenterOffset = 0.0f; // cm
+};

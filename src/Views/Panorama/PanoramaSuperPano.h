@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+// Comes with the panorama image views; the study load sets its slab height.
+class PanoramaSuperPano : public QWidget
+{
+public:
+    explicit PanoramaSuperPano(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+    }
+
+    float m_fSlabHeight = 0.0f; // cm
+};

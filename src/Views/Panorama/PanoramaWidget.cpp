@@ -1,0 +1,38 @@
+#include "Views/Panorama/PanoramaWidget.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/PanoramaAdjVolumeView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+
+PanoramaWidget::PanoramaWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    m_pAxialView = new PanoramaAxialView(this);
+    m_pVolumeView = new PanoramaVolumeView(this);
+    m_pAdjVolumeView = new PanoramaAdjVolumeView(this);
+    m_pPanoramaView = new PanoramaView(this);
+    m_pTangentView = new PanoramaTangentView(this);
+    m_pSuperPano = new PanoramaSuperPano(this);
+    m_pCrossSection0View = new CrossSection0View(this);
+    m_pCrossSection1View = new CrossSection1View(this);
+    m_pCrossSection2View = new CrossSection2View(this);
+
+    m_pOpacitySlider = new QSlider(Qt::Horizontal, this);
+    for (QSlider*& s : m_pClipSlider)
+        s = new QSlider(Qt::Horizontal, this);
+    m_pSuperPanoButton = new QPushButton(this);
+    m_pSuperPanoButton->setCheckable(true);
+    m_pWidthCombo = new QComboBox(this);
+    m_pThicknessCombo = new QComboBox(this);
+    m_pIntervalCombo = new QComboBox(this);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QSlider;
+class PanoramaAxialView;
+class PanoramaVolumeView;
+class PanoramaAdjVolumeView;
+class PanoramaView;
+class PanoramaTangentView;
+class PanoramaSuperPano;
+class CrossSection0View;
+class CrossSection1View;
+class CrossSection2View;
+
+// The panorama work-space panel: its views, tool boxes and the controls the
+// study open and load reach. The layouts, tool boxes and presets come with
+// the panorama panel work; until then those operations change nothing.
+class PanoramaWidget : public QWidget
+{
+public:
+    explicit PanoramaWidget(QWidget* parent = nullptr);
+
+    void ShowPanoramaLayout(int /*type*/) {}
+    void BuildToolPanels() {}
+    void ResizeToolBox() {}
+    void ShowDefaultPanels() {}
+    void ShowToolPanels() {}
+    void OnBnClickedSuperPanoButton() {}
+    void FillCurveCombos() {}
+    void RestoreComboSelections(bool /*update*/) {}
+    void FillNerveThicknessCombo() {}
+    void OnBnClickedPreset_Bone() {}
+    void OnBnClickedPreset_SoftTissue() {}
+    void OnBnClickedPreset_Grayscale() {}
+
+    PanoramaAxialView* GetAxialView() const { return m_pAxialView; }
+    PanoramaVolumeView* GetVolumeView() const { return m_pVolumeView; }
+    PanoramaAdjVolumeView* GetAdjVolumeView() const { return m_pAdjVolumeView; }
+    PanoramaView* GetPanoramaView() const { return m_pPanoramaView; }
+    PanoramaTangentView* GetTangentView() const { return m_pTangentView; }
+    PanoramaSuperPano* GetSuperPano() const { return m_pSuperPano; }
+    CrossSection0View* GetCrossSection0View() const { return m_pCrossSection0View; }
+    CrossSection1View* GetCrossSection1View() const { return m_pCrossSection1View; }
+    CrossSection2View* GetCrossSection2View() const { return m_pCrossSection2View; }
+
+    QSlider* m_pOpacitySlider = nullptr;
+    QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
+    bool m_bClippingPanelOpen = false;
+    QPushButton* m_pSuperPanoButton = nullptr;
+    QComboBox* m_pWidthCombo = nullptr;
+    QComboBox* m_pThicknessCombo = nullptr;
+    QComboBox* m_pIntervalCombo = nullptr;
+
+private:
+    PanoramaAxialView* m_pAxialView = nullptr;
+    PanoramaVolumeView* m_pVolumeView = nullptr;
+    PanoramaAdjVolumeView* m_pAdjVolumeView = nullptr;
+    PanoramaView* m_pPanoramaView = nullptr;
+    PanoramaTangentView* m_pTangentView = nullptr;
+    PanoramaSuperPano* m_pSuperPano = nullptr;
+    CrossSection0View* m_pCrossSection0View = nullptr;
+    CrossSection1View* m_pCrossSection1View = nullptr;
+    CrossSection2View* m_pCrossSection2View = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/DicomParser.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+#include "fixtures/DicomPhantom.h"
+#include "fixtures/TempBase.h"
+#include "platform/gfx/Device.h"
+#include "AppMessages.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace studytest {
+
+struct Message
+{
+    QString title;
+    QString text;
+};
+
+// An application object with its device, renderers and the main window's
+// work spaces, as after start-up; the file dialog and message boxes answered
+// by the test.
+class StudyEnv
+{
+public:
+    explicit StudyEnv(gfx::Device::Mode mode = gfx::Device::Mode::Gl)
+    {
+        QDir(base.path()).mkpath(QStringLiteral("Data"));
+        SetApp(&app);
+        static bool formatInstalled = false;
+        if (mode == gfx::Device::Mode::Gl && !formatInstalled) {
+            gfx::Device::installDefaultFormat();
+            formatInstalled = true;
+        }
+        app.m_pDevice = std::make_unique<gfx::Device>(mode);
+        for (int i = 0; i < 2; ++i) {
+            app.m_pVolume[i] = new solvane::Volume;
+            app.m_pCamera[i] = new ViewCamera;
+        }
+        viewer = std::make_unique<solvaneViewer>();
+        viewer->InitWorkspaces();
+        solvane::SetMessageHandler([this](solvane::MessageKind, const QString& title, const QString& text) {
+            messages.push_back({title, text});
+            return QMessageBox::Ok;
+        });
+        solvane::SetOpenFileDialog([this](const QString& caption, const QString& start, const QString& filter) {
+            dialogCalls.push_back({caption, start, filter});
+            return dialogAnswer;
+        });
+    }
+
+    ~StudyEnv()
+    {
+        app.CloseStudy();
+        solvane::SetMessageHandler(nullptr);
+        solvane::SetOpenFileDialog(nullptr);
+        viewer.reset();
+        SetApp(nullptr);
+    }
+
+    bool deviceValid() const { return app.m_pDevice && app.m_pDevice->isValid(); }
+
+    solvane::test::TempBase base;
+    solvaneApp app;
+    std::unique_ptr<solvaneViewer> viewer;
+    std::vector<Message> messages;
+    std::vector<QStringList> dialogCalls;
+    QString dialogAnswer;
+};
+
+// Writes a phantom series into a folder of its own below root; the path of
+// its first slice.
+inline QString WriteSeries(const QTemporaryDir& root, const QString& name,
+                           const solvane::test::PhantomSpec& spec)
+{
+    const QString folder = QDir(root.path()).filePath(name);
+    const QStringList files = solvane::test::DicomPhantom::Write(spec, folder);
+    EXPECT_FALSE(files.isEmpty()) << name.toStdString();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace studytest
