@@ -155,6 +155,32 @@ TEST(VolumeLookups, MarchFindsTheBallAsTheTextureShowsIt)
     EXPECT_TRUE(volume.MarchToThreshold(&start, &along, 1011, &hit));
 }
 
+// Sample step 2: the march reads the stored voxels the texture shows.
+TEST(VolumeLookups, StepTwoMarchReadsTheSampledStoredVoxels)
+{
+    LoadedStudy s;
+    PhantomSpec spec;
+    spec.cols = spec.rows = 16;
+    spec.slices = 8;
+    spec.hu = [](int, int, int z) { return z >= 4 ? 1000.0 : -1000.0; };
+    ASSERT_TRUE(s.load(spec)) << qPrintable(LoadedStudy::reader()->lastError());
+    s.app.m_nSampleStep = 2;
+    const int dims[3] = {8, 8, 4};
+    const float extent[3] = {0.7f, 0.7f, 0.3f};
+    for (int a = 0; a < 3; ++a) {
+        s.app.m_volumeInfo.dims[a] = dims[a];
+        s.app.m_volumeInfo.extent[a] = extent[a];
+    }
+    solvane::Volume volume;
+    const Vec3 p(0, 0, 0.1f); // sample (4, 4, 3): stored (8, 8, 6)
+    EXPECT_EQ(volume.WorldToVoxelIndex(&p), 6 * 256 + 8 * 16 + 8);
+    const Vec3 start(0, 0, -1), up(0, 0, 1);
+    Vec3 hit;
+    ASSERT_TRUE(volume.MarchToThreshold(&start, &up, 1000, &hit));
+    EXPECT_GT(hit.z, -0.01f);
+    EXPECT_LT(hit.z, 0.11f);
+}
+
 TEST(VolumeLookups, NothingToMarchWithoutAStudy)
 {
     LoadedStudy s;
