@@ -3,6 +3,7 @@
 #include "Utils/DicomParser.h"
 
 #include "AppMessages.h"
+#include "Views/VoxelValue.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -205,14 +206,6 @@ void SetSliderValue(QSlider* s, int value)
     s->setSliderPosition(value);
 }
 
-// Texel value: the rescaled value + 1024, saturated to the signed 16-bit
-// range the shaders' windowing expects.
-inline float TexelValue(float stored, float slope, float offset)
-{
-    const float t = stored * slope + offset;
-    return std::min(32767.0f, std::max(-32768.0f, t));
-}
-
 struct UploadGrid
 {
     int dims[3];      // texels per axis
@@ -230,7 +223,7 @@ void FillRow(const T* row, float* dst, int count, int step, float slope, float o
     for (int i = 0; i < count; ++i) {
         const T raw = row[UnitStep ? std::size_t(i) : std::size_t(i) * std::size_t(step)];
         const float v = Signed ? float(S(raw)) : float(raw);
-        const float t = TexelValue(v, slope, offset);
+        const float t = TextureValue(v, slope, offset);
         low = std::min(low, t);
         high = std::max(high, t);
         dst[i] = t;

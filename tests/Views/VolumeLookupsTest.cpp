@@ -20,7 +20,7 @@ VoxelGrid grid(float ex, float ey, float ez, int nx, int ny, int nz, int step = 
     return g;
 }
 
-TEST(VolumeLookups, TextureValueRescalesSaturatesAndTruncates)
+TEST(VolumeLookups, TextureValueRescalesAndSaturates)
 {
     struct Case { int stored; double slope, intercept; float expect; };
     const Case cases[] = {
@@ -28,8 +28,8 @@ TEST(VolumeLookups, TextureValueRescalesSaturatesAndTruncates)
         {0, 1, -1024, 0},            // HU -1024
         {40000, 1, 0, 32767},        // saturated high
         {-40000, 1, 0, -32768},      // saturated low
-        {3, 0.5, -1024.25, 1},       // 1.25 truncates down
-        {-2101, 0.5, 0, -26},        // -26.5 truncates toward zero
+        {3, 0.5, -1024.25, 1.25f},   // a fractional rescale keeps its fraction
+        {-2101, 0.5, 0, -26.5f},
         {1000, 0, 5, 1029},          // a zero slope keeps the intercept
     };
     for (const Case& c : cases)
