@@ -167,15 +167,20 @@ void SpanSlider::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    // The handle last moved is tried first, so two met handles can be parted either way.
+    // The handle last moved is tried first; when the press hits both, the
+    // first move decides which one it drags, so met handles part either way.
     const SpanHandle first = m_last, second = m_last == LowerHandle ? UpperHandle : LowerHandle;
     m_pressed = NoHandle;
+    m_bothHit = false;
     for (SpanHandle h : {first, second}) {
         const QRect r = handleRect(h);
-        if (r.contains(event->pos())) {
+        if (!r.contains(event->pos()))
+            continue;
+        if (m_pressed == NoHandle) {
             m_pressed = h;
             m_pressOffset = pick(event->pos()) - pick(r.topLeft());
-            break;
+        } else {
+            m_bothHit = true;
         }
     }
     if (m_pressed == NoHandle) {
@@ -204,6 +209,14 @@ void SpanSlider::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const int value = pixelPosToValue(pick(event->pos()) - m_pressOffset);
+    if (m_bothHit) {
+        if (value < m_lowerPos)
+            m_pressed = m_last = LowerHandle;
+        else if (value > m_upperPos)
+            m_pressed = m_last = UpperHandle;
+        if (value < m_lowerPos || value > m_upperPos)
+            m_bothHit = false;
+    }
     const SpanHandle moving = m_pressed;
     const int other = moving == LowerHandle ? m_upperPos : m_lowerPos;
     moveHandle(moving, value);
@@ -224,6 +237,7 @@ void SpanSlider::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_pressed = NoHandle;
+    m_bothHit = false;
     setSliderDown(false);
     commitPositions();
     update();

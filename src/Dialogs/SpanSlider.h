@@ -68,4 +68,5 @@ private:
     SpanHandle m_pressed = NoHandle;
     SpanHandle m_last = LowerHandle;
     int m_pressOffset = 0;
+    bool m_bothHit = false; // a press on two met handles: the first move picks one
 };

@@ -141,6 +141,27 @@ TEST(SpanSlider, DraggingAHandleStopsBeforeTheOtherWithoutOverlap)
     EXPECT_EQ(r.spans.last(), qMakePair(5, 60));
 }
 
+TEST(SpanSlider, MetHandlesPartInTheDirectionOfTheFirstMove)
+{
+    for (const int towards : {5, 80}) {
+        SpanSlider s(Qt::Horizontal);
+        s.resize(400, 30);
+        s.setHandleMovementMode(SpanSlider::NoOverlapping);
+        s.setSpan(40, 41);
+        const QPoint at = handleCentre(s, 40);
+        send(s, QEvent::MouseButtonPress, at);
+        send(s, QEvent::MouseMove, QPoint(handleCentre(s, towards).x(), at.y()));
+        send(s, QEvent::MouseButtonRelease, QPoint(handleCentre(s, towards).x(), at.y()));
+        if (towards < 40) {
+            EXPECT_EQ(s.lowerValue(), towards);
+            EXPECT_EQ(s.upperValue(), 41);
+        } else {
+            EXPECT_EQ(s.lowerValue(), 40);
+            EXPECT_EQ(s.upperValue(), towards);
+        }
+    }
+}
+
 TEST(SpanSlider, PaintsItsBandInTheHighlightColour)
 {
     SpanSlider s(Qt::Horizontal);
