@@ -88,13 +88,17 @@ void solvaneViewer::LoadInterlockFiles()
                                 "interlocked by Image Management Program.\n"));
         return;
     }
-    const QStringList& paths = m_interlockMngr.GetDicomPathList();
-    if (paths.isEmpty()) {
+    // Only a DICOM file, folder or DICOMDIR of the host's list is opened.
+    const QString study = m_interlockMngr.GetStudyPath();
+    if (study.isEmpty()) {
         qWarning() << "The host's input file lists no study:" << m_strInterlockInputPath;
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"),
+                             tr("Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
+                                "interlocked by Image Management Program.\n"));
         return;
     }
     if (GetApp())
-        GetApp()->LoadStudyPath(paths.first());
+        GetApp()->LoadStudyPath(study);
 }
 
 void solvaneViewer::SaveViewSettings()

@@ -9,6 +9,7 @@ const QString kCaptureDefault = QStringLiteral("Capture-Data");
 const QString kReportDefault = QStringLiteral("Report-Data");
 const QString kGalleryFilesDefault = QStringLiteral("Gallery-Data");
 const QString kGalleryProgramDefault = QStringLiteral("App/Gallery/bin/solvaneGallery");
+const QString kHostExchangeDefault = QStringLiteral("Captured");
 } // namespace
 
 ApplicationPathSetMgr::ApplicationPathSetMgr(MainXMLConfigManager* config) : XMLMgr(config)
@@ -37,6 +38,7 @@ void ApplicationPathSetMgr::InitBasePath()
     m_strReportFilePath.clear();
     m_strGalleryFilesPath.clear();
     m_strGallaryApplicationPath.clear();
+    m_strHostExchangePath.clear();
 }
 
 bool ApplicationPathSetMgr::LoadXML()
@@ -47,6 +49,7 @@ bool ApplicationPathSetMgr::LoadXML()
     m_strReportFilePath = Value(QStringLiteral("ReportFilePath"));
     m_strGalleryFilesPath = Value(QStringLiteral("GalleryFilesPath"));
     m_strGallaryApplicationPath = Value(QStringLiteral("GallaryApplicationPath"));
+    m_strHostExchangePath = Value(QStringLiteral("HostExchangePath"));
     return true;
 }
 
@@ -60,7 +63,8 @@ bool ApplicationPathSetMgr::SaveXML()
          {QStringLiteral("GalleryFilesPath"), ToSave(m_strGalleryFilesPath, kGalleryFilesDefault)},
          {QStringLiteral("GallaryApplicationPath"),
           ToSave(m_strGallaryApplicationPath, kGalleryProgramDefault)},
-         {QStringLiteral("AbutmentFilePath"), GetAbutmentFilePath()}});
+         {QStringLiteral("AbutmentFilePath"), GetAbutmentFilePath()},
+         {QStringLiteral("HostExchangePath"), ToSave(m_strHostExchangePath, kHostExchangeDefault)}});
 }
 
 bool ApplicationPathSetMgr::IsDirExist(const QString& path)
@@ -110,4 +114,9 @@ QString ApplicationPathSetMgr::GetGallaryApplicationPath() const
 {
     // Names a program file, which never passes the folder test.
     return Resolve(m_strGallaryApplicationPath, kGalleryProgramDefault);
+}
+
+QString ApplicationPathSetMgr::GetHostExchangePath() const
+{
+    return Resolve(m_strHostExchangePath, kHostExchangeDefault);
 }

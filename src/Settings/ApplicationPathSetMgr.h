@@ -28,6 +28,9 @@ public:
     QString GetGalleryFilesPath() const;
     QString GetGallaryApplicationPath() const;
     QString GetAbutmentFilePath() const { return QStringLiteral("NULL"); }
+    // Folder that receives the host program's exchange image and output
+    // script when the host started us.
+    QString GetHostExchangePath() const;
 
     static bool IsDirExist(const QString& path);
 
@@ -43,4 +46,5 @@ private:
     QString m_strReportFilePath;
     QString m_strGalleryFilesPath;
     QString m_strGallaryApplicationPath;
+    QString m_strHostExchangePath;
 };

@@ -1,0 +1,480 @@
+#include "Capture/CaptureUtility.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QXmlStreamWriter>
+#include <QtDebug>
+
+#include <algorithm>
+#include <memory>
+
+#include "Interlock/InterlockMngr.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Utils/BaseFolder.h"
+#include "Utils/SafeFileName.h"
+#include "AppMessages.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+
+namespace {
+
+// Sheet of the overlay's message boxes (they are its children).
+const char kMessageSheet[] =
+    "QMessageBox { background-color: rgb(185, 195, 205); font: 75 9pt \"Verdana\"; color: rgb(60, 76, 94); }"
+    "QMessageBox QLabel { font: 75 9pt \"Verdana\"; color: rgb(60, 76, 94); }"
+    "QMessageBox QPushButton { border: none; min-width: 75px; max-width: 75px; min-height: 24px;"
+    " max-height: 24px; background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24.png\"); }"
+    "QMessageBox QPushButton:hover { background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24_Over.png\"); }"
+    "QMessageBox QPushButton:pressed { background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24_Pressed.png\"); }"
+    "QMessageBox QPushButton:disabled { background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24_Disabled.png\"); }";
+
+// Names a second capture of one second may take before the last one is reused.
+constexpr int kMaxSameSecond = 99;
+constexpr int kViewJpegQuality = 95;
+
+QString studyText(QString StudyInfo::*field)
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_studyInfo.*field : QStringLiteral("NULL");
+}
+
+// XML 1.0 cannot hold control characters other than tab and line ends.
+QString xmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            out.append(c);
+    }
+    return out;
+}
+
+QString captureRoot()
+{
+    return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Capture-Data"));
+}
+
+} // namespace
+
+CaptureUtility::CaptureUtility(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setStyleSheet(QLatin1String(kMessageSheet));
+}
+
+CaptureUtility::~CaptureUtility() = default;
+
+CaptureUtility::Naming CaptureUtility::Name(const QDateTime& now)
+{
+    m_strPatientID = studyText(&StudyInfo::patientId);
+    m_strPatientName = studyText(&StudyInfo::patientName);
+    m_strPatientAge = studyText(&StudyInfo::age);
+    m_strPatientGender = studyText(&StudyInfo::sex);
+    m_strCreateDate = now.date().toString(QStringLiteral("yyyy/MM/dd"));
+
+    Naming n;
+    n.folder = captureRoot() + QLatin1Char('/') + now.date().toString(QStringLiteral("yyyyMMdd"))
+        + QLatin1Char('/') + solvane::SafeFileNamePart(m_strPatientID + QLatin1Char('_') + m_strPatientName);
+    const QString stem = now.time().toString(QStringLiteral("hhmmss"));
+    n.fileName = stem + QStringLiteral(".jpg");
+    // "_NN" sorts after the bare name, so a folder listed by name stays in capture order.
+    for (int i = 1; i <= kMaxSameSecond && QFileInfo::exists(n.path()); ++i)
+        n.fileName = QStringLiteral("%1_%2.jpg").arg(stem).arg(i, 2, 10, QLatin1Char('0'));
+    m_strFileName = n.fileName;
+    return n;
+}
+
+QString CaptureUtility::PrepareCaptureFile()
+{
+    const Naming n = Name(m_clock ? m_clock() : QDateTime::currentDateTime());
+    QDir().mkpath(n.folder);
+    m_strCaptureFolder = n.folder;
+    m_bPrepared = true;
+    return n.path();
+}
+
+QString CaptureUtility::GetCaptureFilePath()
+{
+    if (m_bPrepared)
+        return m_strCaptureFolder + QLatin1Char('/') + m_strFileName;
+    return Name(m_clock ? m_clock() : QDateTime::currentDateTime()).path();
+}
+
+QString CaptureUtility::RecordPath(const QString& folder) const
+{
+    return folder + QLatin1Char('/')
+        + solvane::SafeFileNamePart(GetPatientID() + QLatin1Char('_') + GetPatientName())
+        + QStringLiteral(".capture");
+}
+
+bool CaptureUtility::WriteCaptureInfo()
+{
+    const QString folder = QFileInfo(GetCaptureFilePath()).path();
+    QFile file(RecordPath(folder));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Cannot write the capture record" << file.fileName() << file.errorString();
+        return false;
+    }
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("CaptureInfo"));
+    xml.writeStartElement(QStringLiteral("PatientInfo"));
+    xml.writeTextElement(QStringLiteral("PatientID"), xmlText(GetPatientID()));
+    xml.writeTextElement(QStringLiteral("PatientName"), xmlText(GetPatientName()));
+    xml.writeTextElement(QStringLiteral("PatientAge"), xmlText(GetPatientAge()));
+    xml.writeTextElement(QStringLiteral("PatientGender"), xmlText(GetPatientGender()));
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("FileList"));
+    const QStringList images = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files,
+                                                      QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : images) {
+        xml.writeStartElement(QStringLiteral("File"));
+        xml.writeTextElement(QStringLiteral("FileName"), name);
+        xml.writeTextElement(QStringLiteral("ImageType"), QStringLiteral("CT"));
+        xml.writeTextElement(QStringLiteral("CreateDate"), GetCreateDate());
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    file.close();
+    if (xml.hasError() || file.error() != QFileDevice::NoError) {
+        qWarning() << "The capture record" << file.fileName() << "is incomplete";
+        return false;
+    }
+    return true;
+}
+
+QString CaptureUtility::HostExchangeFolder()
+{
+    return ApplicationPathSetMgr::GetInstance()->GetHostExchangePath();
+}
+
+QString CaptureUtility::HostImagePath()
+{
+    return QDir(HostExchangeFolder()).filePath(QStringLiteral("0000.jpg"));
+}
+
+QString CaptureUtility::HostScriptPath()
+{
+    return QDir(HostExchangeFolder()).filePath(QStringLiteral("3dViewerOutput.ini"));
+}
+
+bool CaptureUtility::StartedByHost() const
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bInterlocked)
+        return false;
+    return !m_pInterlock || m_pInterlock->IsInterlocked();
+}
+
+bool CaptureUtility::WriteHostOutputScript()
+{
+    if (!StartedByHost())
+        return false;
+    const QString folder = HostExchangeFolder();
+    QDir().mkpath(folder);
+    QFile file(HostScriptPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Cannot write the host output script" << file.fileName() << file.errorString();
+        return false;
+    }
+    const QByteArray rule(73, '#');
+    QByteArray script;
+    script += rule + "\n";
+    script += "#Start of sample script file\n\n";
+    script += "Zel_ScriptOutput_Type002\t\t# Script Version Indicator (Always Should-be)\n\n";
+    script += "JPEG\t\t\t\t\t# Output file type : 'BMP' or 'JPEG'\n\n";
+    script += "FOLDER\t\t'Condole Application' " + QDir::toNativeSeparators(folder).toLocal8Bit() + "\n\n";
+    script += "#End of sample script file\n";
+    script += rule;
+    // The host reads it as a Windows text file.
+    script.replace("\n", "\r\n");
+    const bool written = file.write(script) == script.size();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        qWarning() << "The host output script" << file.fileName() << "is incomplete";
+        return false;
+    }
+    if (m_pInterlock)
+        m_pInterlock->NotifyImageCapturedMsg2Orvisto();
+    return true;
+}
+
+void CaptureUtility::GiveHostCopy(const QImage& image)
+{
+    QDir().mkpath(HostExchangeFolder());
+    if (!image.save(HostImagePath(), "JPG", kViewJpegQuality))
+        qWarning() << "Cannot write the host's exchange image" << HostImagePath();
+}
+
+bool CaptureUtility::SaveCapture(const QImage& image, int quality)
+{
+    const QString path = m_strCaptureFolder + QLatin1Char('/') + m_strFileName;
+    const bool saved = !image.isNull() && image.save(path, "JPG", quality) && QImageReader(path).canRead();
+    if (saved)
+        return true;
+    QFile::remove(path); // nothing half-written is listed or counted
+    qWarning() << "Cannot save the capture" << path;
+    solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Capture"),
+                         tr("The captured image could not be saved:\n%1").arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+void CaptureUtility::FinishCapture(bool counted)
+{
+    m_bPrepared = false;
+    if (m_hooks.unsetWorkspaceCursors)
+        m_hooks.unsetWorkspaceCursors();
+    if (counted)
+        emit IncreaseCaptureCount();
+}
+
+void CaptureUtility::EndCapture()
+{
+    FinishCapture(true);
+}
+
+bool CaptureUtility::CaptureImage(const QImage& image)
+{
+    PrepareCaptureFile();
+    if (!SaveCapture(image, kViewJpegQuality)) {
+        FinishCapture(false);
+        return false;
+    }
+    WriteCaptureInfo();
+    QApplication::clipboard()->setImage(image);
+    if (StartedByHost()) {
+        GiveHostCopy(image);
+        WriteHostOutputScript();
+    }
+    FinishCapture(true);
+    return true;
+}
+
+QImage CaptureUtility::ReadBackBuffer(gfx::Surface* backBuffer)
+{
+    if (!backBuffer || !backBuffer->isBackBuffer() || !backBuffer->swapChain())
+        return QImage();
+    gfx::Device* device = backBuffer->swapChain()->device();
+    if (!device || device->isRecording())
+        return QImage();
+    const gfx::SurfaceDesc d = backBuffer->desc();
+    std::unique_ptr<gfx::Surface> copy = device->createOffscreenPlainSurface(d.width, d.height, gfx::FMT_X8R8G8B8);
+    if (!copy || !device->getRenderTargetData(backBuffer, copy.get()))
+        return QImage();
+    gfx::LockedRect lr;
+    if (!copy->lockRect(&lr, gfx::LOCK_READONLY))
+        return QImage();
+    const QImage image = QImage(static_cast<const uchar*>(lr.bits), d.width, d.height, lr.pitch,
+                                QImage::Format_RGB32)
+                             .copy();
+    copy->unlockRect();
+    return image;
+}
+
+bool CaptureUtility::CaptureBackBuffer(gfx::Surface* backBuffer)
+{
+    return CaptureImage(ReadBackBuffer(backBuffer));
+}
+
+QRect CaptureUtility::SetCaptureArea(QRect start, QRect area)
+{
+    m_rcStart = start;
+    m_rcCaptureArea = area;
+    return area;
+}
+
+QPixmap CaptureUtility::BeginCapture(QPixmap grab)
+{
+    const QImage image = grab.toImage();
+    QWidget* active = QApplication::activeWindow();
+    const QRect blurRect = active ? active->rect() : image.rect();
+    SetOverlayPixmaps(grab, QPixmap::fromImage(BlurImage(image, blurRect, 3, false)));
+    if (active)
+        setGeometry(active->geometry());
+    else
+        resize(grab.size());
+    show();
+    return m_pixBlurred;
+}
+
+void CaptureUtility::SetOverlayPixmaps(const QPixmap& grab, const QPixmap& blurred)
+{
+    m_pixGrab = grab;
+    m_pixBlurred = blurred;
+}
+
+void CaptureUtility::SaveAreaCapture(QRect rect)
+{
+    hide();
+    PrepareCaptureFile();
+    const bool freeArea = m_hooks.takeFreeAreaFlag && m_hooks.takeFreeAreaFlag();
+    const QRect cutRect = (freeArea ? rect : m_pixGrab.rect()).intersected(m_pixGrab.rect());
+    const QPixmap cut = m_pixGrab.copy(cutRect);
+    const QImage image = cut.toImage();
+    if (!SaveCapture(cutRect.isEmpty() ? QImage() : image, -1)) {
+        ResetSelection();
+        FinishCapture(false);
+        return;
+    }
+    WriteCaptureInfo();
+    QApplication::clipboard()->setPixmap(cut);
+    if (StartedByHost()) {
+        GiveHostCopy(image);
+        WriteHostOutputScript();
+    }
+    ResetSelection();
+    FinishCapture(true);
+}
+
+void CaptureUtility::ResetSelection()
+{
+    m_rcStart = QRect();
+    m_rcCaptureArea = QRect();
+    m_rcSelection = QRect();
+    m_ptPress = QPoint();
+    m_ptCurrent = QPoint();
+    m_bDragging = false;
+}
+
+void CaptureUtility::EndAreaWithoutSaving()
+{
+    close();
+    ResetSelection();
+    // The next window capture must save the whole window again.
+    if (m_hooks.takeFreeAreaFlag)
+        m_hooks.takeFreeAreaFlag();
+}
+
+QRect CaptureUtility::Clamped(QPoint a, QPoint b) const
+{
+    const QRect& area = m_rcCaptureArea;
+    QRect r;
+    if (a.x() < b.x()) {
+        r.setLeft(a.x());
+        r.setRight(std::min(b.x(), area.left() + area.width()));
+    } else {
+        r.setLeft(std::max(b.x(), area.left()));
+        r.setRight(a.x());
+    }
+    if (a.y() < b.y()) {
+        r.setTop(a.y());
+        r.setBottom(std::min(b.y(), area.top() + area.height()));
+    } else {
+        r.setTop(std::max(b.y(), area.top()));
+        r.setBottom(a.y());
+    }
+    return r;
+}
+
+void CaptureUtility::mousePressEvent(QMouseEvent* event)
+{
+    m_bDragging = false;
+    const QPoint p = event->pos();
+    const QRect& a = m_rcCaptureArea;
+    if (a.left() < p.x() && p.x() < a.left() + a.width() && a.top() < p.y() && p.y() < a.top() + a.height()) {
+        m_ptPress = p;
+        m_bDragging = true;
+    }
+}
+
+void CaptureUtility::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_bDragging)
+        return;
+    m_rcSelection = Clamped(m_ptPress, event->pos());
+    m_ptCurrent = QPoint(m_ptPress.x() < event->pos().x() ? m_rcSelection.right() : m_rcSelection.left(),
+                         m_ptPress.y() < event->pos().y() ? m_rcSelection.bottom() : m_rcSelection.top());
+    update();
+}
+
+void CaptureUtility::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_bDragging)
+        return;
+    m_ptCurrent = event->pos();
+    if (m_ptCurrent.x() == m_ptPress.x()) {
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("No data has Captured."),
+                             tr("Check your capture range."));
+        EndAreaWithoutSaving();
+    } else if (m_ptCurrent.y() == m_ptPress.y()) {
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("No data has captured."),
+                             tr("Check Your Capture Range"));
+        EndAreaWithoutSaving();
+    } else {
+        SaveAreaCapture(Clamped(m_ptPress, m_ptCurrent));
+    }
+}
+
+void CaptureUtility::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return;
+    EndAreaWithoutSaving();
+    if (m_hooks.resetToolState)
+        m_hooks.resetToolState();
+}
+
+void CaptureUtility::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(m_pixBlurred.rect(), m_pixBlurred);
+    if (!m_rcSelection.isNull())
+        painter.drawPixmap(m_rcSelection, m_pixGrab, m_rcSelection);
+    m_penSelection = QPen(QColor(173, 255, 47, 255), 1, Qt::DashLine);
+    painter.setPen(m_penSelection);
+    painter.drawRect(m_rcSelection);
+}
+
+QImage CaptureUtility::BlurImage(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
+{
+    static const int table[17] = {14, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+    const int alpha = radius < 1 ? 16 : (radius > 17 ? 1 : table[radius - 1]);
+
+    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect r = rect.intersected(result.rect());
+    if (r.isEmpty())
+        return result;
+    const int r1 = r.top(), r2 = r.bottom(), c1 = r.left(), c2 = r.right();
+    const int bpl = result.bytesPerLine();
+    uchar* bits = result.bits();
+    // The alpha byte of a 32-bit pixel in memory.
+    const int alphaByte = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0;
+    const int firstChannel = alphaOnly ? alphaByte : 0;
+    const int lastChannel = alphaOnly ? alphaByte : 3;
+
+    auto pass = [&](uchar* p, int count, int step) {
+        int running[4];
+        for (int i = firstChannel; i <= lastChannel; ++i)
+            running[i] = p[i] << 4;
+        for (int j = 1; j < count; ++j) {
+            p += step;
+            for (int i = firstChannel; i <= lastChannel; ++i) {
+                running[i] += ((p[i] << 4) - running[i]) * alpha / 16;
+                p[i] = uchar(running[i] >> 4);
+            }
+        }
+    };
+    const int rows = r2 - r1 + 1, cols = c2 - c1 + 1;
+    for (int c = c1; c <= c2; ++c)
+        pass(bits + r1 * bpl + c * 4, rows, bpl);
+    for (int row = r1; row <= r2; ++row)
+        pass(bits + row * bpl + c1 * 4, cols, 4);
+    for (int c = c1; c <= c2; ++c)
+        pass(bits + r2 * bpl + c * 4, rows, -bpl);
+    for (int row = r1; row <= r2; ++row)
+        pass(bits + row * bpl + c2 * 4, cols, -4);
+    return result;
+}
