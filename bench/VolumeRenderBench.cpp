@@ -186,7 +186,7 @@ void main() {
                   texture(vol, t + vec3(0, 0, d.z)).r - texture(vol, t - vec3(0, 0, d.z)).r);
     float gl = length(g);
     vec3 rgb = gl > 0.0 ? c.rgb * (0.35 + 0.65 * abs(dot(-g / gl, normalize(light)))) : c.rgb;
-    o = vec4(rgb, c.a * alpha);
+    o = vec4(clamp((rgb - 0.5) * 1.0 + 0.5, 0.0, 1.0), c.a * alpha);
 })";
 
 const char* kBareWindowedFs = R"(#version 330 core
@@ -226,6 +226,12 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
     SweepSlicePolygons(depth, float(state.range(0)), extent, flipY, [&](const SlicePolygonVertex* v, int k) {
         fans.emplace_back(v, v + k);
     });
+    std::vector<SlicePolygonVertex> packed;
+    std::vector<GLint> firsts;
+    for (const auto& fan : fans) {
+        firsts.push_back(GLint(packed.size()));
+        packed.insert(packed.end(), fan.begin(), fan.end());
+    }
     const GLuint prog = bareProgram(f, kBareVs, fs);
     GLuint sampler = 0, vao = 0, vbo = 0;
     f->glGenSamplers(1, &sampler);
@@ -263,14 +269,13 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
         f->glActiveTexture(GL_TEXTURE1);
         f->glBindSampler(1, 0);
         f->glBindTexture(GL_TEXTURE_2D, app.GetTFTexture(legendSlot)->glTexture());
-        for (const auto& fan : fans) {
-            f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fan.size() * sizeof(SlicePolygonVertex)), fan.data(),
-                            GL_STREAM_DRAW);
-            f->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SlicePolygonVertex), nullptr);
-            f->glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(SlicePolygonVertex),
-                                     reinterpret_cast<void*>(24));
-            f->glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(fan.size()));
-        }
+        // One upload per frame of every fan, then one draw per plane.
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed.size() * sizeof(SlicePolygonVertex)), packed.data(),
+                        GL_STREAM_DRAW);
+        f->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SlicePolygonVertex), nullptr);
+        f->glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(SlicePolygonVertex), reinterpret_cast<void*>(24));
+        for (size_t i = 0; i < fans.size(); ++i)
+            f->glDrawArrays(GL_TRIANGLE_FAN, firsts[i], GLsizei(fans[i].size()));
         f->glFinish();
     };
     warmUp(frame);
