@@ -80,9 +80,14 @@ bool ColorScaleTexture::GetColor(ArgbColor* out, float fraction) const
 {
     if (!m_pTable || !out)
         return false;
-    int index = int((1.0f - fraction) * float(m_nCount - 1));
     // Callers keep the fraction in 0..1; never read outside the table.
-    index = index < 0 ? 0 : (index >= m_nCount ? m_nCount - 1 : index);
+    const float last = float(m_nCount - 1);
+    float position = (1.0f - fraction) * last;
+    if (!(position >= 0.0f))
+        position = 0.0f;
+    if (position > last)
+        position = last;
+    const int index = int(position);
     *out = m_pTable[size_t(index)];
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 using gfx::Matrix;
 using gfx::Vec3;

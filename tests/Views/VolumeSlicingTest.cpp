@@ -479,6 +479,7 @@ TEST_F(RecordedSlicing, LitSetsMatricesEyeAndLight)
     EXPECT_NEAR(light[3], s, 1e-6f);
     EXPECT_EQ(r.params.at("bBonePreset")[0], 0.f);
     EXPECT_FALSE(stateRecorded(RS_LIGHTING, 1));
+    EXPECT_EQ(r.params.at("light"), std::vector<float>(7, 0.f));
     // The translation moves the box to depths 3..4 and the first plane to its far face.
     const auto* v = reinterpret_cast<const SlicePolygonVertex*>(r.vertices.constData());
     EXPECT_FLOAT_EQ(v[0].position.z, 3.0f);
