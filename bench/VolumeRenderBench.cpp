@@ -164,6 +164,21 @@ void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
 }
 BENCHMARK(BM_RenderVolumeSlicesWindowed)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// The slicing geometry alone, without drawing: what the renderers add on the CPU.
+void BM_SweepSlicePolygons(benchmark::State& state)
+{
+    const Matrix depth = MatrixRotationX(-1.57f) * MatrixRotationY(0.5f) *
+                         MatrixLookAtLH(Vec3(-3.2299f, 2.0845f, -15), Vec3(0, 0, 0), Vec3(0, 1, 0));
+    const Vec3 extent(10.22f, 10.22f, 7.98f);
+    for (auto _ : state) {
+        int vertices = 0;
+        SweepSlicePolygons(depth, float(state.range(0)), extent, false,
+                           [&](const SlicePolygonVertex*, int k) { vertices += k; });
+        benchmark::DoNotOptimize(vertices);
+    }
+}
+BENCHMARK(BM_SweepSlicePolygons)->Arg(400)->Unit(benchmark::kMicrosecond);
+
 // --- the same polygons in bare GL ---
 
 const char* kBareVs = R"(#version 330 core
