@@ -54,11 +54,6 @@ vec4 legendColor(float v)
     return c;
 }
 
-bool outsideCut(float v)
-{
-    return CutRange.z != 0.0 && (v < CutRange.x || v > CutRange.y);
-}
-
 // Two-sided headlight shading in model space.
 vec3 shade(vec3 base, vec3 n, vec3 eye)
 {
@@ -172,16 +167,6 @@ void main()
     fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
 }
 
-@fragment fsVolumeCut
-in vec3 vTex;
-void main()
-{
-    float v = texture(TexVolume, vTex).r;
-    if (outsideCut(v)) discard;
-    vec4 c = legendColor(v);
-    fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
-}
-
 @fragment fsDensity
 in vec3 vTex;
 void main()
@@ -263,6 +248,6 @@ void main()
 @pass 3 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
 @pass 4 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
 @pass 5 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
-@pass 6 vertex=vsSlicing fragment=fsVolumeCut blend=srcalpha,invsrcalpha zwrite=0 cull=none
+@pass 6 vertex=vsSlicing fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zwrite=0 cull=none
 @pass 7 vertex=vsPanorama2D fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
 @pass 8 vertex=vsPlane3D fragment=fsPlane3D blend=off cull=none

@@ -1,0 +1,339 @@
+// View-aligned slicing of a 512x512x400 volume into a 512x512 view: the lit
+// renderer of the 3D views and the windowed slab renderer, each beside bare GL
+// drawing the same polygons with the same sampling on the same context. The
+// /133 runs are the reduced count while a 3D view is dragged.
+// Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
+
+#include "Views/VolumeSlicing.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "solvaneApp.h"
+
+#include <QGuiApplication>
+#include <QOpenGLFunctions_3_3_Core>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace gfx;
+
+namespace {
+
+constexpr int kSize = 512;
+constexpr int kDepth = 400;
+
+struct Env
+{
+    std::unique_ptr<solvaneApp> app;
+    std::unique_ptr<SwapChain> chain;
+    Matrix world, view, proj;
+};
+
+Env* g_env = nullptr;
+
+bool fillVolume(VolumeTexture& vol)
+{
+    LockedBox box;
+    if (!vol.lockBox(&box, LOCK_DISCARD))
+        return false;
+    // A ball of bone in soft tissue, with a little texture so the gradient works.
+    for (int z = 0; z < vol.depth(); ++z)
+        for (int y = 0; y < vol.height(); ++y) {
+            float* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                  size_t(y) * box.rowPitch);
+            for (int x = 0; x < vol.width(); ++x) {
+                const float dx = x - 256.f, dy = y - 256.f, dz = (z - 200.f) * 1.28f;
+                const bool bone = dx * dx + dy * dy + dz * dz < 200.f * 200.f;
+                row[x] = (bone ? 2500.f : 1000.f) + float((x ^ y ^ z) & 63);
+            }
+        }
+    return vol.unlockBox();
+}
+
+bool setUp()
+{
+    if (g_env)
+        return true;
+    auto env = std::make_unique<Env>();
+    env->app = std::make_unique<solvaneApp>();
+    solvaneApp& app = *env->app;
+    SetApp(&app);
+    app.m_pDevice = std::make_unique<Device>();
+    Device& dev = *app.m_pDevice;
+    if (!dev.isValid())
+        return false;
+    const QByteArray src = qgetenv("SOLVANE_SOURCE_DIR");
+    const QString dir = src.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
+                                      : QString::fromLocal8Bit(src) + "/resources/effects";
+    QString err;
+    auto general = Effect::createFromFile(&dev, Effect::effectPath("solvaneViewer.asm", dir), &err);
+    auto volume = Effect::createFromFile(&dev, Effect::effectPath("VolumeShader.asm", dir), &err);
+    if (!general || !volume) {
+        qWarning("effect: %s", qPrintable(err));
+        return false;
+    }
+    app.m_pResources.setEffect(ResourceTable::GeneralEffect, std::move(general));
+    app.m_pResources.setEffect(ResourceTable::VolumeEffect, std::move(volume));
+    for (int slot : {0, 8}) {
+        auto legend = dev.createTexture(256, 1, FMT_A8R8G8B8);
+        LockedRect lr;
+        if (!legend || !legend->lockRect(&lr, 0))
+            return false;
+        for (int i = 0; i < 256; ++i)
+            static_cast<quint32*>(lr.bits)[i] = (i < 64 ? 0u : 0x30000000u) | quint32(i) * 0x010101u;
+        legend->unlockRect();
+        app.m_pResources.setTexture(slot, std::move(legend));
+    }
+    app.m_pVolumeTexture = dev.createVolumeTexture(kSize, kSize, kDepth, FMT_R32F);
+    if (!app.m_pVolumeTexture || !fillVolume(*app.m_pVolumeTexture))
+        return false;
+    app.m_volumeInfo.extent[0] = app.m_volumeInfo.extent[1] = 0.02f * (kSize - 1);
+    app.m_volumeInfo.extent[2] = 0.02f * (kDepth - 1);
+    app.m_volumeInfo.m_nMinVoxel = 0;
+    app.m_volumeInfo.m_nMaxVoxel = 2600;
+    app.m_fRange[0] = -3660;
+    app.m_fRange[1] = 14000;
+    app.m_fCutRange[0] = 500;
+    app.m_fCutRange[1] = 10000;
+    app.m_nTFPreset = 0;
+    app.m_nTF2DPreset = 8;
+    env->chain = dev.createAdditionalSwapChain(nullptr, kSize, kSize);
+    if (!env->chain)
+        return false;
+    dev.setRenderTarget(0, env->chain->getBackBuffer(0));
+    env->world = MatrixRotationX(-1.57f) * MatrixRotationY(0.5f);
+    env->view = MatrixLookAtLH(Vec3(-3.2299f, 2.0845f, -15), Vec3(0, 0, 0), Vec3(0, 1, 0));
+    env->proj = MatrixOrthoLH(12, 12, 0.1f, 100);
+    g_env = env.release();
+    return true;
+}
+
+void tearDown()
+{
+    if (!g_env)
+        return;
+    delete g_env;
+    g_env = nullptr;
+    SetApp(nullptr);
+}
+
+template <typename F>
+void warmUp(F& frame)
+{
+    for (int i = 0; i < 3; ++i)
+        frame();
+}
+
+void BM_RenderVolumeSlicesLit(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    Device& dev = *g_env->app->m_pDevice;
+    Effect* fx = g_env->app->m_pResources.effect(ResourceTable::VolumeEffect);
+    const float slices = float(state.range(0));
+    auto frame = [&] {
+        dev.clear(0xFF000000);
+        fx->setTechnique("VolumeRender");
+        RenderVolumeSlicesLit(fx, &g_env->world, &g_env->view, &g_env->proj, slices, 0.8f);
+        dev.gl()->glFinish();
+    };
+    warmUp(frame);
+    for (auto _ : state)
+        frame();
+}
+BENCHMARK(BM_RenderVolumeSlicesLit)->Arg(400)->Arg(400 / 3)->Unit(benchmark::kMillisecond);
+
+void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    Device& dev = *g_env->app->m_pDevice;
+    Effect* fx = g_env->app->m_pResources.effect(ResourceTable::GeneralEffect);
+    fx->setMatrix("matProj", g_env->proj);
+    const Matrix worldView = g_env->world * g_env->view;
+    const float slices = float(state.range(0));
+    auto frame = [&] {
+        dev.clear(0xFF000000);
+        RenderVolumeSlicesWindowed(fx, &worldView, slices, 1, 0, 50);
+        dev.gl()->glFinish();
+    };
+    warmUp(frame);
+    for (auto _ : state)
+        frame();
+}
+BENCHMARK(BM_RenderVolumeSlicesWindowed)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// The slicing geometry alone, without drawing: what the renderers add on the CPU.
+void BM_SweepSlicePolygons(benchmark::State& state)
+{
+    const Matrix depth = MatrixRotationX(-1.57f) * MatrixRotationY(0.5f) *
+                         MatrixLookAtLH(Vec3(-3.2299f, 2.0845f, -15), Vec3(0, 0, 0), Vec3(0, 1, 0));
+    const Vec3 extent(10.22f, 10.22f, 7.98f);
+    for (auto _ : state) {
+        int vertices = 0;
+        SweepSlicePolygons(depth, float(state.range(0)), extent, false,
+                           [&](const SlicePolygonVertex*, int k) { vertices += k; });
+        benchmark::DoNotOptimize(vertices);
+    }
+}
+BENCHMARK(BM_SweepSlicePolygons)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// --- the same polygons in bare GL ---
+
+const char* kBareVs = R"(#version 330 core
+layout(location = 0) in vec3 pos; layout(location = 3) in vec3 tex; out vec3 t;
+uniform mat4 wvp;
+void main() { t = tex; vec4 p = vec4(pos, 1.0) * wvp; gl_Position = vec4(p.x, p.y, 2.0 * p.z - p.w, p.w); })";
+
+// What the lit pass does per fragment: cut, lookup, central-difference gradient, shading.
+const char* kBareLitFs = R"(#version 330 core
+in vec3 t; out vec4 o;
+uniform sampler3D vol; uniform sampler2D lut; uniform vec4 range; uniform vec4 cut; uniform vec3 light; uniform float alpha;
+void main() {
+    float v = texture(vol, t).r;
+    if (v < cut.x || v > cut.y) discard;
+    vec4 c = texture(lut, vec2(clamp((v - range.x) * range.z, 0.0, 1.0), 0.5));
+    if (c.a <= 0.0) discard;
+    vec3 d = 1.0 / vec3(textureSize(vol, 0));
+    vec3 g = vec3(texture(vol, t + vec3(d.x, 0, 0)).r - texture(vol, t - vec3(d.x, 0, 0)).r,
+                  texture(vol, t + vec3(0, d.y, 0)).r - texture(vol, t - vec3(0, d.y, 0)).r,
+                  texture(vol, t + vec3(0, 0, d.z)).r - texture(vol, t - vec3(0, 0, d.z)).r);
+    float gl = length(g);
+    vec3 rgb = gl > 0.0 ? c.rgb * (0.35 + 0.65 * abs(dot(-g / gl, normalize(light)))) : c.rgb;
+    o = vec4(clamp((rgb - 0.5) * 1.0 + 0.5, 0.0, 1.0), c.a * alpha);
+})";
+
+const char* kBareWindowedFs = R"(#version 330 core
+in vec3 t; out vec4 o;
+uniform sampler3D vol; uniform sampler2D lut; uniform vec4 range; uniform vec4 cut; uniform vec3 light; uniform float alpha;
+void main() {
+    vec4 c = texture(lut, vec2(clamp((texture(vol, t).r - range.x) * range.z, 0.0, 1.0), 0.5));
+    o = vec4(clamp((c.rgb - 0.5) * 1.0 + 0.5, 0.0, 1.0), c.a * alpha);
+})";
+
+GLuint bareProgram(QOpenGLFunctions_3_3_Core* f, const char* vs, const char* fs)
+{
+    auto sh = [&](GLenum t, const char* s) {
+        GLuint id = f->glCreateShader(t);
+        f->glShaderSource(id, 1, &s, nullptr);
+        f->glCompileShader(id);
+        return id;
+    };
+    GLuint p = f->glCreateProgram();
+    f->glAttachShader(p, sh(GL_VERTEX_SHADER, vs));
+    f->glAttachShader(p, sh(GL_FRAGMENT_SHADER, fs));
+    f->glLinkProgram(p);
+    return p;
+}
+
+void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, const Matrix& wvp, bool flipY,
+                int legendSlot, Vec4 range)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    solvaneApp& app = *g_env->app;
+    Device& dev = *app.m_pDevice;
+    dev.makeCurrent();
+    auto* f = dev.gl();
+    const Vec3 extent(app.m_volumeInfo.extent[0], app.m_volumeInfo.extent[1], app.m_volumeInfo.extent[2]);
+    std::vector<std::vector<SlicePolygonVertex>> fans;
+    SweepSlicePolygons(depth, float(state.range(0)), extent, flipY, [&](const SlicePolygonVertex* v, int k) {
+        fans.emplace_back(v, v + k);
+    });
+    std::vector<SlicePolygonVertex> packed;
+    std::vector<GLint> firsts;
+    for (const auto& fan : fans) {
+        firsts.push_back(GLint(packed.size()));
+        packed.insert(packed.end(), fan.begin(), fan.end());
+    }
+    const GLuint prog = bareProgram(f, kBareVs, fs);
+    GLuint sampler = 0, vao = 0, vbo = 0;
+    f->glGenSamplers(1, &sampler);
+    f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        f->glSamplerParameteri(sampler, w, GL_CLAMP_TO_BORDER);
+    f->glGenVertexArrays(1, &vao);
+    f->glGenBuffers(1, &vbo);
+    f->glBindVertexArray(vao);
+    f->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    f->glEnableVertexAttribArray(0);
+    f->glEnableVertexAttribArray(3);
+    auto frame = [&] {
+        f->glClearColor(0, 0, 0, 1);
+        f->glClearDepth(1.0);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        f->glEnable(GL_DEPTH_TEST);
+        f->glDepthFunc(GL_LEQUAL);
+        f->glDepthMask(GL_FALSE);
+        f->glDisable(GL_CULL_FACE);
+        f->glUseProgram(prog);
+        f->glUniformMatrix4fv(f->glGetUniformLocation(prog, "wvp"), 1, GL_TRUE, &wvp._11);
+        f->glUniform1i(f->glGetUniformLocation(prog, "vol"), 0);
+        f->glUniform1i(f->glGetUniformLocation(prog, "lut"), 1);
+        f->glUniform4f(f->glGetUniformLocation(prog, "range"), range.x, range.y, range.z, range.w);
+        f->glUniform4f(f->glGetUniformLocation(prog, "cut"), 500, 10000, 1.f / 9500, 0);
+        f->glUniform3f(f->glGetUniformLocation(prog, "light"), 1, 1, 1);
+        f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), 0.8f);
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindSampler(0, sampler);
+        f->glBindTexture(GL_TEXTURE_3D, app.m_pVolumeTexture->glTexture());
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindSampler(1, 0);
+        f->glBindTexture(GL_TEXTURE_2D, app.GetTFTexture(legendSlot)->glTexture());
+        // One upload per frame of every fan, then one draw per plane.
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed.size() * sizeof(SlicePolygonVertex)), packed.data(),
+                        GL_STREAM_DRAW);
+        f->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SlicePolygonVertex), nullptr);
+        f->glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(SlicePolygonVertex), reinterpret_cast<void*>(24));
+        for (size_t i = 0; i < fans.size(); ++i)
+            f->glDrawArrays(GL_TRIANGLE_FAN, firsts[i], GLsizei(fans[i].size()));
+        f->glFinish();
+    };
+    warmUp(frame);
+    for (auto _ : state)
+        frame();
+    state.counters["fans"] = double(fans.size());
+    f->glDeleteBuffers(1, &vbo);
+    f->glDeleteVertexArrays(1, &vao);
+    f->glDeleteSamplers(1, &sampler);
+    f->glDeleteProgram(prog);
+    // The layer caches GL bindings: start the next run from a fresh device.
+    tearDown();
+}
+
+void BM_RenderVolumeSlicesLit_BareGL(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const Matrix worldView = g_env->world * g_env->view;
+    bareSlices(state, kBareLitFs, worldView, worldView * g_env->proj, false, 0,
+               Vec4(-3660, 14000, 1.f / 17660, 0));
+}
+BENCHMARK(BM_RenderVolumeSlicesLit_BareGL)->Arg(400)->Arg(400 / 3)->Unit(benchmark::kMillisecond);
+
+void BM_RenderVolumeSlicesWindowed_BareGL(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const Matrix worldView = g_env->world * g_env->view;
+    bareSlices(state, kBareWindowedFs, worldView, worldView * g_env->proj, false, 8, Vec4(0, 2600, 1.f / 2600, 0));
+}
+BENCHMARK(BM_RenderVolumeSlicesWindowed_BareGL)->Arg(400)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Device::installDefaultFormat();
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    tearDown();
+    return 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Math.h"
+
+#include <array>
+#include <functional>
+
+namespace gfx {
+class Effect;
+}
+
+// View-aligned slicing of the volume box: the unit cube of the volume texture
+// is cut by planes of constant view depth, far to near, and each cut polygon
+// is drawn as one triangle fan. Unit-cube corner i lies at
+// (i & 1, (i >> 1) & 1, (i >> 2) & 1).
+
+// One cube edge: the axis it runs along (0 x, 1 y, 2 z), the coordinates on
+// the two other axes (in x, y, z order) and its corners, the first at
+// running coordinate 0.
+struct SliceEdge
+{
+    int axis;
+    float fixed[2];
+    int corners[2];
+};
+extern const SliceEdge SliceEdgeTable[12];
+
+// Row per corner mask (bit i: corner i nearer than the plane): the edges the
+// plane cuts, in order around the polygon, ended by -1. Masks no plane can
+// produce start with -1.
+using SliceCaseRow = std::array<int, 8>;
+const std::array<SliceCaseRow, 256>& SliceCaseTable();
+
+// Vertex of a cut polygon: position in volume space (cm), the unit-cube point
+// as normal and as 3D texture coordinate.
+struct SlicePolygonVertex
+{
+    gfx::Vec3 position;
+    gfx::Vec3 normal;
+    gfx::Vec3 tex;
+};
+static_assert(sizeof(SlicePolygonVertex) == 36, "drawn as XYZ | NORMAL | TEX1 with 3 components");
+constexpr quint32 kSlicePolygonFvf = gfx::FVF_XYZ | gfx::FVF_NORMAL | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0);
+constexpr int kMaxSlicePolygonVertices = 6;
+
+// Where the plane at planeDepth cuts the edge, from the corners' depths;
+// the origin for an edge number outside 0..11.
+gfx::Vec3* SlicePlaneEdgePoint(gfx::Vec3* out, const float depth[8], float planeDepth, int edge);
+
+// View depth of each unit-cube corner through m (row vectors: its z column).
+void SliceCornerDepths(const gfx::Matrix& m, float depth[8]);
+
+// The polygon of the plane at planeDepth; returns its vertex count, 0 when
+// the plane cuts nothing. flipY samples the texture at 1 - y (position keeps y).
+int BuildSlicePolygon(const float depth[8], float planeDepth, const gfx::Vec3& extent, bool flipY,
+                      SlicePolygonVertex out[kMaxSlicePolygonVertices]);
+
+// The sweep: divisor steps from the farthest corner towards the nearest, each
+// non-empty polygon handed to visit. Returns the number of polygons visited.
+// A negative divisor would never end; it visits nothing.
+using SlicePolygonVisitor = std::function<void(const SlicePolygonVertex* vertices, int count)>;
+int SweepSlicePolygons(const gfx::Matrix& depthMatrix, float divisor, const gfx::Vec3& extent, bool flipY,
+                       const SlicePolygonVisitor& visit);
+
+// The volume renderers of the 3D and slab views. All draw on the application's
+// device with its volume texture and transfer-function textures; see each
+// caller for the arguments.
+
+// Lit slicing with pass 0 of the technique the caller set on effect.
+void RenderVolumeSlicesLit(gfx::Effect* effect, const gfx::Matrix* world, const gfx::Matrix* view,
+                           const gfx::Matrix* proj, float sliceCount, float alpha);
+// The sculpted volume, technique "Volume" pass 6.
+void RenderVolumeSlicesClipped(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, int tfIndex,
+                               float alpha, float scale);
+// Windowed slab of the 2D transfer function; windowing is the main window's
+// 2D windowing value (50 neutral).
+void RenderVolumeSlicesWindowed(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float scale,
+                                int alphaLevel, int windowing);
+// Always the general effect.
+void RenderVolumeSlicesAdj(const gfx::Matrix* texTransform, float sliceCount, float scale, float alpha);
+void RenderVolumeSlicesDensity(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float alpha,
+                               const float range[2], float scale);
+void RenderVolumeSlicesMeasure(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount,
+                               const float cutRange[2], float scale);
