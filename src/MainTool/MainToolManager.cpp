@@ -1396,6 +1396,8 @@ void MainToolManager::ToggleCaptureList()
 void MainToolManager::HideCaptureList()
 {
     m_nCaptureListScrollColumn = 0;
+    if (!m_pCaptureList)
+        return;
     m_pCaptureList->horizontalScrollBar()->setValue(0);
     m_pCaptureList->hide();
 }
@@ -1418,6 +1420,8 @@ void MainToolManager::BuildCaptureList()
     while (names.size() > 500)
         names.removeFirst(); // the newest 500 stay
     const int n = names.size();
+    if (!m_pCaptureList)
+        m_pCaptureList = new QTableWidget(nullptr);
 
     const int ws = Workspace();
     QWidget* reference = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <memory>
@@ -12,7 +14,6 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QStateMachine;
-class QTableWidget;
 class QTimer;
 class QVBoxLayout;
 class ReleaseNote;
@@ -218,6 +219,7 @@ private:
     QPixmap GrabActiveWindow(QRect* rect) const;
 
     std::unique_ptr<ToolPanelCapture> m_pCaptureUtility;
-    QTableWidget* m_pCaptureList = nullptr;
+    // Shown inside a work-space layout, which then owns it.
+    QPointer<QTableWidget> m_pCaptureList;
     int m_nCaptureListScrollColumn = 0;
 };

@@ -507,3 +507,28 @@ TEST(FileCommands, HelpStackEndsOnTheBottomWidget)
 }
 
 } // namespace
+
+namespace {
+
+// Reset viewport answered Yes puts the panorama clip planes back by half the
+// extent; answered No it changes nothing.
+TEST(FileCommands, ResetViewportShiftsThePanoramaPlanesOnlyWhenConfirmed)
+{
+    Panel p;
+    p.env.app.m_volumeInfo.extent[0] = 16;
+    p.env.app.m_volumeInfo.extent[1] = 16;
+    p.env.app.m_volumeInfo.extent[2] = 10;
+    p.env.app.InitVolumeRanges();
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        solvane::SetMessageHandler([answer](solvane::MessageKind, const QString&, const QString&) { return answer; });
+        p.tool->m_bClipResetPending = false;
+        p.tool->OnBnClickedResetViewport();
+        const bool yes = answer == QMessageBox::Yes;
+        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[0][0].z, yes ? 5.0f : 0.0f);
+        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[3][0].x, yes ? 8.0f : 0.0f);
+        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[4][0].z, 0.0f); // the MPR planes stay
+        EXPECT_FALSE(p.tool->m_bClipResetPending);
+    }
+}
+
+} // namespace
