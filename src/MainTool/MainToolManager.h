@@ -1,41 +1,225 @@
 #pragma once
 
+#include <QPointer>
+#include <QRect>
+#include <QTableWidget>
 #include <QWidget>
 
-class QSlider;
+#include <memory>
 
-// The tool panel; its tools come with the main-window work. The sliders and
-// the states the study open resets stand here already.
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QStateMachine;
+class QTimer;
+class QVBoxLayout;
+class ReleaseNote;
+class ReportToolManager;
+class SettingDialog;
+class StyleSheetUI;
+class ToolPanelCapture;
+struct ToolGroupButtons;
+
+// The tool panel's form: non-owning pointers to its widgets and layouts.
+struct Ui_MainToolManager
+{
+    QVBoxLayout* verticalLayout = nullptr;
+    QWidget* MainToolWidget_Top_2 = nullptr;
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QWidget* MainToolWidget_Top = nullptr;
+    QPushButton* Button_ViewReset = nullptr;
+    QPushButton* Button_AnnotationReset = nullptr;
+    QPushButton* Button_Sharpening = nullptr;
+    QSlider* Slider_Contrast = nullptr;
+    QSlider* Slider_Brightness = nullptr;
+    QFrame* line = nullptr;
+    QFrame* line_2 = nullptr;
+    QSlider* Slider_Transfer = nullptr;
+    QPushButton* btnMprLineOff = nullptr;
+    QPushButton* Button_SharpeningHard = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    QWidget* scrollAreaWidgetContents = nullptr;
+    QPushButton* Button_Capture = nullptr;
+    QPushButton* Button_Annotation = nullptr;
+    QPushButton* Button_2DMeasurement = nullptr;
+    QWidget* MainToolWidget_Bottom = nullptr;
+    QVBoxLayout* verticalLayout_3 = nullptr;
+    QWidget* widget_3 = nullptr;
+
+    void setupUi(QWidget* panel);
+    void retranslateUi(QWidget* panel);
+};
+
+// The tool panel: a 94 px strip beside the work spaces with the view and
+// annotation resets, the 2D/3D sliders, the sharpen filters and the
+// slide-in annotation, measurement and capture tool columns.
 class MainToolManager : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit MainToolManager(QWidget* parent = nullptr);
+    ~MainToolManager() override;
 
-    // Mode 1 resets the clipping sliders and planes; modes 0 and 2 apply the
-    // pending slider defaults. Both come with the tool-panel work.
-    void DefaultSliderValue(int /*mode*/) {}
-    void ResetCapturePanel() {}
+    SettingDialog* GetSettingDialog() const { return m_pSettingDialog; }
+    ToolPanelCapture* GetCaptureUtility() const { return m_pCaptureUtility.get(); }
+    // Plugs the capture overlay in (the panel owns it).
+    void SetCaptureUtility(std::unique_ptr<ToolPanelCapture> capture);
+    QTableWidget* GetCaptureList() const { return m_pCaptureList; }
 
+    void ToggleToolButtonsEnabled();
+    void NotifySculptureChanged() {}
+    void CheckAnnotationDraw();
+    void ResetToolState();
+    void UncheckOtherToolButtons();
+
+    // Windowing, clipping and filters.
+    void DefaultSliderValue(int mode);
+    void ResetClippingPlanes();
+    void ShiftPanoramaClipPlanes();
+    void ResetTransferSlider();
+
+    // Capture list.
+    void HideCaptureList();
+    void ShowCaptureList();
+    void BuildCaptureList();
+    void ToggleCaptureList();
+    void UpdateCaptureCountStyle();
+    void ResetCapturePanel();
+    // The capture-count style sheet of Button_Capture for a count.
+    static QString CaptureCountStyle(int count);
+
+    // File, project and view commands.
+    void CreateToolBars();
+    void LoadSliderPresets();
+    void CloseOpenToolGroup();
+    void ClearGroupFlags();
+
+    Ui_MainToolManager m_ui;
+    ToolGroupButtons* m_pGroupButtons = nullptr;
+    bool m_bReportMode = false;
+    QRect m_rcButton2DMeasurement;
+    QRect m_rcButtonAnnotation;
+    QRect m_rcButtonCapture;
+    bool m_bFileGroupOpen = false;
+    bool m_b2DMeasureGroupOpen = false;
+    bool m_b3DMeasureGroupOpen = false;
+    bool m_bCaptureGroupOpen = false;
+    bool m_bLayoutGroupOpen = false;
+    bool m_bAnnotationGroupOpen = false;
+    int m_nCaptureCount = 0;
+    bool m_bCaptureListShown = false;
+    int m_nPanoClipAxial = 100;
+    int m_nPanoClipSagittal = 100;
+    int m_nPanoClipCoronal = 100;
+    int m_nMprClipAxial = 100;
+    int m_nMprClipSagittal = 100;
+    int m_nMprClipCoronal = 100;
+    bool m_bClipResetPending = true;
+    ReleaseNote* m_pReleaseNote = nullptr;
+    SettingDialog* m_pSettingDialog = nullptr;
+    ReportToolManager* m_pReportToolManager = nullptr;
+    StyleSheetUI* m_pStyleSheet = nullptr;
+    QLabel* m_pHelpPopup = nullptr;
+    QPushButton* m_pBtnHelp1 = nullptr;
+    QPushButton* m_pBtnHelp2 = nullptr;
+    QPushButton* m_pBtnHelp3 = nullptr;
+    QPushButton* m_pBtnHelp4 = nullptr;
+    QPushButton* m_pBtnHelp5 = nullptr;
+    bool m_bClippingOff = true;
+    bool m_bProjectSaveCancelled = false;
+    bool m_bFreeAreaCapture = false;
+    QTimer* m_pRefreshTimer = nullptr;
+    int m_nSharpen = 0;
+    int m_nSharpenHard = 0;
+
+    // Names the study open and load already use.
     QSlider* m_pBrightnessSlider = nullptr;
     QSlider* m_pContrastSlider = nullptr;
     QSlider* m_pTransferSlider = nullptr;
     bool m_bSliderDefaultsPending = false;
     bool m_bClipping = false;
-    bool m_bSharpen = false;
-    bool m_bSharpenHard = false;
+    bool m_bSharpen = false;     // mirrors m_nSharpen
+    bool m_bSharpenHard = false; // mirrors m_nSharpenHard
 
 public slots:
-    void OnBnClickedPanoramaView() {}
-    void OnBnClickedSharpening();
-    void OnBnClickedSharpeningHard();
+    void OnBnClickedResetViewport();
+    void OnBnClickedResetAnnotation();
+    void OnBnClickedImplantView();
+    void OnBnClickedPanoramaView();
+    void OnBnClickedFileOpen();
+    void OnBnClickedReport();
+    void OnBnClickedLayout3x3();
+    void OnBnClickedMPRView();
+    void OnBnClickedMeasurement2D();
+    void OnBnClickedAnnotation();
+    void OnBnClickedCapture();
     void ValueChangedBrightness();
     void ValueChangedContrast();
+    void ValueChangedOpacity();
     void ValueChangedTrasfer();
+    void ValueChangedClipping_Axial();
+    void ValueChangedClipping_Sagital();
+    void ValueChangedClipping_Coronal();
+    void OnChkBoxClickedClipping();
+    void OnChkBoxClickedFlip();
+    void OnFileLoad();
+    void OnFileSave();
+    void OnAnnotation2Ddistance();
+    void OnAnnotationArrow();
+    void OnAnnotationCircle();
+    void OnAnnotationRect();
+    void OnLineProfile();
+    void OnAnnotationPolygon();
+    void OnAnnotationLines();
+    void OnAnnotation3pAngle();
+    void OnAnnotationText();
+    void OnCapture();
+    void OnCaptureFreeArea();
+    void OnCaptureFrameCapture();
+    void OnCaptureThumnail();
+    void OnButtonVolumeSculpture();
+    void OnBnClickedSetting();
+    void GroupsAllHide(int button);
+    void OnBnClickedSharpening();
+    void OnBnClickedSharpeningHard();
+    void OnChkBoxClickedRotationAxis() {}
+    void IncreaseCountOfCapture();
+    void DecreaseCountOfCapture();
+    void onTimer();
     void ValueChangeRange();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void BuildToolGroups();
+    void CreateRefreshTimer();
+    void ConnectSignals();
+    QPushButton* MakeToolButton(const QString& style);
+    void BuildColumn(QPushButton* group, const QList<QWidget*>& rows, const QList<QRect>& folded,
+                     const QList<QRect>& unfolded, const QList<QWidget*>& movers,
+                     const QList<QRect>& moversFolded, const QList<QRect>& moversUnfolded);
+    void BuildHelpPopup();
+    // One tool slot: kind selects the manager setters, measure the cursor.
+    void RunToolSlot(QPushButton* button, int kind, bool measureCursor, bool lineProfile);
+    void ClipPlane(int axis);
     void RenderCurrentWorkspace();
-    void SetSharpenFlags();
+    void RefreshAnyWorkspace();
+    bool StudyLoaded() const;
+    bool NoStudyMessage();
+    QPixmap GrabActiveWindow(QRect* rect) const;
+
+    std::unique_ptr<ToolPanelCapture> m_pCaptureUtility;
+    // Shown inside a work-space layout, which then owns it.
+    QPointer<QTableWidget> m_pCaptureList;
+    int m_nCaptureListScrollColumn = 0;
 };

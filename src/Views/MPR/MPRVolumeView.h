@@ -12,4 +12,6 @@ public:
     }
 
     float m_fZoomExtent = 0.0f; // cm
+    // Drawing comes with the view's own work.
+    void Render(bool /*picking*/) {}
 };

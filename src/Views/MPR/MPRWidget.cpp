@@ -1,6 +1,7 @@
 #include "Views/MPR/MPRWidget.h"
 
 #include <QComboBox>
+#include <QSlider>
 
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
@@ -15,4 +16,9 @@ MPRWidget::MPRWidget(QWidget* parent)
     m_pSagittalView = new MPRSagittalView(this);
     m_pVolumeView = new MPRVolumeView(this);
     m_pSliceThicknessCombo = new QComboBox(this);
+    for (QSlider*& s : m_pClipSlider) {
+        s = new QSlider(Qt::Vertical, this);
+        s->setRange(0, 100);
+        s->setValue(100);
+    }
 }

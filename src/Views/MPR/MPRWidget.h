@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QSlider;
 class MPRAxialView;
 class MPRCoronalView;
 class MPRSagittalView;
@@ -24,7 +25,11 @@ public:
     MPRSagittalView* GetSagittalView() const { return m_pSagittalView; }
     MPRVolumeView* GetVolumeView() const { return m_pVolumeView; }
 
+    // Shows or hides the MPR axis lines; comes with the MPR work.
+    void OnBnClickedMprAxisOnOff() {}
+
     QComboBox* m_pSliceThicknessCombo = nullptr;
+    QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
 
 private:
     MPRAxialView* m_pAxialView = nullptr;

@@ -21,6 +21,8 @@ public:
     void RenderEditor() {}
     // Histogram of the volume's values for the editor.
     void BuildHistogram() {}
+    // Shifts the active preset by the 3D HU slider and renders the 3D view.
+    void ShiftPresetWindow(int /*shift*/) {}
 };
 
 } // namespace solvaneDialogs

@@ -18,6 +18,9 @@ public:
 
     int m_bPicking = 0;
     float m_fOpacity = 0.0f;
+    float m_fOpacityScale = 1.0f; // 0..2 from the tool panel's opacity slider
+    // Drawing comes with the view's own work.
+    void RenderScene(bool /*picking*/) {}
     float m_fZoom = 0.0f;
     gfx::Vec3 m_vEyePos;
 };

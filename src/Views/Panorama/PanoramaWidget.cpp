@@ -28,8 +28,16 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
     m_pCrossSection2View = new CrossSection2View(this);
 
     m_pOpacitySlider = new QSlider(Qt::Horizontal, this);
-    for (QSlider*& s : m_pClipSlider)
+    m_pOpacitySlider->setRange(0, 100);
+    for (QSlider*& s : m_pClipSlider) {
         s = new QSlider(Qt::Horizontal, this);
+        s->setRange(0, 100);
+        s->setValue(100);
+    }
+    m_pClippingCheck = new QPushButton(this);
+    m_pClippingCheck->setCheckable(true);
+    m_pFlipButton = new QPushButton(this);
+    m_pFlipButton->setCheckable(true);
     m_pSuperPanoButton = new QPushButton(this);
     m_pSuperPanoButton->setCheckable(true);
     m_pWidthCombo = new QComboBox(this);

@@ -49,6 +49,8 @@ public:
     QSlider* m_pOpacitySlider = nullptr;
     QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
     bool m_bClippingPanelOpen = false;
+    QPushButton* m_pClippingCheck = nullptr; // clicked(bool): clipping on/off
+    QPushButton* m_pFlipButton = nullptr;    // clicked(bool): flip the clip planes
     QPushButton* m_pSuperPanoButton = nullptr;
     QComboBox* m_pWidthCombo = nullptr;
     QComboBox* m_pThicknessCombo = nullptr;

@@ -17,6 +17,14 @@ public:
     void ClearAnnotations() {}
     void ResetViewports() {}
 
+    bool m_bAnnotationMode = false;
+    bool m_bFrameCapture = false;
+    // Cursors of the work space's views; the views come with their own work.
+    void SetMeasureCursor(QWidget* /*target*/) {}
+    void SetAnnotationCursor(QWidget* /*target*/) {}
+    void SetCaptureCursor() {}
+    void ResetCursor(QWidget* /*target*/) {}
+
     CrossSectionWidget* GetCrossSectionWidget() const { return m_pCrossSectionWidget; }
 
 private:

@@ -1,0 +1,534 @@
+// The tool panel: slide-in columns, tool arming, windowing, clipping,
+// sharpen filters, capture count and the file button.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTableWidget>
+
+#include <map>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "App/StudyFixture.h"
+#include "MainTool/MainToolManager.h"
+#include "MainTool/ToolGroupButtons.h"
+#include "Settings/ViewSetMgr.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+
+using studytest::StudyEnv;
+
+namespace {
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Panel
+{
+    StudyEnv env{gfx::Device::Mode::Recording};
+    MainToolManager* tool = env.viewer->GetMainToolManager();
+    ToolGroupButtons* g = tool->m_pGroupButtons;
+    PanoramaManager* pano = env.viewer->GetPanoramaManager();
+    MPRManager* mpr = env.viewer->GetMPRManager();
+    CrossSectionManager* cross = env.viewer->GetCrossSectionManager();
+
+    Panel() { Wait(0); } // the columns' machines enter their folded states
+
+    std::vector<QPushButton*> ToolButtons() const
+    {
+        return {g->m_pBtnArrow, g->m_pBtnCircle, g->m_pBtnArea, g->m_pBtnPath, g->m_pBtnText, g->m_pBtnAngle,
+                g->m_pBtnDistance, g->m_pBtnLineProfile, g->m_pBtnHU, g->m_pBtnFreeCapture,
+                g->m_pBtnFrameCapture, g->m_pBtnThumbnail};
+    }
+    std::vector<QPushButton*> Checked() const
+    {
+        std::vector<QPushButton*> out;
+        for (QPushButton* b : ToolButtons())
+            if (b->isChecked())
+                out.push_back(b);
+        return out;
+    }
+    // A user's click on a checkable tool button: toggles it and runs its slot.
+    static void Click(QPushButton* b) { b->click(); }
+};
+
+// --- slide-in columns ---
+
+TEST(ToolGroups, ColumnsSlideAndOnlyOneStaysOpen)
+{
+    Panel p;
+    MainToolManager* t = p.tool;
+    EXPECT_EQ(p.g->m_pBtnArrow->height(), 0);
+    t->m_ui.Button_Annotation->click();
+    Wait(400);
+    EXPECT_TRUE(t->m_bAnnotationGroupOpen);
+    EXPECT_EQ(p.g->m_pBtnArrow->pos(), QPoint(25, 100));
+    EXPECT_EQ(p.g->m_pBtnArrow->height(), 49);
+    EXPECT_EQ(p.g->m_pBtnPath->pos(), QPoint(25, 340));
+    EXPECT_EQ(p.g->m_pBtnPath->height(), 49);
+    EXPECT_EQ(t->m_ui.Button_2DMeasurement->y(), 400);
+    EXPECT_EQ(t->m_ui.Button_Capture->y(), 480);
+
+    // Opening the 2D column folds the annotation one; capture ends 240 below home.
+    t->m_ui.Button_2DMeasurement->click();
+    Wait(400);
+    EXPECT_FALSE(t->m_bAnnotationGroupOpen);
+    EXPECT_TRUE(t->m_b2DMeasureGroupOpen);
+    EXPECT_EQ(t->m_ui.Button_2DMeasurement->y(), 100);
+    EXPECT_EQ(t->m_ui.Button_Capture->y(), 420);
+    EXPECT_EQ(p.g->m_pBtnArrow->height(), 0);
+
+    t->m_ui.Button_Capture->click();
+    Wait(400);
+    EXPECT_TRUE(t->m_bCaptureGroupOpen);
+    EXPECT_FALSE(t->m_b2DMeasureGroupOpen);
+    EXPECT_EQ(t->m_ui.Button_Capture->y(), 180);
+    EXPECT_EQ(p.g->m_pBtnFullCapture->pos(), QPoint(25, 250));
+    EXPECT_EQ(p.g->m_pBtnFullCapture->height(), 49);
+    EXPECT_EQ(p.g->m_pBtnThumbnail->pos(), QPoint(25, 430));
+    EXPECT_EQ(p.g->m_pBtnThumbnail->height(), 49);
+
+    t->m_ui.Button_Capture->click();
+    Wait(400);
+    EXPECT_FALSE(t->m_bCaptureGroupOpen);
+    // Rows 3 and 4 fold into the place of the row above, not onto row 1.
+    EXPECT_EQ(p.g->m_pBtnFreeCapture->pos(), QPoint(25, 310));
+    EXPECT_EQ(p.g->m_pBtnFreeCapture->height(), 0);
+    EXPECT_EQ(p.g->m_pBtnThumbnail->pos(), QPoint(25, 370));
+    EXPECT_EQ(p.g->m_pBtnThumbnail->height(), 0);
+}
+
+TEST(ToolGroups, GroupsAllHideFlags)
+{
+    Panel p;
+    MainToolManager* t = p.tool;
+    for (int bad : {-1, 6, 7}) {
+        t->m_bCaptureGroupOpen = true;
+        t->GroupsAllHide(bad);
+        EXPECT_TRUE(t->m_bCaptureGroupOpen) << bad;
+        EXPECT_FALSE(t->m_b2DMeasureGroupOpen || t->m_bAnnotationGroupOpen || t->m_bFileGroupOpen) << bad;
+    }
+    t->m_bCaptureGroupOpen = false;
+    t->GroupsAllHide(2);
+    EXPECT_TRUE(t->m_b2DMeasureGroupOpen);
+    t->GroupsAllHide(2);
+    EXPECT_TRUE(t->m_b2DMeasureGroupOpen);
+
+    // Only the first open group in the order is folded.
+    t->m_bCaptureGroupOpen = true;
+    t->GroupsAllHide(1);
+    EXPECT_TRUE(t->m_bAnnotationGroupOpen);
+    EXPECT_FALSE(t->m_b2DMeasureGroupOpen);
+    EXPECT_TRUE(t->m_bCaptureGroupOpen);
+}
+
+TEST(ToolGroups, ContentsHeightFollowsTheColumn)
+{
+    struct Case { int before, open, closed; };
+    for (const Case& c : {Case{650, 850, 650}, Case{750, 750, 550}, Case{543, 743, 543}}) {
+        Panel p;
+        QWidget* contents = p.tool->m_ui.scrollAreaWidgetContents;
+        contents->setFixedHeight(c.before);
+        p.tool->OnBnClickedCapture();
+        EXPECT_EQ(contents->height(), c.open) << c.before;
+        p.tool->OnBnClickedCapture();
+        EXPECT_EQ(contents->height(), c.closed) << c.before;
+    }
+}
+
+TEST(ToolGroups, EnableToggleAndReportCloseTheGroups)
+{
+    Panel p;
+    MainToolManager* t = p.tool;
+    t->ToggleToolButtonsEnabled();
+    EXPECT_FALSE(t->m_ui.Button_Annotation->isEnabled());
+    EXPECT_FALSE(p.g->m_pBtnPath->isEnabled());
+    EXPECT_TRUE(t->m_ui.Button_Capture->isEnabled());
+    EXPECT_TRUE(p.g->m_pBtnThumbnail->isEnabled());
+    t->ToggleToolButtonsEnabled();
+    EXPECT_TRUE(p.g->m_pBtnPath->isEnabled());
+    // Only the measurement group button disabled elsewhere: the next toggle enables all.
+    t->m_ui.Button_2DMeasurement->setEnabled(false);
+    t->ToggleToolButtonsEnabled();
+    EXPECT_TRUE(t->m_ui.Button_2DMeasurement->isEnabled());
+    EXPECT_TRUE(p.g->m_pBtnArrow->isEnabled());
+
+    t->m_ui.Button_Capture->click();
+    EXPECT_TRUE(t->m_bCaptureGroupOpen);
+    t->OnBnClickedReport();
+    EXPECT_FALSE(t->m_bCaptureGroupOpen);
+    EXPECT_TRUE(t->m_bReportMode);
+    EXPECT_TRUE(t->m_ui.scrollArea->isHidden());
+    t->OnBnClickedLayout3x3();
+    EXPECT_FALSE(t->m_bReportMode);
+    EXPECT_FALSE(t->m_ui.Slider_Transfer->isEnabled());
+    t->OnBnClickedMPRView();
+    EXPECT_TRUE(t->m_ui.Slider_Transfer->isEnabled());
+    EXPECT_EQ(p.env.app.m_nWorkspace, 0);
+}
+
+// --- measurement and annotation tools ---
+
+TEST(ToolArming, EachToolArmsItsManagerAndStaysExclusive)
+{
+    struct Case { int workspace; const char* name; int kind; };
+    const Case cases[] = {{0, "arrow", 0}, {1, "distance", 8}, {2, "polygon", 3}, {3, "text", 7},
+                          {1, "hu", 1}, {0, "angle", 5}, {2, "circle", 2}, {3, "path", 4}};
+    for (const Case& c : cases) {
+        Panel p;
+        p.env.app.m_bStudyLoaded = 1;
+        p.env.app.m_nWorkspace = c.workspace;
+        const std::map<std::string, QPushButton*> byName = {
+            {"arrow", p.g->m_pBtnArrow}, {"distance", p.g->m_pBtnDistance}, {"polygon", p.g->m_pBtnArea},
+            {"text", p.g->m_pBtnText}, {"hu", p.g->m_pBtnHU}, {"angle", p.g->m_pBtnAngle},
+            {"circle", p.g->m_pBtnCircle}, {"path", p.g->m_pBtnPath}};
+        p.g->m_pBtnThumbnail->setChecked(true); // an earlier tool's button
+        QPushButton* b = byName.at(c.name);
+        Panel::Click(b);
+        const bool mprSpace = c.workspace == 0;
+        EXPECT_EQ(mprSpace ? p.mpr->m_nToolKind : p.pano->m_nToolKind, c.kind) << c.name;
+        EXPECT_TRUE(mprSpace ? p.mpr->m_bAnnotationMode : p.pano->m_bAnnotationMode) << c.name;
+        EXPECT_EQ(p.env.app.m_bMeasureToolActive, 1) << c.name;
+        EXPECT_EQ(p.Checked(), std::vector<QPushButton*>{b}) << c.name;
+
+        // The second click disarms everything.
+        p.pano->m_bFrameCapture = p.mpr->m_bFrameCapture = p.cross->m_bFrameCapture = true;
+        Panel::Click(b);
+        EXPECT_TRUE(p.Checked().empty()) << c.name;
+        EXPECT_FALSE(p.pano->m_bAnnotationMode || p.mpr->m_bAnnotationMode) << c.name;
+        EXPECT_FALSE(p.pano->m_bFrameCapture || p.mpr->m_bFrameCapture || p.cross->m_bFrameCapture) << c.name;
+        EXPECT_EQ(p.env.app.m_bMeasureToolActive, 0) << c.name;
+        // The kind stays as it was.
+        EXPECT_EQ(mprSpace ? p.mpr->m_nToolKind : p.pano->m_nToolKind, c.kind) << c.name;
+    }
+}
+
+TEST(ToolArming, NothingWithoutAStudyOrInTheReport)
+{
+    Panel p;
+    Panel::Click(p.g->m_pBtnArrow);
+    EXPECT_FALSE(p.pano->m_bAnnotationMode);
+    EXPECT_TRUE(p.g->m_pBtnArrow->isChecked()); // as the click left it
+
+    Panel r;
+    r.env.app.m_bStudyLoaded = 1;
+    r.env.app.m_nWorkspace = 4;
+    r.g->m_pBtnCircle->setChecked(true);
+    Panel::Click(r.g->m_pBtnArrow);
+    EXPECT_FALSE(r.pano->m_bAnnotationMode || r.mpr->m_bAnnotationMode);
+    EXPECT_TRUE(r.g->m_pBtnCircle->isChecked());
+}
+
+// In the MPR work space the line profile keeps the earlier kind, so the
+// exclusive step follows that kind and unchecks the line-profile button.
+TEST(ToolArming, MprLineProfileKeepsTheKind)
+{
+    Panel p;
+    p.env.app.m_bStudyLoaded = 1;
+    p.env.app.m_nWorkspace = 0;
+    Panel::Click(p.g->m_pBtnArrow);
+    Panel::Click(p.g->m_pBtnLineProfile);
+    EXPECT_TRUE(p.mpr->m_bLineProfile);
+    EXPECT_FALSE(p.mpr->m_bAnnotationMode);
+    EXPECT_EQ(p.mpr->m_nToolKind, 0);
+    EXPECT_TRUE(p.g->m_pBtnArrow->isChecked());
+    EXPECT_FALSE(p.g->m_pBtnLineProfile->isChecked());
+
+    // The panorama side stores kind 11.
+    p.env.app.m_nWorkspace = 1;
+    Panel::Click(p.g->m_pBtnLineProfile);
+    EXPECT_EQ(p.pano->m_nToolKind, 11);
+    EXPECT_EQ(p.Checked(), std::vector<QPushButton*>{p.g->m_pBtnLineProfile});
+}
+
+TEST(ToolArming, EscapeOnThePanelResets)
+{
+    Panel p;
+    p.env.app.m_bStudyLoaded = 1;
+    Panel::Click(p.g->m_pBtnCircle);
+    ASSERT_TRUE(p.pano->m_bAnnotationMode);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(p.tool, &esc);
+    EXPECT_FALSE(p.pano->m_bAnnotationMode);
+    EXPECT_TRUE(p.Checked().empty());
+}
+
+// --- windowing, clipping and filters ---
+
+TEST(Windowing, SliderArithmetic)
+{
+    Panel p;
+    struct Case { int value; float brightness; float contrast; };
+    for (const Case& c : {Case{0, -0.5f, 0.0f}, Case{50, 0.0f, 1.0f}, Case{100, 0.5f, 2.0f}}) {
+        p.tool->m_ui.Slider_Brightness->setValue(c.value);
+        p.tool->ValueChangedBrightness();
+        p.tool->m_ui.Slider_Contrast->setValue(c.value);
+        p.tool->ValueChangedContrast();
+        EXPECT_FLOAT_EQ(p.env.app.m_fBrightness, c.brightness) << c.value;
+        EXPECT_FLOAT_EQ(p.env.app.m_fContrast, c.contrast) << c.value;
+    }
+    p.env.viewer->GetRangeSlider()->setValue(73);
+    p.tool->ValueChangeRange();
+    EXPECT_EQ(p.env.viewer->m_nWindowing, 73);
+}
+
+class Clipping : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app().m_volumeInfo.extent[0] = 16;
+        app().m_volumeInfo.extent[1] = 16;
+        app().m_volumeInfo.extent[2] = 10;
+        app().InitVolumeRanges();
+        quad1 = app().m_mprPlaneQuads[1][0];
+        p.tool->DefaultSliderValue(1);
+    }
+    solvaneApp& app() { return p.env.app; }
+    float X(int quad) { return app().m_mprPlaneQuads[quad][0].x; }
+    Panel p;
+    gfx::Vec3 quad1;
+};
+
+TEST_F(Clipping, SlidersMoveTheirQuadsByHundredths)
+{
+    PanoramaWidget* pw = p.pano->GetPanoramaWidget();
+    MPRWidget* mw = p.mpr->GetMPRWidget();
+    EXPECT_FLOAT_EQ(X(3), 8.0f);
+    EXPECT_FLOAT_EQ(X(6), 8.0f);
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[0][2].z, 5.0f);
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[5][1].y, 8.0f);
+
+    app().m_nWorkspace = 1;
+    pw->m_pClipSlider[1]->setValue(50); // sagittal
+    EXPECT_FLOAT_EQ(X(3), 0.0f);
+    EXPECT_FLOAT_EQ(X(6), 8.0f);
+    EXPECT_EQ(p.pano->m_nClipSagittal, 50);
+    p.tool->ValueChangedClipping_Sagital(); // same value: no move
+    EXPECT_FLOAT_EQ(X(3), 0.0f);
+
+    app().m_nWorkspace = 0;
+    mw->m_pClipSlider[1]->setValue(50);
+    EXPECT_FLOAT_EQ(X(6), 0.0f);
+    EXPECT_EQ(p.mpr->m_nClipSagittal, 50);
+    pw->m_pClipSlider[0]->setValue(80); // axial, pano quad untouched in the MPR work space
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[0][0].z, 5.0f);
+    EXPECT_EQ(p.tool->m_nPanoClipAxial, 80);
+
+    // The cross-section work space only remembers the panorama value.
+    app().m_nWorkspace = 3;
+    pw->m_pClipSlider[2]->setValue(25);
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[2][0].y, 8.0f);
+    EXPECT_EQ(p.tool->m_nPanoClipCoronal, 25);
+    app().m_nWorkspace = 1;
+    pw->m_pClipSlider[2]->setValue(75);
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[2][0].y, 8.0f + 50 * 0.16f);
+
+    // Quad 1 is nobody's clip plane.
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[1][0].x, quad1.x);
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[1][0].z, quad1.z);
+}
+
+TEST_F(Clipping, SwitchFlipAndGuardedResets)
+{
+    PanoramaWidget* pw = p.pano->GetPanoramaWidget();
+    app().m_nWorkspace = 1;
+    // Flip while clipping is off changes nothing, not even the style.
+    const QString style = pw->m_pFlipButton->styleSheet();
+    p.tool->OnChkBoxClickedFlip();
+    EXPECT_FALSE(p.pano->m_bClipFlip);
+    EXPECT_EQ(pw->m_pFlipButton->styleSheet(), style);
+
+    pw->m_pClipSlider[1]->setValue(50);
+    p.tool->OnChkBoxClickedClipping(); // on: the pending reset puts the planes back
+    EXPECT_TRUE(p.pano->m_bClipping);
+    EXPECT_FALSE(p.tool->m_bClippingOff);
+    EXPECT_FALSE(p.tool->m_bClipResetPending);
+    EXPECT_FLOAT_EQ(X(3), 8.0f);
+    EXPECT_EQ(pw->m_pClipSlider[1]->value(), 100);
+    EXPECT_TRUE(pw->m_pClipSlider[1]->isEnabled());
+
+    p.tool->OnChkBoxClickedFlip(); // on: near faces, sliders 0
+    EXPECT_TRUE(p.pano->m_bClipFlip);
+    EXPECT_FLOAT_EQ(X(3), -8.0f);
+    EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[0][0].z, -5.0f);
+    EXPECT_EQ(pw->m_pClipSlider[0]->value(), 0);
+    pw->m_pClipSlider[1]->setValue(25);
+    EXPECT_FLOAT_EQ(X(3), -4.0f);
+    p.tool->OnChkBoxClickedFlip(); // off: far faces again
+    EXPECT_FALSE(p.pano->m_bClipFlip);
+    EXPECT_FLOAT_EQ(X(3), 8.0f);
+
+    // Without the pending flag modes 0 and 2 change nothing.
+    pw->m_pClipSlider[1]->setValue(50);
+    p.tool->DefaultSliderValue(0);
+    app().m_nWorkspace = 0;
+    p.mpr->GetMPRWidget()->m_pClipSlider[1]->setValue(10);
+    p.tool->DefaultSliderValue(2);
+    EXPECT_FLOAT_EQ(X(3), 0.0f);
+    EXPECT_NEAR(X(6), 8.0f - 90 * 0.16f, 1e-4);
+
+    p.tool->OnChkBoxClickedClipping(); // off
+    EXPECT_FALSE(pw->m_pClipSlider[0]->isEnabled());
+    EXPECT_TRUE(p.tool->m_bClippingOff);
+}
+
+TEST(Sharpen, FiltersAreExclusive)
+{
+    Panel p;
+    MainToolManager* t = p.tool;
+    t->m_ui.Button_Sharpening->click();
+    EXPECT_EQ(t->m_nSharpen, 1);
+    EXPECT_TRUE(p.pano->m_bSharpen && p.mpr->m_bSharpen);
+    const QString onSheet = t->m_ui.Button_Sharpening->styleSheet();
+    EXPECT_TRUE(onSheet.contains("34px_Sharpen_PressedOver_Dot.png"));
+
+    t->m_ui.Button_SharpeningHard->click();
+    EXPECT_EQ(t->m_nSharpen, 0);
+    EXPECT_EQ(t->m_nSharpenHard, 1);
+    EXPECT_FALSE(p.pano->m_bSharpen || p.mpr->m_bSharpen);
+    EXPECT_TRUE(p.pano->m_bSharpenHard && p.mpr->m_bSharpenHard);
+    EXPECT_FALSE(t->m_ui.Button_Sharpening->styleSheet().contains("PressedOver"));
+    EXPECT_TRUE(t->m_ui.Button_SharpeningHard->styleSheet().contains("34px_Sharpen_PressedOver.png"));
+
+    t->m_ui.Button_SharpeningHard->click();
+    EXPECT_EQ(t->m_nSharpenHard, 0);
+    EXPECT_FALSE(p.pano->m_bSharpenHard || p.mpr->m_bSharpenHard);
+}
+
+// --- capture count ---
+
+TEST(CaptureCount, StopsAtTwentyOneAndShowsTwenty)
+{
+    Panel p;
+    MainToolManager* t = p.tool;
+    t->IncreaseCountOfCapture(); // no study: not counted
+    EXPECT_EQ(t->m_nCaptureCount, 0);
+    p.env.app.m_bStudyLoaded = 1;
+    t->m_nCaptureCount = 20;
+    t->IncreaseCountOfCapture();
+    EXPECT_EQ(t->m_nCaptureCount, 21);
+    EXPECT_TRUE(t->m_ui.Button_Capture->styleSheet().contains("Captur20Btn_Nor.png"));
+    t->IncreaseCountOfCapture();
+    EXPECT_EQ(t->m_nCaptureCount, 21);
+
+    EXPECT_TRUE(MainToolManager::CaptureCountStyle(0).contains("Captur0Btn_Over.png"));
+    EXPECT_TRUE(MainToolManager::CaptureCountStyle(5).contains("Captur5Btn_Over.png"));
+    EXPECT_TRUE(MainToolManager::CaptureCountStyle(8).contains("Capture08Btn_OnDisabled.png"));
+    EXPECT_TRUE(MainToolManager::CaptureCountStyle(-3).contains("Captur20Btn_Nor.png"));
+}
+
+TEST(CaptureTools, NeedAStudyAndFrameCaptureArmsAllManagers)
+{
+    Panel p;
+    p.tool->OnCaptureFrameCapture();
+    ASSERT_EQ(p.env.messages.size(), 1u);
+    EXPECT_EQ(p.env.messages[0].text, QString("Please load dicom file."));
+    EXPECT_FALSE(p.pano->m_bFrameCapture);
+
+    p.env.app.m_bStudyLoaded = 1;
+    p.env.app.m_nWorkspace = 4;
+    p.tool->OnCaptureFrameCapture();
+    EXPECT_TRUE(p.pano->m_bFrameCapture && p.mpr->m_bFrameCapture && p.cross->m_bFrameCapture);
+    EXPECT_EQ(p.pano->m_nToolKind, 13);
+
+    // The thumbnail tool in the report checks its button and shows nothing.
+    p.tool->OnCaptureThumnail();
+    EXPECT_TRUE(p.tool->m_bCaptureListShown);
+    EXPECT_TRUE(p.g->m_pBtnThumbnail->isChecked());
+    EXPECT_FALSE(p.tool->GetCaptureList()->isVisible());
+    p.tool->OnCaptureThumnail();
+    EXPECT_FALSE(p.tool->m_bCaptureListShown);
+    EXPECT_FALSE(p.g->m_pBtnThumbnail->isChecked());
+}
+
+// --- file commands ---
+
+TEST(FileCommands, FileButtonOpensAStudyAndPresetsTheSliders)
+{
+    Panel p;
+    QTemporaryDir root;
+    solvane::test::PhantomSpec spec;
+    spec.cols = 6;
+    spec.rows = 5;
+    spec.slices = 4;
+    p.env.dialogAnswer = studytest::WriteSeries(root, "study", spec);
+    ViewSetMgr* views = p.env.app.GetViewSetMgr();
+    views->SetDefaultContrast("0");
+    views->SetContrastValue("62.9");
+    p.tool->m_ui.Slider_Contrast->setValue(10);
+    p.tool->OnBnClickedFileOpen();
+    EXPECT_EQ(p.env.app.m_bStudyLoaded, 1);
+    EXPECT_EQ(p.env.app.m_strStudyPath, p.env.dialogAnswer);
+    EXPECT_EQ(p.tool->m_ui.Slider_Contrast->value(), 62);
+
+    // A cancelled dialog leaves the sliders.
+    p.env.dialogAnswer.clear();
+    p.tool->m_ui.Slider_Contrast->setValue(10);
+    p.tool->OnBnClickedFileOpen();
+    EXPECT_EQ(p.tool->m_ui.Slider_Contrast->value(), 10);
+}
+
+TEST(FileCommands, SaveWithoutStudySaysSoAndUnbuiltSaveIsNoSuccess)
+{
+    Panel p;
+    p.tool->OnFileSave();
+    ASSERT_EQ(p.env.messages.size(), 1u);
+    EXPECT_EQ(p.env.messages[0].title, QString("project file"));
+    p.env.app.m_bStudyLoaded = 1;
+    p.tool->OnFileSave();
+    EXPECT_TRUE(p.tool->m_bProjectSaveCancelled);
+}
+
+TEST(FileCommands, HelpStackEndsOnTheBottomWidget)
+{
+    Panel p;
+    p.tool->setParent(nullptr);
+    p.tool->resize(94, 1043);
+    p.tool->show();
+    Wait(50);
+    p.tool->resize(94, 900);
+    Wait(50);
+    EXPECT_EQ(p.tool->m_pBtnHelp5->geometry().bottom() + 1, p.tool->m_ui.MainToolWidget_Bottom->geometry().top());
+    EXPECT_EQ(p.tool->m_pBtnHelp4->text(), QString("Screen capture && Report"));
+    p.tool->setParent(p.env.viewer.get());
+}
+
+} // namespace
+
+namespace {
+
+// Reset viewport answered Yes puts the panorama clip planes back by half the
+// extent; answered No it changes nothing.
+TEST(FileCommands, ResetViewportShiftsThePanoramaPlanesOnlyWhenConfirmed)
+{
+    Panel p;
+    p.env.app.m_volumeInfo.extent[0] = 16;
+    p.env.app.m_volumeInfo.extent[1] = 16;
+    p.env.app.m_volumeInfo.extent[2] = 10;
+    p.env.app.InitVolumeRanges();
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        solvane::SetMessageHandler([answer](solvane::MessageKind, const QString&, const QString&) { return answer; });
+        p.tool->m_bClipResetPending = false;
+        p.tool->OnBnClickedResetViewport();
+        const bool yes = answer == QMessageBox::Yes;
+        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[0][0].z, yes ? 5.0f : 0.0f);
+        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[3][0].x, yes ? 8.0f : 0.0f);
+        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[4][0].z, 0.0f); // the MPR planes stay
+        EXPECT_FALSE(p.tool->m_bClipResetPending);
+    }
+}
+
+} // namespace
