@@ -30,6 +30,10 @@ public:
     bool m_bSharpen = false;
     bool m_bSharpenHard = false;
 
+    // ---- pie menu ----
+    bool m_bCreateNerve = false; // a nerve canal is being drawn
+    // ---- end of the pie menu block ----
+
 private:
     PanoramaWidget* m_pPanoramaWidget = nullptr;
 };
