@@ -33,6 +33,11 @@ QImage DrawRound(const std::function<void(QPainter&)>& glyph)
     QImage img = Blank(QSize(100, 100));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    // Four buttons stand 63 px apart on their circle: a smaller disc keeps
+    // them from covering each other.
+    p.translate(50, 50);
+    p.scale(0.74, 0.74);
+    p.translate(-50, -50);
 
     QRadialGradient shadow(QPointF(50, 52), 50);
     shadow.setColorAt(0.80, QColor(0, 0, 0, 110));

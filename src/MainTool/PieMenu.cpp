@@ -160,9 +160,13 @@ PieMenu::PieMenu(QWidget* parent)
     m_view->hide();
 
     m_animGroup = new QParallelAnimationGroup(this);
-    // Kept, never put on the scene: the menu window stays see-through around
-    // the buttons.
+    // Behind the buttons, the screen as it was before the menu opened: the
+    // menu stays see-through where no compositor blends translucent windows.
+    // A click on it is a click beside the menu.
     m_background = std::make_unique<QClickablePixmapGraphicsItem>();
+    m_background->setZValue(-1);
+    m_scene->addItem(m_background.get());
+    connect(m_background.get(), &QClickablePixmapGraphicsItem::clicked, this, &PieMenu::hideMenu);
     m_activityTimer = new QTimer(this);
     connect(m_activityTimer, &QTimer::timeout, this, &PieMenu::checkActiveWindow);
 }
@@ -285,6 +289,7 @@ void PieMenu::showMenuNow()
     computeGeometry();
     m_nextMenu = nullptr;
     const int half = PieGeometry::HalfSide(m_radius, m_maxItemExtent);
+    GrabBackdrop(half);
     m_view->setSceneRect(-half, -half, 2 * half, 2 * half);
     m_view->setGeometry(m_center.x() - half, m_center.y() - half, 2 * half, 2 * half);
     m_view->show();
@@ -292,6 +297,21 @@ void PieMenu::showMenuNow()
     QApplication::setActiveWindow(m_view);
     animateToRadius(m_radius);
     m_activityTimer->start(100);
+}
+
+void PieMenu::GrabBackdrop(int half)
+{
+    QPixmap shot;
+    QScreen* screen = QGuiApplication::screenAt(m_center);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QPoint corner = m_center - QPoint(half, half) - screen->geometry().topLeft();
+        shot = screen->grabWindow(0, corner.x(), corner.y(), 2 * half, 2 * half);
+    }
+    m_background->setPixmap(shot);
+    const QSizeF size = shot.isNull() ? QSizeF() : QSizeF(shot.size()) / shot.devicePixelRatio();
+    m_background->setPos(-size.width() / 2, -size.height() / 2);
 }
 
 void PieMenu::animateToRadius(int r)

@@ -127,6 +127,8 @@ private:
     // nerve canal or the arch curve is being drawn.
     static bool OpenRefused();
     void computeGeometry();
+    // Takes the screen square the menu window is about to cover.
+    void GrabBackdrop(int half);
     void animateToRadius(int r);
 
     QList<QButtonGraphicsItem*> m_items;

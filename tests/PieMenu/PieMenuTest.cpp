@@ -294,14 +294,19 @@ TEST_F(PieMenuTest, PressCountsInsideTheCircleAndReleaseCountsAnywhere)
         GTEST_SKIP() << "the pointer cannot be moved on this platform";
     QButtonGraphicsItem* top = menu->items()[0];
     Counter clicked(top, &QButtonGraphicsItem::clicked);
+    Counter hidden(menu.get(), &PieMenu::hidden);
 
-    // The corner of the button's square lies outside its circle.
+    // The corner of the button's square lies outside its circle: that is a
+    // click beside the menu, which goes at once.
     const QPoint corner = ViewPoint(*menu, top->pos() + QPointF(-46, -46));
     Mouse(*menu, QEvent::MouseButtonPress, corner);
     Mouse(*menu, QEvent::MouseButtonRelease, corner);
     EXPECT_EQ(clicked.count, 0);
+    EXPECT_FALSE(menu->menuWindow()->isVisible());
+    EXPECT_EQ(hidden.count, 0);
 
     // Pressed on the button, released far from it.
+    ASSERT_TRUE(OpenAndSettle(*menu));
     Mouse(*menu, QEvent::MouseButtonPress, ViewPoint(*menu, top->pos()));
     Mouse(*menu, QEvent::MouseButtonRelease, ViewPoint(*menu, QPointF(0, 100)));
     EXPECT_EQ(clicked.count, 1);
