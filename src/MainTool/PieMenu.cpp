@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -140,6 +141,42 @@ int ItemDuration(int baseDuration, int i)
 
 // ---- PieMenu ----
 
+class PieMenu::OutsidePressWatcher : public QObject
+{
+public:
+    explicit OutsidePressWatcher(PieMenu* menu)
+        : QObject(menu)
+        , m_menu(menu)
+    {
+    }
+
+    void setWatching(bool on)
+    {
+        if (on == m_watching)
+            return;
+        m_watching = on;
+        if (on)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            const QWidget* target = static_cast<QWidget*>(watched);
+            if (target->window() != m_menu->m_view && m_menu->m_view->isVisible())
+                m_menu->hideMenu();
+        }
+        return false;
+    }
+
+private:
+    PieMenu* m_menu;
+    bool m_watching = false;
+};
+
 QList<PieMenu*> PieMenu::s_menus;
 
 PieMenu::PieMenu(QWidget* parent)
@@ -169,11 +206,13 @@ PieMenu::PieMenu(QWidget* parent)
     connect(m_background.get(), &QClickablePixmapGraphicsItem::clicked, this, &PieMenu::hideMenu);
     m_activityTimer = new QTimer(this);
     connect(m_activityTimer, &QTimer::timeout, this, &PieMenu::checkActiveWindow);
+    m_pressWatcher = new OutsidePressWatcher(this);
 }
 
 PieMenu::~PieMenu()
 {
     s_menus.removeAll(this);
+    m_pressWatcher->setWatching(false);
     m_background.reset();
     // The window has no parent; it goes before the scene it shows.
     delete m_view;
@@ -235,6 +274,7 @@ void PieMenu::closeMenu()
 void PieMenu::hideMenu()
 {
     m_activityTimer->stop();
+    m_pressWatcher->setWatching(false);
     m_view->hide();
     disconnect(m_animGroup, &QAbstractAnimation::finished, nullptr, nullptr);
 }
@@ -297,6 +337,7 @@ void PieMenu::showMenuNow()
     QApplication::setActiveWindow(m_view);
     animateToRadius(m_radius);
     m_activityTimer->start(100);
+    m_pressWatcher->setWatching(true);
 }
 
 void PieMenu::GrabBackdrop(int half)
@@ -336,6 +377,8 @@ void PieMenu::animateToRadius(int r)
     if (r == 0) {
         connect(m_animGroup, &QAbstractAnimation::finished, m_view, &QWidget::hide);
         connect(m_animGroup, &QAbstractAnimation::finished, m_activityTimer, &QTimer::stop);
+        connect(m_animGroup, &QAbstractAnimation::finished, m_pressWatcher,
+                [this] { m_pressWatcher->setWatching(false); });
         if (m_nextMenu)
             connect(m_animGroup, &QAbstractAnimation::finished, this, &PieMenu::showNextMenu);
         connect(m_animGroup, &QAbstractAnimation::finished, this, &PieMenu::hidden);

@@ -131,6 +131,11 @@ private:
     void GrabBackdrop(int half);
     void animateToRadius(int r);
 
+    // Hides the menu at a press in any other window of the program: under X11
+    // an override-redirect window is never activated by the window manager,
+    // so a click elsewhere in an already active window changes no focus.
+    class OutsidePressWatcher;
+
     QList<QButtonGraphicsItem*> m_items;
     QSize m_itemSize{100, 100};
     QTimer* m_activityTimer = nullptr;
@@ -145,6 +150,7 @@ private:
     PieMenu* m_nextMenu = nullptr;
     std::unique_ptr<QClickablePixmapGraphicsItem> m_background;
     QEasingCurve m_easing{QEasingCurve::InOutBack};
+    OutsidePressWatcher* m_pressWatcher = nullptr;
 
     static QList<PieMenu*> s_menus;
 };

@@ -329,6 +329,33 @@ TEST_F(PieMenuTest, AnotherActiveWindowMakesTheMenuVanishWithoutAnimation)
     EXPECT_EQ(hidden.count, 0);
 }
 
+// The window manager may leave the program's own window active: a press in it
+// still counts as clicking another window.
+TEST_F(PieMenuTest, PressInAnotherWindowOfTheProgramMakesTheMenuVanish)
+{
+    QWidget other;
+    other.setGeometry(0, 0, 50, 50);
+    other.show();
+    auto menu = MakeMenu(4);
+    if (!OpenAndSettle(*menu))
+        GTEST_SKIP() << "the pointer cannot be moved on this platform";
+    Counter hidden(menu.get(), &PieMenu::hidden);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), other.mapToGlobal(QPoint(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&other, &press);
+    EXPECT_FALSE(menu->menuWindow()->isVisible());
+    Spin(300);
+    EXPECT_EQ(hidden.count, 0);
+
+    // A press on one of its own buttons is no press elsewhere.
+    ASSERT_TRUE(OpenAndSettle(*menu));
+    const QPoint at = ViewPoint(*menu, menu->items()[0]->pos());
+    Mouse(*menu, QEvent::MouseButtonPress, at);
+    EXPECT_TRUE(menu->menuWindow()->isVisible());
+    Mouse(*menu, QEvent::MouseButtonRelease, at);
+    EXPECT_TRUE(WaitFor([&] { return hidden.count == 1; }));
+}
+
 TEST_F(PieMenuTest, OpeningAMenuHidesTheOpenOneAtOnce)
 {
     auto first = MakeMenu(4);
