@@ -22,4 +22,8 @@ public:
     float m_fSectionWidth = 0.0f;     // cm
     float m_fSectionThickness = 0.0f; // cm
     float m_fSectionInterval = 0.0f;  // cm
+
+    // ---- pie menu ----
+    int m_bCreatingCurve = 0; // clicks add control points of a new arch curve
+    // ---- end of the pie menu block ----
 };

@@ -60,6 +60,10 @@ public:
     void SetCaptureCursor() {}
     void ResetCursors() {}
 
+    // ---- pie menu ----
+    bool m_bCreateNerve = false; // a nerve canal is being drawn
+    // ---- end of the pie menu block ----
+
 private:
     void ArmTool(int kind);
     PanoramaWidget* m_pPanoramaWidget = nullptr;
