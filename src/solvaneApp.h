@@ -305,7 +305,6 @@ public:
     // Panel state and interaction flags.
     int m_bSculptActive = 0;
     int m_bToolActive = 0;
-    int m_bMeasureToolActive = 0; // a 2D measurement or annotation tool is armed
     int m_bZoomDragging = 0;
     unsigned m_nVideoMemoryMB = 0;
     int m_bCropEnabled = 0;

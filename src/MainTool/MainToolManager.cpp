@@ -858,7 +858,7 @@ void MainToolManager::ResetToolState()
     if (MPRManager* m = Mpr())
         m->m_bAnnotationMode = m->m_bDrawing = m->m_bLineProfile = false;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 0;
+        app->m_bToolActive = 0;
     if (MPRManager* m = Mpr())
         m->m_bFrameCapture = false;
     if (PanoramaManager* p = Pano())

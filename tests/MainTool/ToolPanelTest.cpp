@@ -200,7 +200,7 @@ TEST(ToolArming, EachToolArmsItsManagerAndStaysExclusive)
         const bool mprSpace = c.workspace == 0;
         EXPECT_EQ(mprSpace ? p.mpr->m_nToolKind : p.pano->m_nToolKind, c.kind) << c.name;
         EXPECT_TRUE(mprSpace ? p.mpr->m_bAnnotationMode : p.pano->m_bAnnotationMode) << c.name;
-        EXPECT_EQ(p.env.app.m_bMeasureToolActive, 1) << c.name;
+        EXPECT_EQ(p.env.app.m_bToolActive, 1) << c.name;
         EXPECT_EQ(p.Checked(), std::vector<QPushButton*>{b}) << c.name;
 
         // The second click disarms everything.
@@ -209,7 +209,7 @@ TEST(ToolArming, EachToolArmsItsManagerAndStaysExclusive)
         EXPECT_TRUE(p.Checked().empty()) << c.name;
         EXPECT_FALSE(p.pano->m_bAnnotationMode || p.mpr->m_bAnnotationMode) << c.name;
         EXPECT_FALSE(p.pano->m_bFrameCapture || p.mpr->m_bFrameCapture || p.cross->m_bFrameCapture) << c.name;
-        EXPECT_EQ(p.env.app.m_bMeasureToolActive, 0) << c.name;
+        EXPECT_EQ(p.env.app.m_bToolActive, 0) << c.name;
         // The kind stays as it was.
         EXPECT_EQ(mprSpace ? p.mpr->m_nToolKind : p.pano->m_nToolKind, c.kind) << c.name;
     }

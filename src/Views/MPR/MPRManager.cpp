@@ -13,7 +13,7 @@ void MPRManager::ArmTool(int kind)
 {
     m_bAnnotationMode = true;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 1;
+        app->m_bToolActive = 1;
     m_bLineProfile = false;
     m_nToolKind = kind;
 }
@@ -23,12 +23,12 @@ void MPRManager::SetToolLineProfile()
 {
     m_bLineProfile = true;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 1;
+        app->m_bToolActive = 1;
 }
 
 void MPRManager::SetToolVolumeSculpture()
 {
     m_bSculpture = true;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 1;
+        app->m_bToolActive = 1;
 }

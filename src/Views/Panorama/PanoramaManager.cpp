@@ -13,7 +13,7 @@ void PanoramaManager::ArmTool(int kind)
 {
     m_bAnnotationMode = true;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 1;
+        app->m_bToolActive = 1;
     m_bLineProfile = false;
     m_nToolKind = kind;
 }
@@ -22,7 +22,7 @@ void PanoramaManager::SetToolLineProfile()
 {
     m_bLineProfile = true;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 1;
+        app->m_bToolActive = 1;
     m_nToolKind = 11;
 }
 
@@ -30,5 +30,5 @@ void PanoramaManager::SetToolVolumeSculpture()
 {
     m_bSculpture = true;
     if (solvaneApp* app = GetApp())
-        app->m_bMeasureToolActive = 1;
+        app->m_bToolActive = 1;
 }
