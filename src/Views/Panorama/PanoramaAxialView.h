@@ -22,4 +22,5 @@ public:
     float m_fSectionWidth = 0.0f;     // cm
     float m_fSectionThickness = 0.0f; // cm
     float m_fSectionInterval = 0.0f;  // cm
+    int m_bCurveCreating = 0;         // 1 while the arch curve is being drawn
 };
