@@ -182,6 +182,8 @@ void solvaneViewer::SwitchWorkspace(int tab)
             }
             if (pw)
                 pw->StoreFixtureComboIndices();
+            // The file buttons follow the work space being entered.
+            app->m_nWorkspace = 0;
             UpdateFileButtons();
             if (tools)
                 tools->show();

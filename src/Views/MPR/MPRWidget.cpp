@@ -15,4 +15,6 @@ MPRWidget::MPRWidget(QWidget* parent)
     m_pSagittalView = new MPRSagittalView(this);
     m_pVolumeView = new MPRVolumeView(this);
     m_pSliceThicknessCombo = new QComboBox(this);
+    // Shown by the slice-information panel once it is laid out.
+    m_pSliceThicknessCombo->hide();
 }
