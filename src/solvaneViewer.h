@@ -199,7 +199,6 @@ private:
     bool m_bCursorSet = false;
     bool m_bLeftButtonDown = false;
     BinaryFile m_manipulatorReader;
-    bool m_bSystemMoveOrResize = false; // the window manager runs the drag
 
     friend class MainWindowTestAccess;
 };
