@@ -16,6 +16,9 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
     if (handlerSlot())
         return handlerSlot()(kind, title, text);
     switch (kind) {
+    case MessageKind::QuestionWithCancel:
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                     QMessageBox::No);
     case MessageKind::Information:
         return QMessageBox::information(parent, title, text, QMessageBox::Ok);
     case MessageKind::Warning:
@@ -25,6 +28,32 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
                                      QMessageBox::No);
     }
     return QMessageBox::NoButton;
+}
+
+QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
+                                        const QString& text, const QString& styleSheet)
+{
+    if (handlerSlot())
+        return handlerSlot()(kind, title, text);
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setStyleSheet(styleSheet);
+    switch (kind) {
+    case MessageKind::Information: box.setIcon(QMessageBox::Information); box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageKind::Warning: box.setIcon(QMessageBox::Warning); box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageKind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    case MessageKind::QuestionWithCancel:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void SetMessageHandler(MessageHandler handler)

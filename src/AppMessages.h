@@ -9,12 +9,16 @@ class QWidget;
 
 namespace solvane {
 
-enum class MessageKind { Information, Warning, Question };
+// QuestionWithCancel offers Yes, No and Cancel (No the default).
+enum class MessageKind { Information, Warning, Question, QuestionWithCancel };
 
 // Message boxes of the application core. A question offers Yes and No (No
 // the default); the others one OK button. Returns the button pressed.
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
                                         const QString& text);
+// The same with the program's message-box style sheet.
+QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
+                                        const QString& text, const QString& styleSheet);
 
 // Replaces the boxes (tests answer without a window); an empty handler
 // restores them.

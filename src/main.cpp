@@ -166,8 +166,10 @@ int main(int argc, char* argv[])
     }
 
     // Shutdown: settings only when the work spaces exist.
-    if (g_pViewer)
+    if (g_pViewer) {
+        g_pMainWindow->GatherUsageLog();
         g_pMainWindow->SaveViewSettings();
+    }
     teardown();
     return ready ? ExitOk : ExitDeviceFailed;
 }

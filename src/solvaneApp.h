@@ -254,7 +254,7 @@ public:
     // Work space and view state.
     int m_nWorkspace = 1;
     int m_bImplantMode = 0;
-    int m_nMaximizedView = 0;
+    int m_nFullScreenView = 0; // full-screen code of the maximised view, 0 for none
     int m_nActiveView = 0;
     int m_bStudyLoaded = 0;
     int m_bTFDialogOpen = 0;

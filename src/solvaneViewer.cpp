@@ -1,50 +1,149 @@
 #include "solvaneViewer.h"
 
 #include "AppMessages.h"
+#include "Dialogs/DicomCropDialog.h"
+#include "Dialogs/VolumeMeasureDialog.h"
 #include "MainTool/MainToolManager.h"
-#include "Settings/ViewSetMgr.h"
-#include "Utils/MainXMLConfigManager.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
-#include "solvaneApp.h"
-
-#include <QDebug>
 #include "Report/ReportManager.h"
+#include "Settings/StyleSheetUI.h"
+#include "Settings/UserLog.h"
+#include "Settings/ViewSetMgr.h"
+#include "Utils/BaseFolder.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "platform/sys/SingleInstance.h"
+#include "solvaneApp.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QShortcut>
 
 solvaneViewer* g_pViewer = nullptr;
 
 solvaneViewer::solvaneViewer(QWidget* parent)
     : QMainWindow(parent)
 {
+    m_ui.setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    m_bMaximized = false;
+    m_bDragArmed = false;
+    m_bWasMinimized = false;
+    m_bDuplicateInstance = false;
+    m_bCursorSet = false;
+    m_bLeftButtonDown = false;
+    setMouseTracking(true);
+
+    bool ok = false;
+    m_nWindowing = ViewSetMgr::GetInstance()->GetWindowing().toInt(&ok, 10);
+    if (!ok)
+        m_nWindowing = 0;
+
+    // While an instance started by the host runs, main decides what follows.
+    sys::SingleInstance probe;
+    if (!probe.isHostInstanceRunning()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            setMaximumHeight(screen->availableGeometry().height());
+        setMinimumWidth(1000);
+        showMaximized();
+        m_bMaximized = true;
+    }
 }
 
 solvaneViewer::~solvaneViewer()
 {
     delete m_pMainToolManager;
-    delete m_pCrossSectionManager;
-    delete m_pPanoramaManager;
-    delete m_pMPRManager;
-    delete m_pReportManager;
     m_pMainToolManager = nullptr;
+    delete m_pCrossSectionManager;
     m_pCrossSectionManager = nullptr;
+    delete m_pPanoramaManager;
     m_pPanoramaManager = nullptr;
+    delete m_pMPRManager;
     m_pMPRManager = nullptr;
+    delete m_pReportManager;
     m_pReportManager = nullptr;
+    delete m_pUserLog;
+    m_pUserLog = nullptr;
+    delete m_pDicomCropDialog;
+    m_pDicomCropDialog = nullptr;
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (g_pViewer == this)
         g_pViewer = nullptr;
 }
 
+namespace {
+
+void PlaceInPage(QWidget* page, QWidget* content)
+{
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+} // namespace
+
 bool solvaneViewer::InitWorkspaces()
 {
+    qApp->installEventFilter(this);
+    m_ui.m_btnMainMax->setCheckable(true);
+    m_ui.m_btnMainMax->setChecked(false);
     CreateTransferFunctionsDialog();
+    CreateVolumeMeasureDialog();
     g_pViewer = this;
+
+    m_pStyleSheet = new StyleSheetUI(this);
     m_pPanoramaManager = new PanoramaManager(this);
     m_pCrossSectionManager = new CrossSectionManager(this);
     m_pMPRManager = new MPRManager(this);
     m_pReportManager = new ReportManager(this);
     m_pMainToolManager = new MainToolManager(this);
+    m_pUserLog = new UserLog();
+    m_pDicomCropDialog = new DicomCropDialog(this);
+
+    m_pPanoramaManager->SyncToothNumber();
+
+    auto* toolLayout = new QHBoxLayout(m_ui.MainToolWidgetContainer);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->addWidget(m_pMainToolManager);
+
+    m_ui.MainTabWidgetContainer->setEnabled(false);
+    PlaceInPage(m_ui.PanoramaTab, m_pPanoramaManager);
+    PlaceInPage(m_ui.MprTab, m_pMPRManager);
+    PlaceInPage(m_ui.CrossTab, m_pCrossSectionManager);
+    PlaceInPage(m_ui.ReportTab, m_pReportManager);
+
+    connect(m_ui.MainTabWidgetContainer, &QTabWidget::tabBarClicked, this, &solvaneViewer::MainTabCurrentIndex);
+    connect(m_ui.m_btnMainOpen, &QPushButton::clicked, m_pMainToolManager, &MainToolManager::OnBnClickedFileOpen);
+    connect(m_ui.m_btnMainProjectOpen, &QPushButton::clicked, m_pMainToolManager, &MainToolManager::OnFileLoad);
+    connect(m_ui.m_btnMainSave, &QPushButton::clicked, this, &solvaneViewer::FileSaveCheck);
+    connect(m_ui.m_btnMainSetting, &QPushButton::clicked, m_pMainToolManager,
+            &MainToolManager::OnBnClickedSetting);
+    connect(m_ui.m_btnMainMin, &QPushButton::clicked, this, &solvaneViewer::MainWindowMin);
+    connect(m_ui.m_btnMainMax, &QPushButton::clicked, this, &solvaneViewer::MainWindowMax);
+    connect(m_ui.m_btnMainClose, &QPushButton::clicked, this, &solvaneViewer::MainWindowClose);
+    connect(m_ui.Slider_Range, &QSlider::valueChanged, m_pMainToolManager, &MainToolManager::ValueChangeRange);
+
+    m_ui.Slider_Range->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal{border: 1px solid #999999;height: 6px;background: qlineargradient(x1 : 0, y1 : "
+        "0, x2 : 1, y2 : 0, stop : 0 #afbb4e, stop:1 #86ff74);margin: 2px 0;}QSlider::handle:horizontal{background: "
+        "qlineargradient(x1 : 0, y1 : 0, x2 : 1, y2 : 1, stop : 0 #4055ce, stop:1 #3fceb3);border: 2px solid "
+        "#5c5c5c;width: 10px;margin: -8px 0;border - radius: 3px;}"));
+    m_ui.Slider_Range->setToolTip(tr("2D Windowing"));
+    if (m_nWindowing == 0)
+        m_ui.Slider_Range->setValue(50);
+
+    ApplyStartWorkspace();
+    CreateShortcuts();
+    SetShortcutsEnabled(true);
     return true;
 }
 
@@ -55,6 +154,12 @@ bool solvaneViewer::CreateTransferFunctionsDialog()
     // The editor made before stays a hidden child of the window.
     m_pTransferFunctionsDialog = new TransferFunctionsDialog(this);
     m_pTransferFunctionsDialog->Initialize();
+    return true;
+}
+
+bool solvaneViewer::CreateVolumeMeasureDialog()
+{
+    m_pVolumeMeasureDialog = new VolumeMeasureDialog(this);
     return true;
 }
 
@@ -76,10 +181,10 @@ void solvaneViewer::ReloadInterlockFiles()
 
 void solvaneViewer::LoadInterlockFiles()
 {
+    const QString inputError = tr("Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
+                                  "interlocked by Image Management Program.\n");
     if (!m_interlockMngr.LoadOrvistoInputFile(m_strInterlockInputPath)) {
-        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"),
-                             tr("Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
-                                "interlocked by Image Management Program.\n"));
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"), inputError);
         return;
     }
     if (!m_interlockMngr.LoadInterlockOutputFIle(m_strInterlockOutputPath)) {
@@ -92,9 +197,7 @@ void solvaneViewer::LoadInterlockFiles()
     const QString study = m_interlockMngr.GetStudyPath();
     if (study.isEmpty()) {
         qWarning() << "The host's input file lists no study:" << m_strInterlockInputPath;
-        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"),
-                             tr("Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
-                                "interlocked by Image Management Program.\n"));
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"), inputError);
         return;
     }
     if (GetApp())
@@ -104,10 +207,54 @@ void solvaneViewer::LoadInterlockFiles()
 void solvaneViewer::SaveViewSettings()
 {
     ViewSetMgr* view = ViewSetMgr::GetInstance();
-    // The brightness, contrast, transfer and opacity sliders come with the tool
-    // panel and the panorama panel; until then their stored values stay.
+    // The sliders of panels not built yet leave their stored values alone.
+    if (m_pMainToolManager) {
+        if (m_pMainToolManager->m_pBrightnessSlider)
+            view->SetBrightnessValue(QString::number(m_pMainToolManager->m_pBrightnessSlider->value()));
+        if (m_pMainToolManager->m_pContrastSlider)
+            view->SetContrastValue(QString::number(m_pMainToolManager->m_pContrastSlider->value()));
+        if (m_pMainToolManager->m_pTransferSlider)
+            view->SetHuValue(QString::number(m_pMainToolManager->m_pTransferSlider->value()));
+    }
+    if (m_pPanoramaManager && m_pPanoramaManager->GetPanoramaWidget()
+        && m_pPanoramaManager->GetPanoramaWidget()->m_pOpacitySlider)
+        view->SetOpacityValue(QString::number(m_pPanoramaManager->GetPanoramaWidget()->m_pOpacitySlider->value()));
     view->SetWindowing(QString::number(m_nWindowing));
     view->SaveXML();
     if (!MainXMLConfigManager::GetInstance()->SaveConfigFile())
         qWarning() << "The configuration file could not be written.";
+}
+
+void solvaneViewer::GatherUsageLog()
+{
+    if (!m_pUserLog)
+        return;
+    // The report page, the tool panel and the panorama views do not count
+    // their use yet; their rows are merged as zero.
+    for (int i = 0; i < UserLog::kCounterCount; ++i)
+        m_pUserLog->SetCurrentCount(i, 0);
+    m_pUserLog->GatherCounters();
+}
+
+QString solvaneViewer::DataFolder()
+{
+    return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data"));
+}
+
+int solvaneViewer::OpenManipulatorStl(int index)
+{
+    static const char* const kFiles[] = {"/Manipulator/DirectionX.stl",  "/Manipulator/DirectionY.stl",
+                                         "/Manipulator/DirectionZ.stl",  "/Manipulator/RotationX.stl",
+                                         "/Manipulator/RotationY.stl",   "/Manipulator/RotationZ.stl",
+                                         "/Manipulator/RotationX2D.stl", "/Manipulator/RotationY2D.stl",
+                                         "/Manipulator/RotationZ2D.stl"};
+    QString path = DataFolder();
+    if (static_cast<unsigned>(index) < 9u)
+        path += QString::fromLatin1(kFiles[index]);
+    m_manipulatorReader.SetPath(path);
+    if (m_manipulatorReader.LoadToMemory())
+        return 0;
+    solvane::ShowMessage(this, solvane::MessageKind::Information, QStringLiteral("ManipulatorError"),
+                         QStringLiteral("LoadFileError"));
+    return kManipulatorLoadFailed;
 }

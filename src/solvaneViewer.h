@@ -1,101 +1,206 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 #include <QSlider>
 #include <QString>
 
-#include "Interlock/InterlockMngr.h"
+#include <array>
 
-namespace solvaneDialogs {
-class TransferFunctionsDialog;
-}
+#include "Interlock/InterlockMngr.h"
+#include "Utils/BinaryFile.h"
+#include "solvaneViewerForm.h"
+
+class QShortcut;
 class MPRManager;
 class PanoramaManager;
 class CrossSectionManager;
 class ReportManager;
 class MainToolManager;
+class UserLog;
+class DicomCropDialog;
+class StyleSheetUI;
+class VolumeMeasureDialog;
 namespace solvaneDialogs {
 class TransferFunctionsDialog;
 }
 
-// The frameless main window with its work-space tabs and tool panel.
-// Only what the application core calls stands here so far; the main-window
-// work fills in the frame, tabs, shortcuts and tool panel.
+// The frameless main window: its own title bar and frame, the work-space tabs,
+// the tool panel container, the keyboard shortcuts and the host exchange.
 class solvaneViewer : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // Frame edge codes of the resize border.
+    enum FrameEdge {
+        EdgeNone = 0,
+        EdgeLeft = 1,
+        EdgeTop = 2,
+        EdgeRight = 4,
+        EdgeBottom = 8,
+        EdgeTopLeft = 16,
+        EdgeTopRight = 32,
+        EdgeBottomLeft = 64,
+        EdgeBottomRight = 128
+    };
+    static constexpr int kShortcutCount = 30;
+    // Rows 1 to 27 of the shortcut table follow the annotation editing state.
+    static constexpr int kSwitchedShortcuts = 27;
+    static constexpr int kManipulatorLoadFailed = static_cast<int>(0x80004005u);
+
     explicit solvaneViewer(QWidget* parent = nullptr);
     ~solvaneViewer() override;
 
-    // Second-stage set-up: sets g_pViewer and creates the work-space managers.
+    // Second-stage set-up, once the device and the shared renderers exist.
     bool InitWorkspaces();
 
     void SetDuplicateInstance(bool duplicate) { m_bDuplicateInstance = duplicate; }
     bool IsDuplicateInstance() const { return m_bDuplicateInstance; }
 
+    solvaneViewerClass GetUi() const { return m_ui; }
     MPRManager* GetMPRManager() const { return m_pMPRManager; }
     PanoramaManager* GetPanoramaManager() const { return m_pPanoramaManager; }
     CrossSectionManager* GetCrossSectionManager() const { return m_pCrossSectionManager; }
     ReportManager* GetReportManager() const { return m_pReportManager; }
     MainToolManager* GetMainToolManager() const { return m_pMainToolManager; }
+    StyleSheetUI* GetStyleSheet() const { return m_pStyleSheet; }
+    UserLog* GetUserLog() const { return m_pUserLog; }
+    DicomCropDialog* GetDicomCropDialog() const { return m_pDicomCropDialog; }
+    VolumeMeasureDialog* GetVolumeMeasureDialog() const { return m_pVolumeMeasureDialog; }
 
-    int m_nWindowing = 50; // the 2D windowing slider's value
+    int m_nWindowing = 0; // the 2D windowing value the renderers read
 
     // --- Start-up, host interlock, exit and device recovery ---
-    // Stores the host's two file paths, reads them and opens the first study
-    // the input file lists; a file that cannot be read is reported.
+    // Stores the host's two file paths, reads them and opens the study the
+    // input file lists; a file that cannot be read is reported.
     void OpenInterlockedStudy(const QString& inputPath, const QString& outputPath);
     // A second start asked the running instance to read its host files again.
     void ReloadInterlockFiles();
     // Stores the slider and windowing values in the view settings and writes
     // the configuration file; needs the work spaces.
     void SaveViewSettings();
+    // Merges this run's feature-use counts into the usage log; once, at exit.
+    void GatherUsageLog();
     // A new transfer-function editor, also after a device recovery.
     bool CreateTransferFunctionsDialog();
+    bool CreateVolumeMeasureDialog();
     solvaneDialogs::TransferFunctionsDialog* GetTransferFunctionsDialog() const { return m_pTransferFunctionsDialog; }
     InterlockMngr* GetInterlockMngr() { return &m_interlockMngr; }
     QString GetInterlockInputPath() const { return m_strInterlockInputPath; }
     QString GetInterlockOutputPath() const { return m_strInterlockOutputPath; }
+    // Loads manipulator mesh index (0..8) into the shared reader: 0 on
+    // success, kManipulatorLoadFailed otherwise.
+    int OpenManipulatorStl(int index);
+    BinaryFile* GetManipulatorReader() { return &m_manipulatorReader; }
+    // The folder below which the manipulator meshes lie.
+    static QString DataFolder();
 
-    // ---- What the study open, load and close reach (study work) ----
-    // The tab widget comes with the main-window work; the flag keeps the state.
-    void EnableMainTabs() { m_bMainTabsEnabled = true; }
-    bool MainTabsEnabled() const { return m_bMainTabsEnabled; }
-    void SwitchWorkspace(int tab, int /*second*/) { m_nTabType = tab; }
-    // The 2D windowing slider ("Slider_Range" of the main window's form).
-    QSlider* GetRangeSlider()
-    {
-        if (!m_pSliderRange) {
-            m_pSliderRange = new QSlider(Qt::Horizontal, this);
-            m_pSliderRange->setObjectName(QStringLiteral("Slider_Range"));
-            m_pSliderRange->setRange(0, 100);
-        }
-        return m_pSliderRange;
-    }
-    bool m_bMainTabsEnabled = false;
-    QSlider* m_pSliderRange = nullptr;
-    // ---- end of the study block ----
+    // --- Frame ---
+    // Edge code of a global point against a frame rectangle, border width m.
+    static int HitTestFrameEdge(const QPoint& p, const QRect& r, int m);
+    int HitTestFrameEdge(const QPoint& p, const QRect& r) const { return HitTestFrameEdge(p, r, m_nBorderWidth); }
+    static Qt::CursorShape CursorOfEdge(int edge);
+    void UpdateResizeCursor(const QPoint& globalPos);
+    // The frame rectangle a resize from edge reaches for a global point.
+    static QRect ResizedGeometry(const QRect& current, int edge, const QPoint& globalPos);
+
+    // --- Work-space tabs ---
+    void SwitchWorkspace(int tab);
+    void ApplyStartWorkspace();
+    void EnableMainTabs();
+    bool MainTabsEnabled() const;
+    void UpdateTabsEnabled();
+    void UpdateFileButtons();
+    // The 2D windowing slider ("Slider_Range" of the form).
+    QSlider* GetRangeSlider() const { return m_ui.Slider_Range; }
+
+    // --- Keyboard shortcuts ---
+    void CreateShortcuts();
+    void SetShortcutsEnabled(bool enabled);
+    void UpdateShortcutState(int unused);
+    void AdjustBrightnessContrastByDrag(const QPoint& previous, const QPoint& current);
+    QShortcut* GetShortcut(int row) const;   // row 1..30 of the table
+    QString GetFileOpenKey() const { return m_strFileOpenKey; }
+    // The full-screen code of the view in use, 0 when space does nothing there.
+    static int FullScreenCode(int workspace, int activeView);
 
 public slots:
+    void FullScreenShortCut();
+    void Undo();
+    void Redo();
+    void OnShortCutArrow();
+    void OnShortCutCircle();
+    void OnShortCutText();
+    void OnShortCutPolygon();
+    void OnShortCutLines();
+    void OnShortCutDistance();
+    void OnShortCutAngle();
+    void OnShortCutRect();
+    void OnShortCutLineProfile();
     int GetTabType() const { return m_nTabType; }
+    void MainTabCurrentIndex(int index);
+    void HiddenOpen1();
+    void HiddenOpen2();
+    void MainWindowMin();
+    void MainWindowMax();
+    void MainWindowClose();
+    void FileSaveCheck();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    bool m_bDuplicateInstance = false;
+    void LoadInterlockFiles();
+    // Whether an event's target lies in this window (not a dialog or overlay).
+    bool TargetsThisWindow(QObject* watched) const;
+    bool InTitleBarDragArea(const QPoint& offset) const;
+    void RecordTabZeroMode();
+    void StoreCurveCombos(int previous);
+    void SetSaveToolTip(const QString& text);
+    bool CurveOrNerveCreating() const;
+    void CheckToolButton(int which);
+
+    solvaneViewerClass m_ui;
     int m_nTabType = 0;
     MPRManager* m_pMPRManager = nullptr;
     PanoramaManager* m_pPanoramaManager = nullptr;
     CrossSectionManager* m_pCrossSectionManager = nullptr;
-    ReportManager* m_pReportManager = nullptr;
     MainToolManager* m_pMainToolManager = nullptr;
-
-    // --- Start-up, host interlock, exit and device recovery ---
-    void LoadInterlockFiles();
+    UserLog* m_pUserLog = nullptr;
+    DicomCropDialog* m_pDicomCropDialog = nullptr;
+    StyleSheetUI* m_pStyleSheet = nullptr;
+    ReportManager* m_pReportManager = nullptr;
     solvaneDialogs::TransferFunctionsDialog* m_pTransferFunctionsDialog = nullptr;
+    VolumeMeasureDialog* m_pVolumeMeasureDialog = nullptr;
+    QString m_strFileOpenKey;
+    QPoint m_ptDragOffset;
+    bool m_bDragArmed = false;
+    bool m_bMaximized = false;
+    bool m_bWasMinimized = false;
+    bool m_bDuplicateInstance = false;
     QString m_strInterlockInputPath;
     InterlockMngr m_interlockMngr;
     QString m_strInterlockOutputPath;
+    std::array<QShortcut*, kShortcutCount> m_shortcuts{};
+    int m_nPressEdge = 0;
+    int m_nHoverEdge = 0;
+    int m_nBorderWidth = 5;
+    bool m_bCursorSet = false;
+    bool m_bLeftButtonDown = false;
+    BinaryFile m_manipulatorReader;
+
+    friend class MainWindowTestAccess;
 };
 
 // The one main window once its work spaces are being built; null before.

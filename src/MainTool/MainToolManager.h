@@ -145,6 +145,9 @@ public:
     bool m_bSharpen = false;     // mirrors m_nSharpen
     bool m_bSharpenHard = false; // mirrors m_nSharpenHard
 
+    // Set by the project save only once the project file has been written.
+    bool m_bProjectSaved = false;
+
 public slots:
     void OnBnClickedResetViewport();
     void OnBnClickedResetAnnotation();

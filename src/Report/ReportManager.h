@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class ReportWidget;
+
 // The report work space; its page editor comes with the report work.
 class ReportManager : public QWidget
 {
@@ -10,4 +12,8 @@ class ReportManager : public QWidget
 public:
     explicit ReportManager(QWidget* parent = nullptr);
 
+    ReportWidget* GetReportWidget() const { return m_pReportWidget; }
+
+private:
+    ReportWidget* m_pReportWidget = nullptr;
 };

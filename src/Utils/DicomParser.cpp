@@ -521,7 +521,7 @@ void solvaneApp::CloseStudy()
         if (m_nWorkspace == 2) {
             m_bImplantMode = 0;
             if (g_pViewer)
-                g_pViewer->SwitchWorkspace(0, 0);
+                g_pViewer->SwitchWorkspace(0);
         }
         PanoramaWidget* pano = PanoPanel();
         if (pano)

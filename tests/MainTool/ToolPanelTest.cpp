@@ -358,7 +358,7 @@ TEST_F(Clipping, SwitchFlipAndGuardedResets)
     EXPECT_FALSE(p.tool->m_bClipResetPending);
     EXPECT_FLOAT_EQ(X(3), 8.0f);
     EXPECT_EQ(pw->m_pClipSlider[1]->value(), 100);
-    EXPECT_TRUE(pw->m_pClipSlider[1]->isEnabled());
+    EXPECT_TRUE(pw->m_pClipSlider[1]->isEnabledTo(pw));
 
     p.tool->OnChkBoxClickedFlip(); // on: near faces, sliders 0
     EXPECT_TRUE(p.pano->m_bClipFlip);
@@ -381,7 +381,7 @@ TEST_F(Clipping, SwitchFlipAndGuardedResets)
     EXPECT_NEAR(X(6), 8.0f - 90 * 0.16f, 1e-4);
 
     p.tool->OnChkBoxClickedClipping(); // off
-    EXPECT_FALSE(pw->m_pClipSlider[0]->isEnabled());
+    EXPECT_FALSE(pw->m_pClipSlider[0]->isEnabledTo(pw));
     EXPECT_TRUE(p.tool->m_bClippingOff);
 }
 

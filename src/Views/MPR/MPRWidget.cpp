@@ -21,4 +21,6 @@ MPRWidget::MPRWidget(QWidget* parent)
         s->setRange(0, 100);
         s->setValue(100);
     }
+    // Shown by the slice-information panel once it is laid out.
+    m_pSliceThicknessCombo->hide();
 }

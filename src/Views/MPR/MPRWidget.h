@@ -19,6 +19,8 @@ public:
 
     void ShowSliceInfoPanel() {}
     void FillSliceThicknessCombo() {}
+    // Full-screen code 13 to 16 (main-window work); the MPR work fills it in.
+    void ToggleFullScreenView(int /*code*/) {}
 
     MPRAxialView* GetAxialView() const { return m_pAxialView; }
     MPRCoronalView* GetCoronalView() const { return m_pCoronalView; }

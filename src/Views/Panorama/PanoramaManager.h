@@ -21,6 +21,11 @@ public:
     void ClearAnnotations() {}
     void ResetViewports() {}
     void EraseUndoRecords(int index, int history) { (void)index; (void)history; }
+    // ---- What the main window reaches (main-window work) ----
+    void SyncToothNumber() {}
+    void Undo() {}
+    void Redo() {}
+    // ---- end of the main-window block ----
 
     PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
 

@@ -53,6 +53,33 @@ public:
     QPushButton* m_pFlipButton = nullptr;    // clicked(bool): flip the clip planes
     QPushButton* m_pSuperPanoButton = nullptr;
     QComboBox* m_pWidthCombo = nullptr;
+
+    // ---- What the main window reaches (main-window work); the panel work
+    // fills these in ----
+    void ShowImplantLayout(int /*previous*/) {}
+    void StoreCurveComboIndices() {}
+    void StoreFixtureComboIndices() {}
+    void onBnclicked3DClipingButton() {}
+    void OnBnClickedAddImplantButton() {}
+    void OnBnClickedFullScreenVolumeViewButton() {}
+    void OnBnClickedFullScreenVolumeViewOffButton() {}
+    void OnBnClickedFullScreenAxialViewButton() {}
+    void OnBnClickedFullScreenAxailViewOffButton() {}
+    void OnBnClickedFullScreenTangentViewButton() {}
+    void OnBnClickedFullScreenTangentViewOffButton() {}
+    void OnBnClickedFullScreenPanoramaViewButton() {}
+    void OnBnClickedFullScreenPanoramaViewOffButton() {}
+    void OnBnClickedFullScreenCS0ViewButton() {}
+    void OnBnClickedFullScreenCS0ViewOffButton() {}
+    void OnBnClickedFullScreenCS1ViewButton() {}
+    void OnBnClickedFullScreenCS1ViewOffButton() {}
+    void OnBnClickedFullScreenCS2ViewButton() {}
+    void OnBnClickedFullScreenCS2ViewOffButton() {}
+    void OnBnClickedFullScreenImplantSagittalButton() {}
+    void OnBnClickedFullScreenImplantSagittalOffButton() {}
+    bool m_bCreateNerve = false;
+    QWidget* m_pImplantSagittalFrame = nullptr; // made with the implant layout
+    // ---- end of the main-window block ----
     QComboBox* m_pThicknessCombo = nullptr;
     QComboBox* m_pIntervalCombo = nullptr;
 

@@ -26,6 +26,12 @@ public:
     void FillCurveCombos() {}
     void RestoreCurveCombos(bool /*update*/) {}
     void OnBnClickedSuperPanoButton() {}
+    // ---- What the main window reaches (main-window work) ----
+    void StoreCurveComboIndices() {}
+    void ActivateLayout(int /*previous*/) {}
+    void MaximizeView(int /*code*/) {}
+    void RestoreView(int /*code*/) {}
+    // ---- end of the main-window block ----
 
     PanoramaAxialView* GetAxialView() const { return m_pAxialView; }
     PanoramaView* GetPanoramaView() const { return m_pPanoramaView; }

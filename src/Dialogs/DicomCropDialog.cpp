@@ -1,0 +1,6 @@
+#include "Dialogs/DicomCropDialog.h"
+
+DicomCropDialog::DicomCropDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}

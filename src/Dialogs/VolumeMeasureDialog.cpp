@@ -1,0 +1,6 @@
+#include "Dialogs/VolumeMeasureDialog.h"
+
+VolumeMeasureDialog::VolumeMeasureDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}

@@ -1,0 +1,362 @@
+// The frameless window's own frame: title-bar drag, border resize, maximise
+// and restore, and the window's other events (close question, Escape).
+#include "solvaneViewer.h"
+
+#include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
+#include "Report/ReportManager.h"
+#include "Report/ReportWidget.h"
+#include "Settings/GeneralSettingMgr.h"
+#include "Settings/StyleSheetUI.h"
+#include "Dialogs/VolumeMeasureDialog.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
+#include "solvaneApp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+int solvaneViewer::HitTestFrameEdge(const QPoint& p, const QRect& r, int m)
+{
+    const int x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const auto in = [&p](int x0, int x1, int y0, int y1) {
+        return p.x() >= x0 && p.x() <= x1 && p.y() >= y0 && p.y() <= y1;
+    };
+    if (in(x - m, x + m, y + m, y + h - m))
+        return EdgeLeft;
+    if (in(x + w - m, x + w, y + m, y + h - m))
+        return EdgeRight;
+    if (in(x + m, x + w - m, y + h - m, y + h))
+        return EdgeBottom;
+    if (in(x + m, x + w - m, y, y + m))
+        return EdgeTop;
+    if (in(x, x + m, y + h - m, y + h))
+        return EdgeBottomLeft;
+    if (in(x + w - m, x + w, y + h - m, y + h))
+        return EdgeBottomRight;
+    if (in(x + w - m, x + w, y, y + m))
+        return EdgeTopRight;
+    if (in(x, x + m, y, y + m))
+        return EdgeTopLeft;
+    return EdgeNone;
+}
+
+Qt::CursorShape solvaneViewer::CursorOfEdge(int edge)
+{
+    switch (edge) {
+    case EdgeLeft:
+    case EdgeRight: return Qt::SizeHorCursor;
+    case EdgeTop:
+    case EdgeBottom: return Qt::SizeVerCursor;
+    case EdgeTopLeft:
+    case EdgeBottomRight: return Qt::SizeFDiagCursor;
+    case EdgeTopRight:
+    case EdgeBottomLeft: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+QRect solvaneViewer::ResizedGeometry(const QRect& current, int edge, const QPoint& g)
+{
+    int left = current.left(), top = current.top(), right = current.right(), bottom = current.bottom();
+    switch (edge) {
+    case EdgeLeft: left = g.x(); break;
+    case EdgeTop: top = g.y(); break;
+    case EdgeRight: right = g.x(); break;
+    case EdgeBottom: bottom = g.y(); break;
+    case EdgeTopLeft: top = g.y(); left = g.x(); break;
+    case EdgeTopRight: right = g.x(); top = g.y(); break;
+    case EdgeBottomLeft: bottom = g.y(); left = g.x(); break;
+    case EdgeBottomRight: bottom = g.y(); right = g.x(); break;
+    default: break;
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+namespace {
+
+Qt::Edges EdgesOf(int edge)
+{
+    switch (edge) {
+    case solvaneViewer::EdgeLeft: return Qt::LeftEdge;
+    case solvaneViewer::EdgeTop: return Qt::TopEdge;
+    case solvaneViewer::EdgeRight: return Qt::RightEdge;
+    case solvaneViewer::EdgeBottom: return Qt::BottomEdge;
+    case solvaneViewer::EdgeTopLeft: return Qt::TopEdge | Qt::LeftEdge;
+    case solvaneViewer::EdgeTopRight: return Qt::TopEdge | Qt::RightEdge;
+    case solvaneViewer::EdgeBottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
+    case solvaneViewer::EdgeBottomRight: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+    }
+}
+
+bool UsesSystemMoveResize()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+void solvaneViewer::UpdateResizeCursor(const QPoint& globalPos)
+{
+    if (isFullScreen() || isMaximized()) {
+        if (m_bCursorSet)
+            unsetCursor();
+        return;
+    }
+    if (m_bLeftButtonDown)
+        return;
+    m_nHoverEdge = HitTestFrameEdge(globalPos, frameGeometry());
+    if (m_nHoverEdge == EdgeNone) {
+        unsetCursor();
+        m_bCursorSet = false;
+        return;
+    }
+    m_bCursorSet = true;
+    setCursor(CursorOfEdge(m_nHoverEdge));
+}
+
+bool solvaneViewer::TargetsThisWindow(QObject* watched) const
+{
+    // Dialogs, the capture overlay and other top-level windows of the program
+    // must not move or resize the main window.
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && w->window() == this;
+}
+
+bool solvaneViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (TargetsThisWindow(watched))
+            mousePressEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        if (TargetsThisWindow(watched))
+            mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseMove:
+        if (TargetsThisWindow(watched))
+            mouseMoveEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::Leave:
+        if (TargetsThisWindow(watched) && !m_bLeftButtonDown)
+            unsetCursor();
+        break;
+    case QEvent::HoverMove:
+        if (TargetsThisWindow(watched))
+            UpdateResizeCursor(mapToGlobal(static_cast<QHoverEvent*>(event)->pos()));
+        break;
+    case QEvent::ToolTip:
+        if (GeneralSettingMgr::GetInstance()->GetEnableToolTip() == QLatin1String("0"))
+            return true;
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool solvaneViewer::InTitleBarDragArea(const QPoint& offset) const
+{
+    return m_ui.TitlebarFrame->frameRect().contains(offset) && !m_ui.Slider_Range->geometry().contains(offset);
+}
+
+void solvaneViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bLeftButtonDown = true;
+    m_nPressEdge = HitTestFrameEdge(event->globalPos(), frameGeometry());
+    m_ptDragOffset = event->globalPos() - frameGeometry().topLeft();
+    if (m_nPressEdge == EdgeNone && InTitleBarDragArea(m_ptDragOffset))
+        m_bDragArmed = true;
+    event->accept();
+}
+
+void solvaneViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_bLeftButtonDown || m_bMaximized) {
+        UpdateResizeCursor(event->globalPos());
+        return;
+    }
+    if (m_nPressEdge != EdgeNone) {
+        QWindow* handle = windowHandle();
+        if (UsesSystemMoveResize() && handle && handle->startSystemResize(EdgesOf(m_nPressEdge))) {
+            // The window manager runs the resize and takes the release.
+            m_nPressEdge = EdgeNone;
+            m_bLeftButtonDown = false;
+            m_bDragArmed = false;
+            return;
+        }
+        setGeometry(ResizedGeometry(geometry(), m_nPressEdge, event->globalPos()));
+    }
+    if ((event->buttons() & Qt::LeftButton) && !m_bMaximized && m_bDragArmed) {
+        showNormal();
+        QWindow* handle = windowHandle();
+        if (UsesSystemMoveResize() && handle && handle->startSystemMove()) {
+            m_bDragArmed = false;
+            m_bLeftButtonDown = false;
+        } else {
+            move(event->globalPos() - m_ptDragOffset);
+        }
+        event->accept();
+    }
+}
+
+void solvaneViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_bLeftButtonDown = false;
+    m_bDragArmed = false;
+}
+
+void solvaneViewer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_ptDragOffset = event->globalPos() - frameGeometry().topLeft();
+    if (!InTitleBarDragArea(m_ptDragOffset))
+        return;
+    if (isMaximized()) {
+        showNormal();
+        m_bMaximized = false;
+    } else {
+        showMaximized();
+        m_bMaximized = true;
+    }
+}
+
+void solvaneViewer::changeEvent(QEvent* event)
+{
+    if (event->type() != QEvent::WindowStateChange) {
+        QMainWindow::changeEvent(event);
+        return;
+    }
+    const auto desktopRect = []() {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        if (screens.isEmpty())
+            return QRect();
+        if (screens.size() > 1)
+            return QRect(0, 0, screens.first()->geometry().width(), screens.first()->geometry().height());
+        return QRect(0, 0, screens.first()->virtualGeometry().width(), screens.first()->virtualGeometry().height());
+    };
+    if (isMinimized()) {
+        setWindowState(Qt::WindowMinimized);
+        m_bWasMinimized = true;
+    } else if (isMaximized() && m_bWasMinimized) {
+        const QRect r = desktopRect();
+        if (r.isValid())
+            setGeometry(r);
+        m_bWasMinimized = false;
+    } else if (isFullScreen()) {
+        setWindowState(Qt::WindowFullScreen);
+        const QRect r = desktopRect();
+        if (r.isValid())
+            setGeometry(r);
+        m_bWasMinimized = false;
+    }
+    event->accept();
+}
+
+void solvaneViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_pMainToolManager)
+        m_pMainToolManager->ResetToolState();
+}
+
+void solvaneViewer::paintEvent(QPaintEvent* /*event*/)
+{
+    // The form draws the window; nothing to paint here.
+}
+
+void solvaneViewer::MainWindowMin()
+{
+    setWindowState(Qt::WindowMinimized);
+}
+
+void solvaneViewer::MainWindowMax()
+{
+    if (isMaximized()) {
+        showNormal();
+        m_bMaximized = false;
+    } else {
+        showMaximized();
+        m_bMaximized = true;
+    }
+}
+
+void solvaneViewer::MainWindowClose()
+{
+    close();
+}
+
+void solvaneViewer::FileSaveCheck()
+{
+    solvaneApp* app = GetApp();
+    if (app && app->m_bStudyLoaded) {
+        if (app->m_nWorkspace == 4) {
+            if (m_pReportManager && m_pReportManager->GetReportWidget())
+                m_pReportManager->GetReportWidget()->saveAs();
+        } else if (m_pMainToolManager) {
+            m_pMainToolManager->OnFileSave();
+        }
+        return;
+    }
+    solvane::ShowMessage(nullptr, solvane::MessageKind::Information, tr("project file"),
+                         tr("Please load dicom file."), m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString());
+}
+
+void solvaneViewer::closeEvent(QCloseEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded) {
+        event->accept();
+        return;
+    }
+    const QMessageBox::StandardButton answer = solvane::ShowMessage(
+        nullptr, solvane::MessageKind::QuestionWithCancel, tr("Exit"), tr("Do you want to save project file?"),
+        m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString());
+    if (answer == QMessageBox::Yes) {
+        if (!m_pMainToolManager) {
+            event->ignore();
+            return;
+        }
+        // Close only once the project has really been written.
+        m_pMainToolManager->m_bProjectSaveCancelled = false;
+        m_pMainToolManager->m_bProjectSaved = false;
+        m_pMainToolManager->OnFileSave();
+        const bool saved = m_pMainToolManager->m_bProjectSaved && !m_pMainToolManager->m_bProjectSaveCancelled;
+        m_pMainToolManager->m_bProjectSaveCancelled = false;
+        if (!saved) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        return;
+    }
+    if (answer == QMessageBox::No) {
+        if (m_pTransferFunctionsDialog && m_pTransferFunctionsDialog->isVisible()) {
+            delete m_pTransferFunctionsDialog;
+            m_pTransferFunctionsDialog = nullptr;
+        }
+        if (m_pVolumeMeasureDialog && m_pVolumeMeasureDialog->isVisible()) {
+            delete m_pVolumeMeasureDialog;
+            m_pVolumeMeasureDialog = nullptr;
+        }
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool solvaneViewer::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    // A second start's reload request arrives through the single-instance
+    // channel (see main), not as a native window message.
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
