@@ -35,6 +35,27 @@ void Wait(int ms)
     loop.exec();
 }
 
+// Waits out the columns' slide animations: until no child of the panel has
+// moved or resized for a while (a loaded machine runs them late), at most 5 s.
+void Settle(QWidget* panel)
+{
+    const auto geometry = [panel] {
+        QList<QRect> g;
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            g << w->geometry();
+        return g;
+    };
+    Wait(300);
+    QList<QRect> last = geometry();
+    for (int i = 0; i < 50; ++i) {
+        Wait(100);
+        const QList<QRect> now = geometry();
+        if (now == last)
+            return;
+        last = now;
+    }
+}
+
 struct Panel
 {
     StudyEnv env{gfx::Device::Mode::Recording};
@@ -72,7 +93,7 @@ TEST(ToolGroups, ColumnsSlideAndOnlyOneStaysOpen)
     MainToolManager* t = p.tool;
     EXPECT_EQ(p.g->m_pBtnArrow->height(), 0);
     t->m_ui.Button_Annotation->click();
-    Wait(400);
+    Settle(t);
     EXPECT_TRUE(t->m_bAnnotationGroupOpen);
     EXPECT_EQ(p.g->m_pBtnArrow->pos(), QPoint(25, 100));
     EXPECT_EQ(p.g->m_pBtnArrow->height(), 49);
@@ -83,7 +104,7 @@ TEST(ToolGroups, ColumnsSlideAndOnlyOneStaysOpen)
 
     // Opening the 2D column folds the annotation one; capture ends 240 below home.
     t->m_ui.Button_2DMeasurement->click();
-    Wait(400);
+    Settle(t);
     EXPECT_FALSE(t->m_bAnnotationGroupOpen);
     EXPECT_TRUE(t->m_b2DMeasureGroupOpen);
     EXPECT_EQ(t->m_ui.Button_2DMeasurement->y(), 100);
@@ -91,7 +112,7 @@ TEST(ToolGroups, ColumnsSlideAndOnlyOneStaysOpen)
     EXPECT_EQ(p.g->m_pBtnArrow->height(), 0);
 
     t->m_ui.Button_Capture->click();
-    Wait(400);
+    Settle(t);
     EXPECT_TRUE(t->m_bCaptureGroupOpen);
     EXPECT_FALSE(t->m_b2DMeasureGroupOpen);
     EXPECT_EQ(t->m_ui.Button_Capture->y(), 180);
@@ -101,7 +122,7 @@ TEST(ToolGroups, ColumnsSlideAndOnlyOneStaysOpen)
     EXPECT_EQ(p.g->m_pBtnThumbnail->height(), 49);
 
     t->m_ui.Button_Capture->click();
-    Wait(400);
+    Settle(t);
     EXPECT_FALSE(t->m_bCaptureGroupOpen);
     // Rows 3 and 4 fold into the place of the row above, not onto row 1.
     EXPECT_EQ(p.g->m_pBtnFreeCapture->pos(), QPoint(25, 310));

@@ -127,7 +127,8 @@ protected:
             return false;
         menu.showMenuNow();
         Spin(400);
-        return menu.menuWindow()->isVisible();
+        // A loaded machine may take longer to map the window.
+        return WaitFor([&] { return menu.menuWindow()->isVisible(); });
     }
 
     static QPoint ViewPoint(PieMenu& menu, QPointF scenePos)

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <initializer_list>
+
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
@@ -43,4 +45,12 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
     m_pWidthCombo = new QComboBox(this);
     m_pThicknessCombo = new QComboBox(this);
     m_pIntervalCombo = new QComboBox(this);
+
+    // The controls keep their state for the tool panel; the panel's layout
+    // comes with the panorama work, so nothing is shown loose until then.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pOpacitySlider, m_pClipSlider[0], m_pClipSlider[1],
+                                                      m_pClipSlider[2], m_pClippingCheck, m_pFlipButton,
+                                                      m_pSuperPanoButton, m_pWidthCombo, m_pThicknessCombo,
+                                                      m_pIntervalCombo})
+        w->hide();
 }
