@@ -140,8 +140,6 @@ public:
     QSlider* m_pBrightnessSlider = nullptr;
     QSlider* m_pContrastSlider = nullptr;
     QSlider* m_pTransferSlider = nullptr;
-    bool m_bSliderDefaultsPending = false;
-    bool m_bClipping = false;
     bool m_bSharpen = false;     // mirrors m_nSharpen
     bool m_bSharpenHard = false; // mirrors m_nSharpenHard
 

@@ -373,15 +373,17 @@ static void MarkStudyLoaded(solvaneApp* app)
         p->m_pOpacitySlider->setEnabled(app->m_bStudyLoaded != 0);
 }
 
-// Clipping back to its start: defaults pending, clipping off, sliders disabled.
+// Clipping back to its start: defaults pending, clipping and flip off, sliders disabled.
 static void ResetClipping(bool clearManagerFlag)
 {
     MainToolManager* tool = ToolPanel();
     PanoramaWidget* pano = PanoPanel();
     if (tool) {
-        tool->m_bSliderDefaultsPending = true;
-        tool->m_bClipping = false;
+        tool->m_bClipResetPending = true;
+        tool->m_bClippingOff = true;
     }
+    if (PanoManager())
+        PanoManager()->m_bClipFlip = false;
     if (pano)
         pano->m_bClippingPanelOpen = false;
     if (tool)

@@ -490,8 +490,15 @@ TEST(FileCommands, FileButtonOpensAStudyAndPresetsTheSliders)
     views->SetDefaultContrast("0");
     views->SetContrastValue("62.9");
     p.tool->m_ui.Slider_Contrast->setValue(10);
+    // Clipping and its flip left on from the previous study.
+    p.tool->m_bClippingOff = false;
+    p.tool->m_bClipResetPending = false;
+    p.pano->m_bClipFlip = true;
     p.tool->OnBnClickedFileOpen();
     EXPECT_EQ(p.env.app.m_bStudyLoaded, 1);
+    // A new study starts with clipping and flip off and the clip defaults pending.
+    EXPECT_TRUE(p.tool->m_bClippingOff);
+    EXPECT_FALSE(p.pano->m_bClipFlip);
     EXPECT_EQ(p.env.app.m_strStudyPath, p.env.dialogAnswer);
     EXPECT_EQ(p.tool->m_ui.Slider_Contrast->value(), 62);
 
