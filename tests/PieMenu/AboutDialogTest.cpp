@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "Dialogs/AboutDialog.h"
+#include "Dialogs/SettingDialog.h"
 
 namespace {
 
@@ -121,3 +122,26 @@ TEST(AboutDialog, EveryWayOutEndsTheModalRunAsRejected)
 }
 
 } // namespace
+
+TEST(AboutDialog, SettingsAboutButtonShowsItModally)
+{
+    SettingDialog settings;
+    bool shown = false;
+    int ticks = 0;
+    QTimer poll;
+    // Looks for the modal box until it shows; never leaves a modal run hanging.
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            about->reject();
+        } else if (++ticks > 200) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<AboutDialog*>(w))
+                    d->reject();
+        }
+    });
+    poll.start(25);
+    settings.m_btnAbout->click();
+    poll.stop();
+    EXPECT_TRUE(shown);
+}
