@@ -1159,42 +1159,37 @@ void MainToolManager::OnChkBoxClickedFlip()
 
 void MainToolManager::OnBnClickedSharpening()
 {
-    if (m_nSharpenHard)
-        OnBnClickedSharpeningHard();
-    // The sheet shows the state the click leads to.
-    m_ui.Button_Sharpening->setStyleSheet(SharpenSheet(true, !m_nSharpen));
-    CheckAnnotationDraw();
-    if (Pano())
-        Pano()->m_bSharpen = !m_nSharpen;
-    if (Mpr())
-        Mpr()->m_bSharpen = !m_nSharpen;
-    if (Pano())
-        Pano()->UpdateViews(0, 0, 0);
-    if (Mpr())
-        Mpr()->RefreshViews(0, 0, 0);
-    if (Cross())
-        Cross()->UpdateViews(0, 0, 0);
-    m_nSharpen = !m_nSharpen;
-    m_bSharpen = m_nSharpen != 0;
+    ToggleSharpen(false);
 }
 
 void MainToolManager::OnBnClickedSharpeningHard()
 {
-    if (m_nSharpen)
-        OnBnClickedSharpening();
-    m_ui.Button_SharpeningHard->setStyleSheet(SharpenSheet(false, !m_nSharpenHard));
+    ToggleSharpen(true);
+}
+
+// The two filters exclude each other: turning one on turns the other off first.
+void MainToolManager::ToggleSharpen(bool hard)
+{
+    int& mine = hard ? m_nSharpenHard : m_nSharpen;
+    if (hard ? m_nSharpen : m_nSharpenHard)
+        ToggleSharpen(!hard);
+    QPushButton* button = hard ? m_ui.Button_SharpeningHard : m_ui.Button_Sharpening;
+    // The sheet shows the state the click leads to.
+    button->setStyleSheet(SharpenSheet(!hard, !mine));
     CheckAnnotationDraw();
+    const bool on = !mine;
     if (Pano())
-        Pano()->m_bSharpenHard = !m_nSharpenHard;
+        (hard ? Pano()->m_bSharpenHard : Pano()->m_bSharpen) = on;
     if (Mpr())
-        Mpr()->m_bSharpenHard = !m_nSharpenHard;
+        (hard ? Mpr()->m_bSharpenHard : Mpr()->m_bSharpen) = on;
     if (Pano())
         Pano()->UpdateViews(0, 0, 0);
     if (Mpr())
         Mpr()->RefreshViews(0, 0, 0);
     if (Cross())
         Cross()->UpdateViews(0, 0, 0);
-    m_nSharpenHard = !m_nSharpenHard;
+    mine = !mine;
+    m_bSharpen = m_nSharpen != 0;
     m_bSharpenHard = m_nSharpenHard != 0;
 }
 

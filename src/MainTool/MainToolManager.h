@@ -202,6 +202,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ToggleSharpen(bool hard);
     void BuildToolGroups();
     void CreateRefreshTimer();
     void ConnectSignals();

@@ -11,15 +11,12 @@
 
 #include "AppMessages.h"
 
+#include "fixtures/GlTestSupport.h"
+
 namespace apptest {
 
-// Folder of the effect sources (the build also copies them beside the executable).
-inline QString effectDir()
-{
-    const QByteArray root = qgetenv("SOLVANE_SOURCE_DIR");
-    return root.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
-                          : QString::fromLocal8Bit(root) + "/resources/effects";
-}
+using solvane::test::effectDir;
+using solvane::test::ViewWidget;
 
 // Answers the application's message boxes and keeps what they said.
 struct MessageLog
@@ -42,24 +39,6 @@ struct MessageLog
     ~MessageLog() { solvane::SetMessageHandler({}); }
 };
 
-// A view window as the views make them: native, painted on screen, no Qt painting.
-class ViewWidget : public QWidget
-{
-public:
-    ViewWidget(int w, int h)
-    {
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_PaintOnScreen);
-        setAttribute(Qt::WA_NoSystemBackground);
-        resize(w, h);
-        show();
-        QElapsedTimer t;
-        t.start();
-        while ((!windowHandle() || !windowHandle()->isExposed()) && t.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    QPaintEngine* paintEngine() const override { return nullptr; }
-};
 
 struct Rgb
 {

@@ -2,13 +2,15 @@
 
 #include <QWidget>
 
+#include "Views/WorkspaceTools.h"
+
 #include <vector>
 
 class PanoramaWidget;
 
 // The panorama work space. Its curve, views and implant placement come with
 // the panorama work.
-class PanoramaManager : public QWidget
+class PanoramaManager : public QWidget, public WorkspaceTools
 {
     Q_OBJECT
 
@@ -36,40 +38,11 @@ public:
     bool m_bSharpenHard = false;
     bool m_bClipFlip = false;
 
-    // Tool state the tool panel arms and the views read.
-    bool m_bAnnotationMode = false;
-    bool m_bDrawing = false;
-    bool m_bLineProfile = false;
-    bool m_b3DDistance = false;
-    bool m_b3DAngle = false;
-    bool m_bSculpture = false;
-    bool m_bFrameCapture = false;
-    int m_nToolKind = 0;
-    int m_nClipAxial = 100;
-    int m_nClipSagittal = 100;
-    int m_nClipCoronal = 100;
-
-    void SetToolDistance() { ArmTool(8); }
-    void SetToolArrow() { ArmTool(0); }
-    void SetToolCircle() { ArmTool(2); }
-    void SetToolRect() { ArmTool(1); }
-    void SetToolPolygon() { ArmTool(3); }
-    void SetToolLines() { ArmTool(4); }
-    void SetToolAngle3Point() { ArmTool(5); }
-    void SetToolText() { ArmTool(7); }
-    void SetToolLineProfile();
-    void SetToolVolumeSculpture();
-    // Cursors of the work space's views; the views come with their own work.
-    void SetMeasureCursor() {}
-    void SetAnnotationCursor() {}
-    void SetCaptureCursor() {}
-    void ResetCursors() {}
 
     // ---- pie menu ----
     bool m_bCreateNerve = false; // a nerve canal is being drawn
     // ---- end of the pie menu block ----
 
 private:
-    void ArmTool(int kind);
     PanoramaWidget* m_pPanoramaWidget = nullptr;
 };

@@ -1,0 +1,33 @@
+#include "Views/WorkspaceTools.h"
+
+#include "solvaneApp.h"
+
+namespace {
+void markToolActive()
+{
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 1;
+}
+} // namespace
+
+void WorkspaceTools::ArmTool(int kind)
+{
+    m_bAnnotationMode = true;
+    markToolActive();
+    m_bLineProfile = false;
+    m_nToolKind = kind;
+}
+
+void WorkspaceTools::SetToolLineProfile()
+{
+    m_bLineProfile = true;
+    markToolActive();
+    if (m_bLineProfileSetsKind)
+        m_nToolKind = 11;
+}
+
+void WorkspaceTools::SetToolVolumeSculpture()
+{
+    m_bSculpture = true;
+    markToolActive();
+}
