@@ -744,9 +744,9 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
             mpr->m_bAnnotationMode = false;
     }
     if (pano)
-        pano->m_bDrawing = false;
+        pano->m_bAnnotationInProgress = false;
     if (mpr)
-        mpr->m_bDrawing = false;
+        mpr->m_bAnnotationInProgress = false;
     CheckAnnotationDraw();
     if (!button->isChecked()) {
         ResetToolState();
@@ -804,9 +804,9 @@ void MainToolManager::OnButtonVolumeSculpture()
     if (MPRManager* m = Mpr())
         m->SetToolVolumeSculpture();
     if (PanoramaManager* p = Pano())
-        p->m_bDrawing = p->m_b3DDistance = p->m_b3DAngle = false;
+        p->m_bAnnotationInProgress = p->m_b3DDistance = p->m_b3DAngle = false;
     if (MPRManager* m = Mpr())
-        m->m_bDrawing = m->m_b3DDistance = m->m_b3DAngle = false;
+        m->m_bAnnotationInProgress = m->m_b3DDistance = m->m_b3DAngle = false;
     CheckAnnotationDraw();
 }
 
@@ -854,17 +854,17 @@ void MainToolManager::ResetToolState()
                            g->m_pBtnFreeCapture, g->m_pBtnFrameCapture, g->m_pBtnThumbnail})
         b->setChecked(false);
     if (PanoramaManager* p = Pano())
-        p->m_bAnnotationMode = p->m_bDrawing = p->m_bLineProfile = false;
+        p->m_bAnnotationMode = p->m_bAnnotationInProgress = p->m_bLineProfileMode = false;
     if (MPRManager* m = Mpr())
-        m->m_bAnnotationMode = m->m_bDrawing = m->m_bLineProfile = false;
+        m->m_bAnnotationMode = m->m_bAnnotationInProgress = m->m_bLineProfileMode = false;
     if (solvaneApp* app = GetApp())
         app->m_bToolActive = 0;
     if (MPRManager* m = Mpr())
-        m->m_bFrameCapture = false;
+        m->m_bCaptureMode = false;
     if (PanoramaManager* p = Pano())
-        p->m_bFrameCapture = false;
+        p->m_bCaptureMode = false;
     if (CrossSectionManager* c = Cross())
-        c->m_bFrameCapture = false;
+        c->m_bCaptureMode = false;
     // The views' frame highlights come with the views' capture work.
     if (PanoramaManager* p = Pano())
         p->ResetCursors();
@@ -1012,7 +1012,7 @@ void MainToolManager::ClipPlane(int axis)
     if (app && (ws == 1 || ws == 2)) {
         move(app->m_mprPlaneQuads[panoQuad[axis]], p - *panoLast[axis]);
         if (PanoramaManager* pm = Pano()) {
-            int* stored[3] = {&pm->m_nClipSagittal, &pm->m_nClipCoronal, &pm->m_nClipAxial};
+            int* stored[3] = {&pm->m_nSagittalClipValue, &pm->m_nCoronalClipValue, &pm->m_nAxialClipValue};
             *stored[axis] = p;
         }
         if (pw && pw->GetVolumeView())
@@ -1020,7 +1020,7 @@ void MainToolManager::ClipPlane(int axis)
     } else if (app && ws == 0) {
         move(app->m_mprPlaneQuads[mprQuad[axis]], m - *mprLast[axis]);
         if (MPRManager* mm = Mpr()) {
-            int* stored[3] = {&mm->m_nClipSagittal, &mm->m_nClipCoronal, &mm->m_nClipAxial};
+            int* stored[3] = {&mm->m_nSagittalClipValue, &mm->m_nCoronalClipValue, &mm->m_nAxialClipValue};
             *stored[axis] = m;
         }
         if (mw && mw->GetVolumeView())
@@ -1355,11 +1355,11 @@ void MainToolManager::OnCaptureFrameCapture()
     default: break;
     }
     if (Mpr())
-        Mpr()->m_bFrameCapture = true;
+        Mpr()->m_bCaptureMode = true;
     if (Pano())
-        Pano()->m_bFrameCapture = true;
+        Pano()->m_bCaptureMode = true;
     if (Cross())
-        Cross()->m_bFrameCapture = true;
+        Cross()->m_bCaptureMode = true;
 }
 
 void MainToolManager::OnCaptureThumnail()

@@ -14,13 +14,13 @@ void WorkspaceTools::ArmTool(int kind)
 {
     m_bAnnotationMode = true;
     markToolActive();
-    m_bLineProfile = false;
+    m_bLineProfileMode = false;
     m_nToolKind = kind;
 }
 
 void WorkspaceTools::SetToolLineProfile()
 {
-    m_bLineProfile = true;
+    m_bLineProfileMode = true;
     markToolActive();
     if (m_bLineProfileSetsKind)
         m_nToolKind = 11;

@@ -14,16 +14,17 @@ public:
     }
 
     bool m_bAnnotationMode = false;
-    bool m_bDrawing = false;
-    bool m_bLineProfile = false;
+    bool m_bAnnotationInProgress = false;
+    bool m_bLineProfileMode = false;
     bool m_b3DDistance = false;
     bool m_b3DAngle = false;
     bool m_bSculpture = false;
-    bool m_bFrameCapture = false;
+    bool m_bCaptureMode = false;
     int m_nToolKind = 0;
-    int m_nClipAxial = 100;
-    int m_nClipSagittal = 100;
-    int m_nClipCoronal = 100;
+    int m_nAnnotationView = 0; // view code of the view whose record is in progress
+    int m_nAxialClipValue = 100;
+    int m_nSagittalClipValue = 100;
+    int m_nCoronalClipValue = 100;
 
     void SetToolDistance() { ArmTool(8); }
     void SetToolArrow() { ArmTool(0); }

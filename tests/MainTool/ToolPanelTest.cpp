@@ -225,11 +225,11 @@ TEST(ToolArming, EachToolArmsItsManagerAndStaysExclusive)
         EXPECT_EQ(p.Checked(), std::vector<QPushButton*>{b}) << c.name;
 
         // The second click disarms everything.
-        p.pano->m_bFrameCapture = p.mpr->m_bFrameCapture = p.cross->m_bFrameCapture = true;
+        p.pano->m_bCaptureMode = p.mpr->m_bCaptureMode = p.cross->m_bCaptureMode = true;
         Panel::Click(b);
         EXPECT_TRUE(p.Checked().empty()) << c.name;
         EXPECT_FALSE(p.pano->m_bAnnotationMode || p.mpr->m_bAnnotationMode) << c.name;
-        EXPECT_FALSE(p.pano->m_bFrameCapture || p.mpr->m_bFrameCapture || p.cross->m_bFrameCapture) << c.name;
+        EXPECT_FALSE(p.pano->m_bCaptureMode || p.mpr->m_bCaptureMode || p.cross->m_bCaptureMode) << c.name;
         EXPECT_EQ(p.env.app.m_bToolActive, 0) << c.name;
         // The kind stays as it was.
         EXPECT_EQ(mprSpace ? p.mpr->m_nToolKind : p.pano->m_nToolKind, c.kind) << c.name;
@@ -261,7 +261,7 @@ TEST(ToolArming, MprLineProfileKeepsTheKind)
     p.env.app.m_nWorkspace = 0;
     Panel::Click(p.g->m_pBtnArrow);
     Panel::Click(p.g->m_pBtnLineProfile);
-    EXPECT_TRUE(p.mpr->m_bLineProfile);
+    EXPECT_TRUE(p.mpr->m_bLineProfileMode);
     EXPECT_FALSE(p.mpr->m_bAnnotationMode);
     EXPECT_EQ(p.mpr->m_nToolKind, 0);
     EXPECT_TRUE(p.g->m_pBtnArrow->isChecked());
@@ -336,14 +336,14 @@ TEST_F(Clipping, SlidersMoveTheirQuadsByHundredths)
     pw->m_pClipSlider[1]->setValue(50); // sagittal
     EXPECT_FLOAT_EQ(X(3), 0.0f);
     EXPECT_FLOAT_EQ(X(6), 8.0f);
-    EXPECT_EQ(p.pano->m_nClipSagittal, 50);
+    EXPECT_EQ(p.pano->m_nSagittalClipValue, 50);
     p.tool->ValueChangedClipping_Sagital(); // same value: no move
     EXPECT_FLOAT_EQ(X(3), 0.0f);
 
     app().m_nWorkspace = 0;
     mw->m_pClipSlider[1]->setValue(50);
     EXPECT_FLOAT_EQ(X(6), 0.0f);
-    EXPECT_EQ(p.mpr->m_nClipSagittal, 50);
+    EXPECT_EQ(p.mpr->m_nSagittalClipValue, 50);
     pw->m_pClipSlider[0]->setValue(80); // axial, pano quad untouched in the MPR work space
     EXPECT_FLOAT_EQ(app().m_mprPlaneQuads[0][0].z, 5.0f);
     EXPECT_EQ(p.tool->m_nPanoClipAxial, 80);
@@ -457,12 +457,12 @@ TEST(CaptureTools, NeedAStudyAndFrameCaptureArmsAllManagers)
     p.tool->OnCaptureFrameCapture();
     ASSERT_EQ(p.env.messages.size(), 1u);
     EXPECT_EQ(p.env.messages[0].text, QString("Please load dicom file."));
-    EXPECT_FALSE(p.pano->m_bFrameCapture);
+    EXPECT_FALSE(p.pano->m_bCaptureMode);
 
     p.env.app.m_bStudyLoaded = 1;
     p.env.app.m_nWorkspace = 4;
     p.tool->OnCaptureFrameCapture();
-    EXPECT_TRUE(p.pano->m_bFrameCapture && p.mpr->m_bFrameCapture && p.cross->m_bFrameCapture);
+    EXPECT_TRUE(p.pano->m_bCaptureMode && p.mpr->m_bCaptureMode && p.cross->m_bCaptureMode);
     EXPECT_EQ(p.pano->m_nToolKind, 13);
 
     // The thumbnail tool in the report checks its button and shows nothing.

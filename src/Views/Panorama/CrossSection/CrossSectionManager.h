@@ -18,7 +18,7 @@ public:
     void ResetViewports() {}
 
     bool m_bAnnotationMode = false;
-    bool m_bFrameCapture = false;
+    bool m_bCaptureMode = false;
     // Cursors of the work space's views; the views come with their own work.
     void SetMeasureCursor(QWidget* /*target*/) {}
     void SetAnnotationCursor(QWidget* /*target*/) {}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Views/MeasurementRecord.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QKeyEvent;
+class WorkspaceTools;
+
+// What a 2D view lends the measurement engine: its mapping between client
+// pixels and world points on its plane, its text routine and its work space.
+class MeasureViewHost
+{
+public:
+    virtual ~MeasureViewHost() = default;
+
+    // W(x, y): the world point on the view's plane under a client pixel.
+    virtual gfx::Vec3 ScreenToWorld(float x, float y) const = 0;
+    // The client pixel of a world point.
+    virtual QPointF WorldToScreen(const gfx::Vec3& world) const = 0;
+    // The slice's outline in client pixels; records are made and dragged only inside it.
+    virtual QRect SliceScreenRect() const = 0;
+    // The slice corners c0..c3 in world units; the drawers take the slice's axes from them.
+    virtual void GetSliceCorners(gfx::Vec3 corners[4]) const = 0;
+    // Draws text in client pixels; fits rect to the text drawn.
+    virtual void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) = 0;
+    // Mean, minimum, maximum and standard deviation of the voxel values over
+    // the rectangle of four corners; false when they cannot be computed.
+    virtual bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) = 0;
+    // A record was finished: resetPanel also resets the tool panel and the cursors.
+    virtual void OnMeasureToolFinished(bool resetPanel) = 0;
+    // A text entry ended (Return or Escape).
+    virtual void OnTextEntryEnded() = 0;
+    // The line profile's dialog closed.
+    virtual void OnLineProfileClosed() = 0;
+};
+
+// The measurement tools of every 2D view: creating records, the rubber band,
+// finishing, picking at +-6 px, dragging handles and labels, text typing,
+// deleting, labels and values, and drawing. The view routes its events here.
+class MeasureEngine
+{
+public:
+    MeasureEngine(MeasureViewHost& host, WorkspaceTools& tools, int viewCode);
+
+    std::vector<MeasurementRecord> m_vecMeasurements;
+    int m_nEditingAnnotation = -1;
+    int m_bUpperCase = 0;
+    int m_bMeasurementPicked = 0;
+    int m_nLabelGrabOffsetX = 0;
+    std::vector<LineProfilePoint> m_vecLineProfilePoints;
+
+    // Press steps; planePicked: a plane line of the view lies under the press.
+    void PickMeasurementPoint(QPoint p, bool planePicked);
+    void CreateMeasurement(QPoint p);
+    // True when the dialog ran (the view then ends its left drag).
+    bool ShowLineProfile(QPoint p);
+    void PickMeasurementLabel(QPoint p, bool planePicked);
+    // Move steps; last is the cursor of the previous event.
+    void TrackDrawingPoint(QPoint p);
+    void DragPickedPoints(QPoint p);
+    void DragPickedLabel(QPoint p, QPoint last);
+    // Release, keys, double click.
+    void EndMeasureDrag();
+    void DeleteSelectedMeasurement();
+    void FinishAnnotation();
+    void OnAnnotationTextKey(QKeyEvent* event);
+    void ClearAnnotations();
+    int CountAnnotations() const { return static_cast<int>(m_vecMeasurements.size()); }
+
+    // Draws every record inside the view's scene, with the view's matrices set on the effect.
+    void DrawMeasurements();
+
+private:
+    MeasureViewHost& m_host;
+    WorkspaceTools& m_tools;
+    int m_nViewCode;
+};
