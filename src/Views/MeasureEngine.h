@@ -76,8 +76,32 @@ public:
     // Draws every record inside the view's scene, with the view's matrices set on the effect.
     void DrawMeasurements();
 
+    // Views that show one section of many (panorama, cross-sections) draw only
+    // the records lying on the shown section, within tolerance world units of
+    // its plane. Off by default: the MPR views draw every record on every slice.
+    void SetDrawCurrentSectionOnly(bool on, float tolerance = 0.05f);
+    bool DrawsCurrentSectionOnly() const { return m_bCurrentSectionOnly; }
+
+    int ViewCode() const { return m_nViewCode; }
+
+    // Upper case for a letter key: Shift and Caps Lock each flip the case.
+    // Caps Lock is read from the character the keyboard produced, as Qt has
+    // no portable query for it.
+    static bool UpperCaseFor(const QKeyEvent& event);
+
 private:
+    // The record at m_nEditingAnnotation, or null when that index names none.
+    MeasurementRecord* CurrentRecord();
+    // Clears the tool flags after a record; resetPanel also resets the panel and cursors.
+    void FinishTool(bool resetPanel);
+    // Keeps m_nEditingAnnotation pointing at its record after index was erased.
+    void RecordErased(int index);
+    bool OwnsRecordInProgress() const;
+    gfx::Vec3 W(float x, float y) const { return m_host.ScreenToWorld(x, y); }
+
     MeasureViewHost& m_host;
     WorkspaceTools& m_tools;
     int m_nViewCode;
+    bool m_bCurrentSectionOnly = false;
+    float m_fSectionTolerance = 0.05f;
 };

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Views/MeasurementRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class MeasureViewHost;
+namespace gfx {
+class Device;
+class Effect;
+} // namespace gfx
+
+// The first point list of a record (the first pair of a four-point angle);
+// null for kinds without one.
+std::vector<MeasurePoint>* MeasurePointsOf(MeasurementRecord& r);
+const std::vector<MeasurePoint>* MeasurePointsOf(const MeasurementRecord& r);
+
+// Draws a view's records for one frame: lines and rings in the slice's world
+// space through the "Mesh" technique, labels through the view's text routine.
+// Reads the records only.
+class MeasureDrawer
+{
+public:
+    explicit MeasureDrawer(MeasureViewHost& host);
+
+    void SetSectionFilter(bool onlyCurrentSection, float tolerance);
+    void Draw(const std::vector<MeasurementRecord>& records);
+
+    // Arms shorter than this (world units) give an angle no label.
+    static constexpr float kMinAngleArm = 0.1f;
+    // The angle in degrees between two directions, 0 to 180; false when either is too short.
+    static bool AngleBetween(const gfx::Vec3& a, const gfx::Vec3& b, float* degrees);
+
+private:
+    bool OnCurrentSection(const MeasurementRecord& r) const;
+
+    void DrawArrow(const MeasurementRecord& r);
+    void DrawRoiStatistics(const MeasurementRecord& r);
+    void DrawCircle(const MeasurementRecord& r);
+    void DrawChain(const MeasurementRecord& r); // polygon and polyline
+    void DrawAngle3Point(const MeasurementRecord& r);
+    void DrawAngle4Point(const MeasurementRecord& r);
+    void DrawTextAnnotation(const MeasurementRecord& r);
+    void DrawDistance(const MeasurementRecord& r);
+
+    void OutlineColor(const MeasurementRecord& r, const std::vector<MeasurePoint>& pts);
+    void SetColor(const gfx::Vec4& c);
+    void BeginMesh();
+    void Strip(const gfx::Vec3* points, int count, int pass);
+    void Segments(const std::vector<MeasurePoint>& pts, int pass);
+    std::vector<gfx::Vec3> Ring(const gfx::Vec3& centre, const gfx::Vec3& w, float radius) const;
+    void HandleRings(const std::vector<MeasurePoint>& pts, const gfx::Vec3& w, int pass);
+    void Label(const gfx::Vec3& anchor, const QStringList& lines, bool picked);
+    void Leader(const gfx::Vec3& origin, const gfx::Vec3& reference, const gfx::Vec3& label);
+
+    MeasureViewHost& m_host;
+    gfx::Device* m_pDevice = nullptr;
+    gfx::Effect* m_pEffect = nullptr;
+    bool m_bSectionOnly = false;
+    float m_fTolerance = 0.05f;
+    gfx::Vec3 m_u, m_v, m_n;      // slice axes and normal
+    gfx::Vec3 m_corners[4];
+};
