@@ -1,0 +1,345 @@
+#include "MeasureFixture.h"
+
+#include "Views/MeasureDrawer.h"
+
+#include <cmath>
+
+using gfx::Record;
+using gfx::Vec3;
+using gfx::Vec4;
+using measure_test::EngineFixture;
+using measure_test::expectNear;
+
+namespace {
+
+const Vec4 kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1), kWhite(1, 1, 1, 1), kOrange(1, 0.5f, 0, 1);
+
+struct Drawing : EngineFixture
+{
+    void SetUp() override { ASSERT_TRUE(installRecordingDevice()); }
+
+    MeasurementRecord& add(int kind, std::vector<Vec3> pts)
+    {
+        MeasurementRecord r;
+        r.m_nKind = kind;
+        std::vector<MeasurePoint>* list = MeasurePointsOf(r);
+        for (const Vec3& p : pts) {
+            MeasurePoint mp;
+            mp.m_vPos = p;
+            list->push_back(mp);
+        }
+        engine.m_vecMeasurements.push_back(r);
+        return engine.m_vecMeasurements.back();
+    }
+
+    std::vector<Record> draw()
+    {
+        app.m_pDevice->clearRecords();
+        host.texts.clear();
+        engine.DrawMeasurements();
+        std::vector<Record> out;
+        for (const Record& r : app.m_pDevice->records())
+            if (r.kind == Record::Kind::Draw)
+                out.push_back(r);
+        return out;
+    }
+};
+
+Vec4 colorOf(const Record& r)
+{
+    const std::vector<float>& c = r.params.at("LineColor");
+    return Vec4(c[0], c[1], c[2], c[3]);
+}
+
+std::vector<Vec3> verticesOf(const Record& r)
+{
+    const Vec3* p = reinterpret_cast<const Vec3*>(r.vertices.constData());
+    return std::vector<Vec3>(p, p + r.vertices.size() / int(sizeof(Vec3)));
+}
+
+void expectStrip(const Record& r, int vertexCount, int pass)
+{
+    EXPECT_EQ(r.technique, "Mesh");
+    EXPECT_EQ(r.fvf, gfx::FVF_XYZ);
+    EXPECT_EQ(r.primitive, gfx::PT_LINESTRIP);
+    EXPECT_EQ(r.primitiveCount, vertexCount - 1);
+    EXPECT_EQ(r.vertices.size(), vertexCount * int(sizeof(Vec3)));
+    EXPECT_EQ(r.pass, pass);
+}
+
+// Two rings per handle: radius 0.1 then 0.03 about the point, in the slice plane.
+void expectRings(const Record* r, const Vec3& centre, int pass, const Vec4& color)
+{
+    const float radii[2] = {0.1f, 0.03f};
+    for (int i = 0; i < 2; ++i) {
+        expectStrip(r[i], 361, pass);
+        EXPECT_EQ(colorOf(r[i]), color);
+        const std::vector<Vec3> v = verticesOf(r[i]);
+        for (size_t k : {size_t(0), size_t(90), size_t(200), size_t(360)}) {
+            EXPECT_NEAR(gfx::Vec3Length(v[k] - centre), radii[i], 1e-5f) << k;
+            EXPECT_NEAR(v[k].z, centre.z, 1e-5f);
+        }
+        expectNear(v[360], v[0], 1e-5f);
+    }
+}
+
+TEST_F(Drawing, ArrowHasShaftHeadAndRingsButNoText)
+{
+    const Vec3 p0(0, 0, 0), p1(2, 0, 0);
+    add(kMeasureArrow, {p0, p1});
+    const std::vector<Record> d = draw();
+    ASSERT_EQ(d.size(), 6u);
+    expectStrip(d[0], 2, 4);
+    EXPECT_EQ(colorOf(d[0]), kRed);
+    EXPECT_EQ(verticesOf(d[0]), (std::vector<Vec3>{p0, p1}));
+    expectStrip(d[1], 3, 4);
+    const std::vector<Vec3> head = verticesOf(d[1]);
+    expectNear(head[0], Vec3(1.4f, -0.4f, 0));
+    expectNear(head[1], p1);
+    expectNear(head[2], Vec3(1.4f, 0.4f, 0));
+    expectRings(&d[2], p0, 0, kWhite);
+    expectRings(&d[4], p1, 0, kWhite);
+    // The rings start along the arrow's direction.
+    expectNear(verticesOf(d[2])[0], Vec3(0.1f, 0, 0));
+    EXPECT_TRUE(host.texts.empty());
+}
+
+// 12 px of the stand-in view are 15 mm.
+TEST_F(Drawing, DistanceLabelAndLiftedSegment)
+{
+    arm(kMeasureDistance);
+    press(100, 100);
+    move(112, 100);
+    press(112, 100);
+    engine.EndMeasureDrag();
+    rec(0).m_bSelected = 0;
+    std::vector<Record> d = draw();
+    ASSERT_EQ(d.size(), 5u); // segment and two rings a point; no leader yet
+    expectStrip(d[0], 2, 4);
+    EXPECT_EQ(colorOf(d[0]), kRed);
+    const std::vector<Vec3> seg = verticesOf(d[0]);
+    expectNear(seg[0], W(100, 100) + Vec3(0, 0, -0.05f));
+    expectNear(seg[1], W(112, 100) + Vec3(0, 0, -0.05f));
+    expectRings(&d[1], W(100, 100), 4, kWhite);
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_EQ(host.texts[0].text, "Dis : 15.00 mm");
+    EXPECT_EQ(host.texts[0].rect, QRect(132, 90, 30, 20));
+    EXPECT_EQ(host.texts[0].format, 4u);
+    EXPECT_EQ(host.texts[0].argb, 0xFF00FF00u);
+    EXPECT_FALSE(host.texts[0].bold);
+
+    // A dragged label gets a leader from the midpoint; a held label is red.
+    rec(0).m_distance.m_vLabelPos = W(150, 140);
+    rec(0).m_distance.m_bLabelGrabbed = 1;
+    d = draw();
+    ASSERT_EQ(d.size(), 6u);
+    expectStrip(d[5], 2, 4);
+    EXPECT_EQ(verticesOf(d[5]), (std::vector<Vec3>{W(106, 100), W(150, 140)}));
+    EXPECT_EQ(colorOf(d[5]), kWhite);
+    EXPECT_EQ(host.texts[0].argb, 0xFFFF0000u);
+}
+
+TEST_F(Drawing, LengthsShowTwoDecimalsForADistanceAndOneForAPolyline)
+{
+    const Vec3 a(0, 0, 0), b(1.5f, 2.0f, 0), c(1.5f, 2.047f, 0); // 25.0 mm + 0.47 mm
+    MeasurementRecord& dist = add(kMeasureDistance, {a, Vec3(2.547f, 0, 0)});
+    dist.m_distance.m_vLabelPos = Vec3(2.547f, 0, 0);
+    MeasurementRecord& line = add(kMeasureLines, {a, b, c});
+    line.m_lines.m_vLabelPos = a;
+    const std::vector<Record> d = draw();
+    ASSERT_EQ(host.texts.size(), 2u);
+    EXPECT_EQ(host.texts[0].text, "Dis : 25.47 mm");
+    EXPECT_EQ(host.texts[1].text, "Dis : 25.5 mm");
+    // The polyline: one two-vertex strip per segment, then its rings.
+    EXPECT_EQ(d.size(), 5u + 2u + 6u);
+    expectStrip(d[5], 2, 4);
+    expectStrip(d[6], 2, 4);
+}
+
+TEST_F(Drawing, PolylineOfOnePointIsLabelledZero)
+{
+    MeasurementRecord& line = add(kMeasureLines, {Vec3(1, 1, 0)});
+    line.m_lines.m_vLabelPos = Vec3(1, 1, 0);
+    const std::vector<Record> d = draw();
+    EXPECT_EQ(d.size(), 2u); // its rings only
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_EQ(host.texts[0].text, "Dis : 0.0 mm");
+}
+
+TEST_F(Drawing, RectangleShowsFourStatisticsLines)
+{
+    MeasurementRecord& r = add(kMeasureRect, {W(100, 100), W(200, 100), W(200, 150), W(100, 150)});
+    r.m_rect.m_vLabelPos = W(200, 100);
+    host.stats[0] = 1012.26f;
+    const std::vector<Record> d = draw();
+    ASSERT_EQ(d.size(), 1u + 8u);
+    expectStrip(d[0], 5, 4);
+    const std::vector<Vec3> outline = verticesOf(d[0]);
+    EXPECT_EQ(outline.front(), outline.back());
+    ASSERT_EQ(host.texts.size(), 4u);
+    const char* expect[4] = {"Average : 1012.3", "Minimum : -3.0", "Maximum : 2048.0", "Std : 12.3"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(host.texts[size_t(i)].text, expect[i]);
+        EXPECT_EQ(host.texts[size_t(i)].rect, QRect(220, 90 + 12 * i, 30, 20));
+    }
+    host.statsOk = false;
+    draw();
+    EXPECT_TRUE(host.texts.empty());
+}
+
+TEST_F(Drawing, RightAngleReadsNinetyAndTwoSeventy)
+{
+    MeasurementRecord& r = add(kMeasureAngle3, {W(100, 50), W(100, 100), W(150, 100)});
+    r.m_angle.m_vLabelPos = W(150, 100);
+    const std::vector<Record> d = draw();
+    ASSERT_EQ(d.size(), 2u + 6u + 1u);
+    const Record& ring = d[8];
+    expectStrip(ring, 361, 4);
+    EXPECT_EQ(colorOf(ring), Vec4(1, 1, 1, 0.3f));
+    EXPECT_NEAR(gfx::Vec3Length(verticesOf(ring)[0] - W(100, 100)), 0.4f, 1e-5f);
+    ASSERT_EQ(host.texts.size(), 2u);
+    EXPECT_EQ(host.texts[0].text, "Internal : 90.0 deg");
+    EXPECT_EQ(host.texts[1].text, "External : 270.0 deg");
+    EXPECT_EQ(host.texts[1].rect, host.texts[0].rect.translated(0, 12));
+}
+
+TEST_F(Drawing, AnglesWithoutTwoRealArmsShowNoValue)
+{
+    struct Case { Vec3 p0, p1, p2; };
+    const Vec3 v(2, 2, 0);
+    const Case cases[] = {
+        {Vec3(0, 2, 0), v, v + Vec3(0.05f, 0, 0)}, // third point within 1 mm of the vertex
+        {v, v, Vec3(4, 2, 0)},                      // first arm of no length
+        {v + Vec3(0, 0.08f, 0), v, Vec3(4, 2, 0)},  // first arm shorter than 1 mm
+    };
+    for (const Case& c : cases) {
+        engine.ClearAnnotations();
+        add(kMeasureAngle3, {c.p0, c.p1, c.p2});
+        const std::vector<Record> d = draw();
+        EXPECT_EQ(d.size(), 2u + 6u); // legs and rings only
+        EXPECT_TRUE(host.texts.empty());
+    }
+    engine.ClearAnnotations();
+    add(kMeasureAngle3, {Vec3(0, 2, 0), v});
+    EXPECT_EQ(draw().size(), 1u + 4u);
+    EXPECT_TRUE(host.texts.empty());
+}
+
+TEST_F(Drawing, AngleOfNearlyParallelArmsStaysANumber)
+{
+    // Rounding can push the cosine of parallel unit vectors past 1.
+    float deg = -1;
+    ASSERT_TRUE(MeasureDrawer::AngleBetween(Vec3(0.3f, 0.7f, 0.1f), Vec3(0.3f, 0.7f, 0.1f) * 3.0f, &deg));
+    EXPECT_FALSE(std::isnan(deg));
+    EXPECT_NEAR(deg, 0.0f, 0.1f);
+    ASSERT_TRUE(MeasureDrawer::AngleBetween(Vec3(0.3f, 0.7f, 0.1f), Vec3(-0.3f, -0.7f, -0.1f), &deg));
+    EXPECT_NEAR(deg, 180.0f, 0.1f);
+}
+
+TEST_F(Drawing, FourPointAngleTextAppearsWithTheSecondLine)
+{
+    add(kMeasureAngle4, {W(10, 10), W(60, 10)});
+    std::vector<Record> d = draw();
+    EXPECT_EQ(d.size(), 1u + 4u);
+    EXPECT_TRUE(host.texts.empty());
+
+    MeasurePoint b0, b1;
+    b0.m_vPos = W(100, 10);
+    b1.m_vPos = W(100, 60);
+    b1.m_bActive = 1;
+    rec(0).m_angle4.m_points2 = {b0, b1};
+    d = draw();
+    ASSERT_EQ(d.size(), 2u + 8u);
+    // One colour for both lines, decided by the second pair.
+    EXPECT_EQ(colorOf(d[0]), kGreen);
+    EXPECT_EQ(colorOf(d[1]), kGreen);
+    expectRings(&d[2], W(10, 10), 4, kWhite);
+    expectRings(&d[6], W(100, 10), 0, kWhite);
+    expectRings(&d[8], W(100, 60), 0, kOrange);
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_EQ(host.texts[0].text, "Angle : 90.00");
+    EXPECT_EQ(host.texts[0].rect, QRect(70, 0, 40, 20));
+    EXPECT_EQ(host.texts[0].argb, 0xFF00FF00u);
+}
+
+TEST_F(Drawing, SelectionAndPickedPointColours)
+{
+    MeasurementRecord& r = add(kMeasureCircle, {W(100, 100), W(120, 100)});
+    r.m_bSelected = 1;
+    std::vector<Record> d = draw();
+    ASSERT_EQ(d.size(), 1u + 4u);
+    expectStrip(d[0], 361, 4);
+    EXPECT_NEAR(gfx::Vec3Length(verticesOf(d[0])[123] - W(100, 100)), 2.5f, 1e-4f); // 20 px radius
+    EXPECT_EQ(colorOf(d[0]), kGreen);
+    expectRings(&d[1], W(100, 100), 4, kWhite);
+    expectRings(&d[3], W(120, 100), 4, kWhite);
+
+    rec(0).m_bSelected = 0;
+    rec(0).m_circle.m_points[1].m_bActive = 1;
+    d = draw();
+    EXPECT_EQ(colorOf(d[0]), kGreen);
+    expectRings(&d[1], W(100, 100), 4, kWhite);
+    expectRings(&d[3], W(120, 100), 4, kOrange);
+
+    rec(0).m_circle.m_points[1].m_bActive = 0;
+    d = draw();
+    EXPECT_EQ(colorOf(d[0]), kRed);
+}
+
+TEST_F(Drawing, TextIsBoldGreenWhileTypedAndRedAfter)
+{
+    arm(kMeasureText);
+    press(200, 150);
+    draw();
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_EQ(host.texts[0].text, "text");
+    EXPECT_EQ(host.texts[0].rect, QRect(0, 140, 400, 20));
+    EXPECT_EQ(host.texts[0].format, 5u);
+    EXPECT_TRUE(host.texts[0].bold);
+    EXPECT_EQ(host.texts[0].argb, 0xFF00FF00u);
+    rec(0).m_text.m_anchor.m_bActive = 0;
+    EXPECT_TRUE(draw().empty());
+    EXPECT_EQ(host.texts[0].argb, 0xFFE10000u);
+}
+
+TEST_F(Drawing, ThreeDKindsAndTheLineProfileDrawNothing)
+{
+    for (int kind : {int(kMeasureDistance3D), int(kMeasureAngle3D), int(kMeasureLineProfile)}) {
+        MeasurementRecord r;
+        r.m_nKind = kind;
+        MeasurePoint p;
+        r.m_distance3D.m_points = {p, p};
+        r.m_angle3D.m_points = {p, p, p};
+        engine.m_vecMeasurements.push_back(r);
+    }
+    EXPECT_TRUE(draw().empty());
+    EXPECT_TRUE(host.texts.empty());
+}
+
+// Every record on every slice, unless the view draws only its own section.
+TEST_F(Drawing, SectionFilterSkipsRecordsOffTheShownSection)
+{
+    add(kMeasureArrow, {Vec3(0, 0, 0), Vec3(1, 0, 0)});
+    add(kMeasureArrow, {Vec3(0, 0, 1), Vec3(1, 0, 1)});
+    EXPECT_FALSE(engine.DrawsCurrentSectionOnly());
+    EXPECT_EQ(draw().size(), 12u);
+    engine.SetDrawCurrentSectionOnly(true);
+    std::vector<Record> d = draw();
+    ASSERT_EQ(d.size(), 6u);
+    EXPECT_EQ(verticesOf(d[0])[0].z, 0.0f);
+    host.m_fDepth = 1.0f; // scrolled to the other record's section
+    d = draw();
+    ASSERT_EQ(d.size(), 6u);
+    EXPECT_EQ(verticesOf(d[0])[0].z, 1.0f);
+}
+
+TEST_F(Drawing, NothingWithoutADevice)
+{
+    add(kMeasureArrow, {Vec3(0, 0, 0), Vec3(1, 0, 0)});
+    app.m_pResources.release(ResourceTable::GeneralEffect);
+    app.m_pDevice->clearRecords();
+    engine.DrawMeasurements();
+    EXPECT_TRUE(app.m_pDevice->records().empty());
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "MeasureFixture.h"
+
+using gfx::Vec3;
+using measure_test::EngineFixture;
+using measure_test::expectNear;
+
+namespace {
+
+using Editing = EngineFixture;
+
+// The finishing sequence: tool flags, the tool-active flag and one panel reset.
+void expectFinished(EngineFixture& f, bool resetPanel)
+{
+    EXPECT_FALSE(f.tools.m_bAnnotationMode);
+    EXPECT_FALSE(f.tools.m_bAnnotationInProgress);
+    EXPECT_EQ(f.app.m_bToolActive, 0);
+    ASSERT_EQ(f.host.finished.size(), 1u);
+    EXPECT_EQ(f.host.finished[0], resetPanel);
+}
+
+TEST_F(Editing, RectangleCornersFollowTheTwoPresses)
+{
+    arm(kMeasureRect);
+    press(100, 100);
+    EXPECT_TRUE(tools.m_bAnnotationInProgress);
+    EXPECT_EQ(tools.m_nAnnotationView, 2);
+    EXPECT_EQ(engine.m_nEditingAnnotation, 0);
+    move(150, 120);
+    move(200, 150);
+    const MeasureRect& r = rec(0).m_rect;
+    ASSERT_EQ(r.m_points.size(), 4u);
+    expectNear(r.m_vLabelPos, W(200, 100)); // the last tracked corner 1
+    press(200, 150);
+    expectNear(r.m_points[0].m_vPos, W(100, 100));
+    expectNear(r.m_points[1].m_vPos, W(200, 100));
+    expectNear(r.m_points[2].m_vPos, W(200, 150));
+    expectNear(r.m_points[3].m_vPos, W(100, 150));
+    expectNear(r.m_vLabelPos, W(200, 100));
+    expectFinished(*this, true);
+}
+
+TEST_F(Editing, ArrowEndsWhereTheSecondPressWas)
+{
+    arm(kMeasureArrow);
+    press(50, 50);
+    move(70, 90);
+    expectNear(rec(0).m_arrow.m_points[1].m_vPos, W(70, 90));
+    press(120, 60);
+    ASSERT_EQ(rec(0).m_arrow.m_points.size(), 2u);
+    expectNear(rec(0).m_arrow.m_points[0].m_vPos, W(50, 50));
+    expectNear(rec(0).m_arrow.m_points[1].m_vPos, W(120, 60));
+    expectFinished(*this, true);
+    // The tool is armed for one record only.
+    press(200, 200);
+    EXPECT_EQ(engine.m_vecMeasurements.size(), 1u);
+}
+
+TEST_F(Editing, PolygonClosesOnItsFirstPoint)
+{
+    arm(kMeasurePolygon);
+    press(10, 10); // A
+    move(60, 10);
+    press(60, 10); // B
+    move(60, 60);
+    press(60, 60); // C
+    move(20, 70);
+    press(20, 70);  // D: the first click of the double click
+    engine.FinishAnnotation();
+    const std::vector<MeasurePoint>& p = rec(0).m_polygon.m_points;
+    ASSERT_EQ(p.size(), 5u);
+    const Vec3 expect[5] = {W(10, 10), W(60, 10), W(60, 60), W(20, 70), W(10, 10)};
+    for (int i = 0; i < 5; ++i)
+        expectNear(p[size_t(i)].m_vPos, expect[i]);
+    expectFinished(*this, true);
+}
+
+TEST_F(Editing, PolylineDropsItsLivePoint)
+{
+    arm(kMeasureLines);
+    press(10, 10);
+    move(60, 10);
+    press(60, 10);
+    move(90, 40); // the live point
+    engine.FinishAnnotation();
+    const std::vector<MeasurePoint>& p = rec(0).m_lines.m_points;
+    ASSERT_EQ(p.size(), 2u);
+    expectNear(p[0].m_vPos, W(10, 10));
+    expectNear(p[1].m_vPos, W(60, 10));
+    expectNear(rec(0).m_lines.m_vLabelPos, W(10, 10));
+    expectFinished(*this, true);
+}
+
+TEST_F(Editing, ThreePointAngleTakesItsThirdPointFromTheLastMove)
+{
+    arm(kMeasureAngle3);
+    press(100, 50);
+    move(100, 100);
+    press(100, 100); // the third point is appended here and follows the cursor
+    move(150, 100);
+    move(160, 110);
+    press(300, 250); // finishes without adding a point
+    const std::vector<MeasurePoint>& p = rec(0).m_angle.m_points;
+    ASSERT_EQ(p.size(), 3u);
+    expectNear(p[2].m_vPos, W(160, 110));
+    expectNear(rec(0).m_angle.m_vLabelPos, W(160, 110));
+    expectFinished(*this, true);
+}
+
+TEST_F(Editing, FourPointAngleTakesFourPressesAndLeavesThePanel)
+{
+    arm(kMeasureAngle4);
+    press(10, 10);
+    move(60, 10);
+    press(60, 10); // fixes the first line, adds nothing
+    const MeasureTwoLines& a = rec(0).m_angle4;
+    EXPECT_EQ(a.m_points.size(), 2u);
+    EXPECT_TRUE(a.m_points2.empty());
+    EXPECT_EQ(a.m_bFirstLineDone, 1);
+    move(80, 80); // the first line stays
+    expectNear(a.m_points[1].m_vPos, W(60, 10));
+    press(10, 50);
+    EXPECT_EQ(a.m_points2.size(), 2u);
+    move(60, 100);
+    press(60, 100);
+    expectNear(a.m_points2[0].m_vPos, W(10, 50));
+    expectNear(a.m_points2[1].m_vPos, W(60, 100));
+    expectFinished(*this, false);
+}
+
+TEST_F(Editing, DistanceLabelFollowsTheEndPoint)
+{
+    arm(kMeasureDistance);
+    press(100, 100);
+    move(110, 100);
+    expectNear(rec(0).m_distance.m_vLabelPos, W(110, 100));
+    press(115, 100);
+    expectNear(rec(0).m_distance.m_points[1].m_vPos, W(115, 100));
+    expectNear(rec(0).m_distance.m_vLabelPos, W(115, 100));
+    expectFinished(*this, true);
+}
+
+TEST_F(Editing, PressesOutsideTheSliceOrWithTheLineProfileDoNothing)
+{
+    arm(kMeasureArrow);
+    press(400, 100);
+    press(100, 300);
+    press(100, -1);
+    EXPECT_TRUE(engine.m_vecMeasurements.empty());
+    tools.m_bLineProfileMode = true;
+    press(100, 100);
+    EXPECT_TRUE(engine.m_vecMeasurements.empty());
+    tools.m_bLineProfileMode = false;
+    press(399, 299); // the slice rectangle's last pixel
+    EXPECT_EQ(engine.m_vecMeasurements.size(), 1u);
+    // Moves outside the slice do not track.
+    move(400, 299);
+    expectNear(rec(0).m_arrow.m_points[1].m_vPos, W(399, 299));
+}
+
+TEST_F(Editing, AnotherViewsRecordInProgressIsRefused)
+{
+    arm(kMeasureArrow);
+    tools.m_bAnnotationInProgress = true;
+    tools.m_nAnnotationView = 3;
+    press(100, 100);
+    EXPECT_TRUE(engine.m_vecMeasurements.empty());
+    EXPECT_EQ(tools.m_nAnnotationView, 3);
+}
+
+// The tool panel asks every view to finish; a view that does not draw the
+// record keeps its own older polyline whole.
+TEST_F(Editing, FinishFromThePanelLeavesAFinishedPolylineWhole)
+{
+    arm(kMeasureLines);
+    press(10, 10);
+    move(60, 10);
+    press(60, 10);
+    move(60, 60);
+    press(60, 60);
+    engine.FinishAnnotation();
+    ASSERT_EQ(rec(0).m_lines.m_points.size(), 3u);
+
+    // The same tool again, now drawing in the coronal view.
+    arm(kMeasureLines);
+    tools.m_bAnnotationInProgress = true;
+    tools.m_nAnnotationView = 3;
+    engine.FinishAnnotation();
+    EXPECT_EQ(rec(0).m_lines.m_points.size(), 3u);
+    EXPECT_TRUE(tools.m_bAnnotationMode);
+    EXPECT_TRUE(tools.m_bAnnotationInProgress);
+}
+
+TEST_F(Editing, FinishDoesNothingWhenTheToolKindChanged)
+{
+    arm(kMeasurePolygon);
+    press(10, 10);
+    press(60, 10);
+    tools.m_nToolKind = kMeasureLines;
+    engine.FinishAnnotation();
+    EXPECT_EQ(rec(0).m_polygon.m_points.size(), 3u);
+    EXPECT_TRUE(tools.m_bAnnotationInProgress);
+}
+
+// ---- text ----
+
+QKeyEvent key(int code, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+{
+    return QKeyEvent(QEvent::KeyPress, code, mods, text);
+}
+
+TEST_F(Editing, TextIsCreatedInEditModeAndFinishedAtOnce)
+{
+    arm(kMeasureText);
+    press(100, 100);
+    ASSERT_EQ(engine.m_vecMeasurements.size(), 1u);
+    EXPECT_EQ(rec(0).m_nKind, kMeasureText);
+    EXPECT_EQ(rec(0).m_text.m_strText, "text");
+    EXPECT_EQ(rec(0).m_text.m_anchor.m_bActive, 1);
+    expectNear(rec(0).m_text.m_anchor.m_vPos, W(100, 100));
+    EXPECT_EQ(engine.m_nEditingAnnotation, 0);
+    expectFinished(*this, true);
+}
+
+TEST_F(Editing, TypingTable)
+{
+    arm(kMeasureText);
+    press(100, 100);
+    struct Case
+    {
+        int code;
+        Qt::KeyboardModifiers mods;
+        QString text; // what the keyboard produced
+        QString expect;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", "texta"},
+        {Qt::Key_B, Qt::NoModifier, "b", "textab"},
+        {Qt::Key_A, Qt::ShiftModifier, "A", "textabA"},        // Shift
+        {Qt::Key_C, Qt::NoModifier, "C", "textabAC"},          // Caps Lock
+        {Qt::Key_D, Qt::ShiftModifier, "d", "textabACd"},      // Caps Lock and Shift
+        {Qt::Key_Space, Qt::NoModifier, " ", "textabACd "},
+        {Qt::Key_5, Qt::NoModifier, "5", "textabACd 5"},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", "textabACd 5!"},
+        {Qt::Key_BracketLeft, Qt::NoModifier, "[", "textabACd 5!["},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", "textabACd 5![~"},
+        {Qt::Key_F1, Qt::NoModifier, "", "textabACd 5![~"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", "textabACd 5![~"}, // keypad Enter does not end
+        {Qt::Key_Backspace, Qt::NoModifier, "", "textabACd 5!["},
+        {0x00E9, Qt::NoModifier, QString(QChar(0x00E9)), "textabACd 5!["}, // outside printable ASCII
+    };
+    for (const Case& c : cases) {
+        QKeyEvent e = key(c.code, c.mods, c.text);
+        engine.OnAnnotationTextKey(&e);
+        EXPECT_EQ(rec(0).m_text.m_strText, c.expect) << c.code;
+    }
+    EXPECT_EQ(host.textEnded, 0);
+    EXPECT_EQ(rec(0).m_text.m_anchor.m_bActive, 1);
+}
+
+TEST_F(Editing, BackspaceEmptiesAndReturnOrEscapeEnds)
+{
+    for (int endKey : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        engine.ClearAnnotations();
+        host.textEnded = 0;
+        arm(kMeasureText);
+        press(100, 100);
+        for (int i = 0; i < 6; ++i) {
+            QKeyEvent e = key(Qt::Key_Backspace);
+            engine.OnAnnotationTextKey(&e);
+        }
+        EXPECT_EQ(rec(0).m_text.m_strText, "");
+        tools.m_bAnnotationMode = true; // ended by the key, whatever the flags say
+        QKeyEvent end = key(endKey);
+        engine.OnAnnotationTextKey(&end);
+        EXPECT_EQ(rec(0).m_text.m_anchor.m_bActive, 0);
+        EXPECT_FALSE(tools.m_bAnnotationMode);
+        EXPECT_EQ(host.textEnded, 1);
+        QKeyEvent after = key(Qt::Key_A, Qt::NoModifier, "a");
+        engine.OnAnnotationTextKey(&after);
+        EXPECT_EQ(rec(0).m_text.m_strText, "");
+    }
+}
+
+TEST(TextCase, ShiftAndCapsLockEachFlipTheCase)
+{
+    struct Case
+    {
+        Qt::KeyboardModifiers mods;
+        QString text;
+        bool upper;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, "a", false},
+        {Qt::ShiftModifier, "A", true},
+        {Qt::NoModifier, "A", true},      // Caps Lock on
+        {Qt::ShiftModifier, "a", false},  // Caps Lock on, Shift held
+        {Qt::ShiftModifier, "", true},    // no character reported: Shift alone decides
+        {Qt::NoModifier, "", false},
+        {Qt::ShiftModifier, "!", true},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, Qt::Key_A, c.mods, c.text);
+        EXPECT_EQ(MeasureEngine::UpperCaseFor(e), c.upper) << qPrintable(c.text) << " " << int(c.mods);
+    }
+}
+
+TEST_F(Editing, UpperCaseFlagFollowsTheLastKey)
+{
+    QKeyEvent shifted = key(Qt::Key_Q, Qt::ShiftModifier, "Q");
+    engine.OnAnnotationTextKey(&shifted);
+    EXPECT_EQ(engine.m_bUpperCase, 1);
+    QKeyEvent plain = key(Qt::Key_Q, Qt::NoModifier, "q");
+    engine.OnAnnotationTextKey(&plain);
+    EXPECT_EQ(engine.m_bUpperCase, 0);
+}
+
+} // namespace
