@@ -35,6 +35,22 @@ constexpr quint32 kSolid = 0xffffffff;
 constexpr int kValueLines = 8;    // i = 0..7
 constexpr int kDistanceLines = 10; // j = 0..9
 
+// The graph is presented into this widget's own native window; Qt paints nothing there.
+class GraphWidget : public QWidget
+{
+public:
+    explicit GraphWidget(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 } // namespace
 
 void LineProfileDialogForm::setupUi(QDialog* dialog)
@@ -43,7 +59,7 @@ void LineProfileDialogForm::setupUi(QDialog* dialog)
         dialog->setObjectName(QStringLiteral("LineProfileDialog"));
     dialog->resize(754, 291);
     dialog->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    LineProfileWidget = new QWidget(dialog);
+    LineProfileWidget = new GraphWidget(dialog);
     LineProfileWidget->setObjectName(QStringLiteral("LineProfileWidget"));
     LineProfileWidget->setGeometry(QRect(0, 0, 751, 291));
     LineProfileWidget->setMouseTracking(true);
@@ -60,9 +76,6 @@ LineProfileDialog::LineProfileDialog(QWidget* parent) : QDialog(parent)
 {
     m_ui.setupUi(this);
     m_pGraphWidget = m_ui.LineProfileWidget;
-    // The graph is presented into its own native window.
-    m_pGraphWidget->setAttribute(Qt::WA_NativeWindow);
-    m_pGraphWidget->setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_PaintOnScreen);
     setMouseTracking(true);
     setWindowFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
