@@ -99,6 +99,19 @@ TEST_F(PanelFixture, MaximisingTheAxialViewAndBack)
     EXPECT_EQ(manager->drawn.size(), 4u);
 }
 
+TEST_F(PanelFixture, RestoringPutsBackTheMaximisedViewWhateverCodeComes)
+{
+    MPRWidget* p = panel();
+    p->ToggleFullScreenView(14);
+    EXPECT_EQ(p->GetSagittalView()->parentWidget(), p->m_pFullScreenFrame);
+    p->ToggleFullScreenView(16); // the active view went stale meanwhile
+    QApplication::processEvents();
+    EXPECT_FALSE(p->m_bViewMaximized);
+    EXPECT_EQ(p->GetSagittalView()->parentWidget(), p->m_pSagittalFrame);
+    EXPECT_TRUE(p->GetSagittalView()->isVisible());
+    EXPECT_EQ(p->GetVolumeView()->parentWidget(), p->m_pVolumeFrame);
+}
+
 TEST_F(PanelFixture, MaximisingTheVolumeViewKeepsTheClippingPanelClosedAndTheSliders)
 {
     MPRWidget* p = panel();

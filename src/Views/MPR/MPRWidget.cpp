@@ -220,9 +220,14 @@ void MPRWidget::ToggleFullScreenView(int code)
             break;
         default: break;
         }
+        m_nMaximizedCode = code;
         m_bViewMaximized = true;
         return;
     }
+
+    // The view that is maximised goes back, whichever view the caller took
+    // for the active one: otherwise it would stay behind in the hidden frame.
+    code = m_nMaximizedCode;
 
     for (QWidget* frame : {m_pAxialFrame, m_pVolumeFrame, m_pCoronalFrame, m_pSagittalFrame, m_pFullScreenFrame})
         frame->show();

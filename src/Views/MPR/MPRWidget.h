@@ -118,4 +118,5 @@ private:
 
     MPRManager* m_pManager = nullptr;
     PieMenu* m_pPieMenu = nullptr;
+    int m_nMaximizedCode = 0;
 };
