@@ -789,7 +789,8 @@ void solvaneApp::ApplyViewPresets()
     const int index = thickness == 0.0f ? 0 : thickness == 1.0f ? 1 : thickness == 2.0f ? 2 : 3;
     m_nSliceThickness = index;
     if (MPRWidget* m = MprPanel())
-        m->m_pSliceThicknessCombo->setCurrentIndex(index);
+        if (m->m_pThicknessCombo)
+            m->m_pThicknessCombo->setCurrentIndex(index);
 }
 
 void solvaneApp::ApplyCrossSliceSettings()

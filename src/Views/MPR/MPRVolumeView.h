@@ -14,4 +14,8 @@ public:
     float m_fZoomExtent = 0.0f; // cm
     // Drawing comes with the view's own work.
     void Render(bool /*picking*/) {}
+    // What the work-space manager calls; the view's own work fills them in.
+    void InitDevice() {}
+    void ResetCamera() {}
+    int m_bMouseInside = 0;
 };

@@ -1,41 +1,122 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class MPRAxialView;
 class MPRCoronalView;
+class MPRManager;
 class MPRSagittalView;
 class MPRVolumeView;
+class MprAddControls;
+class PieMenu;
 
-// The MPR work-space panel with its four views. The slice-information panel
-// and its combo come with the MPR work; until then those operations change
-// nothing.
+// The MPR work-space panel: the four views in a two-by-two grid with their
+// floating tool boxes, one view maximised on request, and the 2D pie menu
+// of the slice views.
 class MPRWidget : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit MPRWidget(QWidget* parent = nullptr);
+    ~MPRWidget() override;
 
-    void ShowSliceInfoPanel() {}
-    void FillSliceThicknessCombo() {}
-    // Full-screen code 13 to 16 (main-window work); the MPR work fills it in.
-    void ToggleFullScreenView(int /*code*/) {}
-
+    MPRVolumeView* GetVolumeView() const { return m_pVolumeView; }
     MPRAxialView* GetAxialView() const { return m_pAxialView; }
     MPRCoronalView* GetCoronalView() const { return m_pCoronalView; }
     MPRSagittalView* GetSagittalView() const { return m_pSagittalView; }
-    MPRVolumeView* GetVolumeView() const { return m_pVolumeView; }
 
-    // Shows or hides the MPR axis lines; comes with the MPR work.
-    void OnBnClickedMprAxisOnOff() {}
+    void BuildViewLayout();
+    void ShowSliceInfoPanel();
+    void FillSliceThicknessCombo();
+    // 13 axial, 14 sagittal, 15 coronal, 16 volume; restores the grid while a view is maximised.
+    void ToggleFullScreenView(int code);
+    void NotifyViewChanged(int, int) {}
 
-    QComboBox* m_pSliceThicknessCombo = nullptr;
-    QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
+    // The manager this panel belongs to; without one the main window's.
+    void SetManager(MPRManager* manager) { m_pManager = manager; }
+    MPRManager* Manager() const;
+    PieMenu* GetPieMenu() const { return m_pPieMenu; }
 
-private:
+    MPRVolumeView* m_pVolumeView = nullptr;
     MPRAxialView* m_pAxialView = nullptr;
     MPRCoronalView* m_pCoronalView = nullptr;
     MPRSagittalView* m_pSagittalView = nullptr;
-    MPRVolumeView* m_pVolumeView = nullptr;
+    MprAddControls* m_pAddControls = nullptr;
+    QVBoxLayout* m_pMainLayout = nullptr;
+    QWidget* m_pAxialFrame = nullptr;
+    QWidget* m_pVolumeFrame = nullptr;
+    QWidget* m_pCoronalFrame = nullptr;
+    QWidget* m_pSagittalFrame = nullptr;
+    QWidget* m_pFullScreenFrame = nullptr;
+    bool m_bClippingPanelOpen = false;
+    QFont m_font;
+    // Built by MprAddControls into these members.
+    QWidget* m_pClippingPanel = nullptr;
+    QLabel* m_pClippingBackdrop = nullptr;
+    QLabel* m_pClippingCaption = nullptr;
+    QPushButton* m_pClippingButton = nullptr;
+    QPushButton* m_pClippingCloseButton = nullptr;
+    QPushButton* m_pAddFixtureButton = nullptr;
+    QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
+    QPushButton* m_p2D3DClipButton = nullptr;
+    QPushButton* m_pFlipButton = nullptr;
+    QPushButton* m_pAxialCheck = nullptr;
+    QPushButton* m_pSagittalCheck = nullptr;
+    QPushButton* m_pCoronalCheck = nullptr;
+    QPushButton* m_pAllOnOffCheck = nullptr;
+    QLabel* m_pSliceInfoPanel = nullptr;
+    QPushButton* m_pSliceInfoCollapseButton = nullptr;
+    QPushButton* m_pSliceInfoExpandButton = nullptr;
+    QComboBox* m_pThicknessCombo = nullptr;
+    bool m_bAxisHidden = false;
+    bool m_bSliceInfoExpanded = false;
+    bool m_bClippingActive = false;
+    bool m_b2D3DClipping = false;
+    QGridLayout* m_pGridLayout = nullptr;
+    QHBoxLayout* m_pFullScreenLayout = nullptr;
+    bool m_bViewMaximized = false;
+
+public slots:
+    void OnChekBoxClickedAxial();
+    void OnChekBoxClickedSagittal();
+    void OnChekBoxClickedCoronal();
+    void OnBnClickedMprAxisOnOff();
+    void OnClickedSliceInfoBtn();
+    void OnCbnSelechangeComboSliceThickness(int index);
+    void BtnClick2D_ROI();
+    void BtnClick2D_LineProfile();
+    void BtnClick2D_Angle();
+    void BtnClick2D_Distance();
+    void BtnClicked2D3D_Clipping();
+    void ResizeToolBox();
+    void OnBnClickedClipping();
+    void OnBnClickedFlipping();
+    void OnBnClickedAllOnOff2D3D();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ResetVolumeToolBox();
+    // The plane check's new state; switches "all on/off" off with it.
+    void PlaneCheckClicked(QPushButton* check);
+    void RefreshAll();
+    void PlaceSliceInfo(QWidget* frame, int comboOffset);
+    // The tool box is built anew on another frame: keeps the sliders' values
+    // and the tool panel's connections.
+    void RebuildVolumeToolBox(QWidget* frame);
+    void ConnectClipSliders();
+
+    MPRManager* m_pManager = nullptr;
+    PieMenu* m_pPieMenu = nullptr;
+    int m_nMaximizedCode = 0;
 };
