@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/MPR/MPRSliceView.h"
 
-// Comes with the MPR work; the study load sets the width its projection shows.
-class MPRAxialView : public QWidget
+// The axial slice view of the MPR work space (plane 1).
+class MPRAxialView : public MPRSliceView
 {
+    Q_OBJECT
+
 public:
     explicit MPRAxialView(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : MPRSliceView(MprAxialConstants(), parent)
     {
     }
 
-    float m_fZoomExtent = 0.0f; // cm
+    int& m_bPickingCoronal = m_bPickingLine[1];
+    int& m_bPickingSagittal = m_bPickingLine[2];
+    int& m_bHoverCoronalLine = m_bHoverLine[1];
+    int& m_bHoverSagittalLine = m_bHoverLine[2];
+    float& m_fRotAngleAxial = m_fRotAngle;
 };

@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/MPR/MPRSliceView.h"
 
-// Comes with the MPR work; the study load sets the width its projection shows.
-class MPRCoronalView : public QWidget
+// The coronal slice view of the MPR work space (plane 2).
+class MPRCoronalView : public MPRSliceView
 {
+    Q_OBJECT
+
 public:
     explicit MPRCoronalView(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : MPRSliceView(MprCoronalConstants(), parent)
     {
     }
 
-    float m_fZoomExtent = 0.0f; // cm
+    int& m_bPickingAxial = m_bPickingLine[0];
+    int& m_bPickingSagittal = m_bPickingLine[2];
+    int& m_bHoverAxialLine = m_bHoverLine[0];
+    int& m_bHoverSagittalLine = m_bHoverLine[2];
+    float& m_fRotAngleCoronal = m_fRotAngle;
 };

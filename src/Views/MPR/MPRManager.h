@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 
 #include "Views/WorkspaceTools.h"
+#include "platform/gfx/Math.h"
 
 class MPRWidget;
 
@@ -25,6 +27,23 @@ public:
 
     bool m_bSharpen = false;
     bool m_bSharpenHard = false;
+
+    // ---- what the slice views use; the manager's own work fills these in ----
+    // Hover test of the other planes' lines under the cursor of a slice view.
+    void PickCrosshairLine(int source, QPoint p) { (void)source; (void)p; }
+    void SetZoomCursur() {}
+    void SetPanningCursor() {}
+    // Mean, volume, minimum, maximum and deviation of the values over a
+    // rectangle of four world corners; until then it leaves them untouched.
+    void ComputePlaneStatistics(float* mean, float* volume, float* minimum, float* maximum, float* deviation,
+                                const gfx::Vec3* corners)
+    {
+        (void)mean; (void)volume; (void)minimum; (void)maximum; (void)deviation; (void)corners;
+    }
+    bool m_bCrosshairHit = false;    // the cursor is on at least one of the other planes' lines
+    bool m_bCrosshairCentre = false; // the cursor is on the crossing of both lines
+    int m_nCrosshairHover = 2;       // 0 crossing, 1 one line, 2 none
+    // ---- end of the slice-view block ----
 
 
 private:

@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/MPR/MPRSliceView.h"
 
-// Comes with the MPR work; the study load sets the width its projection shows.
-class MPRSagittalView : public QWidget
+// The sagittal slice view of the MPR work space (plane 3).
+class MPRSagittalView : public MPRSliceView
 {
+    Q_OBJECT
+
 public:
     explicit MPRSagittalView(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : MPRSliceView(MprSagittalConstants(), parent)
     {
     }
 
-    float m_fZoomExtent = 0.0f; // cm
+    int& m_bPickingAxial = m_bPickingLine[0];
+    int& m_bPickingCoronal = m_bPickingLine[1];
+    int& m_bHoverAxialLine = m_bHoverLine[0];
+    int& m_bHoverCoronalLine = m_bHoverLine[1];
+    float& m_fRotAngleSagittal = m_fRotAngle;
 };

@@ -30,6 +30,10 @@ public:
     // Shows or hides the MPR axis lines; comes with the MPR work.
     void OnBnClickedMprAxisOnOff() {}
 
+    // The views call it when the cursor comes into them; nothing to do.
+    void NotifyViewChanged(int kind, int view) { (void)kind; (void)view; }
+    bool m_bAxisHidden = false; // the slice views neither draw nor pick the plane lines
+
     QComboBox* m_pSliceThicknessCombo = nullptr;
     QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
 
