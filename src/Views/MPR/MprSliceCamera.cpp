@@ -183,6 +183,11 @@ MiniAxisFrame MprSliceCamera::ComputeMiniAxis(const Vec3 corners[3], const Matri
     f.world._11 = v.x; f.world._12 = -u.x; f.world._13 = w.x;
     f.world._21 = v.y; f.world._22 = -u.y; f.world._23 = w.y;
     f.world._31 = v.z; f.world._32 = -u.z; f.world._33 = w.z;
+    // The slice view looks at the volume as the MPR camera turns it: without
+    // that turn the glyph would show the patient axes a quarter turn off.
+    Matrix turn = m_matWorld;
+    turn._41 = turn._42 = turn._43 = 0.0f;
+    f.world = f.world * turn;
 
     f.view = sliceView;
     f.view._41 = f.view._42 = f.view._43 = 0.0f;
@@ -213,7 +218,8 @@ MiniAxisFrame MprSliceCamera::ComputeMiniAxis(const Vec3 corners[3], const Matri
         ProjectWithMatrix(at, px, wvp);
         MiniAxisLetter letter;
         letter.text = QString::fromLatin1(kLetters[i].text);
-        letter.rect = QRect(QPoint(int(px[0] - 10), int(px[1] - 10)), QPoint(int(px[0] + 10), int(px[1] + 10)));
+        // Left, top, right and bottom at 10 px about the letter's point.
+        letter.rect = QRect(int(px[0] - 10), int(px[1] - 10), 20, 20);
         letter.visible = depth[i] != hidden;
         f.letters.push_back(letter);
     }
