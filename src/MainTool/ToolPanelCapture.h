@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+class CaptureUtility;
+
 // What the tool panel asks of the capture overlay and the capture list. The
 // panel reaches capture only through this, so the overlay can be plugged in
 // when it lands; the default refuses: it saves nothing and counts nothing.
@@ -21,4 +23,6 @@ public:
     virtual void SaveAreaCapture(const QRect& /*area*/) {}
     // Counts the image files of the capture folder anew; -1: cannot count.
     virtual int CountCaptures() { return -1; }
+    // What the views save their captures through; null while none is plugged in.
+    virtual CaptureUtility* GetViewCaptureUtility() { return nullptr; }
 };

@@ -713,10 +713,10 @@ void solvaneApp::ResetViewZoom()
         pano->GetVolumeView()->m_vEyePos = pano->GetVolumeView()->m_vEyePos * (Y / 8);
     }
     if (MPRWidget* m = MprPanel()) {
-        m->GetAxialView()->m_fZoomExtent = X + 0.6f;
-        m->GetSagittalView()->m_fZoomExtent = Z + 0.6f;
-        m->GetCoronalView()->m_fZoomExtent = Z + 0.6f;
-        m->GetVolumeView()->m_fZoomExtent = Z + 0.6f;
+        m->GetAxialView()->m_fZoom = X + 0.6f;
+        m->GetSagittalView()->m_fZoom = Z + 0.6f;
+        m->GetCoronalView()->m_fZoom = Z + 0.6f;
+        m->GetVolumeView()->m_fZoom = Z + 0.6f;
     }
     if (CrossSectionWidget* c = CsPanel()) {
         c->GetAxialView()->m_fZoomExtent = 10 * a;

@@ -104,10 +104,10 @@ TEST(StudyViews, ZoomExtentsAndSlabs)
         EXPECT_NEAR(cs->GetCrossSection8View()->m_fSlabCenterOffset, c.offset, 1e-5);
         EXPECT_NEAR(env.app.m_mprPlaneQuads[1][3].z, -c.offset, 1e-5);
         EXPECT_EQ(env.app.m_mprPlaneQuads[0][3].z, 0.0f);
-        EXPECT_FLOAT_EQ(mpr->GetAxialView()->m_fZoomExtent, 8.6f);
-        EXPECT_FLOAT_EQ(mpr->GetCoronalView()->m_fZoomExtent, 10.6f);
-        EXPECT_FLOAT_EQ(mpr->GetSagittalView()->m_fZoomExtent, 10.6f);
-        EXPECT_FLOAT_EQ(mpr->GetVolumeView()->m_fZoomExtent, 10.6f);
+        EXPECT_FLOAT_EQ(mpr->GetAxialView()->m_fZoom, 8.6f);
+        EXPECT_FLOAT_EQ(mpr->GetCoronalView()->m_fZoom, 10.6f);
+        EXPECT_FLOAT_EQ(mpr->GetSagittalView()->m_fZoom, 10.6f);
+        EXPECT_FLOAT_EQ(mpr->GetVolumeView()->m_fZoom, 10.6f);
         EXPECT_FLOAT_EQ(cs->GetAxialView()->m_fZoomExtent, 8);
     }
 }

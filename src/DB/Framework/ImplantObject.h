@@ -52,6 +52,7 @@ public:
     gfx::Vec3 m_vAxisZ{0, 0, 1};
     gfx::Matrix m_matRotation;
     int m_bPlaced = 0;
+    int m_bFlipped = 0; // turned 180 degrees about its own Y axis
     int m_bSelected = 0;
     int m_bHighlighted = 0;
     int m_bViewTarget = 0;

@@ -1,35 +1,21 @@
 #pragma once
 
-#include <QRect>
-#include <QWidget>
+#include "Views/MPR/MPRSliceView.h"
 
-#include "platform/gfx/Math.h"
-
-// Comes with the MPR work; the study load sets the width its projection shows.
-class MPRAxialView : public QWidget
+// The axial slice view of the MPR work space (plane 1).
+class MPRAxialView : public MPRSliceView
 {
+    Q_OBJECT
+
 public:
     explicit MPRAxialView(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : MPRSliceView(MprAxialConstants(), parent)
     {
     }
 
-    float m_fZoomExtent = 0.0f; // cm
-
-    // What the work-space manager calls; the view's own work fills them in.
-    void InitDevice() {}
-    void RenderScene() {}
-    void ResetViewport() {}
-    void ClearAnnotations() {}
-    int CountAnnotations() const { return 0; }
-
-    QRect m_rcClient;
-    gfx::Matrix m_matWorld;
-    gfx::Matrix m_matView;
-    gfx::Matrix m_matProj;
-    int m_bRightDown = 0;
-    int m_bMiddleDown = 0;
-    int m_bMouseInside = 0;
-    int m_bHoverCoronalLine = 0;
-    int m_bHoverSagittalLine = 0;
+    int& m_bPickingCoronal = m_bPickingLine[1];
+    int& m_bPickingSagittal = m_bPickingLine[2];
+    int& m_bHoverCoronalLine = m_bHoverLine[1];
+    int& m_bHoverSagittalLine = m_bHoverLine[2];
+    float& m_fRotAngleAxial = m_fRotAngle;
 };

@@ -37,6 +37,8 @@ public:
     bool m_bSharpen = false;
     bool m_bSharpenHard = false;
     bool m_bClipFlip = false;
+    // A fixture chosen in the add-fixture dialog waits for a double click.
+    bool m_bFixturePending = false;
 
 
     // ---- pie menu ----

@@ -1,0 +1,805 @@
+#include "Views/MPR/MPRSliceView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtDebug>
+
+#include <cmath>
+
+#include "Capture/CaptureUtility.h"
+#include "Dialogs/DicomCropDialog.h"
+#include "Dialogs/SpanSlider.h"
+#include "MainTool/MainToolManager.h"
+#include "MainTool/ToolPanelCapture.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/MprPlaneSet.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Matrix;
+using gfx::Vec3;
+using gfx::Vec4;
+
+namespace {
+
+constexpr gfx::Color kBorderCapture = 0xFF00FF00;
+constexpr gfx::Color kBorderHover = 0xFFFFFFFF;
+constexpr gfx::Color kStudyText = 0xFFE1FFFF;
+constexpr gfx::Color kCropLine = 0xFFFFFF29;
+
+gfx::Effect* MainEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+gfx::Device* SharedDevice()
+{
+    solvaneApp* app = GetApp();
+    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+}
+
+solvane::Volume* MprRenderer()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pVolume[1] : nullptr;
+}
+
+ViewCamera* MprCamera()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pCamera[1] : nullptr;
+}
+
+MainToolManager* ToolPanel()
+{
+    return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+}
+
+gfx::Rect ToGfx(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect FromGfx(const gfx::Rect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// Position + diffuse colour, the glyph's vertex.
+struct ColorVertex
+{
+    float x, y, z;
+    quint32 color;
+};
+static_assert(sizeof(ColorVertex) == 16, "glyph vertices are XYZ | DIFFUSE");
+
+// Position + one texture coordinate pair, the filter quad's vertex.
+struct TexVertex
+{
+    float x, y, z, u, v;
+};
+static_assert(sizeof(TexVertex) == 20, "filter vertices are XYZ | TEX1");
+
+} // namespace
+
+MPRSliceView::MPRSliceView(const MprSliceConstants& constants, QWidget* parent)
+    : QWidget(parent),
+      m_camera(constants),
+      m_measure(*this, FindTools(parent) ? *FindTools(parent) : m_ownTools, constants.viewCode)
+{
+    InitDevice();
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::WheelFocus);
+    setMouseTracking(true);
+}
+
+MPRSliceView::~MPRSliceView() = default;
+
+WorkspaceTools* MPRSliceView::FindTools(QWidget* parent)
+{
+    for (QObject* o = parent; o; o = o->parent()) {
+        if (MPRManager* m = qobject_cast<MPRManager*>(o))
+            return m;
+    }
+    if (g_pViewer && g_pViewer->GetMPRManager())
+        return g_pViewer->GetMPRManager();
+    return nullptr;
+}
+
+MPRManager* MPRSliceView::Manager() const
+{
+    for (QObject* o = parent(); o; o = o->parent()) {
+        if (MPRManager* m = qobject_cast<MPRManager*>(o))
+            return m;
+    }
+    return g_pViewer ? g_pViewer->GetMPRManager() : nullptr;
+}
+
+MPRWidget* MPRSliceView::Panel() const
+{
+    MPRManager* m = Manager();
+    return m ? m->GetMPRWidget() : nullptr;
+}
+
+bool MPRSliceView::StudyLoaded() const
+{
+    solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded;
+}
+
+bool MPRSliceView::AxisHidden() const
+{
+    MPRWidget* w = Panel();
+    return w && w->m_bAxisHidden;
+}
+
+// ---------------------------------------------------------------- device and camera
+
+bool MPRSliceView::CreateSwapChain()
+{
+    gfx::Device* dev = SharedDevice();
+    m_pSwapChain.reset();
+    if (!dev || m_rcClient.width() <= 0 || m_rcClient.height() <= 0)
+        return false;
+    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
+    return m_pSwapChain != nullptr;
+}
+
+void MPRSliceView::InitDevice()
+{
+    m_hWnd = winId();
+    m_rcClient = QRect(0, 0, width(), height());
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    gfx::Device* dev = SharedDevice();
+    if (!dev)
+        return;
+    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    // A failure leaves no swap chain; the next render tries again.
+    CreateSwapChain();
+}
+
+void MPRSliceView::SetEffectMatrices()
+{
+    if (!StudyLoaded())
+        return;
+    MprPlaneSet* planes = MprRenderer() ? MprRenderer()->GetMprPlaneSet() : nullptr;
+    ViewCamera* camera = MprCamera();
+    if (!planes || !camera)
+        return;
+    m_camera.UpdateView(*planes, *camera);
+    if (gfx::Effect* fx = MainEffect()) {
+        fx->setFloatArray("vecEye", &m_vEye.x, 3);
+        fx->setFloat("fPow", m_fPow);
+        fx->setFloat("fAmb", m_fAmb);
+        fx->setMatrix("matView", m_matView);
+    }
+}
+
+void MPRSliceView::SetProjection()
+{
+    solvane::Volume* renderer = MprRenderer();
+    if (!StudyLoaded() || !renderer || !renderer->GetMprPlaneSet())
+        return;
+    gfx::Plane clip0, clip1;
+    m_camera.UpdateProjection(*renderer, &clip0, &clip1);
+    if (gfx::Effect* fx = MainEffect())
+        fx->setMatrix("matProj", m_matProj);
+    if (gfx::Device* dev = SharedDevice()) {
+        dev->setClipPlane(0, clip0);
+        dev->setClipPlane(1, clip1);
+    }
+}
+
+void MPRSliceView::SetViewProjMatrices()
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!dev || !fx)
+        return;
+    dev->setRenderState(gfx::RS_LIGHTING, 0);
+    dev->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    dev->setRenderState(gfx::RS_ZENABLE, 1);
+    dev->setRenderState(gfx::RS_ALPHABLENDENABLE, 1);
+    dev->setRenderState(gfx::RS_SRCBLEND, gfx::BLEND_SRCALPHA);
+    dev->setRenderState(gfx::RS_DESTBLEND, gfx::BLEND_INVSRCALPHA);
+    const Matrix identity = gfx::MatrixIdentity();
+    fx->setMatrix("matWorld", identity);
+    fx->setMatrix("matView", identity);
+    fx->setMatrix("matProj", identity);
+    const float w = m_camera.Width() > 0 ? m_camera.Width() : 1.0f;
+    const float h = m_camera.Height() > 0 ? m_camera.Height() : 1.0f;
+    fx->setMatrix("matViewProj", gfx::MatrixTranslation(-w / 2, -h / 2, 0) * gfx::MatrixScaling(2 / w, 2 / h, 1));
+}
+
+int MPRSliceView::WorldToScreen(double x, double y, double z, float pixel[2]) const
+{
+    const QPointF p = WorldToScreen(Vec3(float(x), float(y), float(z)));
+    pixel[0] = float(p.x());
+    pixel[1] = float(p.y());
+    return 0;
+}
+
+QPointF MPRSliceView::WorldToScreen(const Vec3& world) const
+{
+    solvane::Volume* renderer = MprRenderer();
+    return renderer ? m_camera.WorldToScreen(*renderer, world) : QPointF();
+}
+
+Vec3 MPRSliceView::ScreenToWorld(float x, float y) const
+{
+    solvane::Volume* renderer = MprRenderer();
+    return renderer ? m_camera.ScreenToWorld(*renderer, x, y) : Vec3(0, 0, 0);
+}
+
+QRect MPRSliceView::SliceScreenRect() const
+{
+    const float* r = m_rcSliceScreen;
+    const int left = int(std::floor(std::min(r[0], r[2])));
+    const int top = int(std::floor(std::min(r[1], r[3])));
+    const int right = int(std::ceil(std::max(r[0], r[2])));
+    const int bottom = int(std::ceil(std::max(r[1], r[3])));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void MPRSliceView::GetSliceCorners(Vec3 corners[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        corners[i] = m_vSliceCorners[i];
+}
+
+void MPRSliceView::ResetViewport()
+{
+    m_camera.Reset();
+    if (solvaneApp* app = GetApp()) {
+        app->ResetViewZoom();
+        app->InitVolumeRanges();
+    }
+    m_fRotAngle = 0.0f;
+    if (MPRWidget* w = Panel()) {
+        for (MPRSliceView* v : std::initializer_list<MPRSliceView*>{w->GetAxialView(), w->GetCoronalView(),
+                                                                     w->GetSagittalView()}) {
+            if (v)
+                v->m_fRotAngle = 0.0f;
+        }
+    }
+}
+
+void MPRSliceView::ClearAnnotations()
+{
+    if (!m_vecMeasurements.empty())
+        m_measure.ClearAnnotations();
+}
+
+// ---------------------------------------------------------------- frame
+
+void MPRSliceView::RenderScene()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || app->m_nWorkspace != 0 || !dev)
+        return;
+    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        return;
+    }
+    m_rcClient = QRect(0, 0, width(), height());
+    m_pSwapChain.reset();
+    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
+        CreateSwapChain();
+    if (!m_pSwapChain)
+        return;
+
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    dev->setRenderTarget(0, m_pBackBuffer);
+    dev->clear(0xFF000000, 1.0f);
+    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev->beginScene();
+    SetEffectMatrices();
+    DrawBackground(1);
+    if (StudyLoaded()) {
+        SetProjection();
+        DrawSlice();
+        dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 3);
+        DrawFixtures();
+        dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+        DrawPlacementPreview();
+        ReadBackBuffer();
+        if (m_bMouseInside)
+            DrawFixtureManipulator();
+        DrawFilterPass();
+        DrawLineProfileLine();
+        DrawMeasurements();
+        if (m_bShowPlaneOverlay && !AxisHidden())
+            DrawPlaneLines();
+        SetViewProjMatrices();
+        if (m_bShowPlaneOverlay) {
+            DrawBorder();
+            DrawStudyInfo();
+        } else {
+            DrawCropLowerLine();
+            DrawCropUpperLine();
+        }
+    }
+    DrawMiniAxis();
+    dev->endScene();
+    m_pSwapChain->present();
+    m_pBackBuffer = nullptr;
+}
+
+void MPRSliceView::DrawSlice()
+{
+    solvane::Volume* renderer = MprRenderer();
+    ViewCamera* camera = MprCamera();
+    gfx::Effect* fx = MainEffect();
+    if (!renderer || !camera || !fx)
+        return;
+    fx->setMatrix("matWorld", camera->m_matWorld);
+    const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
+    renderer->DrawMprSlice(Constants().sliceViewCode, m_vSliceCorners, windowing);
+}
+
+void MPRSliceView::DrawFixtures()
+{
+    if (StudyLoaded())
+        DrawFixtureMeshes();
+}
+
+void MPRSliceView::DrawFixtureMeshes()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !dev || !fx || app->m_vecFixtures.empty())
+        return;
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    for (const FixtureObject& f : app->m_vecFixtures) {
+        fx->setVector("LineColor", Vec4(0, 1, 0, 1));
+        fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
+        fx->begin(nullptr, 0);
+        fx->beginPass(4);
+        const int n = int(f.m_vecMesh.size());
+        if (n > 0)
+            dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, f.m_vecMesh.data(), int(sizeof(MeshVertex)));
+        fx->endPass();
+        fx->end();
+    }
+    fx->setMatrix("matWorld", m_matWorld);
+}
+
+void MPRSliceView::DrawPlacementPreview()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    ViewCamera* camera = MprCamera();
+    if (!app || !dev || !fx || !camera)
+        return;
+    const int sel = app->m_nSelectedFixture;
+    if (sel < 0 || sel >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(sel)].m_bPlaced == 1)
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(sel)];
+
+    fx->setVector("LineColor", Vec4(0.8f, 0.8f, 0.8f, 1));
+    dev->setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
+    fx->setTechnique("Mesh");
+    const Matrix w = gfx::MatrixTranslation(m_vPlacementPoint.x, m_vPlacementPoint.y, m_vPlacementPoint.z)
+                     * camera->m_matWorld;
+    fx->setMatrix("matWorld", w);
+    Matrix inv;
+    gfx::MatrixInverse(&inv, nullptr, w);
+    const Vec4 eye = gfx::Vec4Normalize(gfx::Vec4Transform(Vec4(camera->m_vEye.x, camera->m_vEye.y,
+                                                                camera->m_vEye.z, 1.0f), inv));
+    fx->setVector("vecEye", eye);
+
+    const Matrix flip = gfx::MatrixRotationAxis(f.m_vAxisY, DegreeToRadianInt(180));
+    fx->begin(nullptr, 0);
+    fx->beginPass(13);
+    const size_t whole = f.m_vecModelMesh.size() / 3 * 3;
+    for (size_t i = 0; i < whole; i += 3) {
+        MeshVertex tri[3] = {f.m_vecModelMesh[i], f.m_vecModelMesh[i + 1], f.m_vecModelMesh[i + 2]};
+        if (f.m_bFlipped == 1) {
+            for (MeshVertex& v : tri) {
+                const Vec3 p = gfx::Vec3TransformCoord(Vec3(v.x, v.y, v.z), flip);
+                v.x = p.x;
+                v.y = p.y;
+                v.z = p.z;
+            }
+        }
+        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, 1, tri, int(sizeof(MeshVertex)));
+    }
+    fx->endPass();
+    fx->end();
+    fx->setMatrix("matWorld", camera->m_matWorld);
+}
+
+void MPRSliceView::ReadBackBuffer()
+{
+    MPRManager* m = Manager();
+    gfx::Device* dev = SharedDevice();
+    if (!m || !(m->m_bSharpen || m->m_bSharpenHard) || !dev || !m_pSwapChain)
+        return;
+    m_pReadBackSurface = m_pSwapChain->getBackBuffer(0);
+    const gfx::SurfaceDesc d = m_pReadBackSurface->desc();
+    std::unique_ptr<gfx::Surface> copy = dev->createOffscreenPlainSurface(d.width, d.height, d.format);
+    m_pReadBackTexture.reset();
+    if (copy && dev->getRenderTargetData(m_pReadBackSurface, copy.get())) {
+        gfx::LockedRect src;
+        if (copy->lockRect(&src, gfx::LOCK_READONLY)) {
+            m_pReadBackTexture = dev->createTexture(d.width, d.height, gfx::FMT_A8R8G8B8);
+            gfx::LockedRect dst;
+            if (m_pReadBackTexture && m_pReadBackTexture->lockRect(&dst, gfx::LOCK_DISCARD)) {
+                for (int y = 0; y < d.height; ++y) {
+                    const quint32* s = reinterpret_cast<const quint32*>(static_cast<const uchar*>(src.bits)
+                                                                        + size_t(y) * size_t(src.pitch));
+                    quint32* t = reinterpret_cast<quint32*>(static_cast<uchar*>(dst.bits) + size_t(y) * size_t(dst.pitch));
+                    for (int x = 0; x < d.width; ++x)
+                        t[x] = (s[x] & 0x00FFFFFFu) | 0xFF000000u;
+                }
+                m_pReadBackTexture->unlockRect();
+            }
+            copy->unlockRect();
+        }
+    }
+    m_pReadBackSurface = nullptr;
+}
+
+void MPRSliceView::DrawFilterPass()
+{
+    MPRManager* m = Manager();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!StudyLoaded() || !m || !(m->m_bSharpen || m->m_bSharpenHard) || !dev || !fx || !m_pReadBackTexture)
+        return;
+    m_nReadBackWidth = m_pReadBackTexture->width();
+    m_nReadBackHeight = m_pReadBackTexture->height();
+    fx->setTechnique("Tech");
+    fx->setFloat("_dx", 1.0f / float(m_nReadBackWidth));
+    fx->setFloat("_dy", 1.0f / float(m_nReadBackHeight));
+    const TexVertex quad[4] = {
+        {-1, 1, 0, 0, 0}, {-1, -1, 0, 0, 1}, {1, 1, 0, 1, 0}, {1, -1, 0, 1, 1}};
+    dev->setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1);
+    dev->setTexture(0, m_pReadBackTexture.get());
+    fx->begin(nullptr, 0);
+    fx->beginPass(m->m_bSharpen ? 0 : 1);
+    dev->drawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, int(sizeof(TexVertex)));
+    fx->endPass();
+    fx->end();
+    dev->setTexture(0, nullptr);
+    m_pReadBackTexture.reset();
+}
+
+void MPRSliceView::DrawLineProfileLine()
+{
+    MPRManager* m = Manager();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!m || !m->m_bLineProfileMode || m_vecLineProfilePoints.empty() || !dev || !fx)
+        return;
+    const Vec3 s = m_vecLineProfilePoints.front().m_vWorld;
+    const Vec3 e = ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y()));
+    fx->setTechnique("Mesh");
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setVector("LineColor", Vec4(1, 0, 0, 1));
+    const auto draw = [&](gfx::PrimitiveType type, const Vec3* points) {
+        fx->begin(nullptr, 0);
+        fx->beginPass(0);
+        dev->drawPrimitiveUP(type, 1, points, int(sizeof(Vec3)));
+        fx->endPass();
+        fx->end();
+    };
+    const Vec3 line[2] = {s, e};
+    draw(gfx::PT_LINESTRIP, line);
+
+    const Vec3* c = m_vSliceCorners;
+    const Vec3 g = gfx::Vec3Normalize(c[1] - c[0]);
+    const Vec3 h = gfx::Vec3Normalize(c[3] - c[0]);
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(g, h));
+    const Vec3 d = gfx::Vec3Normalize(e - s);
+    const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
+    const Vec3 head0[3] = {s, s + d * 0.2f - side * 0.1f, s + d * 0.2f + side * 0.1f};
+    draw(gfx::PT_TRIANGLELIST, head0);
+    fx->setVector("LineColor", Vec4(0, 0, 1, 1));
+    const Vec3 head1[3] = {e, e - d * 0.2f - side * 0.1f, e - d * 0.2f + side * 0.1f};
+    draw(gfx::PT_TRIANGLELIST, head1);
+}
+
+void MPRSliceView::DrawPlaneLines()
+{
+    solvane::Volume* renderer = MprRenderer();
+    MPRManager* m = Manager();
+    if (!StudyLoaded() || !renderer)
+        return;
+    const int plane = Constants().plane;
+    const int hover = m ? m->m_nCrosshairHover : 2;
+    const int* flags = hover == 0 || hover == 1 ? m_bHoverLine : m_bPickingLine;
+    bool picked[3];
+    for (int p = 0; p < 3; ++p)
+        picked[p] = p + 1 != plane && flags[p] != 0;
+    renderer->DrawMprPlaneOutlines(picked[0], picked[1], picked[2], false, plane);
+    if (hover != 0 && hover != 1)
+        setCursor(Qt::ArrowCursor);
+}
+
+void MPRSliceView::DrawBorder()
+{
+    if (!m_pLine)
+        return;
+    gfx::Color color = 0;
+    if (m_bCaptureArmed)
+        color = kBorderCapture;
+    else if (m_bMouseInside)
+        color = kBorderHover;
+    else
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    m_pLine->setAntialias(false);
+    // Right and bottom as the last pixel column and row.
+    const float l = 0, t = 0, r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
+    const gfx::Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
+    m_pLine->begin();
+    m_pLine->draw(frame, 5, color);
+    m_pLine->end();
+}
+
+void MPRSliceView::DrawStudyInfo()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !StudyLoaded())
+        return;
+    const StudyInfo& s = app->m_studyInfo;
+    const QString lines[6] = {s.patientName, s.sex, s.age, s.tubeCurrent + QStringLiteral(" [mA]"),
+                              s.kvp + QStringLiteral(" [KVP]"), s.studyDate};
+    const int right = m_rcClient.width();
+    gfx::Rect rect{right - 80, 0, right - 10, 55};
+    for (int i = 0; i < 6; ++i) {
+        DrawText(lines[i], rect, gfx::DT_VCENTER, kStudyText, false);
+        if (i < 5) {
+            rect.top += 15;
+            rect.bottom += 15;
+        }
+    }
+}
+
+void MPRSliceView::DrawCropLine(int value)
+{
+    SpanSlider* slider = nullptr;
+    if (g_pViewer && g_pViewer->GetDicomCropDialog() && Constants().cropSlider)
+        slider = g_pViewer->GetDicomCropDialog()->*(Constants().cropSlider);
+    if (!slider || !m_pLine)
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setAntialias(false);
+    const float x = float(value) * (float(slider->width()) / 100.0f);
+    const gfx::Vec2 line[2] = {{x, 0}, {x, 300}};
+    m_pLine->begin();
+    m_pLine->draw(line, 2, kCropLine);
+    m_pLine->end();
+}
+
+void MPRSliceView::DrawCropLowerLine()
+{
+    SpanSlider* slider = g_pViewer && g_pViewer->GetDicomCropDialog() && Constants().cropSlider
+                             ? g_pViewer->GetDicomCropDialog()->*(Constants().cropSlider)
+                             : nullptr;
+    if (slider)
+        DrawCropLine(slider->lowerValue());
+}
+
+void MPRSliceView::DrawCropUpperLine()
+{
+    SpanSlider* slider = g_pViewer && g_pViewer->GetDicomCropDialog() && Constants().cropSlider
+                             ? g_pViewer->GetDicomCropDialog()->*(Constants().cropSlider)
+                             : nullptr;
+    if (slider)
+        DrawCropLine(slider->upperValue());
+}
+
+void MPRSliceView::DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold)
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || !dev)
+        return;
+    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
+    if (!font)
+        return;
+    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    font->drawText(text, &rect, format | gfx::DT_CALCRECT, argb);
+    font->drawText(text, &rect, format, argb);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+}
+
+void MPRSliceView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    gfx::Rect r = ToGfx(rect);
+    DrawText(text, r, format, argb, bold);
+    rect = FromGfx(r);
+}
+
+bool MPRSliceView::ProjectWithMatrix(const double point[3], float pixel[2], const Matrix& m) const
+{
+    return m_camera.ProjectWithMatrix(point, pixel, m);
+}
+
+void MPRSliceView::DrawMiniAxis()
+{
+    solvane::Volume* renderer = MprRenderer();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!StudyLoaded() || !renderer || !renderer->GetMprPlaneSet() || !dev || !fx)
+        return;
+    const Vec3* outline = renderer->GetMprPlaneSet()->m_outlineB[Constants().plane - 1];
+    Matrix sliceView;
+    fx->getMatrix("matView", &sliceView);
+    const MiniAxisFrame f = m_camera.ComputeMiniAxis(outline, sliceView);
+    fx->setMatrix("matWorld", f.world);
+    fx->setMatrix("matView", f.view);
+    fx->setMatrix("matProj", f.proj);
+    fx->setVector("LineColor", Vec4(0.5f, 0.5f, 0.5f, 0.25f));
+
+    const quint32 grey = 0xFF808080;
+    const ColorVertex top[5] = {{-0.4f, -0.4f, 0.4f, grey}, {0.4f, -0.4f, 0.4f, grey}, {0.4f, 0.4f, 0.4f, grey},
+                                {-0.4f, 0.4f, 0.4f, grey}, {-0.4f, -0.4f, 0.4f, grey}};
+    const ColorVertex bottom[5] = {{-0.4f, -0.4f, -0.4f, grey}, {0.4f, -0.4f, -0.4f, grey},
+                                   {0.4f, 0.4f, -0.4f, grey}, {-0.4f, 0.4f, -0.4f, grey},
+                                   {-0.4f, -0.4f, -0.4f, grey}};
+    const ColorVertex edges[8] = {{-0.4f, -0.4f, -0.4f, grey}, {-0.4f, -0.4f, 0.4f, grey},
+                                  {0.4f, -0.4f, -0.4f, grey},  {0.4f, -0.4f, 0.4f, grey},
+                                  {0.4f, 0.4f, -0.4f, grey},   {0.4f, 0.4f, 0.4f, grey},
+                                  {-0.4f, 0.4f, -0.4f, grey},  {-0.4f, 0.4f, 0.4f, grey}};
+    const quint32 ax = 0x7D00FF00, ay = 0x7D8080FF, az = 0x7DFF0000;
+    const ColorVertex axes[6] = {{-0.7f, 0, 0, ax}, {0.7f, 0, 0, ax}, {0, -0.7f, 0, ay},
+                                 {0, 0.7f, 0, ay},  {0, 0, -0.7f, az}, {0, 0, 0.7f, az}};
+    const quint32 hx = 0xFF00FF00, hy = 0xFF8080FF, hz = 0xFFFF0000;
+    const ColorVertex heads[24] = {
+        {-0.65f, -0.05f, 0, hx}, {-0.7f, 0, 0, hx}, {-0.7f, 0, 0, hx}, {-0.65f, 0.05f, 0, hx},
+        {0.65f, -0.05f, 0, hx},  {0.7f, 0, 0, hx},  {0.7f, 0, 0, hx},  {0.65f, 0.05f, 0, hx},
+        {-0.05f, -0.65f, 0, hy}, {0, -0.7f, 0, hy}, {0, -0.7f, 0, hy}, {0.05f, -0.65f, 0, hy},
+        {-0.05f, 0.65f, 0, hy},  {0, 0.7f, 0, hy},  {0, 0.7f, 0, hy},  {0.05f, 0.65f, 0, hy},
+        {-0.05f, 0, 0.65f, hz},  {0, 0, 0.7f, hz},  {0, 0, 0.7f, hz},  {0.05f, 0, 0.65f, hz},
+        {-0.05f, 0, -0.65f, hz}, {0, 0, -0.7f, hz}, {0, 0, -0.7f, hz}, {0.05f, 0, -0.65f, hz},
+    };
+    const auto piece = [&](gfx::PrimitiveType type, int count, const ColorVertex* v) {
+        fx->setTechnique("MiniAxis");
+        dev->setFVF(gfx::FVF_XYZ | gfx::FVF_DIFFUSE);
+        fx->begin(nullptr, 0);
+        fx->beginPass(0);
+        dev->drawPrimitiveUP(type, count, v, int(sizeof(ColorVertex)));
+        fx->endPass();
+        fx->end();
+    };
+    piece(gfx::PT_LINESTRIP, 4, top);
+    piece(gfx::PT_LINESTRIP, 4, bottom);
+    piece(gfx::PT_LINELIST, 4, edges);
+    piece(gfx::PT_LINELIST, 3, axes);
+    piece(gfx::PT_LINELIST, 12, heads);
+
+    for (const MiniAxisLetter& letter : f.letters) {
+        if (!letter.visible)
+            continue;
+        gfx::Rect r = ToGfx(letter.rect);
+        DrawText(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
+    }
+}
+
+void MPRSliceView::CaptureView()
+{
+    if (!m_pSwapChain)
+        return;
+    MainToolManager* tool = ToolPanel();
+    ToolPanelCapture* panelCapture = tool ? tool->GetCaptureUtility() : nullptr;
+    CaptureUtility* capture = panelCapture ? panelCapture->GetViewCaptureUtility() : nullptr;
+    if (!capture) {
+        qWarning() << "No capture utility: the view was not captured";
+        return;
+    }
+    // The frame last presented; the utility names, saves and records it, puts
+    // it on the clipboard, gives the host its copy and ends the capture.
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    capture->CaptureBackBuffer(m_pBackBuffer);
+    m_pBackBuffer = nullptr;
+}
+
+// ---------------------------------------------------------------- measurement forwarding
+
+bool MPRSliceView::PlaneLinePicked() const
+{
+    const int plane = Constants().plane;
+    for (int p = 1; p <= 3; ++p) {
+        if (p != plane && m_bPickingLine[p - 1])
+            return true;
+    }
+    return false;
+}
+
+void MPRSliceView::PickMeasurementPoint(QPoint p) { m_measure.PickMeasurementPoint(p, PlaneLinePicked()); }
+void MPRSliceView::CreateMeasurement(QPoint p) { m_measure.CreateMeasurement(p); }
+void MPRSliceView::ShowLineProfile(QPoint p)
+{
+    if (m_measure.ShowLineProfile(p))
+        m_bLeftDown = 0;
+}
+void MPRSliceView::TrackDrawingPoint(QPoint p) { m_measure.TrackDrawingPoint(p); }
+void MPRSliceView::FinishAnnotation() { m_measure.FinishAnnotation(); }
+void MPRSliceView::OnAnnotationTextKey(QKeyEvent* event) { m_measure.OnAnnotationTextKey(event); }
+void MPRSliceView::PickMeasurementLabel(QPoint p) { m_measure.PickMeasurementLabel(p, PlaneLinePicked()); }
+void MPRSliceView::DragPickedPoints(QPoint p) { m_measure.DragPickedPoints(p); }
+void MPRSliceView::DragPickedLabel(QPoint p) { m_measure.DragPickedLabel(p, m_ptLast); }
+void MPRSliceView::EndMeasureDrag() { m_measure.EndMeasureDrag(); }
+void MPRSliceView::DeleteSelectedMeasurement() { m_measure.DeleteSelectedMeasurement(); }
+void MPRSliceView::DrawMeasurements() { m_measure.DrawMeasurements(); }
+
+void MPRSliceView::EndImplantDrag()
+{
+    EndMeasureDrag();
+}
+
+bool MPRSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
+{
+    MPRManager* m = Manager();
+    if (!m || !StudyLoaded())
+        return false;
+    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
+    if (!m->ComputePlaneStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners[0], corners[1],
+                                   corners[2], corners[3]))
+        return false;
+    stats[0] = mean;
+    stats[1] = minimum;
+    stats[2] = maximum;
+    stats[3] = deviation;
+    return true;
+}
+
+void MPRSliceView::OnMeasureToolFinished(bool resetPanel)
+{
+    if (MPRManager* m = Manager()) {
+        m->m_bAnnotationMode = false;
+        m->m_bAnnotationInProgress = false;
+    }
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+    if (!resetPanel)
+        return;
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetToolState();
+    if (MPRManager* m = Manager())
+        m->ResetCursors();
+}
+
+void MPRSliceView::OnTextEntryEnded()
+{
+    if (g_pViewer)
+        g_pViewer->UpdateShortcutState(0);
+}
+
+void MPRSliceView::OnLineProfileClosed()
+{
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetToolState();
+    if (MPRManager* m = Manager()) {
+        m->ResetCursors();
+        m->m_bLineProfileMode = false;
+    }
+    m_bLeftDown = 0;
+}

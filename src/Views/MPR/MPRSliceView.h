@@ -1,0 +1,204 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "Views/MPR/MprSliceCamera.h"
+#include "Views/MeasureEngine.h"
+#include "Views/WorkspaceTools.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Math.h"
+
+class MPRManager;
+class MPRWidget;
+namespace gfx {
+class LineDrawer;
+class Surface;
+class SwapChain;
+class Texture2D;
+} // namespace gfx
+
+// What the three slice views of the MPR work space share: the swap chain on
+// the shared device, the camera and projection, the frame, the orientation
+// glyph, the input routing with zoom, pan, slice scrolling and plane
+// dragging, the capture and the sharpen filter. The axial, coronal and
+// sagittal views are this with their own plane constants.
+class MPRSliceView : public QWidget, public MeasureViewHost
+{
+    Q_OBJECT
+
+public:
+    MPRSliceView(const MprSliceConstants& constants, QWidget* parent);
+    ~MPRSliceView() override;
+
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+    // --- device, camera and mapping ---
+    void InitDevice();
+    void SetEffectMatrices();
+    void SetProjection();
+    void SetViewProjMatrices();
+    // World point to client pixel; 0.
+    int WorldToScreen(double x, double y, double z, float pixel[2]) const;
+    void ResetViewport();
+    void ClearAnnotations();
+
+    // --- frame ---
+    void RenderScene();
+    void DrawSlice();
+    void DrawFixtures();
+    void DrawFixtureMeshes();
+    void DrawPlacementPreview();
+    void ReadBackBuffer();
+    void DrawFilterPass();
+    void DrawLineProfileLine();
+    void DrawPlaneLines();
+    void DrawBorder();
+    void DrawStudyInfo();
+    void DrawCropLowerLine();
+    void DrawCropUpperLine();
+    void DrawMiniAxis();
+    bool ProjectWithMatrix(const double point[3], float pixel[2], const gfx::Matrix& m) const;
+    void CaptureView();
+
+    // --- input steps ---
+    void DispatchMousePress(QPoint p);
+    void DispatchMouseMove(QPoint p);
+    void UpdateHover(QPoint p);
+    void BeginZoomDrag(QPoint p);
+    void OnMiddleButtonPress(QPoint p);
+    bool BeginPanDrag(float x, float y);
+    void SetZoom(QPoint p);
+    void PanByDrag(QPoint p);
+    void PickPlaneLines(QPoint p);
+    void DragRotationPlane(QPoint p);
+
+    // --- measurements and annotations (the shared engine does the work) ---
+    void PickMeasurementPoint(QPoint p);
+    void CreateMeasurement(QPoint p);
+    void ShowLineProfile(QPoint p);
+    void TrackDrawingPoint(QPoint p);
+    void FinishAnnotation();
+    void OnAnnotationTextKey(QKeyEvent* event);
+    void PickMeasurementLabel(QPoint p);
+    void DragPickedPoints(QPoint p);
+    void DragPickedLabel(QPoint p);
+    void EndMeasureDrag();
+    void DeleteSelectedMeasurement();
+    void DrawMeasurements();
+    int CountAnnotations() const { return m_measure.CountAnnotations(); }
+    MeasureEngine& Measure() { return m_measure; }
+
+    // --- implant steps; they come with the implant work ---
+    void PickingFixtureData() {}
+    void PickRotationHandle() {}
+    void MoveFixtureByDrag() {}
+    void RotateFixtureByDrag() {}
+    void EndImplantDrag();
+    void TrackPlacementCursor() {}
+    void PlaceSelectedFixture() {}
+    void PlaceSelectedAbutment() {}
+    void PlaceSelectedCrown() {}
+    void PlaceFixtureAtCrosshair(int target) { (void)target; }
+    void DeleteSelectedFixture() {}
+    void DrawFixtureManipulator() {}
+
+    // --- what the measurement engine borrows ---
+    gfx::Vec3 ScreenToWorld(float x, float y) const override;
+    QPointF WorldToScreen(const gfx::Vec3& world) const override;
+    QRect SliceScreenRect() const override;
+    void GetSliceCorners(gfx::Vec3 corners[4]) const override;
+    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
+    bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
+    void OnMeasureToolFinished(bool resetPanel) override;
+    void OnTextEntryEnded() override;
+    void OnLineProfileClosed() override;
+
+    const MprSliceConstants& Constants() const { return m_camera.Constants(); }
+    MprSliceCamera& Camera() { return m_camera; }
+    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+
+    bool m_bShowPlaneOverlay = true;
+    WId m_hWnd = 0;
+
+    // Camera state, kept in the plain camera part.
+    MprSliceCamera m_camera;
+    QRect& m_rcClient = m_camera.m_rcClient;
+    gfx::Matrix& m_matWorld = m_camera.m_matWorld;
+    gfx::Matrix& m_matView = m_camera.m_matView;
+    gfx::Matrix& m_matProj = m_camera.m_matProj;
+    gfx::Vec3& m_vEye = m_camera.m_vEye;
+    gfx::Vec3& m_vPan = m_camera.m_vPan;
+    float& m_fZoom = m_camera.m_fZoom;
+    float (&m_rcSliceScreen)[4] = m_camera.m_rcSliceScreen;
+    gfx::Vec3 (&m_vSliceCorners)[4] = m_camera.m_vSliceCorners;
+
+    int m_bDragging = 0;
+    float m_fPow = 10.0f;
+    float m_fAmb = 0.1f;
+    int m_bLeftDown = 0;
+    int m_bRightDown = 0;
+    int m_bMiddleDown = 0;
+    QPoint m_ptLast;
+    float m_fManipulatorScale = 2.0f;
+    // The left press fell on the line of plane p (index p - 1); the cursor hovers over it.
+    int m_bPickingLine[3] = {0, 0, 0};
+    int m_bHoverLine[3] = {0, 0, 0};
+    int m_bMouseInside = 0;
+    int m_bCaptureArmed = 0;
+    int m_nReadBackWidth = 0;
+    int m_nReadBackHeight = 0;
+    gfx::Vec3 m_vPlacementPoint;
+    int m_bFixturePicked = 0;
+    int m_bFixtureRotating = 0;
+    int m_bFixtureDragging = 0;
+    // Degrees by which drags in this view have turned the other two planes.
+    float m_fRotAngle = 0.0f;
+    int m_nManipulatorTarget = -1;
+    int m_nPrevRingIndex = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static WorkspaceTools* FindTools(QWidget* parent);
+    MPRManager* Manager() const;
+    MPRWidget* Panel() const;
+    bool StudyLoaded() const;
+    bool AxisHidden() const;
+    bool CreateSwapChain();
+    void DrawCropLine(int value);
+    void DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold);
+    // A press-time pick of one of the other planes' lines.
+    bool PlaneLinePicked() const;
+
+    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
+    gfx::Surface* m_pBackBuffer = nullptr;
+    gfx::Surface* m_pReadBackSurface = nullptr;
+    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    std::unique_ptr<gfx::Texture2D> m_pReadBackTexture;
+
+    // Tool state of a view made without a work space (tests, the crop dialog's first layout).
+    WorkspaceTools m_ownTools{false};
+
+public:
+    MeasureEngine m_measure;
+    std::vector<MeasurementRecord>& m_vecMeasurements = m_measure.m_vecMeasurements;
+    std::vector<LineProfilePoint>& m_vecLineProfilePoints = m_measure.m_vecLineProfilePoints;
+    int& m_nEditingAnnotation = m_measure.m_nEditingAnnotation;
+    int& m_bUpperCase = m_measure.m_bUpperCase;
+    int& m_bMeasurementPicked = m_measure.m_bMeasurementPicked;
+    int& m_nLabelGrabOffsetX = m_measure.m_nLabelGrabOffsetX;
+};

@@ -1,0 +1,358 @@
+// Mouse, wheel and key handling of the MPR slice views.
+#include "Views/MPR/MPRSliceView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "MainTool/MainToolManager.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/MprPlaneSet.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace {
+
+solvane::Volume* MprRenderer()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pVolume[1] : nullptr;
+}
+
+MainToolManager* ToolPanel()
+{
+    return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+}
+
+PanoramaManager* PanoManager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paint and resize
+
+void MPRSliceView::paintEvent(QPaintEvent*)
+{
+    solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 0)
+        RenderScene();
+}
+
+void MPRSliceView::resizeEvent(QResizeEvent*)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    m_pSwapChain.reset();
+    gfx::Device* dev = app->m_pDevice.get();
+    if (dev && dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        return;
+    }
+    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
+        CreateSwapChain();
+    RenderScene();
+}
+
+// ---------------------------------------------------------------- press
+
+void MPRSliceView::mousePressEvent(QMouseEvent* event)
+{
+    MPRManager* m = Manager();
+    if (m) {
+        m->ReinitViewDevices();
+        m->show();
+    }
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    int pressed = 0;
+    if (event->button() == Qt::RightButton) {
+        m_bRightDown = 1;
+        GetApp()->m_bZoomDragging = 0;
+        BeginZoomDrag(p);
+        pressed = 1;
+    }
+    if (event->button() == Qt::LeftButton) {
+        pressed = 1;
+        if (m_bCaptureArmed) {
+            if (m)
+                m->m_bCaptureMode = false;
+            if (PanoramaManager* pano = PanoManager())
+                pano->m_bCaptureMode = false;
+            m_bCaptureArmed = 0;
+            if (MainToolManager* tool = ToolPanel())
+                tool->ResetToolState();
+            CaptureView();
+        }
+        m_ptLast = p;
+        m_bLeftDown = 1;
+        DispatchMousePress(p);
+        if (g_pViewer)
+            g_pViewer->UpdateShortcutState(0);
+    }
+    if (event->button() == Qt::MiddleButton) {
+        m_ptLast = p;
+        m_bMiddleDown = 1;
+        OnMiddleButtonPress(p);
+    }
+    if (m)
+        m->RefreshViews(Constants().viewCode, 7, pressed);
+}
+
+void MPRSliceView::BeginZoomDrag(QPoint p)
+{
+    m_ptLast = p;
+}
+
+void MPRSliceView::OnMiddleButtonPress(QPoint p)
+{
+    BeginPanDrag(float(m_rcClient.width()) * 0.5f, float(m_rcClient.height()) * 0.5f);
+    m_ptLast = p;
+}
+
+bool MPRSliceView::BeginPanDrag(float, float)
+{
+    MPRManager* m = Manager();
+    if (!StudyLoaded() || !m || m->m_bAnnotationMode)
+        return false;
+    m->SetPanningCursor();
+    return true;
+}
+
+void MPRSliceView::DispatchMousePress(QPoint p)
+{
+    PickPlaneLines(p);
+    PickMeasurementPoint(p);
+    CreateMeasurement(p);
+    ShowLineProfile(p);
+    PickingFixtureData();
+    PickRotationHandle();
+    PickMeasurementLabel(p);
+    m_ptLast = p;
+}
+
+void MPRSliceView::PickPlaneLines(QPoint p)
+{
+    MPRManager* m = Manager();
+    solvane::Volume* renderer = MprRenderer();
+    if (AxisHidden() || (m && m->m_bAnnotationMode) || !renderer || !renderer->GetMprPlaneSet())
+        return;
+    gfx::Vec3 ndc;
+    ScreenToNdc(&ndc, float(p.x()), float(p.y()), m_camera.Width(), m_camera.Height());
+    const gfx::Vec2 point(ndc.x, ndc.y);
+    const gfx::Matrix chain = m_camera.ViewMatrixChain();
+    const MprPlaneSet* planes = renderer->GetMprPlaneSet();
+    for (int plane = 1; plane <= 3; ++plane) {
+        if (plane != Constants().plane)
+            m_bPickingLine[plane - 1] = planes->HitTestPlaneLine(plane, &point, &chain) ? 1 : 0;
+    }
+}
+
+// ---------------------------------------------------------------- move
+
+void MPRSliceView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    MPRManager* m = Manager();
+    const QPoint p = event->pos();
+    if (!m_bMouseInside)
+        m_bLeftDown = m_bRightDown = m_bMiddleDown = 0;
+    GetApp()->m_nActiveView = Constants().activeViewKind;
+    const bool held = m_bLeftDown || m_bRightDown || m_bMiddleDown;
+    m_bDragging = held ? 1 : 0;
+    if (m_bRightDown && m)
+        m->SetZoomCursur();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureArmed = 1;
+    const int changed = held ? 1 : 0;
+    if (m_bLeftDown && !PlaneLinePicked() && !m_bMeasurementPicked && !m_bFixtureDragging)
+        m_ptLast.setY(p.y());
+    DispatchMouseMove(p);
+    if (m && !m_bFixtureDragging && !m_bFixturePicked && !m_bFixtureRotating)
+        m->PickCrosshairLine(Constants().viewCode, p);
+    if (m)
+        m->RefreshViews(Constants().viewCode, 1, changed);
+}
+
+void MPRSliceView::DispatchMouseMove(QPoint p)
+{
+    MPRManager* m = Manager();
+    UpdateHover(p);
+    if (!m_rcClient.contains(p) && m && m->m_bAnnotationMode)
+        FinishAnnotation();
+    if (m_bLeftDown) {
+        // The fixture's pose snapshot for undo and the fixture drags come with the implant work.
+        MoveFixtureByDrag();
+        RotateFixtureByDrag();
+    }
+    if (!m_bFixtureDragging) {
+        solvane::Volume* renderer = MprRenderer();
+        if (m_bDragging && m && m->m_bCrosshairCentre && renderer) {
+            const gfx::Vec3 from(float(m_ptLast.x()), float(m_ptLast.y()), 0);
+            const gfx::Vec3 to(float(p.x()), float(p.y()), 0);
+            renderer->DragPlane(Constants().plane, &from, &to, m_camera.Width(), m_camera.Height(), &m_matProj);
+        }
+        PanByDrag(p);
+        SetZoom(p);
+        DragRotationPlane(p);
+        TrackDrawingPoint(p);
+        DragPickedPoints(p);
+    }
+    TrackPlacementCursor();
+    DragPickedLabel(p);
+    m_ptLast = p;
+}
+
+void MPRSliceView::UpdateHover(QPoint p)
+{
+    MPRWidget* w = Panel();
+    if (w) {
+        for (MPRSliceView* v : std::initializer_list<MPRSliceView*>{w->GetAxialView(), w->GetCoronalView(),
+                                                                     w->GetSagittalView()}) {
+            if (v)
+                v->m_bMouseInside = 0;
+        }
+        if (MPRVolumeView* volume = w->GetVolumeView())
+            volume->m_bMouseInside = 0;
+    }
+    if (m_rcClient.contains(p)) {
+        m_bMouseInside = 1;
+        if (w)
+            w->NotifyViewChanged(2, Constants().panelHoverCode);
+    } else {
+        m_bMouseInside = 0;
+    }
+    if (!hasFocus())
+        setFocus();
+}
+
+void MPRSliceView::SetZoom(QPoint p)
+{
+    if (!m_bRightDown)
+        return;
+    if (solvaneApp* app = GetApp())
+        app->m_bZoomDragging = 1;
+    m_fZoom = m_camera.ZoomAfterDrag(m_ptLast.y(), p.y());
+}
+
+void MPRSliceView::PanByDrag(QPoint p)
+{
+    if (!m_bMiddleDown)
+        return;
+    m_vPan += m_camera.PanStep(m_ptLast, p);
+}
+
+void MPRSliceView::DragRotationPlane(QPoint p)
+{
+    MPRManager* m = Manager();
+    solvane::Volume* renderer = MprRenderer();
+    int first = 0, second = 0;
+    MprOtherPlanes(Constants().plane, &first, &second);
+    const bool one = (m_bPickingLine[first - 1] != 0) != (m_bPickingLine[second - 1] != 0);
+    if (!m_bLeftDown || !one || !renderer || !renderer->GetMprPlaneSet() || (m && m->m_bLineProfileMode))
+        return;
+    const float d = m_camera.RotationStep(*renderer->GetMprPlaneSet(), m_ptLast, p);
+    m_fRotAngle += float(std::fmod(double(d) / 3.141592653589793 * 180.0, 360.0));
+    const gfx::Matrix chain = m_camera.ViewMatrixChain();
+    renderer->RotatePlane(Constants().plane, d, &chain);
+}
+
+// ---------------------------------------------------------------- wheel, release, leave, double click, keys
+
+void MPRSliceView::wheelEvent(QWheelEvent* event)
+{
+    solvane::Volume* renderer = MprRenderer();
+    if (!StudyLoaded() || !renderer || !renderer->GetMprPlaneSet())
+        return;
+    renderer->GetMprPlaneSet()->NudgePlane(Constants().plane, float(event->angleDelta().y()));
+    if (MPRManager* m = Manager())
+        m->RefreshViews(Constants().viewCode, 2, 0);
+}
+
+void MPRSliceView::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!StudyLoaded())
+        return;
+    MPRManager* m = Manager();
+    if ((m_bMiddleDown || m_bRightDown) && m)
+        m->unsetCursor();
+    m_bRightDown = m_bLeftDown = m_bMiddleDown = 0;
+    m_bDragging = 0;
+    for (int& pick : m_bPickingLine)
+        pick = 0;
+    EndImplantDrag();
+    setCursor(Qt::ArrowCursor);
+    if (m)
+        m->RefreshViews(Constants().viewCode, 8, 0);
+}
+
+void MPRSliceView::leaveEvent(QEvent*)
+{
+    if (!StudyLoaded())
+        return;
+    m_bDragging = 0;
+    MPRManager* m = Manager();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureArmed = 0;
+}
+
+void MPRSliceView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    PanoramaManager* pano = PanoManager();
+    const bool pending = pano && pano->m_bFixturePending;
+    if (!app->m_bToolActive && !pending && g_pViewer)
+        g_pViewer->FullScreenShortCut();
+    FinishAnnotation();
+    if (event->button() == Qt::LeftButton && pending) {
+        // Placement and its undo record come with the implant work.
+        PlaceSelectedFixture();
+        PlaceSelectedAbutment();
+        PlaceSelectedCrown();
+        PlaceFixtureAtCrosshair(m_nManipulatorTarget);
+    }
+    if (MPRManager* m = Manager())
+        m->RefreshViews(Constants().viewCode, 9, 0);
+}
+
+void MPRSliceView::keyPressEvent(QKeyEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    if (event->key() == Qt::Key_Delete) {
+        DeleteSelectedMeasurement();
+        DeleteSelectedFixture();
+        if (PanoramaManager* pano = PanoManager())
+            pano->EraseUndoRecords(0, 0);
+    } else if (event->key() == Qt::Key_Escape) {
+        m_vPan = gfx::Vec3(0, 0, 0);
+        ResetViewport();
+        if (ViewCamera* camera = app->m_pCamera[1])
+            camera->Reset(nullptr, 15);
+        if (app->m_bToolActive) {
+            if (MainToolManager* tool = ToolPanel())
+                tool->ResetToolState();
+        }
+    }
+    OnAnnotationTextKey(event);
+    if (MPRManager* m = Manager())
+        m->RefreshViews(0, 0, 0);
+}

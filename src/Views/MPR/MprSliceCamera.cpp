@@ -1,0 +1,227 @@
+#include "Views/MPR/MprSliceCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Dialogs/DicomCropDialog.h"
+#include "Views/MprPlaneSet.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+
+using gfx::Matrix;
+using gfx::Vec3;
+
+namespace {
+
+constexpr float kZoomDragScale = 8.0f;
+constexpr float kZoomCeiling = 30.0f;
+constexpr float kZoomAfterCeiling = 29.0f;
+constexpr float kZoomFloor = 1.1f;
+constexpr float kZoomAfterFloor = 1.0f;
+constexpr float kSlabThickness = 0.1f;
+
+} // namespace
+
+const MprSliceConstants& MprAxialConstants()
+{
+    static const MprSliceConstants c{Vec3(0, 0.0001f, -10), Vec3(0, 1, 0), 1, 2, 8, 2, 1,
+                                     &DicomCropDialog::m_pAxialSpanSlider};
+    return c;
+}
+
+const MprSliceConstants& MprCoronalConstants()
+{
+    static const MprSliceConstants c{Vec3(0, 10, 0), Vec3(0, 0, 1), 2, 3, 10, 3, 3,
+                                     &DicomCropDialog::m_pCoronalSpanSlider};
+    return c;
+}
+
+const MprSliceConstants& MprSagittalConstants()
+{
+    static const MprSliceConstants c{Vec3(-10, 0, 0), Vec3(0, 0, 1), 3, 4, 9, 4, 4,
+                                     &DicomCropDialog::m_pSagittalSpanSlider};
+    return c;
+}
+
+void MprOtherPlanes(int plane, int* first, int* second)
+{
+    *first = plane == 1 ? 2 : 1;
+    *second = plane == 3 ? 2 : 3;
+}
+
+float DegreeToRadianInt(int degrees)
+{
+    return float(degrees) * 0.017453292f;
+}
+
+MprSliceCamera::MprSliceCamera(const MprSliceConstants& constants)
+    : m_vEye(constants.defaultEye), m_constants(constants)
+{
+}
+
+void MprSliceCamera::Reset()
+{
+    m_vEye = m_constants.defaultEye;
+    m_vPan = Vec3(0, 0, 0);
+}
+
+void MprSliceCamera::UpdateView(MprPlaneSet& planes, const ViewCamera& camera)
+{
+    m_matWorld = camera.m_matWorld;
+    planes.SetPlaneEye(m_constants.plane, &m_vEye, &m_constants.up);
+    planes.ComputeSliceViewMatrix(&m_matView, m_constants.plane, &camera.m_matWorld, &m_vPan);
+}
+
+void MprSliceCamera::UpdateProjection(const solvane::Volume& renderer, gfx::Plane* clip0, gfx::Plane* clip1)
+{
+    const MprPlaneSet* planes = renderer.GetMprPlaneSet();
+    if (!planes)
+        return;
+    const int slot = m_constants.plane - 1;
+    Matrix planeWorld;
+    planes->GetPlaneWorldMatrix(&planeWorld, m_constants.plane);
+    for (int i = 0; i < 4; ++i)
+        m_vSliceCorners[i] = gfx::Vec3TransformCoord(planes->m_outlineB[slot][i], planeWorld);
+
+    const Vec3* c = m_vSliceCorners;
+    const gfx::Plane slice = gfx::PlaneFromPoints(c[0], c[1], c[2]);
+    const Vec3 n = gfx::Vec3Normalize(Vec3(slice.a, slice.b, slice.c));
+
+    const float w = Width() > 0 ? Width() : 1.0f;
+    const float h = Height() > 0 ? Height() : 1.0f;
+    m_matProj = gfx::MatrixOrthoLH(m_fZoom * (w / h), m_fZoom, 1.0f, 100.0f);
+
+    // Planes transform with the inverse transpose of the point transform.
+    Matrix inv;
+    gfx::MatrixInverse(&inv, nullptr, m_matWorld * m_matView * m_matProj);
+    const Matrix toClip = gfx::MatrixTranspose(inv);
+    if (clip0)
+        *clip0 = gfx::PlaneTransform(slice, toClip);
+    if (clip1) {
+        const Vec3 d = n * kSlabThickness;
+        *clip1 = gfx::PlaneTransform(gfx::PlaneFromPoints(c[2] + d, c[1] + d, c[0] + d), toClip);
+    }
+
+    const QPointF p0 = WorldToScreen(renderer, c[0]);
+    const QPointF p2 = WorldToScreen(renderer, c[2]);
+    m_rcSliceScreen[0] = float(p0.x());
+    m_rcSliceScreen[1] = float(p0.y());
+    m_rcSliceScreen[2] = float(p2.x());
+    m_rcSliceScreen[3] = float(p2.y());
+}
+
+QPointF MprSliceCamera::WorldToScreen(const solvane::Volume& renderer, const Vec3& world) const
+{
+    Vec3 out(0, 0, 0);
+    renderer.ProjectPoint(&out, &world, Width(), Height(), m_constants.plane, &m_matProj);
+    return QPointF(out.x, out.y);
+}
+
+Vec3 MprSliceCamera::ScreenToWorld(const solvane::Volume& renderer, float x, float y) const
+{
+    Vec3 out(0, 0, 0);
+    renderer.ScreenToPlanePoint(&out, x, y, Width(), Height(), m_constants.plane, &m_matProj, true);
+    return out;
+}
+
+float MprSliceCamera::ZoomAfterDrag(int lastY, int y) const
+{
+    // The client rectangle's top minus bottom, as the drag scale counts it.
+    const float span = -(Height() - 1.0f);
+    float zoom = m_fZoom;
+    if (span != 0.0f)
+        zoom -= float(y - lastY) / span * kZoomDragScale;
+    if (zoom > kZoomCeiling)
+        zoom = kZoomAfterCeiling;
+    if (zoom < kZoomFloor)
+        zoom = kZoomAfterFloor;
+    return zoom;
+}
+
+Vec3 MprSliceCamera::PanStep(QPoint last, QPoint p) const
+{
+    Vec3 a, b;
+    UnprojectScreenPoint(&a, float(last.x()), float(last.y()), Width(), Height(), &m_matView, &m_matProj, nullptr);
+    UnprojectScreenPoint(&b, float(p.x()), float(p.y()), Width(), Height(), &m_matView, &m_matProj, nullptr);
+    return b - a;
+}
+
+float MprSliceCamera::RotationStep(const MprPlaneSet& planes, QPoint last, QPoint p) const
+{
+    int first = 0, second = 0;
+    MprOtherPlanes(m_constants.plane, &first, &second);
+    const Matrix m = ViewMatrixChain();
+    Vec3 crossing;
+    planes.GetLinesCrossing(&crossing, first, second, &m, false);
+    const gfx::Vec4 clip(crossing.x, crossing.y, crossing.z, 1.0f);
+    Vec3 c;
+    ClipToScreen(&c, &clip, Width(), Height());
+    const float ax = float(last.x()) - c.x, ay = float(last.y()) - c.y;
+    const float bx = float(p.x()) - c.x, by = float(p.y()) - c.y;
+    return std::atan2(by, bx) - std::atan2(ay, ax);
+}
+
+bool MprSliceCamera::ProjectWithMatrix(const double point[3], float pixel[2], const Matrix& m) const
+{
+    const float x = float(point[0] * m._11 + point[1] * m._21 + point[2] * m._31 + m._41);
+    const float y = float(point[0] * m._12 + point[1] * m._22 + point[2] * m._32 + m._42);
+    const float w = float(point[0] * m._14 + point[1] * m._24 + point[2] * m._34 + m._44);
+    if (!(w > 0.0f))
+        return false;
+    pixel[0] = float(int(0.5f * Width() * (x / w + 1.0f)));
+    pixel[1] = float(int(0.5f * Height() * (1.0f - y / w)));
+    return true;
+}
+
+MiniAxisFrame MprSliceCamera::ComputeMiniAxis(const Vec3 corners[3], const Matrix& sliceView) const
+{
+    MiniAxisFrame f;
+    const Vec3 u = gfx::Vec3Normalize(corners[2] - corners[1]);
+    const Vec3 v = gfx::Vec3Normalize(corners[1] - corners[0]);
+    const Vec3 w = gfx::Vec3Normalize(gfx::Vec3Cross(u, corners[0] - corners[1]));
+    f.world = gfx::MatrixIdentity();
+    f.world._11 = v.x; f.world._12 = -u.x; f.world._13 = w.x;
+    f.world._21 = v.y; f.world._22 = -u.y; f.world._23 = w.y;
+    f.world._31 = v.z; f.world._32 = -u.z; f.world._33 = w.z;
+    // The slice view looks at the volume as the MPR camera turns it: without
+    // that turn the glyph would show the patient axes a quarter turn off.
+    Matrix turn = m_matWorld;
+    turn._41 = turn._42 = turn._43 = 0.0f;
+    f.world = f.world * turn;
+
+    f.view = sliceView;
+    f.view._41 = f.view._42 = f.view._43 = 0.0f;
+
+    f.proj = gfx::MatrixIdentity();
+    const float width = Width() > 0 ? Width() : 1.0f;
+    f.proj._11 = 0.2f * Height() / width;
+    f.proj._22 = 0.2f;
+    f.proj._33 = 0.0f;
+    f.proj._41 = 0.9f;
+    f.proj._42 = -0.8f;
+
+    const Matrix wv = f.world * f.view;
+    const Matrix wvp = wv * f.proj;
+    static const struct { const char* text; Vec3 at; } kLetters[6] = {
+        {"P", Vec3(0, -0.85f, 0)}, {"A", Vec3(0, 0.85f, 0)}, {"L", Vec3(0.85f, 0, 0)},
+        {"R", Vec3(-0.85f, 0, 0)}, {"H", Vec3(0, 0, 0.85f)}, {"F", Vec3(0, 0, -0.85f)},
+    };
+    float hidden = std::max(0.0f, gfx::Vec3TransformCoord(Vec3(0, 0, 0), wv).z);
+    float depth[6];
+    for (int i = 0; i < 6; ++i) {
+        depth[i] = gfx::Vec3TransformCoord(kLetters[i].at, wv).z;
+        hidden = std::max(hidden, depth[i]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const double at[3] = {kLetters[i].at.x, kLetters[i].at.y, kLetters[i].at.z};
+        float px[2] = {0, 0};
+        ProjectWithMatrix(at, px, wvp);
+        MiniAxisLetter letter;
+        letter.text = QString::fromLatin1(kLetters[i].text);
+        // Left, top, right and bottom at 10 px about the letter's point.
+        letter.rect = QRect(int(px[0] - 10), int(px[1] - 10), 20, 20);
+        letter.visible = depth[i] != hidden;
+        f.letters.push_back(letter);
+    }
+    return f;
+}

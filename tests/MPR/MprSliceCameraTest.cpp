@@ -1,0 +1,236 @@
+// Camera, projection and screen/world mapping of the MPR slice views, without a window.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "Views/MPR/MprSliceCamera.h"
+#include "Views/MprPlaneSet.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+
+using gfx::Vec3;
+
+namespace {
+
+// The MPR renderer's plane set and camera for a box of 8 x 6 x 10 cm.
+struct Scene
+{
+    solvane::Volume renderer;
+    ViewCamera camera;
+    Scene()
+    {
+        renderer.m_pMprPlaneSet = std::make_unique<MprPlaneSet>();
+        const Vec3 extent(8, 6, 10);
+        renderer.m_pMprPlaneSet->SetExtent(&extent);
+        camera.Reset(nullptr, 15);
+        camera.UpdateMatrices(1);
+        renderer.m_pCamera = &camera;
+    }
+    MprPlaneSet& planes() { return *renderer.GetMprPlaneSet(); }
+    void frame(MprSliceCamera& c, int w, int h)
+    {
+        c.m_rcClient = QRect(0, 0, w, h);
+        c.UpdateView(planes(), camera);
+        c.UpdateProjection(renderer, nullptr, nullptr);
+    }
+};
+
+struct PlaneCase
+{
+    const MprSliceConstants& (*constants)();
+    Vec3 points[3]; // points on the plane at home
+};
+
+TEST(MprSliceCamera, WorldToScreenAndBackIsTheSamePointOnEveryPlane)
+{
+    const PlaneCase cases[] = {
+        {MprAxialConstants, {Vec3(0, 0, 0), Vec3(1.5f, -2, 0), Vec3(-3, 2.5f, 0)}},
+        {MprCoronalConstants, {Vec3(0, 0, 0), Vec3(2, 0, -4), Vec3(-3.5f, 0, 1)}},
+        {MprSagittalConstants, {Vec3(0, 0, 0), Vec3(0, 2, 3), Vec3(0, -2.5f, -4.5f)}},
+    };
+    for (const PlaneCase& c : cases) {
+        SCOPED_TRACE(c.constants().plane);
+        Scene s;
+        MprSliceCamera cam(c.constants());
+        cam.m_fZoom = 12;
+        cam.m_vPan = Vec3(0.3f, -0.2f, 0.1f);
+        s.frame(cam, 320, 200);
+        for (const Vec3& p : c.points) {
+            const QPointF px = cam.WorldToScreen(s.renderer, p);
+            const Vec3 back = cam.ScreenToWorld(s.renderer, float(px.x()), float(px.y()));
+            EXPECT_NEAR(back.x, p.x, 1e-3);
+            EXPECT_NEAR(back.y, p.y, 1e-3);
+            EXPECT_NEAR(back.z, p.z, 1e-3);
+        }
+    }
+}
+
+TEST(MprSliceCamera, ZoomIsTheVisibleHeightWhateverTheWindowWidth)
+{
+    Scene s;
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_fZoom = 10;
+    s.frame(cam, 400, 200);
+    // Twice as wide as high: 20 world units across, 10 high.
+    EXPECT_FLOAT_EQ(cam.m_matProj._11, 2.0f / 20.0f);
+    EXPECT_FLOAT_EQ(cam.m_matProj._22, 2.0f / 10.0f);
+    const float across = float(cam.WorldToScreen(s.renderer, Vec3(1, 0, 0)).x() - cam.WorldToScreen(s.renderer, Vec3(0, 0, 0)).x());
+    s.frame(cam, 600, 200);
+    const float wider = float(cam.WorldToScreen(s.renderer, Vec3(1, 0, 0)).x() - cam.WorldToScreen(s.renderer, Vec3(0, 0, 0)).x());
+    EXPECT_NEAR(std::fabs(across), 20.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(wider), std::fabs(across), 0.01f);
+}
+
+TEST(MprSliceCamera, SliceCornersAndTheirScreenRectangleFollowTheVolumeOutline)
+{
+    Scene s;
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_fZoom = 10;
+    s.frame(cam, 200, 200);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cam.m_vSliceCorners[i], s.planes().m_outlineB[0][i]);
+    // The 8 x 6 slice in a 10-high view of 200 px: 160 x 120 px about the centre.
+    EXPECT_NEAR(std::fabs(cam.m_rcSliceScreen[2] - cam.m_rcSliceScreen[0]), 160.0f, 0.5f);
+    EXPECT_NEAR(std::fabs(cam.m_rcSliceScreen[3] - cam.m_rcSliceScreen[1]), 120.0f, 0.5f);
+    EXPECT_NEAR((cam.m_rcSliceScreen[0] + cam.m_rcSliceScreen[2]) / 2, 100.0f, 0.5f);
+}
+
+TEST(MprSliceCamera, RightDragZoomsEightUnitsPerClientHeightWithinItsBounds)
+{
+    struct Case
+    {
+        float zoom;
+        int dy;
+        float expected;
+    };
+    const Case cases[] = {
+        {10.0f, 100, 12.0f},  // down: zoom out
+        {10.0f, -100, 8.0f},  // up: zoom in
+        {28.5f, 100, 29.0f},  // 30.5 leaves 29
+        {3.05f, -100, 1.0f},  // 1.05 leaves 1
+        {30.0f, 0, 30.0f},    // 30 itself stays
+        {1.1f, 0, 1.1f},      // 1.1 itself stays
+    };
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_rcClient = QRect(0, 0, 300, 401);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        cam.m_fZoom = c.zoom;
+        EXPECT_NEAR(cam.ZoomAfterDrag(200, 200 + c.dy), c.expected, 1e-4);
+    }
+}
+
+TEST(MprSliceCamera, PanStepIsTheWorldDistanceUnderTheCursor)
+{
+    Scene s;
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_fZoom = 10;
+    s.frame(cam, 200, 200);
+    const Vec3 step = cam.PanStep(QPoint(100, 100), QPoint(140, 100));
+    EXPECT_NEAR(gfx::Vec3Length(step), 2.0f, 1e-4); // 40 px of a 10-unit, 200-px view
+    const Vec3 before(1, 1, 0);
+    const QPointF p0 = cam.WorldToScreen(s.renderer, before);
+    cam.m_vPan += step;
+    s.frame(cam, 200, 200);
+    const QPointF p1 = cam.WorldToScreen(s.renderer, before);
+    EXPECT_NEAR(p1.x() - p0.x(), 40.0, 0.01);
+    EXPECT_NEAR(p1.y() - p0.y(), 0.0, 0.01);
+}
+
+TEST(MprSliceCamera, AQuarterTurnAboutTheCrossingIsAQuarterOfPi)
+{
+    Scene s;
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_fZoom = 10;
+    s.frame(cam, 200, 200);
+    const QPointF c = cam.WorldToScreen(s.renderer, Vec3(0, 0, 0));
+    const QPoint centre = c.toPoint();
+    const float d = cam.RotationStep(s.planes(), centre + QPoint(0, -50), centre + QPoint(50, 0));
+    EXPECT_NEAR(std::fabs(d), 3.14159265f / 2, 1e-3);
+}
+
+TEST(MprSliceCamera, DegreeToRadianUsesTheSinglePrecisionFactor)
+{
+    EXPECT_EQ(DegreeToRadianInt(180), 3.1415927f);
+    EXPECT_EQ(DegreeToRadianInt(0), 0.0f);
+    EXPECT_EQ(DegreeToRadianInt(-90), -90 * 0.017453292f);
+}
+
+TEST(MprSliceCamera, ProjectWithMatrixFailsBehindTheEyeAndLeavesThePixel)
+{
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_rcClient = QRect(0, 0, 200, 100);
+    gfx::Matrix m = gfx::MatrixIdentity();
+    float px[2] = {-7, -7};
+    const double centre[3] = {0, 0, 0};
+    EXPECT_TRUE(cam.ProjectWithMatrix(centre, px, m));
+    EXPECT_EQ(px[0], 100.0f);
+    EXPECT_EQ(px[1], 50.0f);
+    m._44 = 0;
+    float kept[2] = {-7, -7};
+    EXPECT_FALSE(cam.ProjectWithMatrix(centre, kept, m));
+    EXPECT_EQ(kept[0], -7.0f);
+}
+
+TEST(MprSliceCamera, GlyphSitsBottomRightAtOneScaleAndHidesTheFarLetter)
+{
+    Scene s;
+    for (const QSize& size : {QSize(400, 300), QSize(300, 600)}) {
+        SCOPED_TRACE(size.width());
+        MprSliceCamera cam(MprAxialConstants());
+        cam.m_fZoom = 10;
+        s.frame(cam, size.width(), size.height());
+        const MiniAxisFrame f = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
+        ASSERT_EQ(f.letters.size(), 6u);
+        // Centre at (0.9, -0.8) in device coordinates.
+        const gfx::Vec3 centre = gfx::Vec3TransformCoord(Vec3(0, 0, 0), f.world * f.view * f.proj);
+        EXPECT_NEAR(centre.x, 0.9f, 1e-5);
+        EXPECT_NEAR(centre.y, -0.8f, 1e-5);
+        // An axis seen side-on spans 0.28 of the device range: 14 % of the height.
+        const gfx::Matrix wvp = f.world * f.view * f.proj;
+        float top[2], bottom[2];
+        ASSERT_TRUE(cam.ProjectWithMatrix(std::array<double, 3>{0, 0.7, 0}.data(), top, wvp));
+        ASSERT_TRUE(cam.ProjectWithMatrix(std::array<double, 3>{0, -0.7, 0}.data(), bottom, wvp));
+        const float h = std::hypot(top[0] - bottom[0], top[1] - bottom[1]);
+        EXPECT_NEAR(h, 0.14f * size.height(), 2.0f);
+
+        int hidden = 0;
+        float deepest = -1e9f;
+        int deepestIndex = -1;
+        const Vec3 at[6] = {Vec3(0, -0.85f, 0), Vec3(0, 0.85f, 0), Vec3(0.85f, 0, 0),
+                            Vec3(-0.85f, 0, 0), Vec3(0, 0, 0.85f), Vec3(0, 0, -0.85f)};
+        for (int i = 0; i < 6; ++i) {
+            const float z = gfx::Vec3TransformCoord(at[i], f.world * f.view).z;
+            if (z > deepest) {
+                deepest = z;
+                deepestIndex = i;
+            }
+            hidden += f.letters[size_t(i)].visible ? 0 : 1;
+            EXPECT_EQ(f.letters[size_t(i)].rect.width(), 20);
+        }
+        EXPECT_EQ(hidden, 1);
+        EXPECT_FALSE(f.letters[size_t(deepestIndex)].visible);
+        // The axial view looks along the head-foot axis: one of its ends is the far one.
+        EXPECT_TRUE(deepestIndex == 4 || deepestIndex == 5) << deepestIndex;
+        EXPECT_EQ(f.letters[0].text, "P");
+        EXPECT_EQ(f.letters[5].text, "F");
+    }
+}
+
+TEST(MprSliceCamera, TiltingThePlaneTiltsTheGlyph)
+{
+    Scene s;
+    MprSliceCamera cam(MprAxialConstants());
+    cam.m_fZoom = 10;
+    s.frame(cam, 300, 300);
+    const MiniAxisFrame before = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
+    // Turn the axial plane about x by a quarter of a right angle.
+    const gfx::Matrix tilt = gfx::MatrixRotationX(3.14159265f / 8);
+    for (Vec3& p : s.planes().m_outlineB[0])
+        p = gfx::Vec3TransformCoord(p, tilt);
+    const MiniAxisFrame after = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
+    EXPECT_NE(before.letters[4].rect, after.letters[4].rect);
+}
+
+} // namespace
