@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include "App/StudyFixture.h"
+#include "Capture/CaptureListWidget.h"
+#include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
 #include "Settings/ViewSetMgr.h"
