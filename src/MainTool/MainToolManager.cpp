@@ -1434,10 +1434,18 @@ void MainToolManager::BuildCaptureList()
     const int W = reference.width();
     const int H = reference.height() / 4;
 
+    if (!panel)
+        return;
     m_pCaptureList->FillCaptures(folder, QSize(W, H));
     // The list follows the work space in which it was last shown.
-    if (layout)
+    if (layout) {
         layout->addWidget(m_pCaptureList);
+    } else {
+        // A panel that lays out no views yet: along its bottom edge.
+        m_pCaptureList->setParent(panel);
+        m_pCaptureList->move(0, panel->height() - m_pCaptureList->height());
+        m_pCaptureList->raise();
+    }
     m_pCaptureList->setCursor(Qt::ArrowCursor);
     m_pCaptureList->show();
 }
