@@ -23,6 +23,10 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
         return QMessageBox::information(parent, title, text, QMessageBox::Ok);
     case MessageKind::Warning:
         return QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    case MessageKind::Plain: {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
     case MessageKind::Question:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No);
@@ -42,6 +46,7 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
     switch (kind) {
     case MessageKind::Information: box.setIcon(QMessageBox::Information); box.setStandardButtons(QMessageBox::Ok); break;
     case MessageKind::Warning: box.setIcon(QMessageBox::Warning); box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageKind::Plain: box.setIcon(QMessageBox::NoIcon); box.setStandardButtons(QMessageBox::Ok); break;
     case MessageKind::Question:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

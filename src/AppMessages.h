@@ -9,8 +9,9 @@ class QWidget;
 
 namespace solvane {
 
-// QuestionWithCancel offers Yes, No and Cancel (No the default).
-enum class MessageKind { Information, Warning, Question, QuestionWithCancel };
+// QuestionWithCancel offers Yes, No and Cancel (No the default); Plain is
+// a bare notice: one OK button and no icon.
+enum class MessageKind { Information, Warning, Question, QuestionWithCancel, Plain };
 
 // Message boxes of the application core. A question offers Yes and No (No
 // the default); the others one OK button. Returns the button pressed.

@@ -1,6 +1,7 @@
 #include "solvaneViewer.h"
 
 #include "AppMessages.h"
+#include "Capture/CaptureUtility.h"
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "MainTool/MainToolManager.h"
@@ -11,8 +12,10 @@
 #include "Utils/BaseFolder.h"
 #include "Utils/MainXMLConfigManager.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/sys/SingleInstance.h"
@@ -101,6 +104,7 @@ bool solvaneViewer::InitWorkspaces()
     g_pViewer = this;
 
     m_pStyleSheet = new StyleSheetUI(this);
+    m_pStyleSheet->hide(); // a source of sheets, never shown
     m_pPanoramaManager = new PanoramaManager(this);
     m_pCrossSectionManager = new CrossSectionManager(this);
     m_pMPRManager = new MPRManager(this);
@@ -109,6 +113,7 @@ bool solvaneViewer::InitWorkspaces()
     m_pUserLog = new UserLog();
     m_pDicomCropDialog = new DicomCropDialog(this);
 
+    ConnectCapture();
     m_pPanoramaManager->SyncToothNumber();
 
     auto* toolLayout = new QHBoxLayout(m_ui.MainToolWidgetContainer);
@@ -145,6 +150,29 @@ bool solvaneViewer::InitWorkspaces()
     CreateShortcuts();
     SetShortcutsEnabled(true);
     return true;
+}
+
+void solvaneViewer::ConnectCapture()
+{
+    CaptureUtility* capture = m_pMainToolManager->GetCaptureUtility();
+    capture->SetInterlockMngr(&m_interlockMngr);
+    MainToolManager* tool = m_pMainToolManager;
+    CaptureUtility::Hooks hooks;
+    hooks.takeFreeAreaFlag = [tool] {
+        const bool pending = tool->m_bFreeAreaCapture;
+        tool->m_bFreeAreaCapture = false;
+        return pending;
+    };
+    hooks.resetToolState = [tool] { tool->ResetToolState(); };
+    hooks.unsetWorkspaceCursors = [this] {
+        if (m_pPanoramaManager && m_pPanoramaManager->GetPanoramaWidget())
+            m_pPanoramaManager->GetPanoramaWidget()->unsetCursor();
+        if (m_pMPRManager && m_pMPRManager->GetMPRWidget())
+            m_pMPRManager->GetMPRWidget()->unsetCursor();
+        if (m_pCrossSectionManager && m_pCrossSectionManager->GetCrossSectionWidget())
+            m_pCrossSectionManager->GetCrossSectionWidget()->unsetCursor();
+    };
+    capture->SetHooks(std::move(hooks));
 }
 
 // --- Start-up, host interlock, exit and device recovery ---

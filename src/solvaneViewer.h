@@ -162,6 +162,8 @@ protected:
 
 private:
     void LoadInterlockFiles();
+    // The tool panel's capture overlay: the host exchange, the panel's flags and the cursors.
+    void ConnectCapture();
     // Whether an event's target lies in this window (not a dialog or overlay).
     bool TargetsThisWindow(QObject* watched) const;
     bool InTitleBarDragArea(const QPoint& offset) const;

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -60,16 +61,21 @@ int CaptureListWidget::FillCaptures(const QString& folder, const QSize& workspac
         QImage image = reader.read();
         auto* item = new QTableWidgetItem;
         if (!image.isNull())
-            item->setData(Qt::DecorationRole, image.scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            item->setData(Qt::DecorationRole,
+                          QPixmap::fromImage(image).scaled(cell, Qt::KeepAspectRatio, Qt::FastTransformation));
         item->setData(kPathRole, path);
         item->setToolTip(files.at(files.size() - 1 - c));
         setItem(0, c, item);
     }
-    setStyleSheet(QStringLiteral("background: rgb(30, 30, 30)"));
+    verticalHeader()->hide();
+    horizontalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(cell.width());
     verticalHeader()->setDefaultSectionSize(cell.height());
-    setFixedSize(workspace.width(), workspace.height() / 2);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setAutoScroll(false);
+    setStyleSheet(QStringLiteral("background: rgb(30, 30, 30)"));
+    setFixedSize(workspace.width(), workspace.height() / 2);
+    setLayoutDirection(Qt::LeftToRight);
     return shown;
 }
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -18,7 +17,6 @@
 #include <QSlider>
 #include <QState>
 #include <QStateMachine>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -26,10 +24,11 @@
 #include <cmath>
 
 #include "AppMessages.h"
+#include "Capture/CaptureListWidget.h"
+#include "Capture/CaptureUtility.h"
 #include "Dialogs/ReleaseNote.h"
 #include "Dialogs/SettingDialog.h"
 #include "MainTool/ToolGroupButtons.h"
-#include "MainTool/ToolPanelCapture.h"
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectSaveDlg.h"
 #include "Report/ReportToolManager.h"
@@ -312,13 +311,17 @@ MainToolManager::MainToolManager(QWidget* parent)
 {
     // Dialogs without a parent live for the whole run.
     m_pReleaseNote = new ReleaseNote(nullptr);
-    m_pCaptureUtility = std::make_unique<ToolPanelCapture>();
-    m_pCaptureList = new QTableWidget(nullptr);
+    m_pCaptureUtility = std::make_unique<CaptureUtility>(nullptr);
+    m_pCaptureList = new CaptureListWidget(nullptr);
     m_pCaptureList->hide();
+    m_pCaptureList->SetCountSink([this](int count) { m_nCaptureCount = count; });
     m_pSettingDialog = new SettingDialog(nullptr);
-    // The main window has no style-sheet object of its own yet: the panel keeps one.
-    m_pStyleSheet = new StyleSheetUI(this);
-    m_pStyleSheet->hide();
+    m_pStyleSheet = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
+    if (!m_pStyleSheet) {
+        // A panel made without the main window keeps a sheet source of its own.
+        m_pStyleSheet = new StyleSheetUI(this);
+        m_pStyleSheet->hide();
+    }
     m_bClippingOff = true;
 
     m_ui.setupUi(this);
@@ -347,12 +350,14 @@ MainToolManager::~MainToolManager()
 {
     delete m_pGroupButtons;
     m_pGroupButtons = nullptr;
+    delete m_pCaptureList;
+    delete m_pReleaseNote;
+    delete m_pSettingDialog;
 }
 
-void MainToolManager::SetCaptureUtility(std::unique_ptr<ToolPanelCapture> capture)
+CaptureListWidget* MainToolManager::GetCaptureList() const
 {
-    if (capture)
-        m_pCaptureUtility = std::move(capture);
+    return m_pCaptureList;
 }
 
 void MainToolManager::ConnectSignals()
@@ -396,9 +401,10 @@ void MainToolManager::ConnectSignals()
     }
     connect(m_ui.Button_Sharpening, &QPushButton::clicked, this, &MainToolManager::OnBnClickedSharpening);
     connect(m_ui.Button_SharpeningHard, &QPushButton::clicked, this, &MainToolManager::OnBnClickedSharpeningHard);
-    // Rows 21 and 22 (capture count up and down) are wired when the capture
-    // overlay and list are plugged in; IncreaseCountOfCapture and
-    // DecreaseCountOfCapture are public slots for them.
+    connect(m_pCaptureUtility.get(), &CaptureUtility::IncreaseCaptureCount, this,
+            &MainToolManager::IncreaseCountOfCapture);
+    connect(m_pCaptureList, &CaptureListWidget::DecreaseCaptureCount, this,
+            &MainToolManager::DecreaseCountOfCapture);
 
     m_ui.Button_ViewReset->setToolTip(tr("Viewport All Reset"));
     m_ui.Button_AnnotationReset->setToolTip(tr("Annotation All Reset"));
@@ -1236,16 +1242,13 @@ void MainToolManager::DecreaseCountOfCapture()
 {
     if (!StudyLoaded() || m_nCaptureCount == 0)
         return;
-    const int n = m_pCaptureUtility->CountCaptures();
-    if (n >= 0)
-        m_nCaptureCount = n;
+    m_pCaptureList->UpdateCaptureCount();
     UpdateCaptureCountStyle();
 }
 
 void MainToolManager::ResetCapturePanel()
 {
-    const int n = m_pCaptureUtility->CountCaptures();
-    m_nCaptureCount = n >= 0 ? n : 0;
+    m_pCaptureList->UpdateCaptureCount();
     m_bCaptureListShown = false;
     m_ui.Button_Capture->setStyleSheet(m_pStyleSheet->GetCaptureGroupStyle());
     m_pGroupButtons->m_pBtnThumbnail->setChecked(false);
@@ -1321,8 +1324,7 @@ void MainToolManager::OnCaptureFreeArea()
     const QPixmap grab = GrabActiveWindow(&rect);
     m_pCaptureUtility->SetCaptureArea(rect, rect);
     m_pCaptureUtility->BeginCapture(grab);
-    // Without an overlay nobody would clear the flag.
-    m_bFreeAreaCapture = m_pCaptureUtility->Available();
+    m_bFreeAreaCapture = true;
     update();
 }
 
@@ -1390,9 +1392,9 @@ void MainToolManager::ToggleCaptureList()
 
 void MainToolManager::HideCaptureList()
 {
-    m_nCaptureListScrollColumn = 0;
     if (!m_pCaptureList)
         return;
+    m_pCaptureList->m_nScrollPos = 0;
     m_pCaptureList->horizontalScrollBar()->setValue(0);
     m_pCaptureList->hide();
 }
@@ -1406,57 +1408,45 @@ void MainToolManager::ShowCaptureList()
 
 void MainToolManager::BuildCaptureList()
 {
-    const QString file = m_pCaptureUtility->GetCaptureFilePath();
-    const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
-    QStringList names;
-    if (!folder.isEmpty() && QDir(folder).exists())
-        names = QDir(folder).entryList({"*.bmp", "*.jpg", "*.png"}, QDir::Files | QDir::NoDotAndDotDot,
-                                       QDir::Name | QDir::IgnoreCase);
-    while (names.size() > 500)
-        names.removeFirst(); // the newest 500 stay
-    const int n = names.size();
     if (!m_pCaptureList)
-        m_pCaptureList = new QTableWidget(nullptr);
+        return;
+    // Today's folder of the current patient; not created just to be listed.
+    const QString folder = QFileInfo(m_pCaptureUtility->GetCaptureFilePath()).path();
 
     const int ws = Workspace();
-    QWidget* reference = nullptr;
-    if ((ws == 1 || ws == 2) && PanoPanel())
-        reference = PanoPanel();
-    else if (ws == 3 && Cross())
-        reference = Cross()->GetCrossSectionWidget();
-    else if (ws == 0)
-        reference = MprPanel();
-    const QRect geo = reference ? (reference->layout() ? reference->layout()->geometry() : reference->geometry())
-                                : QRect();
-    const int W = geo.width();
-    const int H = geo.height() / 4;
-
-    QTableWidget* list = m_pCaptureList;
-    list->clear();
-    list->verticalHeader()->hide();
-    list->horizontalHeader()->hide();
-    list->horizontalHeader()->setDefaultSectionSize(qMax(1, W / 8));
-    list->verticalHeader()->setDefaultSectionSize(qMax(1, H / 2));
-    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->setAutoScroll(false);
-    list->setStyleSheet("background: rgb(30, 30, 30)");
-    list->setColumnCount(n);
-    list->setRowCount(1);
-    list->setFixedSize(W, H / 2);
-    list->setLayoutDirection(Qt::LeftToRight);
-    for (int i = 0; i < n; ++i) {
-        QImage image(QDir(folder).filePath(names[i]));
-        auto* item = new QTableWidgetItem();
-        if (!image.isNull())
-            item->setData(Qt::DecorationRole, QPixmap::fromImage(image).scaled(
-                                                  qMax(1, W / 8), qMax(1, H / 2), Qt::KeepAspectRatio,
-                                                  Qt::FastTransformation));
-        list->setItem(0, n - 1 - i, item);
+    QWidget* panel = nullptr;
+    QLayout* layout = nullptr;
+    QRect reference;
+    if ((ws == 1 || ws == 2) && PanoPanel()) {
+        panel = PanoPanel();
+        layout = panel->layout();
+        reference = layout ? layout->geometry() : panel->geometry();
+    } else if (ws == 3 && Cross()) {
+        panel = Cross()->GetCrossSectionWidget();
+        layout = panel->layout();
+        reference = panel->geometry();
+    } else if (ws == 0 && MprPanel()) {
+        panel = MprPanel();
+        layout = panel->layout();
+        reference = layout ? layout->geometry() : panel->geometry();
     }
-    if (reference && reference->layout())
-        reference->layout()->addWidget(list);
-    list->setCursor(Qt::ArrowCursor);
-    list->show();
+    const int W = reference.width();
+    const int H = reference.height() / 4;
+
+    if (!panel)
+        return;
+    m_pCaptureList->FillCaptures(folder, QSize(W, H));
+    // The list follows the work space in which it was last shown.
+    if (layout) {
+        layout->addWidget(m_pCaptureList);
+    } else {
+        // A panel that lays out no views yet: along its bottom edge.
+        m_pCaptureList->setParent(panel);
+        m_pCaptureList->move(0, panel->height() - m_pCaptureList->height());
+        m_pCaptureList->raise();
+    }
+    m_pCaptureList->setCursor(Qt::ArrowCursor);
+    m_pCaptureList->show();
 }
 
 // ---------------------------------------------------------------- file, project and view commands

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QRect>
-#include <QTableWidget>
 #include <QWidget>
 
 #include <memory>
@@ -16,11 +15,12 @@ class QSlider;
 class QStateMachine;
 class QTimer;
 class QVBoxLayout;
+class CaptureListWidget;
+class CaptureUtility;
 class ReleaseNote;
 class ReportToolManager;
 class SettingDialog;
 class StyleSheetUI;
-class ToolPanelCapture;
 struct ToolGroupButtons;
 
 // The tool panel's form: non-owning pointers to its widgets and layouts.
@@ -65,10 +65,9 @@ public:
     ~MainToolManager() override;
 
     SettingDialog* GetSettingDialog() const { return m_pSettingDialog; }
-    ToolPanelCapture* GetCaptureUtility() const { return m_pCaptureUtility.get(); }
-    // Plugs the capture overlay in (the panel owns it).
-    void SetCaptureUtility(std::unique_ptr<ToolPanelCapture> capture);
-    QTableWidget* GetCaptureList() const { return m_pCaptureList; }
+    // The capture overlay and capture-file service every view's capture uses.
+    CaptureUtility* GetCaptureUtility() const { return m_pCaptureUtility.get(); }
+    CaptureListWidget* GetCaptureList() const;
 
     void ToggleToolButtonsEnabled();
     void NotifySculptureChanged() {}
@@ -220,8 +219,8 @@ private:
     bool NoStudyMessage();
     QPixmap GrabActiveWindow(QRect* rect) const;
 
-    std::unique_ptr<ToolPanelCapture> m_pCaptureUtility;
-    // Shown inside a work-space layout, which then owns it.
-    QPointer<QTableWidget> m_pCaptureList;
-    int m_nCaptureListScrollColumn = 0;
+    // Top-level windows without a parent: the panel frees them.
+    std::unique_ptr<CaptureUtility> m_pCaptureUtility;
+    // Shown inside a work-space layout, which then becomes its parent.
+    QPointer<CaptureListWidget> m_pCaptureList;
 };

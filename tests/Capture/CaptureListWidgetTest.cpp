@@ -54,7 +54,7 @@ TEST_F(CaptureList, NewestFirstAndOnlyImageFiles)
     const QStringList expected = {"b.BMP", "A.png", "090001_01.jpg", "090001.jpg", "090000.jpg"};
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(QFileInfo(list.FilePathAt(c)).fileName(), expected[c]) << c;
-    EXPECT_FALSE(list.item(0, 0)->data(Qt::DecorationRole).value<QImage>().isNull());
+    EXPECT_FALSE(list.item(0, 0)->data(Qt::DecorationRole).value<QPixmap>().isNull());
     EXPECT_EQ(list.size(), QSize(800, 200));
     EXPECT_EQ(list.GetCaptureFolder(), dir.path());
 }

@@ -16,7 +16,6 @@
 #include "App/StudyFixture.h"
 #include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
-#include "MainTool/ToolPanelCapture.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
@@ -46,15 +45,6 @@ PhantomSpec BandPhantom()
 struct Rgb
 {
     int r = 0, g = 0, b = 0;
-};
-
-// The capture the tool panel offers the views.
-class ViewCapture : public ToolPanelCapture
-{
-public:
-    bool Available() const override { return true; }
-    CaptureUtility* GetViewCaptureUtility() override { return &utility; }
-    CaptureUtility utility;
 };
 
 class MprAxialGl : public ::testing::Test
@@ -289,9 +279,8 @@ TEST_F(MprAxialGl, PlaneLinesInTheirColoursAndTheOrientationLetters)
 
 TEST_F(MprAxialGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheList)
 {
-    auto capture = std::make_unique<ViewCapture>();
-    ViewCapture* cap = capture.get();
-    env.viewer->GetMainToolManager()->SetCaptureUtility(std::move(capture));
+    CaptureUtility* capture = env.viewer->GetMainToolManager()->GetCaptureUtility();
+    ASSERT_NE(capture, nullptr);
     manager->m_bCaptureMode = true;
     move(QPoint(150, 150));
     EXPECT_EQ(axial->m_bCaptureArmed, 1);
@@ -305,7 +294,7 @@ TEST_F(MprAxialGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheLis
     EXPECT_EQ(axial->m_bCaptureArmed, 0);
     EXPECT_FALSE(manager->m_bCaptureMode);
 
-    const QString folder = cap->utility.GetCaptureFolder();
+    const QString folder = capture->GetCaptureFolder();
     QStringList jpegs, lists;
     QDirIterator it(env.base.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -2,7 +2,12 @@
 // sharpen filters, capture count and the file button.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDomDocument>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -15,6 +20,17 @@
 #include <QTimer>
 
 #include "App/StudyFixture.h"
+#include "Capture/CaptureListWidget.h"
+#include "Capture/CaptureUtility.h"
+#include "MainTool/PieMenu.h"
+#include "Utils/BaseFolder.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSection8View.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
 #include "Settings/ViewSetMgr.h"
@@ -473,6 +489,198 @@ TEST(CaptureTools, NeedAStudyAndFrameCaptureArmsAllManagers)
     p.tool->OnCaptureThumnail();
     EXPECT_FALSE(p.tool->m_bCaptureListShown);
     EXPECT_FALSE(p.g->m_pBtnThumbnail->isChecked());
+}
+
+// --- captures through the tool panel ---
+
+// The main window on screen, so that a window capture has something to grab.
+bool WaitExposed(QWidget* w)
+{
+    w->show();
+    for (int i = 0; i < 100; ++i) {
+        if (w->windowHandle() && w->windowHandle()->isExposed())
+            return true;
+        Wait(50);
+    }
+    return false;
+}
+
+QStringList RecordedFiles(const QString& recordPath)
+{
+    QFile file(recordPath);
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    QDomDocument doc;
+    doc.setContent(&file);
+    const QDomNodeList files = doc.elementsByTagName("FileName");
+    for (int i = 0; i < files.size(); ++i)
+        names << files.at(i).toElement().text();
+    return names;
+}
+
+struct CapturePanel : Panel
+{
+    const QDateTime now{QDate(2026, 3, 4), QTime(9, 8, 7)};
+    QString folder;
+
+    CapturePanel()
+    {
+        env.app.m_bStudyLoaded = 1;
+        env.app.m_studyInfo.patientId = "P7";
+        env.app.m_studyInfo.patientName = "Roe^Ann";
+        const QDateTime t = now;
+        tool->GetCaptureUtility()->SetClock([t] { return t; });
+        tool->GetCaptureList()->GetCaptureUtility()->SetClock([t] { return t; });
+        folder = QDir(solvane::AppBaseFolder()).filePath("Capture-Data/20260304/P7_Roe^Ann");
+    }
+};
+
+TEST(CaptureTools, FullCaptureSavesTheWindowRecordsItAndCountsIt)
+{
+    CapturePanel p;
+    ASSERT_TRUE(WaitExposed(p.env.viewer.get()));
+    p.tool->OnCapture();
+    const QString first = p.folder + "/090807.jpg";
+    QImageReader reader(first);
+    ASSERT_TRUE(reader.canRead()) << first.toStdString();
+    EXPECT_EQ(reader.size(), p.env.viewer->size());
+    EXPECT_EQ(RecordedFiles(p.folder + "/P7_Roe^Ann.capture"), QStringList{"090807.jpg"});
+    EXPECT_EQ(p.tool->m_nCaptureCount, 1);
+    EXPECT_TRUE(p.tool->m_ui.Button_Capture->styleSheet().contains("Captur1Btn_Nor.png"));
+    EXPECT_FALSE(p.tool->GetCaptureUtility()->isVisible());
+
+    // A second capture in the same second keeps the order of the two.
+    p.tool->OnCapture();
+    EXPECT_EQ(RecordedFiles(p.folder + "/P7_Roe^Ann.capture"), QStringList({"090807.jpg", "090807_01.jpg"}));
+    EXPECT_EQ(p.tool->m_nCaptureCount, 2);
+}
+
+TEST(CaptureTools, FreeAreaCaptureSavesTheDraggedRectangle)
+{
+    CapturePanel p;
+    ASSERT_TRUE(WaitExposed(p.env.viewer.get()));
+    p.tool->OnCaptureFreeArea();
+    EXPECT_TRUE(p.tool->m_bFreeAreaCapture);
+    CaptureUtility* overlay = p.tool->GetCaptureUtility();
+    const auto mouse = [overlay](QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(overlay, &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(10, 20));
+    mouse(QEvent::MouseMove, QPoint(70, 60));
+    mouse(QEvent::MouseButtonRelease, QPoint(70, 60));
+    QImageReader reader(p.folder + "/090807.jpg");
+    ASSERT_TRUE(reader.canRead());
+    EXPECT_EQ(reader.size(), QSize(61, 41));
+    EXPECT_FALSE(p.tool->m_bFreeAreaCapture);
+    EXPECT_EQ(p.tool->m_nCaptureCount, 1);
+}
+
+TEST(CaptureTools, FailedSaveIsReportedAndNotCounted)
+{
+    CapturePanel p;
+    ASSERT_TRUE(WaitExposed(p.env.viewer.get()));
+    // A file where the patient folder should be: nothing can be saved there.
+    QDir().mkpath(QFileInfo(p.folder).path());
+    QFile blocker(p.folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    p.tool->OnCapture();
+    EXPECT_EQ(p.tool->m_nCaptureCount, 0);
+    ASSERT_FALSE(p.env.messages.empty());
+    EXPECT_TRUE(p.env.messages.back().text.startsWith("The captured image could not be saved"));
+}
+
+TEST(CaptureTools, ThumbnailListShowsTodaysCapturesNewestFirstAndRemovalRecounts)
+{
+    CapturePanel p;
+    QDir().mkpath(p.folder);
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    for (const char* name : {"093000.jpg", "101500.jpg", "101500_01.jpg"})
+        ASSERT_TRUE(img.save(p.folder + "/" + name, "JPG"));
+    p.tool->ResetCapturePanel(); // as after a study is opened
+    EXPECT_EQ(p.tool->m_nCaptureCount, 3);
+
+    p.env.app.m_nWorkspace = 1;
+    p.tool->OnCaptureThumnail();
+    CaptureListWidget* list = p.tool->GetCaptureList();
+    ASSERT_EQ(list->columnCount(), 3);
+    EXPECT_TRUE(list->isVisibleTo(p.pano->GetPanoramaWidget()));
+    EXPECT_TRUE(p.pano->GetPanoramaWidget()->isAncestorOf(list));
+    const QStringList expected = {"101500_01.jpg", "101500.jpg", "093000.jpg"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(QFileInfo(list->FilePathAt(c)).fileName(), expected[c]) << c;
+
+    list->item(0, 1)->setSelected(true);
+    list->RemoveSelectedCaptures();
+    EXPECT_FALSE(QFileInfo::exists(p.folder + "/101500.jpg"));
+    EXPECT_EQ(p.tool->m_nCaptureCount, 2);
+    EXPECT_TRUE(p.tool->m_ui.Button_Capture->styleSheet().contains("Captur2Btn_Nor.png"));
+
+    // The thumbnail tool again hides the list.
+    p.tool->OnCaptureThumnail();
+    EXPECT_FALSE(list->isVisibleTo(p.pano->GetPanoramaWidget()));
+    EXPECT_EQ(list->m_nScrollPos, 0);
+}
+
+// --- radial menu of the 2D views ---
+
+TEST(RadialMenu, PanelSlotsArmThePanoramaTools)
+{
+    Panel p;
+    PanoramaWidget* pw = p.pano->GetPanoramaWidget();
+    CrossSectionWidget* cw = p.cross->GetCrossSectionWidget();
+    struct Case
+    {
+        const char* slot;
+        int kind;
+        bool lineProfile;
+    };
+    const Case cases[] = {{"BtnClick2D_ROI", 1, false},
+                          {"BtnClick2D_Distance", 8, false},
+                          {"BtnClick2D_Angle", 5, false},
+                          {"BtnClick2D_LineProfile", 11, true}};
+    for (QObject* panel : {static_cast<QObject*>(pw), static_cast<QObject*>(cw)}) {
+        for (const Case& c : cases) {
+            p.pano->m_nToolKind = -1;
+            p.pano->m_bAnnotationMode = p.pano->m_bLineProfileMode = false;
+            p.env.app.m_bToolActive = 0;
+            ASSERT_TRUE(QMetaObject::invokeMethod(panel, c.slot)) << c.slot;
+            EXPECT_EQ(p.pano->m_nToolKind, c.kind) << c.slot;
+            EXPECT_EQ(p.pano->m_bLineProfileMode, c.lineProfile) << c.slot;
+            EXPECT_EQ(p.pano->m_bAnnotationMode, !c.lineProfile) << c.slot;
+            EXPECT_TRUE(p.env.app.m_bToolActive) << c.slot;
+        }
+    }
+}
+
+TEST(RadialMenu, ItemsAndTheViewsThatOpenIt)
+{
+    Panel p;
+    PanoramaWidget* pw = p.pano->GetPanoramaWidget();
+    CrossSectionWidget* cw = p.cross->GetCrossSectionWidget();
+    for (PieMenu* menu : {pw->GetPieMenu(), cw->GetPieMenu()}) {
+        ASSERT_EQ(menu->items().size(), 4);
+        QStringList tips;
+        for (QButtonGraphicsItem* item : menu->items())
+            tips << item->toolTip();
+        EXPECT_EQ(tips, QStringList({"2D_ROI", "2D_Distance", "2D_Angle", "2D_LineProfile"}));
+    }
+    const auto opens = [](QWidget* view, PieMenu* menu) {
+        return view->contextMenuPolicy() == Qt::CustomContextMenu
+            && QObject::disconnect(view, &QWidget::customContextMenuRequested, menu, &PieMenu::showMenu);
+    };
+    EXPECT_TRUE(opens(pw->GetAxialView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(pw->GetTangentView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(pw->GetCrossSection2View(), pw->GetPieMenu()));
+    EXPECT_FALSE(opens(pw->GetPanoramaView(), pw->GetPieMenu()));
+    EXPECT_FALSE(opens(pw->GetVolumeView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(cw->GetAxialView(), cw->GetPieMenu()));
+    EXPECT_TRUE(opens(cw->GetCrossSection8View(), cw->GetPieMenu()));
+    EXPECT_FALSE(opens(cw->GetPanoramaView(), cw->GetPieMenu()));
 }
 
 // --- file commands ---

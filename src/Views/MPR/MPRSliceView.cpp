@@ -12,7 +12,6 @@
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/SpanSlider.h"
 #include "MainTool/MainToolManager.h"
-#include "MainTool/ToolPanelCapture.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -708,8 +707,7 @@ void MPRSliceView::CaptureView()
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = ToolPanel();
-    ToolPanelCapture* panelCapture = tool ? tool->GetCaptureUtility() : nullptr;
-    CaptureUtility* capture = panelCapture ? panelCapture->GetViewCaptureUtility() : nullptr;
+    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
     if (!capture) {
         qWarning() << "No capture utility: the view was not captured";
         return;

@@ -25,21 +25,21 @@ constexpr float kSlabThickness = 0.1f;
 const MprSliceConstants& MprAxialConstants()
 {
     static const MprSliceConstants c{Vec3(0, 0.0001f, -10), Vec3(0, 1, 0), 1, 2, 8, 2, 1,
-                                     &DicomCropDialog::m_pAxialSpanSlider};
+                                     &DicomCropDialog::m_pAxialSlider};
     return c;
 }
 
 const MprSliceConstants& MprCoronalConstants()
 {
     static const MprSliceConstants c{Vec3(0, 10, 0), Vec3(0, 0, 1), 2, 3, 10, 3, 3,
-                                     &DicomCropDialog::m_pCoronalSpanSlider};
+                                     &DicomCropDialog::m_pCoronalSlider};
     return c;
 }
 
 const MprSliceConstants& MprSagittalConstants()
 {
     static const MprSliceConstants c{Vec3(-10, 0, 0), Vec3(0, 0, 1), 3, 4, 9, 4, 4,
-                                     &DicomCropDialog::m_pSagittalSpanSlider};
+                                     &DicomCropDialog::m_pSagittalSlider};
     return c;
 }
 

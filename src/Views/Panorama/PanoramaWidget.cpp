@@ -1,20 +1,24 @@
 #include "Views/Panorama/PanoramaWidget.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QPushButton>
 #include <QSlider>
 
 #include <initializer_list>
 
+#include "MainTool/PieMenu.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
+#include "solvaneViewer.h"
 
 PanoramaWidget::PanoramaWidget(QWidget* parent)
     : QWidget(parent)
@@ -53,4 +57,74 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
                                                       m_pSuperPanoButton, m_pWidthCombo, m_pThicknessCombo,
                                                       m_pIntervalCombo})
         w->hide();
+
+    BuildRadialMenu();
+}
+
+void PanoramaWidget::BuildRadialMenu()
+{
+    // The implant views join these when the implant layout is built.
+    for (QWidget* view : std::initializer_list<QWidget*>{m_pAxialView, m_pVolumeView, m_pPanoramaView,
+                                                         m_pTangentView, m_pCrossSection0View,
+                                                         m_pCrossSection1View, m_pCrossSection2View})
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_pPieMenu = new PieMenu(this);
+    m_pPieMenu->addItem(QStringLiteral("2D_ROI"), QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/HUBtn_Circle.png")),
+                        this, SLOT(BtnClick2D_ROI()));
+    m_pPieMenu->addItem(QStringLiteral("2D_Distance"),
+                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/2DDistanceBtn_Circle.png")), this,
+                        SLOT(BtnClick2D_Distance()));
+    m_pPieMenu->addItem(QStringLiteral("2D_Angle"),
+                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/3PointAngleBtn_Circle.png")), this,
+                        SLOT(BtnClick2D_Angle()));
+    m_pPieMenu->addItem(QStringLiteral("2D_LineProfile"),
+                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/LineProfileBtn_Circle.png")), this,
+                        SLOT(BtnClick2D_LineProfile()));
+
+    // The volume and panorama views take the policy but open nothing here.
+    for (QWidget* view : std::initializer_list<QWidget*>{m_pAxialView, m_pTangentView, m_pCrossSection0View,
+                                                         m_pCrossSection1View, m_pCrossSection2View})
+        connect(view, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+}
+
+namespace {
+
+PanoramaManager* Manager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+} // namespace
+
+void PanoramaWidget::BtnClick2D_ROI()
+{
+    if (PanoramaManager* m = Manager()) {
+        m->SetMeasureCursor();
+        m->SetToolRect();
+    }
+}
+
+void PanoramaWidget::BtnClick2D_Distance()
+{
+    if (PanoramaManager* m = Manager()) {
+        m->SetMeasureCursor();
+        m->SetToolDistance();
+    }
+}
+
+void PanoramaWidget::BtnClick2D_Angle()
+{
+    if (PanoramaManager* m = Manager()) {
+        m->SetMeasureCursor();
+        m->SetToolAngle3Point();
+    }
+}
+
+void PanoramaWidget::BtnClick2D_LineProfile()
+{
+    if (PanoramaManager* m = Manager()) {
+        m->SetMeasureCursor();
+        m->SetToolLineProfile();
+    }
 }

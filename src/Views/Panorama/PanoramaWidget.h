@@ -14,12 +14,15 @@ class PanoramaSuperPano;
 class CrossSection0View;
 class CrossSection1View;
 class CrossSection2View;
+class PieMenu;
 
 // The panorama work-space panel: its views, tool boxes and the controls the
 // study open and load reach. The layouts, tool boxes and presets come with
 // the panorama panel work; until then those operations change nothing.
 class PanoramaWidget : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit PanoramaWidget(QWidget* parent = nullptr);
 
@@ -83,7 +86,20 @@ public:
     QComboBox* m_pThicknessCombo = nullptr;
     QComboBox* m_pIntervalCombo = nullptr;
 
+    // The radial menu of the 2D tools that a right click on a 2D view opens.
+    PieMenu* GetPieMenu() const { return m_pPieMenu; }
+
+public slots:
+    // Radial-menu tools: the measuring cursor, then the panorama manager's tool.
+    void BtnClick2D_ROI();
+    void BtnClick2D_Distance();
+    void BtnClick2D_Angle();
+    void BtnClick2D_LineProfile();
+
 private:
+    void BuildRadialMenu();
+
+    PieMenu* m_pPieMenu = nullptr;
     PanoramaAxialView* m_pAxialView = nullptr;
     PanoramaVolumeView* m_pVolumeView = nullptr;
     PanoramaAdjVolumeView* m_pAdjVolumeView = nullptr;

@@ -1,7 +1,11 @@
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 
+#include <QIcon>
 #include <QPushButton>
 
+#include <initializer_list>
+
+#include "MainTool/PieMenu.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
@@ -11,8 +15,11 @@
 #include "Views/Panorama/CrossSection/CrossSection6View.h"
 #include "Views/Panorama/CrossSection/CrossSection7View.h"
 #include "Views/Panorama/CrossSection/CrossSection8View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "solvaneViewer.h"
 
 CrossSectionWidget::CrossSectionWidget(QWidget* parent)
     : QWidget(parent)
@@ -30,4 +37,73 @@ CrossSectionWidget::CrossSectionWidget(QWidget* parent)
     m_pCs8 = new CrossSection8View(this);
     m_pSuperPanoButton = new QPushButton(this);
     m_pSuperPanoButton->setCheckable(true);
+
+    BuildPieMenus();
+}
+
+void CrossSectionWidget::BuildPieMenus()
+{
+    const std::initializer_list<QWidget*> sections = {m_pCs0, m_pCs1, m_pCs2, m_pCs3, m_pCs4,
+                                                      m_pCs5, m_pCs6, m_pCs7, m_pCs8};
+    m_pAxialView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pPanoramaView->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QWidget* view : sections)
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_pPieMenu = new PieMenu(this);
+    m_pPieMenu->addItem(QStringLiteral("2D_ROI"), QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/HUBtn_Circle.png")),
+                        this, SLOT(BtnClick2D_ROI()));
+    m_pPieMenu->addItem(QStringLiteral("2D_Distance"),
+                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/2DDistanceBtn_Circle.png")), this,
+                        SLOT(BtnClick2D_Distance()));
+    m_pPieMenu->addItem(QStringLiteral("2D_Angle"),
+                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/3PointAngleBtn_Circle.png")), this,
+                        SLOT(BtnClick2D_Angle()));
+    m_pPieMenu->addItem(QStringLiteral("2D_LineProfile"),
+                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/LineProfileBtn_Circle.png")), this,
+                        SLOT(BtnClick2D_LineProfile()));
+
+    // The panorama view opens nothing from this panel.
+    connect(m_pAxialView, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+    for (QWidget* view : sections)
+        connect(view, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+}
+
+namespace {
+
+// The measuring cursor on the cross-section work space; the tools are the
+// panorama manager's.
+PanoramaManager* PrepareMeasure()
+{
+    if (!g_pViewer)
+        return nullptr;
+    if (CrossSectionManager* cross = g_pViewer->GetCrossSectionManager())
+        cross->SetMeasureCursor(cross);
+    return g_pViewer->GetPanoramaManager();
+}
+
+} // namespace
+
+void CrossSectionWidget::BtnClick2D_ROI()
+{
+    if (PanoramaManager* pano = PrepareMeasure())
+        pano->SetToolRect();
+}
+
+void CrossSectionWidget::BtnClick2D_Distance()
+{
+    if (PanoramaManager* pano = PrepareMeasure())
+        pano->SetToolDistance();
+}
+
+void CrossSectionWidget::BtnClick2D_Angle()
+{
+    if (PanoramaManager* pano = PrepareMeasure())
+        pano->SetToolAngle3Point();
+}
+
+void CrossSectionWidget::BtnClick2D_LineProfile()
+{
+    if (PanoramaManager* pano = PrepareMeasure())
+        pano->SetToolLineProfile();
 }

@@ -14,12 +14,15 @@ class CrossSection5View;
 class CrossSection6View;
 class CrossSection7View;
 class CrossSection8View;
+class PieMenu;
 
 // The cross-section work-space panel with its own axial, panorama and nine
 // section views. Layout, combos and tools come with the cross-section work;
 // until then those operations change nothing.
 class CrossSectionWidget : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit CrossSectionWidget(QWidget* parent = nullptr);
 
@@ -47,7 +50,21 @@ public:
 
     QPushButton* m_pSuperPanoButton = nullptr;
 
+    // The radial menu of the 2D tools that a right click on a 2D view opens.
+    PieMenu* GetPieMenu() const { return m_pPieMenu; }
+
+public slots:
+    // Radial-menu tools: the measuring cursor on this work space, then the
+    // panorama manager's tool, which the section views read.
+    void BtnClick2D_ROI();
+    void BtnClick2D_Distance();
+    void BtnClick2D_Angle();
+    void BtnClick2D_LineProfile();
+
 private:
+    void BuildPieMenus();
+
+    PieMenu* m_pPieMenu = nullptr;
     PanoramaAxialView* m_pAxialView = nullptr;
     PanoramaView* m_pPanoramaView = nullptr;
     CrossSection0View* m_pCs0 = nullptr;
