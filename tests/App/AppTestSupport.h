@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QImage>
+
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
@@ -61,6 +65,25 @@ inline Rgb readPixel(gfx::Device& device, gfx::SwapChain& chain, int x, int y)
     px = {p[2], p[1], p[0]}; // BGRA in memory
     copy->unlockRect();
     return px;
+}
+
+// The whole back buffer at once, for tests that scan many pixels.
+inline QImage readImage(gfx::Device& device, gfx::SwapChain& chain)
+{
+    gfx::Surface* back = chain.getBackBuffer(0);
+    const gfx::SurfaceDesc d = back->desc();
+    auto copy = device.createOffscreenPlainSurface(d.width, d.height, d.format);
+    if (!copy || !device.getRenderTargetData(back, copy.get()))
+        return QImage();
+    gfx::LockedRect lr;
+    if (!copy->lockRect(&lr, gfx::LOCK_READONLY))
+        return QImage();
+    QImage image(int(d.width), int(d.height), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        memcpy(image.scanLine(y), static_cast<const unsigned char*>(lr.bits) + size_t(y) * lr.pitch,
+               size_t(image.width()) * 4); // BGRA bytes are RGB32's layout
+    copy->unlockRect();
+    return image;
 }
 
 } // namespace apptest

@@ -83,6 +83,13 @@ protected:
         const apptest::Rgb p = apptest::readPixel(*env.app.m_pDevice, *axial->SwapChain(), x, y);
         return {p.r, p.g, p.b};
     }
+    // The frame as an image, for scans over many pixels.
+    QImage frame() { return apptest::readImage(*env.app.m_pDevice, *axial->SwapChain()); }
+    static Rgb at(const QImage& image, int x, int y)
+    {
+        const QRgb c = image.pixel(x, y);
+        return {qRed(c), qGreen(c), qBlue(c)};
+    }
     QPoint screenOf(const Vec3& w) const { return axial->WorldToScreen(w).toPoint(); }
     // World x of the centre of voxel column i.
     float columnX(int i) const
@@ -261,6 +268,7 @@ TEST_F(MprAxialGl, PlaneLinesInTheirColoursAndTheOrientationLetters)
 
     // The letters the glyph shows carry the text colour; the hidden one leaves its place dark.
     const MiniAxisFrame f = axial->Camera().ComputeMiniAxis(planes().m_outlineB[0], axial->m_matView);
+    const QImage image = frame();
     int visibleLit = 0;
     for (const MiniAxisLetter& letter : f.letters) {
         int lit = 0;
@@ -268,7 +276,7 @@ TEST_F(MprAxialGl, PlaneLinesInTheirColoursAndTheOrientationLetters)
             for (int x = letter.rect.left(); x < letter.rect.left() + 20; ++x) {
                 if (x < 0 || y < 0 || x >= kSize || y >= kSize)
                     continue;
-                const Rgb p = pixel(x, y);
+                const Rgb p = at(image, x, y);
                 lit += p.b > 150 && p.g > 150 && p.r < p.b ? 1 : 0;
             }
         if (letter.visible)
@@ -325,6 +333,26 @@ TEST_F(MprAxialGl, WithoutAStudyOnlyTheBackgroundShows)
         EXPECT_EQ(px.g, 7);
         EXPECT_EQ(px.b, 8);
     }
+}
+
+TEST_F(MprAxialGl, ALongPatientNameStaysInsideTheView)
+{
+    env.app.m_studyInfo.patientName = QStringLiteral("PHANTOM^LONGFAMILYNAME");
+    axial->RenderScene();
+    // The study text is 0xE1FFFF: find its lit columns over the text block.
+    const QImage image = frame();
+    int leftmost = kSize, rightmost = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const Rgb p = at(image, x, y);
+            if (p.g > 150 && p.b > 150 && p.r > 120 && p.r < p.g) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    ASSERT_GE(rightmost, 0) << "no study text drawn";
+    EXPECT_LE(rightmost, kSize - 10);
+    EXPECT_LT(leftmost, kSize - 80); // the block moved left to make room
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Capture/CaptureUtility.h"
@@ -569,7 +570,17 @@ void MPRSliceView::DrawStudyInfo()
     const QString lines[6] = {s.patientName, s.sex, s.age, s.tubeCurrent + QStringLiteral(" [mA]"),
                               s.kvp + QStringLiteral(" [KVP]"), s.studyDate};
     const int right = m_rcClient.width();
-    gfx::Rect rect{right - 80, 0, right - 10, 55};
+    // A line wider than the 70-pixel box would run off the view: the block
+    // moves left until its widest line ends 10 pixels from the edge.
+    int left = right - 80;
+    if (gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont)) {
+        for (const QString& line : lines) {
+            gfx::Rect measure{0, 0, 70, 55};
+            font->drawText(line, &measure, gfx::DT_VCENTER | gfx::DT_CALCRECT, kStudyText);
+            left = std::min(left, right - 10 - (measure.right - measure.left));
+        }
+    }
+    gfx::Rect rect{std::max(left, 0), 0, right - 10, 55};
     for (int i = 0; i < 6; ++i) {
         DrawText(lines[i], rect, gfx::DT_VCENTER, kStudyText, false);
         if (i < 5) {
