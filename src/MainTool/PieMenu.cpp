@@ -398,3 +398,15 @@ void PieMenu::checkActiveWindow()
     if (QApplication::activeWindow() != m_view)
         hideMenu();
 }
+
+void PieMenu::AddMeasureTools(const QObject* receiver)
+{
+    const QString icons = QStringLiteral(":/solvaneViewer/Resources/Mouse/");
+    addItem(QStringLiteral("2D_ROI"), QIcon(icons + "HUBtn_Circle.png"), receiver, SLOT(BtnClick2D_ROI()));
+    addItem(QStringLiteral("2D_Distance"), QIcon(icons + "2DDistanceBtn_Circle.png"), receiver,
+            SLOT(BtnClick2D_Distance()));
+    addItem(QStringLiteral("2D_Angle"), QIcon(icons + "3PointAngleBtn_Circle.png"), receiver,
+            SLOT(BtnClick2D_Angle()));
+    addItem(QStringLiteral("2D_LineProfile"), QIcon(icons + "LineProfileBtn_Circle.png"), receiver,
+            SLOT(BtnClick2D_LineProfile()));
+}

@@ -99,6 +99,9 @@ public:
 
     // The receiver's slot runs before the menu starts closing.
     void addItem(const QString& text, const QIcon& icon, const QObject* receiver, const char* slot);
+    // The four 2D items every panel offers, wired to the receiver's
+    // BtnClick2D_ROI, _Distance, _Angle and _LineProfile slots.
+    void AddMeasureTools(const QObject* receiver);
     QButtonGraphicsItem* createItem(const QString& text, const QIcon& icon);
 
     const QList<QButtonGraphicsItem*>& items() const { return m_items; }

@@ -82,17 +82,7 @@ MPRWidget::MPRWidget(QWidget* parent)
     }
 
     m_pPieMenu = new PieMenu(this);
-    m_pPieMenu->addItem(QStringLiteral("2D_ROI"), QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/HUBtn_Circle.png")),
-                        this, SLOT(BtnClick2D_ROI()));
-    m_pPieMenu->addItem(QStringLiteral("2D_Distance"),
-                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/2DDistanceBtn_Circle.png")), this,
-                        SLOT(BtnClick2D_Distance()));
-    m_pPieMenu->addItem(QStringLiteral("2D_Angle"),
-                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/3PointAngleBtn_Circle.png")), this,
-                        SLOT(BtnClick2D_Angle()));
-    m_pPieMenu->addItem(QStringLiteral("2D_LineProfile"),
-                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/LineProfileBtn_Circle.png")), this,
-                        SLOT(BtnClick2D_LineProfile()));
+    m_pPieMenu->AddMeasureTools(this);
     for (QWidget* view : {static_cast<QWidget*>(m_pVolumeView), static_cast<QWidget*>(m_pAxialView),
                           static_cast<QWidget*>(m_pCoronalView), static_cast<QWidget*>(m_pSagittalView)})
         view->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -51,17 +51,7 @@ void CrossSectionWidget::BuildPieMenus()
         view->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_pPieMenu = new PieMenu(this);
-    m_pPieMenu->addItem(QStringLiteral("2D_ROI"), QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/HUBtn_Circle.png")),
-                        this, SLOT(BtnClick2D_ROI()));
-    m_pPieMenu->addItem(QStringLiteral("2D_Distance"),
-                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/2DDistanceBtn_Circle.png")), this,
-                        SLOT(BtnClick2D_Distance()));
-    m_pPieMenu->addItem(QStringLiteral("2D_Angle"),
-                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/3PointAngleBtn_Circle.png")), this,
-                        SLOT(BtnClick2D_Angle()));
-    m_pPieMenu->addItem(QStringLiteral("2D_LineProfile"),
-                        QIcon(QStringLiteral(":/solvaneViewer/Resources/Mouse/LineProfileBtn_Circle.png")), this,
-                        SLOT(BtnClick2D_LineProfile()));
+    m_pPieMenu->AddMeasureTools(this);
 
     // The panorama view opens nothing from this panel.
     connect(m_pAxialView, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
