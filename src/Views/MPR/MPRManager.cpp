@@ -220,18 +220,21 @@ void MPRManager::ClearOtherHoverFlags(int activeView)
         s->m_bHoverAxialLine = s->m_bHoverCoronalLine = 0;
 }
 
+QWidget* MPRManager::ActiveSliceView(int active) const
+{
+    switch (active) {
+    case ActiveAxial: return m_pMPRWidget->GetAxialView();
+    case ActiveCoronal: return m_pMPRWidget->GetCoronalView();
+    case ActiveSagittal: return m_pMPRWidget->GetSagittalView();
+    default: return nullptr;
+    }
+}
+
 void MPRManager::SetCrosshairRotateCursor()
 {
     const QCursor c = ResourceCursor("Cursor_rotation.png", 0, 0);
     const int active = GetApp() ? GetApp()->m_nActiveView : 0;
-    QWidget* view = nullptr;
-    switch (active) {
-    case ActiveAxial: view = m_pMPRWidget->GetAxialView(); break;
-    case ActiveCoronal: view = m_pMPRWidget->GetCoronalView(); break;
-    case ActiveSagittal: view = m_pMPRWidget->GetSagittalView(); break;
-    default: break;
-    }
-    if (view) {
+    if (QWidget* view = ActiveSliceView(active)) {
         ClearOtherHoverFlags(active);
         view->setCursor(c);
     }
@@ -243,14 +246,7 @@ void MPRManager::SetCrosshairMoveCursor()
     const QCursor c = ResourceCursor("Cursor_panning.png", 0, 0);
     const int active = GetApp() ? GetApp()->m_nActiveView : 0;
     setCursor(c);
-    QWidget* view = nullptr;
-    switch (active) {
-    case ActiveAxial: view = m_pMPRWidget->GetAxialView(); break;
-    case ActiveCoronal: view = m_pMPRWidget->GetCoronalView(); break;
-    case ActiveSagittal: view = m_pMPRWidget->GetSagittalView(); break;
-    default: break;
-    }
-    if (view) {
+    if (QWidget* view = ActiveSliceView(active)) {
         ClearOtherHoverFlags(active);
         view->setCursor(c);
     }

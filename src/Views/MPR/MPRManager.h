@@ -105,6 +105,7 @@ private:
     void SetAllViewsCursor(const QCursor& cursor);
     // Clears the line-hover flags of the slice views other than the active one.
     void ClearOtherHoverFlags(int activeView);
+    QWidget* ActiveSliceView(int activeView) const;
 
     MPRWidget* m_pMPRWidget = nullptr;
     int m_nVolumeDragCount = 0;
