@@ -1,10 +1,574 @@
 #include "Views/MPR/TransferFunctionsDialog.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSlider>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
+#include "Settings/StyleSheetUI.h"
+#include "Utils/BaseFolder.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRVolumeView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
 namespace solvaneDialogs {
+
+namespace {
+
+constexpr int W = TransferFunctionsDialog::TableWidth;
+constexpr float kColumns = 650.0f; // the mapping's fixed divisor, not W
+// A damaged file may claim any count; no editor preset comes near this.
+constexpr int kMaxPointsPerList = 4096;
+
+const QString kTemplatePath = QStringLiteral(":/solvaneViewer/Resources/Config/TransferFunction.xml");
+
+// trunc() of a point coordinate as a column or row; non-finite and absurd
+// values from a damaged file stay far outside the table instead of
+// overflowing the conversion.
+int Trunc(float v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(v, -1.0e8f, 1.0e8f));
+}
+
+int AlphaOf(float a)
+{
+    const float scaled = a * 255.0f;
+    if (!std::isfinite(scaled))
+        return 0;
+    return int(std::clamp(scaled, -1.0e8f, 1.0e8f)) & 0xFF;
+}
+
+quint32 Rgb(int r, int g, int b)
+{
+    return 0xFF000000u | (quint32(r & 0xFF) << 16) | (quint32(g & 0xFF) << 8) | quint32(b & 0xFF);
+}
+
+void SetAlpha(quint32& entry, float a)
+{
+    entry = (entry & 0x00FFFFFFu) | (quint32(AlphaOf(a)) << 24);
+}
+
+float RowOpacity(const TfOpacityPoint& q)
+{
+    using D = TransferFunctionsDialog;
+    return 1.0f - float(Trunc(q.cy) - D::OpacityTop) / float(D::OpacityHeight);
+}
+
+// Entries [from, to) clipped to the table.
+void ClipSpan(long long& from, long long& to)
+{
+    from = std::max<long long>(from, 0);
+    to = std::min<long long>(to, W);
+}
+
+void BuildSlot(const TfPreset& p, std::vector<quint32>& color, std::vector<float>& opacity)
+{
+    color.assign(W, 0u);
+    opacity.assign(W, 0.0f);
+    // A slot without either list stays transparent black.
+    if (p.colors.empty() || p.opacities.empty())
+        return;
+
+    // Colour: left of the first point its colour, linear between
+    // neighbours, the last point's colour from its column on.
+    const std::vector<TfColorPoint>& P = p.colors;
+    {
+        long long from = 0, to = Trunc(P.front().cx);
+        ClipSpan(from, to);
+        for (long long e = from; e < to; ++e)
+            color[size_t(e)] = Rgb(P.front().r, P.front().g, P.front().b);
+    }
+    for (size_t k = 0; k + 1 < P.size(); ++k) {
+        const TfColorPoint& a = P[k];
+        const TfColorPoint& b = P[k + 1];
+        const long long c = Trunc(a.cx);
+        const long long d = (long long)Trunc(b.cx) - c;
+        if (d <= 0)
+            continue; // the colour jumps here
+        long long from = c, to = c + d;
+        ClipSpan(from, to);
+        for (long long e = from; e < to; ++e) {
+            const float t = float(e - c) / float(d);
+            const int r = int(std::trunc(float(a.r) * (1.0f - t) + float(b.r) * t));
+            const int g = int(std::trunc(float(a.g) * (1.0f - t) + float(b.g) * t));
+            const int bl = int(std::trunc(float(a.b) * (1.0f - t) + float(b.b) * t));
+            color[size_t(e)] = Rgb(r, g, bl);
+        }
+    }
+    {
+        long long from = Trunc(P.back().cx), to = W;
+        ClipSpan(from, to);
+        for (long long e = from; e < to; ++e)
+            color[size_t(e)] = Rgb(P.back().r, P.back().g, P.back().b);
+    }
+
+    // Opacity from the rows, the stored opacity past the last point.
+    const std::vector<TfOpacityPoint>& Q = p.opacities;
+    {
+        const float a = RowOpacity(Q.front());
+        long long from = 0, to = Trunc(Q.front().cx);
+        ClipSpan(from, to);
+        for (long long e = from; e < to; ++e) {
+            opacity[size_t(e)] = a;
+            SetAlpha(color[size_t(e)], a);
+        }
+    }
+    for (size_t k = 0; k + 1 < Q.size(); ++k) {
+        const long long c = Trunc(Q[k].cx);
+        const long long d = (long long)Trunc(Q[k + 1].cx) - c;
+        if (d <= 0)
+            continue;
+        const float a0 = RowOpacity(Q[k]);
+        const float a1 = RowOpacity(Q[k + 1]);
+        long long from = c, to = c + d;
+        ClipSpan(from, to);
+        for (long long e = from; e < to; ++e) {
+            const float a = a0 + (a1 - a0) * (float(e - c) / float(d));
+            opacity[size_t(e)] = a;
+            SetAlpha(color[size_t(e)], a);
+        }
+    }
+    {
+        const float a = Q.back().opacity;
+        long long from = Trunc(Q.back().cx), to = W;
+        ClipSpan(from, to);
+        for (long long e = from; e < to; ++e) {
+            opacity[size_t(e)] = a;
+            SetAlpha(color[size_t(e)], a);
+        }
+    }
+}
+
+// Attribute readers: absent or not a number reads as 0.
+int IntAttr(const QXmlStreamAttributes& attrs, const QString& name)
+{
+    return attrs.value(name).toInt();
+}
+
+float FloatAttr(const QXmlStreamAttributes& attrs, const QString& name)
+{
+    const float v = attrs.value(name).toFloat();
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+QString Num(float v)
+{
+    return QString::number(double(v), 'g', 6);
+}
+
+QString ConfigFile(const QString& name)
+{
+    return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Config/") + name);
+}
+
+} // namespace
 
 TransferFunctionsDialog::TransferFunctionsDialog(QWidget* parent)
     : QDialog(parent)
 {
+}
+
+TransferFunctionsDialog::~TransferFunctionsDialog() = default;
+
+int TransferFunctionsDialog::Initialize()
+{
+    InitEditorDevice();
+    LoadPresets();
+    FillPresetList();
+    return 1;
+}
+
+float TransferFunctionsDialog::ColumnValue(float column, float low, float high)
+{
+    return low + (high - low) * column / kColumns;
+}
+
+void TransferFunctionsDialog::ClearPresets()
+{
+    for (TfPreset& p : m_presets) {
+        p.colors.clear();
+        p.opacities.clear();
+    }
+    m_nCurPreset = 0;
+}
+
+void TransferFunctionsDialog::BuildTransferTables()
+{
+    for (int i = 0; i < PresetCount; ++i)
+        BuildSlot(m_presets[size_t(i)], m_pColorTable[size_t(i)], m_pOpacityTable[size_t(i)]);
+}
+
+void TransferFunctionsDialog::UpdateTransferTextures()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    for (int i = 0; i < PresetCount; ++i) {
+        const std::vector<quint32>& table = m_pColorTable[size_t(i)];
+        if (table.size() != size_t(W))
+            continue; // not built yet
+        gfx::Texture2D* tex = app->m_pResources.texture(i);
+        if (!tex) {
+            std::unique_ptr<gfx::Texture2D> made = app->m_pDevice->createTexture(W, 1, gfx::FMT_A8R8G8B8);
+            if (!made)
+                continue; // the renderers bind nothing for this preset
+            tex = made.get();
+            app->m_pResources.setTexture(i, std::move(made));
+        }
+        gfx::LockedRect rect;
+        if (!tex->lockRect(&rect, gfx::LOCK_DISCARD))
+            continue;
+        auto* bytes = static_cast<unsigned char*>(rect.bits);
+        for (int k = 0; k < W; ++k) {
+            const quint32 c = table[size_t(k)];
+            bytes[4 * k + 0] = uchar(c & 0xFF);
+            bytes[4 * k + 1] = uchar((c >> 8) & 0xFF);
+            bytes[4 * k + 2] = uchar((c >> 16) & 0xFF);
+            bytes[4 * k + 3] = uchar((c >> 24) & 0xFF);
+        }
+        tex->unlockRect();
+    }
+}
+
+void TransferFunctionsDialog::ComputePresetThresholds()
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    // Element 0 is the surface threshold (column 145); the others are the
+    // levels of the remaining presets.
+    static const int kColumnsOfLevels[7] = {145, 118, 110, 155, 108, 114, 103};
+    for (int i = 0; i < 7; ++i)
+        app->m_fPresetLevels[i] = ColumnValue(float(kColumnsOfLevels[i]), app->m_fRange[0], app->m_fRange[1]);
+}
+
+int TransferFunctionsDialog::BuildHistogram()
+{
+    m_vecHistogram.clear();
+    m_vecHistogramColumns.clear();
+    m_fHistogramMax = 0.0f;
+
+    solvaneApp* app = GetApp();
+    if (!app)
+        return 1;
+    const int vmin = app->m_volumeInfo.m_nMinVoxel;
+    const int vmax = app->m_volumeInfo.m_nMaxVoxel;
+    const long long n = (long long)vmax - vmin;
+    const VData* data = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+    // Without a value range or voxels there is nothing to count, and the
+    // 2D preset keeps the points it has.
+    if (n <= 0 || !data)
+        return 1;
+    m_vecHistogram.assign(size_t(n), 0);
+
+    const VolumeInfo& info = app->m_volumeInfo;
+    const float slope = float(info.rescaleSlope);
+    const float add = info.rescaleIntercept < 0 ? 0.0f : float(info.rescaleIntercept) + 1024.0f;
+    const long long s = std::max(app->m_nSampleStep, 1);
+    const long long stride = s * s * s;
+    const long long end = std::min<long long>((long long)std::max(info.dims[0], 0) * std::max(info.dims[1], 0)
+                                                  * std::max(info.dims[2], 0) * stride,
+                                              (long long)data->GetCount());
+    const long long shift = std::llabs(vmin);
+    for (long long i = 0; i < end; i += stride) {
+        const float f = std::trunc(float(data->GetVoxel(int(i))) * slope + add);
+        const long long v = std::isfinite(f) ? (long long)std::clamp(f, -1.0e9f, 1.0e9f) : 0;
+        const long long b = std::clamp<long long>(v + shift, 0, n - 1);
+        ++m_vecHistogram[size_t(b)];
+    }
+
+    const float r = float(n) / float(W);
+    m_vecHistogramColumns.reserve(size_t(W));
+    for (int c = 0; c < W; ++c) {
+        const size_t b = std::min(size_t(std::trunc(r * float(c))), m_vecHistogram.size() - 1);
+        m_vecHistogramColumns.push_back(m_vecHistogram[b]);
+    }
+    // The tallest column (usually air) does not set the scale.
+    std::vector<int> sorted = m_vecHistogramColumns;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.pop_back();
+    m_fHistogramMax = sorted.empty() ? 0.0f : float(sorted.back());
+
+    BuildDefaultPreset();
+    return 1;
+}
+
+void TransferFunctionsDialog::BuildDefaultPreset()
+{
+    // Without a histogram slot 8 keeps its points.
+    if (m_vecHistogram.empty())
+        return;
+    solvaneApp* app = GetApp();
+    const int vmin = app ? app->m_volumeInfo.m_nMinVoxel : 0;
+    const long long shift = std::llabs(vmin);
+    const float r = float(m_vecHistogram.size()) / float(W);
+
+    TfPreset& p = m_presets[8];
+    p.colors.clear();
+    p.opacities.clear();
+    const auto color = [&p](float cx, int grey) {
+        TfColorPoint c;
+        c.cx = cx;
+        c.r = c.g = c.b = grey;
+        p.colors.push_back(c);
+    };
+    const auto opaque = [&p](float cx) {
+        TfOpacityPoint q;
+        q.cx = q.ox = cx;
+        q.cy = q.oy = float(OpacityTop);
+        q.opacity = 0.0f;
+        p.opacities.push_back(q);
+    };
+    bool low = false, high = false;
+    for (int c = 0; c < W; ++c) {
+        const long long v = (long long)std::trunc(r * float(c)) - shift;
+        if (c == 0) {
+            color(0.0f, 0);
+            opaque(0.0f);
+        }
+        if (c == W - 1) {
+            color(kColumns, 255);
+            opaque(kColumns);
+        }
+        if (!low) {
+            if (v > -1500) {
+                color(float(c), 0);
+                low = true;
+            }
+        } else if (!high) {
+            if (v > 5500 || c == W - 1) {
+                color(float(c), 255);
+                high = true;
+            }
+        }
+    }
+}
+
+void TransferFunctionsDialog::ShiftPresetWindow(int value)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    const int v = std::clamp(value, 0, 100);
+    const float t = -1000.0f + (4000.0f - (-1000.0f)) * float(v) / 100.0f;
+    const float low = app->m_fRange[0], high = app->m_fRange[1];
+    const float x = kColumns * (t - low) / (high - low);
+    app->m_fCutRange[0] = t;
+
+    const int slot = m_nCurPreset <= 7 ? m_nCurPreset : app->m_nTFPreset;
+    if (slot >= 0 && slot < PresetCount) {
+        TfPreset& p = m_presets[size_t(slot)];
+        // The second opacity point sets the window; without one nothing moves.
+        if (p.opacities.size() >= 2 && std::isfinite(x)) {
+            const float d = x - p.opacities[1].cx;
+            for (size_t k = 1; k + 1 < p.opacities.size(); ++k)
+                p.opacities[k].cx += d;
+            for (size_t k = 1; k + 1 < p.colors.size(); ++k)
+                p.colors[k].cx += d;
+        }
+    }
+    BuildTransferTables();
+    UpdateTransferTextures();
+
+    if (!g_pViewer)
+        return;
+    if (app->m_nWorkspace == 0) {
+        MPRManager* mpr = g_pViewer->GetMPRManager();
+        MPRWidget* panel = mpr ? mpr->GetMPRWidget() : nullptr;
+        if (panel && panel->GetVolumeView())
+            panel->GetVolumeView()->Render(false);
+    } else if (app->m_nWorkspace == 1 || app->m_nWorkspace == 2) {
+        PanoramaManager* pano = g_pViewer->GetPanoramaManager();
+        PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+        if (panel && panel->GetVolumeView())
+            panel->GetVolumeView()->RenderScene(false);
+    }
+}
+
+// ---- The preset file ----
+
+QString TransferFunctionsDialog::PresetFilePath()
+{
+    return ConfigFile(QStringLiteral("TransferFunction.xml"));
+}
+
+QString TransferFunctionsDialog::BackupPresetFilePath()
+{
+    return ConfigFile(QStringLiteral("TransferFunctionBackup.xml"));
+}
+
+void TransferFunctionsDialog::InstallDefaultPresetFiles()
+{
+    // The installation's first presets and factory state, where a fresh
+    // installation has none yet. Existing files are never replaced.
+    for (const QString& path : {PresetFilePath(), BackupPresetFilePath()}) {
+        if (QFileInfo::exists(path))
+            continue;
+        QFile source(kTemplatePath);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !source.open(QIODevice::ReadOnly)) {
+            qWarning() << "Cannot install the default presets as" << path;
+            continue;
+        }
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit())
+            qWarning() << "Cannot install the default presets as" << path << out.errorString();
+    }
+}
+
+void TransferFunctionsDialog::LoadPresets()
+{
+    if (solvaneApp* app = GetApp()) {
+        app->m_fRange[0] = float(DefaultRangeLow);
+        app->m_fRange[1] = float(DefaultRangeHigh);
+    }
+    InstallDefaultPresetFiles();
+    LoadPresetFile(PresetFilePath());
+    ComputePresetThresholds();
+    BuildTransferTables();
+    UpdateTransferTextures();
+}
+
+void TransferFunctionsDialog::LoadPresetFile(const QString& path)
+{
+    ClearPresets();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QStringLiteral("File Open Error"),
+                             QStringLiteral("Error: Cannot read file") + path + QStringLiteral(": ")
+                                 + file.errorString());
+        return;
+    }
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Preset"))
+            continue;
+        const QXmlStreamAttributes attrs = xml.attributes();
+        const int index = IntAttr(attrs, QStringLiteral("index"));
+        if (index < 0 || index >= PresetCount) {
+            qWarning() << "Preset file" << path << "names slot" << index << "; skipped";
+            continue;
+        }
+        TfPreset& preset = m_presets[size_t(index)];
+        const int n = std::min(IntAttr(attrs, QStringLiteral("ColorCount")), kMaxPointsPerList);
+        for (int j = 0; j < n; ++j) {
+            const QString prefix = QStringLiteral("Color_%1_").arg(j);
+            TfColorPoint c;
+            c.cx = FloatAttr(attrs, prefix + QLatin1String("cx"));
+            c.r = IntAttr(attrs, prefix + QLatin1String("r"));
+            c.g = IntAttr(attrs, prefix + QLatin1String("g"));
+            c.b = IntAttr(attrs, prefix + QLatin1String("b"));
+            preset.colors.push_back(c);
+        }
+        const int m = std::min(IntAttr(attrs, QStringLiteral("OpacityCount")), kMaxPointsPerList);
+        for (int j = 0; j < m; ++j) {
+            const QString prefix = QStringLiteral("Opacity_%1_").arg(j);
+            TfOpacityPoint q;
+            q.cx = FloatAttr(attrs, prefix + QLatin1String("cx"));
+            q.cy = FloatAttr(attrs, prefix + QLatin1String("cy"));
+            q.ox = FloatAttr(attrs, prefix + QLatin1String("ox"));
+            q.oy = FloatAttr(attrs, prefix + QLatin1String("oy"));
+            q.opacity = FloatAttr(attrs, prefix + QLatin1String("opacity"));
+            preset.opacities.push_back(q);
+        }
+    }
+    if (xml.hasError())
+        qWarning() << "Preset file" << path << "is damaged at line" << xml.lineNumber() << ":"
+                   << xml.errorString();
+}
+
+bool TransferFunctionsDialog::SavePresetFile(const QString& path)
+{
+    // Written aside and moved into place, so a failed write leaves the
+    // previous presets intact.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QXmlStreamWriter xml(&file);
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument();
+        xml.writeStartElement(QStringLiteral("Preset"));
+        xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+        for (int i = 0; i < PresetCount; ++i) {
+            const TfPreset& p = m_presets[size_t(i)];
+            xml.writeEmptyElement(QStringLiteral("Preset"));
+            xml.writeAttribute(QStringLiteral("index"), QString::number(i));
+            xml.writeAttribute(QStringLiteral("ColorCount"), QString::number(p.colors.size()));
+            for (size_t j = 0; j < p.colors.size(); ++j) {
+                const TfColorPoint& c = p.colors[j];
+                const QString prefix = QStringLiteral("Color_%1_").arg(j);
+                xml.writeAttribute(prefix + QLatin1String("cx"), Num(c.cx));
+                xml.writeAttribute(prefix + QLatin1String("r"), QString::number(c.r));
+                xml.writeAttribute(prefix + QLatin1String("g"), QString::number(c.g));
+                xml.writeAttribute(prefix + QLatin1String("b"), QString::number(c.b));
+            }
+            xml.writeAttribute(QStringLiteral("OpacityCount"), QString::number(p.opacities.size()));
+            for (size_t j = 0; j < p.opacities.size(); ++j) {
+                const TfOpacityPoint& q = p.opacities[j];
+                const QString prefix = QStringLiteral("Opacity_%1_").arg(j);
+                xml.writeAttribute(prefix + QLatin1String("cx"), Num(q.cx));
+                xml.writeAttribute(prefix + QLatin1String("cy"), Num(q.cy));
+                xml.writeAttribute(prefix + QLatin1String("ox"), Num(q.ox));
+                xml.writeAttribute(prefix + QLatin1String("oy"), Num(q.oy));
+                xml.writeAttribute(prefix + QLatin1String("opacity"), Num(q.opacity));
+            }
+        }
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        ok = !xml.hasError() && file.commit();
+    }
+    if (!ok) {
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("File Write Error"),
+                             QStringLiteral("Can not Save File: ") + path);
+        return false;
+    }
+    return true;
+}
+
+void TransferFunctionsDialog::ResetPresets()
+{
+    StyleSheetUI* sheets = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
+    const QMessageBox::StandardButton answer = solvane::ShowMessage(
+        nullptr, solvane::MessageKind::Question, QStringLiteral("Reset Preset"),
+        QStringLiteral("Do you want to initialize preset?"), sheets ? sheets->GetMessageBoxStyle() : QString());
+    if (answer != QMessageBox::Yes)
+        return;
+
+    if (solvaneApp* app = GetApp()) {
+        app->m_fRange[0] = float(DefaultRangeLow);
+        app->m_fRange[1] = float(DefaultRangeHigh);
+    }
+    LoadPresetFile(BackupPresetFilePath());
+    BuildDefaultPreset();
+    if (g_pViewer) {
+        if (QSlider* range = g_pViewer->GetRangeSlider())
+            range->setValue(50);
+        if (MainToolManager* tool = g_pViewer->GetMainToolManager())
+            if (tool->m_pTransferSlider)
+                tool->m_pTransferSlider->setValue(50);
+    }
+    BuildTransferTables();
+    UpdateTransferTextures();
+    m_bModified = 1;
 }
 
 } // namespace solvaneDialogs

@@ -1,30 +1,113 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <array>
+#include <vector>
 
 namespace solvaneDialogs {
 
-// The transfer-function editor with its presets. The editor, its tables and
-// textures come with the transfer-function work; until then its operations
-// do nothing and create no texture.
+// One colour control point of a preset, in editor columns.
+struct TfColorPoint
+{
+    float cx = 0.0f;
+    int picked = 0;   // editor state, never stored
+    int hovered = 0;  // editor state, never stored
+    int selected = 0; // editor state, never stored
+    int r = 0, g = 0, b = 0;
+};
+
+// One opacity control point of a preset: column and row of the opacity area
+// (row 27 fully opaque, row 161 nearly transparent).
+struct TfOpacityPoint
+{
+    float cx = 0.0f;
+    float cy = 0.0f;
+    float ox = 0.0f; // second copy of the position, kept in the file only
+    float oy = 0.0f;
+    int picked = 0;
+    int hovered = 0;
+    int selected = 0;
+    float opacity = 0.0f; // used only past the last point
+};
+
+// Colour and opacity points of one transfer function, meant in ascending column.
+struct TfPreset
+{
+    std::vector<TfColorPoint> colors;
+    std::vector<TfOpacityPoint> opacities;
+};
+
+// The transfer-function editor with its twenty presets, their lookup tables
+// and the textures every slice and volume rendering samples (resource slots
+// 0 to 19 of the application). The editor window, its list and its drawing
+// and point editing come with the editor's own work; those members do
+// nothing yet.
 class TransferFunctionsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TransferFunctionsDialog(QWidget* parent = nullptr);
+    enum {
+        PresetCount = 20,
+        TableWidth = 651, // one entry per editor column 0..650
+        OpacityTop = 27,
+        OpacityBottom = 161,
+        OpacityHeight = 135,
+        DefaultRangeLow = -3660,
+        DefaultRangeHigh = 14000,
+    };
 
-    // Editor device, presets and preset list.
-    void Initialize() {}
-    void BuildTransferTables() {}
-    // Creates the transfer-function textures (resource slots 0 to 19).
-    void UpdateTransferTextures() {}
+    explicit TransferFunctionsDialog(QWidget* parent = nullptr);
+    ~TransferFunctionsDialog() override;
+
+    // Editor device, presets with their tables and textures, preset list; 1.
+    int Initialize();
+    void InitEditorDevice() {}
+    void FillPresetList() {}
     void RenderEditor() {}
-    // Histogram of the volume's values for the editor.
-    void BuildHistogram() {}
-    // Shifts the active preset by the 3D HU slider and renders the 3D view.
-    void ShiftPresetWindow(int /*shift*/) {}
+
+    // Presets, tables and textures.
+    void ClearPresets();
+    void BuildTransferTables();
+    // Creates missing textures in resource slots 0 to 19 and fills them.
+    void UpdateTransferTextures();
+    // Surface threshold and the other preset levels from the value range.
+    void ComputePresetThresholds();
+    // Histogram of the loaded volume's values; rebuilds slot 8 from it. 1.
+    int BuildHistogram();
+    void BuildDefaultPreset();
+    // Moves the active 3D preset by the 3D HU slider and renders the 3D view.
+    void ShiftPresetWindow(int value);
+
+    // The preset file.
+    void LoadPresets();
+    void LoadPresetFile(const QString& path);
+    bool SavePresetFile(const QString& path);
+    void ResetPresets();
+    static QString PresetFilePath();
+    static QString BackupPresetFilePath();
+
+    // The value an editor column stands for over the range (low, high).
+    static float ColumnValue(float column, float low, float high);
+
+    std::array<TfPreset, PresetCount> m_presets;
+    // Per slot: 0xAARRGGBB per column, and the opacity 0..1 per column.
+    std::array<std::vector<quint32>, PresetCount> m_pColorTable;
+    std::array<std::vector<float>, PresetCount> m_pOpacityTable;
+    int m_nCurPreset = 0;
+    int m_bModified = 0;
+    std::vector<int> m_vecHistogram;
+    std::vector<int> m_vecHistogramColumns;
+    float m_fHistogramMax = 0.0f;
+
+private:
+    void InstallDefaultPresetFiles();
 };
 
 } // namespace solvaneDialogs
 
+using solvaneDialogs::TfColorPoint;
+using solvaneDialogs::TfOpacityPoint;
+using solvaneDialogs::TfPreset;
 using solvaneDialogs::TransferFunctionsDialog;

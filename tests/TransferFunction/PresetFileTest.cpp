@@ -1,0 +1,323 @@
+// The preset file: format, round trip, what the reader makes of odd and
+// damaged files, the installed defaults, and the reset from the backup.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <vector>
+
+#include "AppMessages.h"
+#include "TfTestSupport.h"
+#include "fixtures/TempBase.h"
+#include "solvaneApp.h"
+
+using namespace tftest;
+
+namespace {
+
+struct Message
+{
+    solvane::MessageKind kind;
+    QString title, text;
+};
+
+// A temporary base folder with its Config folder, an application object
+// and message boxes answered by the test.
+struct FileEnv
+{
+    solvane::test::TempBase base;
+    solvaneApp app;
+    std::vector<Message> messages;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+
+    FileEnv()
+    {
+        QDir(base.path()).mkpath(QStringLiteral("Config"));
+        SetApp(&app);
+        solvane::SetMessageHandler([this](solvane::MessageKind kind, const QString& title, const QString& text) {
+            messages.push_back({kind, title, text});
+            return answer;
+        });
+    }
+    ~FileEnv()
+    {
+        solvane::SetMessageHandler(nullptr);
+        SetApp(nullptr);
+    }
+    QString config(const QString& name) const { return base.filePath(QStringLiteral("Config/") + name); }
+};
+
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(PresetFile, RoundTripKeepsEveryStoredFieldToSixDigits)
+{
+    FileEnv env;
+    TransferFunctionsDialog out;
+    out.m_presets[0] = MakePreset({{0, 0, 0, 0}, {123.456789f, 10, 300, -2}, {651, 255, 255, 255}},
+                                  {{0, 161, 0.0074f}, {97.905f, 27.25f, 0.5f}, {651, 27, 1}});
+    out.m_presets[0].opacities[1].ox = 1.5f;
+    out.m_presets[0].opacities[1].oy = 0.000123456789f;
+    out.m_presets[0].colors[1].picked = out.m_presets[0].colors[1].selected = 1;
+    out.m_presets[0].opacities[1].hovered = 1;
+    out.m_presets[19] = MakePreset({{5, 1, 2, 3}}, {});
+    const QString path = env.config(QStringLiteral("TransferFunction.xml"));
+    ASSERT_TRUE(out.SavePresetFile(path));
+
+    TransferFunctionsDialog in;
+    in.m_nCurPreset = 5;
+    in.LoadPresetFile(path);
+    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(in.m_nCurPreset, 0);
+    const TfPreset& p = in.m_presets[0];
+    ASSERT_EQ(p.colors.size(), 3u);
+    ASSERT_EQ(p.opacities.size(), 3u);
+    EXPECT_FLOAT_EQ(p.colors[1].cx, 123.457f);
+    EXPECT_EQ(p.colors[1].r, 10);
+    EXPECT_EQ(p.colors[1].g, 300); // stored as given; the table keeps the low 8 bits
+    EXPECT_EQ(p.colors[1].b, -2);
+    EXPECT_EQ(p.colors[1].picked, 0); // editor state is not stored
+    EXPECT_EQ(p.colors[1].selected, 0);
+    EXPECT_EQ(p.opacities[1].hovered, 0);
+    EXPECT_FLOAT_EQ(p.opacities[1].cx, 97.905f);
+    EXPECT_FLOAT_EQ(p.opacities[1].cy, 27.25f);
+    EXPECT_FLOAT_EQ(p.opacities[1].ox, 1.5f);
+    EXPECT_FLOAT_EQ(p.opacities[1].oy, 0.000123457f);
+    EXPECT_FLOAT_EQ(p.opacities[1].opacity, 0.5f);
+    EXPECT_FLOAT_EQ(p.opacities[2].cx, 651.0f);
+    ASSERT_EQ(in.m_presets[19].colors.size(), 1u);
+    EXPECT_TRUE(in.m_presets[19].opacities.empty());
+    for (int i = 1; i < 19; ++i) {
+        EXPECT_TRUE(in.m_presets[size_t(i)].colors.empty()) << i;
+        EXPECT_TRUE(in.m_presets[size_t(i)].opacities.empty()) << i;
+    }
+}
+
+TEST(PresetFile, WrittenFileHasTheRootAndTwentySlotElementsInOrder)
+{
+    FileEnv env;
+    TransferFunctionsDialog dlg;
+    dlg.m_presets[2] = MakePreset({{0, 1, 2, 3}, {10.5f, 4, 5, 6}}, {{0, 27, 1}});
+    const QString path = env.config(QStringLiteral("TransferFunction.xml"));
+    ASSERT_TRUE(dlg.SavePresetFile(path));
+    const QString text = QString::fromUtf8(ReadText(path));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset version=\"1.0\">\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "\n    <Preset index=\"2\" ColorCount=\"2\" Color_0_cx=\"0\" Color_0_r=\"1\" Color_0_g=\"2\" Color_0_b=\"3\" "
+        "Color_1_cx=\"10.5\" Color_1_r=\"4\" Color_1_g=\"5\" Color_1_b=\"6\" OpacityCount=\"1\" Opacity_0_cx=\"0\" "
+        "Opacity_0_cy=\"27\" Opacity_0_ox=\"0\" Opacity_0_oy=\"27\" Opacity_0_opacity=\"1\"/>\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Preset index=\"7\" ColorCount=\"0\" OpacityCount=\"0\"/>")));
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<Preset index=\"(\\d+)\"")).globalMatch(text);
+    int expected = 0;
+    while (it.hasNext())
+        EXPECT_EQ(it.next().captured(1).toInt(), expected++);
+    EXPECT_EQ(expected, 20);
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</Preset>")));
+}
+
+struct ReaderCase
+{
+    const char* name;
+    QByteArray xml;
+    int slot;
+    std::vector<float> colorColumns;
+};
+
+TEST(PresetFile, ReaderTakesAttributesByNameAndSlotsByIndex)
+{
+    const ReaderCase cases[] = {
+        {"NoIndexMeansSlotZero",
+         "<Preset version=\"1.0\"><Preset ColorCount=\"1\" Color_0_cx=\"7\"/></Preset>", 0, {7}},
+        {"RepeatedIndexAppends",
+         "<Preset><Preset index=\"4\" ColorCount=\"1\" Color_0_cx=\"1\"/>"
+         "<Preset index=\"4\" ColorCount=\"1\" Color_0_cx=\"2\"/></Preset>",
+         4, {1, 2}},
+        {"AttributeOrderDoesNotMatter",
+         "<Preset><Preset Color_1_cx=\"9\" Color_0_cx=\"3\" ColorCount=\"2\" index=\"6\"/></Preset>", 6, {3, 9}},
+        {"PositionOnlyFromItsOwnName",
+         "<Preset><Preset index=\"6\" ColorCount=\"1\" Color_0_x=\"3\"/></Preset>", 6, {0}},
+        {"NotANumberReadsZero",
+         "<Preset><Preset index=\"5\" ColorCount=\"2\" Color_0_cx=\"abc\" Color_1_cx=\"nan\"/></Preset>", 5, {0, 0}},
+        {"FileOrderIsKept",
+         "<Preset><Preset index=\"1\" ColorCount=\"3\" Color_0_cx=\"50\" Color_1_cx=\"10\" Color_2_cx=\"30\"/></Preset>",
+         1, {50, 10, 30}},
+        {"SlotOutsideTheTwentyIsSkipped",
+         "<Preset><Preset index=\"20\" ColorCount=\"1\" Color_0_cx=\"1\"/><Preset index=\"-1\" ColorCount=\"1\"/>"
+         "<Preset index=\"19\" ColorCount=\"1\" Color_0_cx=\"8\"/></Preset>",
+         19, {8}},
+    };
+    for (const ReaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileEnv env;
+        const QString path = env.config(QStringLiteral("t.xml"));
+        WriteText(path, c.xml);
+        TransferFunctionsDialog dlg;
+        dlg.LoadPresetFile(path);
+        EXPECT_TRUE(env.messages.empty());
+        const TfPreset& p = dlg.m_presets[size_t(c.slot)];
+        ASSERT_EQ(p.colors.size(), c.colorColumns.size());
+        for (size_t j = 0; j < c.colorColumns.size(); ++j)
+            EXPECT_EQ(p.colors[j].cx, c.colorColumns[j]) << "point " << j;
+        size_t others = 0;
+        for (int i = 0; i < TransferFunctionsDialog::PresetCount; ++i)
+            if (i != c.slot)
+                others += dlg.m_presets[size_t(i)].colors.size();
+        EXPECT_EQ(others, 0u);
+    }
+}
+
+TEST(PresetFile, AbsurdCountDoesNotExhaustTheReader)
+{
+    FileEnv env;
+    const QString path = env.config(QStringLiteral("t.xml"));
+    WriteText(path, "<Preset><Preset index=\"3\" ColorCount=\"2000000000\" OpacityCount=\"2000000000\"/></Preset>");
+    TransferFunctionsDialog dlg;
+    dlg.LoadPresetFile(path);
+    EXPECT_LE(dlg.m_presets[3].colors.size(), 4096u);
+    EXPECT_LE(dlg.m_presets[3].opacities.size(), 4096u);
+}
+
+TEST(PresetFile, DamagedFileKeepsWhatWasReadBeforeTheFaultWithoutMessage)
+{
+    FileEnv env;
+    TransferFunctionsDialog full;
+    for (int i = 0; i < 3; ++i)
+        full.m_presets[size_t(i)] = MakePreset({{float(i), i, i, i}}, {{0, 27, 1}});
+    const QString path = env.config(QStringLiteral("TransferFunction.xml"));
+    ASSERT_TRUE(full.SavePresetFile(path));
+    QByteArray bytes = ReadText(path);
+    const int cut = bytes.indexOf("<Preset index=\"2\"") + 30; // inside slot 2's tag
+    WriteText(path, bytes.left(cut));
+
+    TransferFunctionsDialog dlg;
+    dlg.LoadPresetFile(path);
+    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(dlg.m_presets[0].colors.size(), 1u);
+    EXPECT_EQ(dlg.m_presets[1].colors.size(), 1u);
+    EXPECT_TRUE(dlg.m_presets[2].colors.empty());
+}
+
+TEST(PresetFile, MissingFileIsReportedAndLeavesEverySlotEmpty)
+{
+    FileEnv env;
+    TransferFunctionsDialog dlg;
+    dlg.m_presets[4] = MakePreset({{0, 1, 1, 1}}, {{0, 27}});
+    dlg.m_nCurPreset = 4;
+    const QString path = env.config(QStringLiteral("absent.xml"));
+    dlg.LoadPresetFile(path);
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].title, QStringLiteral("File Open Error"));
+    EXPECT_TRUE(env.messages[0].text.startsWith(QStringLiteral("Error: Cannot read file") + path + QStringLiteral(": ")));
+    EXPECT_TRUE(dlg.m_presets[4].colors.empty());
+    EXPECT_EQ(dlg.m_nCurPreset, 0);
+    // Empty slots build transparent black tables.
+    dlg.BuildTransferTables();
+    EXPECT_EQ(dlg.m_pColorTable[4][100], 0u);
+}
+
+TEST(PresetFile, FailedWriteIsReportedAndLeavesTheFileAlone)
+{
+    FileEnv env;
+    TransferFunctionsDialog dlg;
+    const QString path = env.config(QStringLiteral("no-such-folder/TransferFunction.xml"));
+    EXPECT_FALSE(dlg.SavePresetFile(path));
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].title, QStringLiteral("File Write Error"));
+    EXPECT_EQ(env.messages[0].text, QStringLiteral("Can not Save File: ") + path);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(PresetFile, FirstLoadInstallsTheShippedPresetsAndKeepsExistingOnes)
+{
+    FileEnv env;
+    TransferFunctionsDialog dlg;
+    env.app.m_fRange[0] = 1;
+    env.app.m_fRange[1] = 2;
+    dlg.LoadPresets();
+    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(env.app.m_fRange[0], -3660.0f);
+    EXPECT_EQ(env.app.m_fRange[1], 14000.0f);
+    EXPECT_NEAR(env.app.m_fPresetLevels[0], 279.54f, 0.01f);
+    const QString current = TransferFunctionsDialog::PresetFilePath();
+    const QString backup = TransferFunctionsDialog::BackupPresetFilePath();
+    EXPECT_EQ(current, env.config(QStringLiteral("TransferFunction.xml")));
+    EXPECT_EQ(backup, env.config(QStringLiteral("TransferFunctionBackup.xml")));
+    EXPECT_TRUE(QFile::exists(current));
+    EXPECT_TRUE(QFile::exists(backup));
+
+    // Every listed preset has points in ascending columns and an opaque top.
+    for (int i = 0; i <= 10; ++i) {
+        const TfPreset& p = dlg.m_presets[size_t(i)];
+        ASSERT_GE(p.colors.size(), 2u) << i;
+        ASSERT_GE(p.opacities.size(), 2u) << i;
+        for (size_t j = 1; j < p.colors.size(); ++j)
+            EXPECT_LE(p.colors[j - 1].cx, p.colors[j].cx) << i;
+        for (size_t j = 1; j < p.opacities.size(); ++j)
+            EXPECT_LE(p.opacities[j - 1].cx, p.opacities[j].cx) << i;
+        EXPECT_EQ(p.colors.back().cx, 650.0f) << i;
+    }
+    // The 2D presets are opaque grey ramps from black to white.
+    for (int slot : {8, 9, 10}) {
+        const std::vector<quint32>& t = dlg.m_pColorTable[size_t(slot)];
+        int last = -1;
+        for (int k = 0; k < TransferFunctionsDialog::TableWidth; ++k) {
+            EXPECT_EQ(Alpha(t[size_t(k)]), 255) << slot << " column " << k;
+            EXPECT_EQ(Red(t[size_t(k)]), Green(t[size_t(k)]));
+            EXPECT_EQ(Red(t[size_t(k)]), Blue(t[size_t(k)]));
+            // Single-precision interpolation may land one below a flat white run.
+            EXPECT_GE(Red(t[size_t(k)]), last - 1) << slot << " column " << k;
+            last = Red(t[size_t(k)]);
+        }
+        EXPECT_EQ(t.front(), 0xFF000000u) << slot;
+        EXPECT_EQ(t.back(), 0xFFFFFFFFu) << slot;
+    }
+
+    // A second load reads the file as it is now and never replaces it.
+    WriteText(current, "<Preset><Preset index=\"1\" ColorCount=\"1\" Color_0_cx=\"42\"/></Preset>");
+    dlg.LoadPresets();
+    EXPECT_EQ(dlg.m_presets[1].colors.size(), 1u);
+    EXPECT_TRUE(dlg.m_presets[0].colors.empty());
+    EXPECT_TRUE(ReadText(current).contains("42"));
+}
+
+TEST(PresetFile, ResetAsksAndOnYesTakesTheBackup)
+{
+    FileEnv env;
+    WriteText(env.config(QStringLiteral("TransferFunctionBackup.xml")),
+              "<Preset><Preset index=\"2\" ColorCount=\"1\" Color_0_cx=\"11\"/></Preset>");
+    TransferFunctionsDialog dlg;
+    dlg.m_presets[0] = MakePreset({{0, 1, 1, 1}}, {{0, 27}});
+
+    env.answer = QMessageBox::No;
+    dlg.ResetPresets();
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].kind, solvane::MessageKind::Question);
+    EXPECT_EQ(env.messages[0].title, QStringLiteral("Reset Preset"));
+    EXPECT_EQ(env.messages[0].text, QStringLiteral("Do you want to initialize preset?"));
+    EXPECT_EQ(dlg.m_presets[0].colors.size(), 1u);
+    EXPECT_EQ(dlg.m_bModified, 0);
+
+    env.answer = QMessageBox::Yes;
+    env.app.m_fRange[0] = 0;
+    dlg.ResetPresets();
+    EXPECT_TRUE(dlg.m_presets[0].colors.empty());
+    ASSERT_EQ(dlg.m_presets[2].colors.size(), 1u);
+    EXPECT_EQ(dlg.m_presets[2].colors[0].cx, 11.0f);
+    EXPECT_EQ(dlg.m_bModified, 1);
+    EXPECT_EQ(env.app.m_fRange[0], -3660.0f);
+    EXPECT_EQ(dlg.m_pColorTable[2].size(), size_t(TransferFunctionsDialog::TableWidth));
+}
+
+} // namespace
