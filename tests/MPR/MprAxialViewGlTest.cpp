@@ -56,7 +56,10 @@ protected:
             GTEST_SKIP() << "no GL device";
         env.app.m_strEffectFolder = solvane::test::effectDir();
         ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
-        // A grey scale until the transfer-function presets exist.
+        const QString first = studytest::WriteSeries(root, QStringLiteral("bands"), BandPhantom());
+        ASSERT_EQ(env.app.LoadStudyPath(first), 1);
+        // A linear grey scale in place of the shipped 2D preset, so the expected
+        // greys follow from the windowing alone.
         auto legend = env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
         gfx::LockedRect lr;
         ASSERT_TRUE(legend && legend->lockRect(&lr, 0));
@@ -65,8 +68,6 @@ protected:
         legend->unlockRect();
         env.app.m_pResources.setTexture(env.app.m_nTF2DPreset, std::move(legend));
 
-        const QString first = studytest::WriteSeries(root, QStringLiteral("bands"), BandPhantom());
-        ASSERT_EQ(env.app.LoadStudyPath(first), 1);
         env.app.m_nWorkspace = 0;
         manager = env.viewer->GetMPRManager();
         ASSERT_TRUE(manager);

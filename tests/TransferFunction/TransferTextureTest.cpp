@@ -107,6 +107,13 @@ TEST(TransferTextures, UpdatesRefillTheSameTextures)
     dlg->UpdateTransferTextures();
     ASSERT_NE(env.app.GetTFTexture(5), nullptr);
     EXPECT_EQ(GpuTexels(*env.app.m_pDevice, env.app.GetTFTexture(5))[0], 0xFF0A141Eu);
+
+    // A narrower texture left in the slot is replaced, not written past its end.
+    env.app.m_pResources.setTexture(5, env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8));
+    dlg->UpdateTransferTextures();
+    ASSERT_NE(env.app.GetTFTexture(5), nullptr);
+    EXPECT_EQ(env.app.GetTFTexture(5)->width(), W);
+    EXPECT_EQ(GpuTexels(*env.app.m_pDevice, env.app.GetTFTexture(5))[650], 0xFF0A141Eu);
 }
 
 TEST(TransferTextures, HuSliderMovesTheInnerPointsOfTheActive3DPreset)

@@ -228,6 +228,9 @@ void TransferFunctionsDialog::UpdateTransferTextures()
         if (table.size() != size_t(W))
             continue; // not built yet
         gfx::Texture2D* tex = app->m_pResources.texture(i);
+        // A texture of another size or format in the slot is replaced, never overrun.
+        if (tex && (tex->width() != W || tex->height() != 1 || tex->levelDesc().format != gfx::FMT_A8R8G8B8))
+            tex = nullptr;
         if (!tex) {
             std::unique_ptr<gfx::Texture2D> made = app->m_pDevice->createTexture(W, 1, gfx::FMT_A8R8G8B8);
             if (!made)

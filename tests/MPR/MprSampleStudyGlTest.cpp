@@ -1,0 +1,64 @@
+// The MPR work space as the user first sees it: the bundled sample study
+// opened, the shipped 2D preset and the settings' windowing, nothing installed
+// by the test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
+#include "fixtures/GlTestSupport.h"
+
+namespace {
+
+constexpr int kSize = 320;
+constexpr int kVoxels = 280; // the sample study is 280 x 280 x 200, anterior at row 0
+
+int Grey(const QImage& image, QPoint p)
+{
+    return qGray(image.pixel(p));
+}
+
+TEST(MprSampleStudy, AxialSliceShowsToothBrighterThanSoftTissueBrighterThanAir)
+{
+    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+    const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+    if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+        GTEST_SKIP() << "sample study not built";
+    studytest::StudyEnv env;
+    if (!env.deviceValid())
+        GTEST_SKIP() << "no GL device";
+    env.app.m_strEffectFolder = solvane::test::effectDir();
+    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+    ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+    env.app.m_nWorkspace = 0;
+
+    MPRAxialView* axial = env.viewer->GetMPRManager()->GetMPRWidget()->GetAxialView();
+    axial->setParent(nullptr);
+    axial->resize(kSize, kSize);
+    axial->show();
+    axial->RenderScene();
+    ASSERT_TRUE(axial->SwapChain());
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *axial->SwapChain());
+    ASSERT_FALSE(image.isNull());
+
+    // Voxel centres of the middle slice (z 100) on the screen's slice rectangle.
+    const QRect s = axial->SliceScreenRect();
+    ASSERT_GT(s.width(), 100);
+    auto at = [&](double x, double y) {
+        return QPoint(int(s.left() + (x + 0.5) / kVoxels * s.width()),
+                      int(s.top() + (y + 0.5) / kVoxels * s.height()));
+    };
+    const int tooth = Grey(image, at(146.8, 60.7)); // root of the front tooth, 1800 HU
+    const int soft = Grey(image, at(120, 150));     // 40 HU, off the plane lines
+    const int air = Grey(image, at(4, 4));          // -1000 HU, outside the head
+    EXPECT_GT(tooth, soft + 40);
+    EXPECT_GT(soft, air + 20);
+    EXPECT_LT(air, 40);
+}
+
+} // namespace
