@@ -9,6 +9,8 @@
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "fixtures/GlTestSupport.h"
@@ -59,6 +61,49 @@ TEST(MprSampleStudy, AxialSliceShowsToothBrighterThanSoftTissueBrighterThanAir)
     EXPECT_GT(tooth, soft + 40);
     EXPECT_GT(soft, air + 20);
     EXPECT_LT(air, 40);
+}
+
+// Each view turns its glyph with its own slice: the three corners must not
+// show one and the same picture.
+TEST(MprSampleStudy, EachSliceViewShowsItsOwnOrientationGlyph)
+{
+    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+    const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+    if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+        GTEST_SKIP() << "sample study not built";
+    studytest::StudyEnv env;
+    if (!env.deviceValid())
+        GTEST_SKIP() << "no GL device";
+    env.app.m_strEffectFolder = solvane::test::effectDir();
+    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+    ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+    env.app.m_nWorkspace = 0;
+
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* views[3] = {panel->GetAxialView(), panel->GetCoronalView(), panel->GetSagittalView()};
+    panel->m_bAxisHidden = true;
+    QImage corners[3];
+    for (int i = 0; i < 3; ++i) {
+        views[i]->setParent(nullptr);
+        views[i]->resize(kSize, kSize);
+        views[i]->show();
+        views[i]->m_fZoom *= 3; // the slice shrinks to the middle, the glyph keeps its size
+        views[i]->RenderScene();
+        ASSERT_TRUE(views[i]->SwapChain());
+        // The glyph and its letters sit in the bottom-right corner.
+        corners[i] = apptest::readImage(*env.app.m_pDevice, *views[i]->SwapChain())
+                         .copy(kSize - 70, kSize - 70, 70, 70);
+    }
+    auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 60 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(differing(corners[0], corners[1]), 20);
+    EXPECT_GT(differing(corners[0], corners[2]), 20);
+    EXPECT_GT(differing(corners[1], corners[2]), 20);
 }
 
 } // namespace

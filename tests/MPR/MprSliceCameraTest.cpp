@@ -225,12 +225,52 @@ TEST(MprSliceCamera, TiltingThePlaneTiltsTheGlyph)
     cam.m_fZoom = 10;
     s.frame(cam, 300, 300);
     const MiniAxisFrame before = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
-    // Turn the axial plane about x by a quarter of a right angle.
+    // Turn the axial plane about x by a quarter of a right angle, as a drag in
+    // another view does: the slice view follows the plane, the glyph with it.
     const gfx::Matrix tilt = gfx::MatrixRotationX(3.14159265f / 8);
+    for (Vec3& p : s.planes().m_outlineA[0])
+        p = gfx::Vec3TransformCoord(p, tilt);
     for (Vec3& p : s.planes().m_outlineB[0])
         p = gfx::Vec3TransformCoord(p, tilt);
+    s.frame(cam, 300, 300);
     const MiniAxisFrame after = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
-    EXPECT_NE(before.letters[4].rect, after.letters[4].rect);
+    EXPECT_NE(before.letters[1].rect, after.letters[1].rect); // "A" moves
+    EXPECT_NE(before.letters[5].rect, after.letters[5].rect); // "F" leaves the centre
+}
+
+} // namespace
+
+namespace {
+
+// Each letter of the glyph names the patient direction the slice shows on its
+// side: L along world +x, A along +y, H along +z, and the others opposite.
+TEST(MprSliceCamera, GlyphLettersPointWhereTheSliceShowsTheirDirection)
+{
+    const Vec3 directions[6] = {Vec3(0, -1, 0), Vec3(0, 1, 0), Vec3(1, 0, 0),
+                                Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
+    for (const auto constants : {MprAxialConstants, MprCoronalConstants, MprSagittalConstants}) {
+        SCOPED_TRACE(constants().plane);
+        Scene s;
+        MprSliceCamera cam(constants());
+        cam.m_fZoom = 10;
+        s.frame(cam, 300, 300);
+        const MiniAxisFrame f = cam.ComputeMiniAxis(s.planes().m_outlineB[constants().plane - 1], cam.m_matView);
+        float centre[2];
+        ASSERT_TRUE(cam.ProjectWithMatrix(std::array<double, 3>{0, 0, 0}.data(), centre, f.world * f.view * f.proj));
+        const QPointF origin = cam.WorldToScreen(s.renderer, Vec3(0, 0, 0));
+        int checked = 0;
+        for (int i = 0; i < 6; ++i) {
+            const QPointF shown = cam.WorldToScreen(s.renderer, directions[i]) - origin;
+            if (std::hypot(shown.x(), shown.y()) < 1.0)
+                continue; // seen end-on
+            const QPointF letter = QPointF(f.letters[size_t(i)].rect.center()) - QPointF(centre[0], centre[1]);
+            const double cosine = (shown.x() * letter.x() + shown.y() * letter.y())
+                                  / (std::hypot(shown.x(), shown.y()) * std::hypot(letter.x(), letter.y()));
+            EXPECT_GT(cosine, 0.95) << f.letters[size_t(i)].text.toStdString();
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+    }
 }
 
 } // namespace

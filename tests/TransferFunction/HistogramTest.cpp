@@ -177,13 +177,13 @@ TEST(DefaultPreset, SlotEightIsAGreyRampBetweenTheHistogramMarks)
             EXPECT_EQ(q.ox, q.cx);
             EXPECT_EQ(q.cy, 27.0f);
             EXPECT_EQ(q.oy, 27.0f);
-            EXPECT_EQ(q.opacity, 0.0f);
+            EXPECT_EQ(q.opacity, 1.0f);
         }
         EXPECT_EQ(env.dlg.m_presets[9].colors.size(), 1u);
     }
 }
 
-TEST(DefaultPreset, TablesFollowOnlyAtTheNextBuildAndEndTransparent)
+TEST(DefaultPreset, TablesFollowOnlyAtTheNextBuildAndStayOpaqueToTheEnd)
 {
     HistEnv env;
     env.dlg.m_presets[8] = MakePreset({{0, 255, 0, 0}, {650, 255, 0, 0}}, {{0, 27}, {650, 27, 1}});
@@ -197,9 +197,9 @@ TEST(DefaultPreset, TablesFollowOnlyAtTheNextBuildAndEndTransparent)
     EXPECT_EQ(t[0], 0xFF000000u);
     EXPECT_EQ(t[224], 0xFF7F7F7Fu); // halfway up the ramp to column 448
     EXPECT_EQ(t[500], 0xFFFFFFFFu);
-    // The opacity line is at the top, yet the last entry takes the stored 0.
-    EXPECT_EQ(t[650], 0x00FFFFFFu);
-    EXPECT_EQ(env.dlg.m_pOpacityTable[8][650], 0.0f);
+    // The brightest value keeps the ramp's white, opaque like the rest of the line.
+    EXPECT_EQ(t[650], 0xFFFFFFFFu);
+    EXPECT_EQ(env.dlg.m_pOpacityTable[8][650], 1.0f);
 }
 
 } // namespace

@@ -660,9 +660,9 @@ void MPRSliceView::DrawMiniAxis()
     if (!StudyLoaded() || !renderer || !renderer->GetMprPlaneSet() || !dev || !fx)
         return;
     const Vec3* outline = renderer->GetMprPlaneSet()->m_outlineB[Constants().plane - 1];
-    Matrix sliceView;
-    fx->getMatrix("matView", &sliceView);
-    const MiniAxisFrame f = m_camera.ComputeMiniAxis(outline, sliceView);
+    // The view's own slice view: by now the effect holds the pixel-space
+    // identity of the overlays, which would give every view the same glyph.
+    const MiniAxisFrame f = m_camera.ComputeMiniAxis(outline, m_matView);
     fx->setMatrix("matWorld", f.world);
     fx->setMatrix("matView", f.view);
     fx->setMatrix("matProj", f.proj);

@@ -176,18 +176,13 @@ bool MprSliceCamera::ProjectWithMatrix(const double point[3], float pixel[2], co
 MiniAxisFrame MprSliceCamera::ComputeMiniAxis(const Vec3 corners[3], const Matrix& sliceView) const
 {
     MiniAxisFrame f;
-    const Vec3 u = gfx::Vec3Normalize(corners[2] - corners[1]);
-    const Vec3 v = gfx::Vec3Normalize(corners[1] - corners[0]);
-    const Vec3 w = gfx::Vec3Normalize(gfx::Vec3Cross(u, corners[0] - corners[1]));
-    f.world = gfx::MatrixIdentity();
-    f.world._11 = v.x; f.world._12 = -u.x; f.world._13 = w.x;
-    f.world._21 = v.y; f.world._22 = -u.y; f.world._23 = w.y;
-    f.world._31 = v.z; f.world._32 = -u.z; f.world._33 = w.z;
-    // The slice view looks at the volume as the MPR camera turns it: without
-    // that turn the glyph would show the patient axes a quarter turn off.
-    Matrix turn = m_matWorld;
-    turn._41 = turn._42 = turn._43 = 0.0f;
-    f.world = f.world * turn;
+    (void)corners;
+    // The glyph's axes are the patient's, turned exactly as the slice's world
+    // points are (the MPR camera's turn, then the slice view), so each letter
+    // lies on the side where the slice shows that direction; a tilted plane
+    // tilts its slice view and with it the glyph.
+    f.world = m_matWorld;
+    f.world._41 = f.world._42 = f.world._43 = 0.0f;
 
     f.view = sliceView;
     f.view._41 = f.view._42 = f.view._43 = 0.0f;

@@ -339,7 +339,9 @@ void TransferFunctionsDialog::BuildDefaultPreset()
         TfOpacityPoint q;
         q.cx = q.ox = cx;
         q.cy = q.oy = float(OpacityTop);
-        q.opacity = 0.0f;
+        // Stored opaque like its row: the last table entry takes this value,
+        // and a 0 there made the study's brightest voxels vanish from the slices.
+        q.opacity = 1.0f;
         p.opacities.push_back(q);
     };
     bool low = false, high = false;
