@@ -38,7 +38,7 @@ class VolumeTexture;
 } // namespace gfx
 
 // Geometry, rescale and ranges of the loaded volume, on the one sampled grid:
-// dims are the stored volume's voxel counts, extent = spacing * (dims - 1).
+// dims are the stored volume's voxel counts, extent = spacing * dims.
 struct VolumeInfo
 {
     int dims[3] = {0, 0, 0};

@@ -117,7 +117,7 @@ static Vec3* labelPos(MeasurementRecord& r)
 }
 
 MeasureEngine::MeasureEngine(MeasureViewHost& host, WorkspaceTools& tools, int viewCode)
-    : m_host(host), m_tools(tools), m_nViewCode(viewCode)
+    : m_host(host), m_pTools(&tools), m_nViewCode(viewCode)
 {
 }
 
@@ -136,13 +136,13 @@ MeasurementRecord* MeasureEngine::CurrentRecord()
 
 bool MeasureEngine::OwnsRecordInProgress() const
 {
-    return m_tools.m_bAnnotationInProgress && m_tools.m_nAnnotationView == m_nViewCode;
+    return m_pTools->m_bAnnotationInProgress && m_pTools->m_nAnnotationView == m_nViewCode;
 }
 
 void MeasureEngine::FinishTool(bool resetPanel)
 {
-    m_tools.m_bAnnotationMode = false;
-    m_tools.m_bAnnotationInProgress = false;
+    m_pTools->m_bAnnotationMode = false;
+    m_pTools->m_bAnnotationInProgress = false;
     setToolActive(0);
     m_host.OnMeasureToolFinished(resetPanel);
 }
@@ -153,7 +153,7 @@ void MeasureEngine::RecordErased(int index)
         m_nEditingAnnotation = -1;
         // The record being drawn is gone: release the other views.
         if (OwnsRecordInProgress())
-            m_tools.m_bAnnotationInProgress = false;
+            m_pTools->m_bAnnotationInProgress = false;
     } else if (index < m_nEditingAnnotation) {
         --m_nEditingAnnotation;
     }
@@ -165,18 +165,18 @@ void MeasureEngine::RecordErased(int index)
 
 void MeasureEngine::CreateMeasurement(QPoint p)
 {
-    if (m_tools.m_bAnnotationInProgress) {
-        if (m_tools.m_nAnnotationView != m_nViewCode)
+    if (m_pTools->m_bAnnotationInProgress) {
+        if (m_pTools->m_nAnnotationView != m_nViewCode)
             return;
     } else {
-        m_tools.m_nAnnotationView = m_nViewCode;
+        m_pTools->m_nAnnotationView = m_nViewCode;
     }
-    if (!m_tools.m_bAnnotationMode || m_tools.m_bLineProfileMode)
+    if (!m_pTools->m_bAnnotationMode || m_pTools->m_bLineProfileMode)
         return;
     if (!m_host.SliceScreenRect().contains(p))
         return;
 
-    const int k = m_tools.m_nToolKind;
+    const int k = m_pTools->m_nToolKind;
     const Vec3 w = W(float(p.x()), float(p.y()));
 
     if (k == kMeasureText) {
@@ -193,7 +193,7 @@ void MeasureEngine::CreateMeasurement(QPoint p)
     if (!isOutlineKind(k))
         return;
 
-    if (!m_tools.m_bAnnotationInProgress) {
+    if (!m_pTools->m_bAnnotationInProgress) {
         MeasurementRecord r;
         r.m_nKind = k;
         std::vector<MeasurePoint>& pts = *MeasurePointsOf(r);
@@ -210,7 +210,7 @@ void MeasureEngine::CreateMeasurement(QPoint p)
             r.m_angle4.m_bFirstLineDone = 0;
         m_vecMeasurements.push_back(r);
         m_nEditingAnnotation = int(m_vecMeasurements.size()) - 1;
-        m_tools.m_bAnnotationInProgress = true;
+        m_pTools->m_bAnnotationInProgress = true;
         return;
     }
 
@@ -273,7 +273,7 @@ void MeasureEngine::CreateMeasurement(QPoint p)
 
 void MeasureEngine::TrackDrawingPoint(QPoint p)
 {
-    if (m_tools.m_nAnnotationView != m_nViewCode || !m_tools.m_bAnnotationMode || !m_tools.m_bAnnotationInProgress
+    if (m_pTools->m_nAnnotationView != m_nViewCode || !m_pTools->m_bAnnotationMode || !m_pTools->m_bAnnotationInProgress
         || m_vecMeasurements.empty() || !m_host.SliceScreenRect().contains(p))
         return;
     MeasurementRecord* cur = CurrentRecord();
@@ -328,10 +328,10 @@ void MeasureEngine::FinishAnnotation()
 {
     // Only the view drawing the record finishes it: the tool panel asks every
     // view, and an older record of the same kind here must stay as it is.
-    if (!m_tools.m_bAnnotationMode || !OwnsRecordInProgress())
+    if (!m_pTools->m_bAnnotationMode || !OwnsRecordInProgress())
         return;
     MeasurementRecord* cur = CurrentRecord();
-    if (!cur || cur->m_nKind != m_tools.m_nToolKind)
+    if (!cur || cur->m_nKind != m_pTools->m_nToolKind)
         return;
     if (cur->m_nKind == kMeasurePolygon) {
         std::vector<MeasurePoint>& pts = cur->m_polygon.m_points;
@@ -379,8 +379,8 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
         } else if (key == Qt::Key_Backspace) {
             text.chop(1);
         } else if (key == Qt::Key_Return || key == Qt::Key_Escape) {
-            m_tools.m_bAnnotationMode = false;
-            m_tools.m_bAnnotationInProgress = false;
+            m_pTools->m_bAnnotationMode = false;
+            m_pTools->m_bAnnotationInProgress = false;
             r.m_text.m_anchor.m_bActive = 0;
             m_host.OnTextEntryEnded();
             break;
@@ -392,7 +392,7 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
 
 bool MeasureEngine::ShowLineProfile(QPoint p)
 {
-    if (m_tools.m_bAnnotationMode || !m_tools.m_bLineProfileMode)
+    if (m_pTools->m_bAnnotationMode || !m_pTools->m_bLineProfileMode)
         return false;
     solvaneApp* app = GetApp();
     if (!app || !app->m_pVolume[0])
@@ -416,7 +416,7 @@ bool MeasureEngine::ShowLineProfile(QPoint p)
         dlg->exec();
     }
     m_vecLineProfilePoints.clear();
-    m_tools.m_bLineProfileMode = false;
+    m_pTools->m_bLineProfileMode = false;
     m_host.OnLineProfileClosed();
     return true;
 }
@@ -425,7 +425,7 @@ bool MeasureEngine::ShowLineProfile(QPoint p)
 
 void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
 {
-    if (m_tools.m_nAnnotationView != m_nViewCode || planePicked || m_tools.m_bLineProfileMode)
+    if (m_pTools->m_nAnnotationView != m_nViewCode || planePicked || m_pTools->m_bLineProfileMode)
         return;
     for (MeasurementRecord& r : m_vecMeasurements) {
         if (isOutlineKind(r.m_nKind)) {
@@ -462,7 +462,7 @@ void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
 
 void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
 {
-    if (m_tools.m_nAnnotationView != m_nViewCode || m_tools.m_bLineProfileMode || planePicked)
+    if (m_pTools->m_nAnnotationView != m_nViewCode || m_pTools->m_bLineProfileMode || planePicked)
         return;
     for (MeasurementRecord& r : m_vecMeasurements) {
         if (hasLabel(r.m_nKind)) {
@@ -492,7 +492,7 @@ void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
 
 void MeasureEngine::DragPickedPoints(QPoint p)
 {
-    if (m_tools.m_bAnnotationMode || !m_host.SliceScreenRect().contains(p))
+    if (m_pTools->m_bAnnotationMode || !m_host.SliceScreenRect().contains(p))
         return;
     const Vec3 w = W(float(p.x()), float(p.y()));
     for (MeasurementRecord& r : m_vecMeasurements) {
@@ -562,7 +562,7 @@ void MeasureEngine::DragPickedPoints(QPoint p)
 
 void MeasureEngine::DragPickedLabel(QPoint p, QPoint last)
 {
-    if (m_tools.m_bAnnotationMode || !m_host.SliceScreenRect().contains(p))
+    if (m_pTools->m_bAnnotationMode || !m_host.SliceScreenRect().contains(p))
         return;
     for (MeasurementRecord& r : m_vecMeasurements) {
         if (hasLabel(r.m_nKind) && *labelGrabbed(r)) {
@@ -611,7 +611,7 @@ void MeasureEngine::ClearAnnotations()
     m_vecMeasurements.clear();
     m_nEditingAnnotation = -1;
     if (OwnsRecordInProgress())
-        m_tools.m_bAnnotationInProgress = false;
+        m_pTools->m_bAnnotationInProgress = false;
 }
 
 // ---- drawing ----

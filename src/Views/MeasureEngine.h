@@ -47,6 +47,8 @@ class MeasureEngine
 {
 public:
     MeasureEngine(MeasureViewHost& host, WorkspaceTools& tools, int viewCode);
+    // The work space's tool state, once the work space exists.
+    void SetTools(WorkspaceTools& tools) { m_pTools = &tools; }
 
     std::vector<MeasurementRecord> m_vecMeasurements;
     int m_nEditingAnnotation = -1;
@@ -100,7 +102,7 @@ private:
     gfx::Vec3 W(float x, float y) const { return m_host.ScreenToWorld(x, y); }
 
     MeasureViewHost& m_host;
-    WorkspaceTools& m_tools;
+    WorkspaceTools* m_pTools;
     int m_nViewCode;
     bool m_bCurrentSectionOnly = false;
     float m_fSectionTolerance = 0.05f;

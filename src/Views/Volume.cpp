@@ -13,7 +13,9 @@ StudyGrid ComputeStudyGrid(const DcmtkVolumeReader& reader, int sampleStep)
     for (int axis = 0; axis < 3; ++axis) {
         g.dims[axis] = reader.m_nStoredDims[axis] / step;
         g.spacing[axis] = reader.m_fSpacing[axis];
-        g.extent[axis] = g.dims[axis] > 1 ? g.spacing[axis] * float(g.dims[axis] - 1) : 0.0f;
+        // The box spans the voxels' cells, so that texture and voxel lookups,
+        // which split it into dims cells, keep the study's spacing exactly.
+        g.extent[axis] = g.spacing[axis] * float(g.dims[axis]);
     }
     return g;
 }

@@ -19,7 +19,8 @@ static_assert(sizeof(SliceVertex) == 24, "SliceVertex is drawn as XYZ | TEX1 wit
 
 // The one sampled grid of a study: the stored volume's voxel counts divided
 // by the sample step, the reader's spacing (which already includes the step),
-// and extent = spacing * (dims - 1). Texture, renderers, plane set and every
+// and extent = spacing * dims (the box holds dims voxel cells, voxel centres
+// half a cell inside its faces). Texture, renderers, plane set and every
 // voxel lookup use it.
 struct StudyGrid
 {

@@ -141,7 +141,7 @@ TEST(AppObject, OneSampledGridFromTheReader)
                 EXPECT_EQ(g.dims[a], c.dims[a]) << "axis " << a;
             }
             EXPECT_NEAR(g.spacing[a], c.spacing[a], 1e-6) << "axis " << a;
-            EXPECT_NEAR(g.extent[a], g.spacing[a] * float(g.dims[a] - 1), 1e-6);
+            EXPECT_NEAR(g.extent[a], g.spacing[a] * float(g.dims[a]), 1e-6);
         }
         ViewCamera camera;
         solvane::Volume volume;

@@ -90,8 +90,8 @@ TEST(StudyEndToEnd, SampleStudyThroughTheFileDialogSurvivesADeviceLoss)
         EXPECT_EQ(app.m_studyInfo.patientName, "SAMPLE^PHANTOM");
         EXPECT_EQ(app.m_volumeInfo.dims[0], kSize);
         EXPECT_EQ(app.m_volumeInfo.dims[2], 200);
-        EXPECT_NEAR(app.m_volumeInfo.extent[0], 0.03f * (kSize - 1), 1e-4);
-        EXPECT_NEAR(app.m_pVolume[1]->m_vExtent.z, 0.03f * 199, 1e-4);
+        EXPECT_NEAR(app.m_volumeInfo.extent[0], 0.03f * kSize, 1e-4);
+        EXPECT_NEAR(app.m_pVolume[1]->m_vExtent.z, 0.03f * 200, 1e-4);
         expectTissues(app);
         // The implant catalogue is read at study load.
         EXPECT_FALSE(app.m_vecFixtureCatalog.empty());

@@ -103,7 +103,7 @@ TEST_P(StudyTexture, TexelsAndGridMatchThePhantom)
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(vi.dims[a], stored[a] / step) << "axis " << a;
         EXPECT_NEAR(vi.spacing[a], spacing[a], 1e-6) << "axis " << a;
-        EXPECT_NEAR(vi.extent[a], spacing[a] * float(vi.dims[a] - 1), 1e-5) << "axis " << a;
+        EXPECT_NEAR(vi.extent[a], spacing[a] * float(vi.dims[a]), 1e-5) << "axis " << a;
     }
     for (solvane::Volume* v : env.app.m_pVolume) {
         EXPECT_FLOAT_EQ(v->m_vDims.x, float(vi.dims[0]));

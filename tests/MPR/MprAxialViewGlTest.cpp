@@ -96,7 +96,7 @@ protected:
     float columnX(int i) const
     {
         const float e = env.app.m_volumeInfo.extent[0];
-        return (float(i) / float(env.app.m_volumeInfo.dims[0] - 1) - 0.5f) * e;
+        return ((float(i) + 0.5f) / float(env.app.m_volumeInfo.dims[0]) - 0.5f) * e;
     }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
     {
@@ -354,6 +354,46 @@ TEST_F(MprAxialGl, ALongPatientNameStaysInsideTheView)
     ASSERT_GE(rightmost, 0) << "no study text drawn";
     EXPECT_LE(rightmost, kSize - 10);
     EXPECT_LT(leftmost, kSize - 80); // the block moved left to make room
+}
+
+// The band edges lie 10 columns of 0.5 mm apart: a distance measured between
+// them where the screen shows them reads 5 mm.
+TEST_F(MprAxialGl, DistanceBetweenTheBandEdgesShownReadsTheirPhysicalSpacing)
+{
+    manager->GetMPRWidget()->m_bAxisHidden = true;
+    axial->RenderScene();
+    const QImage image = frame();
+    const int row = screenOf(Vec3(0, -0.25f * env.app.m_volumeInfo.extent[1], 0)).y();
+    const int air = at(image, screenOf(Vec3(columnX(5), 0, 0)).x(), row).r;
+    const int tissue = at(image, screenOf(Vec3(columnX(16), 0, 0)).x(), row).r;
+    const int bone = at(image, screenOf(Vec3(columnX(26), 0, 0)).x(), row).r;
+    ASSERT_LT(air + 20, tissue);
+    ASSERT_LT(tissue + 20, bone);
+    // Where the grey crosses half way between neighbouring bands.
+    int edge1 = -1, edge2 = -1;
+    for (int x = 1; x < kSize; ++x) {
+        const int g = at(image, x, row).r;
+        if (edge1 < 0 && g >= (air + tissue) / 2)
+            edge1 = x;
+        if (edge2 < 0 && g >= (tissue + bone) / 2)
+            edge2 = x;
+    }
+    ASSERT_GT(edge1, 0);
+    ASSERT_GT(edge2, edge1);
+
+    manager->SetToolDistance();
+    for (const int x : {edge1, edge2}) {
+        move(QPoint(x, row));
+        press(QPoint(x, row), Qt::LeftButton);
+        release(QPoint(x, row), Qt::LeftButton);
+    }
+    ASSERT_EQ(axial->m_vecMeasurements.size(), 1u);
+    const MeasurementRecord& r = axial->m_vecMeasurements[0];
+    ASSERT_EQ(r.m_distance.m_points.size(), 2u);
+    const float mm = gfx::Vec3Length(r.m_distance.m_points[1].m_vPos - r.m_distance.m_points[0].m_vPos) * 10;
+    const float mmPerPixel = 10 * axial->m_fZoom / float(kSize);
+    EXPECT_NEAR(mm, 5.0f, 2 * mmPerPixel);
+    EXPECT_FALSE(manager->m_bAnnotationMode); // the tool is spent
 }
 
 } // namespace

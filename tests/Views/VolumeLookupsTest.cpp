@@ -134,9 +134,10 @@ TEST(VolumeLookups, MarchFindsTheBallAsTheTextureShowsIt)
     solvane::Volume volume;
     const Vec3 start(-1, 0, 0), along(1, 0, 0);
     Vec3 hit(9, 9, 9);
-    // Ball 2024, air 24 in the texture; the box spans x -0.775 ... 0.775.
+    // Ball 2024, air 24 in the texture; the box spans x -0.8 ... 0.8 and the
+    // ball's surface lies 5 mm from its centre, where the first ball voxel's cell begins.
     ASSERT_TRUE(volume.MarchToThreshold(&start, &along, 1000, &hit));
-    EXPECT_NEAR(hit.x, -0.4f, 1e-4);
+    EXPECT_NEAR(hit.x, -0.5f, 1e-4);
     EXPECT_NEAR(hit.y, 0, 1e-6);
     EXPECT_TRUE(volume.MarchToThreshold(&start, &along, 2023, nullptr));
 

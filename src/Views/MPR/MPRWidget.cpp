@@ -41,6 +41,18 @@ solvaneApp* App() { return GetApp(); }
 
 } // namespace
 
+void MPRWidget::SetManager(MPRManager* manager)
+{
+    m_pManager = manager;
+    if (!manager)
+        return;
+    // The views were made before the manager was complete (it creates this
+    // panel first), so they learn its tool state here.
+    for (MPRSliceView* view : {static_cast<MPRSliceView*>(m_pAxialView), static_cast<MPRSliceView*>(m_pCoronalView),
+                               static_cast<MPRSliceView*>(m_pSagittalView)})
+        view->Measure().SetTools(*manager);
+}
+
 MPRWidget::MPRWidget(QWidget* parent)
     : QWidget(parent)
 {

@@ -42,7 +42,8 @@ public:
     void NotifyViewChanged(int, int) {}
 
     // The manager this panel belongs to; without one the main window's.
-    void SetManager(MPRManager* manager) { m_pManager = manager; }
+    // The panel's work space; its views' measurement tools follow its tool state.
+    void SetManager(MPRManager* manager);
     MPRManager* Manager() const;
     PieMenu* GetPieMenu() const { return m_pPieMenu; }
 
