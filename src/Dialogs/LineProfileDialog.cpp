@@ -122,7 +122,8 @@ bool LineProfileDialog::SampleAt(const Vec3& voxel, float* value) const
     const long long index = s[0] + dims[0] * (s[1] + static_cast<long long>(dims[1]) * s[2]);
     const float t = TextureValue(data->GetVoxel(int(index)), app->m_volumeInfo.rescaleSlope,
                                  app->m_volumeInfo.rescaleIntercept);
-    *value = std::trunc(t);
+    // Shown as Hounsfield units: the texture's scale less its 1024 shift.
+    *value = std::trunc(t) - 1024.0f;
     return true;
 }
 

@@ -265,10 +265,12 @@ void MeasureDrawer::DrawRoiStatistics(const MeasurementRecord& r)
     const Vec3 corners[4] = {c[0].m_vPos, c[1].m_vPos, c[2].m_vPos, c[3].m_vPos};
     float stats[4] = {0, 0, 0, 0};
     if (m_host.ComputeRoiStatistics(corners, stats)) {
+        // The statistics come on the texture's scale (HU + 1024); the label shows HU.
+        constexpr float kShift = 1024.0f;
         Label(r.m_rect.m_vLabelPos,
-              {QStringLiteral("Average : %1").arg(number(stats[0], 1)),
-               QStringLiteral("Minimum : %1").arg(number(stats[1], 1)),
-               QStringLiteral("Maximum : %1").arg(number(stats[2], 1)),
+              {QStringLiteral("Average : %1").arg(number(stats[0] - kShift, 1)),
+               QStringLiteral("Minimum : %1").arg(number(stats[1] - kShift, 1)),
+               QStringLiteral("Maximum : %1").arg(number(stats[2] - kShift, 1)),
                QStringLiteral("Std : %1").arg(number(stats[3], 1))},
               r.m_rect.m_bLabelGrabbed != 0);
     }

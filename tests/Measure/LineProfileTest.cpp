@@ -27,6 +27,12 @@ int truth(int x, int y, int z)
     return 1000 + x + 10 * y + 100 * z;
 }
 
+// What the profile shows of that voxel: Hounsfield units.
+int hu(int x, int y, int z)
+{
+    return truth(x, y, z) - 1024;
+}
+
 // A 10 x 8 x 6 volume of known values in the program's one reader, 1 cm voxels.
 struct Profile : measure_test::EngineFixture
 {
@@ -70,12 +76,12 @@ TEST_F(Profile, SamplesEvenlyFromStartToEnd)
     d.CalcDataValue();
     for (int k = 0; k < LineProfileDialog::kSamples; ++k) {
         const float t = float(k) / 99.0f;
-        EXPECT_EQ(d.m_fValues[k], float(truth(int(9.0f * t), 2, 3))) << k;
+        EXPECT_EQ(d.m_fValues[k], float(hu(int(9.0f * t), 2, 3))) << k;
     }
-    EXPECT_EQ(d.m_fValues[0], float(truth(0, 2, 3)));
-    EXPECT_EQ(d.m_fValues[99], float(truth(9, 2, 3)));
-    EXPECT_EQ(d.m_fMin, float(truth(0, 2, 3)));
-    EXPECT_EQ(d.m_fMax, float(truth(9, 2, 3)));
+    EXPECT_EQ(d.m_fValues[0], float(hu(0, 2, 3)));
+    EXPECT_EQ(d.m_fValues[99], float(hu(9, 2, 3)));
+    EXPECT_EQ(d.m_fMin, float(hu(0, 2, 3)));
+    EXPECT_EQ(d.m_fMax, float(hu(9, 2, 3)));
     EXPECT_EQ(d.m_bHistogram, 0);
 }
 
@@ -85,12 +91,12 @@ TEST_F(Profile, DiagonalLineAndCoincidentEnds)
     d.m_vStart = Vec3(0, 0, 0);
     d.m_vEnd = Vec3(9, 7, 5);
     d.CalcDataValue();
-    EXPECT_EQ(d.m_fValues[50], float(truth(int(9 * (50 / 99.0f)), int(7 * (50 / 99.0f)), int(5 * (50 / 99.0f)))));
-    EXPECT_EQ(d.m_fMax, float(truth(9, 7, 5)));
+    EXPECT_EQ(d.m_fValues[50], float(hu(int(9 * (50 / 99.0f)), int(7 * (50 / 99.0f)), int(5 * (50 / 99.0f)))));
+    EXPECT_EQ(d.m_fMax, float(hu(9, 7, 5)));
 
     d.m_vStart = d.m_vEnd = Vec3(4, 5, 1);
     d.CalcDataValue();
-    EXPECT_EQ(values(d), std::vector<float>(100, float(truth(4, 5, 1))));
+    EXPECT_EQ(values(d), std::vector<float>(100, float(hu(4, 5, 1))));
     EXPECT_EQ(d.m_fMin, d.m_fMax);
 }
 
@@ -101,7 +107,7 @@ TEST_F(Profile, RescaleIsApplied)
     LineProfileDialog d;
     d.m_vStart = d.m_vEnd = Vec3(3, 1, 2);
     d.CalcDataValue();
-    EXPECT_EQ(d.m_fValues[0], float(truth(3, 1, 2) * 2 - 1000 + 1024));
+    EXPECT_EQ(d.m_fValues[0], float(truth(3, 1, 2) * 2 - 1000));
 }
 
 // With a sample step of 2 the end points are on the sampled grid; the
@@ -116,8 +122,8 @@ TEST_F(Profile, SampleStepTwoReadsTheStoredGrid)
     d.m_vStart = Vec3(1, 1, 1);
     d.m_vEnd = Vec3(4, 1, 2);
     d.CalcDataValue();
-    EXPECT_EQ(d.m_fValues[0], float(truth(2, 2, 2)));
-    EXPECT_EQ(d.m_fValues[99], float(truth(8, 2, 4)));
+    EXPECT_EQ(d.m_fValues[0], float(hu(2, 2, 2)));
+    EXPECT_EQ(d.m_fValues[99], float(hu(8, 2, 4)));
 }
 
 // Ends outside the volume read the nearest voxel inside it, never past the buffer.
@@ -127,8 +133,8 @@ TEST_F(Profile, EndsOutsideTheVolumeStayInside)
     d.m_vStart = Vec3(-3, -1, 0);
     d.m_vEnd = Vec3(50, 40, 30);
     d.CalcDataValue();
-    EXPECT_EQ(d.m_fValues[0], float(truth(0, 0, 0)));
-    EXPECT_EQ(d.m_fValues[99], float(truth(9, 7, 5)));
+    EXPECT_EQ(d.m_fValues[0], float(hu(0, 0, 0)));
+    EXPECT_EQ(d.m_fValues[99], float(hu(9, 7, 5)));
 }
 
 TEST_F(Profile, NoStudyGivesAFlatZeroProfile)
@@ -169,8 +175,8 @@ TEST_F(Profile, GraphLabelsCurveAndReadout)
     auto [texts, lines] = render(QPoint(0, 0));
     EXPECT_EQ(d.m_rcGraph, QRect(QPoint(50, 30), QPoint(701, 261)));
     ASSERT_EQ(texts.size(), 8u + 10u + 2u);
-    EXPECT_EQ(texts[0].text, "1329"); // the top line shows the maximum
-    EXPECT_EQ(texts[7].text, "1320");
+    EXPECT_EQ(texts[0].text, "305"); // the top line shows the maximum
+    EXPECT_EQ(texts[7].text, "296");
     EXPECT_EQ(texts[8].text, "0.0");
     EXPECT_EQ(texts[17].text, "18.0");
     EXPECT_EQ(texts[18].text, "[H.U.]");
@@ -186,7 +192,7 @@ TEST_F(Profile, GraphLabelsCurveAndReadout)
 
     // The read-out, on the graph's border pixels included.
     struct Case { QPoint mouse; const char* text; };
-    const Case cases[] = {{QPoint(50, 30), "Dis : 0.0, H.U. : 1329.0"}, {QPoint(701, 261), "Dis : 18.0, H.U. : 1320.0"}};
+    const Case cases[] = {{QPoint(50, 30), "Dis : 0.0, H.U. : 305.0"}, {QPoint(701, 261), "Dis : 18.0, H.U. : 296.0"}};
     for (const Case& c : cases) {
         auto [t, l] = render(c.mouse);
         ASSERT_EQ(t.size(), 21u);
@@ -279,8 +285,8 @@ TEST_F(ProfileTool, SecondPressRunsTheDialogOnTheMeasuredLine)
     });
     EXPECT_TRUE(engine.ShowLineProfile(QPoint(132, 64)));
     ASSERT_EQ(seen.size(), 100u);
-    EXPECT_EQ(seen.front(), float(truth(0, 2, 3)));
-    EXPECT_EQ(seen.back(), float(truth(9, 2, 3)));
+    EXPECT_EQ(seen.front(), float(hu(0, 2, 3)));
+    EXPECT_EQ(seen.back(), float(hu(9, 2, 3)));
     EXPECT_FLOAT_EQ(distance, 9.5f);
 
     // Closed, deleted, and the tool starts again from no point.

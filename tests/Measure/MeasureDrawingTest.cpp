@@ -177,7 +177,8 @@ TEST_F(Drawing, RectangleShowsFourStatisticsLines)
     const std::vector<Vec3> outline = verticesOf(d[0]);
     EXPECT_EQ(outline.front(), outline.back());
     ASSERT_EQ(host.texts.size(), 4u);
-    const char* expect[4] = {"Average : 1012.3", "Minimum : -3.0", "Maximum : 2048.0", "Std : 12.3"};
+    // The host's figures are on the texture's scale; the label reads HU.
+    const char* expect[4] = {"Average : -11.7", "Minimum : -1027.0", "Maximum : 1024.0", "Std : 12.3"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(host.texts[size_t(i)].text, expect[i]);
         EXPECT_EQ(host.texts[size_t(i)].rect, QRect(220, 90 + 12 * i, 30, 20));
