@@ -11,6 +11,7 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "fixtures/GlTestSupport.h"
@@ -104,6 +105,35 @@ TEST(MprSampleStudy, EachSliceViewShowsItsOwnOrientationGlyph)
     EXPECT_GT(differing(corners[0], corners[1]), 20);
     EXPECT_GT(differing(corners[0], corners[2]), 20);
     EXPECT_GT(differing(corners[1], corners[2]), 20);
+}
+
+// The first study of a session: the 3D view shows the volume, not an empty
+// background, without the user resetting its camera.
+TEST(MprSampleStudy, VolumeViewShowsTheFirstStudy)
+{
+    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+    const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+    if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+        GTEST_SKIP() << "sample study not built";
+    studytest::StudyEnv env;
+    if (!env.deviceValid())
+        GTEST_SKIP() << "no GL device";
+    env.app.m_strEffectFolder = solvane::test::effectDir();
+    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+    ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+    env.app.m_nWorkspace = 0;
+
+    MPRVolumeView* view = env.viewer->GetMPRManager()->GetMPRWidget()->GetVolumeView();
+    view->setParent(nullptr);
+    view->resize(kSize, kSize);
+    view->show();
+    view->Render(false);
+    ASSERT_TRUE(view->SwapChain());
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+    const QColor centre = image.pixelColor(kSize / 2, kSize / 2);
+    const QColor corner = image.pixelColor(2, 2);
+    // The head fills the middle; the corner keeps the dark background.
+    EXPECT_GT(centre.red(), corner.red() + 60);
 }
 
 } // namespace

@@ -31,6 +31,9 @@ MPRVolumeView::MPRVolumeView(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
+    // The first study finds the camera at its home position (a study close resets it again).
+    if (ViewCamera* camera = MprCamera())
+        camera->Reset(nullptr, 15);
     InitDevice();
 }
 
