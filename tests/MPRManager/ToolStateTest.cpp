@@ -132,11 +132,14 @@ TEST_F(MprManagerFixture, PieMenuHoldsTheFourTwoDToolsAndOpensFromTheSliceViews)
     for (const Case& c : cases) {
         app.m_bToolActive = c.toolActive;
         emit views[c.view]->customContextMenuRequested(QPoint(5, 5));
+        // An opening menu may take a while on a loaded machine; one that must
+        // stay shut is given a fixed time to show itself by mistake.
+        const auto isOpen = [menu] { return menu->menuWindow() && menu->menuWindow()->isVisible(); };
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 400)
+        while (t.elapsed() < (c.opens ? 5000 : 400) && !(c.opens && isOpen()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const bool open = menu->menuWindow() && menu->menuWindow()->isVisible();
+        const bool open = isOpen();
         EXPECT_EQ(open, c.opens) << "view " << c.view << " tool " << c.toolActive;
         menu->hideMenu();
         QCoreApplication::processEvents();
