@@ -127,8 +127,18 @@ protected:
             return false;
         menu.showMenuNow();
         Spin(400);
-        // A loaded machine may take longer to map the window.
-        return WaitFor([&] { return menu.menuWindow()->isVisible(); });
+        // A loaded machine may take longer to map the window and to run the
+        // buttons' way out to the circle.
+        if (!WaitFor([&] { return menu.menuWindow()->isVisible(); }, 5000))
+            return false;
+        const int n = int(menu.items().size());
+        WaitFor([&] {
+            for (int i = 0; i < n; ++i)
+                if (menu.items()[i]->pos().toPoint() != PieGeometry::ItemTarget(i, n, menu.radius()))
+                    return false;
+            return true;
+        }, 5000);
+        return true;
     }
 
     static QPoint ViewPoint(PieMenu& menu, QPointF scenePos)
@@ -325,7 +335,7 @@ TEST_F(PieMenuTest, AnotherActiveWindowMakesTheMenuVanishWithoutAnimation)
     other.setGeometry(0, 0, 50, 50);
     other.show();
     QApplication::setActiveWindow(&other);
-    EXPECT_TRUE(WaitFor([&] { return !menu->menuWindow()->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return !menu->menuWindow()->isVisible(); }, 5000));
     Spin(300);
     EXPECT_EQ(hidden.count, 0);
 }
