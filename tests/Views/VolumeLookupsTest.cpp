@@ -167,7 +167,7 @@ TEST(VolumeLookups, StepTwoMarchReadsTheSampledStoredVoxels)
     ASSERT_TRUE(s.load(spec)) << qPrintable(LoadedStudy::reader()->lastError());
     s.app.m_nSampleStep = 2;
     const int dims[3] = {8, 8, 4};
-    const float extent[3] = {0.7f, 0.7f, 0.3f};
+    const float extent[3] = {0.8f, 0.8f, 0.4f}; // 0.1 cm per sample
     for (int a = 0; a < 3; ++a) {
         s.app.m_volumeInfo.dims[a] = dims[a];
         s.app.m_volumeInfo.extent[a] = extent[a];
