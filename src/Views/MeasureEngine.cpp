@@ -447,17 +447,24 @@ void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
                 }
             }
         } else if (r.m_nKind == kMeasureText) {
-            clearTextFlags(m_vecMeasurements);
-            if (hitsText(m_host.WorldToScreen(r.m_text.m_anchor.m_vPos), r.m_text.m_strText, p)) {
-                r.m_text.m_anchor.m_bActive = 1;
-                r.m_text.m_anchor.m_bDragging = 1;
-                r.m_bSelected = 1;
-                m_bMeasurementPicked = 1;
+            if (PickText(r, p))
                 return;
-            }
             m_bMeasurementPicked = 0;
         }
     }
+}
+
+bool MeasureEngine::PickText(MeasurementRecord& r, QPoint p)
+{
+    // Only one text is edited or dragged at a time: a press on texts first lets all go.
+    clearTextFlags(m_vecMeasurements);
+    if (!hitsText(m_host.WorldToScreen(r.m_text.m_anchor.m_vPos), r.m_text.m_strText, p))
+        return false;
+    r.m_text.m_anchor.m_bActive = 1;
+    r.m_text.m_anchor.m_bDragging = 1;
+    r.m_bSelected = 1;
+    m_bMeasurementPicked = 1;
+    return true;
 }
 
 void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
@@ -476,14 +483,8 @@ void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
             }
             *labelGrabbed(r) = 0;
         } else if (r.m_nKind == kMeasureText) {
-            clearTextFlags(m_vecMeasurements);
-            if (hitsText(m_host.WorldToScreen(r.m_text.m_anchor.m_vPos), r.m_text.m_strText, p)) {
-                r.m_text.m_anchor.m_bActive = 1;
-                r.m_text.m_anchor.m_bDragging = 1;
-                r.m_bSelected = 1;
-                m_bMeasurementPicked = 1;
+            if (PickText(r, p))
                 return;
-            }
         }
     }
 }

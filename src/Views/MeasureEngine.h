@@ -99,6 +99,8 @@ private:
     // Keeps m_nEditingAnnotation pointing at its record after index was erased.
     void RecordErased(int index);
     bool OwnsRecordInProgress() const;
+    // Clears every text's edit and drag flags, then picks r's text box under p.
+    bool PickText(MeasurementRecord& r, QPoint p);
     gfx::Vec3 W(float x, float y) const { return m_host.ScreenToWorld(x, y); }
 
     MeasureViewHost& m_host;
