@@ -703,23 +703,9 @@ void MainToolManager::ClearGroupFlags()
 
 namespace {
 
-void ArmKind(PanoramaManager* p, int kind)
-{
-    switch (kind) {
-    case 8: p->SetToolDistance(); break;
-    case 0: p->SetToolArrow(); break;
-    case 2: p->SetToolCircle(); break;
-    case 1: p->SetToolRect(); break;
-    case 11: p->SetToolLineProfile(); break;
-    case 3: p->SetToolPolygon(); break;
-    case 4: p->SetToolLines(); break;
-    case 5: p->SetToolAngle3Point(); break;
-    case 7: p->SetToolText(); break;
-    default: break;
-    }
-}
-
-void ArmKind(MPRManager* m, int kind)
+// Both managers offer the same setters (the MPR manager's hide the shared ones).
+template <class Manager>
+void ArmKind(Manager* m, int kind)
 {
     switch (kind) {
     case 8: m->SetToolDistance(); break;

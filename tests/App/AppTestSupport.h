@@ -50,23 +50,6 @@ struct Rgb
 };
 
 // The back buffer's pixel at (x, y), read through an off-screen surface as the views do.
-inline Rgb readPixel(gfx::Device& device, gfx::SwapChain& chain, int x, int y)
-{
-    gfx::Surface* back = chain.getBackBuffer(0);
-    const gfx::SurfaceDesc d = back->desc();
-    auto copy = device.createOffscreenPlainSurface(d.width, d.height, d.format);
-    Rgb px;
-    if (!copy || !device.getRenderTargetData(back, copy.get()))
-        return px;
-    gfx::LockedRect lr;
-    if (!copy->lockRect(&lr, gfx::LOCK_READONLY))
-        return px;
-    const unsigned char* p = static_cast<const unsigned char*>(lr.bits) + size_t(y) * lr.pitch + size_t(x) * 4;
-    px = {p[2], p[1], p[0]}; // BGRA in memory
-    copy->unlockRect();
-    return px;
-}
-
 // The whole back buffer at once, for tests that scan many pixels.
 inline QImage readImage(gfx::Device& device, gfx::SwapChain& chain)
 {
@@ -84,6 +67,15 @@ inline QImage readImage(gfx::Device& device, gfx::SwapChain& chain)
                size_t(image.width()) * 4); // BGRA bytes are RGB32's layout
     copy->unlockRect();
     return image;
+}
+
+inline Rgb readPixel(gfx::Device& device, gfx::SwapChain& chain, int x, int y)
+{
+    const QImage image = readImage(device, chain);
+    if (image.isNull())
+        return Rgb();
+    const QRgb c = image.pixel(x, y);
+    return {qRed(c), qGreen(c), qBlue(c)};
 }
 
 } // namespace apptest

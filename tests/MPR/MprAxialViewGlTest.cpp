@@ -268,7 +268,7 @@ TEST_F(MprAxialGl, PlaneLinesInTheirColoursAndTheOrientationLetters)
     EXPECT_NEAR(coronal.b, 27, 12);
 
     // The letters the glyph shows carry the text colour; the hidden one leaves its place dark.
-    const MiniAxisFrame f = axial->Camera().ComputeMiniAxis(planes().m_outlineB[0], axial->m_matView);
+    const MiniAxisFrame f = axial->Camera().ComputeMiniAxis();
     const QImage image = frame();
     int visibleLit = 0;
     for (const MiniAxisLetter& letter : f.letters) {

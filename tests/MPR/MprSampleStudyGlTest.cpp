@@ -26,21 +26,32 @@ int Grey(const QImage& image, QPoint p)
     return qGray(image.pixel(p));
 }
 
-TEST(MprSampleStudy, AxialSliceShowsToothBrighterThanSoftTissueBrighterThanAir)
+// The bundled sample study opened in the MPR work space, as after the file dialog.
+class MprSampleStudy : public ::testing::Test
 {
-    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
-    const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
-    if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
-        GTEST_SKIP() << "sample study not built";
-    studytest::StudyEnv env;
-    if (!env.deviceValid())
-        GTEST_SKIP() << "no GL device";
-    env.app.m_strEffectFolder = solvane::test::effectDir();
-    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
-    ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
-    env.app.m_nWorkspace = 0;
+protected:
+    void SetUp() override
+    {
+        const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+        const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+        if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+            GTEST_SKIP() << "sample study not built";
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+        env.app.m_nWorkspace = 0;
+    }
 
-    MPRAxialView* axial = env.viewer->GetMPRManager()->GetMPRWidget()->GetAxialView();
+    MPRWidget* panel() { return env.viewer->GetMPRManager()->GetMPRWidget(); }
+
+    studytest::StudyEnv env;
+};
+
+TEST_F(MprSampleStudy, AxialSliceShowsToothBrighterThanSoftTissueBrighterThanAir)
+{
+    MPRAxialView* axial = panel()->GetAxialView();
     axial->setParent(nullptr);
     axial->resize(kSize, kSize);
     axial->show();
@@ -66,23 +77,10 @@ TEST(MprSampleStudy, AxialSliceShowsToothBrighterThanSoftTissueBrighterThanAir)
 
 // Each view turns its glyph with its own slice: the three corners must not
 // show one and the same picture.
-TEST(MprSampleStudy, EachSliceViewShowsItsOwnOrientationGlyph)
+TEST_F(MprSampleStudy, EachSliceViewShowsItsOwnOrientationGlyph)
 {
-    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
-    const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
-    if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
-        GTEST_SKIP() << "sample study not built";
-    studytest::StudyEnv env;
-    if (!env.deviceValid())
-        GTEST_SKIP() << "no GL device";
-    env.app.m_strEffectFolder = solvane::test::effectDir();
-    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
-    ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
-    env.app.m_nWorkspace = 0;
-
-    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
-    MPRSliceView* views[3] = {panel->GetAxialView(), panel->GetCoronalView(), panel->GetSagittalView()};
-    panel->m_bAxisHidden = true;
+    MPRSliceView* views[3] = {panel()->GetAxialView(), panel()->GetCoronalView(), panel()->GetSagittalView()};
+    panel()->m_bAxisHidden = true;
     QImage corners[3];
     for (int i = 0; i < 3; ++i) {
         views[i]->setParent(nullptr);
@@ -109,21 +107,9 @@ TEST(MprSampleStudy, EachSliceViewShowsItsOwnOrientationGlyph)
 
 // The first study of a session: the 3D view shows the volume, not an empty
 // background, without the user resetting its camera.
-TEST(MprSampleStudy, VolumeViewShowsTheFirstStudy)
+TEST_F(MprSampleStudy, VolumeViewShowsTheFirstStudy)
 {
-    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
-    const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
-    if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
-        GTEST_SKIP() << "sample study not built";
-    studytest::StudyEnv env;
-    if (!env.deviceValid())
-        GTEST_SKIP() << "no GL device";
-    env.app.m_strEffectFolder = solvane::test::effectDir();
-    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
-    ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
-    env.app.m_nWorkspace = 0;
-
-    MPRVolumeView* view = env.viewer->GetMPRManager()->GetMPRWidget()->GetVolumeView();
+    MPRVolumeView* view = panel()->GetVolumeView();
     view->setParent(nullptr);
     view->resize(kSize, kSize);
     view->show();

@@ -181,7 +181,7 @@ TEST(MprSliceCamera, GlyphSitsBottomRightAtOneScaleAndHidesTheFarLetter)
         MprSliceCamera cam(MprAxialConstants());
         cam.m_fZoom = 10;
         s.frame(cam, size.width(), size.height());
-        const MiniAxisFrame f = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
+        const MiniAxisFrame f = cam.ComputeMiniAxis();
         ASSERT_EQ(f.letters.size(), 6u);
         // Centre at (0.9, -0.8) in device coordinates.
         const gfx::Vec3 centre = gfx::Vec3TransformCoord(Vec3(0, 0, 0), f.world * f.view * f.proj);
@@ -224,7 +224,7 @@ TEST(MprSliceCamera, TiltingThePlaneTiltsTheGlyph)
     MprSliceCamera cam(MprAxialConstants());
     cam.m_fZoom = 10;
     s.frame(cam, 300, 300);
-    const MiniAxisFrame before = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
+    const MiniAxisFrame before = cam.ComputeMiniAxis();
     // Turn the axial plane about x by a quarter of a right angle, as a drag in
     // another view does: the slice view follows the plane, the glyph with it.
     const gfx::Matrix tilt = gfx::MatrixRotationX(3.14159265f / 8);
@@ -233,7 +233,7 @@ TEST(MprSliceCamera, TiltingThePlaneTiltsTheGlyph)
     for (Vec3& p : s.planes().m_outlineB[0])
         p = gfx::Vec3TransformCoord(p, tilt);
     s.frame(cam, 300, 300);
-    const MiniAxisFrame after = cam.ComputeMiniAxis(s.planes().m_outlineB[0], cam.m_matView);
+    const MiniAxisFrame after = cam.ComputeMiniAxis();
     EXPECT_NE(before.letters[1].rect, after.letters[1].rect); // "A" moves
     EXPECT_NE(before.letters[5].rect, after.letters[5].rect); // "F" leaves the centre
 }
@@ -254,7 +254,7 @@ TEST(MprSliceCamera, GlyphLettersPointWhereTheSliceShowsTheirDirection)
         MprSliceCamera cam(constants());
         cam.m_fZoom = 10;
         s.frame(cam, 300, 300);
-        const MiniAxisFrame f = cam.ComputeMiniAxis(s.planes().m_outlineB[constants().plane - 1], cam.m_matView);
+        const MiniAxisFrame f = cam.ComputeMiniAxis();
         float centre[2];
         ASSERT_TRUE(cam.ProjectWithMatrix(std::array<double, 3>{0, 0, 0}.data(), centre, f.world * f.view * f.proj));
         const QPointF origin = cam.WorldToScreen(s.renderer, Vec3(0, 0, 0));

@@ -99,7 +99,7 @@ static_assert(sizeof(TexVertex) == 20, "filter vertices are XYZ | TEX1");
 MPRSliceView::MPRSliceView(const MprSliceConstants& constants, QWidget* parent)
     : QWidget(parent),
       m_camera(constants),
-      m_measure(*this, FindTools(parent) ? *FindTools(parent) : m_ownTools, constants.viewCode)
+      m_measure(*this, m_ownTools, constants.viewCode)
 {
     InitDevice();
     setAttribute(Qt::WA_PaintOnScreen);
@@ -109,17 +109,6 @@ MPRSliceView::MPRSliceView(const MprSliceConstants& constants, QWidget* parent)
 }
 
 MPRSliceView::~MPRSliceView() = default;
-
-WorkspaceTools* MPRSliceView::FindTools(QWidget* parent)
-{
-    for (QObject* o = parent; o; o = o->parent()) {
-        if (MPRManager* m = qobject_cast<MPRManager*>(o))
-            return m;
-    }
-    if (g_pViewer && g_pViewer->GetMPRManager())
-        return g_pViewer->GetMPRManager();
-    return nullptr;
-}
 
 MPRManager* MPRSliceView::Manager() const
 {
@@ -659,10 +648,9 @@ void MPRSliceView::DrawMiniAxis()
     gfx::Effect* fx = MainEffect();
     if (!StudyLoaded() || !renderer || !renderer->GetMprPlaneSet() || !dev || !fx)
         return;
-    const Vec3* outline = renderer->GetMprPlaneSet()->m_outlineB[Constants().plane - 1];
-    // The view's own slice view: by now the effect holds the pixel-space
+    // From the view's own slice view: by now the effect holds the pixel-space
     // identity of the overlays, which would give every view the same glyph.
-    const MiniAxisFrame f = m_camera.ComputeMiniAxis(outline, m_matView);
+    const MiniAxisFrame f = m_camera.ComputeMiniAxis();
     fx->setMatrix("matWorld", f.world);
     fx->setMatrix("matView", f.view);
     fx->setMatrix("matProj", f.proj);

@@ -173,7 +173,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static WorkspaceTools* FindTools(QWidget* parent);
     MPRManager* Manager() const;
     MPRWidget* Panel() const;
     bool StudyLoaded() const;
@@ -190,7 +189,7 @@ private:
     std::unique_ptr<gfx::LineDrawer> m_pLine;
     std::unique_ptr<gfx::Texture2D> m_pReadBackTexture;
 
-    // Tool state of a view made without a work space (tests, the crop dialog's first layout).
+    // Tool state until the panel hands the view its work space's (MPRWidget::SetManager).
     WorkspaceTools m_ownTools{false};
 
 public:

@@ -173,10 +173,9 @@ bool MprSliceCamera::ProjectWithMatrix(const double point[3], float pixel[2], co
     return true;
 }
 
-MiniAxisFrame MprSliceCamera::ComputeMiniAxis(const Vec3 corners[3], const Matrix& sliceView) const
+MiniAxisFrame MprSliceCamera::ComputeMiniAxis() const
 {
     MiniAxisFrame f;
-    (void)corners;
     // The glyph's axes are the patient's, turned exactly as the slice's world
     // points are (the MPR camera's turn, then the slice view), so each letter
     // lies on the side where the slice shows that direction; a tilted plane
@@ -184,7 +183,7 @@ MiniAxisFrame MprSliceCamera::ComputeMiniAxis(const Vec3 corners[3], const Matri
     f.world = m_matWorld;
     f.world._41 = f.world._42 = f.world._43 = 0.0f;
 
-    f.view = sliceView;
+    f.view = m_matView;
     f.view._41 = f.view._42 = f.view._43 = 0.0f;
 
     f.proj = gfx::MatrixIdentity();

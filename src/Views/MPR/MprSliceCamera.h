@@ -88,9 +88,9 @@ public:
 
     // Row-vector projection to client pixels; false when w <= 0 (pixel unchanged).
     bool ProjectWithMatrix(const double point[3], float pixel[2], const gfx::Matrix& m) const;
-    // The glyph for the plane's current outline (c0, c1, c2) and slice view matrix,
-    // turned as the MPR camera turns the volume (m_matWorld).
-    MiniAxisFrame ComputeMiniAxis(const gfx::Vec3 corners[3], const gfx::Matrix& sliceView) const;
+    // The glyph of the current slice view, turned as the MPR camera turns the
+    // volume (m_matWorld).
+    MiniAxisFrame ComputeMiniAxis() const;
 
     void Reset();
     float Width() const { return float(m_rcClient.width()); }

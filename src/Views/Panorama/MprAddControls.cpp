@@ -26,6 +26,13 @@ void DeleteBuilt(T*& widget)
     widget = nullptr;
 }
 
+// A sheet from the shared style sheets; nothing without them.
+void ApplyStyle(StyleSheetUI* sheets, QWidget* w, QString (StyleSheetUI::*getter)() const)
+{
+    if (sheets)
+        w->setStyleSheet((sheets->*getter)());
+}
+
 } // namespace
 
 MprAddControls::MprAddControls(QWidget* parent)
@@ -40,10 +47,8 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
 {
     if (!frame || !panel)
         return;
-    StyleSheetUI* sheets = m_pStyleSheetUI;
-    const auto style = [sheets](QWidget* w, QString (StyleSheetUI::*getter)() const) {
-        if (sheets)
-            w->setStyleSheet((sheets->*getter)());
+    const auto style = [this](QWidget* w, QString (StyleSheetUI::*getter)() const) {
+        ApplyStyle(m_pStyleSheetUI, w, getter);
     };
 
     DeleteBuilt(panel->m_pClippingBackdrop);
@@ -156,10 +161,8 @@ void MprAddControls::AddSliceInfoPanel(QWidget* frame, MPRWidget* panel)
 {
     if (!frame || !panel)
         return;
-    StyleSheetUI* sheets = m_pStyleSheetUI;
-    const auto style = [sheets](QWidget* w, QString (StyleSheetUI::*getter)() const) {
-        if (sheets)
-            w->setStyleSheet((sheets->*getter)());
+    const auto style = [this](QWidget* w, QString (StyleSheetUI::*getter)() const) {
+        ApplyStyle(m_pStyleSheetUI, w, getter);
     };
 
     DeleteBuilt(panel->m_pSliceInfoPanel);
