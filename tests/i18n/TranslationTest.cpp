@@ -189,7 +189,7 @@ TEST(Translation, CompiledKoreanFileTranslates)
     ASSERT_TRUE(translator.load(qm)) << qm.toStdString();
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     EXPECT_EQ(QCoreApplication::translate("MprAddControls", "Axial"), QString::fromUtf8("축상면"));
-    EXPECT_EQ(QCoreApplication::translate("MainToolManager", "Distance"), QString::fromUtf8("거리"));
+    EXPECT_EQ(QCoreApplication::translate("solvaneViewerClass", "Report"), QString::fromUtf8("리포트"));
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(QCoreApplication::translate("MprAddControls", "Axial"), QStringLiteral("Axial"));
 
