@@ -12,7 +12,7 @@ PACKAGES=(
   qt5keychain-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin
-  fonts-crosextra-carlito dbus dbus-x11 unzip python3-pydicom
+  fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
   openssl libgdcm3.0 python3
 )
 

@@ -8,6 +8,12 @@ MessageHandler& handlerSlot()
     static MessageHandler handler;
     return handler;
 }
+
+// Qt asks for the buttons' texts under this context; listed here so the
+// program's own translation files carry them for the boxes below.
+[[maybe_unused]] const char* const kButtonTexts[] = {
+    QT_TRANSLATE_NOOP("QPlatformTheme", "OK"), QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "&No"), QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel")};
 } // namespace
 
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,

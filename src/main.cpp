@@ -2,6 +2,7 @@
 // host program's files, the event loop and the shutdown in a fixed order.
 #include "AppMessages.h"
 #include "Dialogs/ReleaseNote.h"
+#include "Settings/GeneralSettingMgr.h"
 #include "StartupArgs.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/Process.h"
@@ -68,6 +69,8 @@ int main(int argc, char* argv[])
 #ifdef SOLVANE_UPDATE_SERVER
     app->m_strUpdateServer = QStringLiteral(SOLVANE_UPDATE_SERVER);
 #endif
+    // The saved interface language is installed before the first window builds its texts.
+    GeneralSettingMgr::GetInstance();
     g_pMainWindow = new solvaneViewer;
 
     const auto teardown = [&]() {

@@ -282,7 +282,7 @@ int solvaneViewer::OpenManipulatorStl(int index)
     m_manipulatorReader.SetPath(path);
     if (m_manipulatorReader.LoadToMemory())
         return 0;
-    solvane::ShowMessage(this, solvane::MessageKind::Information, QStringLiteral("ManipulatorError"),
-                         QStringLiteral("LoadFileError"));
+    solvane::ShowMessage(this, solvane::MessageKind::Information, tr("ManipulatorError"),
+                         tr("LoadFileError"));
     return kManipulatorLoadFailed;
 }

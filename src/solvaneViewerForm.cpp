@@ -252,7 +252,6 @@ void solvaneViewerClass::setupUi(QMainWindow* window)
 
 void solvaneViewerClass::retranslateUi(QMainWindow* window)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("solvaneViewerClass", text); };
     window->setWindowTitle(tr("solvaneViewer"));
     for (QPushButton* b : {m_btnMainOpen, m_btnMainProjectOpen, m_btnMainSave, m_btnMainSetting, m_btnMainMin,
                            m_btnMainMax, m_btnMainClose})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,6 +17,7 @@ class QMainWindow;
 // so keep it.
 class solvaneViewerClass
 {
+    Q_DECLARE_TR_FUNCTIONS(solvaneViewerClass)
 public:
     QWidget* centralWidget = nullptr;
     QHBoxLayout* horizontalLayout_2 = nullptr;

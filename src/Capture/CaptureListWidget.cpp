@@ -114,7 +114,7 @@ void CaptureListWidget::ShowContextMenu(const QPoint& position)
     menu.setStyleSheet(QStringLiteral(
         "*{background-color:rgb(32,32,32);color:rgb(255,255,255);selection-color:rgb(0,0,0);font-size:10pt} \n"
         "QMenu::item:selected { background-color:rgb(173,255,60) }"));
-    QAction* remove = menu.addAction(QStringLiteral("Remove"));
+    QAction* remove = menu.addAction(tr("Remove"));
     if (menu.exec(mapToGlobal(position)) == remove)
         RemoveSelectedCaptures();
 }

@@ -271,8 +271,8 @@ void LineProfileDialog::DrawGrid(bool histogram)
                                         : QString("%1").arg(double(m_fDistance * float(j) / 9.0f * 10.0f), 0, 'f', 1);
         DrawTextLabel(label, int(x - 20), p3.y() + 10, int(x + 20), p3.y() + 25, gfx::DT_CENTER);
     }
-    DrawTextLabel(QStringLiteral("[H.U.]"), p0.x() - 20, p0.y() - 20, p0.x() + 20, p0.y() - 5, gfx::DT_CENTER);
-    DrawTextLabel(histogram ? QStringLiteral("[Count.]") : QStringLiteral("[mm]"), p2.x() + 10, p2.y() - 10,
+    DrawTextLabel(tr("[H.U.]"), p0.x() - 20, p0.y() - 20, p0.x() + 20, p0.y() - 5, gfx::DT_CENTER);
+    DrawTextLabel(histogram ? tr("[Count.]") : tr("[mm]"), p2.x() + 10, p2.y() - 10,
                   p2.x() + 30, p2.y() + 10, gfx::DT_VCENTER);
     m_pLine->setWidth(2.0f);
     m_pLine->setPattern(kSolid);
@@ -344,7 +344,7 @@ void LineProfileDialog::DrawCursorReadout()
     const float fy = (my - float(m_rcGraph.top())) / float(m_rcGraph.bottom() - m_rcGraph.top());
     const float dist = fx * m_fDistance * 10;
     const float value = m_fMin + (m_fMax - m_fMin) * (1 - fy);
-    DrawTextLabel(QStringLiteral("Dis : %1, H.U. : %2").arg(double(dist), 0, 'f', 1).arg(double(value), 0, 'f', 1),
+    DrawTextLabel(tr("Dis : %1, H.U. : %2").arg(double(dist), 0, 'f', 1).arg(double(value), 0, 'f', 1),
                   m_ptMouse.x() + 5, m_ptMouse.y(), m_ptMouse.x() + 50, m_ptMouse.y() + 20,
                   gfx::DT_LEFT | gfx::DT_TOP);
 }

@@ -104,12 +104,12 @@ bool InterlockMngr::LoadInterlockOutputFIle(const QString& path)
     m_bLoaded = false;
     QString problem;
     if (!QFileInfo(path).isFile())
-        problem = QStringLiteral("Can NOT find file the Orvisto linterlocked input file.");
+        problem = QObject::tr("Can NOT find file the Orvisto linterlocked input file.");
     else if (!ParsingOutPutFile(path))
-        problem = QStringLiteral("Can NOT parse the Orvisto linterlocked input file.");
+        problem = QObject::tr("Can NOT parse the Orvisto linterlocked input file.");
     if (!problem.isEmpty()) {
         qWarning().noquote() << problem;
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QStringLiteral("Error"), problem);
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QObject::tr("Error"), problem);
         return false;
     }
     m_bLoaded = true;

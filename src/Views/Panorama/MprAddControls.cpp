@@ -82,7 +82,7 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
     caption->setGeometry(10, 10, 70, 20);
     // Labels of the panel without a sheet of their own draw transparent.
     panel->setStyleSheet(QString::fromLatin1(kTitleSheet));
-    caption->setText(QStringLiteral("<font color='white'>3D+2D</font>"));
+    caption->setText(tr("<font color='white'>3D+2D</font>"));
     caption->setFont(panel->m_font);
     caption->hide();
 
