@@ -163,9 +163,10 @@ int main(int argc, char* argv[])
                 showUpdateCompleted();
             g_pMainWindow->OpenInterlockedStudy(plan.inputPath, plan.outputPath);
         }
-        // Started on its own: the study named on the command line, if any.
-        if (!plan.studyPath.isEmpty())
-            app->LoadStudyPath(plan.studyPath);
+        // Started on its own: the study named on the command line, if any,
+        // in the MPR work space, which shows it whole.
+        if (!plan.studyPath.isEmpty() && app->LoadStudyPath(plan.studyPath) == 1)
+            g_pMainWindow->ShowWorkspaceTab(1);
         g_pMainWindow->showMaximized();
         QApplication::exec();
     }

@@ -146,34 +146,51 @@ void MainXMLConfigManager::EnsureSettingFile()
     }
 
     // A first start (no file, no backup) is nothing to report.
+    if (!aside.isEmpty())
+        m_eRecovery = fromBackUp ? Recovery::DamagedFromBackUp : Recovery::DamagedFromTemplate;
+    else if (fromBackUp)
+        m_eRecovery = Recovery::LostFromBackUp;
+    else if (backUpExists)
+        m_eRecovery = Recovery::LostFromTemplate;
+    m_strDamagedAside = aside;
+    if (m_eRecovery != Recovery::None)
+        qWarning().noquote() << RecoveryNotice();
+}
+
+QString MainXMLConfigManager::RecoveryNotice() const
+{
+    // Composed when asked: the translation is installed only after the
+    // settings that name the language were read.
     const QString file = QDir::toNativeSeparators(m_strConfigPath);
-    if (!aside.isEmpty() && fromBackUp) {
-        m_strRecoveryNotice = tr("The settings file %1 was damaged and has been restored from its backup copy. "
-                                 "Changes made since the backup was taken are lost.\n\nThe damaged file is kept as %2.")
-                                  .arg(file, QDir::toNativeSeparators(aside));
-    } else if (!aside.isEmpty()) {
-        m_strRecoveryNotice = tr("The settings file %1 was damaged and no usable backup copy was found, so the "
-                                 "default settings are used.\n\nThe damaged file is kept as %2.")
-                                  .arg(file, QDir::toNativeSeparators(aside));
-    } else if (fromBackUp) {
-        m_strRecoveryNotice = tr("The settings file %1 was missing and has been restored from its backup copy. "
-                                 "Changes made since the backup was taken are lost.")
-                                  .arg(file);
-    } else if (backUpExists) {
-        m_strRecoveryNotice = tr("The settings file %1 was missing and its backup copy cannot be used, so the "
-                                 "default settings are used.")
-                                  .arg(file);
+    const QString aside = QDir::toNativeSeparators(m_strDamagedAside);
+    switch (m_eRecovery) {
+    case Recovery::None: break;
+    case Recovery::DamagedFromBackUp:
+        return tr("The settings file %1 was damaged and has been restored from its backup copy. "
+                  "Changes made since the backup was taken are lost.\n\nThe damaged file is kept as %2.")
+            .arg(file, aside);
+    case Recovery::DamagedFromTemplate:
+        return tr("The settings file %1 was damaged and no usable backup copy was found, so the "
+                  "default settings are used.\n\nThe damaged file is kept as %2.")
+            .arg(file, aside);
+    case Recovery::LostFromBackUp:
+        return tr("The settings file %1 was missing and has been restored from its backup copy. "
+                  "Changes made since the backup was taken are lost.")
+            .arg(file);
+    case Recovery::LostFromTemplate:
+        return tr("The settings file %1 was missing and its backup copy cannot be used, so the "
+                  "default settings are used.")
+            .arg(file);
     }
-    if (!m_strRecoveryNotice.isEmpty())
-        qWarning().noquote() << m_strRecoveryNotice;
+    return QString();
 }
 
 bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
 {
-    if (m_strRecoveryNotice.isEmpty())
+    const QString notice = RecoveryNotice();
+    if (notice.isEmpty())
         return false;
-    const QString notice = m_strRecoveryNotice;
-    m_strRecoveryNotice.clear();
+    m_eRecovery = Recovery::None;
     solvane::ShowMessage(parent, solvane::MessageKind::Warning, tr("Settings Restored"), notice);
     return true;
 }

@@ -57,7 +57,7 @@ public:
 
     // What the start-up recovered the settings file from, for the user; empty
     // when the file was found whole or installed on a first start.
-    QString RecoveryNotice() const { return m_strRecoveryNotice; }
+    QString RecoveryNotice() const;
     // Shows the recovery notice once; true when it was shown now.
     bool ShowRecoveryNotice(QWidget* parent);
 
@@ -75,5 +75,7 @@ private:
     QStringList m_folderList;
     QDir m_baseDir;
     bool m_bLoaded = false;
-    QString m_strRecoveryNotice;
+    enum class Recovery { None, DamagedFromBackUp, DamagedFromTemplate, LostFromBackUp, LostFromTemplate };
+    Recovery m_eRecovery = Recovery::None;
+    QString m_strDamagedAside;
 };
