@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the viewer and starts it.
+# Installs what is missing, builds the viewer and starts it. Without
+# arguments it opens the bundled sample study.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_BUILD_TESTS=OFF -DSOLVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build build
+if [ "$#" -eq 0 ]; then
+  set -- "$PWD/build/Data/SampleStudy"
+fi
 exec ./build/bin/solvaneViewer "$@"

@@ -50,6 +50,17 @@ StartupPlan ParseStartupArgs(const QStringList& arguments)
 
     const bool hasRead = arguments.at(0).contains(QLatin1String(kReadMarker));
     const bool hasOut = count >= 2 && arguments.at(1).contains(QLatin1String(kOutMarker));
+    if (count == 1 && !hasRead) {
+        // Only an existing folder or DICOMDIR is taken for a study; the open
+        // itself tells what it finds there.
+        const QFileInfo info(arguments.at(0));
+        const bool dicomDir = info.isFile()
+            && info.fileName().compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0;
+        if (!arguments.at(0).isEmpty() && (info.isDir() || dicomDir)) {
+            plan.studyPath = QDir::cleanPath(info.absoluteFilePath());
+            return plan;
+        }
+    }
     if (hasRead != hasOut || count < 2) {
         plan.hostArgumentsIncomplete = true;
         return plan;

@@ -7,6 +7,7 @@ namespace solvane {
 
 // What a command line asks of the start-up. Arguments exclude the program.
 //   (nothing)                          plain start; the update question may come
+//   <study folder or DICOMDIR>         plain start that opens that study
 //   "/read:"<in> "/out:"<out>          started by the host program
 //   "UpdateParam" <status> [<in> [<out>]]   restart by the updater, optionally
 //                                      with the host program's two files
@@ -23,8 +24,12 @@ struct StartupPlan
     QString inputPath;
     QString outputPath;
     // A host start with only one of "/read:" and "/out:", or a single
-    // argument without them: reported, and the program starts on its own.
+    // argument without them that names no study: reported, and the program
+    // starts on its own.
     bool hostArgumentsIncomplete = false;
+    // A single argument naming an existing folder or DICOMDIR file: the
+    // study to open once the window stands (absolute path).
+    QString studyPath;
 
     // Whether the host's files are handed to the main window.
     bool interlocked() const { return hostStart || updaterInterlock; }

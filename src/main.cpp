@@ -4,6 +4,7 @@
 #include "Dialogs/ReleaseNote.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "StartupArgs.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SingleInstance.h"
@@ -139,6 +140,8 @@ int main(int argc, char* argv[])
 
     if (ready) {
         g_pMainWindow->setWindowIcon(QIcon(QStringLiteral(":/solvaneViewer/Resources/Ico/1.ico")));
+        // Settings brought back from the backup or the template: said once.
+        MainXMLConfigManager::GetInstance()->ShowRecoveryNotice(g_pMainWindow);
         if (plan.hostArgumentsIncomplete) {
             solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QObject::tr("Interlock Error"),
                                  QObject::tr("The host program's start needs both \"/read:\" and \"/out:\"."
@@ -163,7 +166,10 @@ int main(int argc, char* argv[])
                 showUpdateCompleted();
             g_pMainWindow->OpenInterlockedStudy(plan.inputPath, plan.outputPath);
         }
-        // Started on its own: the main window with no study.
+        // Started on its own: the study named on the command line, if any,
+        // in the MPR work space, which shows it whole.
+        if (!plan.studyPath.isEmpty() && app->LoadStudyPath(plan.studyPath) == 1)
+            g_pMainWindow->ShowWorkspaceTab(1);
         g_pMainWindow->showMaximized();
         QApplication::exec();
     }

@@ -257,10 +257,15 @@ void solvaneViewer::GatherUsageLog()
 {
     if (!m_pUserLog)
         return;
-    // The report page, the tool panel and the panorama views do not count
+    // The report page and the panorama and cross-section views do not count
     // their use yet; their rows are merged as zero.
     for (int i = 0; i < UserLog::kCounterCount; ++i)
         m_pUserLog->SetCurrentCount(i, 0);
+    if (m_pMainToolManager) {
+        for (int i = 0; i < MainToolManager::UseCounterCount; ++i)
+            m_pUserLog->SetCurrentCount(UserLog::kFirstToolPanelCounter + i,
+                                        m_pMainToolManager->GetUseCount(MainToolManager::UseCounter(i)));
+    }
     m_pUserLog->GatherCounters();
 }
 

@@ -108,6 +108,8 @@ public:
 
     // --- Work-space tabs ---
     void SwitchWorkspace(int tab);
+    // Brings tab forward (0 panorama, 1 MPR, 2 cross-section) and switches to it.
+    void ShowWorkspaceTab(int tab);
     void ApplyStartWorkspace();
     void EnableMainTabs();
     bool MainTabsEnabled() const;

@@ -243,10 +243,14 @@ void solvaneViewer::ApplyStartWorkspace()
     if (layout == QLatin1String("Panorama") || layout == QLatin1String("Implant")) {
         m_ui.MainTabWidgetContainer->setCurrentIndex(0);
     } else if (layout == QLatin1String("MPR")) {
-        m_ui.MainTabWidgetContainer->setCurrentIndex(1);
-        SwitchWorkspace(1);
+        ShowWorkspaceTab(1);
     } else {
-        m_ui.MainTabWidgetContainer->setCurrentIndex(2);
-        SwitchWorkspace(2);
+        ShowWorkspaceTab(2);
     }
+}
+
+void solvaneViewer::ShowWorkspaceTab(int tab)
+{
+    m_ui.MainTabWidgetContainer->setCurrentIndex(tab);
+    SwitchWorkspace(tab);
 }

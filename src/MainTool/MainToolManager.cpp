@@ -931,6 +931,12 @@ void MainToolManager::RefreshAnyWorkspace()
 
 void MainToolManager::ValueChangedBrightness()
 {
+    ++m_nUseCount[UseBrightness];
+    ApplyBrightness();
+}
+
+void MainToolManager::ApplyBrightness()
+{
     if (solvaneApp* app = GetApp())
         app->m_fBrightness = float(m_ui.Slider_Brightness->value()) * 0.01f - 0.5f;
     RenderCurrentWorkspace();
@@ -938,13 +944,29 @@ void MainToolManager::ValueChangedBrightness()
 
 void MainToolManager::ValueChangedContrast()
 {
+    ++m_nUseCount[UseContrast];
+    ApplyContrast();
+}
+
+void MainToolManager::ApplyContrast()
+{
     if (solvaneApp* app = GetApp())
         app->m_fContrast = float(m_ui.Slider_Contrast->value()) * 0.02f;
     RenderCurrentWorkspace();
 }
 
+void MainToolManager::ReapplyViewValues()
+{
+    // A rebuilt transfer editor has its presets unshifted again.
+    ValueChangedTrasfer();
+    ApplyBrightness();
+    ApplyContrast();
+    ValueChangeRange();
+}
+
 void MainToolManager::ValueChangedOpacity()
 {
+    ++m_nUseCount[UseOpacity];
     PanoramaWidget* pw = PanoPanel();
     if (!pw || !pw->GetVolumeView())
         return;
@@ -1022,9 +1044,23 @@ void MainToolManager::ClipPlane(int axis)
     *panoLast[axis] = p;
 }
 
-void MainToolManager::ValueChangedClipping_Axial() { ClipPlane(2); }
-void MainToolManager::ValueChangedClipping_Sagital() { ClipPlane(0); }
-void MainToolManager::ValueChangedClipping_Coronal() { ClipPlane(1); }
+void MainToolManager::ValueChangedClipping_Axial()
+{
+    ++m_nUseCount[UseClippingAxial];
+    ClipPlane(2);
+}
+
+void MainToolManager::ValueChangedClipping_Sagital()
+{
+    ++m_nUseCount[UseClippingSagital];
+    ClipPlane(0);
+}
+
+void MainToolManager::ValueChangedClipping_Coronal()
+{
+    ++m_nUseCount[UseClippingCoronal];
+    ClipPlane(1);
+}
 
 void MainToolManager::DefaultSliderValue(int mode)
 {
@@ -1111,6 +1147,7 @@ void MainToolManager::ShiftPanoramaClipPlanes()
 
 void MainToolManager::OnChkBoxClickedClipping()
 {
+    ++m_nUseCount[UseClipping];
     PanoramaManager* pm = Pano();
     if (pm)
         pm->m_bClipping = !pm->m_bClipping;
@@ -1130,6 +1167,7 @@ void MainToolManager::OnChkBoxClickedFlip()
 {
     if (m_bClippingOff)
         return;
+    ++m_nUseCount[UseFlip];
     PanoramaManager* pm = Pano();
     PanoramaWidget* pw = PanoPanel();
     if (pm && pm->m_bClipFlip) {
@@ -1551,6 +1589,7 @@ void MainToolManager::OnBnClickedResetAnnotation()
 
 void MainToolManager::OnBnClickedImplantView()
 {
+    ++m_nUseCount[UseImplantView];
     if (m_bReportMode)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
@@ -1566,6 +1605,7 @@ void MainToolManager::OnBnClickedImplantView()
 
 void MainToolManager::OnBnClickedPanoramaView()
 {
+    ++m_nUseCount[UsePanoramaView];
     if (m_bReportMode)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
@@ -1581,6 +1621,7 @@ void MainToolManager::OnBnClickedPanoramaView()
 
 void MainToolManager::OnBnClickedLayout3x3()
 {
+    ++m_nUseCount[UseLayout3x3];
     if (m_bReportMode)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
@@ -1598,6 +1639,7 @@ void MainToolManager::OnBnClickedLayout3x3()
 
 void MainToolManager::OnBnClickedMPRView()
 {
+    ++m_nUseCount[UseMPRView];
     if (m_bReportMode)
         m_pReportToolManager->hide();
     m_ui.MainToolWidget_Top->show();

@@ -145,6 +145,28 @@ public:
     // Set by the project save only once the project file has been written.
     bool m_bProjectSaved = false;
 
+    // Use counters, raised by one per run of their slot, in the usage log's order.
+    enum UseCounter {
+        UsePanoramaView,
+        UseImplantView,
+        UseLayout3x3,
+        UseMPRView,
+        UseBrightness,
+        UseContrast,
+        UseOpacity,
+        UseClippingAxial,
+        UseClippingSagital,
+        UseClippingCoronal,
+        UseClipping,
+        UseFlip,
+        UseCounterCount
+    };
+    int GetUseCount(UseCounter counter) const { return m_nUseCount[counter]; }
+
+    // Applies the transfer, brightness, contrast and windowing sliders again
+    // (after the device was rebuilt); not a use of the sliders.
+    void ReapplyViewValues();
+
 public slots:
     void OnBnClickedResetViewport();
     void OnBnClickedResetAnnotation();
@@ -213,11 +235,15 @@ private:
     // One tool slot: kind selects the manager setters, measure the cursor.
     void RunToolSlot(QPushButton* button, int kind, bool measureCursor, bool lineProfile);
     void ClipPlane(int axis);
+    void ApplyBrightness();
+    void ApplyContrast();
     void RenderCurrentWorkspace();
     void RefreshAnyWorkspace();
     bool StudyLoaded() const;
     bool NoStudyMessage();
     QPixmap GrabActiveWindow(QRect* rect) const;
+
+    int m_nUseCount[UseCounterCount] = {};
 
     // Top-level windows without a parent: the panel frees them.
     std::unique_ptr<CaptureUtility> m_pCaptureUtility;

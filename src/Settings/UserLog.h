@@ -15,6 +15,8 @@ class UserLog : public QWidget
 
 public:
     static constexpr int kCounterCount = 75;
+    // The tool panel's twelve use counters, from "PanoramaView0" to "Filip".
+    static constexpr int kFirstToolPanelCounter = 9;
 
     explicit UserLog(QWidget* parent = nullptr);
     ~UserLog() override;

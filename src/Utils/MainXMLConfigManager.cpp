@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "AppMessages.h"
 #include "Utils/BaseFolder.h"
 
 namespace {
@@ -111,34 +112,87 @@ bool MainXMLConfigManager::CreateFolders()
 
 void MainXMLConfigManager::EnsureSettingFile()
 {
-    QFileInfo info(m_strConfigPath);
+    const QFileInfo info(m_strConfigPath);
     QByteArray bytes;
+    QString aside; // where a damaged file was kept
     if (info.exists()) {
         if (!ReadAll(m_strConfigPath, &bytes))
             return; // unreadable is not damaged: leave it to the user
         if (IsSettingDocument(bytes))
             return;
-        const QString aside = m_strConfigPath + QStringLiteral(".damaged-")
+        aside = m_strConfigPath + QStringLiteral(".damaged-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
         if (!QFile::rename(m_strConfigPath, aside)) {
             qWarning() << "Settings file is damaged and cannot be moved aside:" << m_strConfigPath;
             return;
         }
-        QByteArray backup;
-        if (ReadAll(m_strBackUpPath, &backup) && IsSettingDocument(backup)) {
-            qWarning() << "Settings file was damaged; kept as" << aside << "and restored from the backup";
-            bytes = backup;
-        } else {
-            qWarning() << "Settings file was damaged; kept as" << aside << "and replaced by the template";
-            bytes.clear();
-        }
+        bytes.clear();
     }
-    if (bytes.isEmpty() && !ReadAll(TemplatePath(), &bytes)) {
+
+    // A lost or damaged file comes back from the backup, the user's settings
+    // as they were at the first save; only without a usable one the template.
+    const bool backUpExists = QFileInfo::exists(m_strBackUpPath);
+    QByteArray backup;
+    const bool fromBackUp = backUpExists && ReadAll(m_strBackUpPath, &backup) && IsSettingDocument(backup);
+    if (fromBackUp) {
+        bytes = backup;
+    } else if (!ReadAll(TemplatePath(), &bytes)) {
         qWarning() << "Settings template is missing";
         return;
     }
-    if (!WriteAll(m_strConfigPath, bytes))
+    if (!WriteAll(m_strConfigPath, bytes)) {
         qWarning() << "Cannot write the settings file" << m_strConfigPath;
+        return;
+    }
+
+    // A first start (no file, no backup) is nothing to report.
+    if (!aside.isEmpty())
+        m_eRecovery = fromBackUp ? Recovery::DamagedFromBackUp : Recovery::DamagedFromTemplate;
+    else if (fromBackUp)
+        m_eRecovery = Recovery::LostFromBackUp;
+    else if (backUpExists)
+        m_eRecovery = Recovery::LostFromTemplate;
+    m_strDamagedAside = aside;
+    if (m_eRecovery != Recovery::None)
+        qWarning().noquote() << RecoveryNotice();
+}
+
+QString MainXMLConfigManager::RecoveryNotice() const
+{
+    // Composed when asked: the translation is installed only after the
+    // settings that name the language were read.
+    const QString file = QDir::toNativeSeparators(m_strConfigPath);
+    const QString aside = QDir::toNativeSeparators(m_strDamagedAside);
+    switch (m_eRecovery) {
+    case Recovery::None: break;
+    case Recovery::DamagedFromBackUp:
+        return tr("The settings file %1 was damaged and has been restored from its backup copy. "
+                  "Changes made since the backup was taken are lost.\n\nThe damaged file is kept as %2.")
+            .arg(file, aside);
+    case Recovery::DamagedFromTemplate:
+        return tr("The settings file %1 was damaged and no usable backup copy was found, so the "
+                  "default settings are used.\n\nThe damaged file is kept as %2.")
+            .arg(file, aside);
+    case Recovery::LostFromBackUp:
+        return tr("The settings file %1 was missing and has been restored from its backup copy. "
+                  "Changes made since the backup was taken are lost.")
+            .arg(file);
+    case Recovery::LostFromTemplate:
+        return tr("The settings file %1 was missing and its backup copy cannot be used, so the "
+                  "default settings are used.")
+            .arg(file);
+    }
+    return QString();
+}
+
+bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
+{
+    const QString notice = RecoveryNotice();
+    if (notice.isEmpty())
+        return false;
+    m_eRecovery = Recovery::None;
+    solvane::ShowMessage(parent, solvane::MessageKind::Warning, tr("Settings Restored"), notice);
+    return true;
 }
 
 bool MainXMLConfigManager::LoadSettingFile(const QString& path)

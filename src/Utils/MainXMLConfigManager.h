@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // Owns "Config.xml" for the whole run: creates the folder tree below the base
-// folder, installs the template on a first start, recovers a damaged file,
-// answers look-ups from the document in memory and writes it back on request.
+// folder, installs the template on a first start, recovers a missing or
+// damaged file from the backup (else the template), answers look-ups from the
+// document in memory and writes it back on request.
 class MainXMLConfigManager : public QObject
 {
     Q_OBJECT
@@ -52,10 +55,17 @@ public:
     // The template shipped with the program.
     static QString TemplatePath();
 
+    // What the start-up recovered the settings file from, for the user; empty
+    // when the file was found whole or installed on a first start.
+    QString RecoveryNotice() const;
+    // Shows the recovery notice once; true when it was shown now.
+    bool ShowRecoveryNotice(QWidget* parent);
+
 private:
     void InitFolderList();
-    // Installs the template when no settings file exists and replaces a damaged
-    // one from the backup or the template, keeping the damaged file aside.
+    // Installs the template on a first start, restores a lost file from the
+    // backup, and replaces a damaged one from the backup or the template,
+    // keeping the damaged file aside.
     void EnsureSettingFile();
 
     QDomDocument m_document;
@@ -65,4 +75,7 @@ private:
     QStringList m_folderList;
     QDir m_baseDir;
     bool m_bLoaded = false;
+    enum class Recovery { None, DamagedFromBackUp, DamagedFromTemplate, LostFromBackUp, LostFromTemplate };
+    Recovery m_eRecovery = Recovery::None;
+    QString m_strDamagedAside;
 };

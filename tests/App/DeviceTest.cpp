@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include "AppTestSupport.h"
+#include "MainTool/MainToolManager.h"
+#include "StudyFixture.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
@@ -217,6 +220,55 @@ TEST(Device, LostDeviceRecoversWithoutAStudyFromTheKeptSources)
     f.app.RecoverLostDevice();
     EXPECT_EQ(device->testCooperativeLevel(), gfx::CoopLevel::Ok);
     EXPECT_TRUE(f.app.m_pResources.effect(ResourceTable::GeneralEffect));
+}
+
+TEST(Device, RecoveryAppliesTheToolPanelValuesAgain)
+{
+    RecoveryFixture f;
+    QTemporaryDir root;
+    solvane::test::PhantomSpec spec;
+    spec.cols = 12;
+    spec.rows = 10;
+    spec.slices = 6;
+    ASSERT_EQ(f.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("s"), spec)), 1);
+    MainToolManager* tool = f.window.GetMainToolManager();
+    ASSERT_TRUE(tool && tool->m_pBrightnessSlider && tool->m_pContrastSlider && tool->m_pTransferSlider);
+    tool->m_pBrightnessSlider->setValue(80);
+    tool->m_pContrastSlider->setValue(30);
+    tool->m_pTransferSlider->setValue(70);
+    f.window.GetRangeSlider()->setValue(20);
+    TransferFunctionsDialog* editor = f.window.GetTransferFunctionsDialog();
+    const int slot = editor->m_nCurPreset;
+    ASSERT_GE(editor->m_presets[size_t(slot)].opacities.size(), 2u);
+    // The transfer slider at 70 puts the preset's second opacity point at 2500 HU.
+    const float shifted = 650.0f * (2500.0f - f.app.m_fRange[0]) / (f.app.m_fRange[1] - f.app.m_fRange[0]);
+    EXPECT_NEAR(editor->m_presets[size_t(slot)].opacities[1].cx, shifted, 1e-3f);
+    int uses[MainToolManager::UseCounterCount];
+    for (int i = 0; i < MainToolManager::UseCounterCount; ++i)
+        uses[i] = tool->GetUseCount(MainToolManager::UseCounter(i));
+
+    // Values the sliders no longer stand for, so the test sees them applied again.
+    f.app.m_fBrightness = 0.0f;
+    f.app.m_fContrast = 0.0f;
+    f.app.m_fCutRange[0] = 0.0f;
+    f.window.m_nWindowing = 0;
+    f.messages.entries.clear(); // the load's own (no implant catalogue here)
+    f.app.m_pDevice->simulateLoss();
+    f.app.RecoverLostDevice();
+
+    TransferFunctionsDialog* fresh = f.window.GetTransferFunctionsDialog();
+    ASSERT_NE(fresh, editor); // read its presets from the file again
+    EXPECT_NEAR(fresh->m_presets[size_t(slot)].opacities[1].cx, shifted, 1e-3f);
+    EXPECT_EQ(fresh->m_pColorTable[size_t(slot)], editor->m_pColorTable[size_t(slot)]);
+    EXPECT_FLOAT_EQ(f.app.m_fCutRange[0], 2500.0f);
+    EXPECT_FLOAT_EQ(f.app.m_fBrightness, 0.3f);
+    EXPECT_FLOAT_EQ(f.app.m_fContrast, 0.6f);
+    EXPECT_EQ(f.window.m_nWindowing, 20);
+    // Putting the values back is not a use of the sliders.
+    for (int i = 0; i < MainToolManager::UseCounterCount; ++i)
+        EXPECT_EQ(tool->GetUseCount(MainToolManager::UseCounter(i)), uses[i]) << i;
+    for (const auto& m : f.messages.entries)
+        ADD_FAILURE() << "message: " << m.title.toStdString() << ": " << m.text.toStdString();
 }
 
 TEST(Device, FailedRecoveryStopsBeforeTheWorkSpaces)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "StartupArgs.h"
 #include "fixtures/TempBase.h"
@@ -66,6 +67,51 @@ const ArgCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupArgsTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ArgCase>& i) { return std::string(i.param.name); });
+
+TEST(Startup, SingleArgumentNamingAStudyOpensIt)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath("study folder"));
+    ASSERT_TRUE(dir.mkpath("disc"));
+    for (const char* name : {"disc/DICOMDIR", "dicomdir", "IM0001.dcm"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char* name;
+        QString argument;
+        QString study; // empty: the host-argument report
+    };
+    const Case cases[] = {
+        {"Folder", dir.filePath("study folder"), dir.filePath("study folder")},
+        {"FolderWithSlash", dir.filePath("study folder") + "/", dir.filePath("study folder")},
+        {"Dicomdir", dir.filePath("disc/DICOMDIR"), dir.filePath("disc/DICOMDIR")},
+        {"DicomdirAnyCase", dir.filePath("dicomdir"), dir.filePath("dicomdir")},
+        {"SliceFile", dir.filePath("IM0001.dcm"), {}},
+        {"MissingFolder", dir.filePath("absent"), {}},
+        {"Empty", QString(), {}},
+        {"ReadMarkerBeforeAFolder", "/read:" + dir.filePath("study folder"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartupPlan p = ParseStartupArgs({c.argument});
+        EXPECT_EQ(p.studyPath, c.study);
+        EXPECT_EQ(p.hostArgumentsIncomplete, c.study.isEmpty());
+        EXPECT_FALSE(p.interlocked());
+        EXPECT_FALSE(p.checkUpdateEarly);
+        EXPECT_FALSE(p.updaterRestart);
+    }
+
+    // A relative name is taken from the current folder and handed on whole.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    EXPECT_EQ(ParseStartupArgs({"study folder"}).studyPath, dir.filePath("study folder"));
+    QDir::setCurrent(cwd);
+    // With a second argument a folder is no study: the host's two files.
+    EXPECT_TRUE(ParseStartupArgs({dir.filePath("study folder"), dir.filePath("disc")}).studyPath.isEmpty());
+}
 
 TEST(Startup, UpdateOfferedOnlyForAKnownLowerRevisionWithTheUpdater)
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,9 +35,13 @@ struct Message
 class StudyEnv
 {
 public:
-    explicit StudyEnv(gfx::Device::Mode mode = gfx::Device::Mode::Gl)
+    // prepare runs on the base folder before the main window is made.
+    explicit StudyEnv(gfx::Device::Mode mode = gfx::Device::Mode::Gl,
+                      const std::function<void(const solvane::test::TempBase&)>& prepare = {})
     {
         QDir(base.path()).mkpath(QStringLiteral("Data"));
+        if (prepare)
+            prepare(base);
         SetApp(&app);
         static bool formatInstalled = false;
         if (mode == gfx::Device::Mode::Gl && !formatInstalled) {
@@ -48,8 +53,7 @@ public:
             app.m_pVolume[i] = new solvane::Volume;
             app.m_pCamera[i] = new ViewCamera;
         }
-        viewer = std::make_unique<solvaneViewer>();
-        viewer->InitWorkspaces();
+        // Answered before the window exists: its set-up may report too.
         solvane::SetMessageHandler([this](solvane::MessageKind, const QString& title, const QString& text) {
             messages.push_back({title, text});
             return QMessageBox::Ok;
@@ -58,6 +62,8 @@ public:
             dialogCalls.push_back({caption, start, filter});
             return dialogAnswer;
         });
+        viewer = std::make_unique<solvaneViewer>();
+        viewer->InitWorkspaces();
     }
 
     ~StudyEnv()

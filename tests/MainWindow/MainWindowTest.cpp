@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSlider>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -484,13 +485,49 @@ TEST(MainWindowStart, ManipulatorIndexOutsideTheTableFails)
     EXPECT_EQ(f.window->OpenManipulatorStl(5), 0);
 }
 
-TEST(MainWindowStart, ExitWritesTheUsageLogOnce)
+TEST(MainWindowStart, ExitWritesTheToolPanelsUsesIntoTheUsageLogOnce)
 {
     WindowFixture f;
+    MainToolManager* tool = f.window->GetMainToolManager();
+    ASSERT_NE(tool, nullptr);
+    using U = MainToolManager;
+    int before[U::UseCounterCount];
+    for (int i = 0; i < U::UseCounterCount; ++i)
+        before[i] = tool->GetUseCount(U::UseCounter(i));
+
+    tool->OnBnClickedMPRView();
+    tool->OnBnClickedMPRView();
+    tool->OnBnClickedLayout3x3();
+    for (int v : {10, 20, 30})
+        tool->m_pBrightnessSlider->setValue(v);
+    tool->m_pContrastSlider->setValue(tool->m_pContrastSlider->value() == 7 ? 8 : 7);
+    tool->OnChkBoxClickedFlip(); // clipping off: not a use
+    tool->OnChkBoxClickedClipping();
+    tool->OnChkBoxClickedFlip();
+    const struct
+    {
+        U::UseCounter counter;
+        const char* leaf;
+        int added;
+    } expected[] = {
+        {U::UsePanoramaView, "PanoramaView0", 0}, {U::UseLayout3x3, "ThereeByFourView", 1},
+        {U::UseMPRView, "MPRView", 2},            {U::UseBrightness, "Brighteness", 3},
+        {U::UseContrast, "Contrast", 1},          {U::UseClipping, "Clipping", 1},
+        {U::UseFlip, "Filip", 1},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(tool->GetUseCount(e.counter), before[e.counter] + e.added) << e.leaf;
+
     f.window->GatherUsageLog();
+    f.window->GatherUsageLog(); // a second merge in one run adds nothing
     QFile log(UserLog::LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
+    for (const auto& e : expected) {
+        const QByteArray element =
+            QStringLiteral("<%1>%2</%1>").arg(e.leaf).arg(before[e.counter] + e.added).toUtf8();
+        EXPECT_TRUE(text.contains(element)) << element.toStdString();
+    }
     EXPECT_TRUE(text.contains("<arrow_count>0</arrow_count>"));
     EXPECT_TRUE(text.contains("<PA_LineProFile>0</PA_LineProFile>"));
 }

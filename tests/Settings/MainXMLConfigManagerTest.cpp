@@ -5,8 +5,10 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QMap>
+#include <vector>
 #include <gtest/gtest.h>
 
+#include "AppMessages.h"
 #include "Settings/SettingsTestUtil.h"
 #include "Utils/MainXMLConfigManager.h"
 
@@ -40,6 +42,7 @@ TEST(MainXMLConfigManager, FirstStartCreatesFoldersAndInstallsTemplate)
     EXPECT_TRUE(config.IsLoaded());
     EXPECT_EQ(ReadFile(ConfigPath(base)), ReadFile(MainXMLConfigManager::TemplatePath()));
     EXPECT_FALSE(QFileInfo::exists(BackUpPath(base)));
+    EXPECT_TRUE(config.RecoveryNotice().isEmpty()); // a first start is nothing to report
 
     // Every key of the installed file answers with its values, also after a
     // save and a fresh start.
@@ -152,12 +155,71 @@ TEST(MainXMLConfigManager, DamagedFileIsKeptAsideAndReplaced)
         MainXMLConfigManager config;
         EXPECT_TRUE(config.IsLoaded()) << c.name;
         EXPECT_EQ(config.GetValue(QStringLiteral("LanguageValue")), c.expectedLanguage) << c.name;
+        // The user is told where the settings came from and where the damaged file went.
+        const QString notice = config.RecoveryNotice();
+        EXPECT_TRUE(notice.contains(QStringLiteral("damaged"))) << c.name;
+        EXPECT_EQ(notice.contains(QStringLiteral("backup copy. ")), c.withBackUp) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("Config.xml.damaged-"))) << c.name;
 
         const QStringList aside = QDir(base.filePath(QStringLiteral("Config")))
                                       .entryList({QStringLiteral("Config.xml.damaged-*")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1) << c.name;
         EXPECT_EQ(ReadFile(base.filePath(QStringLiteral("Config/") + aside.first())), c.damaged) << c.name;
         EXPECT_TRUE(config.SaveConfigFile()) << c.name;
+    }
+}
+
+TEST(MainXMLConfigManager, LostFileComesBackFromTheBackUpAndIsToldOnce)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray backup; // empty: no backup file at all
+        QString expectedLanguage;
+        bool told;
+    };
+    const QByteArray good = SettingsXml(QStringLiteral("<LanguageValue>ko</LanguageValue><Key>mine</Key>"));
+    const Case cases[] = {
+        {"intact backup", good, "ko", true},
+        {"damaged backup", "<ApplicationSetting><LanguageValue>ko</Lang", "en", true},
+        {"no backup: first start", {}, "en", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBase base;
+        if (!c.backup.isEmpty()) {
+            ASSERT_TRUE(WriteFile(BackUpPath(base), c.backup));
+        }
+        std::vector<QString> shown;
+        solvane::SetMessageHandler([&shown](solvane::MessageKind kind, const QString&, const QString& text) {
+            EXPECT_EQ(kind, solvane::MessageKind::Warning);
+            shown.push_back(text);
+            return QMessageBox::Ok;
+        });
+
+        MainXMLConfigManager config;
+        EXPECT_TRUE(config.IsLoaded());
+        EXPECT_EQ(config.GetValue(QStringLiteral("LanguageValue")), c.expectedLanguage);
+        if (c.expectedLanguage == QLatin1String("ko")) {
+            EXPECT_EQ(ReadFile(ConfigPath(base)), good);
+            EXPECT_EQ(config.GetValue(QStringLiteral("Key")), QStringLiteral("mine"));
+        }
+        if (!c.backup.isEmpty()) {
+            EXPECT_EQ(ReadFile(BackUpPath(base)), c.backup); // the backup itself is never rewritten
+        }
+
+        EXPECT_EQ(config.ShowRecoveryNotice(nullptr), c.told);
+        EXPECT_FALSE(config.ShowRecoveryNotice(nullptr)); // once
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_TRUE(shown.front().contains(QStringLiteral("missing")));
+            EXPECT_TRUE(shown.front().contains(QDir::toNativeSeparators(ConfigPath(base))));
+        }
+        solvane::SetMessageHandler({});
+
+        // A later start finds the restored file whole and says nothing.
+        MainXMLConfigManager again;
+        EXPECT_TRUE(again.RecoveryNotice().isEmpty());
     }
 }
 

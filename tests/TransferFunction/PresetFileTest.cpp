@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <array>
 #include <vector>
 
 #include "AppMessages.h"
@@ -66,7 +67,7 @@ TEST(PresetFile, RoundTripKeepsEveryStoredFieldToSixDigits)
 {
     FileEnv env;
     TransferFunctionsDialog out;
-    out.m_presets[0] = MakePreset({{0, 0, 0, 0}, {123.456789f, 10, 300, -2}, {651, 255, 255, 255}},
+    out.m_presets[0] = MakePreset({{0, 0, 0, 0}, {123.456789f, 10, 200, 2}, {651, 255, 255, 255}},
                                   {{0, 161, 0.0074f}, {97.905f, 27.25f, 0.5f}, {651, 27, 1}});
     out.m_presets[0].opacities[1].ox = 1.5f;
     out.m_presets[0].opacities[1].oy = 0.000123456789f;
@@ -86,8 +87,8 @@ TEST(PresetFile, RoundTripKeepsEveryStoredFieldToSixDigits)
     ASSERT_EQ(p.opacities.size(), 3u);
     EXPECT_FLOAT_EQ(p.colors[1].cx, 123.457f);
     EXPECT_EQ(p.colors[1].r, 10);
-    EXPECT_EQ(p.colors[1].g, 300); // stored as given; the table keeps the low 8 bits
-    EXPECT_EQ(p.colors[1].b, -2);
+    EXPECT_EQ(p.colors[1].g, 200);
+    EXPECT_EQ(p.colors[1].b, 2);
     EXPECT_EQ(p.colors[1].picked, 0); // editor state is not stored
     EXPECT_EQ(p.colors[1].selected, 0);
     EXPECT_EQ(p.opacities[1].hovered, 0);
@@ -148,15 +149,14 @@ TEST(PresetFile, ReaderTakesAttributesByNameAndSlotsByIndex)
          "<Preset><Preset Color_1_cx=\"9\" Color_0_cx=\"3\" ColorCount=\"2\" index=\"6\"/></Preset>", 6, {3, 9}},
         {"PositionOnlyFromItsOwnName",
          "<Preset><Preset index=\"6\" ColorCount=\"1\" Color_0_x=\"3\"/></Preset>", 6, {0}},
-        {"NotANumberReadsZero",
-         "<Preset><Preset index=\"5\" ColorCount=\"2\" Color_0_cx=\"abc\" Color_1_cx=\"nan\"/></Preset>", 5, {0, 0}},
         {"FileOrderIsKept",
          "<Preset><Preset index=\"1\" ColorCount=\"3\" Color_0_cx=\"50\" Color_1_cx=\"10\" Color_2_cx=\"30\"/></Preset>",
          1, {50, 10, 30}},
-        {"SlotOutsideTheTwentyIsSkipped",
-         "<Preset><Preset index=\"20\" ColorCount=\"1\" Color_0_cx=\"1\"/><Preset index=\"-1\" ColorCount=\"1\"/>"
-         "<Preset index=\"19\" ColorCount=\"1\" Color_0_cx=\"8\"/></Preset>",
-         19, {8}},
+        {"OtherElementsArePassedOver",
+         "<Preset><Note>x</Note><Preset index=\"19\" ColorCount=\"1\" Color_0_cx=\"8\"/></Preset>", 19, {8}},
+        // The transfer slider's shift may have carried an inner point past the end.
+        {"ShiftedPastTheEnd", "<Preset><Preset index=\"3\" ColorCount=\"1\" Color_0_cx=\"-300.5\"/></Preset>", 3,
+         {-300.5f}},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,53 +178,186 @@ TEST(PresetFile, ReaderTakesAttributesByNameAndSlotsByIndex)
     }
 }
 
-TEST(PresetFile, AbsurdCountDoesNotExhaustTheReader)
+struct RefusedCase
 {
-    FileEnv env;
-    const QString path = env.config(QStringLiteral("t.xml"));
-    WriteText(path, "<Preset><Preset index=\"3\" ColorCount=\"2000000000\" OpacityCount=\"2000000000\"/></Preset>");
-    TransferFunctionsDialog dlg;
-    dlg.LoadPresetFile(path);
-    EXPECT_LE(dlg.m_presets[3].colors.size(), 4096u);
-    EXPECT_LE(dlg.m_presets[3].opacities.size(), 4096u);
+    const char* name;
+    QByteArray xml;
+    const char* named; // what the reason names
+};
+
+// Files the editor cannot have written: every one is refused as a whole,
+// with the place named, and leaves every slot empty.
+TEST(PresetFile, UnsoundFilesAreRefusedWithTheirReason)
+{
+    const QByteArray ok = "Color_0_cx=\"0\" Color_0_r=\"1\" Color_0_g=\"2\" Color_0_b=\"3\"";
+    const RefusedCase cases[] = {
+        {"NotWellFormed", "<Preset><Preset index=\"0\" ColorCount=\"1\" " + ok + "/><Preset index=\"1\"", "line"},
+        {"ForeignRoot", "<Settings><Preset index=\"0\"/></Settings>", "Settings"},
+        {"Empty", "", "line"},
+        {"HugeColorCount", "<Preset><Preset index=\"0\" ColorCount=\"100000\"/></Preset>", "ColorCount"},
+        {"NegativeOpacityCount", "<Preset><Preset index=\"0\" OpacityCount=\"-1\"/></Preset>", "OpacityCount"},
+        {"CountNotANumber", "<Preset><Preset index=\"0\" ColorCount=\"two\"/></Preset>", "ColorCount"},
+        {"RepeatedSlotBeyondTheBound",
+         "<Preset>" + QByteArray("<Preset index=\"2\" ColorCount=\"1000\"/>").repeated(2) + "</Preset>", "1302"},
+        {"SlotOutsideTheTwenty", "<Preset><Preset index=\"20\"/></Preset>", "index"},
+        {"NegativeSlot", "<Preset><Preset index=\"-1\"/></Preset>", "index"},
+        {"NaNColumn", "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"nan\"/></Preset>", "Color_0_cx"},
+        {"InfiniteColumn", "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"inf\"/></Preset>",
+         "Color_0_cx"},
+        {"HugeColumn", "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"1e308\"/></Preset>", "Color_0_cx"},
+        {"HugeNegativeColumn",
+         "<Preset><Preset index=\"0\" OpacityCount=\"1\" Opacity_0_cx=\"-1e308\" Opacity_0_cy=\"27\"/></Preset>",
+         "Opacity_0_cx"},
+        {"ColumnNotANumber", "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"abc\"/></Preset>",
+         "Color_0_cx"},
+        {"ColourAbove255",
+         "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"0\" Color_0_g=\"300\"/></Preset>", "Color_0_g"},
+        {"NegativeColour", "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"0\" Color_0_b=\"-2\"/></Preset>",
+         "Color_0_b"},
+        {"RowAboveTheOpacityArea",
+         "<Preset><Preset index=\"0\" OpacityCount=\"1\" Opacity_0_cx=\"0\" Opacity_0_cy=\"5\"/></Preset>",
+         "Opacity_0_cy"},
+        {"MissingRow", "<Preset><Preset index=\"0\" OpacityCount=\"1\" Opacity_0_cx=\"0\"/></Preset>", "Opacity_0_cy"},
+        {"OpacityAboveOne",
+         "<Preset><Preset index=\"0\" OpacityCount=\"1\" Opacity_0_cy=\"27\" Opacity_0_opacity=\"1.5\"/></Preset>",
+         "Opacity_0_opacity"},
+        {"NaNOpacity",
+         "<Preset><Preset index=\"0\" OpacityCount=\"1\" Opacity_0_cy=\"27\" Opacity_0_opacity=\"NaN\"/></Preset>",
+         "Opacity_0_opacity"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileEnv env;
+        const QString path = env.config(QStringLiteral("t.xml"));
+        WriteText(path, c.xml);
+        std::array<TfPreset, TransferFunctionsDialog::PresetCount> read;
+        QString reason;
+        EXPECT_FALSE(TransferFunctionsDialog::ReadPresetFile(path, &read, &reason));
+        EXPECT_TRUE(reason.contains(QString::fromLatin1(c.named))) << reason.toStdString();
+
+        TransferFunctionsDialog dlg;
+        dlg.m_presets[0] = MakePreset({{0, 1, 1, 1}}, {{0, 27}});
+        dlg.m_nCurPreset = 3;
+        EXPECT_FALSE(dlg.LoadPresetFile(path));
+        EXPECT_TRUE(env.messages.empty()); // the loads that fall back tell the user
+        EXPECT_EQ(dlg.m_nCurPreset, 0);
+        for (const TfPreset& p : dlg.m_presets) {
+            EXPECT_TRUE(p.colors.empty());
+            EXPECT_TRUE(p.opacities.empty());
+        }
+    }
 }
 
-TEST(PresetFile, DamagedFileKeepsWhatWasReadBeforeTheFaultWithoutMessage)
+// The presets of the shipped file, as the reader takes them.
+std::array<TfPreset, TransferFunctionsDialog::PresetCount> ShippedPresets()
 {
-    FileEnv env;
-    TransferFunctionsDialog full;
-    for (int i = 0; i < 3; ++i)
-        full.m_presets[size_t(i)] = MakePreset({{float(i), i, i, i}}, {{0, 27, 1}});
-    const QString path = env.config(QStringLiteral("TransferFunction.xml"));
-    ASSERT_TRUE(full.SavePresetFile(path));
-    QByteArray bytes = ReadText(path);
-    const int cut = bytes.indexOf("<Preset index=\"2\"") + 30; // inside slot 2's tag
-    WriteText(path, bytes.left(cut));
-
-    TransferFunctionsDialog dlg;
-    dlg.LoadPresetFile(path);
-    EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(dlg.m_presets[0].colors.size(), 1u);
-    EXPECT_EQ(dlg.m_presets[1].colors.size(), 1u);
-    EXPECT_TRUE(dlg.m_presets[2].colors.empty());
+    std::array<TfPreset, TransferFunctionsDialog::PresetCount> shipped;
+    QString reason;
+    EXPECT_TRUE(TransferFunctionsDialog::ReadPresetFile(TransferFunctionsDialog::ShippedPresetFilePath(), &shipped,
+                                                        &reason))
+        << reason.toStdString();
+    return shipped;
 }
 
-TEST(PresetFile, MissingFileIsReportedAndLeavesEverySlotEmpty)
+bool SamePresets(const std::array<TfPreset, TransferFunctionsDialog::PresetCount>& a,
+                 const std::array<TfPreset, TransferFunctionsDialog::PresetCount>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].colors.size() != b[i].colors.size() || a[i].opacities.size() != b[i].opacities.size())
+            return false;
+        for (size_t j = 0; j < a[i].colors.size(); ++j) {
+            const TfColorPoint &x = a[i].colors[j], &y = b[i].colors[j];
+            if (x.cx != y.cx || x.r != y.r || x.g != y.g || x.b != y.b)
+                return false;
+        }
+        for (size_t j = 0; j < a[i].opacities.size(); ++j) {
+            const TfOpacityPoint &x = a[i].opacities[j], &y = b[i].opacities[j];
+            if (x.cx != y.cx || x.cy != y.cy || x.opacity != y.opacity)
+                return false;
+        }
+    }
+    return true;
+}
+
+struct FallbackCase
+{
+    const char* name;
+    QByteArray current, backup; // empty backup: none (installed from the shipped file)
+    bool fromBackup;
+};
+
+TEST(PresetFile, UnusableCurrentFileFallsBackWithAMessageAndStaysOnDisk)
+{
+    const QByteArray damaged = "<Preset><Preset index=\"0\" ColorCount=\"1\" Color_0_cx=\"NaN\"/></Preset>";
+    const QByteArray ownBackup =
+        "<Preset><Preset index=\"5\" ColorCount=\"1\" Color_0_cx=\"12\" OpacityCount=\"1\" Opacity_0_cy=\"27\"/>"
+        "</Preset>";
+    const FallbackCase cases[] = {
+        {"DamagedToBackup", damaged, ownBackup, true},
+        {"TruncatedToBackup", "<Preset version=\"1.0\">\n    <Preset index=\"0\" ColorCou", ownBackup, true},
+        {"BothDamagedToShipped", damaged, "<Preset><Preset index=\"99\"/></Preset>", false},
+        // The missing backup is installed from the shipped file first.
+        {"UnreadableToInstalledBackup", {}, {}, false},
+    };
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileEnv env;
+        const QString current = TransferFunctionsDialog::PresetFilePath();
+        const QString backup = TransferFunctionsDialog::BackupPresetFilePath();
+        if (c.current.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(current)); // a folder where the file should be
+        else
+            WriteText(current, c.current);
+        if (!c.backup.isEmpty())
+            WriteText(backup, c.backup);
+
+        TransferFunctionsDialog dlg;
+        dlg.LoadPresets();
+        ASSERT_EQ(env.messages.size(), 1u);
+        EXPECT_EQ(env.messages[0].kind, solvane::MessageKind::Warning);
+        EXPECT_EQ(env.messages[0].title, QStringLiteral("Preset File Error"));
+        const QString& text = env.messages[0].text;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(current))) << text.toStdString();
+        if (c.fromBackup) {
+            ASSERT_EQ(dlg.m_presets[5].colors.size(), 1u);
+            EXPECT_EQ(dlg.m_presets[5].colors[0].cx, 12.0f);
+            EXPECT_TRUE(text.contains(QStringLiteral("show ") + QDir::toNativeSeparators(backup)));
+        } else {
+            EXPECT_TRUE(SamePresets(dlg.m_presets, ShippedPresets()));
+            EXPECT_TRUE(text.contains(c.backup.isEmpty() ? QStringLiteral("show ") + QDir::toNativeSeparators(backup)
+                                                         : QStringLiteral("shipped with the program")))
+                << text.toStdString();
+        }
+        // Tables and the threshold follow the presets in use.
+        EXPECT_EQ(dlg.m_pColorTable[0].size(), size_t(TransferFunctionsDialog::TableWidth));
+        EXPECT_NEAR(env.app.m_fPresetLevels[0], 279.54f, 0.01f);
+
+        // Nothing on disk changed, and nothing is saved on its own.
+        if (!c.current.isEmpty()) {
+            EXPECT_EQ(ReadText(current), c.current);
+        }
+        EXPECT_EQ(ReadText(backup), c.backup.isEmpty() ? ReadText(TransferFunctionsDialog::ShippedPresetFilePath())
+                                                       : c.backup);
+        EXPECT_EQ(dlg.m_bModified, 0);
+    }
+}
+
+TEST(PresetFile, ResetWithAnUnusableBackupTakesTheShippedPresets)
 {
     FileEnv env;
+    const QByteArray damaged = "<Preset><Preset index=\"1\" OpacityCount=\"1\" Opacity_0_cy=\"1e308\"/></Preset>";
+    WriteText(TransferFunctionsDialog::BackupPresetFilePath(), damaged);
     TransferFunctionsDialog dlg;
-    dlg.m_presets[4] = MakePreset({{0, 1, 1, 1}}, {{0, 27}});
-    dlg.m_nCurPreset = 4;
-    const QString path = env.config(QStringLiteral("absent.xml"));
-    dlg.LoadPresetFile(path);
-    ASSERT_EQ(env.messages.size(), 1u);
-    EXPECT_EQ(env.messages[0].title, QStringLiteral("File Open Error"));
-    EXPECT_TRUE(env.messages[0].text.startsWith(QStringLiteral("Error: Cannot read file") + path + QStringLiteral(": ")));
-    EXPECT_TRUE(dlg.m_presets[4].colors.empty());
-    EXPECT_EQ(dlg.m_nCurPreset, 0);
-    // Empty slots build transparent black tables.
-    dlg.BuildTransferTables();
-    EXPECT_EQ(dlg.m_pColorTable[4][100], 0u);
+    env.answer = QMessageBox::Yes;
+    dlg.ResetPresets();
+    ASSERT_EQ(env.messages.size(), 2u); // the question, then what happened
+    EXPECT_EQ(env.messages[1].title, QStringLiteral("Preset File Error"));
+    EXPECT_TRUE(env.messages[1].text.contains(QStringLiteral("Opacity_0_cy")));
+    std::array<TfPreset, TransferFunctionsDialog::PresetCount> expected = ShippedPresets();
+    expected[8] = dlg.m_presets[8]; // rebuilt from the histogram when there is one
+    EXPECT_TRUE(SamePresets(dlg.m_presets, expected));
+    EXPECT_EQ(ReadText(TransferFunctionsDialog::BackupPresetFilePath()), damaged);
+    EXPECT_EQ(dlg.m_bModified, 1); // the user asked for the reset; closing the editor saves it
 }
 
 TEST(PresetFile, FailedWriteIsReportedAndLeavesTheFileAlone)

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 #include "App/StudyFixture.h"
@@ -83,6 +86,47 @@ TEST(TransferTextures, StudyLoadLeavesAllTwentyTexturesFilledFromTheTables)
     EXPECT_EQ(slice[0], 0xFF000000u);
     EXPECT_EQ(Red(slice[400]), Blue(slice[400]));
     EXPECT_GT(Red(slice[400]), Red(slice[100]));
+}
+
+TEST(TransferTextures, DamagedPresetFileAtStartUpGivesTheFactoryPresetsAndAMessage)
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<Preset version=\"1.0\">\n"
+                               "    <Preset index=\"0\" ColorCount=\"100000\" OpacityCount=\"2\" "
+                               "Opacity_0_cx=\"nan\" Opacity_1_cx=\"1e308\"/>\n</Preset>\n";
+    QString presetFile;
+    StudyEnv env(gfx::Device::Mode::Gl, [&](const solvane::test::TempBase& base) {
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("Config")));
+        presetFile = base.filePath(QStringLiteral("Config/TransferFunction.xml"));
+        QFile f(presetFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    });
+    ASSERT_TRUE(env.deviceValid());
+    TransferFunctionsDialog* dlg = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_NE(dlg, nullptr);
+
+    // One message, naming the file and what is wrong with it.
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].title, QStringLiteral("Preset File Error"));
+    EXPECT_TRUE(env.messages[0].text.contains(QStringLiteral("ColorCount"))) << env.messages[0].text.toStdString();
+
+    // The factory presets are in use, on the GPU too: the 3D preset is not blank.
+    TransferFunctionsDialog factory;
+    ASSERT_TRUE(factory.LoadPresetFile(TransferFunctionsDialog::ShippedPresetFilePath()));
+    factory.BuildTransferTables();
+    const int preset = env.app.m_nTFPreset;
+    ASSERT_GE(preset, 0);
+    ASSERT_LT(preset, 8);
+    EXPECT_EQ(dlg->m_presets[size_t(preset)].colors.size(), factory.m_presets[size_t(preset)].colors.size());
+    const std::vector<quint32> texels = GpuTexels(*env.app.m_pDevice, env.app.GetTFTexture(preset));
+    EXPECT_EQ(texels, factory.m_pColorTable[size_t(preset)]);
+    EXPECT_TRUE(std::any_of(texels.begin(), texels.end(), [](quint32 t) { return Alpha(t) > 128; }));
+
+    // The user's file stays as it was until presets are saved.
+    QFile f(presetFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
+    EXPECT_EQ(dlg->m_bModified, 0);
 }
 
 TEST(TransferTextures, UpdatesRefillTheSameTextures)

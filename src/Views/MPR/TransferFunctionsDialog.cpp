@@ -35,8 +35,14 @@ namespace {
 
 constexpr int W = TransferFunctionsDialog::TableWidth;
 constexpr float kColumns = 650.0f; // the mapping's fixed divisor, not W
-// A damaged file may claim any count; no editor preset comes near this.
-constexpr int kMaxPointsPerList = 4096;
+// What a sound preset file may hold. The editor keeps points on columns
+// 0..651 and rows 27..161; the transfer slider's shift carries inner points
+// up to one editor width past either end, and the file keeps them there.
+// Two points per column are more than any preset needs.
+constexpr int kMaxPointsPerList = 2 * W;
+constexpr float kMinColumn = -float(W);
+constexpr float kMaxColumn = 2.0f * float(W);
+constexpr float kEditorRows = 180.0f; // the editor rectangle's last row
 
 const QString kTemplatePath = QStringLiteral(":/solvaneViewer/Resources/Config/TransferFunction.xml");
 
@@ -159,17 +165,52 @@ void BuildSlot(const TfPreset& p, std::vector<quint32>& color, std::vector<float
     }
 }
 
-// Attribute readers: absent or not a number reads as 0.
-int IntAttr(const QXmlStreamAttributes& attrs, const QString& name)
+// Attribute readers for one slot element. An absent attribute reads as 0,
+// and that 0 must fit the range like any written value; a value that is no
+// number or lies outside its range refuses the file with the attribute named.
+class SlotReader
 {
-    return attrs.value(name).toInt();
-}
+public:
+    explicit SlotReader(const QXmlStreamAttributes& attrs)
+        : m_attrs(attrs)
+    {
+    }
 
-float FloatAttr(const QXmlStreamAttributes& attrs, const QString& name)
-{
-    const float v = attrs.value(name).toFloat();
-    return std::isfinite(v) ? v : 0.0f;
-}
+    bool Int(const QString& name, long long low, long long high, int* out, QString* reason) const
+    {
+        bool ok = true;
+        const long long v = m_attrs.hasAttribute(name) ? m_attrs.value(name).toLongLong(&ok) : 0;
+        if (!ok || v < low || v > high)
+            return Refuse(name, double(low), double(high), reason);
+        *out = int(v);
+        return true;
+    }
+
+    bool Float(const QString& name, float low, float high, float* out, QString* reason) const
+    {
+        bool ok = true;
+        const double v = m_attrs.hasAttribute(name) ? m_attrs.value(name).toDouble(&ok) : 0.0; // C locale
+        if (!ok || !std::isfinite(v) || v < double(low) || v > double(high))
+            return Refuse(name, double(low), double(high), reason);
+        *out = float(v);
+        return true;
+    }
+
+private:
+    bool Refuse(const QString& name, double low, double high, QString* reason) const
+    {
+        const QString value = m_attrs.hasAttribute(name)
+            ? QStringLiteral("\"%1\"").arg(m_attrs.value(name).toString().left(40))
+            : TransferFunctionsDialog::tr("missing");
+        *reason = TransferFunctionsDialog::tr("%1 is %2, not a number from %3 to %4")
+                      .arg(name, value)
+                      .arg(low)
+                      .arg(high);
+        return false;
+    }
+
+    const QXmlStreamAttributes m_attrs;
+};
 
 QString Num(float v)
 {
@@ -447,58 +488,128 @@ void TransferFunctionsDialog::LoadPresets()
         app->m_fRange[1] = float(DefaultRangeHigh);
     }
     InstallDefaultPresetFiles();
-    LoadPresetFile(PresetFilePath());
+    LoadFirstSoundPresets({PresetFilePath(), BackupPresetFilePath(), ShippedPresetFilePath()});
     ComputePresetThresholds();
     BuildTransferTables();
     UpdateTransferTextures();
 }
 
-void TransferFunctionsDialog::LoadPresetFile(const QString& path)
+QString TransferFunctionsDialog::ShippedPresetFilePath()
 {
-    ClearPresets();
+    return kTemplatePath;
+}
+
+bool TransferFunctionsDialog::ReadPresetFile(const QString& path, std::array<TfPreset, PresetCount>* presets,
+                                             QString* reason)
+{
+    for (TfPreset& p : *presets) {
+        p.colors.clear();
+        p.opacities.clear();
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QStringLiteral("File Open Error"),
-                             QStringLiteral("Error: Cannot read file") + path + QStringLiteral(": ")
-                                 + file.errorString());
-        return;
+        *reason = file.errorString();
+        return false;
     }
     QXmlStreamReader xml(&file);
+    const auto refuse = [&](const QString& why) {
+        *reason = tr("line %1: %2").arg(xml.lineNumber()).arg(why);
+        return false;
+    };
+    bool root = true;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Preset"))
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        const QXmlStreamAttributes attrs = xml.attributes();
-        const int index = IntAttr(attrs, QStringLiteral("index"));
-        if (index < 0 || index >= PresetCount) {
-            qWarning() << "Preset file" << path << "names slot" << index << "; skipped";
+        if (root) {
+            // The root carries the version and no points.
+            if (xml.name() != QLatin1String("Preset"))
+                return refuse(tr("<%1> is not a preset file").arg(xml.name().toString().left(40)));
+            root = false;
             continue;
         }
-        TfPreset& preset = m_presets[size_t(index)];
-        const int n = std::min(IntAttr(attrs, QStringLiteral("ColorCount")), kMaxPointsPerList);
+        if (xml.name() != QLatin1String("Preset"))
+            continue;
+        const SlotReader attrs(xml.attributes());
+        int index = 0, n = 0, m = 0;
+        QString why;
+        if (!attrs.Int(QStringLiteral("index"), 0, PresetCount - 1, &index, &why)
+            || !attrs.Int(QStringLiteral("ColorCount"), 0, kMaxPointsPerList, &n, &why)
+            || !attrs.Int(QStringLiteral("OpacityCount"), 0, kMaxPointsPerList, &m, &why))
+            return refuse(why);
+        TfPreset& preset = (*presets)[size_t(index)];
+        // A repeated index appends; the lists stay bounded all the same.
+        if (preset.colors.size() + size_t(n) > size_t(kMaxPointsPerList)
+            || preset.opacities.size() + size_t(m) > size_t(kMaxPointsPerList))
+            return refuse(tr("preset %1 holds more than %2 points").arg(index).arg(kMaxPointsPerList));
         for (int j = 0; j < n; ++j) {
             const QString prefix = QStringLiteral("Color_%1_").arg(j);
             TfColorPoint c;
-            c.cx = FloatAttr(attrs, prefix + QLatin1String("cx"));
-            c.r = IntAttr(attrs, prefix + QLatin1String("r"));
-            c.g = IntAttr(attrs, prefix + QLatin1String("g"));
-            c.b = IntAttr(attrs, prefix + QLatin1String("b"));
+            if (!attrs.Float(prefix + QLatin1String("cx"), kMinColumn, kMaxColumn, &c.cx, &why)
+                || !attrs.Int(prefix + QLatin1String("r"), 0, 255, &c.r, &why)
+                || !attrs.Int(prefix + QLatin1String("g"), 0, 255, &c.g, &why)
+                || !attrs.Int(prefix + QLatin1String("b"), 0, 255, &c.b, &why))
+                return refuse(why);
             preset.colors.push_back(c);
         }
-        const int m = std::min(IntAttr(attrs, QStringLiteral("OpacityCount")), kMaxPointsPerList);
         for (int j = 0; j < m; ++j) {
             const QString prefix = QStringLiteral("Opacity_%1_").arg(j);
             TfOpacityPoint q;
-            q.cx = FloatAttr(attrs, prefix + QLatin1String("cx"));
-            q.cy = FloatAttr(attrs, prefix + QLatin1String("cy"));
-            q.ox = FloatAttr(attrs, prefix + QLatin1String("ox"));
-            q.oy = FloatAttr(attrs, prefix + QLatin1String("oy"));
-            q.opacity = FloatAttr(attrs, prefix + QLatin1String("opacity"));
+            if (!attrs.Float(prefix + QLatin1String("cx"), kMinColumn, kMaxColumn, &q.cx, &why)
+                || !attrs.Float(prefix + QLatin1String("cy"), float(OpacityTop), float(OpacityBottom), &q.cy, &why)
+                || !attrs.Float(prefix + QLatin1String("ox"), kMinColumn, kMaxColumn, &q.ox, &why)
+                || !attrs.Float(prefix + QLatin1String("oy"), 0.0f, kEditorRows, &q.oy, &why)
+                || !attrs.Float(prefix + QLatin1String("opacity"), 0.0f, 1.0f, &q.opacity, &why))
+                return refuse(why);
             preset.opacities.push_back(q);
         }
     }
     if (xml.hasError())
-        qWarning() << "Preset file" << path << "is damaged at line" << xml.lineNumber() << ":"
-                   << xml.errorString();
+        return refuse(xml.errorString());
+    if (root)
+        return refuse(tr("no presets"));
+    return true;
+}
+
+bool TransferFunctionsDialog::LoadPresetFile(const QString& path, QString* reason)
+{
+    ClearPresets();
+    std::array<TfPreset, PresetCount> read;
+    QString why;
+    if (!ReadPresetFile(path, &read, &why)) {
+        qWarning().noquote() << "Preset file" << path << "refused:" << why;
+        if (reason)
+            *reason = why;
+        return false; // every slot stays empty
+    }
+    m_presets = std::move(read);
+    return true;
+}
+
+bool TransferFunctionsDialog::LoadFirstSoundPresets(const QStringList& paths)
+{
+    QStringList refused;
+    for (const QString& path : paths) {
+        QString why;
+        if (LoadPresetFile(path, &why)) {
+            if (refused.isEmpty())
+                return true;
+            const QString used = path == ShippedPresetFilePath() ? tr("the presets shipped with the program")
+                                                                 : QDir::toNativeSeparators(path);
+            solvane::ShowMessage(parentWidget(), solvane::MessageKind::Warning, tr("Preset File Error"),
+                                 tr("The transfer-function presets cannot be used:\n%1\n\nThe views show %2 "
+                                    "instead. No preset file is changed until you save presets.")
+                                     .arg(refused.join(QLatin1Char('\n')), used));
+            return false;
+        }
+        const QString name = path == ShippedPresetFilePath() ? tr("the shipped presets")
+                                                             : QDir::toNativeSeparators(path);
+        refused.append(tr("%1: %2").arg(name, why));
+    }
+    solvane::ShowMessage(parentWidget(), solvane::MessageKind::Warning, tr("Preset File Error"),
+                         tr("The transfer-function presets cannot be used:\n%1\n\nThe views show no transfer "
+                            "function.")
+                             .arg(refused.join(QLatin1Char('\n'))));
+    return false;
 }
 
 bool TransferFunctionsDialog::SavePresetFile(const QString& path)
@@ -543,7 +654,7 @@ bool TransferFunctionsDialog::SavePresetFile(const QString& path)
     }
     if (!ok) {
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("File Write Error"),
-                             QStringLiteral("Can not Save File: ") + path);
+                             tr("Can not Save File: ") + path);
         return false;
     }
     return true;
@@ -553,8 +664,8 @@ void TransferFunctionsDialog::ResetPresets()
 {
     StyleSheetUI* sheets = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
     const QMessageBox::StandardButton answer = solvane::ShowMessage(
-        nullptr, solvane::MessageKind::Question, QStringLiteral("Reset Preset"),
-        QStringLiteral("Do you want to initialize preset?"), sheets ? sheets->GetMessageBoxStyle() : QString());
+        nullptr, solvane::MessageKind::Question, tr("Reset Preset"), tr("Do you want to initialize preset?"),
+        sheets ? sheets->GetMessageBoxStyle() : QString());
     if (answer != QMessageBox::Yes)
         return;
 
@@ -562,7 +673,7 @@ void TransferFunctionsDialog::ResetPresets()
         app->m_fRange[0] = float(DefaultRangeLow);
         app->m_fRange[1] = float(DefaultRangeHigh);
     }
-    LoadPresetFile(BackupPresetFilePath());
+    LoadFirstSoundPresets({BackupPresetFilePath(), ShippedPresetFilePath()});
     BuildDefaultPreset();
     if (g_pViewer) {
         if (QSlider* range = g_pViewer->GetRangeSlider())

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -81,12 +82,24 @@ public:
     void ShiftPresetWindow(int value);
 
     // The preset file.
+    // Reads the current presets; a file that cannot be used gives way to the
+    // backup, then to the shipped presets, with a message. No file is written.
     void LoadPresets();
-    void LoadPresetFile(const QString& path);
+    // Empties every slot, then takes the file's presets when every element,
+    // count and value is sound; false with the reason otherwise (slots empty).
+    bool LoadPresetFile(const QString& path, QString* reason = nullptr);
+    // The first of paths whose presets are sound; tells the user once when
+    // one before it was refused or none could be used. True when the first
+    // was used.
+    bool LoadFirstSoundPresets(const QStringList& paths);
+    // The presets of a file without touching the editor; false and the
+    // reason (line and attribute) when the file is not a sound preset file.
+    static bool ReadPresetFile(const QString& path, std::array<TfPreset, PresetCount>* presets, QString* reason);
     bool SavePresetFile(const QString& path);
     void ResetPresets();
     static QString PresetFilePath();
     static QString BackupPresetFilePath();
+    static QString ShippedPresetFilePath();
 
     // The value an editor column stands for over the range (low, high).
     static float ColumnValue(float column, float low, float high);
