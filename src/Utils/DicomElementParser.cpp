@@ -142,6 +142,30 @@ std::uint64_t U64(const unsigned char* p, bool big)
     return v;
 }
 
+// Lowest and highest of count 16-bit samples, masked to the stored bits and
+// sign-extended when signed. The loop runs on 16-bit keys in signed order
+// (unsigned values offset by 32768), eight to a vector register.
+template <bool Big>
+void MinMax16(const unsigned char* p, std::size_t count, std::uint16_t mask, std::uint16_t signBit, bool isSigned,
+              std::int32_t& lo, std::int32_t& hi)
+{
+    const std::uint16_t flip = isSigned ? signBit : 0x8000;
+    const std::uint16_t back = isSigned ? signBit : 0;
+    std::int16_t mn = INT16_MAX, mx = INT16_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t w;
+        std::memcpy(&w, p + 2 * i, 2);
+        if (Big)
+            w = std::uint16_t((w >> 8) | (w << 8));
+        const std::int16_t k = std::int16_t(std::uint16_t(((w & mask) ^ flip) - back));
+        mn = std::min(mn, k);
+        mx = std::max(mx, k);
+    }
+    const std::int32_t offset = isSigned ? 0 : 32768;
+    lo = mn + offset;
+    hi = mx + offset;
+}
+
 } // namespace
 
 QByteArray DicomElementParser::TrimmedValue(const unsigned char* bytes, std::size_t size)
@@ -563,19 +587,12 @@ void DicomElementParser::ScanPixels(Element& e, bool big)
         return sign && (v & signBit) ? v - (signBit << 1) : v;
     };
     if (bytes == 2) {
-        // The common case: one pass over 16-bit words in plain integers.
-        std::int32_t mn = INT32_MAX, mx = INT32_MIN;
-        const std::uint32_t m16 = std::uint32_t(mask);
-        const std::int32_t s16 = std::int32_t(signBit);
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char* q = p + 2 * i;
-            const std::uint32_t raw = big ? (std::uint32_t(q[0]) << 8) | q[1] : q[0] | (std::uint32_t(q[1]) << 8);
-            std::int32_t v = std::int32_t(raw & m16);
-            if (sign)
-                v = (v ^ s16) - s16;
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
+        // The common case, in plain integers the compiler can vectorise.
+        std::int32_t mn = 0, mx = 0;
+        if (big)
+            MinMax16<true>(p, count, std::uint16_t(mask), std::uint16_t(signBit), sign, mn, mx);
+        else
+            MinMax16<false>(p, count, std::uint16_t(mask), std::uint16_t(signBit), sign, mn, mx);
         lo = mn;
         hi = mx;
     } else {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -45,7 +46,7 @@ void FillRecord(DicomHeaderRecord& r, const Parser::Element& e)
 {
     r.group = e.group;
     r.element = e.element;
-    CopyText(r.tagText, sizeof r.tagText, Parser::FormatTag(e.group, e.element).toLatin1().constData());
+    std::snprintf(r.tagText, sizeof r.tagText, "(%04X,%04X)", unsigned(e.group), unsigned(e.element));
     CopyText(r.vrText, sizeof r.vrText, e.vr);
     CopyText(r.nameText, sizeof r.nameText, Parser::ElementName(e.group, e.element));
     r.valueCount = e.valueCount;
@@ -151,8 +152,22 @@ void DecodeTexts(const QByteArray& charset, bool haveCharset, std::vector<RawTex
 
 void SetStudyTexts(StudyInfo& info, const QByteArray& charset, bool haveCharset, std::vector<RawText>& texts)
 {
-    std::vector<QString> decoded;
-    DecodeTexts(charset, haveCharset, texts, decoded);
+    // The files of a series repeat their texts: decode each set once.
+    static struct
+    {
+        QByteArray key;
+        std::vector<QString> decoded;
+    } last;
+    // Every part carries its length, so no two sets share a key.
+    const auto part = [](const QByteArray& bytes) { return QByteArray::number(bytes.size()) + ':' + bytes; };
+    QByteArray key = QByteArray::number(qulonglong(texts.size())) + (haveCharset ? 'c' + part(charset) : "n");
+    for (const RawText& t : texts)
+        key += t.seen ? 's' + part(t.raw) : QByteArray("u");
+    if (key != last.key) {
+        DecodeTexts(charset, haveCharset, texts, last.decoded);
+        last.key = key;
+    }
+    const std::vector<QString>& decoded = last.decoded;
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (texts[i].seen)
             info.Field(texts[i].field) = decoded[i].isEmpty() ? QStringLiteral("NULL") : decoded[i];
@@ -292,7 +307,11 @@ int solvaneApp::ReadHeaders(const QString& path)
     std::vector<RawText> texts = StudyTextTags(true);
     QByteArray charset;
     bool haveCharset = false;
-    std::vector<DicomHeaderRecord> records;
+    // The file's top-level records go straight into its slot of the series.
+    std::vector<DicomHeaderRecord> scratch;
+    const bool inSeries = m_nFileIndex >= 0 && std::size_t(m_nFileIndex) < m_pFileRecords.size();
+    std::vector<DicomHeaderRecord>& records = inSeries ? m_pFileRecords[std::size_t(m_nFileIndex)] : scratch;
+    records.clear();
 
     // The reader ends by itself, at the latest after size / 8 + 1 elements.
     Parser::Element e;
@@ -365,8 +384,6 @@ int solvaneApp::ReadHeaders(const QString& path)
         }
     }
     SetStudyTexts(m_studyInfo, charset, haveCharset, texts);
-    if (m_nFileIndex >= 0 && std::size_t(m_nFileIndex) < m_pFileRecords.size())
-        m_pFileRecords[std::size_t(m_nFileIndex)] = std::move(records);
 
     // One file has no distance to a neighbour: its thickness stands in.
     if (m_nFileCount == 1)
@@ -394,6 +411,10 @@ int solvaneApp::ReadSeriesHeaders(const QString& path)
     m_nFileCount = files.size();
     m_nFileIndex = 0;
     m_pFileRecords.assign(std::size_t(m_nFileCount), {});
+    // Room for a usual header per file, taken before any file is loaded, so
+    // the file buffers below reuse one place instead of growing the heap.
+    for (auto& records : m_pFileRecords)
+        records.reserve(64);
     m_studyInfo.Reset();
     m_volumeInfo.dims[2] = m_nFileCount;
     m_volumeInfo.sliceDistance = 0.0f;

@@ -325,3 +325,33 @@ TEST(DicomHeaderPass, JpegLosslessTest)
     }
     EXPECT_EQ(app.ReadJpegLossless(QDir(tmp.path()).filePath(QStringLiteral("missing.dcm"))), 0);
 }
+
+// Size class and slice count follow the columns; no columns keep the count.
+TEST(DicomHeaderPass, SizeClassAndSliceCount)
+{
+    QTemporaryDir tmp;
+    struct Case
+    {
+        unsigned rows, cols;
+        int sizeClass, sliceCount;
+    };
+    const Case cases[] = {{512, 512, 2, 437}, {400, 400, 1, 560}, {320, 320, 1, 700}, {500, 500, 1, 448}};
+    for (const Case& c : cases) {
+        DicomBytes d;
+        d.us(0x0028, 0x0010, {c.rows}).us(0x0028, 0x0011, {c.cols});
+        const QString path = QDir(tmp.path()).filePath(QStringLiteral("s.dcm"));
+        ASSERT_TRUE(WriteBytes(path, DicomFile(kExplicitLittle, d).b));
+        solvaneApp app;
+        ASSERT_EQ(app.ReadHeaders(path), DicomPassOk);
+        EXPECT_EQ(app.m_nSizeClass, c.sizeClass) << c.cols;
+        EXPECT_EQ(app.m_nSliceCount, c.sliceCount) << c.cols;
+    }
+    DicomBytes none;
+    none.el(0x0008, 0x0060, "CS", "CT");
+    const QString path = QDir(tmp.path()).filePath(QStringLiteral("n.dcm"));
+    ASSERT_TRUE(WriteBytes(path, DicomFile(kExplicitLittle, none).b));
+    solvaneApp app;
+    app.m_nSliceCount = 123;
+    ASSERT_EQ(app.ReadHeaders(path), DicomPassOk);
+    EXPECT_EQ(app.m_nSliceCount, 123);
+}
