@@ -87,6 +87,15 @@ TEST(DicomHeaderPass, ReadElementRecords)
     EXPECT_EQ(app.GetElementName(0x0010, 0x0010, QStringLiteral("(0010,0010)")),
               app.m_dicomDictionary.FindName(QStringLiteral("(0010,0010)")));
     EXPECT_EQ(app.FormatTag(0xFFFE, 0xE0DD), QStringLiteral("(FFFE,E0DD)"));
+    // ReadVR takes the two VR bytes at the cursor, or none for items and in
+    // implicit mode, where the dictionary gives it.
+    ASSERT_TRUE(file.Seek(132 + 4));
+    EXPECT_EQ(app.ReadVR(0x0002, 0x0010, QStringLiteral("(0002,0010)"), file), QStringLiteral("UI"));
+    EXPECT_EQ(file.Tell(), 132 + 6);
+    EXPECT_EQ(app.ReadVR(0xFFFE, 0xE000, QStringLiteral("(FFFE,E000)"), file), QStringLiteral("DL"));
+    EXPECT_EQ(file.Tell(), 132 + 6);
+    app.m_nVRMode = 2;
+    EXPECT_EQ(app.ReadVR(0x0028, 0x0010, QStringLiteral("(0028,0010)"), file), QStringLiteral("US"));
     unsigned short w = 0x0008;
     solvaneApp::SwapBytes(&w, 2);
     EXPECT_EQ(w, 0x0800);
