@@ -264,6 +264,45 @@ public:
     VolumeInfo m_volumeInfo;
     DicomHeaderRecord m_dicomHeader;
     DicomDictionary m_dicomDictionary;
+    // Built-in DICOM reader (Utils/DicomParserHeaders.cpp): element reader,
+    // folder scan, header pass and the JPEG-lossless hand-over.
+    struct DicomPreamble
+    {
+        unsigned char bytes[132];
+    };
+    DicomHeaderRecord ReadElement(class BinaryFile& file);
+    QString FormatTag(unsigned short group, unsigned short element) const;
+    QString ReadVR(unsigned short group, unsigned short element, const QString& tagText, class BinaryFile& file);
+    QString GetElementName(unsigned short group, unsigned short element, const QString& tagText) const;
+    static void SwapBytes(unsigned short* value, int byteOrder);
+    static void SwapBytes(unsigned int* value, int byteOrder);
+    static void SwapBytes(unsigned long long* value, int byteOrder);
+    int ScanDcmFiles(const QString& path) const;
+    QStringList ScanFolder() const;
+    int ReadHeaders(const QString& path);
+    void FillStudyInfo();
+    // The series of the folder holding path (or of path, a folder): count,
+    // one header pass per file in order, each file's top-level records.
+    int ReadSeriesHeaders(const QString& path);
+    int ReadJpegLossless(const QString& path);
+    void CreateDecompressFolder();
+    void RunDecompressor(const QString& inputPath, int number);
+    DicomPreamble m_dicomPreamble = {};
+    unsigned m_nReadOffset = 0;
+    int m_bMetaGroup = 0;
+    char m_szTransferSyntax[64] = {};
+    int m_nVRMode = 1;
+    int m_nByteOrder = 1;
+    QString m_strCurrentPath;
+    int m_nFileCount = 0;
+    int m_nFileIndex = 0;
+    std::vector<std::vector<DicomHeaderRecord>> m_pFileRecords;
+    int m_nSizeClass = 1;
+    float m_fPrevSliceZ = 0.0f;
+    float m_fLastSliceZ = 0.0f;
+    float m_fSliceCountScale = 1.0f;
+    QString m_strDicomError; // why the last header pass refused its file
+    std::shared_ptr<class DicomElementParser> m_pElementParser;
     int m_nTFPreset = 0;
     int m_nTF2DPreset = 8;
     QString m_strStudyPath;

@@ -10,6 +10,8 @@ const QString kReportDefault = QStringLiteral("Report-Data");
 const QString kGalleryFilesDefault = QStringLiteral("Gallery-Data");
 const QString kGalleryProgramDefault = QStringLiteral("App/Gallery/bin/solvaneGallery");
 const QString kHostExchangeDefault = QStringLiteral("Captured");
+// Debian's dcmtk decompressor, looked up on the PATH.
+const QString kDecompressorDefault = QStringLiteral("dcmdjpeg");
 } // namespace
 
 ApplicationPathSetMgr::ApplicationPathSetMgr(MainXMLConfigManager* config) : XMLMgr(config)
@@ -39,6 +41,7 @@ void ApplicationPathSetMgr::InitBasePath()
     m_strGalleryFilesPath.clear();
     m_strGallaryApplicationPath.clear();
     m_strHostExchangePath.clear();
+    m_strDecompressorProgram.clear();
 }
 
 bool ApplicationPathSetMgr::LoadXML()
@@ -50,6 +53,7 @@ bool ApplicationPathSetMgr::LoadXML()
     m_strGalleryFilesPath = Value(QStringLiteral("GalleryFilesPath"));
     m_strGallaryApplicationPath = Value(QStringLiteral("GallaryApplicationPath"));
     m_strHostExchangePath = Value(QStringLiteral("HostExchangePath"));
+    m_strDecompressorProgram = Value(QStringLiteral("DecompressorProgram"));
     return true;
 }
 
@@ -64,7 +68,8 @@ bool ApplicationPathSetMgr::SaveXML()
          {QStringLiteral("GallaryApplicationPath"),
           ToSave(m_strGallaryApplicationPath, kGalleryProgramDefault)},
          {QStringLiteral("AbutmentFilePath"), GetAbutmentFilePath()},
-         {QStringLiteral("HostExchangePath"), ToSave(m_strHostExchangePath, kHostExchangeDefault)}});
+         {QStringLiteral("HostExchangePath"), ToSave(m_strHostExchangePath, kHostExchangeDefault)},
+         {QStringLiteral("DecompressorProgram"), GetDecompressorProgram()}});
 }
 
 bool ApplicationPathSetMgr::IsDirExist(const QString& path)
@@ -119,4 +124,9 @@ QString ApplicationPathSetMgr::GetGallaryApplicationPath() const
 QString ApplicationPathSetMgr::GetHostExchangePath() const
 {
     return Resolve(m_strHostExchangePath, kHostExchangeDefault);
+}
+
+QString ApplicationPathSetMgr::GetDecompressorProgram() const
+{
+    return m_strDecompressorProgram.isEmpty() ? kDecompressorDefault : m_strDecompressorProgram;
 }

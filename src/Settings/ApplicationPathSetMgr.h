@@ -31,6 +31,9 @@ public:
     // Folder that receives the host program's exchange image and output
     // script when the host started us.
     QString GetHostExchangePath() const;
+    // The JPEG-lossless decompressor: an absolute path, or a name looked up
+    // on the PATH.
+    QString GetDecompressorProgram() const;
 
     static bool IsDirExist(const QString& path);
 
@@ -47,4 +50,5 @@ private:
     QString m_strGalleryFilesPath;
     QString m_strGallaryApplicationPath;
     QString m_strHostExchangePath;
+    QString m_strDecompressorProgram;
 };

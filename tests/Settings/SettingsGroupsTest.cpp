@@ -314,6 +314,9 @@ TEST(SettingsGroups, ApplicationPathsUseDefaultsForMissingFoldersThisRunOnly)
     EXPECT_EQ(OnDisk(base, QStringLiteral("ProjectFilePath")), projects);
     EXPECT_EQ(OnDisk(base, QStringLiteral("DBFilePath")), b.filePath(QStringLiteral("Data/Implant")));
     EXPECT_EQ(OnDisk(base, QStringLiteral("AbutmentFilePath")), QStringLiteral("NULL"));
+    // The decompressor defaults to Debian's, looked up on the PATH.
+    EXPECT_EQ(paths.GetDecompressorProgram(), QStringLiteral("dcmdjpeg"));
+    EXPECT_EQ(OnDisk(base, QStringLiteral("DecompressorProgram")), QStringLiteral("dcmdjpeg"));
 
     // Once the folder is back, it is used again.
     QDir().mkpath(missing);

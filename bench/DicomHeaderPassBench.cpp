@@ -1,0 +1,199 @@
+// The built-in reader's series pass over a 512 x 512 x 400 16-bit study in
+// page cache, against reading the same files' bytes. SOLVANE_BENCH_SLICES
+// overrides the slice count.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Utils/BinaryFile.h"
+#include "Utils/DicomElementParser.h"
+#include "fixtures/DicomPhantom.h"
+#include "solvaneApp.h"
+
+using solvane::test::DicomPhantom;
+using solvane::test::PhantomSpec;
+
+namespace {
+
+struct Study
+{
+    QTemporaryDir root;
+    QStringList files;
+};
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Reads every file whole into memory of its own, one after another.
+double ReadBytes(const QStringList& files)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<char[]>> all;
+    all.reserve(std::size_t(files.size()));
+    for (const QString& f : files) {
+        std::FILE* fp = std::fopen(QFile::encodeName(f).constData(), "rb");
+        if (!fp)
+            continue;
+        std::fseek(fp, 0, SEEK_END);
+        const long size = std::ftell(fp);
+        std::fseek(fp, 0, SEEK_SET);
+        all.emplace_back(new char[std::size_t(std::max(size, 1L))]);
+        benchmark::DoNotOptimize(std::fread(all.back().get(), 1, std::size_t(size), fp));
+        std::fclose(fp);
+    }
+    benchmark::DoNotOptimize(all.data());
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+// Reads every file whole into one buffer, reused from file to file, as the
+// pass itself holds one file at a time.
+double ReadBytesOneAtATime(const QStringList& files)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<char> buffer;
+    for (const QString& f : files) {
+        std::FILE* fp = std::fopen(QFile::encodeName(f).constData(), "rb");
+        if (!fp)
+            continue;
+        std::fseek(fp, 0, SEEK_END);
+        const long size = std::ftell(fp);
+        std::fseek(fp, 0, SEEK_SET);
+        buffer.resize(std::size_t(std::max(size, 1L)));
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, std::size_t(size), fp));
+        std::fclose(fp);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+// Written once per run, on first use; removed at exit.
+Study& TheStudy()
+{
+    static Study study;
+    static const bool written = [] {
+        const char* env = std::getenv("SOLVANE_BENCH_SLICES");
+        PhantomSpec spec;
+        spec.cols = spec.rows = 512;
+        spec.slices = env ? std::max(1, std::atoi(env)) : 400;
+        spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 0.3;
+        spec.sliceThickness = 0.3;
+        spec.bitsStored = 16;
+        spec.pixelRepresentation = 0;
+        spec.intercept = -1024;
+        spec.hu = [](int x, int y, int z) {
+            const int dx = x - 256, dy = y - 256;
+            return dx * dx + dy * dy < 200 * 200 ? 40.0 + ((x ^ y ^ z) & 255) : -1000.0;
+        };
+        spec.fileName = [](int z) { return QStringLiteral("IM%1.dcm").arg(z + 1, 4, 10, QLatin1Char('0')); };
+        QString error;
+        study.files = DicomPhantom::Write(spec, study.root.path(), &error);
+        if (study.files.isEmpty())
+            std::fprintf(stderr, "writing the study failed: %s\n", qPrintable(error));
+        ReadBytes(study.files); // warm the page cache
+        return true;
+    }();
+    (void)written;
+    return study;
+}
+
+void BM_SeriesHeaderPass(benchmark::State& state)
+{
+    Study& study = TheStudy();
+    if (study.files.isEmpty()) {
+        state.SkipWithError("study not written");
+        return;
+    }
+    auto app = std::make_unique<solvaneApp>();
+    double passSum = 0, bytesSum = 0, oneSum = 0, faults = 0;
+    for (auto _ : state) {
+        bytesSum += ReadBytes(study.files);
+        oneSum += ReadBytesOneAtATime(study.files);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int result = app->ReadSeriesHeaders(study.root.path());
+        const double t = Seconds(std::chrono::steady_clock::now() - t0);
+        getrusage(RUSAGE_SELF, &after);
+        faults += double(after.ru_minflt - before.ru_minflt);
+        if (result != DicomPassOk || app->m_volumeInfo.dims[2] != study.files.size()) {
+            state.SkipWithError(qPrintable(app->m_strDicomError));
+            return;
+        }
+        state.SetIterationTime(t);
+        passSum += t;
+    }
+    const double n = double(state.iterations());
+    state.counters["bytes_s"] = bytesSum / n;
+    state.counters["pass_s"] = passSum / n;
+    state.counters["bytes_one_s"] = oneSum / n;
+    state.counters["ratio"] = bytesSum > 0 ? passSum / bytesSum : 0;
+    state.counters["page_faults"] = faults / n;
+    state.counters["ratio_one"] = oneSum > 0 ? passSum / oneSum : 0;
+}
+
+// What loading the files through BinaryFile alone costs, for comparison.
+void BM_LoadToMemory(benchmark::State& state)
+{
+    Study& study = TheStudy();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const QString& f : study.files) {
+            BinaryFile file;
+            file.SetPath(f);
+            benchmark::DoNotOptimize(file.LoadToMemory());
+        }
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - t0));
+    }
+}
+
+// One file's elements from memory (pixel scan included), and its whole
+// header pass with loading: where the pass's time per file goes.
+void BM_ParseOneFile(benchmark::State& state)
+{
+    Study& study = TheStudy();
+    BinaryFile file;
+    file.SetPath(study.files.first());
+    if (!file.LoadToMemory()) {
+        state.SkipWithError("cannot load");
+        return;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(file.GetCursor());
+    DicomElementParser parser;
+    auto e = std::make_unique<DicomElementParser::Element>();
+    for (auto _ : state) {
+        DicomElementParser::Status s = parser.Begin(data, file.GetSize());
+        while (s == DicomElementParser::Status::Element)
+            s = parser.Next(*e);
+        benchmark::DoNotOptimize(e->pixelMax);
+    }
+}
+
+void BM_ReadHeadersOneFile(benchmark::State& state)
+{
+    Study& study = TheStudy();
+    auto app = std::make_unique<solvaneApp>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(app->ReadHeaders(study.files.first()));
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseOneFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadHeadersOneFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadToMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SeriesHeaderPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,686 @@
+#include "Utils/DicomElementParser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "DicomDictionaryTable.h"
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DicomElementParser", text);
+}
+
+constexpr std::uint32_t Tag(std::uint16_t g, std::uint16_t e)
+{
+    return (std::uint32_t(g) << 16) | e;
+}
+
+constexpr std::uint32_t kTransferSyntaxTag = Tag(0x0002, 0x0010);
+constexpr std::uint32_t kPixelDataTag = Tag(0x7FE0, 0x0010);
+
+int Hex(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Tag number -> row of the compiled-in dictionary, built once.
+struct TagIndex
+{
+    std::vector<std::pair<std::uint32_t, int>> rows;
+    TagIndex()
+    {
+        rows.reserve(std::size_t(kDicomDictionaryRowCount));
+        for (int i = 0; i < kDicomDictionaryRowCount; ++i) {
+            const char* t = kDicomDictionaryRows[i].tag;
+            if (std::strlen(t) != 11)
+                continue;
+            std::uint32_t v = 0;
+            bool ok = true;
+            for (int k : {1, 2, 3, 4, 6, 7, 8, 9}) {
+                const int h = Hex(t[k]);
+                ok = ok && h >= 0;
+                v = (v << 4) | std::uint32_t(h < 0 ? 0 : h);
+            }
+            if (ok)
+                rows.emplace_back(v, i);
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    const DicomDictionaryRow* find(std::uint32_t tag) const
+    {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), std::make_pair(tag, -1));
+        if (it == rows.end() || it->first != tag)
+            return nullptr;
+        return &kDicomDictionaryRows[it->second];
+    }
+};
+
+const TagIndex& Index()
+{
+    static const TagIndex index;
+    return index;
+}
+
+// VRs of the current standard; the second column marks the long form
+// (two reserved bytes and a four-byte length).
+struct VrInfo
+{
+    char code[3];
+    bool longForm;
+};
+constexpr VrInfo kVrs[] = {
+    {"AE", false}, {"AS", false}, {"AT", false}, {"CS", false}, {"DA", false}, {"DS", false},
+    {"DT", false}, {"FD", false}, {"FL", false}, {"IS", false}, {"LO", false}, {"LT", false},
+    {"OB", true},  {"OD", true},  {"OF", true},  {"OL", true},  {"OV", true},  {"OW", true},
+    {"PN", false}, {"SH", false}, {"SL", false}, {"SQ", true},  {"SS", false}, {"ST", false},
+    {"SV", true},  {"TM", false}, {"UC", true},  {"UI", false}, {"UL", false}, {"UN", true},
+    {"UR", true},  {"US", false}, {"UT", true},  {"UV", true},
+};
+
+const VrInfo* FindVr(char a, char b)
+{
+    for (const VrInfo& v : kVrs)
+        if (v.code[0] == a && v.code[1] == b)
+            return &v;
+    return nullptr;
+}
+
+bool Is(const char* vr, const char* code)
+{
+    return vr[0] == code[0] && vr[1] == code[1];
+}
+
+bool IsAnyOf(const char* vr, std::initializer_list<const char*> codes)
+{
+    for (const char* c : codes)
+        if (Is(vr, c))
+            return true;
+    return false;
+}
+
+bool IsSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Appends to a NUL-terminated text of kValueSize bytes, cutting what does not fit.
+void Append(char* text, std::size_t& used, const char* add, std::size_t n)
+{
+    const std::size_t room = DicomElementParser::kValueSize - 1 - used;
+    n = std::min(n, room);
+    std::memcpy(text + used, add, n);
+    used += n;
+    text[used] = '\0';
+}
+
+void SetText(char* text, const QByteArray& value)
+{
+    std::size_t used = 0;
+    text[0] = '\0';
+    Append(text, used, value.constData(), std::size_t(value.size()));
+}
+
+std::uint64_t U64(const unsigned char* p, bool big)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= std::uint64_t(p[big ? 7 - i : i]) << (8 * i);
+    return v;
+}
+
+// Lowest and highest of count 16-bit samples, masked to the stored bits and
+// sign-extended when signed. The loop runs on 16-bit keys in signed order
+// (unsigned values offset by 32768), eight to a vector register.
+template <bool Big>
+void MinMax16(const unsigned char* p, std::size_t count, std::uint16_t mask, std::uint16_t signBit, bool isSigned,
+              std::int32_t& lo, std::int32_t& hi)
+{
+    const std::uint16_t flip = isSigned ? signBit : 0x8000;
+    const std::uint16_t back = isSigned ? signBit : 0;
+    std::int16_t mn = INT16_MAX, mx = INT16_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t w;
+        std::memcpy(&w, p + 2 * i, 2);
+        if (Big)
+            w = std::uint16_t((w >> 8) | (w << 8));
+        const std::int16_t k = std::int16_t(std::uint16_t(((w & mask) ^ flip) - back));
+        mn = std::min(mn, k);
+        mx = std::max(mx, k);
+    }
+    const std::int32_t offset = isSigned ? 0 : 32768;
+    lo = mn + offset;
+    hi = mx + offset;
+}
+
+} // namespace
+
+QByteArray DicomElementParser::TrimmedValue(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t n = size;
+    while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == '\0'))
+        --n;
+    return QByteArray(reinterpret_cast<const char*>(bytes), int(n));
+}
+
+QString DicomElementParser::FormatTag(std::uint16_t group, std::uint16_t element)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "(%04X,%04X)", unsigned(group), unsigned(element));
+    return QString::fromLatin1(text);
+}
+
+const char* DicomElementParser::ElementName(std::uint16_t group, std::uint16_t element)
+{
+    if (group == 0xFFFE) {
+        if (element == 0xE000)
+            return "Item";
+        if (element == 0xE00D)
+            return "Item Delimitation Item";
+        if (element == 0xE0DD)
+            return "Sequence Delimitation Item";
+    }
+    if ((group & 1) && element <= 0x00FF)
+        return "Private Creator";
+    const DicomDictionaryRow* row = Index().find(Tag(group, element));
+    return row ? row->name : "";
+}
+
+const char* DicomElementParser::DictionaryVr(std::uint16_t group, std::uint16_t element)
+{
+    if (group & 1)
+        return "UN";
+    const DicomDictionaryRow* row = Index().find(Tag(group, element));
+    return row ? row->vr : "UN";
+}
+
+DicomElementParser::Status DicomElementParser::Begin(const unsigned char* data, std::size_t size)
+{
+    Restart(data, size, 132, true);
+    m_transferSyntax.clear();
+    m_implicit = m_bigEndian = m_encapsulatedSyntax = false;
+    m_bitsAllocated = m_bitsStored = m_pixelRepresentation = 0;
+    m_slope = 1.0;
+    m_intercept = 0.0;
+    if (!data || size < 132 || std::memcmp(data + 128, "DICM", 4) != 0)
+        return Fail(Status::NotDicom, tr("The file is not DICOM: there is no \"DICM\" at byte 128."));
+    return Status::Element;
+}
+
+void DicomElementParser::Restart(const unsigned char* data, std::size_t size, std::uint64_t offset,
+                                 bool metaGroup)
+{
+    m_data = data;
+    m_size = data ? size : 0;
+    m_offset = offset;
+    m_metaGroup = metaGroup;
+    m_frames.clear();
+    m_status = Status::Element;
+    m_error.clear();
+}
+
+DicomElementParser::Status DicomElementParser::Fail(Status status, const QString& why)
+{
+    m_status = status;
+    m_error = why;
+    m_offset = m_size;
+    m_frames.clear();
+    return status;
+}
+
+std::uint16_t DicomElementParser::U16(std::uint64_t at, bool big) const
+{
+    const unsigned char* p = m_data + at;
+    return big ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t DicomElementParser::U32(std::uint64_t at, bool big) const
+{
+    const unsigned char* p = m_data + at;
+    return big ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]
+               : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+            | (std::uint32_t(p[3]) << 24);
+}
+
+// The end of the innermost enclosing value of defined length, or of the data.
+// Inner defined ends never pass outer ones: each was checked when it opened.
+std::uint64_t DicomElementParser::Limit() const
+{
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it)
+        if (it->end != kOpenEnd)
+            return std::min<std::uint64_t>(it->end, m_size);
+    return m_size;
+}
+
+DicomElementParser::Status DicomElementParser::Next(Element& e)
+{
+    if (m_status != Status::Element)
+        return m_status;
+    e.valueText[0] = '\0';
+    e.valueCount = 0;
+    e.pixelsScanned = false;
+    e.kind = Kind::Value;
+
+    // Values of defined length that end here close without a delimiter.
+    while (!m_frames.empty() && m_frames.back().end != kOpenEnd && m_offset >= m_frames.back().end)
+        m_frames.pop_back();
+    if (m_offset >= m_size) {
+        if (!m_frames.empty())
+            return Fail(Status::Truncated, tr("The file ends inside a sequence."));
+        m_status = Status::End;
+        m_offset = m_size;
+        return m_status;
+    }
+    std::uint64_t o = m_offset;
+    const std::uint64_t limit = Limit();
+    if (limit < o || limit - o < 8)
+        return Fail(Status::Truncated,
+                    tr("An element at byte %1 runs past the end of the data or of its item.").arg(o));
+
+    if (m_metaGroup && (m_data[o] | (m_data[o + 1] << 8)) != 0x0002) {
+        m_metaGroup = false;
+        const QByteArray& ts = m_transferSyntax;
+        if (ts == "1.2.840.10008.1.2.1.99" || ts == "1.2.840.10008.1.2.4.95")
+            return Fail(Status::Deflated, tr("The file is deflated (%1), which this reader does not inflate.")
+                                              .arg(QString::fromLatin1(ts)));
+        m_implicit = ts == "1.2.840.10008.1.2";
+        m_bigEndian = ts == "1.2.840.10008.1.2.2";
+        m_encapsulatedSyntax = !ts.isEmpty() && !m_implicit && !m_bigEndian && ts != "1.2.840.10008.1.2.1";
+    }
+    bool implicit = false, big = false;
+    if (!m_metaGroup) {
+        if (!m_frames.empty() && m_frames.back().implicitLittle) {
+            implicit = true;
+        } else {
+            implicit = m_implicit;
+            big = m_bigEndian;
+        }
+    }
+    e.group = U16(o, big);
+    e.element = U16(o + 2, big);
+    e.depth = int(m_frames.size());
+    e.metaGroup = m_metaGroup;
+    e.vrMode = implicit ? 2 : 1;
+    e.byteOrder = big ? 2 : 1;
+    const std::uint32_t tag = Tag(e.group, e.element);
+
+    if (e.group == 0xFFFE) {
+        const std::uint32_t len = U32(o + 4, big);
+        o += 8;
+        std::memcpy(e.vr, "DL", 3);
+        e.length = len;
+        e.valueOffset = o;
+        e.valueCount = 1;
+        const bool inherit = !m_frames.empty() && m_frames.back().implicitLittle;
+        switch (e.element) {
+        case 0xE000:
+            if (m_frames.empty() || m_frames.back().type == Frame::Item)
+                return Fail(Status::Damaged, tr("An item at byte %1 stands outside a sequence.").arg(m_offset));
+            if (len != kUndefinedLength && len > limit - o)
+                return Fail(Status::Truncated, tr("The item at byte %1 runs past the end of the data or of "
+                                                  "its sequence.").arg(m_offset));
+            if (m_frames.back().type == Frame::Encapsulated) {
+                if (len == kUndefinedLength)
+                    return Fail(Status::Damaged, tr("A pixel data fragment at byte %1 has no length.").arg(m_offset));
+                e.kind = Kind::Fragment;
+                o += len;  // compressed bytes, never elements
+            } else {
+                e.kind = Kind::Item;
+                m_frames.push_back({Frame::Item, len == kUndefinedLength ? kOpenEnd : o + len, inherit});
+            }
+            break;
+        case 0xE00D:
+            if (m_frames.empty() || m_frames.back().type != Frame::Item)
+                return Fail(Status::Damaged, tr("An item delimiter at byte %1 stands outside an item.").arg(m_offset));
+            e.kind = Kind::ItemEnd;
+            m_frames.pop_back();
+            e.depth = int(m_frames.size()); // the depth of the item it closes
+            break;
+        case 0xE0DD:
+            e.kind = Kind::SequenceEnd;
+            // A stray delimiter after the data set's last sequence is passed over.
+            if (m_frames.empty())
+                break;
+            if (m_frames.back().type == Frame::Item || m_frames.back().end != kOpenEnd)
+                return Fail(Status::Damaged,
+                            tr("A sequence delimiter at byte %1 stands where its sequence cannot end.").arg(m_offset));
+            m_frames.pop_back();
+            e.depth = int(m_frames.size());
+            break;
+        default:
+            return Fail(Status::Damaged, tr("Unknown item tag %1 at byte %2.")
+                                             .arg(FormatTag(e.group, e.element)).arg(m_offset));
+        }
+        m_offset = o;
+        return Status::Element;
+    }
+
+    if (!m_frames.empty() && m_frames.back().type != Frame::Item)
+        return Fail(Status::Damaged, tr("Element %1 at byte %2 stands where an item should.")
+                                         .arg(FormatTag(e.group, e.element)).arg(m_offset));
+
+    std::uint32_t len = 0;
+    if (implicit) {
+        const char* vr = DictionaryVr(e.group, e.element);
+        e.vr[0] = vr[0];
+        e.vr[1] = vr[1];
+        e.vr[2] = '\0';
+        len = U32(o + 4, false);
+        o += 8;
+    } else {
+        const VrInfo* vr = FindVr(char(m_data[o + 4]), char(m_data[o + 5]));
+        if (!vr)
+            return Fail(Status::Damaged, tr("Element %1 at byte %2 has an unknown VR.")
+                                             .arg(FormatTag(e.group, e.element)).arg(m_offset));
+        std::memcpy(e.vr, vr->code, 3);
+        if (vr->longForm) {
+            if (limit - o < 12)
+                return Fail(Status::Truncated, tr("Element %1 at byte %2 runs past the end of the data or of its item.")
+                                                   .arg(FormatTag(e.group, e.element)).arg(m_offset));
+            len = U32(o + 8, big);
+            o += 12;
+        } else {
+            len = U16(o + 6, big);
+            o += 8;
+        }
+    }
+    e.length = len;
+    e.valueOffset = o;
+
+    if (len == kUndefinedLength) {
+        e.valueCount = 1;
+        if (Is(e.vr, "SQ")) {
+            e.kind = Kind::Sequence;
+            m_frames.push_back({Frame::Sequence, kOpenEnd, implicit && !m_implicit});
+        } else if (Is(e.vr, "UN")) {
+            // Its items are implicit VR little-endian, whatever the file's syntax.
+            e.kind = Kind::Sequence;
+            m_frames.push_back({Frame::Sequence, kOpenEnd, true});
+        } else if (tag == kPixelDataTag && IsAnyOf(e.vr, {"OB", "OW"})) {
+            e.kind = Kind::Encapsulated;
+            m_frames.push_back({Frame::Encapsulated, kOpenEnd, implicit && !m_implicit});
+        } else {
+            return Fail(Status::Damaged, tr("Element %1 at byte %2 has an undefined length its VR cannot have.")
+                                             .arg(FormatTag(e.group, e.element)).arg(m_offset));
+        }
+        m_offset = o;
+        return Status::Element;
+    }
+    if (len > limit - o)
+        return Fail(Status::Truncated, tr("The value of %1 at byte %2 runs past the end of the data or of its item.")
+                                           .arg(FormatTag(e.group, e.element)).arg(m_offset));
+    if (Is(e.vr, "SQ")) {
+        e.kind = Kind::Sequence;
+        e.valueCount = 1;
+        m_frames.push_back({Frame::Sequence, o + len, implicit && !m_implicit});
+        m_offset = o;
+        return Status::Element;
+    }
+    TakeValue(e, big);
+    if (e.depth == 0 && !e.metaGroup)
+        TakeImageAttribute(e, big);
+    if (tag == kTransferSyntaxTag && e.metaGroup)
+        m_transferSyntax = TrimmedValue(m_data + o, len);
+    if (tag == kPixelDataTag && e.depth == 0 && !e.metaGroup && !m_encapsulatedSyntax)
+        ScanPixels(e, big);
+    m_offset = o + len;
+    return Status::Element;
+}
+
+void DicomElementParser::TakeValue(Element& e, bool big)
+{
+    const unsigned char* v = m_data + e.valueOffset;
+    const std::size_t len = e.length;
+    char* text = e.valueText;
+    std::size_t used = 0;
+    text[0] = '\0';
+    const char* vr = e.vr;
+
+    if (IsAnyOf(vr, {"OB", "OD", "OF", "OL", "OV", "OW", "UN"})) {
+        e.valueCount = 1;
+        if (len <= 10) {
+            for (std::size_t i = 0; i < len; ++i) {
+                char b[8];
+                const int n = std::snprintf(b, sizeof b, "%.2d ", int(static_cast<signed char>(v[i])));
+                Append(text, used, b, std::size_t(n));
+            }
+        }
+        return;
+    }
+    if (IsAnyOf(vr, {"UT", "UR"})) {
+        e.valueCount = 1;
+        std::size_t end = 0;
+        while (end < len && v[end] != 0)
+            ++end;
+        std::size_t begin = 0;
+        while (begin < end && IsSpace(v[begin]))
+            ++begin;
+        while (end > begin && IsSpace(v[end - 1]))
+            --end;
+        for (std::size_t i = begin; i < end && used < kValueSize - 1; ++i) {
+            const char c = v[i] >= 0x80 ? '?' : char(v[i]);
+            Append(text, used, &c, 1);
+        }
+        return;
+    }
+    if (Is(vr, "AT")) {
+        e.valueCount = 1;
+        return;
+    }
+    struct Numeric
+    {
+        const char* code;
+        std::size_t width;
+    };
+    static const Numeric kNumeric[] = {{"US", 2}, {"SS", 2}, {"UL", 4}, {"SL", 4}, {"FL", 4},
+                                       {"FD", 8}, {"UV", 8}, {"SV", 8}};
+    for (const Numeric& n : kNumeric) {
+        if (!Is(vr, n.code))
+            continue;
+        // Whole values within the length only.
+        const std::size_t count = len / n.width;
+        e.valueCount = int(std::min<std::size_t>(count, INT_MAX));
+        if (count == 0)
+            return;
+        const std::uint64_t at = e.valueOffset + (count - 1) * n.width;
+        QString s;
+        if (Is(vr, "US"))
+            s = QString::number(U16(at, big));
+        else if (Is(vr, "SS"))
+            s = QString::number(std::int16_t(U16(at, big)));
+        else if (Is(vr, "UL"))
+            s = QString::number(U32(at, big));
+        else if (Is(vr, "SL"))
+            s = QString::number(std::int32_t(U32(at, big)));
+        else if (Is(vr, "FL")) {
+            const std::uint32_t bits = U32(at, big);
+            float f;
+            std::memcpy(&f, &bits, 4);
+            s = QString::number(double(f), 'g', 9);
+        } else {
+            const std::uint64_t bits = U64(m_data + at, big);
+            if (Is(vr, "FD")) {
+                double d;
+                std::memcpy(&d, &bits, 8);
+                s = QString::number(d, 'g', 17);
+            } else if (Is(vr, "UV")) {
+                s = QString::number(qulonglong(bits));
+            } else {
+                s = QString::number(qlonglong(bits));
+            }
+        }
+        SetText(text, s.toLatin1());
+        return;
+    }
+    // Character strings: up to the first NUL, kept as they are.
+    std::size_t end = 0;
+    while (end < len && v[end] != 0)
+        ++end;
+    Append(text, used, reinterpret_cast<const char*>(v), end);
+    e.valueCount = 1;
+    if (IsAnyOf(vr, {"DS", "IS", "LO", "UC"}))
+        e.valueCount = 1 + int(std::count(v, v + end, '\\'));
+}
+
+void DicomElementParser::TakeImageAttribute(const Element& e, bool big)
+{
+    const std::uint32_t tag = Tag(e.group, e.element);
+    const bool word = e.length >= 2 && IsAnyOf(e.vr, {"US", "SS"});
+    const auto real = [&](double fallback) {
+        bool ok = false;
+        const double d = TrimmedValue(m_data + e.valueOffset, e.length).trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : fallback;
+    };
+    switch (tag) {
+    case Tag(0x0028, 0x0100):
+        if (word)
+            m_bitsAllocated = U16(e.valueOffset, big);
+        break;
+    case Tag(0x0028, 0x0101):
+        if (word)
+            m_bitsStored = U16(e.valueOffset, big);
+        break;
+    case Tag(0x0028, 0x0103):
+        if (word)
+            m_pixelRepresentation = U16(e.valueOffset, big);
+        break;
+    case Tag(0x0028, 0x1052):
+        m_intercept = real(0.0);
+        break;
+    case Tag(0x0028, 0x1053):
+        m_slope = real(1.0);
+        break;
+    default:
+        break;
+    }
+}
+
+void DicomElementParser::ScanPixels(Element& e, bool big)
+{
+    const int bytes = m_bitsAllocated / 8;
+    if (m_bitsAllocated % 8 != 0 || (bytes != 1 && bytes != 2 && bytes != 4))
+        return;
+    const std::size_t count = e.length / std::size_t(bytes);
+    if (count == 0)
+        return;
+    const int bits = m_bitsStored > 0 && m_bitsStored <= m_bitsAllocated ? m_bitsStored : m_bitsAllocated;
+    const bool sign = m_pixelRepresentation == 1;
+    const std::uint64_t mask = bits >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
+    const std::int64_t signBit = std::int64_t(1) << (bits - 1);
+    const unsigned char* p = m_data + e.valueOffset;
+    std::int64_t lo = 0, hi = 0;
+    const auto value = [&](std::uint64_t raw) {
+        const std::int64_t v = std::int64_t(raw & mask);
+        return sign && (v & signBit) ? v - (signBit << 1) : v;
+    };
+    if (bytes == 2) {
+        // The common case, in plain integers the compiler can vectorise.
+        std::int32_t mn = 0, mx = 0;
+        if (big)
+            MinMax16<true>(p, count, std::uint16_t(mask), std::uint16_t(signBit), sign, mn, mx);
+        else
+            MinMax16<false>(p, count, std::uint16_t(mask), std::uint16_t(signBit), sign, mn, mx);
+        lo = mn;
+        hi = mx;
+    } else {
+        lo = INT64_MAX;
+        hi = INT64_MIN;
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char* q = p + std::size_t(bytes) * i;
+            const std::uint64_t raw = bytes == 1 ? q[0] : U32(std::uint64_t(q - m_data), big);
+            const std::int64_t v = value(raw);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    // The rescale is linear, so the extremes map to the extremes.
+    const double a = double(lo) * m_slope + m_intercept;
+    const double b = double(hi) * m_slope + m_intercept;
+    e.pixelsScanned = true;
+    e.pixelMin = std::min(a, b);
+    e.pixelMax = std::max(a, b);
+}
+
+namespace {
+
+// The first run of digits in a name, without leading zeros; empty when none.
+QString FirstNumber(const QString& name)
+{
+    int i = 0;
+    while (i < name.size() && !name.at(i).isDigit())
+        ++i;
+    int j = i;
+    while (j < name.size() && name.at(j).isDigit())
+        ++j;
+    while (i + 1 < j && name.at(i) == QLatin1Char('0'))
+        ++i;
+    return name.mid(i, j - i);
+}
+
+} // namespace
+
+QStringList ListDicomFiles(const QString& folder)
+{
+    struct Entry
+    {
+        QString number;
+        QString name;
+        QString path;
+    };
+    std::vector<Entry> entries;
+    const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : infos) {
+        const QString suffix = fi.suffix().toLower();
+        if (suffix != QLatin1String("dcm") && suffix != QLatin1String("dicom"))
+            continue;
+        entries.push_back({FirstNumber(fi.fileName()), fi.fileName(), fi.filePath()});
+    }
+    // Numbers of any length compare by their digits, so none overflows.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.number.size() != b.number.size())
+            return a.number.size() < b.number.size();
+        if (a.number != b.number)
+            return a.number < b.number;
+        return a.name < b.name;
+    });
+    QStringList paths;
+    for (const Entry& e : entries)
+        paths << e.path;
+    return paths;
+}
+
+QString FindDecompressorProgram(const QString& setting, const QByteArray& pathEnv)
+{
+    const auto runnable = [](const QString& path) {
+        const QFileInfo fi(path);
+        return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
+    };
+    if (setting.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(setting))
+        return runnable(setting);
+    if (setting.contains(QLatin1Char('/')))
+        return {};  // relative to the working directory: never
+    const QStringList dirs = QString::fromLocal8Bit(pathEnv).split(QLatin1Char(':'));
+    for (const QString& dir : dirs) {
+        if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
+            continue;
+        const QString found = runnable(QDir(dir).filePath(setting));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}

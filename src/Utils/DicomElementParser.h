@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The built-in DICOM element reader: a cursor over a file held in memory that
+// gives one data element a call. It knows the three native transfer syntaxes,
+// walks sequences and items of both length kinds, passes over encapsulated
+// fragments, and never reads outside the data: every length is checked
+// against the bytes left and against its enclosing item. Each call takes at
+// least a tag and a length, so n bytes end after at most n / 8 + 1 calls.
+
+// Results of the file passes of the application object.
+enum DicomPassResult : int {
+    DicomPassOk = 0,
+    DicomPassMissing = 1,     // no such file
+    DicomPassRefused = 2,     // not DICOM, deflated, truncated or damaged; reason kept
+    DicomPassLoadFailed = -2147467259, // E_FAIL: the file could not be read into memory
+};
+
+class DicomElementParser
+{
+public:
+    enum class Status {
+        Element,   // an element was read
+        End,       // the data set ended where it should
+        NotDicom,  // no "DICM" at byte 128
+        Deflated,  // a deflated transfer syntax, which this reader does not inflate
+        Truncated, // a length runs past the data or its enclosing item
+        Damaged,   // an unknown VR or an element where none can stand
+    };
+
+    enum class Kind {
+        Value,         // an element with its value
+        Sequence,      // SQ, or UN of undefined length: its items follow
+        Encapsulated,  // Pixel Data of undefined length: fragments follow
+        Item,          // (FFFE,E000) opening an item of a sequence
+        Fragment,      // (FFFE,E000) holding a fragment of encapsulated pixel data
+        ItemEnd,       // (FFFE,E00D)
+        SequenceEnd,   // (FFFE,E0DD)
+    };
+
+    static constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFFu;
+    static constexpr std::size_t kNameSize = 64;
+    static constexpr std::size_t kValueSize = 1024;
+
+    struct Element
+    {
+        std::uint16_t group = 0;
+        std::uint16_t element = 0;
+        char vr[3] = {};
+        Kind kind = Kind::Value;
+        std::uint32_t length = 0;      // as read; kUndefinedLength when undefined
+        std::uint64_t valueOffset = 0; // offset of the value's first byte
+        int depth = 0;                 // 0: the data set itself
+        bool metaGroup = false;
+        int vrMode = 1;                // 1 explicit, 2 implicit
+        int byteOrder = 1;             // 1 little-endian, 2 big-endian
+        int valueCount = 0;
+        char valueText[kValueSize] = {}; // NUL-terminated, cut to fit
+        // Native top-level Pixel Data: the lowest and highest rescaled value.
+        bool pixelsScanned = false;
+        double pixelMin = 0, pixelMax = 0;
+    };
+
+    // Starts a file: checks the preamble's "DICM" and puts the cursor on the
+    // first element of the file meta group. The data must outlive the reading.
+    Status Begin(const unsigned char* data, std::size_t size);
+    // Goes on at a top-level offset of the same data (the caller's own loop).
+    void Restart(const unsigned char* data, std::size_t size, std::uint64_t offset, bool metaGroup);
+
+    // Reads the next element. Anything but Status::Element ends the pass and
+    // puts the cursor on the end of the data, so loops bounded by the size end.
+    Status Next(Element& out);
+
+    const unsigned char* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+    std::uint64_t Offset() const { return m_offset; }
+    bool MetaGroup() const { return m_metaGroup; }
+    int VrMode() const { return m_implicit ? 2 : 1; }
+    int ByteOrder() const { return m_bigEndian ? 2 : 1; }
+    // The file's transfer syntax UID without its padding.
+    const QByteArray& TransferSyntax() const { return m_transferSyntax; }
+    Status LastStatus() const { return m_status; }
+    // Why the pass ended early; empty after a complete pass.
+    QString ErrorText() const { return m_error; }
+
+    // Tag text "(gggg,eeee)".
+    static QString FormatTag(std::uint16_t group, std::uint16_t element);
+    // The element's name: item and delimiter names, "Private Creator", else
+    // the dictionary's, empty when the tag is not in it.
+    static const char* ElementName(std::uint16_t group, std::uint16_t element);
+    // The dictionary's VR of a tag; "UN" for private and unknown tags.
+    static const char* DictionaryVr(std::uint16_t group, std::uint16_t element);
+    // A UID or code string without trailing blanks and NULs.
+    static QByteArray TrimmedValue(const unsigned char* bytes, std::size_t size);
+
+private:
+    struct Frame
+    {
+        enum Type { Sequence, Item, Encapsulated } type;
+        std::uint64_t end;  // one past the last byte; kOpenEnd for undefined lengths
+        bool implicitLittle; // content in implicit VR little-endian (UN of undefined length)
+    };
+    static constexpr std::uint64_t kOpenEnd = ~std::uint64_t(0);
+
+    Status Fail(Status status, const QString& why);
+    std::uint16_t U16(std::uint64_t at, bool big) const;
+    std::uint32_t U32(std::uint64_t at, bool big) const;
+    std::uint64_t Limit() const;
+    void TakeValue(Element& e, bool big);
+    void TakeImageAttribute(const Element& e, bool big);
+    void ScanPixels(Element& e, bool big);
+
+    const unsigned char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::uint64_t m_offset = 0;
+    bool m_metaGroup = false;
+    bool m_implicit = false;
+    bool m_bigEndian = false;
+    bool m_encapsulatedSyntax = false;
+    QByteArray m_transferSyntax;
+    std::vector<Frame> m_frames;
+    Status m_status = Status::End;
+    QString m_error;
+    // Image attributes of the data set, for the pixel scan.
+    int m_bitsAllocated = 0;
+    int m_bitsStored = 0;
+    int m_pixelRepresentation = 0;
+    double m_slope = 1.0;
+    double m_intercept = 0.0;
+};
+
+// The files of a series folder: "*.dcm" and "*.dicom" in any case, each once,
+// ordered by the first number in its name, then by its name.
+QStringList ListDicomFiles(const QString& folder);
+
+// The program a decompressor setting names: an absolute path to an
+// executable file, or a bare name looked up in the absolute folders of
+// pathEnv. Empty when there is none; never a path relative to the working
+// directory.
+QString FindDecompressorProgram(const QString& setting, const QByteArray& pathEnv);
