@@ -196,14 +196,21 @@ bool FrameOrientation(DcmItem* ds, int frame, double o[6])
     return true;
 }
 
-// Frames of a file; 1 when Number of Frames is missing or not a number.
+// Frames of a file: 1 when Number of Frames is missing, -1 when it is not
+// a number (the file's frames cannot be told).
 int FrameCount(DcmItem* ds)
 {
     OFString v;
     if (ds->findAndGetOFString(DCM_NumberOfFrames, v).bad())
         return 1;
-    const long n = std::atol(TrimString(v.c_str(), kBlanks).c_str());
-    return n > 1 ? int(std::min<long>(n, 1L << 20)) : 1;
+    const std::string t = TrimString(v.c_str(), kBlanks);
+    if (t.empty())
+        return 1;
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0' || n < 0 || n > (1L << 20))
+        return -1;
+    return n > 1 ? int(n) : 1;
 }
 
 // Angle in degrees between two directions, 180 for a zero vector.
@@ -343,6 +350,17 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
             return DcmtkVolumeReader::tr("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi));
         const E_TransferSyntax xfer = ds->getOriginalXfer();
         const DcmXfer x(xfer);
+        DcmElement* pixels = nullptr;
+        if (!x.isEncapsulated() && ds->findAndGetElement(DCM_PixelData, pixels).good() && pixels) {
+            // Native pixel data says how many frames it holds.
+            const quint64 frame = quint64(rows) * quint64(cols) * quint64(alloc / 8);
+            const quint64 length = pixels->getLength();
+            if (frame > 0 && length >= frame * quint64(e.frames + 1))
+                return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
+                    .arg(Q(e.name))
+                    .arg(length / frame)
+                    .arg(e.frames);
+        }
         if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
             return DcmtkVolumeReader::tr("%1: no decoder for the transfer syntax %2")
                 .arg(Q(e.name), QString::fromLatin1(x.getXferName()));
@@ -820,7 +838,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                 groups.push_back({uid, geometry, 0, i});
                 g = groups.end() - 1;
             }
-            g->slices += FrameCount(ds);
+            g->slices += std::max(1, FrameCount(ds));
         }
         // Each series counts its largest group of one geometry; ties go to
         // the series listed first.
@@ -896,6 +914,9 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         }
         std::shared_ptr<DcmFileFormat> file(lf.file.release());
         const int frames = FrameCount(ds);
+        if (frames < 0)
+            return Fail(tr("%1: its Number of Frames \"%2\" is not a number; its frames cannot be told.")
+                            .arg(Q(name), Q(GetTagValue(ds, DCM_NumberOfFrames))));
         OFString inst;
         long instance = 0;
         if (ds->findAndGetOFString(DCM_InstanceNumber, inst).good())
