@@ -573,7 +573,10 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
         // The top of a disc: no images of its own, a DICOMDIR beside them.
         for (const std::string& f : files) {
             const QString name = QFileInfo(Q(f)).fileName();
-            if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0) {
+            DcmFileFormat probe;
+            if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0
+                && probe.loadFile(OFFilename(f.c_str()), EXS_Unknown, EGL_noChange, 4096).good()
+                && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
                 qDebug() << "No image in" << folder.c_str() << "- reading its DICOMDIR";
                 return readDICOMDIR(f, seriesInstanceUID, progress);
             }
