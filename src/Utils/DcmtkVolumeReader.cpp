@@ -791,24 +791,28 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     // image slices of one geometry (a scout or a single radiograph is not
     // the study).
     std::string filter = seriesInstanceUID;
+    // Files without a series UID form a series of their own: the empty UID.
+    bool haveFilter = !filter.empty();
     const auto uidOf = [](DcmFileFormat* f) {
         OFString uid;
         if (f)
             f->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, uid);
         return std::string(uid.c_str());
     };
-    if (filter.empty() && !pickedFile.empty()) {
+    if (!haveFilter && !pickedFile.empty()) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (files[i] != pickedFile)
                 continue;
             ListedFile& lf = listed[i];
             if (lf.status.good() && IsImage(lf.file->getDataset())) {
                 filter = uidOf(lf.file.get());
+                haveFilter = true;
                 qDebug() << "    Loading the series of the chosen file: " << filter.c_str();
             } else if (lf.status.bad() && lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID)) {
                 // A damaged pick still names its series; the read then
                 // decides whether the series can do without it.
                 filter = uidOf(lf.file.get());
+                haveFilter = true;
             } else {
                 qDebug() << "    The chosen file holds no image; taking the folder's largest series";
             }
@@ -816,7 +820,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         }
     }
     bool anyImage = false;
-    if (filter.empty()) {
+    if (!haveFilter) {
         struct Group
         {
             std::string uid, geometry;
@@ -852,6 +856,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         if (best) {
             anyImage = true;
             filter = best->uid;
+            haveFilter = true;
             qInfo().noquote() << QStringLiteral("Reading series %1: %2 slices of %3 (%4 groups of series and "
                                                 "geometry found)")
                                      .arg(Q(filter))
@@ -903,7 +908,8 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         }
         anyImage = true;
         if (!headerDone) {
-            if (filter.empty()) {
+            if (!haveFilter) {
+                haveFilter = true;
                 filter = uid;
                 qDebug() << "    Now loading first series found: " << uid.c_str();
             }
