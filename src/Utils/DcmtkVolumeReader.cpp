@@ -883,12 +883,14 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         const std::string& name = files[i];
         ListedFile& lf = listed[i];
         if (lf.status.bad()) {
-            if (!skipBroken)
+            // A damaged file whose readable start names the series may be a
+            // slice of it: then the read must not close the gap. Without
+            // skipBroken (a DICOMDIR's images) a file that names nothing fails.
+            const bool named = lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
+            if (!skipBroken && !named)
                 return Fail(tr("Error loading file %1: %2").arg(Q(name), QString::fromLatin1(lf.status.text())));
             qDebug() << "Skipping file " << name.c_str() << ": " << lf.status.text();
-            // A damaged file whose readable start names the series may be a
-            // slice of it: then the read must not close the gap.
-            if (lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID))
+            if (named)
                 broken.push_back({name, QString::fromLatin1(lf.status.text()), std::move(lf.file)});
             lf.file.reset();
             continue;

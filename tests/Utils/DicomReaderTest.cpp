@@ -567,6 +567,19 @@ TEST(DicomReaderTest, DamagedDuplicateSkippedDamagedGapRefused)
             EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
             ASSERT_EQ(r.reader.warnings().size(), 1);
             EXPECT_TRUE(r.reader.warnings().first().contains("IM0003-copy")) << r.reader.warnings().first().toStdString();
+
+            // The same through the files a DICOMDIR would list.
+            std::vector<std::string> listed;
+            for (const QString& f : files)
+                listed.push_back(S(f));
+            listed.push_back(S(copy));
+            Reading d;
+            ASSERT_TRUE(d.reader.readDicomFiles(listed, "", false, nullptr)) << d.reader.lastError().toStdString();
+            EXPECT_EQ(d.reader.warnings().size(), 1);
+            // A listed file that names nothing at all still fails the read.
+            listed.push_back(S(dir.filePath("missing")));
+            EXPECT_FALSE(d.reader.readDicomFiles(listed, "", false, nullptr));
+            EXPECT_TRUE(d.reader.lastError().contains("missing")) << d.reader.lastError().toStdString();
         }
         {
             QTemporaryDir dir;
