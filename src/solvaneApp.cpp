@@ -69,6 +69,30 @@ QString& StudyInfo::Field(StudyText field)
     return tubeCurrent;
 }
 
+QString StudyInfo::Shown(StudyText field) const
+{
+    const QString text = Field(field).trimmed();
+    if (text.isEmpty() || text == QLatin1String("NULL"))
+        return QString();
+    bool number = false;
+    switch (field) {
+    case StudyText::Kvp:
+    case StudyText::TubeCurrent: {
+        const double v = text.toDouble(&number);
+        if (number && v == 0.0)
+            return QString();
+        break;
+    }
+    case StudyText::Age:
+        // An age in years of zero is how unknown ages are written.
+        if (text.endsWith(QLatin1Char('Y'), Qt::CaseInsensitive) && text.chopped(1).toInt(&number) == 0 && number)
+            return QString();
+        break;
+    default: break;
+    }
+    return text;
+}
+
 void DicomHeaderRecord::Clear()
 {
     *this = DicomHeaderRecord();

@@ -65,6 +65,10 @@ struct StudyInfo
     StudyInfo() { Reset(); }
     void Reset();
     QString& Field(StudyText field);
+    const QString& Field(StudyText field) const { return const_cast<StudyInfo*>(this)->Field(field); }
+    // The text to show: empty where the study lacks the value ("NULL", a
+    // blank, or the zero some devices write for unknown: 0 kVp, 0 mA, "000Y").
+    QString Shown(StudyText field) const;
 };
 
 // Header record of the built-in DICOM element reader.
@@ -187,6 +191,9 @@ public:
     void SaveLastPath(const QString& path);
     void LoadLastPath();
     bool LoadDicomFiles(bool defaultCurve);
+    // The load after the reader holds the new study: renderers, texture,
+    // catalogue and presets.
+    bool FinishStudyLoad(QProgressDialog* progress, bool defaultCurve);
     void InitVolumeRanges();
     void ResetViewZoom();
     void ApplyViewPresets();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
+#include <limits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <dcmtk/dcmdata/dcdirrec.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "Utils/DicomCodecs.h"
@@ -39,14 +42,18 @@ struct ListedFile
     OFCondition status = EC_Normal;
 };
 
-// One slice of the chosen series.
+// One slice of the chosen series: a single-frame file or one frame of a
+// multi-frame file.
 struct SliceFileEntry
 {
     std::string name;
+    int frame = 0;
+    int frames = 1;  // frames of its file
     float position = 0;
     bool hasPosition = false;
     long instance = 0;
-    std::unique_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
+    double slope = 1, intercept = 0;
+    std::shared_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
 
     static bool IsBefore(const SliceFileEntry& a, const SliceFileEntry& b)
     {
@@ -54,13 +61,23 @@ struct SliceFileEntry
             return a.position < b.position;
         if (a.instance != b.instance)
             return a.instance < b.instance;
-        return a.name < b.name;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.frame < b.frame;
     }
 };
 
 QString Q(const std::string& s)
 {
     return QFile::decodeName(s.c_str());
+}
+
+// The slice as the user finds it: the file, and the frame of a multi-frame file.
+QString Label(const SliceFileEntry& e)
+{
+    if (e.frames <= 1)
+        return Q(e.name);
+    return DcmtkVolumeReader::tr("%1 (frame %2)").arg(Q(e.name)).arg(e.frame + 1);
 }
 
 // Runs work(i) for i in [0, count) on all cores; tick(done) runs on the
@@ -129,6 +146,88 @@ bool Position(DcmItem* item, double p[3])
         && DecimalValue(item, DCM_ImagePositionPatient, 2, p[2]);
 }
 
+// The item of a functional-group macro for one frame of an enhanced
+// multi-frame object: the frame's own first, else the shared one.
+DcmItem* MacroItem(DcmItem* ds, int frame, const DcmTagKey& macro)
+{
+    DcmItem* group = nullptr;
+    DcmItem* item = nullptr;
+    if (ds->findAndGetSequenceItem(DCM_PerFrameFunctionalGroupsSequence, group, frame).good() && group
+        && group->findAndGetSequenceItem(macro, item, 0).good() && item)
+        return item;
+    group = nullptr;
+    if (ds->findAndGetSequenceItem(DCM_SharedFunctionalGroupsSequence, group, 0).good() && group
+        && group->findAndGetSequenceItem(macro, item, 0).good() && item)
+        return item;
+    return nullptr;
+}
+
+// A decimal value of one frame: from its functional-group macro where the
+// file has one, else from the dataset itself.
+bool FrameDecimal(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, unsigned long pos,
+                  double& out)
+{
+    if (DcmItem* m = MacroItem(ds, frame, macro))
+        if (DecimalValue(m, tag, pos, out))
+            return true;
+    return DecimalValue(ds, tag, pos, out);
+}
+
+bool FramePosition(DcmItem* ds, int frame, bool ownOnly, double p[3])
+{
+    if (ownOnly) {
+        DcmItem* group = nullptr;
+        DcmItem* item = nullptr;
+        if (ds->findAndGetSequenceItem(DCM_PerFrameFunctionalGroupsSequence, group, frame).bad() || !group
+            || group->findAndGetSequenceItem(DCM_PlanePositionSequence, item, 0).bad() || !item)
+            return false;
+        return Position(item, p);
+    }
+    return FrameDecimal(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 0, p[0])
+        && FrameDecimal(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 1, p[1])
+        && FrameDecimal(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 2, p[2]);
+}
+
+bool FrameOrientation(DcmItem* ds, int frame, double o[6])
+{
+    for (unsigned long i = 0; i < 6; ++i)
+        if (!FrameDecimal(ds, frame, DCM_PlaneOrientationSequence, DCM_ImageOrientationPatient, i, o[i]))
+            return false;
+    return true;
+}
+
+// Frames of a file: 1 when Number of Frames is missing, -1 when it is not
+// a number (the file's frames cannot be told).
+int FrameCount(DcmItem* ds)
+{
+    OFString v;
+    if (ds->findAndGetOFString(DCM_NumberOfFrames, v).bad())
+        return 1;
+    const std::string t = TrimString(v.c_str(), kBlanks);
+    if (t.empty())
+        return 1;
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0' || n < 0 || n > (1L << 20))
+        return -1;
+    return n > 1 ? int(n) : 1;
+}
+
+// Angle in degrees between two directions, 180 for a zero vector.
+double AngleBetween(const double a[3], const double b[3])
+{
+    const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (la < 1e-9 || lb < 1e-9)
+        return 180.0;
+    const double c = std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
+    return std::acos(c) * 180.0 / M_PI;
+}
+
+// Slices of a series lie within this angle of the first one; text rounding
+// of the direction cosines stays far below it.
+constexpr double kMaxTiltDegrees = 0.5;
+
 // A file that carries an image: Pixel Data and a non-zero size.
 bool IsImage(DcmItem* item)
 {
@@ -161,40 +260,65 @@ void NormalizeSlice(unsigned char* data, std::size_t count, int bytesPerVoxel, b
     }
 }
 
-// Orders the slices along the normal (by instance number when a slice has
-// no usable position) and answers the slice spacing in mm.
-float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal)
+// Orders the slices along the normal (by instance number and frame when a
+// slice has no usable position) and answers the slice spacing in mm; what
+// the user should know about it goes to warnings.
+float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QStringList& warnings)
 {
     const bool normalUsable = Float3::Dot(normal, normal) > 1e-6f;
     const bool allPositioned = normalUsable
         && std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; });
+    DcmDataset* first = entries.front().file->getDataset();
+    const int firstFrame = entries.front().frame;
+    double between = 0, thickness = 0;
+    const bool hasBetween =
+        FrameDecimal(first, firstFrame, DCM_PixelMeasuresSequence, DCM_SpacingBetweenSlices, 0, between)
+        && between > 0;
+    const bool hasThickness =
+        FrameDecimal(first, firstFrame, DCM_PixelMeasuresSequence, DCM_SliceThickness, 0, thickness)
+        && thickness > 0;
     if (!allPositioned) {
         std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
-            return a.instance != b.instance ? a.instance < b.instance : a.name < b.name;
+            if (a.instance != b.instance)
+                return a.instance < b.instance;
+            return a.name != b.name ? a.name < b.name : a.frame < b.frame;
         });
-        DcmDataset* first = entries.front().file->getDataset();
         float spacing = 1.0f;
-        double s = 0;
-        if (DecimalValue(first, DCM_SpacingBetweenSlices, 0, s) && s > 0)
-            spacing = float(s);
-        else if (DecimalValue(first, DCM_SliceThickness, 0, s) && s > 0)
-            spacing = float(s);
+        if (hasBetween)
+            spacing = float(between);
+        else if (hasThickness)
+            spacing = float(thickness);
         qWarning() << "Slices without a usable position: ordered by instance number, spacing" << spacing << "mm";
+        if (entries.size() > 1)
+            warnings << DcmtkVolumeReader::tr("The slices carry no usable position: they are stacked by their "
+                                              "numbers, %1 mm apart.")
+                            .arg(double(spacing));
         return spacing;
     }
     std::stable_sort(entries.begin(), entries.end(), SliceFileEntry::IsBefore);
-    if (entries.size() < 2)
-        return 1.0f;
+    if (entries.size() < 2) {
+        // One slice: its own thickness, as for slices without a position.
+        if (hasThickness)
+            return float(thickness);
+        return hasBetween ? float(between) : 1.0f;
+    }
     // Checked over all slices: an uneven series gets the median gap.
     std::vector<float> gaps;
     for (std::size_t i = 1; i < entries.size(); ++i)
         gaps.push_back(entries[i].position - entries[i - 1].position);
     std::vector<float> sorted = gaps;
-    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    std::sort(sorted.begin(), sorted.end());
     const float median = sorted[sorted.size() / 2];
     const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
-    if (std::any_of(gaps.begin(), gaps.end(), [&](float g) { return std::fabs(g - median) > tolerance; }))
+    if (std::fabs(sorted.front() - median) > tolerance || std::fabs(sorted.back() - median) > tolerance) {
         qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
+        if (median != 0.0f)
+            warnings << DcmtkVolumeReader::tr("The slices are unevenly spaced (gaps from %1 mm to %2 mm); they "
+                                              "are shown %3 mm apart, so distances across the slices may be off.")
+                            .arg(double(sorted.front()))
+                            .arg(double(sorted.back()))
+                            .arg(double(median));
+    }
     if (median == 0.0f) {
         qDebug() << "z spacing is 0.0, correcting to 1.0";
         return 1.0f;
@@ -202,31 +326,63 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal)
     return median;
 }
 
-// Every slice must match the series' frame layout before anything is
+// Every file of the series must match its frame layout before anything is
 // written into the shared buffer; answers why not, or an empty text.
 QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, int cols, int bytesPerVoxel,
                          int bitsStored)
 {
+    const DcmFileFormat* last = nullptr;
     for (const SliceFileEntry& e : entries) {
+        if (e.file.get() == last)
+            continue;
+        last = e.file.get();
         DcmDataset* ds = e.file->getDataset();
         const int alloc = U16(ds, DCM_BitsAllocated, 0);
         if (U16(ds, DCM_Rows, 0) != rows || U16(ds, DCM_Columns, 0) != cols || U16(ds, DCM_SamplesPerPixel, 1) != 1)
-            return QStringLiteral("%1: image size differs from the rest of the series").arg(Q(e.name));
+            return DcmtkVolumeReader::tr("%1: image size differs from the rest of the series").arg(Q(e.name));
         if (alloc != bytesPerVoxel * 8)
-            return QStringLiteral("%1: unsupported pixel format (%2 bits allocated for %3 bits stored)")
+            return DcmtkVolumeReader::tr("%1: unsupported pixel format (%2 bits allocated for %3 bits stored)")
                 .arg(Q(e.name))
                 .arg(alloc)
                 .arg(bitsStored);
         const std::string pi = TrimString(DcmtkVolumeReader::GetTagValue(ds, DCM_PhotometricInterpretation), kBlanks);
         if (!pi.empty() && pi != "MONOCHROME1" && pi != "MONOCHROME2")
-            return QStringLiteral("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi));
+            return DcmtkVolumeReader::tr("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi));
         const E_TransferSyntax xfer = ds->getOriginalXfer();
         const DcmXfer x(xfer);
+        DcmElement* pixels = nullptr;
+        if (!x.isEncapsulated() && ds->findAndGetElement(DCM_PixelData, pixels).good() && pixels) {
+            // Native pixel data says how many frames it holds.
+            const quint64 frame = quint64(rows) * quint64(cols) * quint64(alloc / 8);
+            const quint64 length = pixels->getLength();
+            if (frame > 0 && length >= frame * quint64(e.frames + 1))
+                return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
+                    .arg(Q(e.name))
+                    .arg(length / frame)
+                    .arg(e.frames);
+        }
         if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
-            return QStringLiteral("%1: no decoder for the transfer syntax %2")
+            return DcmtkVolumeReader::tr("%1: no decoder for the transfer syntax %2")
                 .arg(Q(e.name), QString::fromLatin1(x.getXferName()));
     }
     return QString();
+}
+
+// Whether one frame's pixel data can be decoded at all.
+bool CanDecode(DcmDataset* ds, int frame)
+{
+    DcmElement* element = nullptr;
+    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+        return false;
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    Uint32 size = 0;
+    if (!pixels || pixels->getUncompressedFrameSize(ds, size).bad() || size == 0 || size > 0xFFFFFFF0u)
+        return false;
+    std::vector<unsigned char> buffer(std::size_t(size) + (size & 1u));
+    Uint32 fragment = 0;
+    OFString colorModel;
+    return pixels->getUncompressedFrame(ds, Uint32(frame), fragment, buffer.data(), Uint32(buffer.size()), colorModel)
+        .good();
 }
 
 // Raw buffer of a read: typed so the volume can adopt it without a copy.
@@ -294,6 +450,9 @@ DcmtkVolumeReader* DcmtkVolumeReader::GetInstance()
 DcmtkVolumeReader::DcmtkVolumeReader()
 {
     DicomCodecs::RegisterDecoders();
+    // Elements other software stored as "UN" are read with their dictionary
+    // VR; as bytes, a Pixel Spacing "10\\10" would read as 49 ('1').
+    dcmEnableUnknownVRConversion.set(OFTrue);
 }
 
 DcmtkVolumeReader::~DcmtkVolumeReader()
@@ -328,6 +487,43 @@ bool DcmtkVolumeReader::Fail(const QString& why)
     return false;
 }
 
+void DcmtkVolumeReader::Warn(const QString& what)
+{
+    m_warnings << what;
+    qWarning().noquote() << "DICOM read:" << what;
+}
+
+void DcmtkVolumeReader::AdoptRead(DcmtkVolumeReader& other)
+{
+    Reset();
+    m_pVolume = std::move(other.m_pVolume);
+    m_vRowDir = other.m_vRowDir;
+    m_vColDir = other.m_vColDir;
+    m_vNormal = other.m_vNormal;
+    m_vOrigin = other.m_vOrigin;
+    m_nCols = other.m_nCols;
+    m_nRows = other.m_nRows;
+    m_nSlices = other.m_nSlices;
+    m_nFullCols = other.m_nFullCols;
+    m_nFullRows = other.m_nFullRows;
+    m_nFullSlices = other.m_nFullSlices;
+    m_nSliceStep = other.m_nSliceStep;
+    std::copy(std::begin(other.m_nStoredDims), std::end(other.m_nStoredDims), m_nStoredDims);
+    m_nBitsStored = other.m_nBitsStored;
+    m_nSamplesPerPixel = other.m_nSamplesPerPixel;
+    m_nBytesPerVoxel = other.m_nBytesPerVoxel;
+    m_modality = other.m_modality;
+    m_nPixelRepresentation = other.m_nPixelRepresentation;
+    m_nWindowWidth = other.m_nWindowWidth;
+    m_nWindowCenter = other.m_nWindowCenter;
+    std::copy(std::begin(other.m_fSpacing), std::end(other.m_fSpacing), m_fSpacing);
+    m_fRescaleIntercept = other.m_fRescaleIntercept;
+    m_fRescaleSlope = other.m_fRescaleSlope;
+    m_lastError = other.m_lastError;
+    m_warnings = other.m_warnings;
+    other.Reset();
+}
+
 std::string DcmtkVolumeReader::GetTagValue(DcmItem* item, const DcmTagKey& tag)
 {
     OFString v;
@@ -354,27 +550,52 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
                                      QProgressDialog* progress)
 {
     m_lastError.clear();
+    m_warnings.clear();
     const QFileInfo info(Q(path));
     const bool namesDicomDir = info.fileName().compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0;
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+    std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+    std::string picked;
+    if (!namesDicomDir && info.isDir() && !path.empty() && path.back() != '/')
+        folder = path;  // a folder chosen as such: no file picked
+    else if (!namesDicomDir && info.isFile())
+        picked = path;
+    if (folder.empty())
+        folder = "/";
 
-    if (!namesDicomDir && IsDirectory(folder.empty() ? std::string("/") : folder))
-        return readDicomFiles(ListDirectoryFiles(folder.empty() ? std::string("/") : folder),
-                              seriesInstanceUID, true, progress);
+    if (!namesDicomDir && IsDirectory(folder)) {
+        const std::vector<std::string> files = ListDirectoryFiles(folder);
+        m_noImages = false;
+        if (!files.empty() && readDicomFiles(files, seriesInstanceUID, true, progress, picked))
+            return true;
+        if (!files.empty() && !m_noImages)
+            return false;
+        // The top of a disc: no images of its own, a DICOMDIR beside them.
+        for (const std::string& f : files) {
+            const QString name = QFileInfo(Q(f)).fileName();
+            DcmFileFormat probe;
+            if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0
+                && probe.loadFile(OFFilename(f.c_str()), EXS_Unknown, EGL_noChange, 4096).good()
+                && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
+                qDebug() << "No image in" << folder.c_str() << "- reading its DICOMDIR";
+                return readDICOMDIR(f, seriesInstanceUID, progress);
+            }
+        }
+        return Fail(tr("%1 holds no DICOM image.").arg(QDir::toNativeSeparators(Q(folder))));
+    }
 
     if (!info.isFile())
-        return Fail(QStringLiteral("%1: no such file or folder").arg(info.filePath()));
+        return Fail(tr("%1: no such file or folder").arg(info.filePath()));
     {
         // DCMTK would start a fresh DICOMDIR on anything else; check first.
         DcmFileFormat probe;
         if (probe.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, 4096).bad()
             || !probe.getDataset()->tagExists(DCM_DirectoryRecordSequence))
-            return Fail(QStringLiteral("%1: not a DICOMDIR").arg(info.filePath()));
+            return Fail(tr("%1: not a DICOMDIR").arg(info.filePath()));
     }
     DcmDicomDir dicomDir(OFFilename(path.c_str()));
     if (dicomDir.error().bad())
-        return Fail(QStringLiteral("%1: not a readable DICOMDIR (%2)")
+        return Fail(tr("%1: not a readable DICOMDIR (%2)")
                         .arg(info.filePath(), QString::fromLatin1(dicomDir.error().text())));
     const QDir base = info.absoluteDir();
     std::vector<std::string> files;
@@ -510,13 +731,11 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
                        << m_nBitsStored * m_nSamplesPerPixel << " bits";
 
     double s0 = 0, s1 = 0;
-    if (DecimalValue(ds, DCM_PixelSpacing, 0, s0) && DecimalValue(ds, DCM_PixelSpacing, 1, s1)) {
+    if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 0, s0)
+        && FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 1, s1)) {
         qDebug().nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
-        const std::string t0 = GetTagValue(ds, DCM_PixelSpacing);
-        OFString t1;
-        ds->findAndGetOFString(DCM_PixelSpacing, t1, 1);
-        if (t0 != t1.c_str())
-            qDebug() << "row-spacing != colspacing: " << t0.c_str() << " vs. " << t1.c_str();
+        if (s0 != s1)
+            qDebug() << "row-spacing != colspacing: " << s0 << " vs. " << s1;
         pixelSpacing[0] = s0;
         pixelSpacing[1] = s1;
     }
@@ -525,13 +744,9 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     m_nWindowCenter = intOf(DCM_WindowCenter, 0, nullptr);
     m_fRescaleSlope = realOf(DCM_RescaleSlope, 1.0);
     m_fRescaleIntercept = realOf(DCM_RescaleIntercept, 0.0);
-    m_host->SetRescale(m_fRescaleSlope == 0 ? 1.0 : m_fRescaleSlope, m_fRescaleIntercept);
 
     double o[6];
-    bool haveOrientation = true;
-    for (unsigned long i = 0; i < 6; ++i)
-        haveOrientation = haveOrientation && DecimalValue(ds, DCM_ImageOrientationPatient, i, o[i]);
-    if (haveOrientation) {
+    if (FrameOrientation(ds, 0, o)) {
         m_vRowDir.Set(float(o[0]), float(o[1]), float(o[2]));
         m_vColDir.Set(float(o[3]), float(o[4]), float(o[5]));
     } else {
@@ -543,14 +758,16 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
 
 bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                                        const std::string& seriesInstanceUID, bool skipBroken,
-                                       QProgressDialog* progress)
+                                       QProgressDialog* progress, const std::string& pickedFile)
 {
     m_lastError.clear();
+    m_warnings.clear();
+    m_noImages = false;
     // A volume left from an earlier read must not outlive the geometry
     // this read is about to change.
     m_pVolume.reset();
     if (files.empty())
-        return Fail(QStringLiteral("Loading DICOM data Files Empty !!!"));
+        return Fail(tr("Loading DICOM data Files Empty !!!"));
     DicomCodecs::RegisterDecoders();
     m_fSpacing[0] = m_fSpacing[1] = m_fSpacing[2] = 1;
     double pixelSpacing[2] = {1.0, 1.0};
@@ -570,37 +787,120 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         },
         {});
 
+    // The series: the given one, the picked file's, or the one with the most
+    // image slices of one geometry (a scout or a single radiograph is not
+    // the study).
     std::string filter = seriesInstanceUID;
+    // Files without a series UID form a series of their own: the empty UID.
+    bool haveFilter = !filter.empty();
+    const auto uidOf = [](DcmFileFormat* f) {
+        OFString uid;
+        if (f)
+            f->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, uid);
+        return std::string(uid.c_str());
+    };
+    if (!haveFilter && !pickedFile.empty()) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i] != pickedFile)
+                continue;
+            ListedFile& lf = listed[i];
+            if (lf.status.good() && IsImage(lf.file->getDataset())) {
+                filter = uidOf(lf.file.get());
+                haveFilter = true;
+                qDebug() << "    Loading the series of the chosen file: " << filter.c_str();
+            } else if (lf.status.bad() && lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID)) {
+                // A damaged pick still names its series; the read then
+                // decides whether the series can do without it.
+                filter = uidOf(lf.file.get());
+                haveFilter = true;
+            } else {
+                qDebug() << "    The chosen file holds no image; taking the folder's largest series";
+            }
+            break;
+        }
+    }
+    bool anyImage = false;
+    if (!haveFilter) {
+        struct Group
+        {
+            std::string uid, geometry;
+            long slices = 0;
+            std::size_t first = 0;
+        };
+        std::vector<Group> groups;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ListedFile& lf = listed[i];
+            if (lf.status.bad() || !IsImage(lf.file->getDataset()))
+                continue;
+            DcmDataset* ds = lf.file->getDataset();
+            double o[6] = {0, 0, 0, 0, 0, 0};
+            FrameOrientation(ds, 0, o);
+            char geometry[160];
+            std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", U16(ds, DCM_Rows, 0),
+                          U16(ds, DCM_Columns, 0), o[0], o[1], o[2], o[3], o[4], o[5]);
+            const std::string uid = uidOf(lf.file.get());
+            auto g = std::find_if(groups.begin(), groups.end(),
+                                  [&](const Group& x) { return x.uid == uid && x.geometry == geometry; });
+            if (g == groups.end()) {
+                groups.push_back({uid, geometry, 0, i});
+                g = groups.end() - 1;
+            }
+            g->slices += std::max(1, FrameCount(ds));
+        }
+        // Each series counts its largest group of one geometry; ties go to
+        // the series listed first.
+        const Group* best = nullptr;
+        for (const Group& g : groups)
+            if (!best || g.slices > best->slices || (g.slices == best->slices && g.first < best->first))
+                best = &g;
+        if (best) {
+            anyImage = true;
+            filter = best->uid;
+            haveFilter = true;
+            qInfo().noquote() << QStringLiteral("Reading series %1: %2 slices of %3 (%4 groups of series and "
+                                                "geometry found)")
+                                     .arg(Q(filter))
+                                     .arg(best->slices)
+                                     .arg(Q(best->geometry))
+                                     .arg(groups.size());
+        }
+    }
+
     bool headerDone = false;
     std::vector<SliceFileEntry> entries;
     struct Broken
     {
-        std::string name, uid;
+        std::string name;
         QString why;
+        std::unique_ptr<DcmFileFormat> file;
     };
     std::vector<Broken> broken;
+    // First slice whose orientation differs from the series'.
+    QString tilted;
+    double seriesRow[3] = {0, 0, 0}, seriesCol[3] = {0, 0, 0};
+    bool haveSeriesOrientation = false;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& name = files[i];
         ListedFile& lf = listed[i];
         if (lf.status.bad()) {
-            if (!skipBroken)
-                return Fail(QStringLiteral("Error loading file %1: %2").arg(Q(name), QString::fromLatin1(lf.status.text())));
+            // A damaged file whose readable start names the series may be a
+            // slice of it: then the read must not close the gap. Without
+            // skipBroken (a DICOMDIR's images) a file that names nothing fails.
+            const bool named = lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
+            if (!skipBroken && !named)
+                return Fail(tr("Error loading file %1: %2").arg(Q(name), QString::fromLatin1(lf.status.text())));
             qDebug() << "Skipping file " << name.c_str() << ": " << lf.status.text();
-            // A damaged file whose readable start names a series may be a
-            // slice of the series read: then the read must not close the gap.
-            OFString brokenUid;
-            if (lf.file && lf.file->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, brokenUid).good())
-                broken.push_back({name, brokenUid.c_str(), QString::fromLatin1(lf.status.text())});
+            if (named)
+                broken.push_back({name, QString::fromLatin1(lf.status.text()), std::move(lf.file)});
             lf.file.reset();
             continue;
         }
         DcmDataset* ds = lf.file->getDataset();
         if (!ds->tagExists(DCM_StudyInstanceUID))
             qDebug() << "no StudyInstanceUID in file " << name.c_str();
-        OFString uidText;
-        if (ds->findAndGetOFString(DCM_SeriesInstanceUID, uidText).bad())
+        if (!ds->tagExists(DCM_SeriesInstanceUID))
             qDebug() << "no SeriesInstanceUID in file " << name.c_str();
-        const std::string uid = uidText.c_str();
+        const std::string uid = uidOf(lf.file.get());
         // A DICOMDIR, a report or any file without an image never picks
         // the series nor becomes a slice.
         if (!IsImage(ds)) {
@@ -608,8 +908,10 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             lf.file.reset();
             continue;
         }
+        anyImage = true;
         if (!headerDone) {
-            if (filter.empty()) {
+            if (!haveFilter) {
+                haveFilter = true;
                 filter = uid;
                 qDebug() << "    Now loading first series found: " << uid.c_str();
             }
@@ -621,50 +923,201 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             lf.file.reset();
             continue;
         }
-        SliceFileEntry e;
-        e.name = name;
-        e.file = std::move(lf.file);
-        double p[3];
-        e.hasPosition = Position(ds, p);
-        if (e.hasPosition) {
-            Float3 pos;
-            pos.Set(float(p[0]), float(p[1]), float(p[2]));
-            e.position = Float3::Dot(m_vNormal, pos);
-        } else {
-            qDebug() << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
-        }
+        std::shared_ptr<DcmFileFormat> file(lf.file.release());
+        const int frames = FrameCount(ds);
+        if (frames < 0)
+            return Fail(tr("%1: its Number of Frames \"%2\" is not a number; its frames cannot be told.")
+                            .arg(Q(name), Q(GetTagValue(ds, DCM_NumberOfFrames))));
         OFString inst;
+        long instance = 0;
         if (ds->findAndGetOFString(DCM_InstanceNumber, inst).good())
-            e.instance = std::atol(inst.c_str());
-        entries.push_back(std::move(e));
+            instance = std::atol(inst.c_str());
+        // Frames without positions of their own advance by the spacing
+        // the file states.
+        bool ownPositions = frames > 1;
+        double frameStep = 0;
+        // Offsets of the frames from the file's position (RT dose grids).
+        std::vector<double> frameOffsets;
+        if (frames > 1) {
+            double p[3];
+            for (int f = 0; f < frames && ownPositions; ++f)
+                ownPositions = FramePosition(ds, f, true, p);
+            double v = 0;
+            if (!ownPositions) {
+                for (int f = 0; f < frames && DecimalValue(ds, DCM_GridFrameOffsetVector, unsigned(f), v); ++f)
+                    frameOffsets.push_back(v);
+                if (int(frameOffsets.size()) != frames)
+                    frameOffsets.clear();
+                for (std::size_t f = frameOffsets.size(); f-- > 0;)
+                    frameOffsets[f] -= frameOffsets[0];
+            }
+            if (!ownPositions && frameOffsets.empty()) {
+                if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_SpacingBetweenSlices, 0, v) && v > 0) {
+                    frameStep = v;
+                } else if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_SliceThickness, 0, v) && v > 0) {
+                    frameStep = v;
+                    Warn(tr("%1: its %2 frames carry no positions nor a spacing between them; they are shown "
+                            "%3 mm apart, the slice thickness.")
+                             .arg(Q(name))
+                             .arg(frames)
+                             .arg(v));
+                } else {
+                    return Fail(tr("%1: a file of %2 frames without their positions nor a slice spacing; "
+                                   "the distance between its frames is unknown.")
+                                    .arg(Q(name))
+                                    .arg(frames));
+                }
+            }
+        }
+        double base[3] = {0, 0, 0};
+        const bool hasBase = FramePosition(ds, 0, false, base);
+        for (int f = 0; f < frames; ++f) {
+            SliceFileEntry e;
+            e.name = name;
+            e.frame = f;
+            e.frames = frames;
+            e.file = file;
+            e.instance = instance;
+            double p[3];
+            if (frames > 1 && !ownPositions) {
+                e.hasPosition = hasBase;
+                if (hasBase) {
+                    Float3 pos;
+                    pos.Set(float(base[0]), float(base[1]), float(base[2]));
+                    e.position = Float3::Dot(m_vNormal, pos)
+                        + float(frameOffsets.empty() ? f * frameStep : frameOffsets[std::size_t(f)]);
+                }
+            } else {
+                e.hasPosition = FramePosition(ds, f, false, p);
+                if (e.hasPosition) {
+                    Float3 pos;
+                    pos.Set(float(p[0]), float(p[1]), float(p[2]));
+                    e.position = Float3::Dot(m_vNormal, pos);
+                } else {
+                    qDebug() << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
+                }
+            }
+            double v = 0;
+            if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
+                e.slope = v;
+            if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
+                e.intercept = v;
+            double o[6];
+            if (FrameOrientation(ds, f, o)) {
+                if (!haveSeriesOrientation) {
+                    std::copy(o, o + 3, seriesRow);
+                    std::copy(o + 3, o + 6, seriesCol);
+                    haveSeriesOrientation = true;
+                } else if (tilted.isEmpty()
+                           && (AngleBetween(o, seriesRow) > kMaxTiltDegrees
+                               || AngleBetween(o + 3, seriesCol) > kMaxTiltDegrees)) {
+                    tilted = Label(e);
+                }
+            }
+            entries.push_back(std::move(e));
+        }
     }
-    if (entries.empty())
-        return Fail(QStringLiteral("No image slice found among %1 files").arg(fileCount));
-    for (const Broken& b : broken)
-        if (b.uid == filter)
-            return Fail(QStringLiteral("%1: damaged slice of the series (%2)").arg(Q(b.name), b.why));
+    if (entries.empty()) {
+        m_noImages = !anyImage;
+        if (m_noImages)
+            return Fail(tr("No DICOM image found among %1 files.").arg(fileCount));
+        return Fail(tr("No image slice of the chosen series found among %1 files.").arg(fileCount));
+    }
+    if (!tilted.isEmpty())
+        return Fail(tr("%1: this slice is turned against the first slice of its series; a series of slices "
+                       "in different orientations (radial or localizer images) cannot be stacked into a volume.")
+                        .arg(tilted));
 
-    const float sliceSpacing = OrderSlices(entries, m_vNormal);
-    DcmDataset* first = entries.front().file->getDataset();
+    // Damaged files of the series: one that repeats the position of an
+    // intact slice is left out; any other would leave a gap.
+    const float duplicateTolerance = 0.01f;
+    const auto positionTaken = [&](float position) {
+        return std::any_of(entries.begin(), entries.end(), [&](const SliceFileEntry& e) {
+            return e.hasPosition && std::fabs(e.position - position) <= duplicateTolerance;
+        });
+    };
+    for (Broken& b : broken) {
+        if (uidOf(b.file.get()) != filter)
+            continue;
+        double p[3];
+        if (FrameCount(b.file->getDataset()) > 1 || !Position(b.file->getDataset(), p)
+            || Float3::Dot(m_vNormal, m_vNormal) <= 1e-6f)
+            return Fail(tr("%1: damaged slice of the series (%2); its place in the series cannot be told.")
+                            .arg(Q(b.name), b.why));
+        Float3 pos;
+        pos.Set(float(p[0]), float(p[1]), float(p[2]));
+        if (!positionTaken(Float3::Dot(m_vNormal, pos)))
+            return Fail(tr("%1: damaged slice of the series (%2)").arg(Q(b.name), b.why));
+        Warn(tr("%1 is damaged and was left out; an intact file holds a slice at the same place.").arg(Q(b.name)));
+    }
+
+    // Slices at one place: a copy that cannot be decoded is left out while
+    // another copy can.
+    {
+        std::stable_sort(entries.begin(), entries.end(), SliceFileEntry::IsBefore);
+        std::vector<bool> drop(entries.size(), false);
+        std::size_t i = 0;
+        while (i < entries.size()) {
+            std::size_t j = i + 1;
+            while (j < entries.size() && entries[i].hasPosition && entries[j].hasPosition
+                   && std::fabs(entries[j].position - entries[i].position) <= duplicateTolerance)
+                ++j;
+            if (j - i > 1) {
+                std::vector<bool> ok(j - i);
+                for (std::size_t k = i; k < j; ++k)
+                    ok[k - i] = CanDecode(entries[k].file->getDataset(), entries[k].frame);
+                if (std::any_of(ok.begin(), ok.end(), [](bool b) { return b; })) {
+                    for (std::size_t k = i; k < j; ++k)
+                        if (!ok[k - i]) {
+                            drop[k] = true;
+                            Warn(tr("%1 is damaged and was left out; an intact file holds a slice at the same "
+                                    "place.")
+                                     .arg(Label(entries[k])));
+                        }
+                }
+            }
+            i = j;
+        }
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            if (!drop[k]) {
+                if (w != k)
+                    entries[w] = std::move(entries[k]);
+                ++w;
+            }
+        entries.resize(w);
+    }
+
+    const float sliceSpacing = OrderSlices(entries, m_vNormal, m_warnings);
+    std::shared_ptr<DcmFileFormat> firstFile = entries.front().file;
+    DcmDataset* first = firstFile->getDataset();
     double origin[3] = {0, 0, 0};
-    if (Position(first, origin))
+    if (FramePosition(first, entries.front().frame, false, origin)) {
         m_vOrigin.Set(float(origin[0]), float(origin[1]), float(origin[2]));
-    else
+        const float n2 = Float3::Dot(m_vNormal, m_vNormal);
+        if (entries.front().hasPosition && n2 > 1e-6f) {
+            // Frames placed by their spacing sit off the file's one position.
+            const float delta = (entries.front().position - Float3::Dot(m_vNormal, m_vOrigin)) / n2;
+            m_vOrigin.Set(m_vOrigin.x + m_vNormal.x * delta, m_vOrigin.y + m_vNormal.y * delta,
+                          m_vOrigin.z + m_vNormal.z * delta);
+        }
+    } else {
         m_vOrigin.Clear();
+    }
     m_nSlices = int(entries.size());
 
     // Pixel format of the series.
     const int bits = m_nBitsStored * m_nSamplesPerPixel;
     if (m_nSamplesPerPixel != 1)
-        return Fail(QStringLiteral("%1: unsupported pixel format (%2 samples per pixel, %3 bits); "
-                                   "only greyscale series can be read")
+        return Fail(tr("%1: unsupported pixel format (%2 samples per pixel, %3 bits); "
+                       "only greyscale series can be read")
                         .arg(Q(entries.front().name)).arg(m_nSamplesPerPixel).arg(bits));
     switch (bits) {
     case 8: m_nBytesPerVoxel = 1; break;
     case 12: case 14: case 16: m_nBytesPerVoxel = 2; break;
     case 32: m_nBytesPerVoxel = 4; break;
     default:
-        return Fail(QStringLiteral("%1: unsupported pixel format (%2 bits stored)")
+        return Fail(tr("%1: unsupported pixel format (%2 bits stored)")
                         .arg(Q(entries.front().name)).arg(bits));
     }
     const QString layoutError = CheckFrameLayout(entries, m_nRows, m_nCols, m_nBytesPerVoxel, m_nBitsStored);
@@ -708,7 +1161,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         apply(choice);
     }
     if (!m_pSliceBuffer)
-        return Fail(QStringLiteral("Not enough memory for a volume of %1 x %2 x %3 voxels")
+        return Fail(tr("Not enough memory for a volume of %1 x %2 x %3 voxels")
                         .arg(m_nCols).arg(m_nRows).arg(m_nSlices));
     // Set on every read, so a full-resolution study after a reduced one is
     // sized right.
@@ -725,36 +1178,69 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     if (progress)
         progress->setValue(10);
     const quint64 perSlice = quint64(m_nCols) * quint64(m_nRows);
+    // Frames of one file are decoded one after another by one thread: a
+    // file's pixel data is not to be shared between threads.
+    std::vector<std::vector<int>> jobs;
+    {
+        std::vector<const DcmFileFormat*> owners;
+        for (int k = 0; k < m_nSlices; ++k) {
+            const DcmFileFormat* f = entries[std::size_t(k) * std::size_t(m_nSliceStep)].file.get();
+            auto it = std::find(owners.begin(), owners.end(), f);
+            if (it == owners.end() || entries[std::size_t(k) * std::size_t(m_nSliceStep)].frames == 1) {
+                owners.push_back(f);
+                jobs.push_back({k});
+            } else {
+                jobs[std::size_t(it - owners.begin())].push_back(k);
+            }
+        }
+    }
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
     int failedSlice = -1;
     QString sliceError;
     thread_local std::vector<unsigned char> scratch;
     RunParallel(
-        m_nSlices,
-        [&](int k) {
-            if (failed.load())
-                return;
-            SliceFileEntry& e = entries[std::size_t(k) * std::size_t(m_nSliceStep)];
-            QString why;
-            const int n = DecodeSlice(e.file->getDataset(), quint64(k) * perSlice, scratch, &why);
-            // The first slice still gives the study texts.
-            if (k > 0)
-                e.file.reset();
-            if (n == 0) {
-                failed = true;
-                std::lock_guard<std::mutex> lock(errorMutex);
-                if (failedSlice < 0 || k < failedSlice) {
-                    failedSlice = k;
-                    sliceError = QStringLiteral("%1: %2").arg(Q(e.name), why);
+        int(jobs.size()),
+        [&](int j) {
+            for (int k : jobs[std::size_t(j)]) {
+                if (failed.load())
+                    return;
+                SliceFileEntry& e = entries[std::size_t(k) * std::size_t(m_nSliceStep)];
+                QString why;
+                const int n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why);
+                if (n == 0) {
+                    failed = true;
+                    std::lock_guard<std::mutex> lock(errorMutex);
+                    if (failedSlice < 0 || k < failedSlice) {
+                        failedSlice = k;
+                        sliceError = QStringLiteral("%1: %2").arg(Label(e), why);
+                    }
                 }
             }
+            // The first slice's file still gives the study texts.
+            for (int k : jobs[std::size_t(j)])
+                entries[std::size_t(k) * std::size_t(m_nSliceStep)].file.reset();
         },
-        progress ? std::function<void(int)>([&](int done) { progress->setValue(done * 70 / m_nSlices + 10); })
+        progress ? std::function<void(int)>([&](int done) { progress->setValue(done * 70 / int(jobs.size()) + 10); })
                  : std::function<void(int)>());
     if (failed) {
         m_pSliceBuffer = nullptr;
         return Fail(sliceError);
+    }
+    {
+        std::vector<double> slopes, intercepts;
+        std::vector<QString> labels;
+        for (int k = 0; k < m_nSlices; ++k) {
+            const SliceFileEntry& e = entries[std::size_t(k) * std::size_t(m_nSliceStep)];
+            slopes.push_back(e.slope);
+            intercepts.push_back(e.intercept);
+            labels.push_back(Label(e));
+        }
+        if (!UnifyRescale(slopes, intercepts, labels)) {
+            m_pSliceBuffer = nullptr;
+            return false;
+        }
+        m_host->SetRescale(m_fRescaleSlope, m_fRescaleIntercept);
     }
     if (progress)
         progress->setValue(80);
@@ -764,8 +1250,9 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     if (m_nBytesPerVoxel == 2 && m_host->CropEnabled()) {
         const CropRanges c = ComputeCropRanges(m_nCols, m_nRows, m_nSlices, m_host->CropPercent());
         const float dims[3] = {float(m_nCols), float(m_nRows), float(m_nSlices)};
-        m_pVolume = std::make_unique<VolumeData<unsigned short>>(raw.u16.get(), dims, c.x, c.y, c.z, isSigned,
-                                                                 m_nBitsStored);
+        // Stored values are normalised per slice already, and a common
+        // rescale may have moved them past BitsStored.
+        m_pVolume = std::make_unique<VolumeData<unsigned short>>(raw.u16.get(), dims, c.x, c.y, c.z, isSigned);
         const int step = choice.sampleStep;
         m_host->SetSampledDims((c.x[1] - c.x[0]) / step, (c.y[1] - c.y[0]) / step, (c.z[1] - c.z[0]) / step);
         m_host->SetVolumeCropped(true);
@@ -791,8 +1278,8 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     return true;
 }
 
-int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vector<unsigned char>& scratch,
-                                   QString* error)
+int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffset,
+                                   std::vector<unsigned char>& scratch, QString* error)
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -826,7 +1313,7 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
     }
     Uint32 fragment = 0;
     OFString colorModel;
-    c = pixels->getUncompressedFrame(ds, 0, fragment, target, Uint32(evenBytes), colorModel);
+    c = pixels->getUncompressedFrame(ds, Uint32(frame), fragment, target, Uint32(evenBytes), colorModel);
     if (c.bad())
         return fail(QStringLiteral("cannot decode the pixel data (%1, %2)")
                         .arg(QString::fromLatin1(DcmXfer(ds->getOriginalXfer()).getXferName()),
@@ -859,6 +1346,114 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, quint64 voxelOffset, std::vec
     return int(voxels);
 }
 
+namespace {
+
+template <typename T>
+void MinMax(const unsigned char* data, std::size_t count, bool isSigned, long long& lo, long long& hi)
+{
+    const T* v = reinterpret_cast<const T*>(data);
+    lo = std::numeric_limits<long long>::max();
+    hi = std::numeric_limits<long long>::min();
+    for (std::size_t i = 0; i < count; ++i) {
+        const long long x = VolumeData<T>::Interpret(v[i], isSigned);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+}
+
+template <typename T>
+void Rescale(unsigned char* data, std::size_t count, bool isSigned, long long ratio, long long shift)
+{
+    T* v = reinterpret_cast<T*>(data);
+    for (std::size_t i = 0; i < count; ++i)
+        v[i] = T(VolumeData<T>::Interpret(v[i], isSigned) * ratio + shift);
+}
+
+} // namespace
+
+bool DcmtkVolumeReader::UnifyRescale(const std::vector<double>& slopes, const std::vector<double>& intercepts,
+                                     const std::vector<QString>& labels)
+{
+    const std::size_t n = slopes.size();
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); };
+    bool uniform = true;
+    for (std::size_t k = 1; k < n; ++k)
+        uniform = uniform && same(slopes[k], slopes[0]) && same(intercepts[k], intercepts[0]);
+    if (n == 0 || uniform) {
+        m_fRescaleSlope = n ? slopes[0] : 1.0;
+        m_fRescaleIntercept = n ? intercepts[0] : 0.0;
+        return true;
+    }
+    // The volume's scale: the finest slope, so every slice's step is a
+    // whole number of volume steps.
+    std::size_t ref = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!(slopes[k] > 0) || !std::isfinite(slopes[k]) || !std::isfinite(intercepts[k]))
+            return Fail(tr("%1: its rescale (slope %2, intercept %3) cannot be brought to the series' scale.")
+                            .arg(labels[k]).arg(slopes[k]).arg(intercepts[k]));
+        if (slopes[k] < slopes[ref])
+            ref = k;
+    }
+    const double slope = slopes[ref];
+    const bool isSigned = m_nPixelRepresentation != 0;
+    const int bpv = m_nBytesPerVoxel;
+    long long typeLo = 0, typeHi = 0;
+    switch (bpv) {
+    case 1: typeLo = isSigned ? -128 : 0; typeHi = isSigned ? 127 : 255; break;
+    case 2: typeLo = isSigned ? -32768 : 0; typeHi = isSigned ? 32767 : 65535; break;
+    default: typeLo = isSigned ? INT_MIN : 0; typeHi = INT_MAX; break;
+    }
+    const std::size_t perSlice = std::size_t(m_nCols) * std::size_t(m_nRows);
+    std::vector<long long> ratio(n), offset(n), lo(n), hi(n);
+    long long all[2] = {std::numeric_limits<long long>::max(), std::numeric_limits<long long>::min()};
+    for (std::size_t k = 0; k < n; ++k) {
+        const double r = slopes[k] / slope;
+        const double d = (intercepts[k] - intercepts[ref]) / slope;
+        if (std::fabs(r - std::round(r)) > 1e-6 * r || std::fabs(d - std::round(d)) > 1e-3 || std::fabs(d) > 1e12)
+            return Fail(tr("%1: its rescale (slope %2, intercept %3) cannot be brought to the scale of the "
+                           "series (slope %4, intercept %5) without changing its values.")
+                            .arg(labels[k]).arg(slopes[k]).arg(intercepts[k]).arg(slope).arg(intercepts[ref]));
+        ratio[k] = std::llround(r);
+        offset[k] = std::llround(d);
+        unsigned char* data = m_pSliceBuffer + k * perSlice * std::size_t(bpv);
+        switch (bpv) {
+        case 1: MinMax<unsigned char>(data, perSlice, isSigned, lo[k], hi[k]); break;
+        case 2: MinMax<unsigned short>(data, perSlice, isSigned, lo[k], hi[k]); break;
+        default: MinMax<unsigned int>(data, perSlice, isSigned, lo[k], hi[k]); break;
+        }
+        lo[k] = lo[k] * ratio[k] + offset[k];
+        hi[k] = hi[k] * ratio[k] + offset[k];
+        all[0] = std::min(all[0], lo[k]);
+        all[1] = std::max(all[1], hi[k]);
+    }
+    // A common intercept that keeps every value within the voxel type.
+    long long shift = 0;
+    if (all[0] < typeLo)
+        shift = typeLo - all[0];
+    else if (all[1] > typeHi)
+        shift = typeHi - all[1];
+    for (std::size_t k = 0; k < n; ++k)
+        if (lo[k] + shift < typeLo || hi[k] + shift > typeHi)
+            return Fail(tr("%1: its values cannot be held together with the other slices of the series on one "
+                           "rescale (slope %2, intercept %3).")
+                            .arg(labels[k]).arg(slopes[k]).arg(intercepts[k]));
+    for (std::size_t k = 0; k < n; ++k) {
+        if (ratio[k] == 1 && offset[k] + shift == 0)
+            continue;
+        unsigned char* data = m_pSliceBuffer + k * perSlice * std::size_t(bpv);
+        switch (bpv) {
+        case 1: Rescale<unsigned char>(data, perSlice, isSigned, ratio[k], offset[k] + shift); break;
+        case 2: Rescale<unsigned short>(data, perSlice, isSigned, ratio[k], offset[k] + shift); break;
+        default: Rescale<unsigned int>(data, perSlice, isSigned, ratio[k], offset[k] + shift); break;
+        }
+    }
+    m_fRescaleSlope = slope;
+    m_fRescaleIntercept = intercepts[ref] - double(shift) * slope;
+    qDebug() << "Slices of differing rescale brought to slope" << m_fRescaleSlope << "intercept"
+             << m_fRescaleIntercept;
+    return true;
+}
+
 int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
 {
     DcmFileFormat f;
@@ -869,7 +1464,7 @@ int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
     }
     std::vector<unsigned char> scratch;
     QString why;
-    const int n = DecodeSlice(f.getDataset(), voxelOffset, scratch, &why);
+    const int n = DecodeSlice(f.getDataset(), 0, voxelOffset, scratch, &why);
     if (n == 0)
         qDebug() << "Failed to read pixel data of" << file.c_str() << ":" << why;
     return n;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -18,10 +20,12 @@ class DcmDataset;
 class DcmTagKey;
 
 // Reads one DICOM series (a folder of slice files or a DICOMDIR) into the
-// volume of the open study. Voxels are the pixels' stored values; rescale
-// slope and intercept go to the host unchanged.
+// volume of the open study. Voxels hold values on the volume's one rescale
+// (the series' own when every slice shares it), which goes to the host.
 class DcmtkVolumeReader
 {
+    Q_DECLARE_TR_FUNCTIONS(DcmtkVolumeReader)
+
 public:
     static DcmtkVolumeReader* GetInstance();
 
@@ -37,18 +41,30 @@ public:
 
     void Reset();
 
-    // path: one file of the study folder, a folder path ending in '/', or a
-    // DICOMDIR. A non-empty seriesInstanceUID reads that series only.
+    // path: one file of the study folder (its series is read), a folder
+    // (with or without a trailing '/') or a DICOMDIR. A non-empty
+    // seriesInstanceUID reads that series only; otherwise a folder or
+    // DICOMDIR gives its largest series. A folder without images that holds
+    // a DICOMDIR is read through it.
     bool readDICOMDIR(const std::string& path, const std::string& seriesInstanceUID,
                       QProgressDialog* progress);
+    // pickedFile, when one of files, chooses the series.
     bool readDicomFiles(const std::vector<std::string>& files, const std::string& seriesInstanceUID,
-                        bool skipBroken, QProgressDialog* progress);
+                        bool skipBroken, QProgressDialog* progress,
+                        const std::string& pickedFile = std::string());
     // One slice into the raw buffer of a read in progress at voxelOffset;
     // the number of voxels written, 0 on failure.
     int loadSlice(const std::string& file, quint64 voxelOffset);
 
     // Why the last read failed, naming the file where one is to blame.
     QString lastError() const { return m_lastError; }
+    // What the user should know about a successful read (uneven spacing,
+    // skipped damaged files, a guessed slice spacing).
+    QStringList warnings() const { return m_warnings; }
+
+    // Takes over the volume and geometry of another reader's successful read
+    // (a study read beside the open one); the other reader is left reset.
+    void AdoptRead(DcmtkVolumeReader& other);
 
     static std::string GetTagValue(DcmItem* item, const DcmTagKey& tag);
     static std::vector<std::string> ListDirectoryFiles(const std::string& folder);
@@ -100,12 +116,20 @@ public:
 
 private:
     bool Fail(const QString& why);
-    int DecodeSlice(DcmDataset* dataset, quint64 voxelOffset, std::vector<unsigned char>& scratch,
+    void Warn(const QString& what);
+    int DecodeSlice(DcmDataset* dataset, int frame, quint64 voxelOffset, std::vector<unsigned char>& scratch,
                     QString* error);
+    // Brings slices of differing rescale to one scale; false (error set) when
+    // a slice's values cannot be held on it.
+    bool UnifyRescale(const std::vector<double>& slopes, const std::vector<double>& intercepts,
+                      const std::vector<QString>& labels);
     bool ReadHeader(DcmDataset* dataset, const std::string& name, double pixelSpacing[2]);
     void HandOverStudyTexts(DcmDataset* dataset);
 
     PlainDicomReaderHost m_defaultHost;
     DicomReaderHost* m_host = &m_defaultHost;
     QString m_lastError;
+    QStringList m_warnings;
+    // The last folder read found no image at all.
+    bool m_noImages = false;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -74,11 +75,44 @@ OpenFileDialogFn& FileDialogHook()
     return fn;
 }
 
+// Every file is shown: most exports write slices without an extension, and
+// a disc's DICOMDIR has none either. A folder can be chosen as it is.
+QString ShowStudyDialog(const QString& caption, const QString& start, const QString& filter)
+{
+    QFileDialog dialog(nullptr, caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
+    const QFileInfo startInfo(start);
+    if (startInfo.isDir()) {
+        dialog.setDirectory(startInfo.absoluteFilePath());
+    } else if (!start.isEmpty()) {
+        dialog.setDirectory(startInfo.absolutePath());
+        dialog.selectFile(startInfo.fileName());
+    }
+    QString folder;
+    auto* folderButton = new QPushButton(QObject::tr("Open Folder"), &dialog);
+    folderButton->setObjectName(QStringLiteral("openFolderButton"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(folderButton, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignRight);
+    QObject::connect(folderButton, &QPushButton::clicked, &dialog, [&] {
+        // A folder selected in the list, else the folder shown.
+        folder = dialog.directory().absolutePath();
+        const QStringList selected = dialog.selectedFiles();
+        if (!selected.isEmpty() && QFileInfo(selected.first()).isDir())
+            folder = selected.first();
+        dialog.reject();
+    });
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().first();
+    return folder;
+}
+
 QString AskForStudyFile(const QString& caption, const QString& start, const QString& filter)
 {
     if (FileDialogHook())
         return FileDialogHook()(caption, start, filter);
-    return QFileDialog::getOpenFileName(nullptr, caption, start, filter);
+    return ShowStudyDialog(caption, start, filter);
 }
 
 void ShowStudyMessage(QWidget* parent, const QString& title, const QString& text)
@@ -120,6 +154,12 @@ bool IsDicomDirFile(const QString& file)
 void SetOpenFileDialog(OpenFileDialogFn fn)
 {
     FileDialogHook() = std::move(fn);
+}
+
+QString StudyFileFilter()
+{
+    return QObject::tr("All files (*)") + QStringLiteral(";;") + QObject::tr("Load (*.dcm)")
+        + QStringLiteral(";;") + QObject::tr("DICOMDIR (DICOMDIR dicomdir)");
 }
 
 bool IsStudyPath(const QString& path)
@@ -407,13 +447,81 @@ static void ResetSuperPanoButtons()
     }
 }
 
+namespace {
+
+// A study read beside the open one: its own reader and a host that keeps
+// what the read hands over until the study replaces the open one.
+struct StagedStudy
+{
+    PlainDicomReaderHost host;
+    DcmtkVolumeReader reader;
+
+    bool Read(solvaneApp& app, const QString& path, QProgressDialog* progress)
+    {
+        host.halfResolution = app.HalfResolution();
+        host.quarterResolution = app.QuarterResolution();
+        host.cropEnabled = app.CropEnabled();
+        host.cropPercent = app.CropPercent();
+        host.videoMemoryMB = app.VideoMemoryMB();
+        reader.SetHost(&host);
+        return reader.readDICOMDIR(ReaderPath(path), std::string(), progress);
+    }
+
+    // The read becomes the open study's: voxels into the one reader, the
+    // handed-over values into the application.
+    void Adopt(solvaneApp& app)
+    {
+        DcmtkVolumeReader::GetInstance()->AdoptRead(reader);
+        app.SetRescale(host.slope, host.intercept);
+        app.SetSampleStep(host.sampleStep);
+        if (host.volumeCropped) {
+            app.SetSampledDims(host.sampledDims[0], host.sampledDims[1], host.sampledDims[2]);
+            app.SetVolumeCropped(true);
+        }
+        for (int i = 0; i < int(StudyText::Count); ++i)
+            app.SetStudyText(StudyText(i), host.Text(StudyText(i)));
+    }
+};
+
+std::unique_ptr<QProgressDialog> MakeLoadProgress()
+{
+    auto progress = std::make_unique<QProgressDialog>(nullptr, Qt::WindowFlags());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setLabelText(QStringLiteral("Loading Dicom Files..."));
+    progress->setCancelButton(nullptr);
+    progress->setRange(0, 100);
+    progress->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
+                             | Qt::WindowStaysOnTopHint);
+    progress->setFixedSize(300, 100);
+    progress->setStyleSheet(
+        QStringLiteral("background-color:rgb(30, 37, 45);font-size : 24px; font-family :helvetica; color : white;"));
+    progress->setValue(0);
+    return progress;
+}
+
+void ShowReadFailure(const QString& reason)
+{
+    solvane::ShowStudyMessage(nullptr, QObject::tr("File Open Error"),
+                              QObject::tr("The study could not be opened.\n%1").arg(reason));
+}
+
+// What the user should know about the study just opened.
+void ShowReadWarnings()
+{
+    const QStringList warnings = DcmtkVolumeReader::GetInstance()->warnings();
+    if (!warnings.isEmpty())
+        solvane::ShowStudyMessage(nullptr, QObject::tr("Opening the study"), warnings.join(QStringLiteral("\n\n")));
+}
+
+} // namespace
+
 bool solvaneApp::OpenDicomFile(int mode)
 {
     QString path;
     if (mode == 0) {
         LoadLastPath();
         const QString choice = solvane::AskForStudyFile(QStringLiteral("Select a dcm file to open"), m_strLastPath,
-                                                        QStringLiteral("Load (*.dcm)"));
+                                                        solvane::StudyFileFilter());
         m_bCropEnabled = 0;
         if (choice.isEmpty()) {
             // The open study stays, with its path.
@@ -427,12 +535,15 @@ bool solvaneApp::OpenDicomFile(int mode)
         path = m_strStudyPath;
     }
 
-    // Only a study replaces the open one.
-    if (!solvane::IsStudyPath(path)) {
+    // The new study is read before the open one is closed: a study that
+    // cannot be read leaves the open one as it was.
+    const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
+    StagedStudy staged;
+    if (!staged.Read(*this, path, progress.get())) {
+        progress->cancel();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
-        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
-                                  QStringLiteral("Error: Cannot support file"));
+        ShowReadFailure(staged.reader.lastError());
         return false;
     }
     m_strStudyPath = path;
@@ -447,11 +558,11 @@ bool solvaneApp::OpenDicomFile(int mode)
     if (PanoramaManager* pm = PanoManager())
         pm->m_b2D3D = false;
 
-    if (!LoadDicomFiles(true)) {
+    staged.Adopt(*this);
+    if (!FinishStudyLoad(progress.get(), true)) {
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
-        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
-                                  QStringLiteral("Error: Cannot support file"));
+        ShowReadFailure(QObject::tr("The volume could not be loaded into the graphics device."));
         return false;
     }
     MarkStudyLoaded(this);
@@ -483,6 +594,9 @@ bool solvaneApp::OpenDicomFile(int mode)
         pm->UpdateViews(0, 0, 0);
         pm->UpdateViews(0, 0, 0);
     }
+    // A reload shows the same study again; its warnings were told at its open.
+    if (mode == 0)
+        ShowReadWarnings();
     return true;
 }
 
@@ -491,17 +605,19 @@ int solvaneApp::LoadStudyPath(const QString& path)
     ReadInterworkingFilePath(InterworkingFilePath());
     if (path.isEmpty())
         return 0;
-    if (!solvane::IsStudyPath(path)) {
-        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
-                                  QStringLiteral("Error: Cannot support file2"));
+    const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
+    StagedStudy staged;
+    if (!staged.Read(*this, path, progress.get())) {
+        progress->cancel();
+        ShowReadFailure(staged.reader.lastError());
         return 0;
     }
     m_strStudyPath = path;
     CloseStudy();
     RebuildPanels();
-    if (!LoadDicomFiles(true)) {
-        solvane::ShowStudyMessage(nullptr, QStringLiteral("File Open Error"),
-                                  QStringLiteral("Error: Cannot support file2"));
+    staged.Adopt(*this);
+    if (!FinishStudyLoad(progress.get(), true)) {
+        ShowReadFailure(QObject::tr("The volume could not be loaded into the graphics device."));
         return 0;
     }
     MarkStudyLoaded(this);
@@ -514,6 +630,7 @@ int solvaneApp::LoadStudyPath(const QString& path)
         pm->UpdateViews(0, 0, 0);
     if (CrossSectionManager* cm = CsManager())
         cm->UpdateViews(0, 0, 0);
+    ShowReadWarnings();
     return 1;
 }
 
@@ -582,27 +699,19 @@ void solvaneApp::CloseStudy()
 
 bool solvaneApp::LoadDicomFiles(bool defaultCurve)
 {
-    QProgressDialog progress(nullptr, Qt::WindowFlags());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setLabelText(QStringLiteral("Loading Dicom Files..."));
-    progress.setCancelButton(nullptr);
-    progress.setRange(0, 100);
-    progress.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowStaysOnTopHint);
-    progress.setFixedSize(300, 100);
-    progress.setStyleSheet(
-        QStringLiteral("background-color:rgb(30, 37, 45);font-size : 24px; font-family :helvetica; color : white;"));
-    progress.setValue(0);
-
-    // A study that lacks a text shows "NULL", never the previous patient's.
-    m_studyInfo.Reset();
-    DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
-    reader->SetHost(this);
-    const bool read = reader->readDICOMDIR(ReaderPath(m_strStudyPath), std::string(), &progress);
-    reader->SetHost(nullptr);
-    if (!read)
+    const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
+    StagedStudy staged;
+    if (!staged.Read(*this, m_strStudyPath, progress.get())) {
+        qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
         return false;
+    }
+    staged.Adopt(*this);
+    return FinishStudyLoad(progress.get(), defaultCurve);
+}
 
+bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve)
+{
+    DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     if (m_pVolume[0])
         m_pVolume[0]->Init(reader, m_pCamera[0], false);
     if (m_pVolume[1])
@@ -619,8 +728,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
 
     InitVolumeRanges();
 
-    if (Buildup3DVolumeTexture(&progress) != 0) {
-        solvane::ShowStudyMessage(&progress, QString(), QObject::tr("Error : Texture Generation Failed !!"));
+    if (Buildup3DVolumeTexture(progress) != 0) {
+        solvane::ShowStudyMessage(progress, QString(), QObject::tr("Error : Texture Generation Failed !!"));
         return false;
     }
     if (g_pViewer && g_pViewer->GetTransferFunctionsDialog())
@@ -645,7 +754,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     ResetViewZoom();
     ApplyViewPresets();
     ApplyCrossSliceSettings();
-    progress.cancel();
+    if (progress)
+        progress->cancel();
     return true;
 }
 

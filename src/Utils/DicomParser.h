@@ -18,6 +18,10 @@ using OpenFileDialogFn = std::function<QString(const QString&, const QString&, c
 // Null restores the standard dialog. Messages go through solvane::ShowMessage.
 void SetOpenFileDialog(OpenFileDialogFn fn);
 
+// The open dialog's filters: every file first, then "*.dcm" and DICOMDIR,
+// separated by ";;".
+QString StudyFileFilter();
+
 // True when the path is a study the DICOM reader can open: a DICOM image
 // file, a folder holding one, or a DICOMDIR.
 bool IsStudyPath(const QString& path);

@@ -43,8 +43,9 @@ public:
     virtual void SetVolumeCropped(bool cropped) = 0;
 };
 
-// A host that keeps every value in plain members: the reader's default and
-// the stand-in for tests, tools and benchmarks.
+// A host that keeps every value in plain members: the reader's default, the
+// holder of a study read beside the open one until it replaces it, and the
+// stand-in for tests, tools and benchmarks.
 class PlainDicomReaderHost : public DicomReaderHost
 {
 public:

@@ -247,7 +247,7 @@ TEST(StudyTextureValues, TextureFailureFailsTheLoad)
     ASSERT_EQ(env.messages.size(), 2u);
     EXPECT_EQ(env.messages[0].text, "Error : Texture Generation Failed !!");
     EXPECT_EQ(env.messages[1].title, "File Open Error");
-    EXPECT_EQ(env.messages[1].text, "Error: Cannot support file2");
+    EXPECT_TRUE(env.messages[1].text.contains("graphics device")) << env.messages[1].text.toStdString();
 }
 
 } // namespace

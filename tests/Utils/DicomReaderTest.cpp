@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include <dcmtk/dcmdata/dcddirif.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdicdir.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -215,22 +216,87 @@ TEST(DicomReaderTest, MissingRescaleGivesIdentity)
     EXPECT_EQ(r.host.intercept, 0.0);
 }
 
-TEST(DicomReaderTest, ReadsTheSeriesOfTheFirstFileByName)
+// A picked file reads its own series; a folder without a pick reads the
+// series with the most slices of one geometry, whatever the file names.
+TEST(DicomReaderTest, SeriesChoice)
 {
     QTemporaryDir dir;
-    PhantomSpec a = Small();
-    a.fileName = [](int z) { return QStringLiteral("A%1").arg(z); };
-    PhantomSpec b = Small();
-    b.slices = 3;
-    b.cols = 8;
-    b.hu = [](int, int, int) { return 5.0; };
-    b.fileName = [](int z) { return QStringLiteral("B%1").arg(z); };
-    WriteOrFail(b, dir.path());
-    WriteOrFail(a, dir.path());
-    Reading r;
-    ASSERT_TRUE(r.reader.readDICOMDIR(S(dir.filePath("B1")), "", nullptr)) << r.reader.lastError().toStdString();
-    EXPECT_EQ(r.reader.m_nSlices, a.slices);
-    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(a));
+    PhantomSpec big = Small();
+    big.slices = 5;
+    big.fileName = [](int z) { return QStringLiteral("B%1").arg(z); };
+    PhantomSpec small = Small();
+    small.slices = 3;
+    small.cols = 8;
+    small.hu = [](int, int, int) { return 5.0; };
+    small.fileName = [](int z) { return QStringLiteral("A%1").arg(z); };
+    // More files than the study, but a localizer: two slices in each of
+    // three orientations.
+    PhantomSpec scout = Small();
+    scout.slices = 6;
+    scout.hu = [](int, int, int) { return 9.0; };
+    scout.fileName = [](int z) { return QStringLiteral("0SCOUT%1").arg(z); };
+    scout.orientationOf = [](int z, double* row, double* col) {
+        if (z % 3 == 1) {
+            row[0] = 0, row[1] = 1, row[2] = 0;
+            col[0] = 0, col[1] = 0, col[2] = -1;
+        } else if (z % 3 == 2) {
+            row[0] = 1, row[1] = 0, row[2] = 0;
+            col[0] = 0, col[1] = 0, col[2] = -1;
+        }
+    };
+    WriteOrFail(big, dir.path());
+    WriteOrFail(small, dir.path());
+    WriteOrFail(scout, dir.path());
+
+    Reading picked;
+    ASSERT_TRUE(picked.reader.readDICOMDIR(S(dir.filePath("A1")), "", nullptr))
+        << picked.reader.lastError().toStdString();
+    EXPECT_EQ(picked.reader.m_nSlices, small.slices);
+    EXPECT_EQ(Voxels(*picked.reader.m_pVolume), DicomPhantom::ExpectedStored(small));
+
+    for (const std::string& folder : {S(dir.path()) + "/", S(dir.path())}) {
+        Reading none;
+        ASSERT_TRUE(none.reader.readDICOMDIR(folder, "", nullptr)) << none.reader.lastError().toStdString();
+        EXPECT_EQ(none.reader.m_nSlices, big.slices) << folder;
+        EXPECT_EQ(Voxels(*none.reader.m_pVolume), DicomPhantom::ExpectedStored(big)) << folder;
+    }
+
+    // The localizer picked on its own is refused, naming its first turned slice.
+    Reading localizer;
+    EXPECT_FALSE(localizer.reader.readDICOMDIR(S(dir.filePath("0SCOUT0")), "", nullptr));
+    EXPECT_TRUE(localizer.reader.lastError().startsWith("0SCOUT1") || localizer.reader.lastError().contains("/0SCOUT1"))
+        << localizer.reader.lastError().toStdString();
+}
+
+// A slice turned against the rest of its series refuses the series with its
+// name; a turn within the rounding of the direction cosines does not.
+TEST(DicomReaderTest, TurnedSliceRefusesTheSeries)
+{
+    struct Case
+    {
+        const char* name;
+        double degrees;
+        bool reads;
+    };
+    for (const Case& c : {Case{"turned", 10.0, false}, Case{"tilted", 2.0, false}, Case{"rounding", 0.01, true}}) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        const double a = c.degrees * M_PI / 180.0;
+        spec.orientationOf = [a](int z, double* row, double* col) {
+            if (z == 5) {
+                row[0] = std::cos(a), row[1] = std::sin(a), row[2] = 0;
+                col[0] = -std::sin(a), col[1] = std::cos(a), col[2] = 0;
+            }
+        };
+        const QStringList files = WriteOrFail(spec, dir.path());
+        Reading r;
+        EXPECT_EQ(r.Folder(dir.path()), c.reads) << c.name;
+        if (!c.reads) {
+            EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[5]).fileName()))
+                << c.name << ": " << r.reader.lastError().toStdString();
+            EXPECT_FALSE(r.reader.m_pVolume);
+        }
+    }
 }
 
 TEST(DicomReaderTest, SeriesFilterPicksThatSeries)
@@ -299,7 +365,8 @@ TEST(DicomReaderTest, FolderWithoutImagesFails)
     EXPECT_FALSE(r.reader.lastError().isEmpty());
 }
 
-TEST(DicomReaderTest, UnevenSpacingUsesTheMedian)
+// The user is told the range of gaps found and the spacing used.
+TEST(DicomReaderTest, UnevenSpacingUsesTheMedianAndSaysSo)
 {
     QTemporaryDir dir;
     PhantomSpec spec = Small();
@@ -309,6 +376,277 @@ TEST(DicomReaderTest, UnevenSpacingUsesTheMedian)
     Reading r;
     ASSERT_TRUE(r.Folder(dir.path()));
     EXPECT_NEAR(r.reader.m_fSpacing[2], 0.05f, 1e-6);
+    ASSERT_EQ(r.reader.warnings().size(), 1);
+    const QString w = r.reader.warnings().first();
+    EXPECT_TRUE(w.contains("0.5 mm") && w.contains("1.5 mm")) << w.toStdString();
+
+    // An even series has nothing to tell.
+    QTemporaryDir even;
+    WriteOrFail(Small(), even.path());
+    Reading e;
+    ASSERT_TRUE(e.Folder(even.path()));
+    EXPECT_TRUE(e.reader.warnings().isEmpty());
+}
+
+struct MultiFrameCase
+{
+    const char* name;
+    bool perFrameGroups;
+    double spacingBetween, thickness;
+    PhantomSyntax syntax;
+    float expectedCm;  // 0: refused
+    int warnings;
+};
+
+class DicomReaderMultiFrameTest : public ::testing::TestWithParam<MultiFrameCase>
+{};
+
+// A file of 12 frames reads as 12 slices, placed by the frames' own
+// positions, else by the spacing the file states; without either it is
+// refused, naming the file.
+TEST_P(DicomReaderMultiFrameTest, EveryFrameIsASlice)
+{
+    const MultiFrameCase c = GetParam();
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 12;
+    spec.spacing[2] = 0.8;
+    spec.multiFrame = true;
+    spec.perFrameGroups = c.perFrameGroups;
+    spec.spacingBetweenSlices = c.spacingBetween;
+    spec.sliceThickness = c.thickness;
+    spec.syntax = c.syntax;
+    spec.origin[2] = 20;
+    const QStringList files = WriteOrFail(spec, dir.path());
+    ASSERT_EQ(files.size(), 1);
+    Reading r;
+    const bool ok = r.reader.readDICOMDIR(S(files[0]), "", nullptr);
+    if (c.expectedCm == 0) {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[0]).fileName())) << r.reader.lastError().toStdString();
+        return;
+    }
+    ASSERT_TRUE(ok) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 12);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+    EXPECT_NEAR(r.reader.m_fSpacing[2], c.expectedCm, 1e-6);
+    EXPECT_NEAR(r.reader.m_vOrigin.z, 20, 1e-4);
+    ASSERT_EQ(r.reader.warnings().size(), c.warnings);
+    if (c.warnings)
+        EXPECT_TRUE(r.reader.warnings().first().contains(QFileInfo(files[0]).fileName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, DicomReaderMultiFrameTest,
+    ::testing::Values(MultiFrameCase{"perFrameGroups", true, 0, 0, PhantomSyntax::LittleExplicit, 0.08f, 0},
+                      MultiFrameCase{"perFrameGroupsRle", true, 0, 0, PhantomSyntax::Rle, 0.08f, 0},
+                      MultiFrameCase{"perFrameGroupsJpeg", true, 0, 0, PhantomSyntax::JpegLossless, 0.08f, 0},
+                      MultiFrameCase{"spacingBetween", false, 0.7, 2.0, PhantomSyntax::LittleExplicit, 0.07f, 0},
+                      MultiFrameCase{"thickness", false, 0, 0.6, PhantomSyntax::BigExplicit, 0.06f, 1},
+                      MultiFrameCase{"noSpacing", false, 0, 0, PhantomSyntax::LittleExplicit, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Slices of one series with different intercepts read the right HU
+// everywhere, on one rescale; a scale that would change values is refused
+// naming the slice.
+TEST(DicomReaderTest, PerSliceRescaleComesToOneScale)
+{
+    struct Case
+    {
+        const char* name;
+        int bitsStored, pixelRepresentation;
+        std::vector<double> intercepts;
+        bool multiFrame;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"twoIntercepts", 16, 0, {-1024, -1000, -1024, -1000, -1024, -1000, -1024, -1000}, false, true},
+        {"signed12", 12, 1, {0, -300, 0, 0, 100, 0, 0, 0}, false, true},
+        {"perFrame", 16, 1, {-1024, -1024, -1000, -1000, -1024, -1024, -1000, -1000}, true, true},
+        {"halfStep", 16, 1, {-1024, -1024, -1023.5, -1024, -1024, -1024, -1024, -1024}, false, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.bitsStored = c.bitsStored;
+        spec.pixelRepresentation = c.pixelRepresentation;
+        spec.sliceIntercepts = c.intercepts;
+        spec.multiFrame = c.multiFrame;
+        spec.hu = [](int x, int y, int z) { return -1000.0 + x * 150 + y * 37 + z * 11; };
+        const QStringList files = WriteOrFail(spec, dir.path());
+        Reading r;
+        const bool ok = r.Folder(dir.path());
+        EXPECT_EQ(ok, c.reads) << c.name << ": " << r.reader.lastError().toStdString();
+        if (!ok) {
+            EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[2]).fileName())) << r.reader.lastError().toStdString();
+            continue;
+        }
+        const std::vector<int> got = Voxels(*r.reader.m_pVolume);
+        ASSERT_EQ(got.size(), 16u * 12u * 8u);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const int x = int(i % 16), y = int(i / 16 % 12), z = int(i / 192);
+            ASSERT_DOUBLE_EQ(got[i] * r.host.slope + r.host.intercept, spec.hu(x, y, z))
+                << c.name << " voxel " << x << "," << y << "," << z;
+        }
+    }
+}
+
+// One slice with a position takes its thickness from Slice Thickness.
+TEST(DicomReaderTest, OnePositionedSliceTakesItsThickness)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slices = 1;
+    spec.sliceThickness = 0.5;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 1);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+}
+
+// Elements other software stored with VR "UN" read with their real VR.
+TEST(DicomReaderTest, ElementsStoredAsUnknownVr)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.spacing[0] = 0.25;
+    spec.spacing[1] = 0.4;
+    spec.slicePositions = {0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9};
+    spec.intercept = -1024;
+    spec.pixelRepresentation = 0;
+    spec.rowDir[0] = 0.8, spec.rowDir[1] = 0.6;
+    spec.colDir[0] = -0.6, spec.colDir[1] = 0.8;
+    spec.writeAsUN = {{0x0028, 0x0030}, {0x0020, 0x0032}, {0x0020, 0x0037}, {0x0028, 0x1052},
+                      {0x0028, 0x1053}, {0x0020, 0x000E}, {0x0028, 0x0010}, {0x0028, 0x0101}};
+    WriteOrFail(spec, dir.path());
+    {
+        // The files really carry "UN": Pixel Spacing's tag, then the VR.
+        QFile f(dir.filePath("IM0001"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(QByteArray("\x28\x00\x30\x00UN", 6)));
+    }
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.025f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.04f);
+    EXPECT_NEAR(r.reader.m_fSpacing[2], 0.07f, 1e-6);
+    EXPECT_NEAR(r.reader.m_vRowDir.x, 0.8f, 1e-6);
+    EXPECT_EQ(r.host.intercept, -1024.0);
+    EXPECT_EQ(r.reader.m_nRows, 12);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+}
+
+// A damaged copy of an intact slice is left out with a warning; a damaged
+// slice that nothing replaces fails the read, naming the file.
+TEST(DicomReaderTest, DamagedDuplicateSkippedDamagedGapRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int cols;  // 16: the header breaks; 64: the header reads, the pixels do not
+        PhantomSyntax syntax;
+    };
+    for (const Case& c : {Case{"headerBroken", 16, PhantomSyntax::LittleExplicit},
+                          Case{"pixelsBroken", 64, PhantomSyntax::LittleExplicit},
+                          Case{"pixelsBrokenRle", 64, PhantomSyntax::Rle}}) {
+        SCOPED_TRACE(c.name);
+        PhantomSpec spec = Small();
+        spec.cols = c.cols;
+        spec.rows = c.cols;
+        spec.syntax = c.syntax;
+        {
+            QTemporaryDir dir;
+            const QStringList files = WriteOrFail(spec, dir.path());
+            const QString copy = dir.filePath("IM0003-copy");
+            ASSERT_TRUE(QFile::copy(files[2], copy));
+            Corrupt(copy, QFileInfo(copy).size() - 100);
+            Reading r;
+            ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+            EXPECT_EQ(r.reader.m_nSlices, spec.slices);
+            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+            ASSERT_EQ(r.reader.warnings().size(), 1);
+            EXPECT_TRUE(r.reader.warnings().first().contains("IM0003-copy")) << r.reader.warnings().first().toStdString();
+
+            // The same through the files a DICOMDIR would list.
+            std::vector<std::string> listed;
+            for (const QString& f : files)
+                listed.push_back(S(f));
+            listed.push_back(S(copy));
+            Reading d;
+            ASSERT_TRUE(d.reader.readDicomFiles(listed, "", false, nullptr)) << d.reader.lastError().toStdString();
+            EXPECT_EQ(d.reader.warnings().size(), 1);
+            // A listed file that names nothing at all still fails the read.
+            listed.push_back(S(dir.filePath("missing")));
+            EXPECT_FALSE(d.reader.readDicomFiles(listed, "", false, nullptr));
+            EXPECT_TRUE(d.reader.lastError().contains("missing")) << d.reader.lastError().toStdString();
+        }
+        {
+            QTemporaryDir dir;
+            const QStringList files = WriteOrFail(spec, dir.path());
+            Corrupt(files[2], QFileInfo(files[2]).size() - 100);
+            Reading r;
+            EXPECT_FALSE(r.Folder(dir.path()));
+            EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[2]).fileName()))
+                << r.reader.lastError().toStdString();
+            EXPECT_FALSE(r.reader.m_pVolume);
+        }
+    }
+}
+
+// The top of a disc: no images of its own, a DICOMDIR naming the images in
+// a folder below.
+TEST(DicomReaderTest, DiscTopOpensThroughItsDicomDir)
+{
+    QTemporaryDir root;
+    PhantomSpec spec = Small();
+    WriteOrFail(spec, root.filePath("DICOM"));
+    {
+        QFile autorun(root.filePath("AUTORUN.INF"));
+        ASSERT_TRUE(autorun.open(QIODevice::WriteOnly));
+        autorun.write("[autorun]\n");
+    }
+    DicomDirInterface dd;
+    dd.enableInventMode(OFTrue);
+    dd.disableConsistencyCheck(OFTrue);
+    const QByteArray dirPath = QFile::encodeName(root.filePath("DICOMDIR"));
+    const QByteArray base = QFile::encodeName(root.path());
+    ASSERT_TRUE(dd.createNewDicomDir(DicomDirInterface::AP_GeneralPurpose, dirPath.constData(), "DISC").good());
+    for (int z = 1; z <= spec.slices; ++z)
+        ASSERT_TRUE(dd.addDicomFile(QStringLiteral("DICOM/IM%1").arg(z, 4, 10, QLatin1Char('0')).toLatin1().constData(),
+                                    base.constData())
+                        .good());
+    ASSERT_TRUE(dd.writeDicomDir().good());
+    for (const std::string& path : {S(root.path()) + "/", S(root.path()), S(root.filePath("AUTORUN.INF"))}) {
+        Reading r;
+        ASSERT_TRUE(r.reader.readDICOMDIR(path, "", nullptr)) << path << ": " << r.reader.lastError().toStdString();
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec)) << path;
+    }
+    // A folder with neither images nor a DICOMDIR says so.
+    QTemporaryDir empty;
+    Reading r;
+    EXPECT_FALSE(r.Folder(empty.path()));
+    EXPECT_TRUE(r.reader.lastError().contains("no DICOM image")) << r.reader.lastError().toStdString();
+}
+
+// A study read beside the open one moves into the reader of the open study.
+TEST(DicomReaderTest, AdoptReadTakesTheVolume)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.slicePositions = {0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0};
+    WriteOrFail(spec, dir.path());
+    Reading staged;
+    ASSERT_TRUE(staged.Folder(dir.path()));
+    DcmtkVolumeReader open;
+    open.AdoptRead(staged.reader);
+    EXPECT_FALSE(staged.reader.m_pVolume);
+    ASSERT_TRUE(open.m_pVolume);
+    EXPECT_EQ(Voxels(*open.m_pVolume), DicomPhantom::ExpectedStored(spec));
+    EXPECT_EQ(open.m_nSlices, 8);
+    EXPECT_EQ(open.m_nStoredDims[0], 16);
+    EXPECT_FLOAT_EQ(open.m_fSpacing[2], 0.05f);
+    EXPECT_EQ(open.warnings().size(), 1);
 }
 
 struct NoPositionCase

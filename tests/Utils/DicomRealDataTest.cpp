@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -81,30 +82,74 @@ TEST(DicomRealDataTest, EveryFileReadsOrFailsCleanly)
     }
 }
 
-TEST(DicomRealDataTest, KnownImagesReadRight)
+// The values pydicom gives for the files the reader loads: sums and first
+// values of the stored values of the uncompressed originals, and the
+// spacing the files state (mm: Pixel Spacing, then Slice Thickness for one
+// slice or the frames' offsets for a dose grid; 1 mm where none is stated).
+struct Known
+{
+    const char* name;
+    int cols, rows, slices;
+    long long sum, first;
+    double intercept;
+    double spacingMm[3];
+};
+const Known kKnown[] = {
+    {"CT_small.dcm", 128, 128, 1, 14826310, 175, -1024, {0.661468, 0.661468, 5.0}},
+    {"MR_small.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
+    {"MR_small_RLE.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
+    {"MR_small_bigendian.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
+    {"MR_small_expb.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
+    {"MR_small_implicit.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
+    {"MR_small_padded.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
+    {"rtdose_1frame.dcm", 10, 10, 1, 101378000, 1249000, 0, {10, 10, 1}},
+    {"rtdose_expb_1frame.dcm", 10, 10, 1, 101378000, 1249000, 0, {10, 10, 1}},
+    {"rtdose_rle_1frame.dcm", 10, 10, 1, 101378000, 1249000, 0, {10, 10, 1}},
+    {"rtdose.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
+    {"rtdose_expb.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
+    {"rtdose_rle.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
+    {"image_dfl.dcm", 512, 512, 1, 33322688, 213, 0, {1, 1, 1}},
+    // Lossy 12-bit JPEG: pydicom has no decoder for it here, so only the
+    // geometry is compared.
+    {"JPEG-lossy.dcm", 256, 1024, 1, -1, -1, 0, {2.26, 2.26, 1}},
+    {"JPGExtended.dcm", 256, 1024, 1, -1, -1, 0, {2.26, 2.26, 1}},
+};
+
+// Every file the reader loads gives pydicom's values and spacing.
+TEST(DicomRealDataTest, LoadedFilesReadWithPydicomsValues)
 {
     REQUIRE_TEST_FILES();
-    struct Case
-    {
-        const char* name;
-        int cols, rows;
-        long long sum, first;
-        double intercept;
-    };
-    // Sums of the stored values of the uncompressed originals.
-    const Case cases[] = {{"CT_small.dcm", 128, 128, 14826310, 175, -1024},
-                          {"MR_small.dcm", 64, 64, 2125338, 905, 0},
-                          {"rtdose_1frame.dcm", 10, 10, 101378000, 1249000, 0}};
-    for (const Case& c : cases) {
-        Read r(c.name);
-        ASSERT_TRUE(r.ok) << c.name << ": " << r.reader.lastError().toStdString();
-        EXPECT_EQ(r.reader.m_nCols, c.cols);
-        EXPECT_EQ(r.reader.m_nRows, c.rows);
-        EXPECT_EQ(r.reader.m_nSlices, 1);
+    const QStringList names = QDir(TestFiles()).entryList({"*.dcm"}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        Read r(name);
+        if (!r.ok)
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const Known* k = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                      [&](const Known& c) { return name == QLatin1String(c.name); });
+        if (k == std::end(kKnown)) {
+            ADD_FAILURE() << "loaded a file without reference values";
+            continue;
+        }
+        EXPECT_EQ(r.reader.m_nCols, k->cols);
+        EXPECT_EQ(r.reader.m_nRows, k->rows);
+        EXPECT_EQ(r.reader.m_nSlices, k->slices);
         const auto v = r.Voxels();
-        EXPECT_EQ(Sum(v), c.sum) << c.name;
-        EXPECT_EQ(v[0], c.first) << c.name;
-        EXPECT_EQ(r.host.intercept, c.intercept) << c.name;
+        if (k->sum >= 0) {
+            EXPECT_EQ(Sum(v), k->sum);
+            EXPECT_EQ(v[0], k->first);
+        }
+        EXPECT_EQ(r.host.intercept, k->intercept);
+        // A dimension over 630 voxels reads with every second voxel sampled.
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(r.reader.m_fSpacing[a] / r.host.sampleStep, k->spacingMm[a] * 0.1, 1e-6) << "axis " << a;
+    }
+    // The reference files themselves must still load.
+    for (const Known& k : kKnown) {
+        if (!QFileInfo::exists(QDir(TestFiles()).filePath(k.name)))
+            continue;
+        Read r(k.name);
+        EXPECT_TRUE(r.ok) << k.name << ": " << r.reader.lastError().toStdString();
     }
 }
 
@@ -130,10 +175,12 @@ TEST(DicomRealDataTest, EncodingsOfOneImageAgree)
     }
 }
 
-TEST(DicomRealDataTest, NoDecoderFailsNamingTheFile)
+// Files that cannot be read whole fail naming the file: no decoder, or
+// pixel data of 15 frames under a Number of Frames of "1A".
+TEST(DicomRealDataTest, UnreadableFilesFailNamingTheFile)
 {
     REQUIRE_TEST_FILES();
-    for (const char* name : {"MR_small_jpeg_ls_lossless.dcm", "MR_small_jp2klossless.dcm", "JPEG2000.dcm"}) {
+    for (const char* name : {"MR_small_jpeg_ls_lossless.dcm", "MR_small_jp2klossless.dcm", "JPEG2000.dcm", "badVR.dcm"}) {
         Read r(name);
         EXPECT_FALSE(r.ok) << name;
         EXPECT_TRUE(r.reader.lastError().contains(QString::fromLatin1(name))) << r.reader.lastError().toStdString();

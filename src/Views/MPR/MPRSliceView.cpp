@@ -556,8 +556,14 @@ void MPRSliceView::DrawStudyInfo()
     if (!app || !StudyLoaded())
         return;
     const StudyInfo& s = app->m_studyInfo;
-    const QString lines[6] = {s.patientName, s.sex, s.age, s.tubeCurrent + QStringLiteral(" [mA]"),
-                              s.kvp + QStringLiteral(" [KVP]"), s.studyDate};
+    // A value the study lacks shows nothing, not "NULL [mA]" or "0 [KVP]".
+    const auto withUnit = [&](StudyText field, const char* unit) {
+        const QString v = s.Shown(field);
+        return v.isEmpty() ? v : v + QLatin1String(unit);
+    };
+    const QString lines[6] = {s.Shown(StudyText::PatientName), s.Shown(StudyText::Sex), s.Shown(StudyText::Age),
+                              withUnit(StudyText::TubeCurrent, " [mA]"), withUnit(StudyText::Kvp, " [KVP]"),
+                              s.Shown(StudyText::StudyDate)};
     const int right = m_rcClient.width();
     // A line wider than the 70-pixel box would run off the view: the block
     // moves left until its widest line ends 10 pixels from the edge.
