@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "ButtonPictograms.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewComboBox.h"
 #include "Settings/ViewerMessageBox.h"
@@ -237,6 +238,32 @@ QMap<QString, QSize> FixedSizes()
     };
 }
 
+pictogram::Look LookOf(State s)
+{
+    switch (s) {
+    case State::Hover: return pictogram::Look::Hover;
+    case State::Pressed: return pictogram::Look::Pressed;
+    case State::PressedHover: return pictogram::Look::PressedHover;
+    case State::Disabled: return pictogram::Look::Disabled;
+    case State::Normal: break;
+    }
+    return pictogram::Look::Normal;
+}
+
+// A tool button with a pictogram of what it does; a null image when its name has none.
+QImage DrawPictogramButton(const QString& name, QSize size)
+{
+    const QString base = BaseName(name);
+    if (!pictogram::All().contains(base))
+        return QImage();
+    const pictogram::Look look = LookOf(StateOf(name));
+    QImage img = Blank(size);
+    QPainter p(&img);
+    pictogram::Tile(p, QRectF(img.rect()), look);
+    pictogram::Draw(p, base, QRectF(img.rect()), qMin(size.width(), size.height()) * 0.62, look);
+    return img;
+}
+
 QImage Draw(const QString& path, QSize size, const QString& selector)
 {
     const QString name = QFileInfo(path).fileName();
@@ -325,10 +352,15 @@ int main(int argc, char** argv)
     QTextStream qs(&qrc);
     qs << "<RCC>\n <qresource prefix=\"/solvaneViewer/Resources\">\n";
     qs << "  <file alias=\"Config/Config.xml\">Config/Config.xml</file>\n";
+    qs << "  <file alias=\"Config/TransferFunction.xml\">Config/TransferFunction.xml</file>\n";
     for (auto it = images.cbegin(); it != images.cend(); ++it) {
         const QString file = QStringLiteral("ui/") + it.key() + QStringLiteral(".png");
         QDir().mkpath(QFileInfo(out.filePath(file)).path());
-        if (!Finish(Draw(it.key(), it.value().first, it.value().second)).save(out.filePath(file), "PNG", 9))
+        // Pictograms keep their full colours for smooth edges; the rest are palette images.
+        QImage image = DrawPictogramButton(QFileInfo(it.key()).fileName(), it.value().first);
+        if (image.isNull())
+            image = Finish(Draw(it.key(), it.value().first, it.value().second));
+        if (!image.save(out.filePath(file), "PNG", 9))
             return 1;
         qs << "  <file alias=\"" << it.key() << ".png\">" << file << "</file>\n";
     }

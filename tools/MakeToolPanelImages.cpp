@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include "ButtonPictograms.h"
+
 namespace {
 
 QString g_root;
@@ -19,22 +21,22 @@ QStringList g_aliases;
 
 enum class State { Normal, Over, Pressed, PressedOver, Disabled, OnDisabled };
 
-QColor Fill(State s)
+pictogram::Look LookOf(State s)
 {
     switch (s) {
-    case State::Normal: return QColor(52, 60, 72);
-    case State::Over: return QColor(70, 80, 96);
-    case State::Pressed: return QColor(38, 104, 170);
-    case State::PressedOver: return QColor(52, 128, 200);
-    case State::Disabled: return QColor(38, 43, 50);
-    case State::OnDisabled: return QColor(34, 62, 92);
+    case State::Normal: return pictogram::Look::Normal;
+    case State::Over: return pictogram::Look::Hover;
+    case State::Pressed: return pictogram::Look::Pressed;
+    case State::PressedOver: return pictogram::Look::PressedHover;
+    case State::Disabled: return pictogram::Look::Disabled;
+    case State::OnDisabled: return pictogram::Look::PressedDisabled;
     }
-    return QColor();
+    return pictogram::Look::Normal;
 }
 
 QColor Ink(State s)
 {
-    return (s == State::Disabled || s == State::OnDisabled) ? QColor(100, 108, 118) : QColor(228, 234, 240);
+    return pictogram::InkOf(LookOf(s)).line;
 }
 
 void Save(const QImage& image, const QString& alias)
@@ -51,10 +53,7 @@ QImage Tile(int w, int h, State s)
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Fill(s).lighter(125), 1));
-    p.setBrush(Fill(s));
-    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
+    pictogram::Tile(p, QRectF(0, 0, w, h), LookOf(s));
     return img;
 }
 
@@ -83,12 +82,16 @@ QString Suffix(State s)
     return QString();
 }
 
-void TextButton(const QString& dir, const QString& base, const QString& text, int size,
-                const QList<State>& states, const QString& normalSuffix = "_Normal")
+// A square button whose face is the pictogram of base, one image per state.
+void PictogramButton(const QString& dir, const QString& base, int size, const QList<State>& states,
+                     const QString& normalSuffix = "_Normal")
 {
     for (State s : states) {
         QImage img = Tile(size, size, s);
-        Label(img, text, s, size / 3);
+        QPainter p(&img);
+        if (!pictogram::Draw(p, base, QRectF(img.rect()), size * 0.6, LookOf(s)))
+            std::fprintf(stderr, "no pictogram for %s\n", qPrintable(base));
+        p.end();
         const QString suffix = s == State::Normal ? normalSuffix : Suffix(s);
         Save(img, dir + base + suffix + ".png");
     }
@@ -129,8 +132,8 @@ void CaptureCounts()
     const QString dir = "MainTool/MainTool/Capture Count/";
     auto countTile = [](int n, State s) {
         QImage img = Tile(58, 58, s);
-        Label(img, "CG", s, 17, QRect(0, 6, 58, 30));
         QPainter p(&img);
+        pictogram::Draw(p, "CaptureGroup", QRectF(0, 3, 58, 33), 27, LookOf(s));
         p.setRenderHint(QPainter::Antialiasing);
         const bool off = s == State::Disabled || s == State::OnDisabled;
         p.setPen(Qt::NoPen);
@@ -277,11 +280,11 @@ int main(int argc, char** argv)
     }
     g_root = QString::fromLocal8Bit(argv[1]);
     const QList<State> four = {State::Normal, State::Over, State::Pressed, State::Disabled};
-    TextButton("MainTool/Main Icon/", "Reset", "RV", 58, four);
-    TextButton("MainTool/Main Icon/", "ResetAdjstment", "RA", 58, four);
-    TextButton("MainTool/Main Icon/", "3Dshaft2", "AX", 58, {State::Normal, State::Over, State::Pressed}, "_Nor");
-    TextButton("MainTool/Main Icon/", "Adjustment Group", "AG", 58, {State::Pressed, State::Disabled});
-    TextButton("MainTool/Main Icon/", "CaptureGroup", "CG", 58, {State::Disabled});
+    PictogramButton("MainTool/Main Icon/", "Reset", 58, four);
+    PictogramButton("MainTool/Main Icon/", "ResetAdjstment", 58, four);
+    PictogramButton("MainTool/Main Icon/", "3Dshaft2", 58, {State::Normal, State::Over, State::Pressed}, "_Nor");
+    PictogramButton("MainTool/Main Icon/", "Adjustment Group", 58, {State::Pressed, State::Disabled});
+    PictogramButton("MainTool/Main Icon/", "CaptureGroup", 58, {State::Disabled});
     SharpenButtons();
     CaptureCounts();
     HelpPopup();

@@ -8,6 +8,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -177,6 +178,64 @@ private:
     bool m_watching = false;
 };
 
+class PieMenu::RightClickFilter : public QObject
+{
+public:
+    explicit RightClickFilter(PieMenu* menu)
+        : QObject(menu)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton) {
+                m_pressedIn = watched;
+                m_press = e->globalPos();
+                m_dragged = false;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (watched == m_pressedIn && (e->buttons() & Qt::RightButton) && Dragged(e->globalPos()))
+                m_dragged = true;
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::RightButton || watched != m_pressedIn)
+                break;
+            m_pressedIn = nullptr;
+            if (m_dragged || Dragged(e->globalPos()))
+                break;
+            // Through the view's own policy: a custom one emits the request the menu listens to.
+            QContextMenuEvent click(QContextMenuEvent::Other, e->pos(), e->globalPos(), e->modifiers());
+            QCoreApplication::sendEvent(watched, &click);
+            break;
+        }
+        case QEvent::ContextMenu:
+            return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool Dragged(QPoint global) const
+    {
+        return (global - m_press).manhattanLength() >= QApplication::startDragDistance();
+    }
+
+    const QObject* m_pressedIn = nullptr;
+    QPoint m_press;
+    bool m_dragged = false;
+};
+
 QList<PieMenu*> PieMenu::s_menus;
 
 PieMenu::PieMenu(QWidget* parent)
@@ -207,6 +266,7 @@ PieMenu::PieMenu(QWidget* parent)
     m_activityTimer = new QTimer(this);
     connect(m_activityTimer, &QTimer::timeout, this, &PieMenu::checkActiveWindow);
     m_pressWatcher = new OutsidePressWatcher(this);
+    m_rightClick = new RightClickFilter(this);
 }
 
 PieMenu::~PieMenu()
@@ -235,6 +295,13 @@ QButtonGraphicsItem* PieMenu::createItem(const QString& text, const QIcon& icon)
     m_scene->addItem(item);
     m_items.append(item);
     return item;
+}
+
+void PieMenu::OpenOnRightClick(QWidget* view)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->installEventFilter(m_rightClick);
+    connect(view, &QWidget::customContextMenuRequested, this, &PieMenu::showMenu, Qt::UniqueConnection);
 }
 
 bool PieMenu::OpenRefused()
@@ -402,11 +469,11 @@ void PieMenu::checkActiveWindow()
 void PieMenu::AddMeasureTools(const QObject* receiver)
 {
     const QString icons = QStringLiteral(":/solvaneViewer/Resources/Mouse/");
-    addItem(QStringLiteral("2D_ROI"), QIcon(icons + "HUBtn_Circle.png"), receiver, SLOT(BtnClick2D_ROI()));
-    addItem(QStringLiteral("2D_Distance"), QIcon(icons + "2DDistanceBtn_Circle.png"), receiver,
+    addItem(tr("2D_ROI"), QIcon(icons + "HUBtn_Circle.png"), receiver, SLOT(BtnClick2D_ROI()));
+    addItem(tr("2D_Distance"), QIcon(icons + "2DDistanceBtn_Circle.png"), receiver,
             SLOT(BtnClick2D_Distance()));
-    addItem(QStringLiteral("2D_Angle"), QIcon(icons + "3PointAngleBtn_Circle.png"), receiver,
+    addItem(tr("2D_Angle"), QIcon(icons + "3PointAngleBtn_Circle.png"), receiver,
             SLOT(BtnClick2D_Angle()));
-    addItem(QStringLiteral("2D_LineProfile"), QIcon(icons + "LineProfileBtn_Circle.png"), receiver,
+    addItem(tr("2D_LineProfile"), QIcon(icons + "LineProfileBtn_Circle.png"), receiver,
             SLOT(BtnClick2D_LineProfile()));
 }

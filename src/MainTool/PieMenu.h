@@ -103,6 +103,11 @@ public:
     // BtnClick2D_ROI, _Distance, _Angle and _LineProfile slots.
     void AddMeasureTools(const QObject* receiver);
     QButtonGraphicsItem* createItem(const QString& text, const QIcon& icon);
+    // Opens the menu from view on a right click: the right button released
+    // without the pointer having gone the drag distance from its press (a
+    // right drag zooms the slice views). Qt's own context-menu event, sent at
+    // the press under X11, is held back.
+    void OpenOnRightClick(QWidget* view);
 
     const QList<QButtonGraphicsItem*>& items() const { return m_items; }
     QGraphicsView* menuWindow() const { return m_view; }
@@ -138,6 +143,7 @@ private:
     // an override-redirect window is never activated by the window manager,
     // so a click elsewhere in an already active window changes no focus.
     class OutsidePressWatcher;
+    class RightClickFilter;
 
     QList<QButtonGraphicsItem*> m_items;
     QSize m_itemSize{100, 100};
@@ -154,6 +160,7 @@ private:
     std::unique_ptr<QClickablePixmapGraphicsItem> m_background;
     QEasingCurve m_easing{QEasingCurve::InOutBack};
     OutsidePressWatcher* m_pressWatcher = nullptr;
+    RightClickFilter* m_rightClick = nullptr;
 
     static QList<PieMenu*> s_menus;
 };

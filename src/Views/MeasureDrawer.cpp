@@ -31,7 +31,8 @@ constexpr float kHandleOuter = 0.1f;
 constexpr float kHandleInner = 0.03f;
 constexpr float kAngleRingRadius = 0.4f;
 constexpr float kDistanceLift = 0.05f;
-constexpr int kLineStep = 12;
+// The least step between label lines, for a host whose font is not there yet.
+constexpr int kMinLineStep = 12;
 
 QString number(float v, int decimals)
 {
@@ -192,15 +193,17 @@ void MeasureDrawer::HandleRings(const std::vector<MeasurePoint>& pts, const Vec3
     }
 }
 
-// Lines of a value label right of the anchor, each 12 px below the one drawn before.
+// Lines of a value label right of the anchor, each one line of the label font
+// below the one drawn before.
 void MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked)
 {
     const QPointF s = m_host.WorldToScreen(anchor);
     const int left = int(s.x() + 20), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
     QRect rect(left, top, right - left, bottom - top);
+    const int step = std::max(kMinLineStep, m_host.LabelLineHeight());
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            rect.translate(0, kLineStep);
+            rect.translate(0, step);
         m_host.DrawTextLabel(lines[i], rect, kVCenter, picked ? kLabelRed : kLabelGreen, false);
     }
 }

@@ -139,6 +139,11 @@ bool MeasureEngine::OwnsRecordInProgress() const
     return m_pTools->m_bAnnotationInProgress && m_pTools->m_nAnnotationView == m_nViewCode;
 }
 
+bool MeasureEngine::AnotherViewDrawing() const
+{
+    return m_pTools->m_bAnnotationInProgress && m_pTools->m_nAnnotationView != m_nViewCode;
+}
+
 void MeasureEngine::FinishTool(bool resetPanel)
 {
     m_pTools->m_bAnnotationMode = false;
@@ -425,7 +430,9 @@ bool MeasureEngine::ShowLineProfile(QPoint p)
 
 void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
 {
-    if (m_pTools->m_nAnnotationView != m_nViewCode || planePicked || m_pTools->m_bLineProfileMode)
+    // The view that measured last keeps the record code until the next press elsewhere
+    // takes it; only a record still being drawn in another view holds this one back.
+    if (AnotherViewDrawing() || planePicked || m_pTools->m_bLineProfileMode)
         return;
     for (MeasurementRecord& r : m_vecMeasurements) {
         if (isOutlineKind(r.m_nKind)) {
@@ -469,7 +476,7 @@ bool MeasureEngine::PickText(MeasurementRecord& r, QPoint p)
 
 void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
 {
-    if (m_pTools->m_nAnnotationView != m_nViewCode || m_pTools->m_bLineProfileMode || planePicked)
+    if (AnotherViewDrawing() || m_pTools->m_bLineProfileMode || planePicked)
         return;
     for (MeasurementRecord& r : m_vecMeasurements) {
         if (hasLabel(r.m_nKind)) {

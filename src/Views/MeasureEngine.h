@@ -29,6 +29,8 @@ public:
     virtual void GetSliceCorners(gfx::Vec3 corners[4]) const = 0;
     // Draws text in client pixels; fits rect to the text drawn.
     virtual void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) = 0;
+    // Height in pixels of one line of a value label (DrawTextLabel's regular font).
+    virtual int LabelLineHeight() const = 0;
     // Mean, minimum, maximum and standard deviation of the voxel values over
     // the rectangle of four corners; false when they cannot be computed.
     virtual bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) = 0;
@@ -99,6 +101,8 @@ private:
     // Keeps m_nEditingAnnotation pointing at its record after index was erased.
     void RecordErased(int index);
     bool OwnsRecordInProgress() const;
+    // A record is being drawn in another view: this view's presses pick nothing.
+    bool AnotherViewDrawing() const;
     // Clears every text's edit and drag flags, then picks r's text box under p.
     bool PickText(MeasurementRecord& r, QPoint p);
     gfx::Vec3 W(float x, float y) const { return m_host.ScreenToWorld(x, y); }

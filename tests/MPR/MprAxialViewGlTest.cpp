@@ -2,8 +2,12 @@
 // application, read back pixel by pixel under Xvfb.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsView>
+#include <QThread>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -11,12 +15,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
+#include "MainTool/PieMenu.h"
 #include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MprPlaneSet.h"
@@ -98,10 +105,35 @@ protected:
         const float e = env.app.m_volumeInfo.extent[0];
         return ((float(i) + 0.5f) / float(env.app.m_volumeInfo.dims[0]) - 0.5f) * e;
     }
-    void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
+    void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held, QWidget* view = nullptr)
     {
-        QMouseEvent e(type, p, axial->mapToGlobal(p), button, held, Qt::NoModifier);
+        view = view ? view : axial;
+        QMouseEvent e(type, p, view->mapToGlobal(p), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    // A left click as a user makes it: the pointer comes, presses and lets go.
+    void click(QWidget* view, QPoint p)
+    {
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, view);
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, view);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, view);
+    }
+    // A right press as X11 delivers it: Qt follows the press with its context-menu event.
+    void rightPress(QPoint p)
+    {
+        press(p, Qt::RightButton);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, axial->mapToGlobal(p));
         QCoreApplication::sendEvent(axial, &e);
+    }
+    static bool waitFor(const std::function<bool()>& done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        return done();
     }
     void move(QPoint p, Qt::MouseButtons held = Qt::NoButton) { send(QEvent::MouseMove, p, Qt::NoButton, held); }
     void press(QPoint p, Qt::MouseButton b) { send(QEvent::MouseButtonPress, p, b, b); }
@@ -394,6 +426,82 @@ TEST_F(MprAxialGl, DistanceBetweenTheBandEdgesShownReadsTheirPhysicalSpacing)
     const float mmPerPixel = 10 * axial->m_fZoom / float(kSize);
     EXPECT_NEAR(mm, 5.0f, 2 * mmPerPixel);
     EXPECT_FALSE(manager->m_bAnnotationMode); // the tool is spent
+}
+
+// A right drag zooms and opens no pie menu, neither during the drag nor at
+// its release; a right click, even one whose hand shakes by a pixel, leaves
+// the zoom and opens the menu.
+TEST_F(MprAxialGl, RightDragZoomsWithoutThePieMenuAndARightClickOpensIt)
+{
+    PieMenu* menu = manager->GetMPRWidget()->GetPieMenu();
+    ASSERT_NE(menu, nullptr);
+    env.app.m_bToolActive = 0;
+    const auto open = [menu] { return menu->menuWindow()->isVisible(); };
+
+    const float zoom = axial->m_fZoom;
+    move(QPoint(150, 100));
+    rightPress(QPoint(150, 100));
+    waitFor(open, 300);
+    EXPECT_FALSE(open()) << "opened while the button is held";
+    move(QPoint(150, 160), Qt::RightButton);
+    release(QPoint(150, 160), Qt::RightButton);
+    EXPECT_NE(axial->m_fZoom, zoom);
+    waitFor(open, 400);
+    EXPECT_FALSE(open()) << "opened after a zoom drag";
+
+    // A drag that comes back to where it started is still a drag.
+    move(QPoint(150, 100));
+    rightPress(QPoint(150, 100));
+    move(QPoint(150, 140), Qt::RightButton);
+    move(QPoint(150, 100), Qt::RightButton);
+    release(QPoint(150, 100), Qt::RightButton);
+    waitFor(open, 400);
+    EXPECT_FALSE(open()) << "opened after a drag back to the press";
+
+    const float zoomed = axial->m_fZoom;
+    move(QPoint(150, 100));
+    rightPress(QPoint(150, 100));
+    move(QPoint(151, 101), Qt::RightButton);
+    release(QPoint(151, 101), Qt::RightButton);
+    EXPECT_EQ(axial->m_fZoom, zoomed);
+    EXPECT_TRUE(waitFor(open, 5000)) << "a right click opens the menu";
+    menu->hideMenu();
+}
+
+// A distance finished in the coronal view leaves the record code there; the
+// very first press on a point of the axial view's distance picks it, and a
+// drag moves it.
+TEST_F(MprAxialGl, FirstPressPicksAMeasurementAfterMeasuringInAnotherView)
+{
+    manager->GetMPRWidget()->m_bAxisHidden = true;
+    MPRCoronalView* coronal = manager->GetMPRWidget()->GetCoronalView();
+    coronal->setParent(nullptr);
+    coronal->resize(kSize, kSize);
+    coronal->show();
+    coronal->RenderScene();
+
+    const auto measure = [&](QWidget* view, QRect slice) {
+        manager->SetToolDistance();
+        const QPoint c = slice.center();
+        click(view, c - QPoint(slice.width() / 4, slice.height() / 4));
+        click(view, c + QPoint(slice.width() / 4, slice.height() / 4));
+    };
+    measure(axial, axial->SliceScreenRect());
+    measure(coronal, coronal->SliceScreenRect());
+    ASSERT_EQ(axial->m_vecMeasurements.size(), 1u);
+    ASSERT_EQ(coronal->m_vecMeasurements.size(), 1u);
+
+    MeasurementRecord& r = axial->m_vecMeasurements[0];
+    const QPoint at = axial->WorldToScreen(r.m_distance.m_points[0].m_vPos).toPoint();
+    move(at);
+    press(at, Qt::LeftButton);
+    EXPECT_EQ(r.m_distance.m_points[0].m_bActive, 1);
+    EXPECT_EQ(r.m_bSelected, 1);
+    const QPoint to = at + QPoint(12, 0);
+    move(to, Qt::LeftButton);
+    release(to, Qt::LeftButton);
+    EXPECT_NEAR(axial->WorldToScreen(r.m_distance.m_points[0].m_vPos).x(), to.x(), 1.0);
+    coronal->hide();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QWindow>
 #include <QEventLoop>
@@ -100,6 +102,37 @@ struct Panel
     // A user's click on a checkable tool button: toggles it and runs its slot.
     static void Click(QPushButton* b) { b->click(); }
 };
+
+// --- button faces ---
+
+// Every button of the panel and of the MPR volume view's tool box shows its
+// images (by the names it always had) and tells what it does in a tool tip.
+TEST(ToolButtons, EveryButtonHasItsImagesAndATip)
+{
+    Panel p;
+    const Ui_MainToolManager& ui = p.tool->m_ui;
+    const MPRWidget* box = p.mpr->GetMPRWidget();
+    std::vector<QPushButton*> buttons = p.ToolButtons();
+    for (QPushButton* b : {ui.Button_ViewReset, ui.Button_AnnotationReset, ui.Button_Sharpening,
+                           ui.Button_SharpeningHard, ui.btnMprLineOff, ui.Button_2DMeasurement, ui.Button_Annotation,
+                           ui.Button_Capture, p.g->m_pBtnFullCapture, box->m_pClippingButton,
+                           box->m_pAddFixtureButton, box->m_pAxialCheck, box->m_pSagittalCheck, box->m_pCoronalCheck,
+                           box->m_pAllOnOffCheck})
+        buttons.push_back(b);
+    static const QRegularExpression url(QStringLiteral("url\\(\"?(:/[^\")]+)\"?\\)"));
+    for (QPushButton* b : buttons) {
+        ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(b->toolTip().toStdString());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        int images = 0;
+        for (auto it = url.globalMatch(b->styleSheet()); it.hasNext(); ++images) {
+            const QString path = it.next().captured(1);
+            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+        }
+        EXPECT_GE(images, 3) << "normal, hover and pressed faces";
+    }
+    EXPECT_EQ(p.g->m_pBtnHU->toolTip(), QStringLiteral("Hounsfield unit"));
+}
 
 // --- slide-in columns ---
 

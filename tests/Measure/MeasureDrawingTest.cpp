@@ -181,7 +181,15 @@ TEST_F(Drawing, RectangleShowsFourStatisticsLines)
     const char* expect[4] = {"Average : -11.7", "Minimum : -1027.0", "Maximum : 1024.0", "Std : 12.3"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(host.texts[size_t(i)].text, expect[i]);
-        EXPECT_EQ(host.texts[size_t(i)].rect, QRect(220, 90 + 12 * i, 30, 20));
+        EXPECT_EQ(host.texts[size_t(i)].rect.topLeft(), QPoint(220, 90 + 12 * i)) << "no font: the least step";
+    }
+    // The lines step by the label font's line height.
+    for (const int line : {12, 20, 27}) {
+        host.lineHeight = line;
+        draw();
+        ASSERT_EQ(host.texts.size(), 4u);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_EQ(host.texts[size_t(i)].rect.top() - host.texts[size_t(i - 1)].rect.top(), line) << line;
     }
     host.statsOk = false;
     draw();
@@ -202,6 +210,10 @@ TEST_F(Drawing, RightAngleReadsNinetyAndTwoSeventy)
     EXPECT_EQ(host.texts[0].text, "Internal : 90.0 deg");
     EXPECT_EQ(host.texts[1].text, "External : 270.0 deg");
     EXPECT_EQ(host.texts[1].rect, host.texts[0].rect.translated(0, 12));
+    host.lineHeight = 21;
+    draw();
+    ASSERT_EQ(host.texts.size(), 2u);
+    EXPECT_EQ(host.texts[1].rect, host.texts[0].rect.translated(0, 21));
 }
 
 TEST_F(Drawing, AnglesWithoutTwoRealArmsShowNoValue)

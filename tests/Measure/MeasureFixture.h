@@ -35,6 +35,7 @@ public:
     };
 
     float m_fDepth = 0;
+    int lineHeight = 0; // of the label font; 0: no font yet
     std::vector<Text> texts;
     std::vector<bool> finished; // resetPanel of each finished record
     int textEnded = 0;
@@ -62,6 +63,7 @@ public:
     {
         texts.push_back({text, rect, format, argb, bold});
     }
+    int LabelLineHeight() const override { return lineHeight; }
     bool ComputeRoiStatistics(const gfx::Vec3[4], float out[4]) override
     {
         for (int i = 0; i < 4; ++i)

@@ -108,17 +108,30 @@ TEST_F(Picking, NothingIsPickedOverAPlaneLineOrWithTheLineProfile)
     EXPECT_EQ(rec(0).m_arrow.m_points[0].m_bActive, 0);
 }
 
-// After another view took the record code, the first press here picks no
-// point (its create step takes the code back), the second does.
-TEST_F(Picking, FirstPressAfterAnotherViewPicksNothing)
+// After a record was finished in another view, the first press here picks
+// this view's point and label; while another view's record is still being
+// drawn, nothing here is picked.
+TEST_F(Picking, FirstPressAfterAnotherViewPicks)
 {
-    add(kMeasureArrow, {QPoint(50, 50), QPoint(100, 100)});
-    tools.m_nAnnotationView = 3;
-    press(50, 50);
-    EXPECT_EQ(rec(0).m_arrow.m_points[0].m_bActive, 0);
-    EXPECT_EQ(tools.m_nAnnotationView, 2);
-    press(50, 50);
-    EXPECT_EQ(rec(0).m_arrow.m_points[0].m_bActive, 1);
+    MeasurementRecord& d = add(kMeasureDistance, {QPoint(50, 50), QPoint(100, 100)});
+    d.m_distance.m_vLabelPos = W(200, 200);
+    struct Case { const char* name; bool drawingThere; bool picks; };
+    const Case cases[] = {{"finished there", false, true}, {"drawing there", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.m_bMeasurementPicked = 0;
+        tools.m_nAnnotationView = 3;
+        tools.m_bAnnotationInProgress = c.drawingThere;
+        press(50, 50);
+        EXPECT_EQ(rec(0).m_distance.m_points[0].m_bActive, c.picks ? 1 : 0);
+        EXPECT_EQ(engine.m_bMeasurementPicked, c.picks ? 1 : 0);
+        engine.EndMeasureDrag();
+        engine.m_bMeasurementPicked = 0;
+        tools.m_nAnnotationView = 3;
+        press(205, 200);
+        EXPECT_EQ(rec(0).m_distance.m_bLabelGrabbed, c.picks ? 1 : 0);
+        engine.EndMeasureDrag();
+    }
 }
 
 TEST_F(Picking, TextBoxIsTheTextWidthAndLineHeightAroundItsAnchor)

@@ -642,6 +642,13 @@ void MPRSliceView::DrawTextLabel(const QString& text, QRect& rect, unsigned form
     rect = FromGfx(r);
 }
 
+int MPRSliceView::LabelLineHeight() const
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    return font ? font->lineHeight() : 0;
+}
+
 bool MPRSliceView::ProjectWithMatrix(const double point[3], float pixel[2], const Matrix& m) const
 {
     return m_camera.ProjectWithMatrix(point, pixel, m);

@@ -113,6 +113,7 @@ public:
     QRect SliceScreenRect() const override;
     void GetSliceCorners(gfx::Vec3 corners[4]) const override;
     void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
+    int LabelLineHeight() const override;
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
@@ -144,6 +145,7 @@ public:
     int m_bRightDown = 0;
     int m_bMiddleDown = 0;
     QPoint m_ptLast;
+    QPoint m_ptRightPress; // where the right button went down: a zoom drag starts the drag distance away
     float m_fManipulatorScale = 2.0f;
     // The left press fell on the line of plane p (index p - 1); the cursor hovers over it.
     int m_bPickingLine[3] = {0, 0, 0};

@@ -1,6 +1,7 @@
 // Mouse, wheel and key handling of the MPR slice views.
 #include "Views/MPR/MPRSliceView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -116,6 +117,7 @@ void MPRSliceView::mousePressEvent(QMouseEvent* event)
 void MPRSliceView::BeginZoomDrag(QPoint p)
 {
     m_ptLast = p;
+    m_ptRightPress = p;
 }
 
 void MPRSliceView::OnMiddleButtonPress(QPoint p)
@@ -243,10 +245,17 @@ void MPRSliceView::UpdateHover(QPoint p)
 
 void MPRSliceView::SetZoom(QPoint p)
 {
-    if (!m_bRightDown)
+    solvaneApp* app = GetApp();
+    if (!m_bRightDown || !app)
         return;
-    if (solvaneApp* app = GetApp())
+    if (!app->m_bZoomDragging) {
+        // A right click whose hand shakes a little is still a click, which opens the pie menu.
+        if ((p - m_ptRightPress).manhattanLength() < QApplication::startDragDistance())
+            return;
         app->m_bZoomDragging = 1;
+        m_fZoom = m_camera.ZoomAfterDrag(m_ptRightPress.y(), p.y());
+        return;
+    }
     m_fZoom = m_camera.ZoomAfterDrag(m_ptLast.y(), p.y());
 }
 

@@ -95,13 +95,11 @@ MPRWidget::MPRWidget(QWidget* parent)
 
     m_pPieMenu = new PieMenu(this);
     m_pPieMenu->AddMeasureTools(this);
-    for (QWidget* view : {static_cast<QWidget*>(m_pVolumeView), static_cast<QWidget*>(m_pAxialView),
-                          static_cast<QWidget*>(m_pCoronalView), static_cast<QWidget*>(m_pSagittalView)})
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
     // The volume view's right drag rotates; only the slice views open the menu.
+    m_pVolumeView->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QWidget* view : {static_cast<QWidget*>(m_pAxialView), static_cast<QWidget*>(m_pCoronalView),
                           static_cast<QWidget*>(m_pSagittalView)})
-        connect(view, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+        m_pPieMenu->OpenOnRightClick(view);
 
     m_pFullScreenLayout = new QHBoxLayout(m_pFullScreenFrame);
     m_pFullScreenLayout->setContentsMargins(0, 0, 0, 0);

@@ -75,7 +75,7 @@ void PanoramaWidget::BuildRadialMenu()
     // The volume and panorama views take the policy but open nothing here.
     for (QWidget* view : std::initializer_list<QWidget*>{m_pAxialView, m_pTangentView, m_pCrossSection0View,
                                                          m_pCrossSection1View, m_pCrossSection2View})
-        connect(view, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+        m_pPieMenu->OpenOnRightClick(view);
 }
 
 namespace {

@@ -54,9 +54,9 @@ void CrossSectionWidget::BuildPieMenus()
     m_pPieMenu->AddMeasureTools(this);
 
     // The panorama view opens nothing from this panel.
-    connect(m_pAxialView, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+    m_pPieMenu->OpenOnRightClick(m_pAxialView);
     for (QWidget* view : sections)
-        connect(view, &QWidget::customContextMenuRequested, m_pPieMenu, &PieMenu::showMenu);
+        m_pPieMenu->OpenOnRightClick(view);
 }
 
 namespace {

@@ -1,0 +1,478 @@
+#pragma once
+// Pictograms of the tool-panel and tool-box buttons and the tile behind them,
+// shared by the image tools. Each pictogram is drawn on a 24-unit grid that
+// Draw scales into the button, with one stroke width in pixels for all.
+#include <QColor>
+#include <QHash>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+
+#include <cmath>
+#include <functional>
+
+namespace pictogram {
+
+enum class Look { Normal, Hover, Pressed, PressedHover, Disabled, PressedDisabled };
+
+struct Ink
+{
+    QColor line;   // outlines
+    QColor accent; // the part that tells the tool apart
+    qreal stroke;  // in grid units
+};
+
+inline bool IsPressed(Look l)
+{
+    return l == Look::Pressed || l == Look::PressedHover || l == Look::PressedDisabled;
+}
+
+inline bool IsDisabled(Look l)
+{
+    return l == Look::Disabled || l == Look::PressedDisabled;
+}
+
+// The rounded tile of a button: a soft vertical gradient with a light rim.
+inline void Tile(QPainter& p, const QRectF& r, Look look)
+{
+    QColor top, bottom, rim;
+    switch (look) {
+    case Look::Normal: top = QColor(0x4a, 0x56, 0x61); bottom = QColor(0x36, 0x41, 0x4a); rim = QColor(0x5c, 0x6a, 0x76); break;
+    case Look::Hover: top = QColor(0x5f, 0x70, 0x7d); bottom = QColor(0x47, 0x55, 0x60); rim = QColor(0x8a, 0x9b, 0xa8); break;
+    case Look::Pressed: top = QColor(0x2f, 0x7f, 0xb8); bottom = QColor(0x22, 0x5c, 0x87); rim = QColor(0x5a, 0xa6, 0xdb); break;
+    case Look::PressedHover: top = QColor(0x3f, 0x97, 0xd4); bottom = QColor(0x2b, 0x72, 0xa6); rim = QColor(0x8c, 0xc6, 0xee); break;
+    case Look::Disabled: top = QColor(0x35, 0x3b, 0x41); bottom = QColor(0x2e, 0x33, 0x38); rim = QColor(0x42, 0x49, 0x50); break;
+    case Look::PressedDisabled: top = QColor(0x2a, 0x44, 0x5c); bottom = QColor(0x23, 0x38, 0x4b); rim = QColor(0x35, 0x52, 0x6c); break;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setBrush(g);
+    p.setPen(QPen(rim, 1));
+    const qreal radius = qMin(r.width(), r.height()) > 24 ? 5 : 3;
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.restore();
+}
+
+inline Ink InkOf(Look look)
+{
+    if (IsDisabled(look))
+        return {QColor(0x6c, 0x74, 0x7c), QColor(0x7c, 0x84, 0x8c), 1.6};
+    if (IsPressed(look))
+        return {QColor(0xf4, 0xf8, 0xfb), QColor(0xff, 0xd4, 0x5e), 1.6};
+    if (look == Look::Hover)
+        return {Qt::white, QColor(0x7f, 0xc8, 0xf5), 1.6};
+    return {QColor(0xdb, 0xe3, 0xe9), QColor(0x5a, 0xb4, 0xea), 1.6};
+}
+
+namespace detail {
+
+constexpr qreal kPi = 3.14159265358979323846;
+
+inline QPen Line(const Ink& ink, const QColor& c)
+{
+    return QPen(c, ink.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+inline void Stroke(QPainter& p, const Ink& ink, const QColor& c)
+{
+    p.setPen(Line(ink, c));
+    p.setBrush(Qt::NoBrush);
+}
+
+inline QColor Faint(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
+// A filled arrowhead at tip pointing along the direction from -> tip.
+inline void Head(QPainter& p, QPointF from, QPointF tip, qreal length, const QColor& c)
+{
+    const QPointF d = tip - from;
+    const qreal n = std::hypot(d.x(), d.y());
+    if (n <= 0)
+        return;
+    const QPointF u = d / n, v(-u.y(), u.x());
+    const QPointF base = tip - u * length;
+    p.save();
+    p.setPen(QPen(c, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPolygon(QPolygonF({tip, base + v * length * 0.55, base - v * length * 0.55}));
+    p.restore();
+}
+
+inline void Dot(QPainter& p, QPointF at, qreal r, const QColor& c)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(at, r, r);
+    p.restore();
+}
+
+// Handles of a drawn measurement: small rings at the points.
+inline void Handles(QPainter& p, const Ink& ink, std::initializer_list<QPointF> points)
+{
+    for (const QPointF& pt : points)
+        Dot(p, pt, 1.7, ink.accent);
+}
+
+inline void TurningArrow(QPainter& p, const Ink& ink, QPointF c, qreal r, qreal startDeg, qreal spanDeg)
+{
+    Stroke(p, ink, ink.line);
+    const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    p.drawArc(box, int(startDeg * 16), int(spanDeg * 16));
+    const qreal end = (startDeg + spanDeg) * kPi / 180;
+    const QPointF tip = c + QPointF(std::cos(end) * r, -std::sin(end) * r);
+    // Tangent along the sweep (counter-clockwise in screen terms for a positive span).
+    const qreal s = spanDeg > 0 ? 1 : -1;
+    const QPointF tangent(-std::sin(end) * s, -std::cos(end) * s);
+    Head(p, tip - tangent * 3, tip + tangent * 1.5, 4.2, ink.line);
+}
+
+// An isometric cube outline, front face lower left.
+inline void Cube(QPainter& p, const Ink& ink)
+{
+    Stroke(p, ink, ink.line);
+    const QPolygonF outline({{4, 8}, {9, 4}, {20, 4}, {20, 15}, {15, 20}, {4, 20}});
+    p.drawPolygon(outline);
+    p.drawLine(QPointF(4, 8), QPointF(15, 8));
+    p.drawLine(QPointF(15, 8), QPointF(20, 4));
+    p.drawLine(QPointF(15, 8), QPointF(15, 20));
+}
+
+inline void Plane(QPainter& p, const Ink& ink, const QPolygonF& quad)
+{
+    p.save();
+    p.setPen(QPen(ink.accent, ink.stroke * 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Faint(ink.accent, 110));
+    p.drawPolygon(quad);
+    p.restore();
+}
+
+inline void Camera(QPainter& p, const Ink& ink)
+{
+    Stroke(p, ink, ink.line);
+    QPainterPath body;
+    body.moveTo(3.5, 8.5);
+    body.lineTo(7.5, 8.5);
+    body.lineTo(9.5, 5.5);
+    body.lineTo(14.5, 5.5);
+    body.lineTo(16.5, 8.5);
+    body.lineTo(20.5, 8.5);
+    body.lineTo(20.5, 19);
+    body.lineTo(3.5, 19);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setPen(Line(ink, ink.accent));
+    p.drawEllipse(QPointF(12, 13.5), 3.6, 3.6);
+    Dot(p, QPointF(17.8, 11), 0.9, ink.line);
+}
+
+inline void Ruler(QPainter& p, const Ink& ink, QPointF c, qreal angle, qreal length)
+{
+    p.save();
+    p.translate(c);
+    p.rotate(angle);
+    Stroke(p, ink, ink.line);
+    p.drawRoundedRect(QRectF(-length / 2, -3.2, length, 6.4), 1, 1);
+    p.setPen(QPen(ink.accent, ink.stroke * 0.75, Qt::SolidLine, Qt::RoundCap));
+    int i = 0;
+    for (qreal x = -length / 2 + 2.6; x < length / 2 - 1.5; x += 2.6, ++i)
+        p.drawLine(QPointF(x, -3.2), QPointF(x, i % 2 ? -1.4 : 0.2));
+    p.restore();
+}
+
+inline void Corners(QPainter& p, const Ink& ink, const QRectF& r, qreal arm, const QColor& c)
+{
+    Stroke(p, ink, c);
+    const QPointF pts[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    const qreal sx[4] = {1, -1, -1, 1}, sy[4] = {1, 1, -1, -1};
+    for (int i = 0; i < 4; ++i)
+        p.drawPolyline(QPolygonF({pts[i] + QPointF(0, sy[i] * arm), pts[i], pts[i] + QPointF(sx[i] * arm, 0)}));
+}
+
+} // namespace detail
+
+using Painter = std::function<void(QPainter&, const Ink&)>;
+
+// The pictograms by image base name (the file name without its state suffix).
+inline const QHash<QString, Painter>& All()
+{
+    using namespace detail;
+    static const QHash<QString, Painter> table = [] {
+        QHash<QString, Painter> t;
+
+        // ---- tool panel ----
+        // Viewport reset: a turning arrow around the view.
+        t["Reset"] = [](QPainter& p, const Ink& ink) {
+            TurningArrow(p, ink, QPointF(12, 12), 9, 110, 290);
+            p.setPen(Line(ink, ink.accent));
+            p.drawRoundedRect(QRectF(8, 8.5, 8, 7), 1, 1);
+        };
+        // Annotation reset: an eraser over a stroke.
+        t["ResetAdjstment"] = [](QPainter& p, const Ink& ink) {
+            p.save();
+            p.translate(12, 11);
+            p.rotate(-40);
+            Stroke(p, ink, ink.line);
+            p.drawRoundedRect(QRectF(-8, -4, 16, 8), 1.5, 1.5);
+            p.setBrush(Faint(ink.accent, 200));
+            p.setPen(Line(ink, ink.accent));
+            p.drawRoundedRect(QRectF(-8, -4, 6.5, 8), 1.5, 1.5);
+            p.restore();
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(8, 20.5), QPointF(20, 20.5));
+        };
+        // MPR axis on/off: the plane lines crossing.
+        t["3Dshaft2"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(3, 12), QPointF(9, 12));
+            p.drawLine(QPointF(15, 12), QPointF(21, 12));
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(12, 3), QPointF(12, 9));
+            p.drawLine(QPointF(12, 15), QPointF(12, 21));
+            p.drawEllipse(QPointF(12, 12), 3, 3);
+            Dot(p, QPointF(12, 12), 1.1, ink.accent);
+        };
+        // Annotation group: a pencil drawing a line.
+        const Painter pencil = [](QPainter& p, const Ink& ink) {
+            p.save();
+            p.translate(12.5, 10.5);
+            p.rotate(-45);
+            Stroke(p, ink, ink.line);
+            QPainterPath body;
+            body.moveTo(-8, -2.6);
+            body.lineTo(5, -2.6);
+            body.lineTo(9, 0);
+            body.lineTo(5, 2.6);
+            body.lineTo(-8, 2.6);
+            body.closeSubpath();
+            p.drawPath(body);
+            p.drawLine(QPointF(5, -2.6), QPointF(5, 2.6));
+            p.setBrush(ink.accent);
+            p.setPen(Line(ink, ink.accent));
+            p.drawRect(QRectF(-8, -2.6, 2.5, 5.2));
+            p.restore();
+            Stroke(p, ink, ink.accent);
+            QPainterPath wave;
+            wave.moveTo(4, 20);
+            wave.cubicTo(7, 17, 9, 23, 12, 20);
+            p.drawPath(wave);
+        };
+        t["Adjustment Group"] = pencil;
+        t["1"] = pencil;
+        t["2"] = pencil;
+        // Measurement group: a set square with its scale.
+        t["2DMeasure Group"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPolygon(QPolygonF({{4, 3.5}, {20.5, 20}, {4, 20}}));
+            p.drawPolygon(QPolygonF({{8, 12}, {12.5, 16.5}, {8, 16.5}}));
+            p.setPen(QPen(ink.accent, ink.stroke * 0.8, Qt::SolidLine, Qt::RoundCap));
+            int i = 0;
+            for (qreal y = 6.5; y < 19; y += 2.4, ++i)
+                p.drawLine(QPointF(4, y), QPointF(i % 2 ? 5.6 : 6.6, y));
+        };
+        const Painter camera = [](QPainter& p, const Ink& ink) { Camera(p, ink); };
+        t["Capture Group"] = camera;
+        t["CaptureGroup"] = camera;
+
+        // ---- annotation tools ----
+        t["Arrow"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(5, 19), QPointF(16.5, 7.5));
+            Head(p, QPointF(5, 19), QPointF(19.5, 4.5), 7, ink.accent);
+        };
+        t["Circle"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawEllipse(QPointF(12, 12), 8, 8);
+            Handles(p, ink, {QPointF(12, 12), QPointF(20, 12)});
+        };
+        t["Text"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(4.5, 5), QPointF(15.5, 5));
+            p.drawLine(QPointF(10, 5), QPointF(10, 19));
+            p.drawLine(QPointF(7.5, 19), QPointF(12.5, 19));
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(18.5, 8), QPointF(18.5, 20));
+            p.drawLine(QPointF(16.8, 8), QPointF(20.2, 8));
+            p.drawLine(QPointF(16.8, 20), QPointF(20.2, 20));
+        };
+        // Area: a closed outline with its inside shaded.
+        t["Polygon"] = [](QPainter& p, const Ink& ink) {
+            const QPolygonF poly({{4.5, 9}, {13, 4}, {20, 10}, {17, 20}, {6, 18}});
+            p.setPen(Line(ink, ink.line));
+            p.setBrush(Faint(ink.accent, 90));
+            p.drawPolygon(poly);
+            Handles(p, ink, {poly[0], poly[1], poly[2], poly[3], poly[4]});
+        };
+        // Path: an open line through several points.
+        t["Distance"] = [](QPainter& p, const Ink& ink) {
+            const QPolygonF path({{4, 19}, {8.5, 9}, {15, 15}, {20, 5}});
+            Stroke(p, ink, ink.line);
+            p.drawPolyline(path);
+            Handles(p, ink, {path[0], path[1], path[2], path[3]});
+        };
+
+        // ---- measurement tools ----
+        t["2DMeasure"] = [](QPainter& p, const Ink& ink) {
+            Ruler(p, ink, QPointF(12, 15.5), -30, 20);
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(5.5, 8.5), QPointF(16.5, 2.5));
+            Handles(p, ink, {QPointF(5.5, 8.5), QPointF(16.5, 2.5)});
+        };
+        t["2DAngle"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPolyline(QPolygonF({{20.5, 19}, {4, 19}, {15, 4.5}}));
+            Stroke(p, ink, ink.accent);
+            p.drawArc(QRectF(-4, 11, 16, 16), 0, 53 * 16);
+            Handles(p, ink, {QPointF(4, 19), QPointF(20.5, 19), QPointF(15, 4.5)});
+        };
+        // Hounsfield unit: a probe held into a region of the slice.
+        t["2DHU"] = [](QPainter& p, const Ink& ink) {
+            p.save();
+            p.setPen(QPen(ink.accent, ink.stroke * 0.8, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(Faint(ink.accent, 60));
+            p.drawRect(QRectF(3.5, 3.5, 12, 12));
+            p.restore();
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(9.5, 9.5), QPointF(16, 16));
+            p.drawRoundedRect(QRectF(15.5, 15.5, 5.5, 5.5), 1.5, 1.5);
+            Dot(p, QPointF(9.5, 9.5), 1.4, ink.line);
+        };
+        t["LineProfile"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPolyline(QPolygonF({{4, 3.5}, {4, 20}, {21, 20}}));
+            Stroke(p, ink, ink.accent);
+            QPainterPath curve;
+            curve.moveTo(5, 16);
+            curve.cubicTo(8, 16, 8.5, 6, 11.5, 6);
+            curve.cubicTo(14.5, 6, 14, 14, 16.5, 14);
+            curve.cubicTo(18.5, 14, 19, 10, 21, 10);
+            p.drawPath(curve);
+        };
+
+        // ---- capture tools ----
+        // The whole view: corner marks around a filled screen.
+        t["AllCapture"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.accent, 150));
+            p.drawRoundedRect(QRectF(6.5, 7.5, 11, 9), 1, 1);
+            Corners(p, ink, QRectF(3.5, 4.5, 17, 15), 4.5, ink.line);
+        };
+        // One view frame: a window with its title bar.
+        t["WindowCapture"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawRoundedRect(QRectF(3.5, 5, 17, 14), 1.5, 1.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink.accent);
+            p.drawRect(QRectF(4.3, 5.8, 15.4, 3.2));
+            Corners(p, ink, QRectF(1.2, 2.5, 21.6, 19), 3, ink.accent);
+        };
+        // A free area: a dashed selection with the cross cursor at its corner.
+        t["AreaCapture"] = [](QPainter& p, const Ink& ink) {
+            p.save();
+            p.setPen(QPen(ink.line, ink.stroke * 0.8, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(3.5, 4, 13, 11));
+            p.restore();
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(16.5, 11), QPointF(16.5, 21));
+            p.drawLine(QPointF(11.5, 15.5), QPointF(21.5, 15.5));
+        };
+        t["sumnail"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            for (const QPointF& o : {QPointF(4, 4), QPointF(13, 4), QPointF(4, 13)})
+                p.drawRoundedRect(QRectF(o, QSizeF(7, 7)), 1, 1);
+            p.setPen(Line(ink, ink.accent));
+            p.setBrush(Faint(ink.accent, 140));
+            p.drawRoundedRect(QRectF(13, 13, 7, 7), 1, 1);
+        };
+
+        // ---- MPR 3D tool box ----
+        // The 2D planes cutting the 3D view.
+        t["3dshow2d"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Plane(p, ink, QPolygonF({{2, 15}, {7.5, 10}, {22, 10}, {16.5, 15}}));
+        };
+        // All slice planes at once: a stack of planes.
+        t["3dAll"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPolygon(QPolygonF({{2.5, 18}, {8.5, 13}, {21.5, 13}, {15.5, 18}}));
+            p.drawPolygon(QPolygonF({{2.5, 13}, {8.5, 8}, {21.5, 8}, {15.5, 13}}));
+            Plane(p, ink, QPolygonF({{2.5, 8}, {8.5, 3}, {21.5, 3}, {15.5, 8}}));
+        };
+        t["Horizontal"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Plane(p, ink, QPolygonF({{4, 15}, {9, 11}, {20, 11}, {15, 15}}));
+        };
+        t["Vertical"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Plane(p, ink, QPolygonF({{9.5, 8}, {14.5, 4}, {14.5, 16}, {9.5, 20}}));
+        };
+        t["Side"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Plane(p, ink, QPolygonF({{6.5, 6}, {17.5, 6}, {17.5, 17.5}, {6.5, 17.5}}));
+        };
+        // Add a fixture: a threaded implant and a plus.
+        t["ImplantDialog"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawRoundedRect(QRectF(5.5, 3.5, 9, 3.5), 1, 1);
+            QPainterPath body;
+            body.moveTo(6.5, 7);
+            body.lineTo(13.5, 7);
+            body.lineTo(12.5, 18);
+            body.quadTo(10, 21.5, 7.5, 18);
+            body.closeSubpath();
+            p.drawPath(body);
+            for (qreal y = 9.5; y < 18; y += 2.6)
+                p.drawLine(QPointF(6.6 + (y - 7) / 11, y), QPointF(13.4 - (y - 7) / 11, y + 1.3));
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(18.5, 11), QPointF(18.5, 19));
+            p.drawLine(QPointF(14.5, 15), QPointF(22.5, 15));
+        };
+        // Which side of the clip plane stays: two opposed arrows.
+        const Painter flip = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(8, 19), QPointF(8, 8));
+            Head(p, QPointF(8, 12), QPointF(8, 4), 5.5, ink.line);
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(16, 5), QPointF(16, 16));
+            Head(p, QPointF(16, 12), QPointF(16, 20), 5.5, ink.accent);
+        };
+        t["flip"] = flip;
+        t["Reversal"] = flip;
+        return t;
+    }();
+    return table;
+}
+
+// Draws the pictogram of base centred in box, its 24-unit grid spanning side
+// pixels; false when base has none.
+inline bool Draw(QPainter& p, const QString& base, const QRectF& box, qreal side, Look look)
+{
+    const auto it = All().constFind(base);
+    if (it == All().constEnd())
+        return false;
+    Ink ink = InkOf(look);
+    // One stroke width in pixels whatever the button size.
+    const qreal pixels = side >= 26 ? 2.0 : 1.6;
+    ink.stroke = pixels * 24 / side;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(box.center());
+    p.scale(side / 24, side / 24);
+    p.translate(-12, -12);
+    if (IsPressed(look) && !IsDisabled(look))
+        p.translate(0, 0.5);
+    (*it)(p, ink);
+    p.restore();
+    return true;
+}
+
+} // namespace pictogram
