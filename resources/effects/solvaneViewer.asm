@@ -17,6 +17,9 @@ uniform vec4 CutRange;
 uniform vec4 vecEye;
 uniform vec4 vecLight;
 uniform sampler3D TexVolume;
+// Set by the effect to the bound volume's (scale, zero) so that 16-bit texels read as their values.
+uniform vec2 TexVolumeDecode;
+float volumeAt(vec3 p) { return (texture(TexVolume, p).r - TexVolumeDecode.y) * TexVolumeDecode.x; }
 uniform sampler2D TexLegend;
 uniform sampler2D TexColor;
 uniform sampler2D TexStage0;
@@ -163,7 +166,7 @@ void main() { vTex = inTex0; gfxEmit(mul(mul(vec4(inPosition, 1.0), TexTransform
 in vec3 vTex;
 void main()
 {
-    vec4 c = legendColor(texture(TexVolume, vTex).r);
+    vec4 c = legendColor(volumeAt(vTex));
     fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
 }
 
@@ -171,7 +174,7 @@ void main()
 in vec3 vTex;
 void main()
 {
-    float v = texture(TexVolume, vTex).r;
+    float v = volumeAt(vTex);
     float u = (v - Range.x) * Range.z;
     if (u < 0.0 || u > 1.0) discard;
     vec4 c = texture(TexLegend, vec2(u, 0.5));
@@ -182,7 +185,7 @@ void main()
 in vec3 vTex;
 void main()
 {
-    float v = texture(TexVolume, vTex).r;
+    float v = volumeAt(vTex);
     if (v < CutRange.x || v > CutRange.y) discard;
     vec4 c = texture(TexLegend, vec2(clamp((v - CutRange.x) * CutRange.z, 0.0, 1.0), 0.5));
     fragColor = vec4(c.rgb, fVolumeAlpha);
@@ -205,7 +208,7 @@ void main() { vTex = inTex0; gfxEmit(toClip(inPosition)); }
 in vec3 vTex;
 void main()
 {
-    vec4 c = legendColor(texture(TexVolume, vTex).r);
+    vec4 c = legendColor(volumeAt(vTex));
     fragColor = vec4(c.rgb, 1.0);
 }
 

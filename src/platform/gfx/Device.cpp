@@ -19,6 +19,21 @@ namespace gfx {
 
 namespace {
 
+struct TexelFormat
+{
+    GLenum internal, format, type;
+};
+
+// The GL form of a volume texture's format.
+TexelFormat texelFormat(Format f)
+{
+    switch (f) {
+    case FMT_R32F: return {GL_R32F, GL_RED, GL_FLOAT};
+    case FMT_L16: return {GL_R16, GL_RED, GL_UNSIGNED_SHORT};
+    default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    }
+}
+
 int vertexCount(PrimitiveType t, int prims)
 {
     switch (t) {
@@ -190,10 +205,32 @@ bool VolumeTexture::create()
     f->glGenTextures(1, &m_tex);
     f->glBindTexture(GL_TEXTURE_3D, m_tex);
     f->glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (m_format == FMT_R32F)
-        f->glTexImage3D(GL_TEXTURE_3D, 0, GL_R32F, m_w, m_h, m_d, 0, GL_RED, GL_FLOAT, nullptr);
-    else
-        f->glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, m_w, m_h, m_d, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    const TexelFormat t = texelFormat(m_format);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glTexImage3D(GL_TEXTURE_3D, 0, GLint(t.internal), m_w, m_h, m_d, 0, t.format, t.type, nullptr);
+    return f->glGetError() == GL_NO_ERROR;
+}
+
+bool VolumeTexture::writeSlices(int firstSlice, int count, const void* texels)
+{
+    if (m_locked || !texels || firstSlice < 0 || count <= 0 || firstSlice + count > m_d || !alive())
+        return false;
+    const size_t slice = size_t(m_w) * m_h * bytesPerPixel(m_format);
+    if (m_device->isRecording()) {
+        std::memcpy(m_cpu.data() + size_t(firstSlice) * slice, texels, slice * size_t(count));
+        return true;
+    }
+    if (!m_device->makeCurrent())
+        return false;
+    auto* f = m_device->gl();
+    while (f->glGetError() != GL_NO_ERROR) {}
+    m_device->invalidateBindings();
+    const TexelFormat t = texelFormat(m_format);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glBindTexture(GL_TEXTURE_3D, m_tex);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, firstSlice, m_w, m_h, count, t.format, t.type, texels);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return f->glGetError() == GL_NO_ERROR;
 }
 
@@ -228,11 +265,10 @@ bool VolumeTexture::lockBox(LockedBox* out, quint32 flags)
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_pbo);
         f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         f->glBindTexture(GL_TEXTURE_3D, m_tex);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        const TexelFormat t = texelFormat(m_format);
+        f->glGetTexImage(GL_TEXTURE_3D, 0, t.format, t.type, nullptr);
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        if (m_format == FMT_R32F)
-            f->glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_FLOAT, nullptr);
-        else
-            f->glGetTexImage(GL_TEXTURE_3D, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pbo);
     }
@@ -263,11 +299,10 @@ bool VolumeTexture::unlockBox()
     if (!m_readOnlyLock) {
         m_device->invalidateBindings();
         f->glBindTexture(GL_TEXTURE_3D, m_tex);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const TexelFormat t = texelFormat(m_format);
+        f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, t.format, t.type, nullptr);
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (m_format == FMT_R32F)
-            f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, GL_RED, GL_FLOAT, nullptr);
-        else
-            f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     }
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     f->glDeleteBuffers(1, &m_pbo);
@@ -1152,7 +1187,8 @@ std::unique_ptr<Texture2D> Device::createTexture(int width, int height, Format f
 
 std::unique_ptr<VolumeTexture> Device::createVolumeTexture(int width, int height, int depth, Format format)
 {
-    if (width <= 0 || height <= 0 || depth <= 0 || (format != FMT_R32F && format != FMT_A8R8G8B8))
+    if (width <= 0 || height <= 0 || depth <= 0
+        || (format != FMT_R32F && format != FMT_L16 && format != FMT_A8R8G8B8))
         return nullptr;
     if (!m_valid || !makeCurrent())
         return nullptr;

@@ -125,6 +125,14 @@ public:
     int depth() const { return m_d; }
     bool lockBox(LockedBox* out, quint32 flags = 0);
     bool unlockBox();
+    // Writes `count` whole slices from `firstSlice` on, tightly packed in the
+    // texture's format, straight from the caller's memory: no transfer buffer
+    // of the whole volume. False on a dead device or a GL error.
+    bool writeSlices(int firstSlice, int count, const void* texels);
+    // What a shader sampling this texture reads, as a value the texels stand
+    // for: value = (sampled - zero) * scale. FMT_L16 holds value + 32768.
+    float valueScale() const { return m_format == FMT_L16 ? 65535.0f : 1.0f; }
+    float valueZero() const { return m_format == FMT_L16 ? float(32768.0 / 65535.0) : 0.0f; }
 
 private:
     friend class Device;
