@@ -4,6 +4,7 @@
 #include "Dialogs/ReleaseNote.h"
 #include "StartupArgs.h"
 #include "platform/gfx/Device.h"
+#include "platform/sys/HeapTuning.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SingleInstance.h"
 #include "solvaneApp.h"
@@ -54,6 +55,7 @@ QApplication* GetQApplication() { return g_pQApplication; }
 
 int main(int argc, char* argv[])
 {
+    solvane::TuneHeapForRendering();
     // Every view window and the rendering device share one GL 3.3 core format.
     gfx::Device::installDefaultFormat();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -13,6 +13,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace gfx {
@@ -483,6 +484,7 @@ bool Device::createContext()
     m_enabledAttribs = 0;
     m_appliedStates.clear();
     m_preludeVersions.clear();
+    m_overlayUniforms = OverlayUniforms{};
     invalidateBindings();
 
     static const char* overlayVs = R"(
@@ -873,9 +875,15 @@ void Device::registerTexture(const BaseTexture* t, bool live)
 
 void Device::record(Record r) { m_records.push_back(std::move(r)); }
 
-void Device::applyRenderStates()
+void Device::applyRenderStates(const std::pair<RenderStateType, quint32>* overrides, int overrideCount)
 {
     auto* f = m_gl;
+    auto getRenderState = [&](RenderStateType s) {
+        for (int i = 0; i < overrideCount; ++i)
+            if (overrides[i].first == s)
+                return overrides[i].second;
+        return this->getRenderState(s);
+    };
     auto changed = [&](int s) {
         auto it = m_appliedStates.find(s);
         const quint32 v = getRenderState(RenderStateType(s));
@@ -1242,23 +1250,37 @@ bool Device::drawOverlay(PrimitiveType type, int primitiveCount, const void* ver
     if (m_mode == Mode::Recording || n <= 0 || !m_target || !makeCurrent())
         return false;
     auto* f = m_gl;
-    // On top of everything, blended, unclipped; the device's own states come back at the next draw.
-    f->glDisable(GL_DEPTH_TEST);
-    f->glDepthMask(GL_FALSE);
-    f->glEnable(GL_BLEND);
-    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    f->glDisable(GL_CULL_FACE);
-    for (int i = 0; i < 6; ++i)
-        f->glDisable(GL_CLIP_DISTANCE0 + i);
-    m_appliedStates.clear();
+    // On top of everything, blended, unclipped. Only what differs from the
+    // context's state is sent: every re-sent state or uniform makes the
+    // driver copy its state for the draw, which costs more than the draw.
+    const std::pair<RenderStateType, quint32> overlayStates[] = {
+        {RS_ZENABLE, 0}, {RS_ZWRITEENABLE, 0}, {RS_ALPHABLENDENABLE, 1}, {RS_SRCBLEND, BLEND_SRCALPHA},
+        {RS_DESTBLEND, BLEND_INVSRCALPHA}, {RS_CULLMODE, CULL_NONE}, {RS_CLIPPLANEENABLE, 0}};
+    applyRenderStates(overlayStates, int(std::size(overlayStates)));
     useProgram(m_overlayProgram);
-    uploadPreludeUniforms(m_overlayProgram);
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "gfxClipMask"), 0);
-    m_preludeVersions[m_overlayProgram].first = 0;
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayMode"), mode);
-    f->glUniform1ui(f->glGetUniformLocation(m_overlayProgram, "overlayPattern"), pattern);
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayAntialias"), antialias ? 1 : 0);
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayTex"), 0);
+    OverlayUniforms& u = m_overlayUniforms;
+    if (u.program != m_overlayProgram) {
+        u = OverlayUniforms{};
+        u.program = m_overlayProgram;
+        u.mode = f->glGetUniformLocation(m_overlayProgram, "overlayMode");
+        u.pattern = f->glGetUniformLocation(m_overlayProgram, "overlayPattern");
+        u.antialias = f->glGetUniformLocation(m_overlayProgram, "overlayAntialias");
+        u.pixelShift = f->glGetUniformLocation(m_overlayProgram, "gfxPixelShift");
+        f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "gfxClipMask"), 0);
+        f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayTex"), 0);
+    }
+    if (u.viewportVersion != m_viewportVersion) {
+        f->glUniform2f(u.pixelShift, 1.0f / m_vpW, 1.0f / m_vpH);
+        u.viewportVersion = m_viewportVersion;
+    }
+    if (u.lastMode != mode)
+        f->glUniform1i(u.mode, u.lastMode = mode);
+    if (!u.patternSet || u.lastPattern != pattern) {
+        f->glUniform1ui(u.pattern, u.lastPattern = pattern);
+        u.patternSet = true;
+    }
+    if (u.lastAntialias != int(antialias))
+        f->glUniform1i(u.antialias, u.lastAntialias = int(antialias));
     bindTextureUnit(0, GL_TEXTURE_2D, texture, 0);
     Layout l;
     l.attrs = {{0, 3, GL_FLOAT, false, 0}, {2, GL_BGRA, GL_UNSIGNED_BYTE, true, 12}, {3, 2, GL_FLOAT, false, 16}};

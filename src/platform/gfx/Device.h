@@ -339,7 +339,8 @@ private:
     bool createContext();
     void destroyContext();
     bool prepareDraw(Record* rec);
-    void applyRenderStates();
+    // Sends the states that differ from the context's; overrides stand in for the device's values.
+    void applyRenderStates(const std::pair<RenderStateType, quint32>* overrides = nullptr, int overrideCount = 0);
     void bindLayout(const Layout& l, unsigned buffer, size_t baseOffset, int stride);
     size_t streamUpload(unsigned& buf, size_t& cap, size_t& off, unsigned target, const void* data, size_t bytes);
     bool recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
@@ -358,6 +359,17 @@ private:
     unsigned m_streamVbo = 0, m_streamIbo = 0;
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
+    // What the overlay program's uniforms hold, so that a draw sends only changes.
+    struct OverlayUniforms
+    {
+        unsigned program = 0;
+        int mode = -1, pattern = -1, antialias = -1, pixelShift = -1;
+        quint64 viewportVersion = 0;
+        int lastMode = -1, lastAntialias = -1;
+        quint32 lastPattern = 0;
+        bool patternSet = false;
+    };
+    OverlayUniforms m_overlayUniforms;
 
     std::map<int, quint32> m_states;
     std::map<int, quint32> m_appliedStates;
