@@ -24,6 +24,7 @@ uniform sampler2D TexLegend;
 uniform sampler2D TexColor;
 uniform sampler2D TexStage0;
 uniform float fVolumeAlpha;
+uniform float fVolumeLayers;
 uniform float fWidth;
 uniform float fHeight;
 uniform float fDepth;
@@ -71,6 +72,7 @@ vec3 shade(vec3 base, vec3 n, vec3 eye)
 @default fAmb 0.1
 @default contrast 1
 @default fVolumeAlpha 1
+@default fVolumeLayers 1
 @default LineColor 1 1 1 1
 @default fTotalTexWidth 255
 @default fTotalTexHeight 255
@@ -164,10 +166,12 @@ void main() { vTex = inTex0; gfxEmit(mul(mul(vec4(inPosition, 1.0), TexTransform
 
 @fragment fsVolumeSlice
 in vec3 vTex;
+// fVolumeLayers coinciding layers at once: the coverage of that many blends.
 void main()
 {
     vec4 c = legendColor(volumeAt(vTex));
-    fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
+    float a = c.a * fVolumeAlpha;
+    fragColor = vec4(c.rgb, fVolumeLayers == 1.0 ? a : 1.0 - pow(1.0 - a, fVolumeLayers));
 }
 
 @fragment fsDensity
