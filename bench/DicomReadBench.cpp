@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
 #include "fixtures/DicomPhantom.h"
 
 using solvane::test::DicomPhantom;
@@ -31,6 +33,7 @@ struct Study
     QTemporaryDir root;
     std::vector<QStringList> files;  // per syntax
     bool ok = true;
+    std::int64_t storedSum = 0;      // ground truth of every syntax's voxels
 };
 
 double Seconds(std::chrono::steady_clock::duration d)
@@ -85,6 +88,17 @@ void Write(Study* s)
         });
     for (auto& w : writers)
         w.join();
+    PhantomSpec spec;
+    spec.cols = spec.rows = 512;
+    spec.slices = slices;
+    spec.pixelRepresentation = 0;
+    spec.intercept = -1024;
+    spec.hu = [](int x, int y, int z) {
+        const int dx = x - 256, dy = y - 256;
+        return dx * dx + dy * dy < 200 * 200 ? 40.0 + ((x ^ y ^ z) & 255) : -1000.0;
+    };
+    for (int v : DicomPhantom::ExpectedStored(spec))
+        s->storedSum += v;
     for (const auto& f : s->files)
         s->ok = s->ok && !f.isEmpty();
     // Warm the page cache before anything is timed.
@@ -140,6 +154,15 @@ void BM_ReadStudy(benchmark::State& state)
         peak = std::max(peak, PeakMiB());
         if (!ok) {
             state.SkipWithError(qPrintable(reader->lastError()));
+            return;
+        }
+        // The voxels read must be the phantom's.
+        std::int64_t sum = 0;
+        VData* v = reader->m_pVolume.get();
+        for (std::size_t i = 0, n = v ? v->GetCount() : 0; i < n; ++i)
+            sum += v->GetVoxel(int(i));
+        if (sum != study.storedSum) {
+            state.SkipWithError("the reader read the wrong voxels");
             return;
         }
         state.SetIterationTime(t);

@@ -2,7 +2,9 @@
 // (one volume slice plus 200 line strips) and 400 view-aligned slicing fans of a
 // 512x512x400 volume. Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
+#include "BenchChecks.h"
 #include "platform/gfx/Device.h"
+#include "platform/sys/HeapTuning.h"
 #include "platform/gfx/Effect.h"
 
 #include <QFile>
@@ -28,6 +30,33 @@ struct Env
 };
 
 Env* g_env = nullptr;
+// The layer's pictures, which the bare loops must reproduce.
+std::vector<unsigned char> g_slicePicture, g_slicingPicture;
+
+// Fails the benchmark on a GL error or a picture unlike the reference; with no
+// reference yet the picture becomes it.
+bool CheckFrame(benchmark::State& state, std::vector<unsigned char>& reference)
+{
+    auto* f = g_env->device->gl();
+    const std::string errors = benchcheck::GlErrors(f);
+    if (!errors.empty()) {
+        state.SkipWithError(errors.c_str());
+        return false;
+    }
+    auto px = benchcheck::ReadPixels(f, kSize, kSize);
+    if (!benchcheck::HasContent(px)) {
+        state.SkipWithError("nothing was drawn");
+        return false;
+    }
+    if (reference.empty()) {
+        reference = std::move(px);
+        return true;
+    }
+    const std::string diff = benchcheck::Compare(px, reference, 2, 64);
+    if (!diff.empty())
+        state.SkipWithError(diff.c_str());
+    return diff.empty();
+}
 
 long peakKiB()
 {
@@ -142,6 +171,21 @@ void BM_VolumeUpload(benchmark::State& state)
         g_env->device->gl()->glFinish();
     }
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
+    // One slice read back must hold what was written.
+    auto* f = g_env->device->gl();
+    g_env->device->invalidateBindings();
+    std::vector<float> all(size_t(kSize) * kSize * kDepth);
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    f->glBindTexture(GL_TEXTURE_3D, g_env->volume->glTexture());
+    f->glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_FLOAT, all.data());
+    for (int z : {0, kDepth / 2, kDepth - 1})
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (all[(size_t(z) * kSize + y) * kSize + x] != float((x ^ y ^ z) & 1023))
+                    return state.SkipWithError("texture read back differs from what was written");
+    const std::string errors = benchcheck::GlErrors(f);
+    if (!errors.empty())
+        state.SkipWithError(errors.c_str());
 }
 BENCHMARK(BM_VolumeUpload)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -178,6 +222,7 @@ void BM_SliceViewFrame(benchmark::State& state)
     for (auto _ : state)
         frame();
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
+    CheckFrame(state, g_slicePicture);
 }
 BENCHMARK(BM_SliceViewFrame)->Unit(benchmark::kMillisecond);
 
@@ -207,6 +252,7 @@ void BM_ViewAlignedSlicing400(benchmark::State& state)
     for (auto _ : state)
         frame();
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
+    CheckFrame(state, g_slicingPicture);
 }
 BENCHMARK(BM_ViewAlignedSlicing400)->Unit(benchmark::kMillisecond);
 
@@ -221,6 +267,18 @@ GLuint bareSampler(QOpenGLFunctions_3_3_Core* f)
     f->glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
         f->glSamplerParameteri(s, w, GL_CLAMP_TO_BORDER);
+    return s;
+}
+
+// The legend's sampling: linear, clamped to its end entries.
+GLuint bareLegendSampler(QOpenGLFunctions_3_3_Core* f)
+{
+    GLuint s = 0;
+    f->glGenSamplers(1, &s);
+    f->glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        f->glSamplerParameteri(s, w, GL_CLAMP_TO_EDGE);
     return s;
 }
 
@@ -241,7 +299,8 @@ GLuint bareProgram(QOpenGLFunctions_3_3_Core* f, const char* vs, const char* fs)
 
 const char* kBareVs = R"(#version 330 core
 layout(location=0) in vec3 pos; layout(location=3) in vec3 tex; out vec3 t;
-void main() { t = tex; gl_Position = vec4(pos.x, -pos.y, 2.0 * pos.z - 1.0, 1.0); })";
+// Direct3D's pixel centres, as the layer places them.
+void main() { t = tex; gl_Position = vec4(pos.x + 1.0 / 512.0, -pos.y + 1.0 / 512.0, 2.0 * pos.z - 1.0, 1.0); })";
 const char* kBareVolumeFs = R"(#version 330 core
 in vec3 t; out vec4 o; uniform sampler3D vol; uniform sampler2D lut; uniform vec4 range; uniform float alpha;
 void main() { vec4 c = texture(lut, vec2(clamp((texture(vol, t).r - range.x) * range.z, 0.0, 1.0), 0.5)); o = vec4(c.rgb, c.a * alpha); })";
@@ -256,7 +315,7 @@ void BM_SliceViewFrame_BareGL(benchmark::State& state)
     auto* f = dev.gl();
     dev.makeCurrent();
     const GLuint volProg = bareProgram(f, kBareVs, kBareVolumeFs), lineProg = bareProgram(f, kBareVs, kBareColorFs);
-    const GLuint sampler = bareSampler(f);
+    const GLuint sampler = bareSampler(f), legendSampler = bareLegendSampler(f);
     GLuint vao = 0, vbo = 0;
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);
@@ -280,7 +339,7 @@ void BM_SliceViewFrame_BareGL(benchmark::State& state)
         f->glUniform1f(f->glGetUniformLocation(volProg, "alpha"), 0.3f);
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindSampler(0, sampler);
-        f->glBindSampler(1, 0);
+        f->glBindSampler(1, legendSampler);
         f->glBindTexture(GL_TEXTURE_3D, g_env->volume->glTexture());
         f->glActiveTexture(GL_TEXTURE1);
         f->glBindTexture(GL_TEXTURE_2D, g_env->legend->glTexture());
@@ -304,9 +363,11 @@ void BM_SliceViewFrame_BareGL(benchmark::State& state)
     warmUp(frame);
     for (auto _ : state)
         frame();
+    CheckFrame(state, g_slicePicture);
     f->glDeleteBuffers(1, &vbo);
     f->glDeleteVertexArrays(1, &vao);
     f->glDeleteSamplers(1, &sampler);
+    f->glDeleteSamplers(1, &legendSampler);
     f->glDeleteProgram(volProg);
     f->glDeleteProgram(lineProg);
     dev.reset(); // leave no doubt about the layer's cached GL state
@@ -323,7 +384,7 @@ void BM_ViewAlignedSlicing400_BareGL(benchmark::State& state)
     auto* f = dev.gl();
     dev.makeCurrent();
     const GLuint prog = bareProgram(f, kBareVs, kBareVolumeFs);
-    const GLuint sampler = bareSampler(f);
+    const GLuint sampler = bareSampler(f), legendSampler = bareLegendSampler(f);
     GLuint vao = 0, vbo = 0;
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);
@@ -347,7 +408,7 @@ void BM_ViewAlignedSlicing400_BareGL(benchmark::State& state)
         f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), 0.3f);
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindSampler(0, sampler);
-        f->glBindSampler(1, 0);
+        f->glBindSampler(1, legendSampler);
         f->glBindTexture(GL_TEXTURE_3D, g_env->volume->glTexture());
         f->glActiveTexture(GL_TEXTURE1);
         f->glBindTexture(GL_TEXTURE_2D, g_env->legend->glTexture());
@@ -362,9 +423,11 @@ void BM_ViewAlignedSlicing400_BareGL(benchmark::State& state)
     warmUp(frame);
     for (auto _ : state)
         frame();
+    CheckFrame(state, g_slicingPicture);
     f->glDeleteBuffers(1, &vbo);
     f->glDeleteVertexArrays(1, &vao);
     f->glDeleteSamplers(1, &sampler);
+    f->glDeleteSamplers(1, &legendSampler);
     f->glDeleteProgram(prog);
     dev.reset();
     delete g_env;
@@ -377,6 +440,7 @@ BENCHMARK(BM_ViewAlignedSlicing400_BareGL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    solvane::TuneHeapForRendering(); // as the program does
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     gfx::Device::installDefaultFormat();

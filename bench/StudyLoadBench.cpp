@@ -1,26 +1,41 @@
 // From a study path to the uploaded volume texture for a 512 x 512 x 400
-// 16-bit study, timed in the same iteration as its two parts alone: the
-// reader reading the study and a bare upload of a texture of the same size.
-// SOLVANE_BENCH_SLICES overrides the slice count.
+// 16-bit study, in interleaved rounds with its bare references: a bare
+// 8-thread DCMTK loop reading the pixel data, our reader alone, and a bare
+// glTexImage3D of ready texels in the format the load chose. Every round
+// checks the reader's voxels and the texture read back against the
+// phantom's ground truth. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QTemporaryDir>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "AppMessages.h"
+#include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
 #include "fixtures/DicomPhantom.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
+#include "platform/sys/HeapTuning.h"
 #include "solvaneApp.h"
 
 using solvane::test::DicomPhantom;
@@ -33,35 +48,48 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Hu(int x, int y, int z)
+{
+    const int dx = x - 256, dy = y - 256;
+    return dx * dx + dy * dy < 200 * 200 ? 40.0 + ((x ^ y ^ z) & 255) : -1000.0;
+}
+
 struct Study
 {
     QTemporaryDir root;
-    QString first;
-    int dims[3] = {512, 512, 400};
+    QStringList files;
+    PhantomSpec spec;
+    std::uint64_t storedSum = 0; // ground truth of the reader's voxels
 };
 
 Study& TheStudy()
 {
     static Study study;
     static const bool written = [] {
+        PhantomSpec& spec = study.spec;
+        spec.cols = 512;
+        spec.rows = 512;
+        spec.slices = 400;
         if (const char* env = std::getenv("SOLVANE_BENCH_SLICES"))
-            study.dims[2] = std::max(1, std::atoi(env));
-        PhantomSpec spec;
-        spec.cols = study.dims[0];
-        spec.rows = study.dims[1];
-        spec.slices = study.dims[2];
+            spec.slices = std::max(1, std::atoi(env));
         spec.pixelRepresentation = 0;
         spec.intercept = -1024;
-        spec.hu = [](int x, int y, int z) {
-            const int dx = x - 256, dy = y - 256;
-            return dx * dx + dy * dy < 200 * 200 ? 40.0 + ((x ^ y ^ z) & 255) : -1000.0;
-        };
+        spec.hu = Hu;
         QString error;
-        const QStringList files = DicomPhantom::Write(spec, study.root.filePath("study"), &error);
-        if (files.isEmpty())
+        study.files = DicomPhantom::Write(spec, study.root.filePath("study"), &error);
+        if (study.files.isEmpty())
             std::fprintf(stderr, "writing the study failed: %s\n", qPrintable(error));
-        else
-            study.first = files.first();
+        for (int v : DicomPhantom::ExpectedStored(spec))
+            study.storedSum += std::uint64_t(std::int64_t(v) + 32768);
         return true;
     }();
     (void)written;
@@ -73,106 +101,269 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double PeakMiB()
+double StatusMiB(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
     return 0;
 }
 
-// The reader alone, on a reader of its own.
-double TimeReader(const std::string& path, bool* ok)
+// Bare DCMTK: every file's pixel data into its slice of one buffer, 8 threads.
+double TimeBareDcmtk(const QStringList& files, std::size_t sliceVoxels, std::uint64_t* sum, bool* ok)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<Uint16> volume(sliceVoxels * std::size_t(files.size()));
+    std::atomic<int> next{0};
+    std::atomic<bool> good{true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < files.size(); i = next++) {
+                DcmFileFormat ff;
+                const Uint16* px = nullptr;
+                unsigned long count = 0;
+                if (ff.loadFile(QFile::encodeName(files[i]).constData()).bad()
+                    || ff.getDataset()->findAndGetUint16Array(DCM_PixelData, px, &count).bad() || !px
+                    || count < sliceVoxels) {
+                    good = false;
+                    continue;
+                }
+                std::memcpy(volume.data() + std::size_t(i) * sliceVoxels, px, sliceVoxels * 2);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    const double s = Seconds(std::chrono::steady_clock::now() - t0);
+    std::uint64_t total = 0;
+    for (Uint16 v : volume)
+        total += std::uint64_t(v) + 32768; // unsigned stored values, the same bias as the ground truth
+    *sum = total;
+    *ok = good;
+    return s;
+}
+
+std::uint64_t VoxelSum(DcmtkVolumeReader& reader)
+{
+    std::uint64_t total = 0;
+    VData* v = reader.m_pVolume.get();
+    for (std::size_t i = 0, n = v ? v->GetCount() : 0; i < n; ++i)
+        total += std::uint64_t(std::int64_t(v->GetVoxel(int(i))) + 32768);
+    return total;
+}
+
+// Our reader alone, on a reader of its own; its voxels checked.
+double TimeReader(const std::string& path, std::uint64_t* sum, bool* ok)
 {
     PlainDicomReaderHost host;
     DcmtkVolumeReader reader;
     reader.SetHost(&host);
     const auto t0 = std::chrono::steady_clock::now();
     *ok = reader.readDICOMDIR(path, "", nullptr);
-    return Seconds(std::chrono::steady_clock::now() - t0);
+    const double s = Seconds(std::chrono::steady_clock::now() - t0);
+    *sum = *ok ? VoxelSum(reader) : 0;
+    return s;
 }
 
-// Creating, filling and unlocking an R32F texture of the study's size.
-double TimeBareUpload(gfx::Device& device, const int dims[3], bool* ok)
+struct GlFormat
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    auto tex = device.createVolumeTexture(dims[0], dims[1], dims[2], gfx::FMT_R32F);
-    gfx::LockedBox box;
-    *ok = tex && tex->lockBox(&box, gfx::LOCK_DISCARD);
-    if (!*ok)
-        return 0;
+    GLenum internal, type;
+    int bytes;
+};
+
+bool FormatOf(gfx::Format f, GlFormat* out)
+{
+    switch (f) {
+    case gfx::FMT_R32F: *out = {GL_R32F, GL_FLOAT, 4}; return true;
+    case gfx::FMT_L16: *out = {GL_R16, GL_UNSIGNED_SHORT, 2}; return true;
+    default: return false;
+    }
+}
+
+// Texels of the loaded texture, read back.
+std::vector<unsigned char> ReadBack(gfx::Device& device, gfx::VolumeTexture& tex, const GlFormat& fmt)
+{
+    auto* f = device.gl();
+    device.makeCurrent();
+    device.invalidateBindings();
+    std::vector<unsigned char> texels(std::size_t(tex.width()) * tex.height() * tex.depth() * fmt.bytes);
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    f->glBindTexture(GL_TEXTURE_3D, tex.glTexture());
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    f->glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, fmt.type, texels.data());
+    f->glBindTexture(GL_TEXTURE_3D, 0);
+    return texels;
+}
+
+// The texel value of each phantom voxel: HU + 1024, rows flipped.
+std::string CheckTexels(const std::vector<unsigned char>& texels, const GlFormat& fmt, const int dims[3])
+{
     for (int k = 0; k < dims[2]; ++k)
-        for (int r = 0; r < dims[1]; ++r) {
-            auto* row = reinterpret_cast<float*>(static_cast<unsigned char*>(box.bits)
-                                                 + std::size_t(k) * box.slicePitch + std::size_t(r) * box.rowPitch);
-            for (int i = 0; i < dims[0]; ++i)
-                row[i] = float(i + r + k);
-        }
-    tex->unlockBox();
-    return Seconds(std::chrono::steady_clock::now() - t0);
+        for (int r = 0; r < dims[1]; ++r)
+            for (int i = 0; i < dims[0]; ++i) {
+                const std::size_t at = (std::size_t(k) * dims[1] + r) * dims[0] + i;
+                double got = 0;
+                if (fmt.type == GL_FLOAT) {
+                    float v;
+                    std::memcpy(&v, texels.data() + at * 4, 4);
+                    got = v;
+                } else {
+                    quint16 v;
+                    std::memcpy(&v, texels.data() + at * 2, 2);
+                    got = double(v) - 32768.0; // 16-bit texels hold the value + 32768
+                }
+                const double want = Hu(i, dims[1] - 1 - r, k) + 1024.0;
+                if (got != want) {
+                    char msg[160];
+                    std::snprintf(msg, sizeof msg, "texel (%d, %d, %d) is %g, the phantom says %g", i, r, k, got,
+                                  want);
+                    return msg;
+                }
+            }
+    return {};
+}
+
+// Bare GL: one glTexImage3D of ready texels and a finish.
+double TimeBareUpload(gfx::Device& device, const std::vector<unsigned char>& texels, const GlFormat& fmt,
+                      const int dims[3], bool* ok)
+{
+    auto* f = device.gl();
+    device.makeCurrent();
+    device.invalidateBindings();
+    while (f->glGetError() != GL_NO_ERROR) {}
+    const auto t0 = std::chrono::steady_clock::now();
+    GLuint tex = 0;
+    f->glGenTextures(1, &tex);
+    f->glBindTexture(GL_TEXTURE_3D, tex);
+    f->glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glTexImage3D(GL_TEXTURE_3D, 0, GLint(fmt.internal), dims[0], dims[1], dims[2], 0, GL_RED, fmt.type,
+                    texels.data());
+    f->glFinish();
+    const double s = Seconds(std::chrono::steady_clock::now() - t0);
+    *ok = f->glGetError() == GL_NO_ERROR;
+    f->glBindTexture(GL_TEXTURE_3D, 0);
+    f->glDeleteTextures(1, &tex);
+    return s;
 }
 
 void BM_StudyPathToTexture(benchmark::State& state)
 {
     Study& study = TheStudy();
-    if (study.first.isEmpty()) {
-        state.SkipWithError("study not written");
-        return;
-    }
+    if (study.files.isEmpty())
+        return state.SkipWithError("study not written");
     solvane::test::TempBase base;
+    // The catalogue the load reads after the texture, from this checkout's scripts.
+    const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
+    QDir().mkpath(catalogue);
+    for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"})
+        if (!QFile::copy(QDir(QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/resources/catalogue")).filePath(name),
+                         QDir(catalogue).filePath(name)))
+            return state.SkipWithError("no catalogue scripts to copy");
+    std::vector<QString> messages;
+    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+        messages.push_back(text);
+        return QMessageBox::Ok;
+    });
     solvaneApp app;
     SetApp(&app);
+    struct Reset
+    {
+        ~Reset()
+        {
+            solvane::SetMessageHandler(nullptr);
+            SetApp(nullptr);
+        }
+    } reset;
     app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Gl);
-    if (!app.m_pDevice->isValid()) {
-        SetApp(nullptr);
-        state.SkipWithError("no GL device");
-        return;
-    }
+    if (!app.m_pDevice->isValid())
+        return state.SkipWithError("no GL device");
     for (int i = 0; i < 2; ++i) {
         app.m_pVolume[i] = new solvane::Volume;
         app.m_pCamera[i] = new ViewCamera;
     }
-    const std::string path = QFile::encodeName(study.first).toStdString();
-    double readerSum = 0, uploadSum = 0, loadSum = 0, peak = 0;
+    const int dims[3] = {study.spec.cols, study.spec.rows, study.spec.slices};
+    const std::size_t sliceVoxels = std::size_t(dims[0]) * dims[1];
+    const double volumeMiB = double(sliceVoxels) * dims[2] * 2 / 1048576.0;
+    const std::string path = QFile::encodeName(study.files.first()).toStdString();
+    std::vector<double> bareRead, reader, bareUpload, load, build, peak;
+    double textureMiB = 0;
+    std::vector<unsigned char> texels;
+    GlFormat fmt{};
     for (auto _ : state) {
+        // Rounds interleave the parts so that other load on the machine hits them alike.
         bool ok = false;
-        readerSum += TimeReader(path, &ok);
-        if (ok)
-            uploadSum += TimeBareUpload(*app.m_pDevice, study.dims, &ok);
-        if (!ok) {
-            state.SkipWithError("reader or bare upload failed");
-            break;
-        }
+        std::uint64_t sum = 0;
+        bareRead.push_back(TimeBareDcmtk(study.files, sliceVoxels, &sum, &ok));
+        if (!ok || sum != study.storedSum)
+            return state.SkipWithError("bare DCMTK read the wrong voxels");
+        reader.push_back(TimeReader(path, &sum, &ok));
+        if (!ok || sum != study.storedSum)
+            return state.SkipWithError("the reader read the wrong voxels");
+
+        messages.clear();
+        const double before = StatusMiB("VmRSS:");
         ResetPeak();
         const auto t0 = std::chrono::steady_clock::now();
-        const int loaded = app.LoadStudyPath(study.first);
+        const int loaded = app.LoadStudyPath(study.files.first());
+        app.m_pDevice->gl()->glFinish();
         const double t = Seconds(std::chrono::steady_clock::now() - t0);
-        peak = std::max(peak, PeakMiB());
-        if (loaded != 1 || !app.m_pVolumeTexture) {
-            state.SkipWithError("study load failed");
-            break;
-        }
+        peak.push_back(StatusMiB("VmHWM:") - before);
+        if (!messages.empty())
+            return state.SkipWithError(("the load showed: " + messages.front().toStdString()).c_str());
+        if (loaded != 1 || !app.m_pVolumeTexture)
+            return state.SkipWithError("study load failed");
+        if (app.m_pDevice->gl()->glGetError() != GL_NO_ERROR)
+            return state.SkipWithError("GL error after the load");
+        gfx::VolumeTexture& tex = *app.m_pVolumeTexture;
+        if (tex.width() != dims[0] || tex.height() != dims[1] || tex.depth() != dims[2]
+            || !FormatOf(tex.format(), &fmt))
+            return state.SkipWithError("texture of the wrong size or format");
+        if (VoxelSum(*DcmtkVolumeReader::GetInstance()) != study.storedSum)
+            return state.SkipWithError("the loaded study holds the wrong voxels");
+        texels = ReadBack(*app.m_pDevice, tex, fmt);
+        const std::string wrong = CheckTexels(texels, fmt, dims);
+        if (!wrong.empty())
+            return state.SkipWithError(wrong.c_str());
+        textureMiB = double(texels.size()) / 1048576.0;
+        // The texture part alone, as after a lost device: from the reader's voxels to the texture.
+        const auto t1 = std::chrono::steady_clock::now();
+        if (app.Buildup3DVolumeTexture(nullptr) != 0)
+            return state.SkipWithError("texture rebuild failed");
+        app.m_pDevice->gl()->glFinish();
+        build.push_back(Seconds(std::chrono::steady_clock::now() - t1));
         app.CloseStudy();
         state.SetIterationTime(t);
-        loadSum += t;
+        load.push_back(t);
+
+        bareUpload.push_back(TimeBareUpload(*app.m_pDevice, texels, fmt, dims, &ok));
+        if (!ok)
+            return state.SkipWithError("bare upload failed");
+        std::vector<unsigned char>().swap(texels);
     }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["reader_s"] = readerSum / n;
-    state.counters["upload_s"] = uploadSum / n;
-    state.counters["load_s"] = loadSum / n;
-    state.counters["ratio"] = readerSum + uploadSum > 0 ? loadSum / (readerSum + uploadSum) : 0;
-    state.counters["peak_MiB"] = peak;
-    SetApp(nullptr);
+    const double r = Median(reader), u = Median(bareUpload), l = Median(load);
+    state.counters["bare_dcmtk_s"] = Median(bareRead);
+    state.counters["reader_s"] = r;
+    state.counters["bare_upload_s"] = u;
+    state.counters["load_s"] = l;
+    state.counters["texture_s"] = Median(build);
+    state.counters["ratio"] = r + u > 0 ? l / (r + u) : 0;
+    state.counters["peak_MiB"] = Median(peak);
+    state.counters["volume_MiB"] = volumeMiB;
+    state.counters["texture_MiB"] = textureMiB;
+    state.counters["peak_ratio"] = Median(peak) / (volumeMiB + textureMiB);
 }
 
 } // namespace
 
-BENCHMARK(BM_StudyPathToTexture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StudyPathToTexture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
+    solvane::TuneHeapForRendering(); // as the program does
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -4,8 +4,10 @@
 // /133 runs are the reduced count while a 3D view is dragged.
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
+#include "BenchChecks.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
+#include "platform/sys/HeapTuning.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
 
@@ -125,6 +127,17 @@ void warmUp(F& frame)
         frame();
 }
 
+// A frame that left a GL error or drew nothing measured nothing.
+void CheckFrame(benchmark::State& state)
+{
+    auto* f = g_env->app->m_pDevice->gl();
+    const std::string errors = benchcheck::GlErrors(f);
+    if (!errors.empty())
+        state.SkipWithError(errors.c_str());
+    else if (!benchcheck::HasContent(benchcheck::ReadPixels(f, kSize, kSize)))
+        state.SkipWithError("nothing was drawn");
+}
+
 void BM_RenderVolumeSlicesLit(benchmark::State& state)
 {
     if (!setUp())
@@ -141,6 +154,7 @@ void BM_RenderVolumeSlicesLit(benchmark::State& state)
     warmUp(frame);
     for (auto _ : state)
         frame();
+    CheckFrame(state);
 }
 BENCHMARK(BM_RenderVolumeSlicesLit)->Arg(400)->Arg(400 / 3)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +175,7 @@ void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
     warmUp(frame);
     for (auto _ : state)
         frame();
+    CheckFrame(state);
 }
 BENCHMARK(BM_RenderVolumeSlicesWindowed)->Arg(400)->Unit(benchmark::kMillisecond);
 
@@ -296,6 +311,7 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
     warmUp(frame);
     for (auto _ : state)
         frame();
+    CheckFrame(state);
     state.counters["fans"] = double(fans.size());
     f->glDeleteBuffers(1, &vbo);
     f->glDeleteVertexArrays(1, &vao);
@@ -328,6 +344,7 @@ BENCHMARK(BM_RenderVolumeSlicesWindowed_BareGL)->Arg(400)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    solvane::TuneHeapForRendering(); // as the program does
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Device::installDefaultFormat();

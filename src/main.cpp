@@ -6,6 +6,7 @@
 #include "StartupArgs.h"
 #include "Utils/MainXMLConfigManager.h"
 #include "platform/gfx/Device.h"
+#include "platform/sys/HeapTuning.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SingleInstance.h"
 #include "solvaneApp.h"
@@ -56,6 +57,7 @@ QApplication* GetQApplication() { return g_pQApplication; }
 
 int main(int argc, char* argv[])
 {
+    solvane::TuneHeapForRendering();
     // Every view window and the rendering device share one GL 3.3 core format.
     gfx::Device::installDefaultFormat();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -11,6 +11,9 @@ uniform vec4 CutRange;
 uniform vec4 vecEye;
 uniform vec4 vecLight;
 uniform sampler3D TexVolume;
+// Set by the effect to the bound volume's (scale, zero) so that 16-bit texels read as their values.
+uniform vec2 TexVolumeDecode;
+float volumeAt(vec3 p) { return (texture(TexVolume, p).r - TexVolumeDecode.y) * TexVolumeDecode.x; }
 uniform sampler2D TexLegend;
 uniform float fVolumeAlpha;
 uniform float fWidth;
@@ -41,15 +44,15 @@ in vec3 vTex;
 in vec3 vModel;
 void main()
 {
-    float v = texture(TexVolume, vTex).r;
+    float v = volumeAt(vTex);
     if (CutRange.z != 0.0 && (v < CutRange.x || v > CutRange.y)) discard;
     vec4 c = texture(TexLegend, vec2(clamp((v - Range.x) * Range.z, 0.0, 1.0), 0.5));
     if (c.a <= 0.0) discard;
     // Gradient of the value, in texture space, as the surface normal.
     vec3 d = 1.0 / vec3(textureSize(TexVolume, 0));
-    vec3 g = vec3(texture(TexVolume, vTex + vec3(d.x, 0, 0)).r - texture(TexVolume, vTex - vec3(d.x, 0, 0)).r,
-                  texture(TexVolume, vTex + vec3(0, d.y, 0)).r - texture(TexVolume, vTex - vec3(0, d.y, 0)).r,
-                  texture(TexVolume, vTex + vec3(0, 0, d.z)).r - texture(TexVolume, vTex - vec3(0, 0, d.z)).r);
+    vec3 g = vec3(volumeAt(vTex + vec3(d.x, 0, 0)) - volumeAt(vTex - vec3(d.x, 0, 0)),
+                  volumeAt(vTex + vec3(0, d.y, 0)) - volumeAt(vTex - vec3(0, d.y, 0)),
+                  volumeAt(vTex + vec3(0, 0, d.z)) - volumeAt(vTex - vec3(0, 0, d.z)));
     vec3 rgb = c.rgb;
     float gl = length(g);
     if (gl > 0.0) {

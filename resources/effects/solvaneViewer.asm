@@ -17,10 +17,14 @@ uniform vec4 CutRange;
 uniform vec4 vecEye;
 uniform vec4 vecLight;
 uniform sampler3D TexVolume;
+// Set by the effect to the bound volume's (scale, zero) so that 16-bit texels read as their values.
+uniform vec2 TexVolumeDecode;
+float volumeAt(vec3 p) { return (texture(TexVolume, p).r - TexVolumeDecode.y) * TexVolumeDecode.x; }
 uniform sampler2D TexLegend;
 uniform sampler2D TexColor;
 uniform sampler2D TexStage0;
 uniform float fVolumeAlpha;
+uniform float fVolumeLayers;
 uniform float fWidth;
 uniform float fHeight;
 uniform float fDepth;
@@ -68,6 +72,7 @@ vec3 shade(vec3 base, vec3 n, vec3 eye)
 @default fAmb 0.1
 @default contrast 1
 @default fVolumeAlpha 1
+@default fVolumeLayers 1
 @default LineColor 1 1 1 1
 @default fTotalTexWidth 255
 @default fTotalTexHeight 255
@@ -161,17 +166,19 @@ void main() { vTex = inTex0; gfxEmit(mul(mul(vec4(inPosition, 1.0), TexTransform
 
 @fragment fsVolumeSlice
 in vec3 vTex;
+// fVolumeLayers coinciding layers at once: the coverage of that many blends.
 void main()
 {
-    vec4 c = legendColor(texture(TexVolume, vTex).r);
-    fragColor = vec4(c.rgb, c.a * fVolumeAlpha);
+    vec4 c = legendColor(volumeAt(vTex));
+    float a = c.a * fVolumeAlpha;
+    fragColor = vec4(c.rgb, fVolumeLayers == 1.0 ? a : 1.0 - pow(1.0 - a, fVolumeLayers));
 }
 
 @fragment fsDensity
 in vec3 vTex;
 void main()
 {
-    float v = texture(TexVolume, vTex).r;
+    float v = volumeAt(vTex);
     float u = (v - Range.x) * Range.z;
     if (u < 0.0 || u > 1.0) discard;
     vec4 c = texture(TexLegend, vec2(u, 0.5));
@@ -182,7 +189,7 @@ void main()
 in vec3 vTex;
 void main()
 {
-    float v = texture(TexVolume, vTex).r;
+    float v = volumeAt(vTex);
     if (v < CutRange.x || v > CutRange.y) discard;
     vec4 c = texture(TexLegend, vec2(clamp((v - CutRange.x) * CutRange.z, 0.0, 1.0), 0.5));
     fragColor = vec4(c.rgb, fVolumeAlpha);
@@ -205,7 +212,7 @@ void main() { vTex = inTex0; gfxEmit(toClip(inPosition)); }
 in vec3 vTex;
 void main()
 {
-    vec4 c = legendColor(texture(TexVolume, vTex).r);
+    vec4 c = legendColor(volumeAt(vTex));
     fragColor = vec4(c.rgb, 1.0);
 }
 

@@ -22,7 +22,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -255,8 +261,8 @@ struct UploadGrid
 
 // One texture row from a stored row; the sign and a unit step are known at
 // compile time so that the common case runs as a plain vector loop.
-template <typename T, bool Signed, bool UnitStep>
-void FillRow(const T* row, float* dst, int count, int step, float slope, float offset, float* lo, float* hi)
+template <typename T, bool Signed, bool UnitStep, typename Texel>
+void FillRow(const T* row, Texel* dst, int count, int step, float slope, float offset, float* lo, float* hi)
 {
     using S = std::make_signed_t<T>;
     float low = *lo, high = *hi;
@@ -266,49 +272,170 @@ void FillRow(const T* row, float* dst, int count, int step, float slope, float o
         const float t = TextureValue(v, slope, offset);
         low = std::min(low, t);
         high = std::max(high, t);
-        dst[i] = t;
+        if constexpr (std::is_same_v<Texel, float>)
+            dst[i] = t;
+        else
+            dst[i] = Texel(int(t) + 32768); // integral and saturated: exact in 16 bits
     }
     *lo = low;
     *hi = high;
 }
 
-// Writes the sampled voxels into a locked box: texel (i, r, k) takes voxel
-// (i*s, rows-1-r*s, k*s), so texture row 0 is the slice's last row. Walks the
-// stored volume with its own row length and row count.
-template <typename T, bool Signed>
-void FillBox(const T* data, const UploadGrid& g, float slope, float offset, const gfx::LockedBox& box,
-             QProgressDialog* progress, float* lo, float* hi)
+// Texture rows [first, last) of the slab that starts at texture slice k0,
+// packed into out: texel (i, r, k) takes voxel (i*s, rows-1-r*s, k*s), so
+// texture row 0 is the slice's last row. Walks the stored volume with its own
+// row length and row count.
+template <typename T, bool Signed, typename Texel>
+void FillRows(const T* data, const UploadGrid& g, float slope, float offset, int k0, std::size_t first,
+              std::size_t last, Texel* out, float* lo, float* hi)
 {
     const std::size_t rowLen = std::size_t(g.stored[0]);
     const std::size_t sliceLen = rowLen * std::size_t(g.stored[1]);
     const int s = g.step;
-    const int depth = g.dims[2] * s;
-    for (int k = 0; k < g.dims[2]; ++k) {
-        const int z = k * s;
-        const T* slice = data + std::size_t(z) * sliceLen;
-        auto* dstSlice = static_cast<unsigned char*>(box.bits) + std::size_t(k) * std::size_t(box.slicePitch);
-        for (int r = 0; r < g.dims[1]; ++r) {
-            const int y = g.stored[1] - 1 - r * s;
-            const T* row = slice + std::size_t(y) * rowLen;
-            float* dst = reinterpret_cast<float*>(dstSlice + std::size_t(r) * std::size_t(box.rowPitch));
-            if (s == 1)
-                FillRow<T, Signed, true>(row, dst, g.dims[0], 1, slope, offset, lo, hi);
-            else
-                FillRow<T, Signed, false>(row, dst, g.dims[0], s, slope, offset, lo, hi);
-        }
-        if (progress)
-            progress->setValue(z * 20 / depth + 80);
+    for (std::size_t n = first; n < last; ++n) {
+        const int k = k0 + int(n / std::size_t(g.dims[1]));
+        const int r = int(n % std::size_t(g.dims[1]));
+        const T* row = data + std::size_t(k * s) * sliceLen + std::size_t(g.stored[1] - 1 - r * s) * rowLen;
+        Texel* dst = out + n * std::size_t(g.dims[0]);
+        if (s == 1)
+            FillRow<T, Signed, true>(row, dst, g.dims[0], 1, slope, offset, lo, hi);
+        else
+            FillRow<T, Signed, false>(row, dst, g.dims[0], s, slope, offset, lo, hi);
     }
 }
 
-template <typename T>
-void FillBox(const T* data, bool isSigned, const UploadGrid& g, float slope, float offset, const gfx::LockedBox& box,
-             QProgressDialog* progress, float* lo, float* hi)
+// A few threads that run one job together and wait for each other; the
+// calling thread is worker 0.
+class SlabWorkers
 {
+public:
+    explicit SlabWorkers(int count)
+    {
+        try {
+            for (int i = 1; i < count; ++i)
+                m_threads.emplace_back([this, i] { Loop(i); });
+        } catch (const std::system_error&) {
+            // Fewer threads only make the upload slower.
+        }
+        m_count = int(m_threads.size()) + 1;
+    }
+    ~SlabWorkers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+    int Count() const { return m_count; }
+    void Run(const std::function<void(int)>& job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+            m_pending = m_count - 1;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        job(0);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
+    }
+
+private:
+    void Loop(int index)
+    {
+        unsigned long long seen = 0;
+        for (;;) {
+            const std::function<void(int)>* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_generation != seen; });
+                seen = m_generation;
+                if (m_quit)
+                    return;
+                job = m_job;
+            }
+            (*job)(index);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_pending;
+            }
+            m_done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    int m_count = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_job = nullptr;
+    int m_pending = 0;
+    unsigned long long m_generation = 0;
+    bool m_quit = false;
+};
+
+// Slices converted and written per step: bounds the staging memory to a
+// sliver of the volume while keeping each GL upload large.
+constexpr int kSlabSlices = 16;
+
+// Converts the voxels slab by slab on all cores and writes each slab into the
+// texture; the only staging is one slab. False when a write fails.
+template <typename T, bool Signed, typename Texel>
+bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, gfx::VolumeTexture& tex,
+                 QProgressDialog* progress, float* lo, float* hi)
+{
+    const std::size_t rowTexels = std::size_t(g.dims[0]);
+    const int slab = std::min(kSlabSlices, g.dims[2]);
+    std::vector<Texel> staging(rowTexels * std::size_t(g.dims[1]) * std::size_t(slab));
+    SlabWorkers workers(int(std::max(1u, std::min(16u, std::thread::hardware_concurrency()))));
+    std::vector<float> low(std::size_t(workers.Count()), *lo), high(std::size_t(workers.Count()), *hi);
+    const int depth = g.dims[2] * g.step;
+    for (int k0 = 0; k0 < g.dims[2]; k0 += slab) {
+        const int count = std::min(slab, g.dims[2] - k0);
+        const std::size_t rows = std::size_t(count) * std::size_t(g.dims[1]);
+        workers.Run([&](int w) {
+            const std::size_t n = std::size_t(workers.Count());
+            FillRows<T, Signed>(data, g, slope, offset, k0, rows * std::size_t(w) / n,
+                                rows * std::size_t(w + 1) / n, staging.data(), &low[std::size_t(w)],
+                                &high[std::size_t(w)]);
+        });
+        if (!tex.writeSlices(k0, count, staging.data()))
+            return false;
+        if (progress)
+            for (int k = k0; k < k0 + count; ++k)
+                progress->setValue(k * g.step * 20 / depth + 80);
+    }
+    *lo = *std::min_element(low.begin(), low.end());
+    *hi = *std::max_element(high.begin(), high.end());
+    return true;
+}
+
+template <typename T>
+bool UploadSlabs(const T* data, bool isSigned, const UploadGrid& g, float slope, float offset,
+                 gfx::VolumeTexture& tex, QProgressDialog* progress, float* lo, float* hi)
+{
+    const bool half = tex.format() == gfx::FMT_L16;
     if (isSigned)
-        FillBox<T, true>(data, g, slope, offset, box, progress, lo, hi);
-    else
-        FillBox<T, false>(data, g, slope, offset, box, progress, lo, hi);
+        return half ? UploadSlabs<T, true, quint16>(data, g, slope, offset, tex, progress, lo, hi)
+                    : UploadSlabs<T, true, float>(data, g, slope, offset, tex, progress, lo, hi);
+    return half ? UploadSlabs<T, false, quint16>(data, g, slope, offset, tex, progress, lo, hi)
+                : UploadSlabs<T, false, float>(data, g, slope, offset, tex, progress, lo, hi);
+}
+
+// The texel format for a rescale: 16 bits when every texel value is an
+// integer, which holds when the float slope and offset are integral (products
+// beyond 2^24 are integral floats, and the saturation keeps the range);
+// 32-bit floats for a fractional rescale.
+gfx::Format VolumeFormatFor(double slope, double intercept)
+{
+    const float fSlope = float(slope);
+    const float offset = float(intercept + 1024.0);
+    const auto integral = [](float v) { return std::isfinite(v) && std::trunc(v) == v; };
+    return integral(fSlope) && integral(offset) ? gfx::FMT_L16 : gfx::FMT_R32F;
 }
 
 // The grid of the reader's stored volume, or false when it doesn't fit the voxels.
@@ -329,10 +456,10 @@ bool UploadGridOf(const DcmtkVolumeReader& reader, int sampleStep, UploadGrid* o
     return count == reader.m_pVolume->GetCount();
 }
 
-// Fills a locked box from the reader's voxels; false for a voxel size the
-// volume cannot have.
+// Fills the texture from the reader's voxels; false for a voxel size the
+// volume cannot have or a failed write.
 bool FillFromReader(DcmtkVolumeReader& reader, const UploadGrid& g, double slope, double intercept,
-                    const gfx::LockedBox& box, QProgressDialog* progress, float* lo, float* hi)
+                    gfx::VolumeTexture& tex, QProgressDialog* progress, float* lo, float* hi)
 {
     VData* vol = reader.m_pVolume.get();
     const float fSlope = float(slope);
@@ -340,15 +467,14 @@ bool FillFromReader(DcmtkVolumeReader& reader, const UploadGrid& g, double slope
     const bool isSigned = vol->IsSigned();
     switch (vol->GetBytesPerVoxel()) {
     case 1:
-        FillBox(static_cast<const unsigned char*>(vol->GetData()), isSigned, g, fSlope, offset, box, progress, lo, hi);
-        return true;
+        return UploadSlabs(static_cast<const unsigned char*>(vol->GetData()), isSigned, g, fSlope, offset, tex,
+                           progress, lo, hi);
     case 2:
-        FillBox(static_cast<const unsigned short*>(vol->GetData()), isSigned, g, fSlope, offset, box, progress, lo,
-                hi);
-        return true;
+        return UploadSlabs(static_cast<const unsigned short*>(vol->GetData()), isSigned, g, fSlope, offset, tex,
+                           progress, lo, hi);
     case 4:
-        FillBox(static_cast<const unsigned int*>(vol->GetData()), isSigned, g, fSlope, offset, box, progress, lo, hi);
-        return true;
+        return UploadSlabs(static_cast<const unsigned int*>(vol->GetData()), isSigned, g, fSlope, offset, tex,
+                           progress, lo, hi);
     default: return false;
     }
 }
@@ -945,12 +1071,12 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
 
     if (progress)
         progress->setLabelText(QStringLiteral("HardWare Texture... "));
-    std::unique_ptr<gfx::VolumeTexture> tex =
-        m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
+    const gfx::Format format = VolumeFormatFor(m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept);
+    std::unique_ptr<gfx::VolumeTexture> tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
     if (!tex) {
         // The device has one kind of volume texture; the second try stands
         // in for the software fallback.
-        tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
+        tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
         if (!tex) {
             qDebug() << "Failed Texture Loading !!";
             return solvane::TextureCreateFailed;
@@ -959,17 +1085,14 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
             progress->setLabelText(QStringLiteral("SoftWare Texture... "));
     }
 
-    gfx::LockedBox box;
-    if (!tex->lockBox(&box, gfx::LOCK_DISCARD)) {
+    // Written slab by slab straight from the reader's voxels; a write that
+    // fails drops the texture and leaves the window range as it was.
+    float lo = 0.0f, hi = 0.0f;
+    if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, progress, &lo,
+                        &hi)) {
         qDebug() << "error";
         return solvane::TextureLockFailed;
     }
-    float lo = 0.0f, hi = 0.0f;
-    const bool filled = FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, box,
-                                       progress, &lo, &hi);
-    tex->unlockBox();
-    if (!filled)
-        return solvane::TextureNoVolume;
     m_volumeInfo.m_nMinVoxel = int(lo);
     m_volumeInfo.m_nMaxVoxel = int(hi);
     m_pVolumeTexture = std::move(tex);
@@ -983,21 +1106,16 @@ long solvaneApp::BuildAuxVolumeTexture()
     UploadGrid g{};
     if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g))
         return solvane::TextureNoVolume;
-    std::unique_ptr<gfx::VolumeTexture> tex =
-        m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], gfx::FMT_R32F);
+    // The sculpted view draws from this texture in place of the volume
+    // texture, so it starts as the same volume in the same format.
+    std::unique_ptr<gfx::VolumeTexture> tex = m_pDevice->createVolumeTexture(
+        g.dims[0], g.dims[1], g.dims[2], VolumeFormatFor(m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept));
     if (!tex)
         return solvane::TextureCreateFailed;
-    // The sculpted view draws from this texture in place of the volume
-    // texture, so it starts as the same volume.
-    gfx::LockedBox box;
-    if (!tex->lockBox(&box, gfx::LOCK_DISCARD))
-        return solvane::TextureLockFailed;
     float lo = 0.0f, hi = 0.0f;
-    const bool filled = FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, box,
-                                       nullptr, &lo, &hi);
-    tex->unlockBox();
-    if (!filled)
-        return solvane::TextureNoVolume;
+    if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, nullptr, &lo,
+                        &hi))
+        return solvane::TextureLockFailed;
     m_pSculptTexture = std::move(tex);
     return 0;
 }

@@ -42,14 +42,20 @@ bool drawSlab(Volume& volume, SliceRenderer renderer, int viewCode, const Vec3 c
     const VoxelGrid grid = volume.StudyVoxelGrid();
     const Vec3 n = SlabStep(corners, slab.step);
     SliceVertex* quad = volume.m_sliceQuads[slot];
-    for (int i = 0; i < slab.count; ++i) {
+    // Layers that all sample the slice itself are one quad whose pass blends
+    // it as often as the slab has layers, at a fifth of the fill cost.
+    const bool coincide = slab.step == 0.0f;
+    const int draws = coincide ? 1 : slab.count;
+    fx->setFloat("fVolumeLayers", coincide ? float(slab.count) : 1.0f);
+    fx->begin(nullptr, 0);
+    fx->beginPass(0);
+    for (int i = 0; i < draws; ++i) {
         FillSliceQuad(quad, corners, n, slab.depths[i], grid);
-        fx->begin(nullptr, 0);
-        fx->beginPass(0);
         dev.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(SliceVertex)));
-        fx->endPass();
-        fx->end();
     }
+    fx->endPass();
+    fx->end();
+    fx->setFloat("fVolumeLayers", 1.0f); // the other passes of the shader draw single layers
     return true;
 }
 

@@ -30,16 +30,17 @@ const Probe kProbes[] = {
     {133, 61, 140, 2500}, // enamel
 };
 
-// The volume texture's value at voxel (x, y, z); texture rows run against the image rows.
+// The value the volume texture holds for voxel (x, y, z); texture rows run
+// against the image rows, and 16-bit texels hold the value + 32768.
 float texel(gfx::VolumeTexture* tex, int x, int y, int z)
 {
     gfx::LockedBox box;
     if (!tex->lockBox(&box, gfx::LOCK_READONLY))
         return -99999;
-    const auto* row = reinterpret_cast<const float*>(static_cast<const unsigned char*>(box.bits)
-                                                     + std::size_t(z) * box.slicePitch
-                                                     + std::size_t(kSize - 1 - y) * box.rowPitch);
-    const float v = row[x];
+    const auto* row = static_cast<const unsigned char*>(box.bits) + std::size_t(z) * box.slicePitch
+                      + std::size_t(kSize - 1 - y) * box.rowPitch;
+    const float v = tex->format() == gfx::FMT_L16 ? float(reinterpret_cast<const quint16*>(row)[x]) - 32768.0f
+                                                   : reinterpret_cast<const float*>(row)[x];
     tex->unlockBox();
     return v;
 }

@@ -3,6 +3,8 @@
 // geometry and renderers.
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -29,6 +31,16 @@ struct TextureCase
     bool crop;
 };
 
+// The value texel n of a locked box stands for: 16-bit texels hold it plus 32768.
+double TexelValue(const gfx::VolumeTexture& tex, const gfx::LockedBox& box, int i, int r, int k)
+{
+    const unsigned char* row =
+        static_cast<const unsigned char*>(box.bits) + std::size_t(k) * box.slicePitch + std::size_t(r) * box.rowPitch;
+    if (tex.format() == gfx::FMT_L16)
+        return double(reinterpret_cast<const quint16*>(row)[i]) - 32768.0;
+    return reinterpret_cast<const float*>(row)[i];
+}
+
 // Reads the texture back and compares every texel with the value the stored
 // voxel should give; also returns the lowest and highest expected value.
 void CheckTexels(gfx::VolumeTexture* tex, const PhantomSpec& spec, const DcmtkVolumeReader::CropRanges& c,
@@ -51,11 +63,9 @@ void CheckTexels(gfx::VolumeTexture* tex, const PhantomSpec& spec, const DcmtkVo
                 const double want = std::clamp(v * spec.slope + spec.intercept + 1024.0, -32768.0, 32767.0);
                 *lo = std::min(*lo, float(want));
                 *hi = std::max(*hi, float(want));
-                const auto* row = reinterpret_cast<const float*>(static_cast<const unsigned char*>(box.bits)
-                                                                 + std::size_t(k) * box.slicePitch
-                                                                 + std::size_t(r) * box.rowPitch);
-                if (row[i] != float(want) && ++mismatches <= 5)
-                    ADD_FAILURE() << "texel (" << i << ", " << r << ", " << k << "): " << row[i] << " want " << want;
+                const double got = TexelValue(*tex, box, i, r, k);
+                if (got != double(float(want)) && ++mismatches <= 5)
+                    ADD_FAILURE() << "texel (" << i << ", " << r << ", " << k << "): " << got << " want " << want;
             }
     tex->unlockBox();
     EXPECT_EQ(mismatches, 0);
@@ -120,7 +130,9 @@ TEST_P(StudyTexture, TexelsAndGridMatchThePhantom)
 
     gfx::VolumeTexture* tex = env.app.m_pVolumeTexture.get();
     ASSERT_NE(tex, nullptr);
-    EXPECT_EQ(tex->format(), gfx::FMT_R32F);
+    // 16 bits hold every value of an integral rescale exactly; a fractional one keeps floats.
+    const bool integral = std::trunc(tc.slope) == tc.slope && std::trunc(tc.intercept) == tc.intercept;
+    EXPECT_EQ(tex->format(), integral ? gfx::FMT_L16 : gfx::FMT_R32F);
     EXPECT_EQ(tex->width(), vi.dims[0]);
     EXPECT_EQ(tex->height(), vi.dims[1]);
     EXPECT_EQ(tex->depth(), vi.dims[2]);
@@ -140,6 +152,101 @@ INSTANTIATE_TEST_SUITE_P(
                       TextureCase{"Cropped", 16, 0, 1.0, -1024.0, false, true},
                       TextureCase{"CroppedAndHalved", 16, 1, 1.0, 0.0, true, true}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+struct AllValuesCase
+{
+    const char* name;
+    int bitsStored;
+    int pixelRepresentation;
+    double intercept;
+    int cols, rows; // cols * rows * 2 slices hold every stored value once
+};
+
+class StudyTextureAllValues : public ::testing::TestWithParam<AllValuesCase>
+{
+};
+
+// Every value the stored bits can hold reaches the 16-bit texture as the
+// value the views expect, saturation included.
+TEST_P(StudyTextureAllValues, EveryStoredValueIsExact)
+{
+    const AllValuesCase& tc = GetParam();
+    StudyEnv env;
+    ASSERT_TRUE(env.deviceValid());
+    QTemporaryDir root;
+    PhantomSpec spec;
+    spec.cols = tc.cols;
+    spec.rows = tc.rows;
+    spec.slices = 2;
+    spec.bitsStored = tc.bitsStored;
+    spec.pixelRepresentation = tc.pixelRepresentation;
+    spec.intercept = tc.intercept;
+    const int lowest = tc.pixelRepresentation ? -(1 << (tc.bitsStored - 1)) : 0;
+    spec.hu = [&](int x, int y, int z) {
+        return double(lowest + x + y * tc.cols + z * tc.cols * tc.rows) + tc.intercept;
+    };
+    const std::vector<int> stored = DicomPhantom::ExpectedStored(spec);
+    ASSERT_EQ(*std::min_element(stored.begin(), stored.end()), lowest);
+    ASSERT_EQ(*std::max_element(stored.begin(), stored.end()), lowest + (1 << tc.bitsStored) - 1);
+    ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, "all", spec)), 1);
+    gfx::VolumeTexture* tex = env.app.m_pVolumeTexture.get();
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->format(), gfx::FMT_L16);
+    const DcmtkVolumeReader::CropRanges c{{0, spec.cols}, {0, spec.rows}, {0, spec.slices}};
+    float lo = 0, hi = 0;
+    CheckTexels(tex, spec, c, 1, env.app.m_volumeInfo.dims, &lo, &hi);
+    EXPECT_EQ(env.app.m_volumeInfo.m_nMinVoxel, int(lo));
+    EXPECT_EQ(env.app.m_volumeInfo.m_nMaxVoxel, int(hi));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phantoms, StudyTextureAllValues,
+                         ::testing::Values(AllValuesCase{"Signed12", 12, 1, -1024.0, 64, 32},
+                                           AllValuesCase{"Unsigned12", 12, 0, -1024.0, 64, 32},
+                                           AllValuesCase{"Signed16", 16, 1, 0.0, 256, 128},
+                                           AllValuesCase{"Unsigned16", 16, 0, -1024.0, 256, 128}),
+                         [](const ::testing::TestParamInfo<AllValuesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A device lost while the slabs are written: the upload fails, leaves no
+// texture and keeps the window range; the rebuild afterwards succeeds.
+TEST(StudyTextureValues, UploadFailingMidwayLeavesNoTexture)
+{
+    StudyEnv env;
+    ASSERT_TRUE(env.deviceValid());
+    QTemporaryDir root;
+    PhantomSpec spec;
+    spec.cols = spec.rows = 8;
+    spec.slices = 40; // several slabs
+    ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, "mid", spec)), 1);
+    ASSERT_NE(env.app.m_pVolumeTexture, nullptr);
+    const int lo = env.app.m_volumeInfo.m_nMinVoxel, hi = env.app.m_volumeInfo.m_nMaxVoxel;
+    env.app.m_volumeInfo.m_nMinVoxel = -7;
+    env.app.m_volumeInfo.m_nMaxVoxel = 7;
+
+    QProgressDialog progress;
+    progress.setRange(0, 100);
+    QProgressBar* bar = progress.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    int lostAt = -1;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 80 && lostAt < 0) {
+            lostAt = v;
+            env.app.m_pDevice->reset();
+        }
+    });
+    EXPECT_NE(env.app.Buildup3DVolumeTexture(&progress), 0);
+    EXPECT_GT(lostAt, 80);
+    EXPECT_LT(lostAt, 99); // midway, not after the last slab
+    EXPECT_EQ(env.app.m_pVolumeTexture, nullptr);
+    EXPECT_EQ(env.app.m_volumeInfo.m_nMinVoxel, -7);
+    EXPECT_EQ(env.app.m_volumeInfo.m_nMaxVoxel, 7);
+
+    EXPECT_EQ(env.app.Buildup3DVolumeTexture(nullptr), 0);
+    EXPECT_NE(env.app.m_pVolumeTexture, nullptr);
+    EXPECT_EQ(env.app.m_volumeInfo.m_nMinVoxel, lo);
+    EXPECT_EQ(env.app.m_volumeInfo.m_nMaxVoxel, hi);
+}
 
 // Values past the signed 16-bit range saturate instead of wrapping, and the
 // window range follows what the texture holds.
@@ -162,10 +269,9 @@ TEST(StudyTextureValues, SaturatesToSigned16Bit)
     ASSERT_NE(tex, nullptr);
     gfx::LockedBox box;
     ASSERT_TRUE(tex->lockBox(&box, gfx::LOCK_READONLY));
-    const auto* texels = static_cast<const float*>(box.bits);
-    EXPECT_EQ(texels[0], 32767.0f);
-    EXPECT_EQ(texels[1], -32768.0f);
-    EXPECT_EQ(texels[2], 1034.0f);
+    EXPECT_EQ(TexelValue(*tex, box, 0, 0, 0), 32767.0);
+    EXPECT_EQ(TexelValue(*tex, box, 1, 0, 0), -32768.0);
+    EXPECT_EQ(TexelValue(*tex, box, 2, 0, 0), 1034.0);
     tex->unlockBox();
     EXPECT_EQ(env.app.m_volumeInfo.m_nMinVoxel, -32768);
     EXPECT_EQ(env.app.m_volumeInfo.m_nMaxVoxel, 32767);
@@ -204,13 +310,14 @@ TEST(StudyTextureValues, SculptureTextureHoldsTheVolume)
     ASSERT_NE(aux, nullptr);
     EXPECT_EQ(aux->width(), vol->width());
     EXPECT_EQ(aux->depth(), vol->depth());
-    std::vector<float> volTexels(std::size_t(5 * 4 * 3));
+    EXPECT_EQ(aux->format(), vol->format());
+    std::vector<unsigned char> volTexels(std::size_t(5 * 4 * 3 * gfx::bytesPerPixel(vol->format())));
     gfx::LockedBox box;
     ASSERT_TRUE(vol->lockBox(&box, gfx::LOCK_READONLY));
-    std::memcpy(volTexels.data(), box.bits, volTexels.size() * sizeof(float));
+    std::memcpy(volTexels.data(), box.bits, volTexels.size());
     vol->unlockBox();
     ASSERT_TRUE(aux->lockBox(&box, gfx::LOCK_READONLY));
-    EXPECT_EQ(std::memcmp(volTexels.data(), box.bits, volTexels.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(volTexels.data(), box.bits, volTexels.size()), 0);
     aux->unlockBox();
 
     env.app.m_bSculptActive = 1;

@@ -160,17 +160,24 @@ TEST(VolumeSlices, MprSliceDrawsFiveQuadsThroughVolumePassZero)
     // The axial view's slot holds the last quad.
     EXPECT_NEAR(volume.m_sliceQuads[0][0].m_vTex.z, 0.495f, 1e-6);
 
-    // Slab 0: five identical quads on the slice.
+    for (const Record* r : d)
+        EXPECT_EQ(r->params.at("fVolumeLayers"), std::vector<float>{1.0f});
+
+    // Slab 0: the five layers coincide on the slice and go as one quad that
+    // blends as five.
     s.app.m_pDevice->clearRecords();
     s.app.m_nSliceThickness = 0;
     ASSERT_TRUE(volume.DrawMprSlice(2, s.corners, 100));
     const auto flat = draws(*s.app.m_pDevice);
-    ASSERT_EQ(flat.size(), 5u);
-    for (const Record* r : flat) {
-        EXPECT_EQ(r->vertices, flat[0]->vertices);
-        EXPECT_EQ(vertices(*r)[0].m_vTex.z, 0.5f);
-        EXPECT_EQ(r->params.at("Range")[2], 0.0005f);
-    }
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(vertices(*flat[0])[0].m_vTex.z, 0.5f);
+    EXPECT_EQ(flat[0]->params.at("Range")[2], 0.0005f);
+    EXPECT_EQ(flat[0]->params.at("fVolumeAlpha"), std::vector<float>{0.3f});
+    EXPECT_EQ(flat[0]->params.at("fVolumeLayers"), std::vector<float>{5.0f});
+    // The other passes of the shader draw single layers again.
+    float layers = 0;
+    ASSERT_TRUE(s.app.m_pResources.effect(ResourceTable::GeneralEffect)->getFloat("fVolumeLayers", &layers));
+    EXPECT_EQ(layers, 1.0f);
 }
 
 TEST(VolumeSlices, WidestSlabOfEachRendererDrawsTenFaintQuads)

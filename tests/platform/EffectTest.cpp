@@ -158,3 +158,83 @@ TEST_F(GlTest, DefaultCullingDropsCounterClockwiseTrianglesAsSeenOnScreen)
     EXPECT_EQ(rb.at(3, 3).r, 255);
     EXPECT_EQ(rb.at(29, 29).r, 0);
 }
+
+// A shader reading a volume through its decoding pair gets the value each
+// texel was written for, in 16 bits as in floats, and 0 outside the volume.
+TEST_F(GlTest, VolumeTexelsReadAsTheirValuesInEveryFormat)
+{
+    const char* src = R"(
+@common
+uniform sampler3D TexVolume;
+uniform vec2 TexVolumeDecode;
+uniform float fDepth;
+@vertex vs
+void main() { gfxEmit(vec4(inPosition, 1.0)); }
+@fragment fs
+void main()
+{
+    // The texel centre under this pixel; its value + 32768 as two bytes, the
+    // distance to the nearest integer in blue.
+    vec3 p = vec3(floor(gl_FragCoord.xy) + 0.5, fDepth + 0.5) / vec3(textureSize(TexVolume, 0));
+    float v = (texture(TexVolume, p).r - TexVolumeDecode.y) * TexVolumeDecode.x;
+    float u = floor(v + 0.5) + 32768.0;
+    float hi = floor(u / 256.0);
+    fragColor = vec4(hi / 255.0, (u - hi * 256.0) / 255.0, abs(v - floor(v + 0.5)), 1.0);
+}
+@sampler TexVolume filter=point address=border
+@technique T
+@pass 0 vertex=vs fragment=fs
+)";
+    QString err;
+    auto fx = Effect::createFromMemory(s_device, src, &err);
+    ASSERT_TRUE(fx) << err.toStdString();
+    // Every signed 16-bit value once: texel (x, y, z) holds -32768 + x + 256 y + 32768 z.
+    const int w = 256, h = 128, d = 2;
+    std::vector<quint16> half(std::size_t(w) * h * d);
+    std::vector<float> full(half.size());
+    for (std::size_t i = 0; i < half.size(); ++i) {
+        half[i] = quint16(i);
+        full[i] = float(int(i) - 32768);
+    }
+    auto vol16 = s_device->createVolumeTexture(w, h, d, FMT_L16);
+    auto vol32 = s_device->createVolumeTexture(w, h, d, FMT_R32F);
+    ASSERT_TRUE(vol16 && vol32);
+    ASSERT_TRUE(vol16->writeSlices(0, 1, half.data()));
+    ASSERT_TRUE(vol16->writeSlices(1, 1, half.data() + std::size_t(w) * h));
+    ASSERT_TRUE(vol32->writeSlices(0, 2, full.data()));
+    EXPECT_FALSE(vol32->writeSlices(1, 2, full.data())); // past the last slice
+    LockedBox box;
+    ASSERT_TRUE(vol16->lockBox(&box, LOCK_READONLY));
+    EXPECT_EQ(std::memcmp(box.bits, half.data(), half.size() * 2), 0);
+    vol16->unlockBox();
+
+    ViewWidget view(w, h + 2); // two rows below the volume
+    for (VolumeTexture* vol : {vol16.get(), vol32.get()}) {
+        SCOPED_TRACE(vol->format() == FMT_L16 ? "16-bit" : "float");
+        fx->setTexture("TexVolume", vol);
+        for (int z = 0; z < d; ++z) {
+            auto sc = begin(view);
+            ASSERT_TRUE(sc);
+            fx->setFloat("fDepth", float(z));
+            const Vec3 quad[4] = {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+            s_device->setFVF(FVF_XYZ);
+            fx->begin(nullptr, 0);
+            fx->beginPass(0);
+            ASSERT_TRUE(s_device->drawPrimitiveUP(PT_TRIANGLEFAN, 2, quad, 12));
+            fx->endPass();
+            fx->end();
+            const Readback rb = readBack(*s_device, *sc);
+            int wrong = 0;
+            for (int y = 0; y < h + 2; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Pixel p = rb.at(x, y);
+                    const int want = y < h ? x + w * y + w * h * z : 32768;
+                    if ((p.r * 256 + p.g != want || p.b != 0) && ++wrong <= 5)
+                        ADD_FAILURE() << "(" << x << ", " << y << ", " << z << ") reads " << p.r * 256 + p.g - 32768
+                                      << " off by " << p.b << "/255, want " << want - 32768;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    fx->setTexture("TexVolume", nullptr);
+}

@@ -13,11 +13,27 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace gfx {
 
 namespace {
+
+struct TexelFormat
+{
+    GLenum internal, format, type;
+};
+
+// The GL form of a volume texture's format.
+TexelFormat texelFormat(Format f)
+{
+    switch (f) {
+    case FMT_R32F: return {GL_R32F, GL_RED, GL_FLOAT};
+    case FMT_L16: return {GL_R16, GL_RED, GL_UNSIGNED_SHORT};
+    default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    }
+}
 
 int vertexCount(PrimitiveType t, int prims)
 {
@@ -190,10 +206,32 @@ bool VolumeTexture::create()
     f->glGenTextures(1, &m_tex);
     f->glBindTexture(GL_TEXTURE_3D, m_tex);
     f->glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (m_format == FMT_R32F)
-        f->glTexImage3D(GL_TEXTURE_3D, 0, GL_R32F, m_w, m_h, m_d, 0, GL_RED, GL_FLOAT, nullptr);
-    else
-        f->glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, m_w, m_h, m_d, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    const TexelFormat t = texelFormat(m_format);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glTexImage3D(GL_TEXTURE_3D, 0, GLint(t.internal), m_w, m_h, m_d, 0, t.format, t.type, nullptr);
+    return f->glGetError() == GL_NO_ERROR;
+}
+
+bool VolumeTexture::writeSlices(int firstSlice, int count, const void* texels)
+{
+    if (m_locked || !texels || firstSlice < 0 || count <= 0 || firstSlice + count > m_d || !alive())
+        return false;
+    const size_t slice = size_t(m_w) * m_h * bytesPerPixel(m_format);
+    if (m_device->isRecording()) {
+        std::memcpy(m_cpu.data() + size_t(firstSlice) * slice, texels, slice * size_t(count));
+        return true;
+    }
+    if (!m_device->makeCurrent())
+        return false;
+    auto* f = m_device->gl();
+    while (f->glGetError() != GL_NO_ERROR) {}
+    m_device->invalidateBindings();
+    const TexelFormat t = texelFormat(m_format);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glBindTexture(GL_TEXTURE_3D, m_tex);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, firstSlice, m_w, m_h, count, t.format, t.type, texels);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return f->glGetError() == GL_NO_ERROR;
 }
 
@@ -228,11 +266,10 @@ bool VolumeTexture::lockBox(LockedBox* out, quint32 flags)
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_pbo);
         f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         f->glBindTexture(GL_TEXTURE_3D, m_tex);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        const TexelFormat t = texelFormat(m_format);
+        f->glGetTexImage(GL_TEXTURE_3D, 0, t.format, t.type, nullptr);
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        if (m_format == FMT_R32F)
-            f->glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_FLOAT, nullptr);
-        else
-            f->glGetTexImage(GL_TEXTURE_3D, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_pbo);
     }
@@ -263,11 +300,10 @@ bool VolumeTexture::unlockBox()
     if (!m_readOnlyLock) {
         m_device->invalidateBindings();
         f->glBindTexture(GL_TEXTURE_3D, m_tex);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const TexelFormat t = texelFormat(m_format);
+        f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, t.format, t.type, nullptr);
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (m_format == FMT_R32F)
-            f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, GL_RED, GL_FLOAT, nullptr);
-        else
-            f->glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, m_w, m_h, m_d, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     }
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     f->glDeleteBuffers(1, &m_pbo);
@@ -448,6 +484,7 @@ bool Device::createContext()
     m_enabledAttribs = 0;
     m_appliedStates.clear();
     m_preludeVersions.clear();
+    m_overlayUniforms = OverlayUniforms{};
     invalidateBindings();
 
     static const char* overlayVs = R"(
@@ -838,9 +875,15 @@ void Device::registerTexture(const BaseTexture* t, bool live)
 
 void Device::record(Record r) { m_records.push_back(std::move(r)); }
 
-void Device::applyRenderStates()
+void Device::applyRenderStates(const std::pair<RenderStateType, quint32>* overrides, int overrideCount)
 {
     auto* f = m_gl;
+    auto getRenderState = [&](RenderStateType s) {
+        for (int i = 0; i < overrideCount; ++i)
+            if (overrides[i].first == s)
+                return overrides[i].second;
+        return this->getRenderState(s);
+    };
     auto changed = [&](int s) {
         auto it = m_appliedStates.find(s);
         const quint32 v = getRenderState(RenderStateType(s));
@@ -1152,7 +1195,8 @@ std::unique_ptr<Texture2D> Device::createTexture(int width, int height, Format f
 
 std::unique_ptr<VolumeTexture> Device::createVolumeTexture(int width, int height, int depth, Format format)
 {
-    if (width <= 0 || height <= 0 || depth <= 0 || (format != FMT_R32F && format != FMT_A8R8G8B8))
+    if (width <= 0 || height <= 0 || depth <= 0
+        || (format != FMT_R32F && format != FMT_L16 && format != FMT_A8R8G8B8))
         return nullptr;
     if (!m_valid || !makeCurrent())
         return nullptr;
@@ -1206,23 +1250,37 @@ bool Device::drawOverlay(PrimitiveType type, int primitiveCount, const void* ver
     if (m_mode == Mode::Recording || n <= 0 || !m_target || !makeCurrent())
         return false;
     auto* f = m_gl;
-    // On top of everything, blended, unclipped; the device's own states come back at the next draw.
-    f->glDisable(GL_DEPTH_TEST);
-    f->glDepthMask(GL_FALSE);
-    f->glEnable(GL_BLEND);
-    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    f->glDisable(GL_CULL_FACE);
-    for (int i = 0; i < 6; ++i)
-        f->glDisable(GL_CLIP_DISTANCE0 + i);
-    m_appliedStates.clear();
+    // On top of everything, blended, unclipped. Only what differs from the
+    // context's state is sent: every re-sent state or uniform makes the
+    // driver copy its state for the draw, which costs more than the draw.
+    const std::pair<RenderStateType, quint32> overlayStates[] = {
+        {RS_ZENABLE, 0}, {RS_ZWRITEENABLE, 0}, {RS_ALPHABLENDENABLE, 1}, {RS_SRCBLEND, BLEND_SRCALPHA},
+        {RS_DESTBLEND, BLEND_INVSRCALPHA}, {RS_CULLMODE, CULL_NONE}, {RS_CLIPPLANEENABLE, 0}};
+    applyRenderStates(overlayStates, int(std::size(overlayStates)));
     useProgram(m_overlayProgram);
-    uploadPreludeUniforms(m_overlayProgram);
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "gfxClipMask"), 0);
-    m_preludeVersions[m_overlayProgram].first = 0;
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayMode"), mode);
-    f->glUniform1ui(f->glGetUniformLocation(m_overlayProgram, "overlayPattern"), pattern);
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayAntialias"), antialias ? 1 : 0);
-    f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayTex"), 0);
+    OverlayUniforms& u = m_overlayUniforms;
+    if (u.program != m_overlayProgram) {
+        u = OverlayUniforms{};
+        u.program = m_overlayProgram;
+        u.mode = f->glGetUniformLocation(m_overlayProgram, "overlayMode");
+        u.pattern = f->glGetUniformLocation(m_overlayProgram, "overlayPattern");
+        u.antialias = f->glGetUniformLocation(m_overlayProgram, "overlayAntialias");
+        u.pixelShift = f->glGetUniformLocation(m_overlayProgram, "gfxPixelShift");
+        f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "gfxClipMask"), 0);
+        f->glUniform1i(f->glGetUniformLocation(m_overlayProgram, "overlayTex"), 0);
+    }
+    if (u.viewportVersion != m_viewportVersion) {
+        f->glUniform2f(u.pixelShift, 1.0f / m_vpW, 1.0f / m_vpH);
+        u.viewportVersion = m_viewportVersion;
+    }
+    if (u.lastMode != mode)
+        f->glUniform1i(u.mode, u.lastMode = mode);
+    if (!u.patternSet || u.lastPattern != pattern) {
+        f->glUniform1ui(u.pattern, u.lastPattern = pattern);
+        u.patternSet = true;
+    }
+    if (u.lastAntialias != int(antialias))
+        f->glUniform1i(u.antialias, u.lastAntialias = int(antialias));
     bindTextureUnit(0, GL_TEXTURE_2D, texture, 0);
     Layout l;
     l.attrs = {{0, 3, GL_FLOAT, false, 0}, {2, GL_BGRA, GL_UNSIGNED_BYTE, true, 12}, {3, 2, GL_FLOAT, false, 16}};

@@ -125,6 +125,14 @@ public:
     int depth() const { return m_d; }
     bool lockBox(LockedBox* out, quint32 flags = 0);
     bool unlockBox();
+    // Writes `count` whole slices from `firstSlice` on, tightly packed in the
+    // texture's format, straight from the caller's memory: no transfer buffer
+    // of the whole volume. False on a dead device or a GL error.
+    bool writeSlices(int firstSlice, int count, const void* texels);
+    // What a shader sampling this texture reads, as a value the texels stand
+    // for: value = (sampled - zero) * scale. FMT_L16 holds value + 32768.
+    float valueScale() const { return m_format == FMT_L16 ? 65535.0f : 1.0f; }
+    float valueZero() const { return m_format == FMT_L16 ? float(32768.0 / 65535.0) : 0.0f; }
 
 private:
     friend class Device;
@@ -331,7 +339,8 @@ private:
     bool createContext();
     void destroyContext();
     bool prepareDraw(Record* rec);
-    void applyRenderStates();
+    // Sends the states that differ from the context's; overrides stand in for the device's values.
+    void applyRenderStates(const std::pair<RenderStateType, quint32>* overrides = nullptr, int overrideCount = 0);
     void bindLayout(const Layout& l, unsigned buffer, size_t baseOffset, int stride);
     size_t streamUpload(unsigned& buf, size_t& cap, size_t& off, unsigned target, const void* data, size_t bytes);
     bool recordDraw(PrimitiveType type, int count, const void* verts, int nverts, int stride, const void* idx,
@@ -350,6 +359,17 @@ private:
     unsigned m_streamVbo = 0, m_streamIbo = 0;
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
+    // What the overlay program's uniforms hold, so that a draw sends only changes.
+    struct OverlayUniforms
+    {
+        unsigned program = 0;
+        int mode = -1, pattern = -1, antialias = -1, pixelShift = -1;
+        quint64 viewportVersion = 0;
+        int lastMode = -1, lastAntialias = -1;
+        quint32 lastPattern = 0;
+        bool patternSet = false;
+    };
+    OverlayUniforms m_overlayUniforms;
 
     std::map<int, quint32> m_states;
     std::map<int, quint32> m_appliedStates;

@@ -283,6 +283,16 @@ bool Effect::parse(const QByteArray& src, QString* errors)
         for (int k = 0; k < vals.size() && k < int(m_params[idx].data.size()); ++k)
             m_params[idx].data[k] = vals[k].toFloat();
     }
+    // A volume sampler's decoding pair, when the effect declares one.
+    for (size_t i = 0; i < m_params.size(); ++i) {
+        if (m_params[i].type != PType::Sampler3D)
+            continue;
+        const int d = findParam((m_paramNames[i] + QLatin1String("Decode")).toUtf8().constData());
+        if (d >= 0 && m_params[size_t(d)].type == PType::Float && m_params[size_t(d)].data.size() == 2) {
+            m_params[i].decode = d;
+            m_params[size_t(d)].data = {1.f, 0.f};
+        }
+    }
     if (m_techniques.empty()) {
         *errors = QStringLiteral("no technique");
         return false;
@@ -433,9 +443,11 @@ unsigned Effect::currentProgram() const
     return m_programs[size_t(p.program)].id;
 }
 
-unsigned Effect::samplerObject(bool linear, unsigned address)
+unsigned Effect::samplerObject(bool linear, unsigned address, float border)
 {
-    const unsigned key = (linear ? 8u : 0u) | address;
+    quint32 borderBits = 0;
+    std::memcpy(&borderBits, &border, 4);
+    const quint64 key = (quint64(borderBits) << 32) | (linear ? 8u : 0u) | address;
     auto it = m_samplerObjects.find(key);
     if (it != m_samplerObjects.end())
         return it->second;
@@ -448,8 +460,8 @@ unsigned Effect::samplerObject(bool linear, unsigned address)
     static const GLint modes[4] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_BORDER};
     for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
         f->glSamplerParameteri(s, w, modes[address & 3]);
-    const float border[4] = {0, 0, 0, 0};
-    f->glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+    const float borderColor[4] = {border, border, border, border};
+    f->glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, borderColor);
     m_samplerObjects[key] = s;
     return s;
 }
@@ -463,14 +475,28 @@ bool Effect::prepareDraw()
     Program& pr = m_programs[size_t(pass.program)];
     auto* f = m_device->gl();
     m_device->useProgram(pr.id);
+    // Textures first: binding a volume may change its decoding pair.
     for (auto& u : pr.uniforms) {
         Param& p = m_params[size_t(u.param)];
         if (u.unit >= 0) {
             BaseTexture* tex = p.texture ? p.texture : m_device->getTexture(u.unit);
             const bool is3D = p.type == PType::Sampler3D;
             GLuint id = 0;
-            if (m_device->isLiveTexture(tex) && tex->is3D() == is3D && m_device->generation() == m_generation)
+            float scale = 1.f, zero = 0.f;
+            if (m_device->isLiveTexture(tex) && tex->is3D() == is3D && m_device->generation() == m_generation) {
                 id = tex->glTexture();
+                if (is3D) {
+                    scale = static_cast<VolumeTexture*>(tex)->valueScale();
+                    zero = static_cast<VolumeTexture*>(tex)->valueZero();
+                }
+            }
+            if (p.decode >= 0) {
+                Param& d = m_params[size_t(p.decode)];
+                if (d.data[0] != scale || d.data[1] != zero) {
+                    d.data = {scale, zero};
+                    touch(d);
+                }
+            }
             const QString& name = m_paramNames[size_t(u.param)];
             const Sampler* mode = nullptr;
             for (const Sampler& s : pass.samplers)
@@ -480,11 +506,14 @@ bool Effect::prepareDraw()
                 for (const Sampler& s : m_defaultSamplers)
                     if (s.name == name)
                         mode = &s;
+            // Outside a border-addressed volume reads as the value 0 whatever the texel format.
             m_device->bindTextureUnit(u.unit, is3D ? GL_TEXTURE_3D : GL_TEXTURE_2D, id,
-                                      samplerObject(mode ? mode->linear : true, mode ? mode->address : 0));
-            continue;
+                                      samplerObject(mode ? mode->linear : true, mode ? mode->address : 0, zero));
         }
-        if (u.uploaded == p.version)
+    }
+    for (auto& u : pr.uniforms) {
+        Param& p = m_params[size_t(u.param)];
+        if (u.unit >= 0 || u.uploaded == p.version)
             continue;
         u.uploaded = p.version;
         switch (p.type) {

@@ -29,6 +29,10 @@ struct Record;
 //   @default <parameter> <numbers...>
 // Parameters are the uniforms declared in @common. A sampler whose texture
 // parameter was never set reads the device's texture stage of its unit.
+// A sampler3D parameter X may come with `uniform vec2 XDecode`: the effect
+// keeps it at (scale, zero) of the volume bound to X, so that a shader reads
+// the value a texel stands for as (texture(X, p).r - XDecode.y) * XDecode.x
+// in every texel format.
 class Effect
 {
 public:
@@ -83,6 +87,7 @@ private:
         std::vector<float> data;
         BaseTexture* texture = nullptr;
         quint64 version = 1;
+        int decode = -1; // the decoding pair of a volume sampler
     };
     struct Sampler { QString name; bool linear = true; unsigned address = 0; };
     struct Program {
@@ -105,7 +110,7 @@ private:
     int findParam(const char* name) const;
     Param* param(const char* name);
     void touch(Param& p);
-    unsigned samplerObject(bool linear, unsigned address);
+    unsigned samplerObject(bool linear, unsigned address, float border);
 
     QPointer<Device> m_device;
     quint64 m_generation = 0;
@@ -117,7 +122,7 @@ private:
     std::vector<Program> m_programs;
     std::vector<QString> m_paramNames;
     std::vector<Param> m_params;
-    std::map<unsigned, unsigned> m_samplerObjects;
+    std::map<quint64, unsigned> m_samplerObjects;
     int m_technique = 0;
     int m_activePass = -1;
     bool m_begun = false;

@@ -42,6 +42,7 @@ enum Format : int {
     FMT_A8R8G8B8 = 21,
     FMT_X8R8G8B8 = 22,
     FMT_D16 = 80,
+    FMT_L16 = 81, // one normalised 16-bit channel
     FMT_INDEX16 = 101,
     FMT_INDEX32 = 102,
     FMT_R32F = 114,
@@ -106,6 +107,9 @@ struct SurfaceDesc
     Format format = FMT_UNKNOWN;
 };
 
-inline int bytesPerPixel(Format f) { return (f == FMT_A8R8G8B8 || f == FMT_X8R8G8B8 || f == FMT_R32F) ? 4 : 0; }
+inline int bytesPerPixel(Format f)
+{
+    return (f == FMT_A8R8G8B8 || f == FMT_X8R8G8B8 || f == FMT_R32F) ? 4 : f == FMT_L16 ? 2 : 0;
+}
 
 } // namespace gfx

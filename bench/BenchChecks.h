@@ -1,0 +1,71 @@
+#pragma once
+// Result checks shared by the rendering benchmarks: a benchmark whose picture
+// is wrong or that left a GL error measures nothing and must say so.
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace benchcheck {
+
+// The bound read framebuffer's colour, bottom row first.
+inline std::vector<unsigned char> ReadPixels(QOpenGLFunctions_3_3_Core* f, int w, int h)
+{
+    std::vector<unsigned char> px(std::size_t(w) * h * 4);
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+// Empty when no GL error is pending, else its code.
+inline std::string GlErrors(QOpenGLFunctions_3_3_Core* f)
+{
+    std::string out;
+    for (GLenum e = f->glGetError(); e != GL_NO_ERROR; e = f->glGetError()) {
+        char b[16];
+        std::snprintf(b, sizeof b, "0x%04x ", e);
+        out += b;
+    }
+    return out.empty() ? out : "GL error " + out;
+}
+
+// Empty when the two pictures agree within tol per channel on all but
+// `spare` pixels, else how they differ.
+inline std::string Compare(const std::vector<unsigned char>& got, const std::vector<unsigned char>& want, int tol,
+                           std::size_t spare = 0)
+{
+    if (got.size() != want.size())
+        return "pictures of different sizes";
+    std::size_t bad = 0, first = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < got.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) // the views' back buffers show no alpha
+            d = std::max(d, std::abs(int(got[i + c]) - int(want[i + c])));
+        worst = std::max(worst, d);
+        if (d > tol && bad++ == 0)
+            first = i / 4;
+    }
+    if (bad <= spare)
+        return {};
+    char b[128];
+    std::snprintf(b, sizeof b, "%zu pixels differ from the reference (worst by %d, first at pixel %zu)", bad, worst,
+                  first);
+    return b;
+}
+
+// A picture with nothing drawn in it is as wrong as a different one.
+inline bool HasContent(const std::vector<unsigned char>& px)
+{
+    for (std::size_t i = 0; i < px.size(); i += 4)
+        if (px[i] || px[i + 1] || px[i + 2])
+            return true;
+    return false;
+}
+
+} // namespace benchcheck
