@@ -60,6 +60,125 @@
     </message>
 </context>
 <context>
+    <name>DcmtkVolumeReader</name>
+    <message>
+        <source>%1 (frame %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The slices carry no usable position: they are stacked by their numbers, %1 mm apart.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The slices are unevenly spaced (gaps from %1 mm to %2 mm); they are shown %3 mm apart, so distances across the slices may be off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: image size differs from the rest of the series</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2 bits allocated for %3 bits stored)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its pixel data holds %2 frames where the file states %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no decoder for the transfer syntax %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no DICOM image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no such file or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not a DICOMDIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not a readable DICOMDIR (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading DICOM data Files Empty !!!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error loading file %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its Number of Frames &quot;%2&quot; is not a number; its frames cannot be told.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its %2 frames carry no positions nor a spacing between them; they are shown %3 mm apart, the slice thickness.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: a file of %2 frames without their positions nor a slice spacing; the distance between its frames is unknown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No DICOM image found among %1 files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No image slice of the chosen series found among %1 files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: this slice is turned against the first slice of its series; a series of slices in different orientations (radial or localizer images) cannot be stacked into a volume.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: damaged slice of the series (%2); its place in the series cannot be told.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: damaged slice of the series (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is damaged and was left out; an intact file holds a slice at the same place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2 samples per pixel, %3 bits); only greyscale series can be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2 bits stored)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory for a volume of %1 x %2 x %3 voxels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its rescale (slope %2, intercept %3) cannot be brought to the series&apos; scale.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its rescale (slope %2, intercept %3) cannot be brought to the scale of the series (slope %4, intercept %5) without changing its values.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its values cannot be held together with the other slices of the series on one rescale (slope %2, intercept %3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DicomCropDialog</name>
     <message>
         <source>DICOM crop</source>
@@ -83,6 +202,69 @@
     </message>
     <message>
         <source>The range is too small</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DicomElementParser</name>
+    <message>
+        <source>The file is not DICOM: there is no &quot;DICM&quot; at byte 128.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file ends inside a sequence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An element at byte %1 runs past the end of the data or of its item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is deflated (%1), which this reader does not inflate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An item at byte %1 stands outside a sequence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The item at byte %1 runs past the end of the data or of its sequence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A pixel data fragment at byte %1 has no length.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An item delimiter at byte %1 stands outside an item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A sequence delimiter at byte %1 stands where its sequence cannot end.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown item tag %1 at byte %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 stands where an item should.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 has an unknown VR.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 runs past the end of the data or of its item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 has an undefined length its VR cannot have.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The value of %1 at byte %2 runs past the end of the data or of its item.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -186,10 +368,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Haundsfield unit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>LineProfile</source>
         <translation type="unfinished"></translation>
     </message>
@@ -253,6 +431,37 @@
         <source>Do you want to reset all annotations?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Hounsfield unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainXMLConfigManager</name>
+    <message>
+        <source>The settings file %1 was damaged and has been restored from its backup copy. Changes made since the backup was taken are lost.
+
+The damaged file is kept as %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 was damaged and no usable backup copy was found, so the default settings are used.
+
+The damaged file is kept as %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 was missing and has been restored from its backup copy. Changes made since the backup was taken are lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 was missing and its backup copy cannot be used, so the default settings are used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings Restored</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MprAddControls</name>
@@ -290,6 +499,25 @@
     </message>
     <message>
         <source>Thickness</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PieMenu</name>
+    <message>
+        <source>2D_ROI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D_Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D_Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D_LineProfile</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -390,6 +618,39 @@ The viewer starts without the host program.</source>
         <source>Compress Files...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Open Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load (*.dcm)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DICOMDIR (DICOMDIR dicomdir)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The study could not be opened.
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening the study</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The volume could not be loaded into the graphics device.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -433,6 +694,25 @@ The viewer starts without the host program.</source>
     </message>
 </context>
 <context>
+    <name>solvaneApp</name>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no DICOM files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>solvaneDialogs::LineProfileDialog</name>
     <message>
         <source>[H.U.]</source>
@@ -455,6 +735,72 @@ The viewer starts without the host program.</source>
     <name>solvaneDialogs::TransferFunctionsDialog</name>
     <message>
         <source>File Write Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a number from %3 to %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; is not a preset file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>preset %1 holds more than %2 points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the presets shipped with the program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preset File Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The transfer-function presets cannot be used:
+%1
+
+The views show %2 instead. No preset file is changed until you save presets.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the shipped presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The transfer-function presets cannot be used:
+%1
+
+The views show no transfer function.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not Save File: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to initialize preset?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -61,6 +61,125 @@
     </message>
 </context>
 <context>
+    <name>DcmtkVolumeReader</name>
+    <message>
+        <source>%1 (frame %2)</source>
+        <translation>%1 (프레임 %2)</translation>
+    </message>
+    <message>
+        <source>The slices carry no usable position: they are stacked by their numbers, %1 mm apart.</source>
+        <translation>슬라이스에 사용할 수 있는 위치 정보가 없어 번호 순으로 %1 mm 간격으로 쌓았습니다.</translation>
+    </message>
+    <message>
+        <source>The slices are unevenly spaced (gaps from %1 mm to %2 mm); they are shown %3 mm apart, so distances across the slices may be off.</source>
+        <translation>슬라이스 간격이 고르지 않습니다(%1 mm ~ %2 mm). %3 mm 간격으로 표시하므로 슬라이스를 가로지르는 거리는 정확하지 않을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1: image size differs from the rest of the series</source>
+        <translation>%1: 영상 크기가 시리즈의 다른 영상과 다릅니다</translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2 bits allocated for %3 bits stored)</source>
+        <translation>%1: 지원하지 않는 픽셀 형식입니다(저장 %3비트에 할당 %2비트)</translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2)</source>
+        <translation>%1: 지원하지 않는 픽셀 형식입니다(%2)</translation>
+    </message>
+    <message>
+        <source>%1: its pixel data holds %2 frames where the file states %3</source>
+        <translation>%1: 파일에는 %3개 프레임으로 기록되어 있으나 픽셀 데이터에는 %2개 프레임이 있습니다</translation>
+    </message>
+    <message>
+        <source>%1: no decoder for the transfer syntax %2</source>
+        <translation>%1: 전송 구문 %2의 디코더가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1 holds no DICOM image.</source>
+        <translation>%1에 DICOM 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: no such file or folder</source>
+        <translation>%1: 파일 또는 폴더가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1: not a DICOMDIR</source>
+        <translation>%1: DICOMDIR 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>%1: not a readable DICOMDIR (%2)</source>
+        <translation>%1: 읽을 수 없는 DICOMDIR입니다(%2)</translation>
+    </message>
+    <message>
+        <source>Loading DICOM data Files Empty !!!</source>
+        <translation>불러올 DICOM 파일이 없습니다!</translation>
+    </message>
+    <message>
+        <source>Error loading file %1: %2</source>
+        <translation>파일 %1을(를) 불러오는 중 오류: %2</translation>
+    </message>
+    <message>
+        <source>%1: its Number of Frames &quot;%2&quot; is not a number; its frames cannot be told.</source>
+        <translation>%1: 프레임 수 &quot;%2&quot;이(가) 숫자가 아니어서 프레임을 구분할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its %2 frames carry no positions nor a spacing between them; they are shown %3 mm apart, the slice thickness.</source>
+        <translation>%1: %2개 프레임에 위치 정보도 간격 정보도 없어 슬라이스 두께인 %3 mm 간격으로 표시합니다.</translation>
+    </message>
+    <message>
+        <source>%1: a file of %2 frames without their positions nor a slice spacing; the distance between its frames is unknown.</source>
+        <translation>%1: %2개 프레임으로 된 파일에 위치 정보도 슬라이스 간격도 없어 프레임 사이의 거리를 알 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>No DICOM image found among %1 files.</source>
+        <translation>%1개 파일 중에서 DICOM 영상을 찾지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>No image slice of the chosen series found among %1 files.</source>
+        <translation>%1개 파일 중에서 선택한 시리즈의 영상 슬라이스를 찾지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>%1: this slice is turned against the first slice of its series; a series of slices in different orientations (radial or localizer images) cannot be stacked into a volume.</source>
+        <translation>%1: 이 슬라이스는 시리즈의 첫 슬라이스와 방향이 다릅니다. 방향이 서로 다른 슬라이스(방사형 또는 위치 결정 영상)로 된 시리즈는 볼륨으로 쌓을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: damaged slice of the series (%2); its place in the series cannot be told.</source>
+        <translation>%1: 시리즈의 손상된 슬라이스입니다(%2). 시리즈 내 위치를 알 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: damaged slice of the series (%2)</source>
+        <translation>%1: 시리즈의 손상된 슬라이스입니다(%2)</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and was left out; an intact file holds a slice at the same place.</source>
+        <translation>%1은(는) 손상되어 제외했습니다. 같은 위치의 슬라이스가 손상되지 않은 다른 파일에 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2 samples per pixel, %3 bits); only greyscale series can be read</source>
+        <translation>%1: 지원하지 않는 픽셀 형식입니다(픽셀당 샘플 %2개, %3비트). 회색조 시리즈만 읽을 수 있습니다</translation>
+    </message>
+    <message>
+        <source>%1: unsupported pixel format (%2 bits stored)</source>
+        <translation>%1: 지원하지 않는 픽셀 형식입니다(저장 %2비트)</translation>
+    </message>
+    <message>
+        <source>Not enough memory for a volume of %1 x %2 x %3 voxels</source>
+        <translation>%1 x %2 x %3 복셀 볼륨을 위한 메모리가 부족합니다</translation>
+    </message>
+    <message>
+        <source>%1: its rescale (slope %2, intercept %3) cannot be brought to the series&apos; scale.</source>
+        <translation>%1: 리스케일(기울기 %2, 절편 %3)을 시리즈의 스케일로 맞출 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its rescale (slope %2, intercept %3) cannot be brought to the scale of the series (slope %4, intercept %5) without changing its values.</source>
+        <translation>%1: 리스케일(기울기 %2, 절편 %3)을 값의 변경 없이 시리즈의 스케일(기울기 %4, 절편 %5)로 맞출 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its values cannot be held together with the other slices of the series on one rescale (slope %2, intercept %3).</source>
+        <translation>%1: 이 슬라이스의 값은 시리즈의 다른 슬라이스와 하나의 리스케일(기울기 %2, 절편 %3)로 함께 나타낼 수 없습니다.</translation>
+    </message>
+</context>
+<context>
     <name>DicomCropDialog</name>
     <message>
         <source>DICOM crop</source>
@@ -85,6 +204,69 @@
     <message>
         <source>The range is too small</source>
         <translation>범위가 너무 작습니다</translation>
+    </message>
+</context>
+<context>
+    <name>DicomElementParser</name>
+    <message>
+        <source>The file is not DICOM: there is no &quot;DICM&quot; at byte 128.</source>
+        <translation>파일이 DICOM이 아닙니다: 128번째 바이트에 &quot;DICM&quot;이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file ends inside a sequence.</source>
+        <translation>파일이 시퀀스 안에서 끝납니다.</translation>
+    </message>
+    <message>
+        <source>An element at byte %1 runs past the end of the data or of its item.</source>
+        <translation>%1번째 바이트의 요소가 데이터 또는 항목의 끝을 넘어갑니다.</translation>
+    </message>
+    <message>
+        <source>The file is deflated (%1), which this reader does not inflate.</source>
+        <translation>파일이 압축(deflate)되어 있으며(%1) 이 판독기는 압축을 풀지 않습니다.</translation>
+    </message>
+    <message>
+        <source>An item at byte %1 stands outside a sequence.</source>
+        <translation>%1번째 바이트의 항목이 시퀀스 밖에 있습니다.</translation>
+    </message>
+    <message>
+        <source>The item at byte %1 runs past the end of the data or of its sequence.</source>
+        <translation>%1번째 바이트의 항목이 데이터 또는 시퀀스의 끝을 넘어갑니다.</translation>
+    </message>
+    <message>
+        <source>A pixel data fragment at byte %1 has no length.</source>
+        <translation>%1번째 바이트의 픽셀 데이터 조각에 길이가 없습니다.</translation>
+    </message>
+    <message>
+        <source>An item delimiter at byte %1 stands outside an item.</source>
+        <translation>%1번째 바이트의 항목 구분자가 항목 밖에 있습니다.</translation>
+    </message>
+    <message>
+        <source>A sequence delimiter at byte %1 stands where its sequence cannot end.</source>
+        <translation>%1번째 바이트의 시퀀스 구분자가 시퀀스가 끝날 수 없는 위치에 있습니다.</translation>
+    </message>
+    <message>
+        <source>Unknown item tag %1 at byte %2.</source>
+        <translation>%2번째 바이트에 알 수 없는 항목 태그 %1이(가) 있습니다.</translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 stands where an item should.</source>
+        <translation>%2번째 바이트의 요소 %1이(가) 항목이 있어야 할 위치에 있습니다.</translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 has an unknown VR.</source>
+        <translation>%2번째 바이트의 요소 %1의 VR을 알 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 runs past the end of the data or of its item.</source>
+        <translation>%2번째 바이트의 요소 %1이(가) 데이터 또는 항목의 끝을 넘어갑니다.</translation>
+    </message>
+    <message>
+        <source>Element %1 at byte %2 has an undefined length its VR cannot have.</source>
+        <translation>%2번째 바이트의 요소 %1에 해당 VR이 가질 수 없는 정의되지 않은 길이가 있습니다.</translation>
+    </message>
+    <message>
+        <source>The value of %1 at byte %2 runs past the end of the data or of its item.</source>
+        <translation>%2번째 바이트의 %1 값이 데이터 또는 항목의 끝을 넘어갑니다.</translation>
     </message>
 </context>
 <context>
@@ -187,10 +369,6 @@
         <translation>각도</translation>
     </message>
     <message>
-        <source>Haundsfield unit</source>
-        <translation>하운스필드 단위(HU)</translation>
-    </message>
-    <message>
         <source>LineProfile</source>
         <translation>라인 프로파일</translation>
     </message>
@@ -254,6 +432,41 @@
         <source>Do you want to reset all annotations?</source>
         <translation>모든 주석을 초기화하시겠습니까?</translation>
     </message>
+    <message>
+        <source>Hounsfield unit</source>
+        <translation>하운스필드 단위</translation>
+    </message>
+</context>
+<context>
+    <name>MainXMLConfigManager</name>
+    <message>
+        <source>The settings file %1 was damaged and has been restored from its backup copy. Changes made since the backup was taken are lost.
+
+The damaged file is kept as %2.</source>
+        <translation>설정 파일 %1이(가) 손상되어 백업 사본에서 복원했습니다. 백업 이후에 변경한 설정은 사라졌습니다.
+
+손상된 파일은 %2(으)로 보관했습니다.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was damaged and no usable backup copy was found, so the default settings are used.
+
+The damaged file is kept as %2.</source>
+        <translation>설정 파일 %1이(가) 손상되었고 사용할 수 있는 백업 사본이 없어 기본 설정을 사용합니다.
+
+손상된 파일은 %2(으)로 보관했습니다.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was missing and has been restored from its backup copy. Changes made since the backup was taken are lost.</source>
+        <translation>설정 파일 %1이(가) 없어 백업 사본에서 복원했습니다. 백업 이후에 변경한 설정은 사라졌습니다.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was missing and its backup copy cannot be used, so the default settings are used.</source>
+        <translation>설정 파일 %1이(가) 없고 백업 사본도 사용할 수 없어 기본 설정을 사용합니다.</translation>
+    </message>
+    <message>
+        <source>Settings Restored</source>
+        <translation>설정 복원됨</translation>
+    </message>
 </context>
 <context>
     <name>MprAddControls</name>
@@ -292,6 +505,25 @@
     <message>
         <source>Thickness</source>
         <translation>두께</translation>
+    </message>
+</context>
+<context>
+    <name>PieMenu</name>
+    <message>
+        <source>2D_ROI</source>
+        <translation>2D 관심 영역</translation>
+    </message>
+    <message>
+        <source>2D_Distance</source>
+        <translation>2D 거리</translation>
+    </message>
+    <message>
+        <source>2D_Angle</source>
+        <translation>2D 각도</translation>
+    </message>
+    <message>
+        <source>2D_LineProfile</source>
+        <translation>2D 라인 프로파일</translation>
     </message>
 </context>
 <context>
@@ -392,6 +624,40 @@ The viewer starts without the host program.</source>
         <source>Compress Files...</source>
         <translation>파일 압축 중...</translation>
     </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>폴더 열기</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>모든 파일 (*)</translation>
+    </message>
+    <message>
+        <source>Load (*.dcm)</source>
+        <translation>불러오기 (*.dcm)</translation>
+    </message>
+    <message>
+        <source>DICOMDIR (DICOMDIR dicomdir)</source>
+        <translation>DICOMDIR (DICOMDIR dicomdir)</translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation>파일 열기 오류</translation>
+    </message>
+    <message>
+        <source>The study could not be opened.
+%1</source>
+        <translation>검사를 열 수 없습니다.
+%1</translation>
+    </message>
+    <message>
+        <source>Opening the study</source>
+        <translation>검사를 여는 중</translation>
+    </message>
+    <message>
+        <source>The volume could not be loaded into the graphics device.</source>
+        <translation>볼륨을 그래픽 장치에 올릴 수 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -435,6 +701,25 @@ The viewer starts without the host program.</source>
     </message>
 </context>
 <context>
+    <name>solvaneApp</name>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1이(가) 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read.</source>
+        <translation>%1을(를) 읽을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds no DICOM files.</source>
+        <translation>%1에 DICOM 파일이 없습니다.</translation>
+    </message>
+</context>
+<context>
     <name>solvaneDialogs::LineProfileDialog</name>
     <message>
         <source>[H.U.]</source>
@@ -458,6 +743,78 @@ The viewer starts without the host program.</source>
     <message>
         <source>File Write Error</source>
         <translation>파일 쓰기 오류</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a number from %3 to %4</source>
+        <translation>%1 값이 %2(으)로, %3에서 %4 사이의 숫자가 아닙니다</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>%1번째 줄: %2</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; is not a preset file</source>
+        <translation>&lt;%1&gt;은(는) 프리셋 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>preset %1 holds more than %2 points</source>
+        <translation>프리셋 %1의 점이 %2개를 넘습니다</translation>
+    </message>
+    <message>
+        <source>no presets</source>
+        <translation>프리셋 없음</translation>
+    </message>
+    <message>
+        <source>the presets shipped with the program</source>
+        <translation>프로그램에 포함된 기본 프리셋</translation>
+    </message>
+    <message>
+        <source>Preset File Error</source>
+        <translation>프리셋 파일 오류</translation>
+    </message>
+    <message>
+        <source>The transfer-function presets cannot be used:
+%1
+
+The views show %2 instead. No preset file is changed until you save presets.</source>
+        <translation>전달 함수 프리셋을 사용할 수 없습니다:
+%1
+
+대신 %2을(를) 표시합니다. 프리셋을 저장하기 전까지 프리셋 파일은 변경되지 않습니다.</translation>
+    </message>
+    <message>
+        <source>the shipped presets</source>
+        <translation>기본 프리셋</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The transfer-function presets cannot be used:
+%1
+
+The views show no transfer function.</source>
+        <translation>전달 함수 프리셋을 사용할 수 없습니다:
+%1
+
+전달 함수 없이 표시합니다.</translation>
+    </message>
+    <message>
+        <source>Can not Save File: </source>
+        <translation>파일을 저장할 수 없습니다: </translation>
+    </message>
+    <message>
+        <source>Reset Preset</source>
+        <translation>프리셋 초기화</translation>
+    </message>
+    <message>
+        <source>Do you want to initialize preset?</source>
+        <translation>프리셋을 초기화하시겠습니까?</translation>
     </message>
 </context>
 <context>
