@@ -1,5 +1,7 @@
 #include "AppMessages.h"
 
+#include <QApplication>
+
 namespace solvane {
 
 namespace {
@@ -14,6 +16,13 @@ MessageHandler& handlerSlot()
 [[maybe_unused]] const char* const kButtonTexts[] = {
     QT_TRANSLATE_NOOP("QPlatformTheme", "OK"), QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "&No"), QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel")};
+// A box without an owner would open beneath a stay-on-top window such as
+// the study-load progress, where nobody sees it while it blocks the program:
+// it goes on the modal window that is up instead.
+QWidget* OwnerFor(QWidget* parent)
+{
+    return parent ? parent : QApplication::activeModalWidget();
+}
 } // namespace
 
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
@@ -21,6 +30,7 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
 {
     if (handlerSlot())
         return handlerSlot()(kind, title, text);
+    parent = OwnerFor(parent);
     switch (kind) {
     case MessageKind::QuestionWithCancel:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
@@ -45,7 +55,7 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
 {
     if (handlerSlot())
         return handlerSlot()(kind, title, text);
-    QMessageBox box(parent);
+    QMessageBox box(OwnerFor(parent));
     box.setWindowTitle(title);
     box.setText(text);
     box.setStyleSheet(styleSheet);

@@ -651,6 +651,14 @@ The viewer starts without the host program.</source>
         <source>The volume could not be loaded into the graphics device.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Loading Dicom Files...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HardWare Texture... </source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

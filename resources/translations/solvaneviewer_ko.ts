@@ -658,6 +658,14 @@ The viewer starts without the host program.</source>
         <source>The volume could not be loaded into the graphics device.</source>
         <translation>볼륨을 그래픽 장치에 올릴 수 없습니다.</translation>
     </message>
+    <message>
+        <source>Loading Dicom Files...</source>
+        <translation>DICOM 파일을 불러오는 중...</translation>
+    </message>
+    <message>
+        <source>HardWare Texture... </source>
+        <translation>하드웨어 텍스처 생성 중... </translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

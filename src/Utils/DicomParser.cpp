@@ -613,7 +613,7 @@ std::unique_ptr<QProgressDialog> MakeLoadProgress()
 {
     auto progress = std::make_unique<QProgressDialog>(nullptr, Qt::WindowFlags());
     progress->setWindowModality(Qt::WindowModal);
-    progress->setLabelText(QStringLiteral("Loading Dicom Files..."));
+    progress->setLabelText(QObject::tr("Loading Dicom Files..."));
     progress->setCancelButton(nullptr);
     progress->setRange(0, 100);
     progress->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
@@ -621,6 +621,9 @@ std::unique_ptr<QProgressDialog> MakeLoadProgress()
     progress->setFixedSize(300, 100);
     progress->setStyleSheet(
         QStringLiteral("background-color:rgb(30, 37, 45);font-size : 24px; font-family :helvetica; color : white;"));
+    // Shown at once: left to its own delayed show it would open over a
+    // message of the load (the catalogue's, say) and hide it while that waits.
+    progress->setMinimumDuration(0);
     progress->setValue(0);
     return progress;
 }
@@ -1070,7 +1073,7 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
     }
 
     if (progress)
-        progress->setLabelText(QStringLiteral("HardWare Texture... "));
+        progress->setLabelText(QObject::tr("HardWare Texture... "));
     const gfx::Format format = VolumeFormatFor(m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept);
     std::unique_ptr<gfx::VolumeTexture> tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
     if (!tex) {
