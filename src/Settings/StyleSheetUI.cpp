@@ -1,5 +1,7 @@
 #include "Settings/StyleSheetUI.h"
 
+#include <QApplication>
+
 namespace {
 
 QString SizeRules(int w, int h, bool flexible)
@@ -37,6 +39,12 @@ QStringList Selectors(StyleSheetUI::States states)
 
 StyleSheetUI::StyleSheetUI(QWidget* parent) : QWidget(parent)
 {
+    // Tips take the dark backgrounds of the panels' sheets but kept the
+    // platform's black text; one program-wide rule gives them their own look.
+    if (qApp && !qApp->styleSheet().contains(QLatin1String("QToolTip")))
+        qApp->setStyleSheet(qApp->styleSheet() + QStringLiteral(
+            "QToolTip { color: rgb(235, 238, 242); background-color: rgb(43, 52, 64);"
+            " border: 1px solid rgb(110, 125, 140); padding: 2px; }"));
 }
 
 StyleSheetUI::~StyleSheetUI() = default;

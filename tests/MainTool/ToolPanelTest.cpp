@@ -2,6 +2,7 @@
 // sharpen filters, capture count and the file button.
 #include <gtest/gtest.h>
 
+#include <QToolTip>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -801,3 +802,30 @@ TEST(FileCommands, ResetViewportShiftsThePanoramaPlanesOnlyWhenConfirmed)
 }
 
 } // namespace
+
+// A button's tip reads light on dark, as the panel around it: the panel's
+// dark style sheets reached the tips and left black text on dark grey.
+TEST(ToolButtons, TipsReadLightOnDark)
+{
+    Panel p;
+    p.env.viewer->show();
+    QPushButton* button = p.tool->m_ui.Button_ViewReset;
+    QToolTip::showText(button->mapToGlobal(QPoint(4, 4)), button->toolTip(), button);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QImage face = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int darkest = 255, lightest = 0;
+    for (int y = 2; y < face.height() - 2; ++y)
+        for (int x = 2; x < face.width() - 2; ++x) {
+            const int v = qGray(face.pixel(x, y));
+            darkest = std::min(darkest, v);
+            lightest = std::max(lightest, v);
+        }
+    const int background = qGray(face.pixel(face.width() / 2, 2));
+    EXPECT_LT(background, 100) << "a dark tip, as the panel";
+    EXPECT_GT(lightest - background, 120) << "its text stands out light";
+    QToolTip::hideText();
+}
