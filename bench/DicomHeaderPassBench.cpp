@@ -1,6 +1,8 @@
 // The built-in reader's series pass over a 512 x 512 x 400 16-bit study in
 // page cache, against reading the same files' bytes. SOLVANE_BENCH_SLICES
-// overrides the slice count.
+// overrides the slice count. ratio_later is the median of the passes after
+// the process's first against the median one-buffer read; first_pass_s is
+// the first pass alone.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include "Utils/BinaryFile.h"
 #include "Utils/DicomElementParser.h"
 #include "fixtures/DicomPhantom.h"
+#include "platform/sys/HeapTuning.h"
 #include "solvaneApp.h"
 
 using solvane::test::DicomPhantom;
@@ -118,9 +121,14 @@ void BM_SeriesHeaderPass(benchmark::State& state)
     }
     auto app = std::make_unique<solvaneApp>();
     double passSum = 0, bytesSum = 0, oneSum = 0, faults = 0;
+    // The first pass of a process first touches the ~23 MB of element
+    // records the pass keeps (46 records of 1232 bytes per file); page faults
+    // are dear on virtual machines, so that pass is reported on its own.
+    std::vector<double> passes, ones;
     for (auto _ : state) {
         bytesSum += ReadBytes(study.files);
-        oneSum += ReadBytesOneAtATime(study.files);
+        ones.push_back(ReadBytesOneAtATime(study.files));
+        oneSum += ones.back();
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         const auto t0 = std::chrono::steady_clock::now();
@@ -134,8 +142,21 @@ void BM_SeriesHeaderPass(benchmark::State& state)
         }
         state.SetIterationTime(t);
         passSum += t;
+        passes.push_back(t);
     }
     const double n = double(state.iterations());
+    if (passes.size() > 1) {
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const std::size_t h = v.size() / 2;
+            return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+        };
+        const double later = median(std::vector<double>(passes.begin() + 1, passes.end()));
+        const double oneMedian = median(ones);
+        state.counters["first_pass_s"] = passes.front();
+        state.counters["later_pass_s"] = later;
+        state.counters["ratio_later"] = oneMedian > 0 ? later / oneMedian : 0;
+    }
     state.counters["bytes_s"] = bytesSum / n;
     state.counters["pass_s"] = passSum / n;
     state.counters["bytes_one_s"] = oneSum / n;
@@ -194,6 +215,15 @@ void BM_ReadHeadersOneFile(benchmark::State& state)
 BENCHMARK(BM_ParseOneFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadHeadersOneFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadToMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SeriesHeaderPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SeriesHeaderPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    solvane::TuneHeapForRendering(); // as the program does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
