@@ -638,18 +638,6 @@ MarchingCubePoly& MarchingCubePoly::GetInstance()
     return instance;
 }
 
-MarchingCubePoly::MarchingCubePoly() = default;
-
-MarchingCubePoly::~MarchingCubePoly()
-{
-    ReleaseBuffers();
-}
-
-void MarchingCubePoly::ReleaseBuffers()
-{
-    m_nTriangleCount = 0;
-    m_nVertexCount = 0;
-}
 
 int MarchingCubePoly::ThreadCount() const
 {

@@ -7,10 +7,21 @@
 #include <functional>
 #include <vector>
 
+#include <memory>
+
 class QIODevice;
 class QProgressBar;
 class VData;
 class DcmtkVolumeReader;
+
+namespace gfx {
+class Effect;
+class IndexBuffer;
+class VertexBuffer;
+class VertexDeclaration;
+class VolumeTexture;
+struct Matrix;
+} // namespace gfx
 
 namespace solvane {
 
@@ -124,7 +135,39 @@ public:
     int TriangleCount() const { return m_nTriangleCount; }
     int VertexCount() const { return m_nVertexCount; }
 
+    // Surface drawing; nothing is drawn until a build made the buffers.
+    bool DrawVolumePoly(gfx::Effect* effect, const gfx::Matrix& world, const gfx::Matrix& view,
+                        const gfx::Matrix& proj);
+    // The export's extraction at threshold (texture scale) into the surface
+    // buffers: 28-byte vertices, triangles reversed for the view.
+    bool BuildVolumePolygonMarchingCube2(QProgressBar* bar, float threshold = 700.0f);
+    // One point a voxel of every second slice, coloured by density; no
+    // triangles (drawn as points).
+    bool BuildVolumePolygon();
+    bool DrawRayVolume(gfx::Effect* effect);
+    bool BuildVolumeNormal();
+    bool BuildRayVolume();
+    bool HasSurfaceBuffers() const { return m_pSurfaceVB != nullptr; }
+    bool HasBox() const { return m_pBoxVB != nullptr; }
+    int LastDrawMsec() const { return m_nLastDrawMsec; }
+
+    // The vertex images the builds upload (headless parts of the builds).
+    static std::vector<float> MakeBoxVertices(); // 36 x (x, y, z, u, v, w)
+    // 28-byte vertices of the point surface over a source sampled by step;
+    // extent in cm.
+    static std::vector<unsigned char> MakePointSurface(const SurfaceSource& source, int step,
+                                                       const float extent[3]);
+    static unsigned PointColour(int value);
+
 private:
+    std::unique_ptr<gfx::VolumeTexture> m_pNormalVolume;
+    std::unique_ptr<gfx::VertexBuffer> m_pSurfaceVB;
+    std::unique_ptr<gfx::VertexDeclaration> m_pSurfaceDecl;
+    std::unique_ptr<gfx::VertexBuffer> m_pBoxVB;
+    std::unique_ptr<gfx::VertexDeclaration> m_pBoxDecl;
+    std::unique_ptr<gfx::IndexBuffer> m_pSurfaceIB;
+    int m_nLastDrawMsec = 0;
+    float m_fDrawAngle = 0.0f;
     int m_nThreads = 0;
     int m_nTriangleCount = 0;
     int m_nVertexCount = 0;

@@ -2,6 +2,7 @@
 #include "Utils/VolumeData.h"
 #include "Views/MarchingCubePoly.h"
 #include "Views/MarchingCubeTables.h"
+#include "platform/gfx/Math.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -458,4 +459,43 @@ TEST_F(ExportTest, QualityTakesEverySecondVoxelAtItsPlace)
     EXPECT_FLOAT_EQ(grid.Coordinate(0, 0), -1.2f + 0.05f);
     EXPECT_FLOAT_EQ(grid.Coordinate(0, 1), -1.2f + 0.25f);
     EXPECT_FLOAT_EQ(grid.GetCellSize()[0], 0.2f);
+}
+
+TEST(SurfaceDrawing, WithoutABuildNothingIsDrawnAndTheTimeIsKept)
+{
+    MarchingCubePoly poly;
+    const gfx::Matrix id = gfx::MatrixIdentity();
+    EXPECT_TRUE(poly.DrawVolumePoly(nullptr, id, id, id));
+    EXPECT_FALSE(poly.HasSurfaceBuffers());
+    EXPECT_GE(poly.LastDrawMsec(), 0);
+    EXPECT_LT(poly.LastDrawMsec(), 1000);
+    EXPECT_TRUE(poly.DrawRayVolume(nullptr)); // no box: nothing to draw
+}
+
+TEST(SurfaceDrawing, ProxyBoxCornersCarryTextureCoordinatesZeroOrOne)
+{
+    const std::vector<float> v = MarchingCubePoly::MakeBoxVertices();
+    ASSERT_EQ(v.size() * sizeof(float), 864u);
+    for (std::size_t k = 0; k < 36; ++k)
+        for (int a = 0; a < 3; ++a) {
+            const float p = v[k * 6 + std::size_t(a)], t = v[k * 6 + 3 + std::size_t(a)];
+            EXPECT_TRUE(p == -5.0f || p == 5.0f);
+            EXPECT_EQ(t, p > 0 ? 1.0f : 0.0f);
+        }
+    EXPECT_EQ(MarchingCubePoly::MakeBoxVertices(), v);
+}
+
+TEST(SurfaceDrawing, PointSurfaceVisitsEverySecondSliceAndColoursBone)
+{
+    struct Case { int slices; std::size_t visited; };
+    for (const Case& c : {Case{5, 2}, Case{6, 3}}) {
+        Phantom p = Phantom::Make<unsigned short>(3, 2, c.slices, 0.1f, false, 1.0, -1024.0,
+                                                  [](int, int, int) { return 700; });
+        const float extent[3] = {0.3f, 0.2f, 0.1f * float(c.slices)};
+        EXPECT_EQ(MarchingCubePoly::MakePointSurface(p.source, 1, extent).size(), c.visited * 6 * 28) << c.slices;
+    }
+    EXPECT_EQ(MarchingCubePoly::PointColour(650), 0x1E0000FFu);
+    EXPECT_EQ(MarchingCubePoly::PointColour(651), 0xFFFFFFFFu);
+    EXPECT_EQ(MarchingCubePoly::PointColour(3000), 0xFFFFFFFFu);
+    EXPECT_EQ(MarchingCubePoly::PointColour(3001), 0x1E0000FFu);
 }
