@@ -138,7 +138,9 @@ void VolumeMeasureView::RenderVolume()
     gfx::Effect* fx = app->m_pResources.effect(ResourceTable::GeneralEffect);
     if (!fx)
         return;
-    const gfx::Matrix tex = m_matRotation * m_matView;
+    // The world matrix carries the eye distance; rotation and view alone
+    // would leave the volume around the camera, inside the near plane.
+    const gfx::Matrix tex = m_matWorld * m_matView;
     RenderVolumeSlicesMeasure(fx, &tex, float(app->m_nSliceCount), m_fThreshold, 1.0f);
 }
 

@@ -34,6 +34,7 @@ public:
     void RotateAboutViewZ(float angle);
     // One rotation step for a mouse move to current (widget pixels).
     void ApplyRotationStep(const QPoint& current);
+    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
     gfx::Vec3 m_vEye{0, 15, 0};
     gfx::Vec3 m_vTarget{0, 0, 0};
