@@ -115,7 +115,9 @@ void BM_Stages(benchmark::State& state)
     Study& s = TheStudy();
     MarchingCubeGrid grid;
     grid.Init(s.source, 1);
-    double extract = 0, clean = 0, smooth = 0;
+    double extract = 0, clean = 0, smooth = 0, write = 0;
+    QTemporaryDir dir;
+    int k = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         SurfaceMesh m = ExtractSurface(grid, kIso, 8);
@@ -124,6 +126,15 @@ void BM_Stages(benchmark::State& state)
         auto t2 = std::chrono::steady_clock::now();
         SmoothSurface(m, 1, 0.7f, -0.53f, 8);
         auto t3 = std::chrono::steady_clock::now();
+        {
+            QFile f(dir.filePath(QStringLiteral("s%1.stl").arg(k++)));
+            f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            WriteSurfaceStl(m, f, 8, nullptr);
+            f.close();
+            f.remove();
+        }
+        auto t4 = std::chrono::steady_clock::now();
+        write += std::chrono::duration<double, std::milli>(t4 - t3).count();
         extract += std::chrono::duration<double, std::milli>(t1 - t0).count();
         clean += std::chrono::duration<double, std::milli>(t2 - t1).count();
         smooth += std::chrono::duration<double, std::milli>(t3 - t2).count();
@@ -133,6 +144,7 @@ void BM_Stages(benchmark::State& state)
     state.counters["extract_ms"] = extract / n;
     state.counters["clean_ms"] = clean / n;
     state.counters["smooth_ms"] = smooth / n;
+    state.counters["write_remove_ms"] = write / n;
 }
 BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
