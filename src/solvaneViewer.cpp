@@ -188,7 +188,7 @@ bool solvaneViewer::CreateTransferFunctionsDialog()
 bool solvaneViewer::CreateVolumeMeasureDialog()
 {
     m_pVolumeMeasureDialog = new VolumeMeasureDialog(this);
-    return true;
+    return m_pVolumeMeasureDialog->Initialize();
 }
 
 void solvaneViewer::OpenInterlockedStudy(const QString& inputPath, const QString& outputPath)

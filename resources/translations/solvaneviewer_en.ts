@@ -464,6 +464,29 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>MarchingCubePoly</name>
+    <message>
+        <source>The surface has too many triangles for an STL file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing the STL file failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No study is open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The study is too small for a surface.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MprAddControls</name>
     <message>
         <source>&lt;font color=&apos;white&apos;&gt;3D+2D&lt;/font&gt;</source>
@@ -698,6 +721,41 @@ The viewer starts without the host program.</source>
     </message>
     <message>
         <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VolumeMeasureDialog</name>
+    <message>
+        <source>VolumeMeasureDialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mm^3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lower Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper Threshold</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -469,6 +469,29 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>MarchingCubePoly</name>
+    <message>
+        <source>The surface has too many triangles for an STL file.</source>
+        <translation>표면의 삼각형이 STL 파일에 담기에 너무 많습니다.</translation>
+    </message>
+    <message>
+        <source>Writing the STL file failed: %1</source>
+        <translation>STL 파일 쓰기 실패: %1</translation>
+    </message>
+    <message>
+        <source>No study is open.</source>
+        <translation>열린 검사가 없습니다.</translation>
+    </message>
+    <message>
+        <source>The study is too small for a surface.</source>
+        <translation>검사가 너무 작아 표면을 만들 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2</source>
+        <translation>%1을(를) 만들 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
     <name>MprAddControls</name>
     <message>
         <source>&lt;font color=&apos;white&apos;&gt;3D+2D&lt;/font&gt;</source>
@@ -706,6 +729,41 @@ The viewer starts without the host program.</source>
     <message>
         <source>About</source>
         <translation>프로그램 정보</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeMeasureDialog</name>
+    <message>
+        <source>VolumeMeasureDialog</source>
+        <translation>부피 측정</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>부피</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>값</translation>
+    </message>
+    <message>
+        <source>OR</source>
+        <translation>또는</translation>
+    </message>
+    <message>
+        <source>mm^3</source>
+        <translation>mm^3</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>Lower Threshold</source>
+        <translation>하한 임계값</translation>
+    </message>
+    <message>
+        <source>Upper Threshold</source>
+        <translation>상한 임계값</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,70 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-// The volume-measurement window; the measurement work builds it. It is shown
-// by its own opener, which does not exist yet.
+#include "Views/VolumeHistogram.h"
+
+class QLabel;
+class QSlider;
+class QTextBrowser;
+class VolumeMeasureView;
+
+// Measures the volume of the study between two density thresholds (texture
+// scale) with a turnable preview. One window for the run, closed by its
+// title bar's button; a study load or close refreshes it.
 class VolumeMeasureDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit VolumeMeasureDialog(QWidget* parent = nullptr);
+    ~VolumeMeasureDialog() override;
+
+    bool Initialize();
+    void InitThresholds();
+    void UpdateLowerThreshold();
+    void UpdateUpperThreshold();
+    // Volume in mm^3 of the voxels strictly between the thresholds.
+    float CalcVolume();
+    // The study changed (loaded or closed): counts are taken anew.
+    void OnStudyChanged();
+
+    VolumeMeasureView* View() const { return m_pView; }
+    QSlider* LowerSlider() const { return m_pLowerThSlider; }
+    QSlider* UpperSlider() const { return m_pUpperThSlider; }
+    QString VolumeMm3Text() const;
+    QString VolumeCcText() const;
+    QString LowerText() const;
+    QString UpperText() const;
+
+public slots:
+    void ValueChangedSliderLower();
+    void ValueChangedSliderUpper();
+
+private:
+    void ShowVolume();
+
+    VolumeMeasureView* m_pView = nullptr;
+    QLabel* m_pVolumeLabel = nullptr;
+    QWidget* m_pViewHolder = nullptr;
+    QLabel* m_pValueLabel = nullptr;
+    QTextBrowser* m_pMeasureValueText1 = nullptr;
+    QTextBrowser* m_pMeasureValueText2 = nullptr;
+    QLabel* m_pOrLabel = nullptr;
+    QLabel* m_pMm3Label = nullptr;
+    QLabel* m_pCcLabel = nullptr;
+    QLabel* m_pLowerLabel = nullptr;
+    QLabel* m_pUpperLabel = nullptr;
+    QTextBrowser* m_pLowerThValue = nullptr;
+    QTextBrowser* m_pUpperThValue = nullptr;
+    QSlider* m_pLowerThSlider = nullptr;
+    QSlider* m_pUpperThSlider = nullptr;
+    float m_fLowerThreshold = 700.0f;
+    float m_fUpperThreshold = 3000.0f;
+    float m_fVolume = 0.0f;
+    QString m_strUpperText;
+    QString m_strLowerText;
+    solvane::VolumeHistogram m_histogram;
+    bool m_bHistogramValid = false;
 };

@@ -36,6 +36,7 @@
 #include "MainTool/MainToolManager.h"
 #include "Settings/CrossSliceSetMgr.h"
 #include "Settings/ViewSetMgr.h"
+#include "Dialogs/VolumeMeasureDialog.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/MPR/MPRAxialView.h"
@@ -824,6 +825,8 @@ void solvaneApp::CloseStudy()
         adj->m_fDragExtent = 0.0f;
         adj->m_nLastCoord[0] = adj->m_nLastCoord[1] = -1;
     }
+    if (g_pViewer && g_pViewer->GetVolumeMeasureDialog())
+        g_pViewer->GetVolumeMeasureDialog()->OnStudyChanged();
 }
 
 bool solvaneApp::LoadDicomFiles(bool defaultCurve)
@@ -851,6 +854,8 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve)
         m_volumeInfo.dims[a] = grid.dims[a];
         m_volumeInfo.spacing[a] = grid.spacing[a];
         m_volumeInfo.extent[a] = grid.extent[a];
+        // mm of one sampled voxel: the step thins the stored grid.
+        m_volumeInfo.voxelSize[a] = grid.spacing[a] * float(std::max(m_nSampleStep, 1)) * 10.0f;
     }
     const int largest = std::max({reader->m_nFullCols, reader->m_nFullRows, reader->m_nFullSlices});
     m_nSliceCount = std::min(600, int(double(largest) * 1.414));
@@ -883,6 +888,8 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve)
     ResetViewZoom();
     ApplyViewPresets();
     ApplyCrossSliceSettings();
+    if (g_pViewer && g_pViewer->GetVolumeMeasureDialog())
+        g_pViewer->GetVolumeMeasureDialog()->OnStudyChanged();
     if (progress)
         progress->cancel();
     return true;

@@ -1,0 +1,709 @@
+#include "Views/MarchingCubePoly.h"
+
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
+#include "Views/MarchingCubeTables.h"
+#include "Views/VoxelValue.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace solvane {
+
+namespace {
+
+int MachineThreads()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : int(std::min(n, 64u));
+}
+
+// Runs body(i) for i in [0, count) on up to threads workers; the calling
+// thread takes part.
+void ParallelFor(int count, int threads, const std::function<void(int)>& body)
+{
+    const int workers = std::max(1, std::min(threads, count));
+    if (workers <= 1) {
+        for (int i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int i = next++; i < count; i = next++)
+            body(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(workers - 1));
+    for (int w = 1; w < workers; ++w)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+struct CaseTable
+{
+    unsigned char triangles[256];
+    CaseTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            int n = 0;
+            while (n < 5 && kMarchingCubeTriangles[c][3 * n] >= 0)
+                ++n;
+            triangles[c] = static_cast<unsigned char>(n);
+        }
+    }
+};
+const CaseTable& Cases()
+{
+    static const CaseTable table;
+    return table;
+}
+
+template <typename T>
+void FillLayerOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int z, float slope,
+                 float offset, float* out)
+{
+    const std::size_t cols = std::size_t(stored[0]);
+    const std::size_t plane = cols * std::size_t(stored[1]);
+    const T* slice = data + plane * std::size_t(z) * std::size_t(step);
+    for (int y = 0; y < dims[1]; ++y) {
+        const T* row = slice + cols * std::size_t(y) * std::size_t(step);
+        float* o = out + std::size_t(y) * std::size_t(dims[0]);
+        if (step == 1) {
+            for (int x = 0; x < dims[0]; ++x)
+                o[x] = TextureValue(float(VolumeData<T>::Interpret(row[x], isSigned)), slope, offset);
+        } else {
+            for (int x = 0; x < dims[0]; ++x)
+                o[x] = TextureValue(float(VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned)),
+                                    slope, offset);
+        }
+    }
+}
+
+} // namespace
+
+// ---- source and grid -------------------------------------------------------
+
+SurfaceSource SurfaceSource::FromReader(const DcmtkVolumeReader& reader)
+{
+    SurfaceSource s;
+    if (!reader.m_pVolume)
+        return s;
+    s.volume = reader.m_pVolume.get();
+    for (int a = 0; a < 3; ++a) {
+        s.dims[a] = reader.m_nStoredDims[a];
+        s.spacing[a] = reader.m_fSpacing[a];
+    }
+    s.slope = reader.m_fRescaleSlope;
+    s.intercept = reader.m_fRescaleIntercept;
+    return s;
+}
+
+bool SurfaceSource::IsValid() const
+{
+    if (!volume)
+        return false;
+    std::size_t count = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (dims[a] <= 0 || !(spacing[a] > 0))
+            return false;
+        count *= std::size_t(dims[a]);
+    }
+    return count == volume->GetCount();
+}
+
+bool MarchingCubeGrid::Init(const SurfaceSource& source, int step)
+{
+    m_source = source;
+    m_nStep = std::max(1, step);
+    if (!source.IsValid())
+        return false;
+    for (int a = 0; a < 3; ++a) {
+        m_nDim[a] = (source.dims[a] + m_nStep - 1) / m_nStep;
+        if (m_nDim[a] < 2)
+            return false;
+        m_vCellSize[a] = source.spacing[a] * float(m_nStep);
+        // Points at the stored voxels' centres of the box spacing * dims.
+        const float lo = -0.5f * source.spacing[a] * float(source.dims[a]);
+        m_coords[a].resize(std::size_t(m_nDim[a]));
+        for (int i = 0; i < m_nDim[a]; ++i)
+            m_coords[a][std::size_t(i)] = lo + (float(i * m_nStep) + 0.5f) * source.spacing[a];
+    }
+    return true;
+}
+
+void MarchingCubeGrid::FillLayer(int z, float* out) const
+{
+    const VData* v = m_source.volume;
+    const float slope = float(m_source.slope);
+    const float offset = float(m_source.intercept + 1024.0);
+    void* data = const_cast<VData*>(v)->GetData();
+    switch (v->GetBytesPerVoxel()) {
+    case 1:
+        FillLayerOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z, slope,
+                    offset, out);
+        break;
+    case 2:
+        FillLayerOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z,
+                    slope, offset, out);
+        break;
+    default:
+        FillLayerOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z, slope,
+                    offset, out);
+        break;
+    }
+}
+
+float MarchingCubeGrid::ValueAt(int x, int y, int z) const
+{
+    const std::size_t i = std::size_t(x) * std::size_t(m_nStep)
+                          + std::size_t(m_source.dims[0])
+                                * (std::size_t(y) * std::size_t(m_nStep)
+                                   + std::size_t(m_source.dims[1]) * std::size_t(z) * std::size_t(m_nStep));
+    return TextureValue(m_source.volume->GetVoxel(int(i)), m_source.slope, m_source.intercept);
+}
+
+// ---- extraction ------------------------------------------------------------
+
+namespace {
+
+// One z layer of a slab's working set: values, below-iso flags, per-row
+// uniformity (0 all above, 1 all below, 2 mixed) and the vertex ids of the
+// x, y and z edges starting at each point.
+struct Layer
+{
+    std::vector<float> value;
+    std::vector<unsigned char> below;
+    std::vector<unsigned char> rowState;
+    std::vector<std::uint32_t> ex, ey, ez;
+
+    void Resize(int nx, int ny)
+    {
+        const std::size_t n = std::size_t(nx) * std::size_t(ny);
+        value.resize(n);
+        below.resize(n);
+        rowState.resize(std::size_t(ny));
+        ex.resize(n);
+        ey.resize(n);
+        ez.resize(n);
+    }
+};
+
+struct SlabWork
+{
+    const MarchingCubeGrid& grid;
+    float iso;
+    int nx, ny, nz;
+
+    void Classify(int z, Layer& L) const
+    {
+        grid.FillLayer(z, L.value.data());
+        for (int y = 0; y < ny; ++y) {
+            const std::size_t r = std::size_t(y) * std::size_t(nx);
+            unsigned any = 0, all = 1;
+            for (int x = 0; x < nx; ++x) {
+                const unsigned b = L.value[r + std::size_t(x)] < iso ? 1u : 0u;
+                L.below[r + std::size_t(x)] = static_cast<unsigned char>(b);
+                any |= b;
+                all &= b;
+            }
+            L.rowState[std::size_t(y)] = static_cast<unsigned char>(all ? 1 : (any ? 2 : 0));
+        }
+    }
+
+    static bool SameUniform(unsigned char a, unsigned char b) { return a != 2 && a == b; }
+
+    // Walks the edges starting in layer z (next = layer z + 1, or null on the
+    // last layer) in the global vertex order: rows, points, then +x, +y, +z.
+    // makeVertex(axis, x, y, s0, s1) makes one vertex; ids are numbered from counter.
+    template <typename Emit>
+    void Edges(int z, Layer& L, const Layer* next, std::uint32_t& counter, Emit&& makeVertex) const
+    {
+        for (int y = 0; y < ny; ++y) {
+            const std::size_t r = std::size_t(y) * std::size_t(nx);
+            const unsigned char s = L.rowState[std::size_t(y)];
+            const bool xs = s != 2;
+            const bool ys = y + 1 >= ny || SameUniform(s, L.rowState[std::size_t(y + 1)]);
+            const bool zs = !next || SameUniform(s, next->rowState[std::size_t(y)]);
+            if (xs && ys && zs)
+                continue;
+            for (int x = 0; x < nx; ++x) {
+                const std::size_t i = r + std::size_t(x);
+                const unsigned char b = L.below[i];
+                if (!xs && x + 1 < nx && L.below[i + 1] != b) {
+                    L.ex[i] = counter++;
+                    makeVertex(0, x, y, L.value[i], L.value[i + 1]);
+                }
+                if (!ys && L.below[i + std::size_t(nx)] != b) {
+                    L.ey[i] = counter++;
+                    makeVertex(1, x, y, L.value[i], L.value[i + std::size_t(nx)]);
+                }
+                if (!zs && next->below[i] != b) {
+                    L.ez[i] = counter++;
+                    makeVertex(2, x, y, L.value[i], next->value[i]);
+                }
+            }
+        }
+    }
+
+    // Cells of layer z between L and next; cell(caseIndex, x, y) per cell
+    // that has triangles.
+    template <typename Cell>
+    void Cells(const Layer& L, const Layer& next, Cell&& cell) const
+    {
+        for (int y = 0; y + 1 < ny; ++y) {
+            const unsigned char s = L.rowState[std::size_t(y)];
+            if (s != 2 && s == L.rowState[std::size_t(y + 1)] && s == next.rowState[std::size_t(y)]
+                && s == next.rowState[std::size_t(y + 1)])
+                continue;
+            const std::size_t r0 = std::size_t(y) * std::size_t(nx);
+            const std::size_t r1 = r0 + std::size_t(nx);
+            for (int x = 0; x + 1 < nx; ++x) {
+                const std::size_t i = std::size_t(x);
+                const unsigned c = unsigned(L.below[r0 + i]) | unsigned(L.below[r0 + i + 1]) << 1
+                                   | unsigned(L.below[r1 + i + 1]) << 2 | unsigned(L.below[r1 + i]) << 3
+                                   | unsigned(next.below[r0 + i]) << 4 | unsigned(next.below[r0 + i + 1]) << 5
+                                   | unsigned(next.below[r1 + i + 1]) << 6 | unsigned(next.below[r1 + i]) << 7;
+                if (c != 0 && c != 255)
+                    cell(c, x, y);
+            }
+        }
+    }
+};
+
+} // namespace
+
+SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
+                           const std::function<void(int, int)>& slabDone)
+{
+    SurfaceMesh mesh;
+    const int* d = grid.GetDimensions();
+    const int nx = d[0], ny = d[1], nz = d[2];
+    if (nx < 2 || ny < 2 || nz < 2)
+        return mesh;
+    threads = std::max(1, threads);
+    const SlabWork work{grid, iso, nx, ny, nz};
+    const CaseTable& cases = Cases();
+
+    // Slab s owns the vertices of layers [first[s], first[s+1]) (the last one
+    // also layer nz - 1) and the cells of the same layers below nz - 1.
+    const int cellLayers = nz - 1;
+    const int slabs = std::max(1, std::min(cellLayers, threads * 4));
+    std::vector<int> first(std::size_t(slabs) + 1);
+    for (int s = 0; s <= slabs; ++s)
+        first[std::size_t(s)] = int((long long)cellLayers * s / slabs);
+    auto layerEnd = [&](int s) { return s + 1 == slabs ? nz : first[std::size_t(s) + 1]; };
+
+    std::vector<std::uint64_t> vCount(static_cast<std::size_t>(slabs)), tCount(static_cast<std::size_t>(slabs));
+    std::vector<std::uint64_t> vFirst(std::size_t(slabs) + 1, 0), tFirst(std::size_t(slabs) + 1, 0);
+    std::vector<std::vector<std::uint32_t>> candidates(static_cast<std::size_t>(slabs));
+
+    // One slab, counting (generate false) or writing vertices and triangles
+    // into the slots the counts gave. Edge ids of layer z + 1 are made before
+    // the cells of layer z read them; the first layer past the slab is
+    // numbered as its owner numbers it.
+    auto runSlab = [&](int s, bool generate) {
+        Layer layers[3];
+        for (Layer& l : layers)
+            l.Resize(nx, ny);
+        Layer* cur = &layers[0];
+        Layer* nxt = &layers[1];
+        Layer* after = &layers[2];
+        const int z0 = first[std::size_t(s)], z1 = layerEnd(s);
+        std::uint32_t counter = generate ? std::uint32_t(vFirst[std::size_t(s)]) : 0;
+        std::uint32_t nextCounter = generate ? std::uint32_t(vFirst[std::size_t(s) + 1]) : 0;
+        std::uint64_t tris = 0;
+        std::uint32_t* tri = generate ? mesh.indices.data() + tFirst[std::size_t(s)] * 3 : nullptr;
+        std::vector<std::uint32_t>& cand = candidates[std::size_t(s)];
+        auto edges = [&](int z, Layer& L, const Layer* above) {
+            std::uint32_t& c = z < z1 ? counter : nextCounter;
+            if (!generate || z >= z1) {
+                work.Edges(z, L, above, c, [](int, int, int, float, float) {});
+                return;
+            }
+            const float cz = grid.Coordinate(2, z);
+            work.Edges(z, L, above, c, [&](int axis, int x, int y, float s0, float s1) {
+                const float t = (iso - s0) / (s1 - s0);
+                float p[3] = {grid.Coordinate(0, x), grid.Coordinate(1, y), cz};
+                const float lo = p[axis];
+                const int i1 = (axis == 0 ? x : axis == 1 ? y : z) + 1;
+                const float hi = grid.Coordinate(axis, i1);
+                p[axis] = lo * (1.0f - t) + hi * t;
+                const std::uint32_t id = c - 1;
+                std::memcpy(mesh.positions.data() + std::size_t(id) * 3, p, sizeof p);
+                if (p[axis] == lo || p[axis] == hi)
+                    cand.push_back(id);
+            });
+        };
+        work.Classify(z0, *cur);
+        if (z0 + 1 < nz)
+            work.Classify(z0 + 1, *nxt);
+        edges(z0, *cur, z0 + 1 < nz ? nxt : nullptr);
+        const int cellEnd = std::min(z1, nz - 1);
+        for (int z = z0; z < cellEnd; ++z) {
+            const bool hasAfter = z + 2 < nz;
+            if (hasAfter)
+                work.Classify(z + 2, *after);
+            // Past the slab only layer z1 is needed, for its x and y ids.
+            if (z + 1 <= z1)
+                edges(z + 1, *nxt, hasAfter ? after : nullptr);
+            work.Cells(*cur, *nxt, [&](unsigned c, int x, int y) {
+                if (!generate) {
+                    tris += cases.triangles[c];
+                    return;
+                }
+                const std::size_t i = std::size_t(y) * std::size_t(nx) + std::size_t(x);
+                const std::size_t nxs = std::size_t(nx);
+                const std::uint32_t e[12] = {cur->ex[i],       cur->ey[i + 1], cur->ex[i + nxs], cur->ey[i],
+                                             nxt->ex[i],       nxt->ey[i + 1], nxt->ex[i + nxs], nxt->ey[i],
+                                             cur->ez[i],       cur->ez[i + 1], cur->ez[i + nxs + 1],
+                                             cur->ez[i + nxs]};
+                const signed char* row = kMarchingCubeTriangles[c];
+                for (int k = 0; row[k] >= 0; k += 3) {
+                    // In table order (B - A) x (C - A) faces away from the
+                    // side at or above iso.
+                    tri[0] = e[row[k]];
+                    tri[1] = e[row[k + 1]];
+                    tri[2] = e[row[k + 2]];
+                    tri += 3;
+                }
+            });
+            Layer* old = cur;
+            cur = nxt;
+            nxt = after;
+            after = old;
+        }
+        if (!generate) {
+            vCount[std::size_t(s)] = counter;
+            tCount[std::size_t(s)] = tris;
+        }
+    };
+
+    ParallelFor(slabs, threads, [&](int s) { runSlab(s, false); });
+    for (int s = 0; s < slabs; ++s) {
+        vFirst[std::size_t(s) + 1] = vFirst[std::size_t(s)] + vCount[std::size_t(s)];
+        tFirst[std::size_t(s) + 1] = tFirst[std::size_t(s)] + tCount[std::size_t(s)];
+    }
+    if (vFirst.back() >= 0xFFFFFFFFull)
+        return mesh; // beyond 32-bit indices
+    mesh.positions.resize(std::size_t(vFirst.back()) * 3);
+    mesh.indices.resize(std::size_t(tFirst.back()) * 3);
+
+    // The calling thread reports finished slabs in order.
+    std::vector<unsigned char> done(std::size_t(slabs), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    auto slabBody = [&](int s) {
+        runSlab(s, true);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done[std::size_t(s)] = 1;
+        }
+        cv.notify_all();
+    };
+
+    std::atomic<int> next{0};
+    const int workers = std::min(threads, slabs);
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (int s = next++; s < slabs; s = next++)
+                slabBody(s);
+        });
+    for (int s = 0; s < slabs; ++s) {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done[std::size_t(s)] != 0; });
+        lock.unlock();
+        if (slabDone)
+            slabDone(s + 1, slabs);
+    }
+    for (std::thread& t : pool)
+        t.join();
+    for (const auto& c : candidates)
+        mesh.weldCandidates.insert(mesh.weldCandidates.end(), c.begin(), c.end());
+    return mesh;
+}
+
+// ---- clean-up and smoothing -----------------------------------------------
+
+void CleanSurface(SurfaceMesh& mesh)
+{
+    const std::size_t nv = mesh.VertexCount();
+    std::vector<std::uint32_t> remap(nv);
+    for (std::size_t i = 0; i < nv; ++i)
+        remap[i] = std::uint32_t(i);
+
+    // Weld: candidates sorted by exact position, then id; each takes the
+    // lowest id of its group.
+    std::vector<std::uint32_t> c = mesh.weldCandidates;
+    const float* p = mesh.positions.data();
+    auto key = [&](std::uint32_t v) {
+        std::uint32_t b[3];
+        std::memcpy(b, p + std::size_t(v) * 3, sizeof b);
+        return std::make_tuple(b[0], b[1], b[2]);
+    };
+    auto same = [&](std::uint32_t a, std::uint32_t b) {
+        return p[std::size_t(a) * 3] == p[std::size_t(b) * 3] && p[std::size_t(a) * 3 + 1] == p[std::size_t(b) * 3 + 1]
+               && p[std::size_t(a) * 3 + 2] == p[std::size_t(b) * 3 + 2];
+    };
+    std::sort(c.begin(), c.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto ka = key(a), kb = key(b);
+        return ka != kb ? ka < kb : a < b;
+    });
+    for (std::size_t i = 0; i < c.size();) {
+        std::size_t j = i + 1;
+        while (j < c.size() && same(c[i], c[j]))
+            remap[c[j++]] = c[i];
+        i = j;
+    }
+
+    // Faces: re-pointed, those repeating a vertex dropped.
+    std::size_t out = 0;
+    std::vector<unsigned char> used(nv, 0);
+    for (std::size_t f = 0; f + 2 < mesh.indices.size(); f += 3) {
+        const std::uint32_t a = remap[mesh.indices[f]], b = remap[mesh.indices[f + 1]], cc = remap[mesh.indices[f + 2]];
+        if (a == b || b == cc || a == cc)
+            continue;
+        mesh.indices[out++] = a;
+        mesh.indices[out++] = b;
+        mesh.indices[out++] = cc;
+        used[a] = used[b] = used[cc] = 1;
+    }
+    mesh.indices.resize(out);
+
+    // Unused vertices out; the rest keep their order.
+    std::uint32_t n = 0;
+    for (std::size_t v = 0; v < nv; ++v) {
+        if (!used[v])
+            continue;
+        if (n != v)
+            std::memmove(mesh.positions.data() + std::size_t(n) * 3, mesh.positions.data() + v * 3, 3 * sizeof(float));
+        remap[v] = n++;
+    }
+    mesh.positions.resize(std::size_t(n) * 3);
+    for (std::uint32_t& i : mesh.indices)
+        i = remap[i];
+    mesh.weldCandidates.clear();
+    mesh.weldCandidates.shrink_to_fit();
+}
+
+void SmoothSurface(SurfaceMesh& mesh, int steps, float lambda, float mu, int threads,
+                   const std::function<void(int)>& afterPass)
+{
+    const std::size_t nv = mesh.VertexCount();
+    if (nv == 0 || steps <= 0)
+        return;
+    // Adjacency built once: every face edge gives each end the other one.
+    std::vector<std::uint32_t> start(nv + 1, 0);
+    for (std::uint32_t i : mesh.indices)
+        start[std::size_t(i) + 1] += 2;
+    for (std::size_t v = 0; v < nv; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> nbr(start[nv]);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        const std::uint32_t* f = mesh.indices.data();
+        for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+            const std::uint32_t a = f[k], b = f[k + 1], c = f[k + 2];
+            nbr[fill[a]++] = b;
+            nbr[fill[a]++] = c;
+            nbr[fill[b]++] = a;
+            nbr[fill[b]++] = c;
+            nbr[fill[c]++] = a;
+            nbr[fill[c]++] = b;
+        }
+    }
+    std::vector<float> other(mesh.positions.size());
+    const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads)) * 16));
+    auto pass = [&](float factor) {
+        const float* src = mesh.positions.data();
+        float* dst = other.data();
+        ParallelFor(chunks, threads, [&](int ch) {
+            const std::size_t v0 = nv * std::size_t(ch) / std::size_t(chunks);
+            const std::size_t v1 = nv * std::size_t(ch + 1) / std::size_t(chunks);
+            for (std::size_t v = v0; v < v1; ++v) {
+                const float* pv = src + v * 3;
+                const std::uint32_t b = start[v], e = start[v + 1];
+                if (b == e) {
+                    std::memcpy(dst + v * 3, pv, 3 * sizeof(float));
+                    continue;
+                }
+                float s[3] = {0, 0, 0};
+                for (std::uint32_t k = b; k < e; ++k) {
+                    const float* q = src + std::size_t(nbr[k]) * 3;
+                    s[0] += q[0];
+                    s[1] += q[1];
+                    s[2] += q[2];
+                }
+                const float cnt = float(e - b);
+                for (int a = 0; a < 3; ++a)
+                    dst[v * 3 + std::size_t(a)] = pv[a] + factor * (s[a] / cnt - pv[a]);
+            }
+        });
+        mesh.positions.swap(other);
+    };
+    for (int s = 0; s < steps; ++s) {
+        pass(lambda);
+        if (afterPass)
+            afterPass(2 * s + 1);
+        pass(mu);
+        if (afterPass)
+            afterPass(2 * s + 2);
+    }
+}
+
+// ---- file ------------------------------------------------------------------
+
+bool WriteSurfaceStl(const SurfaceMesh& mesh, QIODevice& device, int threads, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const std::size_t tris = mesh.TriangleCount();
+    if (tris > 0xFFFFFFFFull)
+        return fail(MarchingCubePoly::tr("The surface has too many triangles for an STL file."));
+    unsigned char header[84] = {};
+    const std::uint32_t count = std::uint32_t(tris);
+    header[80] = static_cast<unsigned char>(count & 0xFF);
+    header[81] = static_cast<unsigned char>((count >> 8) & 0xFF);
+    header[82] = static_cast<unsigned char>((count >> 16) & 0xFF);
+    header[83] = static_cast<unsigned char>((count >> 24) & 0xFF);
+    auto writeAll = [&](const char* data, qint64 size) {
+        while (size > 0) {
+            const qint64 n = device.write(data, size);
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    };
+    if (!writeAll(reinterpret_cast<const char*>(header), 84))
+        return fail(MarchingCubePoly::tr("Writing the STL file failed: %1").arg(device.errorString()));
+
+    constexpr std::size_t kChunk = 1 << 16; // triangles a write
+    std::vector<unsigned char> buffer(std::min(tris, kChunk) * 50);
+    const float* P = mesh.positions.data();
+    const std::uint32_t* I = mesh.indices.data();
+    for (std::size_t t0 = 0; t0 < tris; t0 += kChunk) {
+        const std::size_t n = std::min(kChunk, tris - t0);
+        const int parts = int(std::min<std::size_t>(n, std::size_t(std::max(1, threads))));
+        ParallelFor(parts, threads, [&](int part) {
+            const std::size_t a0 = n * std::size_t(part) / std::size_t(parts);
+            const std::size_t a1 = n * std::size_t(part + 1) / std::size_t(parts);
+            for (std::size_t k = a0; k < a1; ++k) {
+                const std::uint32_t* f = I + (t0 + k) * 3;
+                const float* A = P + std::size_t(f[0]) * 3;
+                const float* B = P + std::size_t(f[1]) * 3;
+                const float* C = P + std::size_t(f[2]) * 3;
+                const float u[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+                const float v[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
+                float nrm[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+                const float len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+                // A zero-area facet gets a zero normal, not a division by zero.
+                for (float& c : nrm)
+                    c = len > 0 ? c / len : 0.0f;
+                unsigned char* rec = buffer.data() + k * 50;
+                std::memcpy(rec, nrm, 12);
+                std::memcpy(rec + 12, A, 12);
+                std::memcpy(rec + 24, B, 12);
+                std::memcpy(rec + 36, C, 12);
+                rec[48] = rec[49] = 0;
+            }
+        });
+        if (!writeAll(reinterpret_cast<const char*>(buffer.data()), qint64(n * 50)))
+            return fail(MarchingCubePoly::tr("Writing the STL file failed: %1").arg(device.errorString()));
+    }
+    return true;
+}
+
+// ---- the object ------------------------------------------------------------
+
+MarchingCubePoly& MarchingCubePoly::GetInstance()
+{
+    static MarchingCubePoly instance;
+    return instance;
+}
+
+
+int MarchingCubePoly::ThreadCount() const
+{
+    return m_nThreads > 0 ? m_nThreads : MachineThreads();
+}
+
+bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, float threshold,
+                                       QString* error)
+{
+    return ExportSurfaceStl(SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance()), path, quality, progress,
+                            threshold, error);
+}
+
+bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QString& path, int quality,
+                                        QProgressBar* progress, float threshold, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Refuse before anything exists on disk.
+    if (!source.IsValid())
+        return fail(tr("No study is open."));
+    MarchingCubeGrid grid;
+    if (!grid.Init(source, quality > 0 ? 2 * quality : 1))
+        return fail(tr("The study is too small for a surface."));
+    QFile file(path);
+    // NewOnly: never replaces a file, and no race between a check and the open.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(tr("Cannot create %1: %2").arg(path, file.errorString()));
+
+    auto bar = [&](int v) {
+        if (progress)
+            progress->setValue(v);
+    };
+    const int threads = ThreadCount();
+    bar(2);
+    bar(5);
+    bar(5);
+    SurfaceMesh mesh = ExtractSurface(grid, threshold, threads,
+                                      [&](int done, int total) { bar((done * 35) / total + 5); });
+    bar(45);
+    CleanSurface(mesh);
+    bar(50);
+    SmoothSurface(mesh, 1, 0.7f, -0.53f, threads, [&](int half) { bar((half * 40) / 2 + 50); });
+    bar(90);
+    bar(95);
+    m_nTriangleCount = int(std::min<std::size_t>(mesh.TriangleCount(), std::size_t(INT32_MAX)));
+    m_nVertexCount = int(std::min<std::size_t>(mesh.VertexCount(), std::size_t(INT32_MAX)));
+    QString why;
+    const bool written = WriteSurfaceStl(mesh, file, threads, &why) && file.flush();
+    if (!written || file.error() != QFileDevice::NoError) {
+        if (why.isEmpty())
+            why = tr("Writing the STL file failed: %1").arg(file.errorString());
+        file.close();
+        file.remove();
+        return fail(why);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        file.remove();
+        return fail(tr("Writing the STL file failed: %1").arg(file.errorString()));
+    }
+    bar(100);
+    return true;
+}
+
+} // namespace solvane

@@ -1,0 +1,142 @@
+// The bundled sample study: the volume measurement window with its preview,
+// and the bone surface exported and read back by the project's STL reader.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "Dialogs/VolumeMeasureDialog.h"
+#include "DB/Framework/ImplantStl.h"
+#include "Views/MarchingCubePoly.h"
+#include "Views/VolumeMeasureView.h"
+#include "fixtures/GlTestSupport.h"
+
+namespace {
+
+constexpr float kBone = 1424.0f; // 400 HU on the texture scale
+
+class SurfaceSampleStudy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+        const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+        if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+            GTEST_SKIP() << "sample study not built";
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+    }
+
+    studytest::StudyEnv env;
+};
+
+} // namespace
+
+TEST_F(SurfaceSampleStudy, MeasurementShowsBoneVolumeAndItsPreview)
+{
+    VolumeMeasureDialog* d = env.viewer->GetVolumeMeasureDialog();
+    ASSERT_NE(d, nullptr);
+    d->UpdateLowerThreshold();
+    d->UpdateUpperThreshold();
+    d->show();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The study holds bone: a positive volume between 700 and 3000.
+    EXPECT_GT(d->CalcVolume(), 1000.0f);
+    EXPECT_NE(d->VolumeMm3Text(), QStringLiteral("0"));
+    // Bone only, turned a little so that the preview shows depth.
+    d->LowerSlider()->setValue(int(kBone));
+    VolumeMeasureView* v = d->View();
+    v->RotateAboutViewY(0.6f);
+    v->InitDevice();
+    v->Render();
+    ASSERT_TRUE(v->SwapChain());
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    ASSERT_FALSE(image.isNull());
+    // The preview shows the bone on black: both kinds of pixel are there.
+    int dark = 0, lit = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            (qGray(image.pixel(x, y)) < 16 ? dark : lit)++;
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(lit, 0);
+    image.save(QStringLiteral("/tmp/stl-preview.png"));
+    const QByteArray shot = qgetenv("SOLVANE_STL_SCREENSHOT");
+    t.restart();
+    while (!shot.isEmpty() && t.elapsed() < 800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!shot.isEmpty())
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
+}
+
+TEST_F(SurfaceSampleStudy, BoneSurfaceIsClosedAwayFromTheBorder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("jaw.stl"));
+    QString why;
+    ASSERT_TRUE(solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, kBone, &why))
+        << why.toStdString();
+    std::vector<MeshVertex> vertices;
+    BoxCorners box;
+    ASSERT_TRUE(ReadImplantStl(path, vertices, box));
+    ASSERT_EQ(vertices.size() % 3, 0u);
+    const std::size_t count = vertices.size() / 3;
+    ASSERT_GT(count, 1000u);
+    EXPECT_EQ(QFileInfo(path).size(), qint64(84 + 50 * count));
+    // The reader centres the mesh: the border is taken from the mesh's box.
+    const DcmtkVolumeReader* r = DcmtkVolumeReader::GetInstance();
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f}, margin[3];
+    for (const MeshVertex& v : vertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    }
+    for (int a = 0; a < 3; ++a)
+        margin[a] = 2.0f * r->m_fSpacing[a];
+    std::map<std::array<float, 3>, int> ids;
+    std::map<std::pair<int, int>, int> edges;
+    std::map<std::pair<int, int>, bool> nearBorder;
+    for (std::size_t k = 0; k < count; ++k) {
+        int id[3];
+        bool border[3];
+        for (int c = 0; c < 3; ++c) {
+            const MeshVertex& v = vertices[k * 3 + std::size_t(c)];
+            const std::array<float, 3> p = {v.x, v.y, v.z};
+            border[c] = false;
+            for (int a = 0; a < 3; ++a)
+                border[c] |= p[std::size_t(a)] < lo[a] + margin[a] || p[std::size_t(a)] > hi[a] - margin[a];
+            id[c] = ids.emplace(p, int(ids.size())).first->second;
+        }
+        ASSERT_TRUE(id[0] != id[1] && id[1] != id[2] && id[0] != id[2]) << k;
+        for (int c = 0; c < 3; ++c) {
+            std::pair<int, int> e(std::min(id[c], id[(c + 1) % 3]), std::max(id[c], id[(c + 1) % 3]));
+            ++edges[e];
+            if (border[c] || border[(c + 1) % 3])
+                nearBorder[e] = true;
+        }
+    }
+    int open = 0;
+    for (const auto& e : edges)
+        if (!nearBorder.count(e.first) && e.second != 2)
+            ++open;
+    EXPECT_EQ(open, 0);
+}
