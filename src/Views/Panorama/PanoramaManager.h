@@ -33,12 +33,13 @@ public:
 
     bool m_b2D3D = false;
     bool m_bClipping = false;
-    std::vector<bool> m_vecToothImplanted; // one per tooth position
+    std::vector<bool> m_toothOccupied; // one per tooth position
     bool m_bSharpen = false;
     bool m_bSharpenHard = false;
     bool m_bClipFlip = false;
     // A fixture chosen in the add-fixture dialog waits for a double click.
-    bool m_bFixturePending = false;
+    bool m_bPlacing = false;
+    float m_fSectionTilt = 0.0f; // degrees, tilt of the cross-section frames
 
 
     // ---- pie menu ----
