@@ -384,3 +384,108 @@ TEST(PanoramaCurveEdit, NerveProjectionOnlyWhileTheCurveChanges)
     e.m_bCurveChanged = 1;
     EXPECT_TRUE(e.NerveProjectionDue());
 }
+
+namespace {
+
+// Identity screen mapping: world x, y are pixels.
+gfx::Vec2 Flat(const void*, const Vec3& w) { return gfx::Vec2(w.x, w.y); }
+
+} // namespace
+
+TEST(PanoramaCurveHandles, ThicknessFromAnEndHandle)
+{
+    // A straight curve along +x ending at x = 2; at that end the normal is (0, 1, 0). X = 16.
+    std::vector<CurveSample> s;
+    Fill(s, 51, 0.1f); // -3 .. 2
+    const Vec3 end = s.back().m_vWorld;
+    struct Case { int handle; Vec3 m; float expect; } cases[] = {
+        {1, end + Vec3(0, 2, 0), 4.0f},
+        {2, end + Vec3(0, -2, 0), 4.0f},
+        {1, end + Vec3(0, 8, 0), 10.0f},  // the candidates reach 5.0 on the end normal's side
+        {1, end + Vec3(0, -8, 0), 9.8f},  // and 4.9 on the other
+        {1, end, 1.6f},                   // at least 0.1 of the width
+        {0, s[0].m_vWorld + Vec3(0, 3, 0), 6.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(PanoramaCurveEditor::HandleThickness(s, c.handle, c.m, 16.0f), c.expect, 1e-4)
+            << c.handle << " " << c.m.y;
+    // At most 0.8 of the width.
+    EXPECT_NEAR(PanoramaCurveEditor::HandleThickness(s, 1, end + Vec3(0, 8, 0), 10.0f), 8.0f, 1e-4);
+    // Fewer than two samples: no thickness, and the drag leaves the slab alone.
+    s.resize(1);
+    EXPECT_LT(PanoramaCurveEditor::HandleThickness(s, 1, end, 16.0f), 0.0f);
+    PanoramaCurveEditor e = MakeEditor();
+    Fill(e.m_curve.m_vecSamples, 1, 0.1f);
+    e.m_handles[1].m_bPicked = 1;
+    e.m_bLeftButton = 1;
+    e.DragCurveHandle(10, 10);
+    EXPECT_EQ(e.m_curve.m_fThickness, 2.0f);
+}
+
+TEST(PanoramaCurveHandles, PicksAndTolerances)
+{
+    PanoramaCurveEditor e = MakeEditor();
+    e.m_curve.m_vecControlPoints.resize(2);
+    e.m_curve.m_vecControlPoints[0].m_vWorld = Vec3(100, 100, 0);
+    e.m_curve.m_vecControlPoints[1].m_vWorld = Vec3(300, 100, 0);
+    struct Case { float x; float tol; bool hit; } cases[] = {
+        {315, 15, true}, {316, 15, false}, {330, 30, true}, {331, 30, false}, {285, 15, true},
+    };
+    for (const Case& c : cases) {
+        e.m_bHandlePicked = 0;
+        EXPECT_EQ(e.PickControlPoint(c.x, 100, c.tol, Flat, nullptr), c.hit) << c.x;
+        EXPECT_EQ(e.m_curve.m_vecControlPoints[1].m_bPicked, c.hit ? 1 : 0);
+        EXPECT_EQ(e.m_bFirstMove, c.hit ? 1 : e.m_bFirstMove);
+        e.m_bFirstMove = 0;
+    }
+    // Overlapping handles are picked together; the drag takes the lower index.
+    e.m_bHandlePicked = 0;
+    e.m_handles[1].m_vPos = Vec3(50, 50, 0);
+    e.m_handles[2].m_vPos = Vec3(52, 50, 0);
+    EXPECT_TRUE(e.PickCurveHandle(51, 50, 15, Flat, nullptr));
+    EXPECT_EQ(e.m_handles[1].m_bPicked + e.m_handles[2].m_bPicked, 2);
+    EXPECT_EQ(e.m_handles[0].m_bPicked, 0);
+    // A picked control point shuts the handles out.
+    e.m_bHandlePicked = 1;
+    e.m_handles[1].m_bPicked = e.m_handles[2].m_bPicked = 0;
+    EXPECT_FALSE(e.PickCurveHandle(51, 50, 15, Flat, nullptr));
+    // Section lines: 5 px around the drawn ones only.
+    e.m_sectionLines[2][0] = Vec3(0, 200, 0);
+    e.m_sectionLines[2][1] = Vec3(99, 200, 0);
+    EXPECT_FALSE(e.PickSectionLine(50, 205, 2, Flat, nullptr));
+    EXPECT_TRUE(e.PickSectionLine(50, 205, 3, Flat, nullptr));
+    e.m_bSectionLinePicked = 0;
+    EXPECT_FALSE(e.PickSectionLine(50, 206, 3, Flat, nullptr));
+    // Dragging a grabbed line picks the nearest sample, the earlier of equals.
+    e.m_bSectionLinePicked = 1;
+    e.m_curve.m_vecSamples.resize(3);
+    e.m_curve.m_vecSamples[0].m_vWorld = Vec3(10, 0, 0);
+    e.m_curve.m_vecSamples[1].m_vWorld = Vec3(20, 0, 0);
+    e.m_curve.m_vecSamples[2].m_vWorld = Vec3(30, 0, 0);
+    EXPECT_EQ(e.DragSectionLine(25, 0, Flat, nullptr), 1);
+    EXPECT_EQ(e.DragSectionLine(29, 3, Flat, nullptr), 2);
+}
+
+TEST(PanoramaCurveHandles, TranslationKeepsEdgeMotionAndAsksForReprojection)
+{
+    PanoramaCurveEditor e = ArchEditor();
+    const Vec3 cp0 = e.m_curve.m_vecControlPoints[0].m_vWorld;
+    const Vec3 s0 = e.m_curve.m_vecSamples[0].m_vWorld;
+    e.m_bLeftButton = 1;
+    ASSERT_TRUE(e.PickCurve(0, 0, [](const void*, const Vec3&) { return gfx::Vec2(0, 0); }, nullptr));
+    // The pointer runs to the edge band: nothing moves and the anchor stays.
+    EXPECT_FALSE(e.DragCurve(10, 200, 200, 200, 400, 400));
+    ExpectNear(e.m_curve.m_vecControlPoints[0].m_vWorld, cp0);
+    // Back inside, the whole travel from the anchor applies: 40 px = 1 unit.
+    EXPECT_TRUE(e.DragCurve(160, 200, 200, 200, 400, 400));
+    ExpectNear(e.m_curve.m_vecControlPoints[0].m_vWorld, cp0 + Vec3(-1, 0, 0));
+    ExpectNear(e.m_curve.m_vecSamples[0].m_vWorld, s0 + Vec3(-1, 0, 0));
+    ExpectNear(e.m_curve.m_vecOffsetCurve2[0].m_vVoxel,
+               e.m_grid.WorldToVoxel(e.m_curve.m_vecOffsetCurve2[0].m_vWorld + e.m_grid.Half()));
+    EXPECT_TRUE(e.NerveProjectionDue());
+    EXPECT_TRUE(e.EndCurveHandleDrag());
+    EXPECT_FALSE(e.EndCurveHandleDrag());
+    // A picked handle blocks the translation.
+    e.m_handles[0].m_bPicked = 1;
+    EXPECT_FALSE(e.DragCurve(200, 200, 160, 200, 400, 400));
+}

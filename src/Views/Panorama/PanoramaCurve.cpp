@@ -239,13 +239,16 @@ void PanoramaCurveEditor::ComputeSectionFrames(float tiltDegrees, float axialHei
         c[2].z = c[3].z = -Z / 2;
         const Vec3 centre(P.x, P.y, axialHeight);
         const gfx::Matrix r = gfx::MatrixRotationAxis(N, angle);
-        CrossSectionFrame& w = m_sectionFrames[SectionSlot(k)];
+        const int slot = SectionSlot(k);
+        CrossSectionFrame& w = m_sectionFrames[slot];
         CrossSectionFrame& v = m_voxelFrames[SectionSlot(k)];
         for (int i = 0; i < 4; ++i) {
             w.corners[i] = gfx::Vec3TransformCoord(c[i] - centre, r) + centre;
             const Vec3 q(w.corners[i].x + X / 2, w.corners[i].y + Y / 2, i < 2 ? Z : 0.0f);
             v.corners[i] = m_grid.WorldToVoxel(q);
         }
+        m_sectionLines[slot][0] = w.corners[0];
+        m_sectionLines[slot][1] = w.corners[1];
     }
 }
 
@@ -391,17 +394,191 @@ void PanoramaCurveEditor::ClearCurveHistory()
 
 void PanoramaCurveEditor::SectionLine(int slot, Vec3* a, Vec3* b) const
 {
-    const CrossSectionFrame& f = m_sectionFrames[slot < 0 ? 0 : slot > 8 ? 8 : slot];
-    *a = f.corners[0];
-    *b = f.corners[1];
+    const int i = slot < 0 ? 0 : slot > 8 ? 8 : slot;
+    *a = m_sectionLines[i][0];
+    *b = m_sectionLines[i][1];
 }
 
 bool PanoramaCurveEditor::NerveProjectionDue() const
 {
-    if (m_bCurveChanged)
+    if (m_bCurveChanged || m_bCurveMoved)
         return true;
     for (const CurveControlPoint& p : m_curve.m_vecControlPoints)
         if (p.m_bPicked)
             return true;
     return false;
+}
+
+bool PanoramaCurveEditor::InBox(const gfx::Vec2& c, float px, float py, float half)
+{
+    const int left = int(c.x - half), right = int(c.x + half);
+    const int top = int(c.y - half), bottom = int(c.y + half);
+    return int(px) >= left && int(px) <= right && int(py) >= top && int(py) <= bottom;
+}
+
+bool PanoramaCurveEditor::PickSectionLine(float px, float py, int lines, Projector project, const void* view)
+{
+    for (int i = 0; i < std::min(lines, 9); ++i)
+        for (int k = 0; k < 100; ++k) {
+            const Vec3 p = gfx::Vec3Lerp(m_sectionLines[i][0], m_sectionLines[i][1], float(k) / 99.0f);
+            if (InBox(project(view, p), px, py, 5.0f)) {
+                m_bSectionLinePicked = 1;
+                return true;
+            }
+        }
+    return false;
+}
+
+int PanoramaCurveEditor::DragSectionLine(float px, float py, Projector project, const void* view) const
+{
+    if (!m_bSectionLinePicked)
+        return -1;
+    float best = 1000.0f;
+    int index = -1;
+    for (size_t i = 0; i < m_curve.m_vecSamples.size(); ++i) {
+        const gfx::Vec2 s = project(view, m_curve.m_vecSamples[i].m_vWorld);
+        const float d = std::hypot(s.x - px, s.y - py);
+        if (d < best) {
+            best = d;
+            index = int(i);
+        }
+    }
+    return index;
+}
+
+bool PanoramaCurveEditor::PickControlPoint(float px, float py, float tolerance, Projector project, const void* view)
+{
+    if (m_bCreatingCurve)
+        return false;
+    std::vector<CurveControlPoint>& cps = m_curve.m_vecControlPoints;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        if (InBox(project(view, cps[i].m_vWorld), px, py, tolerance)) {
+            cps[i].m_bPicked = 1;
+            m_bFirstMove = 1;
+            m_bHandlePicked = 1;
+            for (size_t j = i + 1; j < cps.size(); ++j)
+                cps[j].m_bPicked = 0;
+            return true;
+        }
+        cps[i].m_bPicked = 0;
+    }
+    return false;
+}
+
+bool PanoramaCurveEditor::PickCurveHandle(float px, float py, float tolerance, Projector project, const void* view)
+{
+    if (m_bCreatingCurve || m_bHandlePicked)
+        return false;
+    bool any = false;
+    for (CurveHandle& h : m_handles) {
+        h.m_bPicked = InBox(project(view, h.m_vPos), px, py, tolerance) ? 1 : 0;
+        any = any || h.m_bPicked;
+    }
+    if (any)
+        m_bHandlePicked = 1;
+    return any;
+}
+
+bool PanoramaCurveEditor::PickCurve(float px, float py, Projector project, const void* view)
+{
+    if (!m_bStudyLoaded || m_bCreatingCurve || m_bSectionLinePicked)
+        return false;
+    for (const CurveControlPoint& p : m_curve.m_vecControlPoints)
+        if (p.m_bPicked)
+            return false;
+    for (const std::vector<CurveSample>* list :
+         {&m_curve.m_vecSamples, &m_curve.m_vecOffsetCurve1, &m_curve.m_vecOffsetCurve2})
+        for (const CurveSample& s : *list)
+            if (InBox(project(view, s.m_vWorld), px, py, 3.0f)) {
+                m_bCurvePicked = 1;
+                return true;
+            }
+    return false;
+}
+
+float PanoramaCurveEditor::HandleThickness(const std::vector<CurveSample>& s, int handle, const Vec3& m,
+                                           float extentX)
+{
+    const size_t n = s.size();
+    if (n < 2)
+        return -1.0f;
+    const bool first = handle == 0 || handle == 3;
+    const Vec3 E = first ? s[0].m_vWorld : s[n - 1].m_vWorld;
+    const Vec3 d = gfx::Vec3Normalize((first ? s[1].m_vWorld : s[n - 2].m_vWorld) - E);
+    const Vec3 N = CurveNormal(d);
+    float best = 1000.0f;
+    Vec3 C = E;
+    for (int j = 0; j < 100; ++j) {
+        const Vec3 c = E + N * (float(50 - j) * 0.1f);
+        const float dist = Spatial(c, m);
+        if (dist < best) {
+            best = dist;
+            C = c;
+        }
+    }
+    float t = 2.0f * Spatial(C, E);
+    if (t > 0.8f * extentX)
+        t = 0.8f * extentX;
+    if (t < 0.1f * extentX)
+        t = 0.1f * extentX;
+    return t;
+}
+
+void PanoramaCurveEditor::DragCurveHandle(float px, float py)
+{
+    if (!m_bLeftButton)
+        return;
+    int h = -1;
+    for (int i = 0; i < 4 && h < 0; ++i)
+        if (m_handles[i].m_bPicked)
+            h = i;
+    if (h < 0)
+        return;
+    const Vec3 m = ScreenToVolume(m_sliceRect, px, py, m_sliceCorners);
+    const float t = HandleThickness(m_curve.m_vecSamples, h, m, m_grid.extent.x);
+    if (t <= 0.0f)
+        return;
+    m_curve.m_fThickness = t;
+    const float Y = m_grid.extent.y;
+    m_curve.m_nSlabRows = Y > 0.0f ? int(t / Y * float(m_grid.dims[1])) : 0;
+    ComputeOffsetCurves();
+}
+
+bool PanoramaCurveEditor::DragCurve(float px, float py, float anchorX, float anchorY, int width, int height)
+{
+    if (!m_bLeftButton || !m_bCurvePicked)
+        return false;
+    for (const CurveHandle& h : m_handles)
+        if (h.m_bPicked)
+            return false;
+    if (px < 30 || px > width - 30 || py < 30 || py > height - 30)
+        return false;
+    const Vec3 D = ScreenToVolume(m_sliceRect, px, py, m_sliceCorners)
+                   - ScreenToVolume(m_sliceRect, anchorX, anchorY, m_sliceCorners);
+    const Vec3 half = m_grid.Half();
+    for (std::vector<CurveSample>* list : {&m_curve.m_vecSamples, &m_curve.m_vecOffsetCurve1,
+                                           &m_curve.m_vecOffsetCurve2, &m_curve.m_vecLevelPoints,
+                                           &m_curve.m_vecControlPoints})
+        for (CurveSample& p : *list) {
+            p.m_vWorld += D;
+            p.m_vVoxel = m_grid.WorldToVoxel(p.m_vWorld + half);
+            p.m_bPicked = 0;
+        }
+    m_bCurveMoved = 1;
+    return true;
+}
+
+bool PanoramaCurveEditor::EndCurveHandleDrag()
+{
+    bool changed = m_bCurveMoved != 0;
+    for (CurveControlPoint& p : m_curve.m_vecControlPoints) {
+        changed = changed || p.m_bPicked;
+        p.m_bPicked = 0;
+    }
+    for (CurveHandle& h : m_handles) {
+        changed = changed || h.m_bPicked;
+        h.m_bPicked = 0;
+    }
+    m_bCurveMoved = 0;
+    return changed;
 }

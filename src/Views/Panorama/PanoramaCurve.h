@@ -97,6 +97,33 @@ public:
     // Starting or replacing a curve forgets the moves of the old one.
     void ClearCurveHistory();
 
+    // Handles and whole-curve grabs. Screen positions come from the view's
+    // projection; boxes include both edges, as the view's hit rectangles do.
+    using Projector = gfx::Vec2 (*)(const void* view, const gfx::Vec3& world);
+    static bool InBox(const gfx::Vec2& centre, float px, float py, float half);
+    bool PickSectionLine(float px, float py, int lines, Projector project, const void* view);
+    int DragSectionLine(float px, float py, Projector project, const void* view) const;
+    bool PickControlPoint(float px, float py, float tolerance, Projector project, const void* view);
+    bool PickCurveHandle(float px, float py, float tolerance, Projector project, const void* view);
+    bool PickCurve(float px, float py, Projector project, const void* view);
+    // Slab thickness for handle h dragged to world point m: twice the distance
+    // of the nearest of 100 steps along the end normal, within 0.1..0.8 of X.
+    static float HandleThickness(const std::vector<CurveSample>& samples, int handle, const gfx::Vec3& m,
+                                 float extentX);
+    void DragCurveHandle(float px, float py);
+    // Moves the whole curve by the pointer's travel from the anchor; false
+    // (the anchor stays) while the pointer is within 30 px of an edge.
+    bool DragCurve(float px, float py, float anchorX, float anchorY, int width, int height);
+    // Clears the grabs; true when the curve changed so that nerves and
+    // fixtures must follow it.
+    bool EndCurveHandleDrag();
+
+    int m_bSectionLinePicked = 0;
+    int m_bHandlePicked = 0;
+    int m_bCurvePicked = 0;
+    int m_bCurveMoved = 0;
+    gfx::Vec3 m_sectionLines[9][2];
+
     // Nerve projections follow the curve only while it changes.
     bool NerveProjectionDue() const;
 
