@@ -1,5 +1,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 
+#include "Settings/GeneralSettingMgr.h"
+#include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
 
@@ -8,4 +10,52 @@ PanoramaManager::PanoramaManager(QWidget* parent)
     , WorkspaceTools(true)
 {
     m_pPanoramaWidget = new PanoramaWidget(this);
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+        m_mapToothToFdi[n] = ImplantSeat::FdiNumber(n);
+}
+
+namespace {
+
+bool HasImplant(const solvaneApp* app, int i, bool needAbutment)
+{
+    return app && i >= 0 && i < int(app->m_vecFixtures.size())
+           && (!needAbutment || i < int(app->m_vecAbutments.size()));
+}
+
+} // namespace
+
+gfx::Vec3 PanoramaManager::GetAbutmentOffset(int i) const
+{
+    const solvaneApp* app = GetApp();
+    if (!HasImplant(app, i, true))
+        return gfx::Vec3();
+    return ImplantSeat::AbutmentOffset(app->m_vecFixtures[size_t(i)].m_info, app->m_vecAbutments[size_t(i)].m_info);
+}
+
+gfx::Vec3 PanoramaManager::GetCrownOffset(int i) const
+{
+    const solvaneApp* app = GetApp();
+    if (!HasImplant(app, i, true))
+        return gfx::Vec3();
+    return ImplantSeat::CrownOffset(app->m_vecFixtures[size_t(i)].m_info, app->m_vecAbutments[size_t(i)].m_info);
+}
+
+float PanoramaManager::GetImplantHeight(int i) const
+{
+    const solvaneApp* app = GetApp();
+    return HasImplant(app, i, false) ? ImplantSeat::ImplantHeight(app->m_vecFixtures[size_t(i)].m_info) : 0.0f;
+}
+
+void PanoramaManager::SetToothNumberFromFixture()
+{
+    solvaneApp* app = GetApp();
+    const int i = app ? app->m_nSelectedFixture : -1;
+    if (!HasImplant(app, i, false))
+        return;
+    FixtureObject& f = app->m_vecFixtures[size_t(i)];
+    m_nToothNumber = ImplantSeat::ToothNumber(f.m_info.m_strID.toInt(), f.m_bUpperJaw == 1);
+    const QString text =
+        ImplantSeat::DisplayedToothNumber(m_nToothNumber, GeneralSettingMgr::GetInstance()->GetToothNumber());
+    f.m_info.m_strToothNumber = text;
+    app->m_curFixtureInfo.m_strToothNumber = text;
 }

@@ -4,6 +4,9 @@
 
 #include "Views/WorkspaceTools.h"
 
+#include "platform/gfx/Math.h"
+
+#include <map>
 #include <vector>
 
 class PanoramaWidget;
@@ -29,6 +32,14 @@ public:
     void Redo() {}
     // ---- end of the main-window block ----
 
+    // Seats and height of implant i (fixture i with abutment i); zero when
+    // the lists do not hold that index.
+    gfx::Vec3 GetAbutmentOffset(int index) const;
+    gfx::Vec3 GetCrownOffset(int index) const;
+    float GetImplantHeight(int index) const;
+    // The selected fixture's displayed tooth number, in the chosen numbering.
+    void SetToothNumberFromFixture();
+
     PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
 
     bool m_b2D3D = false;
@@ -39,7 +50,9 @@ public:
     bool m_bClipFlip = false;
     // A fixture chosen in the add-fixture dialog waits for a double click.
     bool m_bPlacing = false;
-    float m_fSectionTilt = 0.0f; // degrees, tilt of the cross-section frames
+    float m_fSectionTilt = 0.0f;
+    int m_nToothNumber = 0;
+    std::map<int, int> m_mapToothToFdi; // tooth number to FDI number // degrees, tilt of the cross-section frames
 
 
     // ---- pie menu ----
