@@ -2,7 +2,17 @@
 
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/Panorama/ImplantSeat.h"
+#include "Views/Panorama/PanoramaAdjVolumeView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaViewUpdates.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "solvaneApp.h"
 
 PanoramaManager::PanoramaManager(QWidget* parent)
@@ -58,4 +68,42 @@ void PanoramaManager::SetToothNumberFromFixture()
         ImplantSeat::DisplayedToothNumber(m_nToothNumber, GeneralSettingMgr::GetInstance()->GetToothNumber());
     f.m_info.m_strToothNumber = text;
     app->m_curFixtureInfo.m_strToothNumber = text;
+}
+
+void PanoramaManager::UpdateViews(int source, int event, int value)
+{
+    solvaneApp* app = GetApp();
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return;
+    PanoramaUpdate::Context ctx;
+    ctx.implantLayout = app && app->m_bImplantMode == 1;
+    ctx.fullScreenView = app ? app->m_nFullScreenView : 0;
+    ctx.section3D = m_b2D3D;
+    ctx.crossSectionWorkspace = app && app->m_nWorkspace == 3;
+    ctx.fixtureSelected = app && app->m_nSelectedFixture >= 0;
+    using namespace PanoramaUpdate;
+    for (Step step : Plan(ctx, source, event, value, &m_nVolumeMoveCount)) {
+        QWidget* view = nullptr;
+        switch (step) {
+        case SectionFrames:
+            if (w->GetAxialView())
+                w->GetAxialView()->ComputeSectionFrames();
+            break;
+        case SectionPlane: break; // the 3D view's outline comes with that view's work
+        case Volume:
+        case VolumeFast: view = w->GetVolumeView(); break;
+        case Axial: view = w->GetAxialView(); break;
+        case Panorama: view = w->GetPanoramaView(); break;
+        case SuperPano: view = w->GetSuperPano(); break;
+        case Tangent: view = w->GetTangentView(); break;
+        case Cross0: view = w->GetCrossSection0View(); break;
+        case Cross1: view = w->GetCrossSection1View(); break;
+        case Cross2: view = w->GetCrossSection2View(); break;
+        case HeightRange: view = w->GetAdjVolumeView(); break;
+        default: break; // the implant views are not in this panel yet
+        }
+        if (view)
+            view->update();
+    }
 }

@@ -21,7 +21,7 @@ public:
     explicit PanoramaManager(QWidget* parent = nullptr);
 
     // Re-renders the panorama work-space views an event concerns; (0, 0, 0) all.
-    void UpdateViews(int source, int event, int value) { (void)source; (void)event; (void)value; }
+    void UpdateViews(int source, int event, int value);
     void ReinitViewDevices() {}
     void ClearAnnotations() {}
     void ResetViewports() {}
@@ -61,4 +61,5 @@ public:
 
 private:
     PanoramaWidget* m_pPanoramaWidget = nullptr;
+    int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
 };
