@@ -107,3 +107,137 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
             view->update();
     }
 }
+
+namespace {
+
+// Undo and redo of placement steps on the study's lists.
+class StudyUndoTarget : public PlacementUndoTarget
+{
+public:
+    StudyUndoTarget(PanoramaManager* m, solvaneApp* app) : m_manager(m), m_app(app) {}
+    void SetCreateNerve(bool on) override { m_manager->m_bCreateNerve = on; }
+    bool RemoveLastNervePoint(NerveUndoState* removed) override
+    {
+        NerveCanal& n = m_app->m_curNerve;
+        if (n.m_controlPoints.empty() && n.m_panoControlPoints.empty())
+            return false;
+        if (!n.m_controlPoints.empty()) {
+            removed->m_vVolumePos = n.m_controlPoints.back().m_vPos;
+            n.m_controlPoints.pop_back();
+        }
+        if (!n.m_panoControlPoints.empty()) {
+            removed->m_vPanoPos = n.m_panoControlPoints.back().m_vPos;
+            n.m_panoControlPoints.pop_back();
+        }
+        return true;
+    }
+    void AppendNervePoint(const NerveUndoState& p) override
+    {
+        NervePoint v, q;
+        v.m_vPos = p.m_vVolumePos;
+        q.m_vPos = p.m_vPanoPos;
+        m_app->m_curNerve.m_controlPoints.push_back(v);
+        m_app->m_curNerve.m_panoControlPoints.push_back(q);
+    }
+    bool GetFixturePose(int i, FixtureUndoState* pose) const override
+    {
+        if (i < 0 || i >= int(m_app->m_vecFixtures.size()))
+            return false;
+        const FixtureObject& f = m_app->m_vecFixtures[size_t(i)];
+        pose->m_nFixture = i;
+        pose->m_vPosition = f.m_vPosition;
+        pose->m_matRotation = f.m_matRotation;
+        pose->m_vDirX = f.m_vAxisX;
+        pose->m_vDirY = f.m_vAxisY;
+        pose->m_vDirZ = f.m_vAxisZ;
+        return true;
+    }
+    void SetFixturePose(int i, const FixtureUndoState& p) override
+    {
+        FixtureObject& f = m_app->m_vecFixtures[size_t(i)];
+        f.m_vPosition = p.m_vPosition;
+        f.m_matRotation = p.m_matRotation;
+        f.m_vAxisX = p.m_vDirX;
+        f.m_vAxisY = p.m_vDirY;
+        f.m_vAxisZ = p.m_vDirZ;
+        m_app->m_nSelectedFixture = i;
+    }
+    bool DeleteImplant(int i) override
+    {
+        if (i < 0 || i >= int(m_app->m_vecFixtures.size()))
+            return false;
+        m_app->m_vecFixtures.erase(m_app->m_vecFixtures.begin() + i);
+        if (i < int(m_app->m_vecAbutments.size()))
+            m_app->m_vecAbutments.erase(m_app->m_vecAbutments.begin() + i);
+        if (i < int(m_app->m_vecCrowns.size()))
+            m_app->m_vecCrowns.erase(m_app->m_vecCrowns.begin() + i);
+        m_app->m_nSelectedFixture = -1;
+        return true;
+    }
+    // Placing again from the record needs the placement path, not built yet.
+    bool PlaceImplant(const ImplantAddUndoState&) override { return false; }
+
+private:
+    PanoramaManager* m_manager;
+    solvaneApp* m_app;
+};
+
+} // namespace
+
+bool PanoramaManager::PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& record)
+{
+    if (!record)
+        return false;
+    PlacementHistory& h = record->m_nKind <= 4 ? m_nerveHistory : m_placementHistory;
+    const int kind = record->m_nKind;
+    if ((kind < 1 || kind > 8))
+        return false;
+    return h.Push(std::move(record));
+}
+
+void PanoramaManager::EraseUndoRecords(int index, int history)
+{
+    (history == 1 ? m_nerveHistory : m_placementHistory).Erase(index);
+}
+
+void PanoramaManager::Undo() { RunUndoStep(true); }
+
+void PanoramaManager::Redo() { RunUndoStep(false); }
+
+void PanoramaManager::RunUndoStep(bool undo)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !m_pPanoramaWidget)
+        return;
+    StudyUndoTarget target(this, app);
+    switch (app->m_nActiveView) {
+    case 1: {
+        // The axial view's undo is the curve's alone.
+        PanoramaAxialView* axial = m_pPanoramaWidget->GetAxialView();
+        if (undo)
+            axial->Undo();
+        else
+            axial->Redo();
+        axial->ComputeSectionFrames();
+        UpdateViews(2, 0, 0);
+        UpdateViews(0, 0, 0);
+        return;
+    }
+    case 0:
+    case 4:
+    case 5:
+    case 7:
+        if (undo ? m_placementHistory.Undo(target) : m_placementHistory.Redo(target))
+            UpdateViews(0, 0, 0);
+        return;
+    case 3:
+    case 12:
+    case 13:
+    case 14:
+        // Edits of stored nerves are the panorama view's, not built yet.
+        if (m_nerveHistory.Size() > 0 && (undo ? m_nerveHistory.Undo(target) : m_nerveHistory.Redo(target)))
+            UpdateViews(0, 0, 0);
+        return;
+    default: return;
+    }
+}

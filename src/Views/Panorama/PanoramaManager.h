@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "Views/Panorama/PlacementHistory.h"
 #include "Views/WorkspaceTools.h"
 
 #include "platform/gfx/Math.h"
@@ -25,11 +26,15 @@ public:
     void ReinitViewDevices() {}
     void ClearAnnotations() {}
     void ResetViewports() {}
-    void EraseUndoRecords(int index, int history) { (void)index; (void)history; }
+    // history 0 placement, 1 nerve drawing.
+    void EraseUndoRecords(int index, int history);
+    // Takes the record; false (the caller keeps it) when there is none or its
+    // kind is unknown.
+    bool PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& record);
     // ---- What the main window reaches (main-window work) ----
     void SyncToothNumber() {}
-    void Undo() {}
-    void Redo() {}
+    void Undo();
+    void Redo();
     // ---- end of the main-window block ----
 
     // Seats and height of implant i (fixture i with abutment i); zero when
@@ -62,4 +67,10 @@ public:
 private:
     PanoramaWidget* m_pPanoramaWidget = nullptr;
     int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
+    void RunUndoStep(bool undo);
+
+public:
+    PlacementHistory m_nerveHistory{true};
+    PlacementHistory m_placementHistory{false};
+    FixtureUndoState m_dragStartFixture;
 };
