@@ -1,6 +1,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 
 #include "Settings/GeneralSettingMgr.h"
+#include "Views/RoiStatistics.h"
 #include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -240,4 +241,10 @@ void PanoramaManager::RunUndoStep(bool undo)
         return;
     default: return;
     }
+}
+
+bool PanoramaManager::CalcRoiStatistics(float* mean, float* volume, float* minimum, float* maximum, float* stdDev,
+                                        const gfx::Vec3 corners[4]) const
+{
+    return ComputeRoiStatistics(mean, volume, minimum, maximum, stdDev, corners[0], corners[1], corners[3]);
 }

@@ -37,6 +37,9 @@ public:
     void Redo();
     // ---- end of the main-window block ----
 
+    // Statistics of the rectangle with these corners (0, 1 and 3 span it).
+    bool CalcRoiStatistics(float* mean, float* volume, float* minimum, float* maximum, float* stdDev,
+                           const gfx::Vec3 corners[4]) const;
     // Seats and height of implant i (fixture i with abutment i); zero when
     // the lists do not hold that index.
     gfx::Vec3 GetAbutmentOffset(int index) const;
