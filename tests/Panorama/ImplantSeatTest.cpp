@@ -70,3 +70,38 @@ TEST(ImplantSeat, ToothNumbersAndStandardFdi)
             EXPECT_TRUE(seen.insert(f).second) << f;
     EXPECT_EQ(seen.size(), 28u);
 }
+
+TEST(ImplantSeat, CatalogueLookupsMatchTextsAndTakeTheLastEntry)
+{
+    std::vector<FixtureInfo> fixtures(3);
+    for (size_t i = 0; i < fixtures.size(); ++i) {
+        fixtures[i].m_strProduct = "Nalvest";
+        fixtures[i].m_strPlatform = "4.0";
+        fixtures[i].m_strBody = "4.5";
+        fixtures[i].m_strLength = i == 1 ? "8.5" : "10.0";
+        fixtures[i].m_strFilePath = QString("f%1").arg(i);
+    }
+    FixtureInfo key = fixtures[0];
+    EXPECT_EQ(ImplantSeat::FindFixture(fixtures, key), 2);
+    key.m_strLength = "10"; // texts, not numbers
+    EXPECT_EQ(ImplantSeat::FindFixture(fixtures, key), -1);
+
+    std::vector<AbutmentInfo> abutments(2);
+    abutments[0].m_strAngle = "15.0";
+    abutments[1].m_strAngle = "25.0";
+    AbutmentInfo a;
+    a.m_strAngle = "25.0";
+    EXPECT_EQ(ImplantSeat::FindAbutment(abutments, a), 1);
+    a.m_strAngle = "17.0";
+    EXPECT_EQ(ImplantSeat::FindAbutment(abutments, a), -1);
+
+    std::vector<CrownInfo> crowns(3);
+    crowns[0].m_strID = "9";
+    crowns[1].m_strID = "9";
+    crowns[2].m_strID = "10";
+    CrownInfo c;
+    c.m_strID = "9";
+    EXPECT_EQ(ImplantSeat::FindCrown(crowns, c), 1);
+    c.m_strID = "40";
+    EXPECT_EQ(ImplantSeat::FindCrown(crowns, c), -1);
+}

@@ -75,4 +75,33 @@ QString DisplayedToothNumber(int toothNumber, const QString& numbering)
     return QString::number(numbering == QLatin1String("FDI") ? FdiNumber(toothNumber) : toothNumber);
 }
 
+int FindFixture(const std::vector<FixtureInfo>& c, const FixtureInfo& k)
+{
+    int found = -1;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].m_strProduct == k.m_strProduct && c[i].m_strPlatform == k.m_strPlatform && c[i].m_strBody == k.m_strBody
+            && c[i].m_strLength == k.m_strLength)
+            found = int(i);
+    return found;
+}
+
+int FindAbutment(const std::vector<AbutmentInfo>& c, const AbutmentInfo& k)
+{
+    int found = -1;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].m_strProduct == k.m_strProduct && c[i].m_strPlatform == k.m_strPlatform
+            && c[i].m_strLength == k.m_strLength && c[i].m_strAngle == k.m_strAngle)
+            found = int(i);
+    return found;
+}
+
+int FindCrown(const std::vector<CrownInfo>& c, const CrownInfo& k)
+{
+    int found = -1;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].m_strID == k.m_strID)
+            found = int(i);
+    return found;
+}
+
 } // namespace ImplantSeat

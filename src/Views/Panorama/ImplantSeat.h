@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Where an abutment and a crown sit on their fixture and how teeth are
 // numbered: plain arithmetic over catalogue records (millimetre texts in,
 // world units of 10 mm out).
@@ -22,5 +24,11 @@ int ToothNumber(int toothIndex, bool upperJaw);
 int FdiNumber(int toothNumber);
 // The text a placed fixture shows under the tooth-numbering setting.
 QString DisplayedToothNumber(int toothNumber, const QString& numbering);
+
+// Catalogue entries matching a choice's key texts (compared as texts, the
+// way the catalogue formats them); the last match, or -1.
+int FindFixture(const std::vector<FixtureInfo>& catalogue, const FixtureInfo& key);
+int FindAbutment(const std::vector<AbutmentInfo>& catalogue, const AbutmentInfo& key);
+int FindCrown(const std::vector<CrownInfo>& catalogue, const CrownInfo& key);
 
 } // namespace ImplantSeat

@@ -1,5 +1,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 
+#include <QMessageBox>
+
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/RoiStatistics.h"
 #include "Views/Panorama/ImplantSeat.h"
@@ -247,4 +249,61 @@ bool PanoramaManager::CalcRoiStatistics(float* mean, float* volume, float* minim
                                         const gfx::Vec3 corners[4]) const
 {
     return ComputeRoiStatistics(mean, volume, minimum, maximum, stdDev, corners[0], corners[1], corners[3]);
+}
+
+bool PanoramaManager::FindCatalogueFixture(FixtureInfo key)
+{
+    solvaneApp* app = GetApp();
+    const int i = app ? ImplantSeat::FindFixture(app->m_vecFixtureCatalog, key) : -1;
+    if (i < 0)
+        return false;
+    const FixtureInfo& e = app->m_vecFixtureCatalog[size_t(i)];
+    FixtureInfo& cur = app->m_curFixtureInfo;
+    cur.m_strProduct = e.m_strProduct;
+    cur.m_strPlatform = e.m_strPlatform;
+    cur.m_strBody = e.m_strBody;
+    cur.m_strLength = e.m_strLength;
+    cur.m_strGH = e.m_strGH;
+    cur.m_strUseAbutment = e.m_strUseAbutment;
+    cur.m_strFilePath = e.m_strFilePath;
+    m_fixtureSetting = e;
+    m_fixtureSetting.m_strID = key.m_strID;
+    m_fixtureSetting.m_bDisplayAbutment = key.m_bDisplayAbutment;
+    return true;
+}
+
+bool PanoramaManager::FindAbutment(AbutmentInfo key)
+{
+    solvaneApp* app = GetApp();
+    const int i = app ? ImplantSeat::FindAbutment(app->m_vecAbutmentCatalog, key) : -1;
+    if (i < 0) {
+        QMessageBox::information(this, tr("Abutment"), tr("Not Found Abutment File"), QMessageBox::Ok);
+        return false;
+    }
+    const AbutmentInfo& e = app->m_vecAbutmentCatalog[size_t(i)];
+    AbutmentInfo& cur = app->m_curAbutmentInfo;
+    cur.m_strProduct = e.m_strProduct;
+    cur.m_strModel = e.m_strModel;
+    cur.m_strPlatform = e.m_strPlatform;
+    cur.m_strLength = e.m_strLength;
+    cur.m_strUnderLength = e.m_strUnderLength;
+    cur.m_strAngle = e.m_strAngle;
+    cur.m_strFilePath = e.m_strFilePath;
+    m_abutmentSetting = e;
+    return true;
+}
+
+bool PanoramaManager::FindCrown(CrownInfo key)
+{
+    solvaneApp* app = GetApp();
+    const int i = app ? ImplantSeat::FindCrown(app->m_vecCrownCatalog, key) : -1;
+    if (i < 0) {
+        QMessageBox::information(this, tr("Crown"), tr("Not Found Crown File"), QMessageBox::Ok);
+        return false;
+    }
+    const CrownInfo& e = app->m_vecCrownCatalog[size_t(i)];
+    app->m_curCrownInfo.m_strID = e.m_strID;
+    app->m_curCrownInfo.m_strFilePath = e.m_strFilePath;
+    m_crownSetting = e;
+    return true;
 }

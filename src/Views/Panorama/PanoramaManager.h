@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "DB/Framework/ImplantInfo.h"
 #include "Views/Panorama/PlacementHistory.h"
 #include "Views/WorkspaceTools.h"
 
@@ -40,6 +41,11 @@ public:
     // Statistics of the rectangle with these corners (0, 1 and 3 span it).
     bool CalcRoiStatistics(float* mean, float* volume, float* minimum, float* maximum, float* stdDev,
                            const gfx::Vec3 corners[4]) const;
+    // Make the catalogue entry of a choice's keys current; the abutment and
+    // crown lookups tell the user when the catalogue lacks it.
+    bool FindCatalogueFixture(FixtureInfo key);
+    bool FindAbutment(AbutmentInfo key);
+    bool FindCrown(CrownInfo key);
     // Seats and height of implant i (fixture i with abutment i); zero when
     // the lists do not hold that index.
     gfx::Vec3 GetAbutmentOffset(int index) const;
@@ -60,7 +66,10 @@ public:
     bool m_bPlacing = false;
     float m_fSectionTilt = 0.0f;
     int m_nToothNumber = 0;
-    std::map<int, int> m_mapToothToFdi; // tooth number to FDI number // degrees, tilt of the cross-section frames
+    std::map<int, int> m_mapToothToFdi; // tooth number to FDI number
+    FixtureInfo m_fixtureSetting;
+    AbutmentInfo m_abutmentSetting;
+    CrownInfo m_crownSetting; // degrees, tilt of the cross-section frames
 
 
     // ---- pie menu ----
