@@ -13,6 +13,7 @@
 #include "DicomDictionary.h"
 #include "Utils/DicomReaderHost.h"
 #include "Views/MeasurementRecord.h"
+#include "Views/Panorama/PanoramaCurve.h"
 #include "platform/gfx/Math.h"
 
 class QProgressDialog;
@@ -108,12 +109,6 @@ struct NerveHistoryEntry
 {
     int nerve = 0;
     int point = 0;
-};
-
-struct CurveHistoryEntry
-{
-    int controlPoint = 0;
-    gfx::Vec3 position;
 };
 
 // A three-button overlay of the implant and panorama views.
@@ -337,7 +332,7 @@ public:
     NerveCanal m_curNerve;
     StudyInfo m_studyInfo;
     std::vector<NerveHistoryEntry> m_vecNerveHistory;
-    std::vector<CurveHistoryEntry> m_vecCurveHistory;
+    std::vector<CurveUndoEntry> m_vecCurveHistory;
     std::vector<FixtureInfo> m_vecFixtureCatalog;
     std::vector<AbutmentInfo> m_vecAbutmentCatalog;
     std::vector<CrownInfo> m_vecCrownCatalog;

@@ -526,6 +526,25 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>PanoramaManager</name>
+    <message>
+        <source>Abutment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Found Abutment File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Found Crown File</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PieMenu</name>
     <message>
         <source>2D_ROI</source>

@@ -531,6 +531,25 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>PanoramaManager</name>
+    <message>
+        <source>Abutment</source>
+        <translation>어버트먼트</translation>
+    </message>
+    <message>
+        <source>Not Found Abutment File</source>
+        <translation>어버트먼트 파일을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Crown</source>
+        <translation>크라운</translation>
+    </message>
+    <message>
+        <source>Not Found Crown File</source>
+        <translation>크라운 파일을 찾을 수 없습니다</translation>
+    </message>
+</context>
+<context>
     <name>PieMenu</name>
     <message>
         <source>2D_ROI</source>

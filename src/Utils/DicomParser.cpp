@@ -804,7 +804,7 @@ void solvaneApp::CloseStudy()
             m_nSelectedFixture = -1;
         }
         if (PanoramaManager* p = PanoManager())
-            std::fill(p->m_vecToothImplanted.begin(), p->m_vecToothImplanted.end(), false);
+            std::fill(p->m_toothOccupied.begin(), p->m_toothOccupied.end(), false);
         if (MainToolManager* tool = ToolPanel())
             tool->OnBnClickedPanoramaView();
         DcmtkVolumeReader::GetInstance()->Reset();
@@ -931,7 +931,7 @@ void solvaneApp::ResetViewZoom()
     const float a = X / 10;
 
     PanoramaWidget* pano = PanoPanel();
-    float h = pano ? pano->GetAxialView()->m_fSectionHeight : 0.0f;
+    float h = pano ? pano->GetAxialView()->m_curve.m_fHeight : 0.0f;
     float e = 0.0f;
     if (h > 7.9999f) {
         // Panorama slabs stay 8 cm high, centred on the curve's height.
@@ -947,7 +947,7 @@ void solvaneApp::ResetViewZoom()
             corner.z = -e / 2;
     }
     if (pano) {
-        pano->GetAxialView()->m_fZoomExtent = 10 * a;
+        pano->GetAxialView()->m_fZoom = 10 * a;
         pano->GetTangentView()->m_fSlabHeight = h;
         pano->GetPanoramaView()->m_fSlabHeight = h;
         pano->GetVolumeView()->m_fZoom = 12 * a;
@@ -965,7 +965,7 @@ void solvaneApp::ResetViewZoom()
         m->GetVolumeView()->m_fZoom = Z + 0.6f;
     }
     if (CrossSectionWidget* c = CsPanel()) {
-        c->GetAxialView()->m_fZoomExtent = 10 * a;
+        c->GetAxialView()->m_fZoom = 10 * a;
         const auto set = [h, e](auto* view) {
             view->m_fSlabHeight = h;
             view->m_fSlabCenterOffset = e / 2;

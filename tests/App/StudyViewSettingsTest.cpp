@@ -83,13 +83,13 @@ TEST(StudyViews, ZoomExtentsAndSlabs)
         SCOPED_TRACE(c.h);
         SetExtent(env.app, 8, 6, 10);
         env.app.InitVolumeRanges();
-        pano->GetAxialView()->m_fSectionHeight = c.h;
+        pano->GetAxialView()->m_curve.m_fHeight = c.h;
         pano->GetPanoramaView()->m_fSlabCenterOffset = 0.25f;
         pano->GetCrossSection2View()->m_fSlabCenterOffset = 0.25f;
         pano->GetVolumeView()->m_vEyePos = Vec3(0, 0, -16);
         env.app.ResetViewZoom();
 
-        EXPECT_FLOAT_EQ(pano->GetAxialView()->m_fZoomExtent, 8);
+        EXPECT_FLOAT_EQ(pano->GetAxialView()->m_fZoom, 8);
         EXPECT_FLOAT_EQ(pano->GetVolumeView()->m_fZoom, 9.6f);
         EXPECT_FLOAT_EQ(pano->GetAdjVolumeView()->m_fFullHeight, 6.4f);
         EXPECT_FLOAT_EQ(pano->GetVolumeView()->m_vEyePos.z, -12);
@@ -108,7 +108,7 @@ TEST(StudyViews, ZoomExtentsAndSlabs)
         EXPECT_FLOAT_EQ(mpr->GetCoronalView()->m_fZoom, 10.6f);
         EXPECT_FLOAT_EQ(mpr->GetSagittalView()->m_fZoom, 10.6f);
         EXPECT_FLOAT_EQ(mpr->GetVolumeView()->m_fZoom, 10.6f);
-        EXPECT_FLOAT_EQ(cs->GetAxialView()->m_fZoomExtent, 8);
+        EXPECT_FLOAT_EQ(cs->GetAxialView()->m_fZoom, 8);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "Utils/DcmtkVolumeReader.h"
+#include "Views/Panorama/PanoramaManager.h"
 #include "Views/Volume.h"
 #include "fixtures/DicomPhantom.h"
 
@@ -136,4 +137,29 @@ TEST_F(MprManagerFixture, StatisticsWithoutAStudyAreRefused)
     const Vec3 p(0, 0, 0);
     EXPECT_FALSE(manager->ComputePlaneStatistics(&mean, &volume, &minimum, &maximum, &deviation, p, p, p, p));
     EXPECT_EQ(mean + volume + minimum + maximum + deviation, 0.0f);
+}
+
+// The panorama work space's rectangle statistics are the same routine: the
+// phantom's values at sample steps 1 and 2, from corners 0, 1 and 3.
+TEST_F(StatisticsFixture, PanoramaRectanglesReadTheSameValues)
+{
+    PanoramaManager pano;
+    for (int step : {1, 2}) {
+        PhantomSpec spec;
+        spec.hu = [](int x, int y, int z) {
+            if (x % 2 || y % 2 || z % 2)
+                return 2000.0;
+            return x < 8 ? 40.0 : 41.0;
+        };
+        ASSERT_TRUE(Load(step == 1 ? HalvesPhantom(40) : spec, step));
+        const Vec3 c[4] = {Vec3(-ex() / 2, -ey() / 4, 0), Vec3(ex() / 2, -ey() / 4, 0), Vec3(99, 99, 99),
+                           Vec3(-ex() / 2, ey() / 4, 0)};
+        float mean = 0, volume = 0, minimum = 0, maximum = 0, dev = 0;
+        ASSERT_TRUE(pano.CalcRoiStatistics(&mean, &volume, &minimum, &maximum, &dev, c)) << step;
+        EXPECT_FLOAT_EQ(mean, 1064.5f) << step;
+        EXPECT_FLOAT_EQ(minimum, 1064.0f) << step;
+        EXPECT_FLOAT_EQ(maximum, 1065.0f) << step;
+        EXPECT_NEAR(dev, 0.5f, 1e-5f) << step;
+        reader()->Reset();
+    }
 }

@@ -326,7 +326,7 @@ void MPRSliceView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!app || !app->m_bStudyLoaded)
         return;
     PanoramaManager* pano = PanoManager();
-    const bool pending = pano && pano->m_bFixturePending;
+    const bool pending = pano && pano->m_bPlacing;
     if (!app->m_bToolActive && !pending && g_pViewer)
         g_pViewer->FullScreenShortCut();
     FinishAnnotation();

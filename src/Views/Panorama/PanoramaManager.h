@@ -2,8 +2,13 @@
 
 #include <QWidget>
 
+#include "DB/Framework/ImplantInfo.h"
+#include "Views/Panorama/PlacementHistory.h"
 #include "Views/WorkspaceTools.h"
 
+#include "platform/gfx/Math.h"
+
+#include <map>
 #include <vector>
 
 class PanoramaWidget;
@@ -18,27 +23,53 @@ public:
     explicit PanoramaManager(QWidget* parent = nullptr);
 
     // Re-renders the panorama work-space views an event concerns; (0, 0, 0) all.
-    void UpdateViews(int source, int event, int value) { (void)source; (void)event; (void)value; }
+    void UpdateViews(int source, int event, int value);
     void ReinitViewDevices() {}
     void ClearAnnotations() {}
     void ResetViewports() {}
-    void EraseUndoRecords(int index, int history) { (void)index; (void)history; }
+    // history 0 placement, 1 nerve drawing.
+    void EraseUndoRecords(int index, int history);
+    // Takes the record; false (the caller keeps it) when there is none or its
+    // kind is unknown.
+    bool PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& record);
     // ---- What the main window reaches (main-window work) ----
     void SyncToothNumber() {}
-    void Undo() {}
-    void Redo() {}
+    void Undo();
+    void Redo();
     // ---- end of the main-window block ----
+
+    // Statistics of the rectangle with these corners (0, 1 and 3 span it).
+    bool CalcRoiStatistics(float* mean, float* volume, float* minimum, float* maximum, float* stdDev,
+                           const gfx::Vec3 corners[4]) const;
+    // Make the catalogue entry of a choice's keys current; the abutment and
+    // crown lookups tell the user when the catalogue lacks it.
+    bool FindCatalogueFixture(FixtureInfo key);
+    bool FindAbutment(AbutmentInfo key);
+    bool FindCrown(CrownInfo key);
+    // Seats and height of implant i (fixture i with abutment i); zero when
+    // the lists do not hold that index.
+    gfx::Vec3 GetAbutmentOffset(int index) const;
+    gfx::Vec3 GetCrownOffset(int index) const;
+    float GetImplantHeight(int index) const;
+    // The selected fixture's displayed tooth number, in the chosen numbering.
+    void SetToothNumberFromFixture();
 
     PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
 
     bool m_b2D3D = false;
     bool m_bClipping = false;
-    std::vector<bool> m_vecToothImplanted; // one per tooth position
+    std::vector<bool> m_toothOccupied; // one per tooth position
     bool m_bSharpen = false;
     bool m_bSharpenHard = false;
     bool m_bClipFlip = false;
     // A fixture chosen in the add-fixture dialog waits for a double click.
-    bool m_bFixturePending = false;
+    bool m_bPlacing = false;
+    float m_fSectionTilt = 0.0f;
+    int m_nToothNumber = 0;
+    std::map<int, int> m_mapToothToFdi; // tooth number to FDI number
+    FixtureInfo m_fixtureSetting;
+    AbutmentInfo m_abutmentSetting;
+    CrownInfo m_crownSetting; // degrees, tilt of the cross-section frames
 
 
     // ---- pie menu ----
@@ -47,4 +78,11 @@ public:
 
 private:
     PanoramaWidget* m_pPanoramaWidget = nullptr;
+    int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
+    void RunUndoStep(bool undo);
+
+public:
+    PlacementHistory m_nerveHistory{true};
+    PlacementHistory m_placementHistory{false};
+    FixtureUndoState m_dragStartFixture;
 };

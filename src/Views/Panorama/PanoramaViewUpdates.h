@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+// Which views of the panorama work space render again, and in which order,
+// for an event in one of them. Data only; the manager runs the steps.
+namespace PanoramaUpdate {
+
+enum Step
+{
+    Volume,         // the 3D view
+    VolumeFast,     // the 3D view with a third of the slices while dragged
+    SectionPlane,   // the 3D view's section outline, drawn at its next render
+    SectionFrames,  // the axial view's nine cross-section frames
+    Axial,
+    Panorama,
+    SuperPano,
+    Tangent,
+    Cross0,
+    Cross1,
+    Cross2,
+    HeightRange,
+    ImplantAxial,
+    ImplantCoronal,
+    ImplantSagittal,
+    ImplantDensity,
+    ImplantModel,
+};
+
+enum Event
+{
+    None = 0,
+    Move = 1,
+    Wheel = 2,
+    PanoramaPress = 4,
+    Press = 7,
+    Release = 8,
+    DoubleClick = 9,
+    Key = 10,
+};
+
+struct Context
+{
+    bool implantLayout = false; // implant layout rather than the panorama layout
+    int fullScreenView = 0;     // 0 none, 1 the 3D view, else another view
+    bool section3D = false;     // the panel's 2D/3D button
+    bool crossSectionWorkspace = false;
+    bool fixtureSelected = false;
+};
+
+// The steps for (source, event, value). moveCounter counts the 3D view's
+// mouse moves across calls: it renders on every second one.
+std::vector<Step> Plan(const Context& ctx, int source, int event, int value, int* moveCounter);
+
+} // namespace PanoramaUpdate
