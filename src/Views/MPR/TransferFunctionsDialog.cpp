@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSaveFile>
 #include <QSlider>
 #include <QXmlStreamReader>
@@ -227,6 +231,187 @@ QString ConfigFile(const QString& name)
 TransferFunctionsDialog::TransferFunctionsDialog(QWidget* parent)
     : QDialog(parent)
 {
+    SetupForm();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_pTransferWidget->setMouseTracking(true);
+    m_rcWidget = m_pTransferWidget->geometry();
+    connect(m_pPresetList, &QTableWidget::cellClicked, this, &TransferFunctionsDialog::onSelectItem);
+    connect(m_pResetButton, &QPushButton::clicked, this, &TransferFunctionsDialog::OnBnClickedButtonTfReset);
+    connect(m_pOkButton, &QPushButton::clicked, this, &TransferFunctionsDialog::CloseAndSave);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+void TransferFunctionsDialog::SetupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("TransferFunctionsDialog"));
+    setFixedSize(860, 270);
+    setWindowModality(Qt::NonModal);
+    setModal(false);
+    setStyleSheet(QStringLiteral(
+        "QWidget{background-color: rgb(30, 37, 45); font-weight: 75; font-size: 9pt; font-family: Verdana; "
+        "color: rgb(60, 76, 94);}"
+        "QCheckBox{width: 16px; height: 17px;}"
+        "QCheckBox::indicator:unchecked{image: url(:/solvaneViewer/Resources/Setting/Checkbox.png);}"
+        "QCheckBox::indicator:checked{image: url(:/solvaneViewer/Resources/Setting/Checkbox_Checked.png);}"
+        "QLineEdit{background-color: #3a3a3a; min-height: 20px; max-height: 20px; color: #bbbbbb; border: 0;}"
+        "QGroupBox{border: 1px solid rgb(157, 171, 184); border-radius: 5px;}"));
+    setWindowTitle(tr("TransferFunction"));
+
+    m_pLabel = new QLabel(this);
+    m_pLabel->setObjectName(QStringLiteral("label"));
+    m_pLabel->setGeometry(20, 20, 151, 16);
+    QFont font(QStringLiteral("helvetica"), 11);
+    font.setBold(false);
+    font.setItalic(false);
+    m_pLabel->setFont(font);
+    m_pLabel->setStyleSheet(QStringLiteral("font-weight: 75; font-size: 11pt; font-family: helvetica;"));
+    m_pLabel->setText(tr("<html><head/><body><p><span style=\" color:#ffffff;\">Color / Opacity</span></p>"
+                         "</body></html>"));
+
+    const auto buttonSheet = [](const QString& normal, const QString& over, const QString& pressed) {
+        return QStringLiteral("QPushButton{border: 0; min-width: 102px; max-width: 102px; min-height: 28px; "
+                              "max-height: 28px; background-image: url(%1);}"
+                              "QPushButton:hover{border: 0; background-image: url(%2);}"
+                              "QPushButton:pressed{border: 0; background-image: url(%3);}")
+            .arg(normal, over, pressed);
+    };
+    const QString reset = QStringLiteral(":/solvaneViewer/Resources/button/SettingButton/");
+    m_pResetButton = new QPushButton(this);
+    m_pResetButton->setObjectName(QStringLiteral("ResetButton"));
+    m_pResetButton->setGeometry(509, 230, 102, 28);
+    m_pResetButton->setStyleSheet(buttonSheet(reset + QLatin1String("ResetButton_nor.png"),
+                                              reset + QLatin1String("ResetButton_over.png"),
+                                              reset + QLatin1String("ResetButton_pressed.png")));
+
+    m_pPresetList = new QTableWidget(this);
+    m_pPresetList->setObjectName(QStringLiteral("PresetList"));
+    m_pPresetList->setGeometry(680, 40, 160, 180);
+
+    m_pTransferWidget = new QWidget(this);
+    m_pTransferWidget->setObjectName(QStringLiteral("TransferWidget"));
+    m_pTransferWidget->setGeometry(20, 40, 650, 180);
+    m_pTransferWidget->setFocusPolicy(Qt::StrongFocus);
+
+    const QString ok = QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/");
+    m_pOkButton = new QPushButton(this);
+    m_pOkButton->setObjectName(QStringLiteral("okButton"));
+    m_pOkButton->setGeometry(680, 230, 102, 28);
+    m_pOkButton->setStyleSheet(buttonSheet(ok + QLatin1String("ok_normal.png"), ok + QLatin1String("ok_over.png"),
+                                           ok + QLatin1String("ok_pressed.png")));
+    connect(m_pOkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TransferFunctionsDialog::FillPresetList()
+{
+    static const char* const kRows[] = {
+        QT_TR_NOOP("Default"),      QT_TR_NOOP("Gray Scale"),        QT_TR_NOOP("Soft Tissue1"),
+        QT_TR_NOOP("Bone"),         QT_TR_NOOP("Soft Tissue + Bone1"), QT_TR_NOOP("X-ray"),
+        QT_TR_NOOP("X-ray + Filling"), QT_TR_NOOP("Bone density"),   QT_TR_NOOP("X-ray(2D)"),
+        QT_TR_NOOP("X-ray Filling(2D)"), QT_TR_NOOP("SuperImposition(2D)"),
+    };
+    m_pPresetList->clear();
+    m_pPresetList->setColumnCount(1);
+    m_pPresetList->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("PRESET")));
+    m_pPresetList->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pPresetList->horizontalHeader()->setStretchLastSection(true);
+    m_pPresetList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pPresetList->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int rows = int(sizeof(kRows) / sizeof(kRows[0]));
+    m_pPresetList->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        auto* item = new QTableWidgetItem(tr(kRows[r]));
+        item->setFlags(item->flags() ^ Qt::ItemIsEditable);
+        if (r >= 8)
+            item->setBackground(QBrush(Qt::gray));
+        m_pPresetList->setItem(r, 0, item);
+    }
+}
+
+void TransferFunctionsDialog::SelectPresetRow(int row)
+{
+    if (m_pPresetList)
+        m_pPresetList->selectRow(row);
+}
+
+void TransferFunctionsDialog::RecoverDevice()
+{
+    InitEditorDevice();
+    BuildTransferTables();
+    UpdateTransferTextures();
+}
+
+void TransferFunctionsDialog::onSelectItem(int nRow, int)
+{
+    BuildTransferTables();
+    UpdateTransferTextures();
+    m_nCurPreset = nRow;
+    solvaneApp* app = GetApp();
+    if (nRow >= 0 && nRow <= 7) {
+        if (app)
+            app->m_nTFPreset = nRow;
+        PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+        if (PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr) {
+            if (nRow == 0)
+                panel->OnBnClickedPreset_Bone();
+            else if (nRow == 1)
+                panel->OnBnClickedPreset_Grayscale();
+            else if (nRow == 2)
+                panel->OnBnClickedPreset_SoftTissue();
+        }
+    } else if (nRow == 8 || nRow == 9) {
+        if (app)
+            app->m_nTF2DPreset = nRow;
+    } else {
+        return; // only the edited slot changes
+    }
+    RenderEditor();
+    if (g_pViewer) {
+        if (MPRManager* mpr = g_pViewer->GetMPRManager())
+            mpr->RefreshViews(0, 0, 0);
+        if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
+            pano->UpdateViews(0, 0, 0);
+    }
+}
+
+void TransferFunctionsDialog::OnBnClickedButtonTfReset()
+{
+    ResetPresets();
+    RenderEditor();
+    if (g_pViewer)
+        if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
+            pano->UpdateViews(0, 0, 0);
+}
+
+void TransferFunctionsDialog::CloseAndSave()
+{
+    if (m_bModified) {
+        const bool saved = SavePresetFile(PresetFilePath());
+        accept();
+        // A failed save keeps the edits marked, so a later close tries again.
+        if (saved)
+            m_bModified = 0;
+    }
+    if (solvaneApp* app = GetApp())
+        app->m_bTFDialogOpen = 0;
+}
+
+void TransferFunctionsDialog::closeEvent(QCloseEvent*)
+{
+    CloseAndSave();
+}
+
+int TransferFunctionsDialog::GetPresetThreshold() const
+{
+    const solvaneApp* app = GetApp();
+    if (!app || m_nCurPreset < 0 || m_nCurPreset >= PresetCount)
+        return 0;
+    const TfPreset& p = m_presets[size_t(m_nCurPreset)];
+    if (p.opacities.size() < 2)
+        return 0;
+    const float low = app->m_fRange[0], high = app->m_fRange[1];
+    return Trunc(low + (high - low) * p.opacities[1].cx / kColumns);
 }
 
 TransferFunctionsDialog::~TransferFunctionsDialog() = default;
@@ -669,11 +854,21 @@ void TransferFunctionsDialog::ResetPresets()
     if (answer != QMessageBox::Yes)
         return;
 
+    // An unusable backup must not empty the presets: closing would then
+    // overwrite the good file with nothing.
+    std::array<TfPreset, PresetCount> backup;
+    QString why;
+    if (!ReadPresetFile(BackupPresetFilePath(), &backup, &why)) {
+        solvane::ShowMessage(parentWidget(), solvane::MessageKind::Warning, tr("Preset File Error"),
+                             tr("The backup presets cannot be used:\n%1: %2\n\nThe presets were not reset.")
+                                 .arg(QDir::toNativeSeparators(BackupPresetFilePath()), why));
+        return;
+    }
     if (solvaneApp* app = GetApp()) {
         app->m_fRange[0] = float(DefaultRangeLow);
         app->m_fRange[1] = float(DefaultRangeHigh);
     }
-    LoadFirstSoundPresets({BackupPresetFilePath(), ShippedPresetFilePath()});
+    m_presets = std::move(backup);
     BuildDefaultPreset();
     if (g_pViewer) {
         if (QSlider* range = g_pViewer->GetRangeSlider())

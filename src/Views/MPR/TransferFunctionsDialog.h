@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
 
 namespace solvaneDialogs {
 
@@ -65,8 +70,17 @@ public:
     // Editor device, presets with their tables and textures, preset list; 1.
     int Initialize();
     void InitEditorDevice() {}
-    void FillPresetList() {}
+    void FillPresetList();
     void RenderEditor() {}
+    // After a device re-creation: the editor's device objects and the preset
+    // textures are made again in place; the presets and unsaved edits stay.
+    void RecoverDevice();
+    // Selects a row of the preset list without choosing it.
+    void SelectPresetRow(int row);
+    void InitDisplayValues() {}
+    // The surface iso-value: the edited preset's second opacity point as a
+    // value of the range; 0 with fewer than two points.
+    int GetPresetThreshold() const;
 
     // Presets, tables and textures.
     void ClearPresets();
@@ -114,8 +128,26 @@ public:
     std::vector<int> m_vecHistogramColumns;
     float m_fHistogramMax = 0.0f;
 
+public slots:
+    void OnBnClickedButtonTfReset();
+    void onSelectItem(int nRow, int nColumn);
+    void ValueChangedZoom() {}
+    // Saves when modified; the modified flag stays set until a save succeeds.
+    void CloseAndSave();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void SetupForm();
     void InstallDefaultPresetFiles();
+
+    QLabel* m_pLabel = nullptr;
+    QPushButton* m_pResetButton = nullptr;
+    QTableWidget* m_pPresetList = nullptr;
+    QWidget* m_pTransferWidget = nullptr;
+    QPushButton* m_pOkButton = nullptr;
+    QRect m_rcWidget;
 };
 
 } // namespace solvaneDialogs
