@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -15,6 +18,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "fixtures/GlTestSupport.h"
+#include "Views/ViewCamera.h"
 
 namespace {
 
@@ -120,6 +124,121 @@ TEST_F(MprSampleStudy, VolumeViewShowsTheFirstStudy)
     const QColor corner = image.pixelColor(2, 2);
     // The head fills the middle; the corner keeps the dark background.
     EXPECT_GT(centre.red(), corner.red() + 60);
+}
+
+// Pixels brighter than 235 in all three channels: the white of a highlighted outline.
+int WhitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 235 && c.green() > 235 && c.blue() > 235 ? 1 : 0;
+        }
+    return n;
+}
+
+class MprVolumeViewGl : public MprSampleStudy
+{
+protected:
+    MPRVolumeView* show()
+    {
+        MPRVolumeView* view = panel()->GetVolumeView();
+        view->setParent(nullptr);
+        view->resize(kSize, kSize);
+        view->show();
+        return view;
+    }
+    QImage frame(MPRVolumeView* view)
+    {
+        view->Render(false);
+        return view->SwapChain() ? apptest::readImage(*env.app.m_pDevice, *view->SwapChain()) : QImage();
+    }
+};
+
+TEST_F(MprVolumeViewGl, HoveredPlaneLineTurnsItsOutlineWhite)
+{
+    MPRVolumeView* view = show();
+    view->m_fVolumeOpacity = 0.7f; // the outlines without the skin over them
+    panel()->m_bAxisHidden = false;
+    env.app.m_nActiveView = 8;
+    MPRAxialView* axial = panel()->GetAxialView();
+    axial->m_bHoverLine[0] = axial->m_bHoverLine[1] = axial->m_bHoverLine[2] = 0;
+    const int plain = WhitePixels(frame(view));
+    axial->m_bHoverLine[2] = 1; // the sagittal plane's line under the cursor
+    const int hovered = WhitePixels(frame(view));
+    EXPECT_GT(hovered, plain + 20);
+    axial->m_bHoverLine[2] = 0;
+}
+
+TEST_F(MprVolumeViewGl, GlyphSitsBottomRightAndCheckedPlanesShow)
+{
+    MPRVolumeView* view = show();
+    const QImage image = frame(view);
+    ASSERT_FALSE(image.isNull());
+    // The glyph's lines and letters in the bottom-right corner, over the dark background.
+    int lit = 0;
+    for (int y = kSize - 70; y < kSize - 4; ++y)
+        for (int x = kSize - 70; x < kSize - 4; ++x)
+            lit += qGray(image.pixel(x, y)) > 70 ? 1 : 0;
+    EXPECT_GT(lit, 30);
+
+    // Switching every slice plane on changes the picture. The volume is made
+    // fully transparent here: at the Default preset the skin covers the planes.
+    view->m_fVolumeOpacity = 0.7f;
+    for (MPRSliceView* v : {static_cast<MPRSliceView*>(panel()->GetAxialView()),
+                            static_cast<MPRSliceView*>(panel()->GetSagittalView()),
+                            static_cast<MPRSliceView*>(panel()->GetCoronalView())}) {
+        v->setParent(nullptr);
+        v->resize(200, 200);
+        v->show();
+        v->RenderScene(); // the corners the planes are drawn at
+    }
+    for (QPushButton* b : {panel()->m_pAxialCheck, panel()->m_pSagittalCheck, panel()->m_pCoronalCheck,
+                           panel()->m_pAllOnOffCheck})
+        if (b)
+            b->setChecked(false);
+    const QImage none = frame(view);
+    ASSERT_TRUE(panel()->m_pAllOnOffCheck);
+    panel()->m_pAllOnOffCheck->setChecked(true);
+    const QImage all = frame(view);
+    int changed = 0;
+    for (int y = 0; y < kSize; y += 2)
+        for (int x = 0; x < kSize; x += 2)
+            changed += std::abs(qGray(all.pixel(x, y)) - qGray(none.pixel(x, y))) > 20 ? 1 : 0;
+    EXPECT_GT(changed, 200);
+    view->m_fVolumeOpacity = 1.0f;
+}
+
+TEST_F(MprVolumeViewGl, RightDragZoomsAndEscapeResetsTheCamera)
+{
+    MPRVolumeView* view = show();
+    view->Render(false);
+    const float zoom = view->m_fZoom;
+    ASSERT_GT(zoom, 1.0f);
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseMove, {160, 200}, Qt::NoButton, Qt::NoButton); // the pointer enters
+    mouse(QEvent::MouseButtonPress, {160, 200}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {160, 150}, Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(view->m_fZoom, std::max(1.0f, zoom - 50.0f * 8.0f / float(kSize - 1)), 1e-3f);
+    EXPECT_EQ(env.app.m_bZoomDragging, 1);
+    mouse(QEvent::MouseButtonRelease, {160, 150}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bRightDown, 0);
+
+    ViewCamera* camera = env.app.m_pCamera[1];
+    ViewCamera home;
+    home.Reset(nullptr, 15);
+    view->RotateAboutViewY(0.7f);
+    camera->UpdateMatrices(1.0f);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &esc);
+    camera->UpdateMatrices(1.0f);
+    home.UpdateMatrices(1.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR((&camera->m_matWorld._11)[i], (&home.m_matWorld._11)[i], 1e-4f) << i;
 }
 
 } // namespace
