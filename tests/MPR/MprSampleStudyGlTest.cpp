@@ -17,6 +17,7 @@
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "fixtures/GlTestSupport.h"
 #include "Views/ViewCamera.h"
 
@@ -239,6 +240,52 @@ TEST_F(MprVolumeViewGl, RightDragZoomsAndEscapeResetsTheCamera)
     home.UpdateMatrices(1.0f);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR((&camera->m_matWorld._11)[i], (&home.m_matWorld._11)[i], 1e-4f) << i;
+}
+
+// The editor over the study's histogram: colour bar, opacity curve and points.
+TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
+{
+    TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->show();
+    editor->RenderEditor(); // the first frame builds the histogram
+    editor->RenderEditor();
+    auto* area = editor->findChild<QWidget*>(QStringLiteral("TransferWidget"));
+    ASSERT_TRUE(area);
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *editor->EditorSwapChain());
+    ASSERT_EQ(image.size(), QSize(650, 180));
+    // The colour bar follows the Default preset's table at its middle row.
+    const quint32 entry = editor->m_pColorTable[0][400];
+    const QColor bar = image.pixelColor(400, 14);
+    EXPECT_NEAR(bar.red(), int((entry >> 16) & 0xFF), 3);
+    EXPECT_NEAR(bar.green(), int((entry >> 8) & 0xFF), 3);
+    // Every inner opacity point has its green disc (the end ones lie half outside).
+    const std::vector<TfOpacityPoint>& points = editor->m_presets[0].opacities;
+    ASSERT_GE(points.size(), 3u);
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+        const TfOpacityPoint& q = points[k];
+        const int x = std::min(649, std::max(0, int(q.cx)));
+        const int y = std::min(179, std::max(0, int(q.cy) + 2)); // below the bar frame drawn last
+        const QColor c = image.pixelColor(x, y);
+        EXPECT_GT(c.green(), 150) << q.cx << " " << q.cy;
+        EXPECT_LT(c.red(), 100) << q.cx;
+    }
+    // Below the opacity area stays black.
+    EXPECT_EQ(qGray(image.pixel(300, 175)), 0);
+    // Histogram bars, in slot 0's colours, stand where the study has values and the colour is bright.
+    const float step = float(editor->m_vecHistogram.size()) / 651.0f;
+    int expected = 0, shown = 0;
+    for (int x = 0; x < 650; ++x) {
+        const quint32 e = editor->m_pColorTable[0][size_t(x)];
+        const int count = editor->m_vecHistogram[size_t(step * float(x))];
+        if (qGray(QRgb(e)) > 100 && count > editor->m_fHistogramMax * 0.05f) {
+            ++expected;
+            shown += qGray(image.pixel(x, 158)) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_GE(shown, expected * 9 / 10);
+    editor->hide();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QCursor>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +32,9 @@
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
@@ -402,6 +407,19 @@ void TransferFunctionsDialog::closeEvent(QCloseEvent*)
     CloseAndSave();
 }
 
+void TransferFunctionsDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    m_ptLastMouse = mapFromGlobal(QCursor::pos()) - m_rcWidget.topLeft();
+    RenderEditor();
+}
+
+void TransferFunctionsDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    m_ptLastMouse = event->pos() - m_rcWidget.topLeft();
+    RenderEditor();
+}
+
 int TransferFunctionsDialog::GetPresetThreshold() const
 {
     const solvaneApp* app = GetApp();
@@ -415,6 +433,252 @@ int TransferFunctionsDialog::GetPresetThreshold() const
 }
 
 TransferFunctionsDialog::~TransferFunctionsDialog() = default;
+
+// ---------------------------------------------------------------- editor drawing
+
+void TransferFunctionsDialog::InitEditorDevice()
+{
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    const int w = m_pTransferWidget->width(), h = m_pTransferWidget->height();
+    // Qt's inclusive edges over the exclusive client size, as the areas were laid out.
+    m_rcEditor = QRect(QPoint(0, 0), QPoint(w, h));
+    const int bar = int(double(m_rcEditor.height()) * 0.15);
+    m_rcColorBar = QRect(QPoint(0, 0), QPoint(w, bar));
+    m_rcOpacity = QRect(QPoint(0, bar), QPoint(w, m_rcEditor.height() - 20));
+    m_rcAxis = QRect(QPoint(0, m_rcEditor.height() - 20), QPoint(w, m_rcEditor.height()));
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    m_pTransferWidget->setAttribute(Qt::WA_NativeWindow);
+    m_pTransferWidget->winId();
+    m_pLine = std::make_unique<gfx::LineDrawer>(app->m_pDevice.get());
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    if (w > 0 && h > 0)
+        m_pSwapChain = app->m_pDevice->createAdditionalSwapChain(m_pTransferWidget->windowHandle(), w, h);
+}
+
+void TransferFunctionsDialog::RenderEditor()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    if (dev.testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        InitEditorDevice();
+        return;
+    }
+    if (!m_pSwapChain && isVisible())
+        InitEditorDevice(); // the native window exists only once the dialog is shown
+    if (!m_pSwapChain)
+        return;
+    gfx::Surface* back = m_pSwapChain->getBackBuffer(0);
+    dev.setRenderTarget(0, back);
+    dev.clear(0xFF000000, 1.0f);
+    dev.setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev.beginScene();
+    SetupEditorDrawing();
+    DrawHistogram();
+    DrawColorBar();
+    DrawColorPoints();
+    DrawOpacityCurve();
+    DrawColorBarFrame();
+    DrawColorReadout();
+    dev.endScene();
+    m_pSwapChain->present();
+}
+
+void TransferFunctionsDialog::SetupEditorDrawing()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = app->m_pResources.effect(ResourceTable::GeneralEffect);
+    gfx::Device& dev = *app->m_pDevice;
+    dev.setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    if (!fx)
+        return;
+    const float w = float(m_rcEditor.width()), h = float(m_rcEditor.height());
+    fx->setMatrix("matWorld", gfx::MatrixIdentity());
+    fx->setMatrix("matView", gfx::MatrixIdentity());
+    fx->setMatrix("matProj", gfx::MatrixIdentity());
+    fx->setMatrix("matViewProj", gfx::MatrixTranslation(-w / 2, -h / 2, 0) * gfx::MatrixScaling(2 / w, 2 / h, 1));
+}
+
+void TransferFunctionsDialog::FillTriangles(const std::vector<QPointF>& corners, float r, float g, float b)
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+    if (!fx || corners.size() < 3)
+        return;
+    const float h = float(m_rcEditor.height());
+    std::vector<gfx::Vec3> v;
+    v.reserve(corners.size());
+    for (const QPointF& c : corners)
+        v.emplace_back(float(c.x()), h - float(c.y()), 0.0f);
+    gfx::Device& dev = *app->m_pDevice;
+    dev.setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->setVector("LineColor", gfx::Vec4(r, g, b, 1));
+    fx->begin(nullptr, 0);
+    fx->beginPass(1);
+    dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(v.size() / 3), v.data(), int(sizeof(gfx::Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void TransferFunctionsDialog::DrawEditorText(const QString& text, int left, int top, int right, int bottom,
+                                             quint32 format, quint32 color)
+{
+    solvaneApp* app = GetApp();
+    gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    if (!font)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    gfx::Rect r{left, top, right, bottom};
+    const quint32 zwrite = dev.getRenderState(gfx::RS_ZWRITEENABLE);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    font->drawText(text, &r, format | gfx::DT_CALCRECT, color);
+    font->drawText(text, &r, format, color);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+}
+
+void TransferFunctionsDialog::DrawHistogram()
+{
+    if (m_vecHistogram.empty()) {
+        BuildHistogram();
+        return;
+    }
+    if (!m_pLine || m_fHistogramMax <= 0.0f || m_pColorTable[0].size() < size_t(W))
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setAntialias(false);
+    const solvaneApp* app = GetApp();
+    const int vmin = app ? std::abs(app->m_volumeInfo.m_nMinVoxel) : 0;
+    const float step = float(m_vecHistogram.size()) / float(W);
+    const int T = m_rcOpacity.top(), B = m_rcOpacity.bottom();
+    const int gridEvery = W / 10;
+    for (int i = 0; i < W; ++i) {
+        const gfx::Color c = 0xFF000000u | (m_pColorTable[0][size_t(i)] & 0x00FFFFFFu);
+        const size_t at = std::min(m_vecHistogram.size() - 1, size_t(step * float(i)));
+        const float v = float(m_vecHistogram[at]) / m_fHistogramMax;
+        const int top = T + int(float(B - T) * (1.0f - v));
+        const QString label = QString::number(int(step * float(i)) - vmin);
+        if (i == 0) {
+            DrawEditorText(label, i + 3, T + 5, i, T + 5, gfx::DT_VCENTER, 0x647D7DC0);
+        } else if (i == W - 1) {
+            DrawEditorText(label, i - 40, T + 5, i, T + 5, gfx::DT_RIGHT | gfx::DT_VCENTER, 0x647D7DC0);
+        } else if (i % gridEvery == 0) {
+            DrawEditorText(label, i + 2, T, i, B, gfx::DT_VCENTER, 0x647D7DC0);
+            const gfx::Vec2 grid[2] = {{float(i), float(T)}, {float(i), float(B)}};
+            m_pLine->draw(grid, 2, 0x46C0C0C0);
+        }
+        const gfx::Vec2 bar[2] = {{float(i), float(top)}, {float(i), float(B)}};
+        m_pLine->draw(bar, 2, c);
+    }
+}
+
+void TransferFunctionsDialog::DrawColorBar()
+{
+    // One column quad per entry, batched by colour runs (same pixels as per-column quads).
+    const std::vector<quint32>& t = m_pColorTable[size_t(m_nCurPreset)];
+    if (t.size() < size_t(W))
+        return;
+    const float top = float(m_rcColorBar.top()), bottom = float(m_rcColorBar.bottom());
+    int j = 0;
+    while (j < W - 1) {
+        int k = j + 1;
+        const quint32 rgb = t[size_t(j)] & 0x00FFFFFFu;
+        while (k < W - 1 && (t[size_t(k)] & 0x00FFFFFFu) == rgb)
+            ++k;
+        const std::vector<QPointF> quad = {{float(j), top}, {float(j), bottom}, {float(k), top},
+                                           {float(k), top}, {float(j), bottom}, {float(k), bottom}};
+        FillTriangles(quad, float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
+                      float(rgb & 0xFF) / 255.0f);
+        j = k;
+    }
+}
+
+void TransferFunctionsDialog::DrawColorPoints()
+{
+    if (!m_pLine)
+        return;
+    const float T = float(m_rcColorBar.top()), B = float(m_rcColorBar.bottom());
+    m_pLine->setAntialias(false);
+    for (const TfColorPoint& p : m_presets[size_t(m_nCurPreset)].colors) {
+        const gfx::Vec2 box[5] = {{p.cx - 2, T + 1}, {p.cx + 2, T + 1}, {p.cx + 2, B - 1}, {p.cx - 2, B - 1},
+                                  {p.cx - 2, T + 1}};
+        m_pLine->setWidth(p.hovered || p.picked ? 2.0f : 1.0f);
+        m_pLine->draw(box, 5, 0xFF808080);
+        if (p.selected)
+            FillTriangles({{p.cx - 2, T + 1}, {p.cx + 2, T + 1}, {p.cx - 2, B - 1},
+                           {p.cx - 2, B - 1}, {p.cx + 2, T + 1}, {p.cx + 2, B - 1}},
+                          0, 1, 0);
+    }
+}
+
+void TransferFunctionsDialog::DrawOpacityCurve()
+{
+    if (!m_pLine)
+        return;
+    const std::vector<TfOpacityPoint>& q = m_presets[size_t(m_nCurPreset)].opacities;
+    m_pLine->setAntialias(true);
+    m_pLine->setWidth(m_bLineHovered ? 3.0f : 1.0f);
+    for (size_t k = 0; k + 1 < q.size(); ++k) {
+        const gfx::Vec2 seg[2] = {{q[k].cx, q[k].cy}, {q[k + 1].cx, q[k + 1].cy}};
+        m_pLine->draw(seg, 2, m_bLineHovered ? 0xFF00FF00 : 0xFFFFFF00);
+    }
+    m_pLine->setWidth(1.0f);
+    const solvaneApp* app = GetApp();
+    const int vmin = app ? std::abs(app->m_volumeInfo.m_nMinVoxel) : 0;
+    const float step = float(m_vecHistogram.size()) / float(W);
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    for (const TfOpacityPoint& p : q) {
+        const float x = p.cx >= 651.0f ? 650.0f : p.cx, y = p.cy;
+        DrawEditorText(QString::number(int(step * x) - vmin), int(x), int(y), int(x + 20), int(y - 25),
+                       gfx::DT_VCENTER, 0xFF7D7DC0);
+        std::vector<QPointF> disc;
+        std::vector<gfx::Vec2> ring;
+        disc.reserve(360 * 3);
+        for (int l = 0; l <= 360; ++l) {
+            const QPointF a(x + 5 * std::sin(float(l) * kDeg), y + 5 * std::cos(float(l) * kDeg));
+            ring.push_back({float(a.x()), float(a.y())});
+            if (l < 360) {
+                const QPointF b(x + 5 * std::sin(float(l + 1) * kDeg), y + 5 * std::cos(float(l + 1) * kDeg));
+                disc.insert(disc.end(), {a, QPointF(x, y), b});
+            }
+        }
+        const bool red = p.selected || p.picked;
+        FillTriangles(disc, red ? 1.0f : 0.0f, red ? 0.0f : 1.0f, 0.0f);
+        m_pLine->draw(ring.data(), int(ring.size()),
+                      p.hovered || p.selected || p.picked ? 0xFFFFFFFF : 0xFF787878);
+    }
+    m_pLine->setAntialias(false);
+}
+
+void TransferFunctionsDialog::DrawColorBarFrame()
+{
+    if (!m_pLine)
+        return;
+    const QRect& r = m_rcColorBar;
+    const gfx::Vec2 frame[5] = {{float(r.left()), float(r.top())},     {float(r.right()), float(r.top())},
+                                {float(r.right()), float(r.bottom())}, {float(r.left()), float(r.bottom())},
+                                {float(r.left()), float(r.top())}};
+    m_pLine->setWidth(1.0f);
+    m_pLine->setAntialias(false);
+    m_pLine->draw(frame, 5, 0xFF7D7D7D);
+}
+
+void TransferFunctionsDialog::DrawColorReadout()
+{
+    const std::vector<quint32>& t = m_pColorTable[size_t(m_nCurPreset)];
+    const QPoint p = m_ptLastMouse;
+    if (!m_rcColorBar.contains(p) || p.x() < 0 || size_t(p.x()) >= t.size())
+        return;
+    const quint32 c = t[size_t(p.x())];
+    DrawEditorText(tr("(R:%1 G:%2 B:%3)").arg((c >> 16) & 0xFF).arg((c >> 8) & 0xFF).arg(c & 0xFF), p.x() + 3,
+                   p.y() - 5, p.x() + 80, p.y() + 5, gfx::DT_VCENTER, 0xFF000000);
+}
 
 int TransferFunctionsDialog::Initialize()
 {

@@ -6,7 +6,13 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
+
+namespace gfx {
+class LineDrawer;
+class SwapChain;
+} // namespace gfx
 
 class QLabel;
 class QPushButton;
@@ -69,9 +75,10 @@ public:
 
     // Editor device, presets with their tables and textures, preset list; 1.
     int Initialize();
-    void InitEditorDevice() {}
+    void InitEditorDevice();
     void FillPresetList();
-    void RenderEditor() {}
+    void RenderEditor();
+    gfx::SwapChain* EditorSwapChain() const { return m_pSwapChain.get(); }
     // After a device re-creation: the editor's device objects and the preset
     // textures are made again in place; the presets and unsaved edits stay.
     void RecoverDevice();
@@ -137,6 +144,10 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Only Delete edits; Escape must not close the editor.
+    void keyPressEvent(QKeyEvent*) override {}
 
 private:
     void SetupForm();
@@ -148,6 +159,28 @@ private:
     QWidget* m_pTransferWidget = nullptr;
     QPushButton* m_pOkButton = nullptr;
     QRect m_rcWidget;
+
+public:
+    // The editor's areas, set by InitEditorDevice (inclusive edges).
+    QRect m_rcEditor, m_rcColorBar, m_rcOpacity, m_rcAxis;
+    QPoint m_ptLastMouse;
+    int m_bLineHovered = 0;
+
+private:
+    void SetupEditorDrawing();
+    void DrawHistogram();
+    void DrawColorBar();
+    void DrawColorPoints();
+    void DrawOpacityCurve();
+    void DrawColorBarFrame();
+    void DrawColorReadout();
+    void DrawEditorText(const QString& text, int left, int top, int right, int bottom, quint32 format,
+                        quint32 color);
+    // Filled triangles through the effect, in editor pixels (y down).
+    void FillTriangles(const std::vector<QPointF>& corners, float r, float g, float b);
+
+    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
+    std::unique_ptr<gfx::LineDrawer> m_pLine;
 };
 
 } // namespace solvaneDialogs
