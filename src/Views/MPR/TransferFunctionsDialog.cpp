@@ -282,13 +282,16 @@ void TransferFunctionsDialog::SetupForm()
                               "QPushButton:pressed{border: 0; background-image: url(%3);}")
             .arg(normal, over, pressed);
     };
-    const QString reset = QStringLiteral(":/solvaneViewer/Resources/button/SettingButton/");
+    // No worded reset face ships: the plain face carries a translated word.
+    const QString face = QStringLiteral(":/solvaneViewer/Resources/Common/");
     m_pResetButton = new QPushButton(this);
     m_pResetButton->setObjectName(QStringLiteral("ResetButton"));
     m_pResetButton->setGeometry(509, 230, 102, 28);
-    m_pResetButton->setStyleSheet(buttonSheet(reset + QLatin1String("ResetButton_nor.png"),
-                                              reset + QLatin1String("ResetButton_over.png"),
-                                              reset + QLatin1String("ResetButton_pressed.png")));
+    m_pResetButton->setStyleSheet(buttonSheet(face + QLatin1String("button102x28_nor.png"),
+                                              face + QLatin1String("button102x28_over.png"),
+                                              face + QLatin1String("button102x28_pressed.png"))
+                                  + QStringLiteral("QPushButton{color: #dddddd;}"));
+    m_pResetButton->setText(tr("Reset"));
 
     m_pPresetList = new QTableWidget(this);
     m_pPresetList->setObjectName(QStringLiteral("PresetList"));
