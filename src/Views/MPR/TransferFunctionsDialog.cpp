@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QColorDialog>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QHeaderView>
@@ -28,6 +30,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/TfPresetEdits.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -419,8 +422,138 @@ void TransferFunctionsDialog::paintEvent(QPaintEvent* event)
 
 void TransferFunctionsDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    m_ptLastMouse = event->pos() - m_rcWidget.topLeft();
+    HandleMouseMove(event->pos() - m_rcWidget.topLeft());
     RenderEditor();
+}
+
+void TransferFunctionsDialog::mousePressEvent(QMouseEvent* event)
+{
+    HandleMousePress(event->pos() - m_rcWidget.topLeft());
+}
+
+void TransferFunctionsDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    HandleMouseRelease(event->pos() - m_rcWidget.topLeft());
+}
+
+void TransferFunctionsDialog::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    HandleDoubleClick(event->pos() - m_rcWidget.topLeft());
+}
+
+void TransferFunctionsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete)
+        DeleteSelectedPoints();
+}
+
+namespace {
+TransferFunctionsDialog::ColorChooser& Chooser()
+{
+    static TransferFunctionsDialog::ColorChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void TransferFunctionsDialog::SetColorChooser(ColorChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+void TransferFunctionsDialog::HandleMousePress(QPoint p)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    m_bPressed = 1;
+    TfPreset& preset = m_presets[size_t(m_nCurPreset)];
+    m_bLineGrabbed = tfedit::PickAtPress(preset, m_pOpacityTable[size_t(m_nCurPreset)], p, m_rcColorBar,
+                                         m_rcOpacity) ? 1 : 0;
+    if (!m_bLineGrabbed)
+        m_bLineHovered = 0;
+    m_ptLastMouse = p;
+}
+
+void TransferFunctionsDialog::HandleMouseMove(QPoint p)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded) {
+        m_ptLastMouse = p;
+        return;
+    }
+    TfPreset& preset = m_presets[size_t(m_nCurPreset)];
+    m_bLineHovered =
+        tfedit::UpdateHover(preset, m_pOpacityTable[size_t(m_nCurPreset)], p, m_rcColorBar, m_rcOpacity) ? 1 : 0;
+    bool changed = tfedit::DragPickedPoints(preset, p, m_ptLastMouse, m_rcColorBar, m_rcOpacity);
+    if (!changed)
+        changed = tfedit::DragOpacityLine(preset, p, m_ptLastMouse, m_bLineGrabbed != 0);
+    if (changed) {
+        m_bModified = 1;
+        BuildTransferTables();
+        UpdateTransferTextures();
+    }
+    m_ptLastMouse = p;
+    if (!g_pViewer)
+        return;
+    MPRManager* mpr = g_pViewer->GetMPRManager();
+    if (mpr && mpr->isVisible())
+        mpr->RefreshViews(0, 0, 0);
+    PanoramaManager* pano = g_pViewer->GetPanoramaManager();
+    if (pano && pano->isVisible())
+        pano->UpdateViews(0, 0, 0);
+}
+
+void TransferFunctionsDialog::HandleMouseRelease(QPoint)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    m_bPressed = 0;
+    tfedit::ClearPicked(m_presets[size_t(m_nCurPreset)]);
+    m_bLineGrabbed = 0;
+    RenderEditor();
+}
+
+void TransferFunctionsDialog::HandleDoubleClick(QPoint p)
+{
+    TfPreset& preset = m_presets[size_t(m_nCurPreset)];
+    bool hit = false;
+    for (TfColorPoint& c : preset.colors) {
+        if (!tfedit::ColorPointHit(c, p, m_rcColorBar))
+            continue;
+        c.picked = 1;
+        const QColor initial(c.r, c.g, c.b, 255);
+        const QColor chosen = Chooser() ? Chooser()(initial, this) : QColorDialog::getColor(initial, this);
+        if (chosen.isValid()) {
+            c.r = chosen.red();
+            c.g = chosen.green();
+            c.b = chosen.blue();
+            m_bModified = 1;
+        }
+        BuildTransferTables();
+        UpdateTransferTextures();
+        c.picked = 0;
+        hit = true;
+        break;
+    }
+    if (!hit && tfedit::AddColorPoint(preset, m_pColorTable[size_t(m_nCurPreset)], p, m_rcColorBar)) {
+        m_bModified = 1;
+        BuildTransferTables();
+    }
+    if (tfedit::AddOpacityPoint(preset, p, m_rcOpacity)) {
+        m_bModified = 1;
+        BuildTransferTables();
+    }
+    UpdateTransferTextures();
+}
+
+void TransferFunctionsDialog::DeleteSelectedPoints()
+{
+    if (!tfedit::DeleteSelected(m_presets[size_t(m_nCurPreset)]))
+        return;
+    m_bModified = 1;
+    BuildTransferTables();
+    UpdateTransferTextures();
 }
 
 int TransferFunctionsDialog::GetPresetThreshold() const

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QColor>
+
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +82,18 @@ public:
     void FillPresetList();
     void RenderEditor();
     gfx::SwapChain* EditorSwapChain() const { return m_pSwapChain.get(); }
+
+    // Editing in editor coordinates.
+    void HandleMousePress(QPoint p);
+    void HandleMouseMove(QPoint p);
+    void HandleMouseRelease(QPoint p);
+    void HandleDoubleClick(QPoint p);
+    void DeleteSelectedPoints();
+    // The colour chooser of a double click; tests answer it. Invalid = cancelled.
+    using ColorChooser = std::function<QColor(const QColor& initial, QWidget* parent)>;
+    static void SetColorChooser(ColorChooser chooser);
+    int m_bPressed = 0;
+    int m_bLineGrabbed = 0;
     // After a device re-creation: the editor's device objects and the preset
     // textures are made again in place; the presets and unsaved edits stay.
     void RecoverDevice();
@@ -146,8 +161,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Only Delete edits; Escape must not close the editor.
-    void keyPressEvent(QKeyEvent*) override {}
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetupForm();
