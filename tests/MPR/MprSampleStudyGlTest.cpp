@@ -288,4 +288,30 @@ TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
     editor->hide();
 }
 
+// Dragging an opacity point down to transparent in the editor clears the 3D picture there.
+TEST_F(MprVolumeViewGl, OpacityDragInTheEditorChangesTheVolume)
+{
+    MPRVolumeView* view = show();
+    TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->InitEditorDevice();
+    editor->m_nCurPreset = env.app.m_nTFPreset;
+    std::vector<TfOpacityPoint>& q = editor->m_presets[size_t(editor->m_nCurPreset)].opacities;
+    ASSERT_GE(q.size(), 3u);
+    const QImage before = frame(view);
+    // Every inner point goes to the bottom row, one drag each.
+    for (size_t k = 1; k + 1 < q.size(); ++k) {
+        const QPoint at(int(q[k].cx), int(q[k].cy));
+        editor->HandleMousePress(at);
+        editor->HandleMouseMove(QPoint(at.x(), 170));
+        editor->HandleMouseRelease(QPoint(at.x(), 170));
+    }
+    for (size_t k = 1; k + 1 < q.size(); ++k)
+        EXPECT_EQ(q[k].cy, 161.0f) << k;
+    EXPECT_EQ(editor->m_bModified, 1);
+    const QImage after = frame(view);
+    const QColor c0 = before.pixelColor(kSize / 2, kSize / 2), c1 = after.pixelColor(kSize / 2, kSize / 2);
+    EXPECT_GT(c0.red(), c1.red() + 40);
+}
+
 } // namespace
