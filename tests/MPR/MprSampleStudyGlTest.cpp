@@ -18,6 +18,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
+#include "DB/Framework/ImplantObject.h"
 #include "fixtures/GlTestSupport.h"
 #include "Views/ViewCamera.h"
 
@@ -312,6 +313,37 @@ TEST_F(MprVolumeViewGl, OpacityDragInTheEditorChangesTheVolume)
     const QImage after = frame(view);
     const QColor c0 = before.pixelColor(kSize / 2, kSize / 2), c1 = after.pixelColor(kSize / 2, kSize / 2);
     EXPECT_GT(c0.red(), c1.red() + 40);
+}
+
+// A placed fixture from the application's list is drawn lit; one with an empty mesh draws nothing.
+TEST_F(MprVolumeViewGl, PlacedFixtureIsDrawn)
+{
+    MPRVolumeView* view = show();
+    view->m_fVolumeOpacity = 0.7f; // the volume fully transparent: only the fixture shows
+    const QImage empty = frame(view);
+    FixtureObject f;
+    f.m_bPlaced = 1;
+    f.m_bSelected = 1;
+    // Two triangles of a 2 cm square facing the eye, both windings.
+    const MeshVertex quad[6] = {{-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1},
+                                {-1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, 1, 0, 0, 0, -1}};
+    f.m_vecMesh.assign(quad, quad + 6);
+    FixtureObject hollow;
+    hollow.m_bPlaced = 1;
+    env.app.m_vecFixtures = {hollow};
+    const QImage none = frame(view);
+    env.app.m_vecFixtures = {f};
+    const QImage drawn = frame(view);
+    env.app.m_vecFixtures.clear();
+    view->m_fVolumeOpacity = 1.0f;
+    int changedNone = 0, changedDrawn = 0;
+    for (int y = 0; y < kSize; y += 2)
+        for (int x = 0; x < kSize; x += 2) {
+            changedNone += none.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+            changedDrawn += std::abs(qGray(drawn.pixel(x, y)) - qGray(empty.pixel(x, y))) > 30 ? 1 : 0;
+        }
+    EXPECT_EQ(changedNone, 0);
+    EXPECT_GT(changedDrawn, 100);
 }
 
 } // namespace
