@@ -172,8 +172,7 @@ void solvaneApp::RecoverLostDevice()
         mpr->RefreshViews(0, 0, 0);
     if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
         pano->UpdateViews(0, 0, 0);
-    // The new transfer editor read its presets unshifted: the tool panel's
-    // transfer, brightness, contrast and windowing values go on again.
+    // The tool panel's transfer, brightness, contrast and windowing values go on again.
     if (MainToolManager* tool = g_pViewer->GetMainToolManager())
         tool->ReapplyViewValues();
     if (MPRManager* mpr = g_pViewer->GetMPRManager())

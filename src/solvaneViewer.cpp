@@ -179,7 +179,12 @@ void solvaneViewer::ConnectCapture()
 
 bool solvaneViewer::CreateTransferFunctionsDialog()
 {
-    // The editor made before stays a hidden child of the window.
+    // One editor for the run: after a device re-creation it rebuilds its
+    // device objects and textures in place, so unsaved edits survive.
+    if (m_pTransferFunctionsDialog) {
+        m_pTransferFunctionsDialog->RecoverDevice();
+        return true;
+    }
     m_pTransferFunctionsDialog = new TransferFunctionsDialog(this);
     m_pTransferFunctionsDialog->Initialize();
     return true;

@@ -888,6 +888,77 @@ The views show no transfer function.</source>
         <source>Do you want to initialize preset?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>TransferFunction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;Color / Opacity&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Soft Tissue1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Soft Tissue + Bone1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X-ray</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X-ray + Filling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bone density</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X-ray(2D)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X-ray Filling(2D)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SuperImposition(2D)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PRESET</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup presets cannot be used:
+%1: %2
+
+The presets were not reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(R:%1 G:%2 B:%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>solvaneViewer</name>

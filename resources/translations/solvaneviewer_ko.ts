@@ -901,6 +901,80 @@ The views show no transfer function.</source>
         <source>Do you want to initialize preset?</source>
         <translation>프리셋을 초기화하시겠습니까?</translation>
     </message>
+    <message>
+        <source>TransferFunction</source>
+        <translation>전달 함수</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;Color / Opacity&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;색상 / 불투명도&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>기본</translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation>회색조</translation>
+    </message>
+    <message>
+        <source>Soft Tissue1</source>
+        <translation>연조직1</translation>
+    </message>
+    <message>
+        <source>Bone</source>
+        <translation>뼈</translation>
+    </message>
+    <message>
+        <source>Soft Tissue + Bone1</source>
+        <translation>연조직 + 뼈1</translation>
+    </message>
+    <message>
+        <source>X-ray</source>
+        <translation>X선</translation>
+    </message>
+    <message>
+        <source>X-ray + Filling</source>
+        <translation>X선 + 충전물</translation>
+    </message>
+    <message>
+        <source>Bone density</source>
+        <translation>골밀도</translation>
+    </message>
+    <message>
+        <source>X-ray(2D)</source>
+        <translation>X선(2D)</translation>
+    </message>
+    <message>
+        <source>X-ray Filling(2D)</source>
+        <translation>X선 충전물(2D)</translation>
+    </message>
+    <message>
+        <source>SuperImposition(2D)</source>
+        <translation>중첩(2D)</translation>
+    </message>
+    <message>
+        <source>PRESET</source>
+        <translation>프리셋</translation>
+    </message>
+    <message>
+        <source>The backup presets cannot be used:
+%1: %2
+
+The presets were not reset.</source>
+        <translation>백업 프리셋을 사용할 수 없습니다:
+%1: %2
+
+프리셋을 초기화하지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>초기화</translation>
+    </message>
+    <message>
+        <source>(R:%1 G:%2 B:%3)</source>
+        <translation>(R:%1 G:%2 B:%3)</translation>
+    </message>
 </context>
 <context>
     <name>solvaneViewer</name>

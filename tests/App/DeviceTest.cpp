@@ -190,6 +190,11 @@ TEST(Device, LostDeviceRecoversWithoutAStudyFromTheKeptSources)
     gfx::Device* device = f.app.m_pDevice.get();
     const quint64 generation = device->generation();
     TransferFunctionsDialog* editor = f.window.GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    ASSERT_GE(editor->m_presets[3].opacities.size(), 2u);
+    editor->m_presets[3].opacities[1].cx += 7.0f; // an edit not yet saved
+    const float edited = editor->m_presets[3].opacities[1].cx;
+    editor->m_bModified = 1;
     solvane::Volume* renderer = f.app.m_pVolume[1];
 
     // Files removed after start-up must not end a working session.
@@ -210,7 +215,11 @@ TEST(Device, LostDeviceRecoversWithoutAStudyFromTheKeptSources)
     EXPECT_TRUE(f.app.m_pResources.effect(ResourceTable::VolumeEffect));
     EXPECT_TRUE(f.app.m_pResources.font(ResourceTable::LargeFont));
     EXPECT_TRUE(f.app.m_pResources.font(ResourceTable::SmallFont));
-    EXPECT_NE(f.window.GetTransferFunctionsDialog(), editor);
+    // One editor: an unsaved edit survives the recovery.
+    ASSERT_EQ(f.window.GetTransferFunctionsDialog(), editor);
+    EXPECT_EQ(editor->m_presets[3].opacities[1].cx, edited);
+    EXPECT_EQ(editor->m_bModified, 1);
+    EXPECT_TRUE(f.app.GetTFTexture(3));
     EXPECT_EQ(f.app.m_pVolume[1], renderer);
     EXPECT_EQ(f.app.m_pVolumeTexture, nullptr); // no study: nothing to rebuild
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -256,10 +265,10 @@ TEST(Device, RecoveryAppliesTheToolPanelValuesAgain)
     f.app.m_pDevice->simulateLoss();
     f.app.RecoverLostDevice();
 
-    TransferFunctionsDialog* fresh = f.window.GetTransferFunctionsDialog();
-    ASSERT_NE(fresh, editor); // read its presets from the file again
-    EXPECT_NEAR(fresh->m_presets[size_t(slot)].opacities[1].cx, shifted, 1e-3f);
-    EXPECT_EQ(fresh->m_pColorTable[size_t(slot)], editor->m_pColorTable[size_t(slot)]);
+    const std::vector<quint32> table = editor->m_pColorTable[size_t(slot)];
+    ASSERT_EQ(f.window.GetTransferFunctionsDialog(), editor); // the one editor, rebuilt in place
+    EXPECT_NEAR(editor->m_presets[size_t(slot)].opacities[1].cx, shifted, 1e-3f);
+    EXPECT_EQ(editor->m_pColorTable[size_t(slot)], table);
     EXPECT_FLOAT_EQ(f.app.m_fCutRange[0], 2500.0f);
     EXPECT_FLOAT_EQ(f.app.m_fBrightness, 0.3f);
     EXPECT_FLOAT_EQ(f.app.m_fContrast, 0.6f);

@@ -57,7 +57,7 @@ TEST(StartupWindow, ExitStoresTheWindowingValue)
     EXPECT_EQ(MainXMLConfigManager::GetInstance()->GetValue("Windowing"), "30");
 }
 
-TEST(StartupWindow, TransferFunctionEditorIsRenewed)
+TEST(StartupWindow, TransferFunctionEditorIsKeptOverARecreation)
 {
     WindowFixture f;
     EXPECT_EQ(f.window.GetTransferFunctionsDialog(), nullptr);
@@ -66,7 +66,7 @@ TEST(StartupWindow, TransferFunctionEditorIsRenewed)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->parent(), &f.window);
     EXPECT_TRUE(f.window.CreateTransferFunctionsDialog());
-    EXPECT_NE(f.window.GetTransferFunctionsDialog(), first);
+    EXPECT_EQ(f.window.GetTransferFunctionsDialog(), first); // rebuilt in place, edits kept
 }
 
 } // namespace

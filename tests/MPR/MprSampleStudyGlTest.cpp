@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -14,7 +17,10 @@
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
+#include "DB/Framework/ImplantObject.h"
 #include "fixtures/GlTestSupport.h"
+#include "Views/ViewCamera.h"
 
 namespace {
 
@@ -120,6 +126,224 @@ TEST_F(MprSampleStudy, VolumeViewShowsTheFirstStudy)
     const QColor corner = image.pixelColor(2, 2);
     // The head fills the middle; the corner keeps the dark background.
     EXPECT_GT(centre.red(), corner.red() + 60);
+}
+
+// Pixels brighter than 235 in all three channels: the white of a highlighted outline.
+int WhitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 235 && c.green() > 235 && c.blue() > 235 ? 1 : 0;
+        }
+    return n;
+}
+
+class MprVolumeViewGl : public MprSampleStudy
+{
+protected:
+    MPRVolumeView* show()
+    {
+        MPRVolumeView* view = panel()->GetVolumeView();
+        view->setParent(nullptr);
+        view->resize(kSize, kSize);
+        view->show();
+        return view;
+    }
+    QImage frame(MPRVolumeView* view)
+    {
+        view->Render(false);
+        return view->SwapChain() ? apptest::readImage(*env.app.m_pDevice, *view->SwapChain()) : QImage();
+    }
+};
+
+TEST_F(MprVolumeViewGl, HoveredPlaneLineTurnsItsOutlineWhite)
+{
+    MPRVolumeView* view = show();
+    view->m_fVolumeOpacity = 0.7f; // the outlines without the skin over them
+    panel()->m_bAxisHidden = false;
+    env.app.m_nActiveView = 8;
+    MPRAxialView* axial = panel()->GetAxialView();
+    axial->m_bHoverLine[0] = axial->m_bHoverLine[1] = axial->m_bHoverLine[2] = 0;
+    const int plain = WhitePixels(frame(view));
+    axial->m_bHoverLine[2] = 1; // the sagittal plane's line under the cursor
+    const int hovered = WhitePixels(frame(view));
+    EXPECT_GT(hovered, plain + 20);
+    axial->m_bHoverLine[2] = 0;
+}
+
+TEST_F(MprVolumeViewGl, GlyphSitsBottomRightAndCheckedPlanesShow)
+{
+    MPRVolumeView* view = show();
+    const QImage image = frame(view);
+    ASSERT_FALSE(image.isNull());
+    // The glyph's lines and letters in the bottom-right corner, over the dark background.
+    int lit = 0;
+    for (int y = kSize - 70; y < kSize - 4; ++y)
+        for (int x = kSize - 70; x < kSize - 4; ++x)
+            lit += qGray(image.pixel(x, y)) > 70 ? 1 : 0;
+    EXPECT_GT(lit, 30);
+
+    // Switching every slice plane on changes the picture. The volume is made
+    // fully transparent here: at the Default preset the skin covers the planes.
+    view->m_fVolumeOpacity = 0.7f;
+    for (MPRSliceView* v : {static_cast<MPRSliceView*>(panel()->GetAxialView()),
+                            static_cast<MPRSliceView*>(panel()->GetSagittalView()),
+                            static_cast<MPRSliceView*>(panel()->GetCoronalView())}) {
+        v->setParent(nullptr);
+        v->resize(200, 200);
+        v->show();
+        v->RenderScene(); // the corners the planes are drawn at
+    }
+    for (QPushButton* b : {panel()->m_pAxialCheck, panel()->m_pSagittalCheck, panel()->m_pCoronalCheck,
+                           panel()->m_pAllOnOffCheck})
+        if (b)
+            b->setChecked(false);
+    const QImage none = frame(view);
+    ASSERT_TRUE(panel()->m_pAllOnOffCheck);
+    panel()->m_pAllOnOffCheck->setChecked(true);
+    const QImage all = frame(view);
+    int changed = 0;
+    for (int y = 0; y < kSize; y += 2)
+        for (int x = 0; x < kSize; x += 2)
+            changed += std::abs(qGray(all.pixel(x, y)) - qGray(none.pixel(x, y))) > 20 ? 1 : 0;
+    EXPECT_GT(changed, 200);
+    view->m_fVolumeOpacity = 1.0f;
+}
+
+TEST_F(MprVolumeViewGl, RightDragZoomsAndEscapeResetsTheCamera)
+{
+    MPRVolumeView* view = show();
+    view->Render(false);
+    const float zoom = view->m_fZoom;
+    ASSERT_GT(zoom, 1.0f);
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseMove, {160, 200}, Qt::NoButton, Qt::NoButton); // the pointer enters
+    mouse(QEvent::MouseButtonPress, {160, 200}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {160, 150}, Qt::NoButton, Qt::RightButton);
+    EXPECT_NEAR(view->m_fZoom, std::max(1.0f, zoom - 50.0f * 8.0f / float(kSize - 1)), 1e-3f);
+    EXPECT_EQ(env.app.m_bZoomDragging, 1);
+    mouse(QEvent::MouseButtonRelease, {160, 150}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bRightDown, 0);
+
+    ViewCamera* camera = env.app.m_pCamera[1];
+    ViewCamera home;
+    home.Reset(nullptr, 15);
+    view->RotateAboutViewY(0.7f);
+    camera->UpdateMatrices(1.0f);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &esc);
+    camera->UpdateMatrices(1.0f);
+    home.UpdateMatrices(1.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR((&camera->m_matWorld._11)[i], (&home.m_matWorld._11)[i], 1e-4f) << i;
+}
+
+// The editor over the study's histogram: colour bar, opacity curve and points.
+TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
+{
+    TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->show();
+    editor->RenderEditor(); // the first frame builds the histogram
+    editor->RenderEditor();
+    auto* area = editor->findChild<QWidget*>(QStringLiteral("TransferWidget"));
+    ASSERT_TRUE(area);
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *editor->EditorSwapChain());
+    ASSERT_EQ(image.size(), QSize(650, 180));
+    // The colour bar follows the Default preset's table at its middle row.
+    const quint32 entry = editor->m_pColorTable[0][400];
+    const QColor bar = image.pixelColor(400, 14);
+    EXPECT_NEAR(bar.red(), int((entry >> 16) & 0xFF), 3);
+    EXPECT_NEAR(bar.green(), int((entry >> 8) & 0xFF), 3);
+    // Every inner opacity point has its green disc (the end ones lie half outside).
+    const std::vector<TfOpacityPoint>& points = editor->m_presets[0].opacities;
+    ASSERT_GE(points.size(), 3u);
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+        const TfOpacityPoint& q = points[k];
+        const int x = std::min(649, std::max(0, int(q.cx)));
+        const int y = std::min(179, std::max(0, int(q.cy) + 2)); // below the bar frame drawn last
+        const QColor c = image.pixelColor(x, y);
+        EXPECT_GT(c.green(), 150) << q.cx << " " << q.cy;
+        EXPECT_LT(c.red(), 100) << q.cx;
+    }
+    // Below the opacity area stays black.
+    EXPECT_EQ(qGray(image.pixel(300, 175)), 0);
+    // Histogram bars, in slot 0's colours, stand where the study has values and the colour is bright.
+    const float step = float(editor->m_vecHistogram.size()) / 651.0f;
+    int expected = 0, shown = 0;
+    for (int x = 0; x < 650; ++x) {
+        const quint32 e = editor->m_pColorTable[0][size_t(x)];
+        const int count = editor->m_vecHistogram[size_t(step * float(x))];
+        if (qGray(QRgb(e)) > 100 && count > editor->m_fHistogramMax * 0.05f) {
+            ++expected;
+            shown += qGray(image.pixel(x, 158)) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_GE(shown, expected * 9 / 10);
+    editor->hide();
+}
+
+// Dragging an opacity point down to transparent in the editor clears the 3D picture there.
+TEST_F(MprVolumeViewGl, OpacityDragInTheEditorChangesTheVolume)
+{
+    MPRVolumeView* view = show();
+    TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->InitEditorDevice();
+    editor->m_nCurPreset = env.app.m_nTFPreset;
+    std::vector<TfOpacityPoint>& q = editor->m_presets[size_t(editor->m_nCurPreset)].opacities;
+    ASSERT_GE(q.size(), 3u);
+    const QImage before = frame(view);
+    // Every inner point goes to the bottom row, one drag each.
+    for (size_t k = 1; k + 1 < q.size(); ++k) {
+        const QPoint at(int(q[k].cx), int(q[k].cy));
+        editor->HandleMousePress(at);
+        editor->HandleMouseMove(QPoint(at.x(), 170));
+        editor->HandleMouseRelease(QPoint(at.x(), 170));
+    }
+    for (size_t k = 1; k + 1 < q.size(); ++k)
+        EXPECT_EQ(q[k].cy, 161.0f) << k;
+    EXPECT_EQ(editor->m_bModified, 1);
+    const QImage after = frame(view);
+    const QColor c0 = before.pixelColor(kSize / 2, kSize / 2), c1 = after.pixelColor(kSize / 2, kSize / 2);
+    EXPECT_GT(c0.red(), c1.red() + 40);
+}
+
+// A placed fixture from the application's list is drawn lit; one with an empty mesh draws nothing.
+TEST_F(MprVolumeViewGl, PlacedFixtureIsDrawn)
+{
+    MPRVolumeView* view = show();
+    view->m_fVolumeOpacity = 0.7f; // the volume fully transparent: only the fixture shows
+    const QImage empty = frame(view);
+    FixtureObject f;
+    f.m_bPlaced = 1;
+    f.m_bSelected = 1;
+    // Two triangles of a 2 cm square facing the eye, both windings.
+    const MeshVertex quad[6] = {{-1, -1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1},
+                                {-1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}, {-1, 1, 0, 0, 0, -1}};
+    f.m_vecMesh.assign(quad, quad + 6);
+    FixtureObject hollow;
+    hollow.m_bPlaced = 1;
+    env.app.m_vecFixtures = {hollow};
+    const QImage none = frame(view);
+    env.app.m_vecFixtures = {f};
+    const QImage drawn = frame(view);
+    env.app.m_vecFixtures.clear();
+    view->m_fVolumeOpacity = 1.0f;
+    int changedNone = 0, changedDrawn = 0;
+    for (int y = 0; y < kSize; y += 2)
+        for (int x = 0; x < kSize; x += 2) {
+            changedNone += none.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+            changedDrawn += std::abs(qGray(drawn.pixel(x, y)) - qGray(empty.pixel(x, y))) > 30 ? 1 : 0;
+        }
+    EXPECT_EQ(changedNone, 0);
+    EXPECT_GT(changedDrawn, 100);
 }
 
 } // namespace

@@ -342,22 +342,62 @@ TEST(PresetFile, UnusableCurrentFileFallsBackWithAMessageAndStaysOnDisk)
     }
 }
 
-TEST(PresetFile, ResetWithAnUnusableBackupTakesTheShippedPresets)
+TEST(PresetFile, ResetWithAnUnusableBackupChangesNothing)
+{
+    const QByteArray damaged = "<Preset><Preset index=\"1\" OpacityCount=\"1\" Opacity_0_cy=\"1e308\"/></Preset>";
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "damaged");
+        FileEnv env;
+        if (missing)
+            QFile::remove(TransferFunctionsDialog::BackupPresetFilePath());
+        else
+            WriteText(TransferFunctionsDialog::BackupPresetFilePath(), damaged);
+        TransferFunctionsDialog dlg;
+        dlg.m_presets[4] = MakePreset({{0, 1, 2, 3}, {650, 4, 5, 6}}, {{0, 161}, {300, 27}});
+        const auto before = dlg.m_presets;
+        env.app.m_fRange[0] = -1000;
+        env.app.m_fRange[1] = 3000;
+        env.answer = QMessageBox::Yes;
+        dlg.ResetPresets();
+        ASSERT_EQ(env.messages.size(), 2u); // the question, then why nothing happened
+        EXPECT_EQ(env.messages[1].title, QStringLiteral("Preset File Error"));
+        if (!missing)
+            EXPECT_TRUE(env.messages[1].text.contains(QStringLiteral("Opacity_0_cy")));
+        EXPECT_TRUE(SamePresets(dlg.m_presets, before));
+        EXPECT_EQ(env.app.m_fRange[0], -1000.0f);
+        EXPECT_EQ(dlg.m_bModified, 0); // closing writes nothing over the good file
+    }
+}
+
+TEST(PresetFile, CloseAfterAFailedSaveKeepsTheEditsMarked)
 {
     FileEnv env;
-    const QByteArray damaged = "<Preset><Preset index=\"1\" OpacityCount=\"1\" Opacity_0_cy=\"1e308\"/></Preset>";
-    WriteText(TransferFunctionsDialog::BackupPresetFilePath(), damaged);
     TransferFunctionsDialog dlg;
-    env.answer = QMessageBox::Yes;
-    dlg.ResetPresets();
-    ASSERT_EQ(env.messages.size(), 2u); // the question, then what happened
-    EXPECT_EQ(env.messages[1].title, QStringLiteral("Preset File Error"));
-    EXPECT_TRUE(env.messages[1].text.contains(QStringLiteral("Opacity_0_cy")));
-    std::array<TfPreset, TransferFunctionsDialog::PresetCount> expected = ShippedPresets();
-    expected[8] = dlg.m_presets[8]; // rebuilt from the histogram when there is one
-    EXPECT_TRUE(SamePresets(dlg.m_presets, expected));
-    EXPECT_EQ(ReadText(TransferFunctionsDialog::BackupPresetFilePath()), damaged);
-    EXPECT_EQ(dlg.m_bModified, 1); // the user asked for the reset; closing the editor saves it
+    dlg.m_bModified = 1;
+    env.app.m_bTFDialogOpen = 1;
+    const QString path = TransferFunctionsDialog::PresetFilePath();
+    // A folder in the file's place makes the write fail.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    dlg.CloseAndSave();
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].title, QStringLiteral("File Write Error"));
+    EXPECT_EQ(dlg.m_bModified, 1);
+    EXPECT_EQ(env.app.m_bTFDialogOpen, 0);
+
+    // Once the file can be written, the next close saves once and clears the flag.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    dlg.m_presets[2] = MakePreset({{0, 9, 9, 9}, {650, 1, 1, 1}}, {{0, 161}, {200, 27}});
+    dlg.CloseAndSave();
+    EXPECT_EQ(dlg.m_bModified, 0);
+    ASSERT_TRUE(QFile::exists(path));
+    std::array<TfPreset, TransferFunctionsDialog::PresetCount> read;
+    ASSERT_TRUE(TransferFunctionsDialog::ReadPresetFile(path, &read, nullptr));
+    EXPECT_EQ(read[2].opacities[1].cx, 200.0f);
+    const QByteArray saved = ReadText(path);
+    dlg.CloseAndSave(); // nothing modified: no write
+    EXPECT_EQ(ReadText(path), saved);
+    EXPECT_EQ(env.messages.size(), 1u);
 }
 
 TEST(PresetFile, FailedWriteIsReportedAndLeavesTheFileAlone)

@@ -19,6 +19,7 @@
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MprPlaneSet.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
@@ -78,14 +79,6 @@ QRect FromGfx(const gfx::Rect& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
-
-// Position + diffuse colour, the glyph's vertex.
-struct ColorVertex
-{
-    float x, y, z;
-    quint32 color;
-};
-static_assert(sizeof(ColorVertex) == 16, "glyph vertices are XYZ | DIFFUSE");
 
 // Position + one texture coordinate pair, the filter quad's vertex.
 struct TexVertex
@@ -664,54 +657,10 @@ void MPRSliceView::DrawMiniAxis()
     // From the view's own slice view: by now the effect holds the pixel-space
     // identity of the overlays, which would give every view the same glyph.
     const MiniAxisFrame f = m_camera.ComputeMiniAxis();
-    fx->setMatrix("matWorld", f.world);
-    fx->setMatrix("matView", f.view);
-    fx->setMatrix("matProj", f.proj);
-    fx->setVector("LineColor", Vec4(0.5f, 0.5f, 0.5f, 0.25f));
-
-    const quint32 grey = 0xFF808080;
-    const ColorVertex top[5] = {{-0.4f, -0.4f, 0.4f, grey}, {0.4f, -0.4f, 0.4f, grey}, {0.4f, 0.4f, 0.4f, grey},
-                                {-0.4f, 0.4f, 0.4f, grey}, {-0.4f, -0.4f, 0.4f, grey}};
-    const ColorVertex bottom[5] = {{-0.4f, -0.4f, -0.4f, grey}, {0.4f, -0.4f, -0.4f, grey},
-                                   {0.4f, 0.4f, -0.4f, grey}, {-0.4f, 0.4f, -0.4f, grey},
-                                   {-0.4f, -0.4f, -0.4f, grey}};
-    const ColorVertex edges[8] = {{-0.4f, -0.4f, -0.4f, grey}, {-0.4f, -0.4f, 0.4f, grey},
-                                  {0.4f, -0.4f, -0.4f, grey},  {0.4f, -0.4f, 0.4f, grey},
-                                  {0.4f, 0.4f, -0.4f, grey},   {0.4f, 0.4f, 0.4f, grey},
-                                  {-0.4f, 0.4f, -0.4f, grey},  {-0.4f, 0.4f, 0.4f, grey}};
-    const quint32 ax = 0x7D00FF00, ay = 0x7D8080FF, az = 0x7DFF0000;
-    const ColorVertex axes[6] = {{-0.7f, 0, 0, ax}, {0.7f, 0, 0, ax}, {0, -0.7f, 0, ay},
-                                 {0, 0.7f, 0, ay},  {0, 0, -0.7f, az}, {0, 0, 0.7f, az}};
-    const quint32 hx = 0xFF00FF00, hy = 0xFF8080FF, hz = 0xFFFF0000;
-    const ColorVertex heads[24] = {
-        {-0.65f, -0.05f, 0, hx}, {-0.7f, 0, 0, hx}, {-0.7f, 0, 0, hx}, {-0.65f, 0.05f, 0, hx},
-        {0.65f, -0.05f, 0, hx},  {0.7f, 0, 0, hx},  {0.7f, 0, 0, hx},  {0.65f, 0.05f, 0, hx},
-        {-0.05f, -0.65f, 0, hy}, {0, -0.7f, 0, hy}, {0, -0.7f, 0, hy}, {0.05f, -0.65f, 0, hy},
-        {-0.05f, 0.65f, 0, hy},  {0, 0.7f, 0, hy},  {0, 0.7f, 0, hy},  {0.05f, 0.65f, 0, hy},
-        {-0.05f, 0, 0.65f, hz},  {0, 0, 0.7f, hz},  {0, 0, 0.7f, hz},  {0.05f, 0, 0.65f, hz},
-        {-0.05f, 0, -0.65f, hz}, {0, 0, -0.7f, hz}, {0, 0, -0.7f, hz}, {0.05f, 0, -0.65f, hz},
-    };
-    const auto piece = [&](gfx::PrimitiveType type, int count, const ColorVertex* v) {
-        fx->setTechnique("MiniAxis");
-        dev->setFVF(gfx::FVF_XYZ | gfx::FVF_DIFFUSE);
-        fx->begin(nullptr, 0);
-        fx->beginPass(0);
-        dev->drawPrimitiveUP(type, count, v, int(sizeof(ColorVertex)));
-        fx->endPass();
-        fx->end();
-    };
-    piece(gfx::PT_LINESTRIP, 4, top);
-    piece(gfx::PT_LINESTRIP, 4, bottom);
-    piece(gfx::PT_LINELIST, 4, edges);
-    piece(gfx::PT_LINELIST, 3, axes);
-    piece(gfx::PT_LINELIST, 12, heads);
-
-    for (const MiniAxisLetter& letter : f.letters) {
-        if (!letter.visible)
-            continue;
+    DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
         gfx::Rect r = ToGfx(letter.rect);
         DrawText(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
-    }
+    });
 }
 
 void MPRSliceView::CaptureView()

@@ -1,14 +1,37 @@
 #include "Views/MPR/MPRVolumeView.h"
 
+#include <QCursor>
+#include <QLabel>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "Capture/CaptureUtility.h"
+#include "DB/Framework/ImplantObject.h"
+#include "MainTool/MainToolManager.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MPR/MprVolumeInteraction.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/SliceQuads.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+
+using gfx::Vec3;
+using gfx::Vec4;
 
 namespace {
 
@@ -16,6 +39,46 @@ ViewCamera* MprCamera()
 {
     solvaneApp* app = GetApp();
     return app ? app->m_pCamera[1] : nullptr;
+}
+
+MPRManager* Manager()
+{
+    return g_pViewer ? g_pViewer->GetMPRManager() : nullptr;
+}
+
+MPRWidget* Panel()
+{
+    MPRManager* m = Manager();
+    return m ? m->GetMPRWidget() : nullptr;
+}
+
+gfx::Effect* MainEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+bool Checked(const QPushButton* b)
+{
+    return b && b->isChecked();
+}
+
+// A slice plane's vertex: position and the 3D texture coordinate twice.
+struct PlaneVertex
+{
+    Vec3 pos;
+    Vec3 tex;
+    Vec3 tex2;
+};
+static_assert(sizeof(PlaneVertex) == 36, "slice-plane vertices are 36 bytes");
+
+// "vecEye" for a mesh: the eye in the mesh's own space, normalised with w.
+void SetMeshEye(gfx::Effect& fx, const ViewCamera& camera, const gfx::Matrix& world)
+{
+    gfx::Matrix inv;
+    if (!gfx::MatrixInverse(&inv, nullptr, world))
+        inv = gfx::MatrixIdentity();
+    fx.setVector("vecEye", gfx::Vec4Normalize(gfx::Vec3Transform(camera.m_vEye, inv)));
 }
 
 } // namespace
@@ -95,8 +158,12 @@ void MPRVolumeView::Render(bool move)
     dev.beginScene();
     SetEffectMatrices();
     DrawBackground(0);
+    DrawPlaneOutlines();
+    DrawSlicePlanes();
+    DrawFixtures();
     DrawVolume(move);
     dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+    DrawMiniAxis();
     DrawFrame();
     dev.endScene();
     m_pSwapChain->present();
@@ -159,6 +226,486 @@ void MPRVolumeView::ResetCameraAndRefresh()
 void MPRVolumeView::paintEvent(QPaintEvent*)
 {
     Render(false);
+}
+
+// ---------------------------------------------------------------- camera steps
+
+void MPRVolumeView::RotateAboutViewX(float angle)
+{
+    if (ViewCamera* camera = MprCamera())
+        camera->RotateAboutViewX(angle);
+}
+
+void MPRVolumeView::RotateAboutViewY(float angle)
+{
+    if (ViewCamera* camera = MprCamera())
+        camera->RotateAboutViewY(angle);
+}
+
+void MPRVolumeView::RotateAboutViewZ(float angle)
+{
+    if (ViewCamera* camera = MprCamera())
+        camera->RotateAboutViewZ(angle);
+}
+
+void MPRVolumeView::UpdateHover(QPoint p)
+{
+    if (MPRWidget* panel = Panel()) {
+        for (MPRSliceView* v : {static_cast<MPRSliceView*>(panel->GetAxialView()),
+                                static_cast<MPRSliceView*>(panel->GetSagittalView()),
+                                static_cast<MPRSliceView*>(panel->GetCoronalView())})
+            if (v)
+                v->m_bMouseInside = 0;
+    }
+    m_bMouseInside = 0;
+    if (m_rcClient.contains(p)) {
+        m_bMouseInside = 1;
+        if (MPRWidget* panel = Panel()) {
+            panel->NotifyViewChanged(2, 2);
+            QWidget* const tools[] = {panel->m_pClippingButton, panel->m_pClippingCloseButton,
+                                      panel->m_pAddFixtureButton, panel->m_p2D3DClipButton, panel->m_pFlipButton,
+                                      panel->m_pAxialCheck,      panel->m_pSagittalCheck,
+                                      panel->m_pCoronalCheck,    panel->m_pAllOnOffCheck,
+                                      panel->m_pClippingPanel,   panel->m_pClippingBackdrop,
+                                      panel->m_pClippingCaption};
+            for (QWidget* w : tools)
+                if (w)
+                    w->setCursor(Qt::ArrowCursor);
+        }
+    }
+    if (!hasFocus())
+        setFocus();
+}
+
+void MPRVolumeView::Zoom(float delta)
+{
+    if (!m_bRightDown)
+        return;
+    if (solvaneApp* app = GetApp())
+        app->m_bZoomDragging = 1;
+    m_fZoom = MprZoomAfterStep(m_fZoom, delta, m_rcClient);
+}
+
+void MPRVolumeView::RotateByDrag()
+{
+    if (!m_bLeftDown)
+        return;
+    const QPoint q = mapFromGlobal(QCursor::pos());
+    const MprRotationStep step = MprComputeRotationStep(m_ptRotateAnchor, q, m_rcClient);
+    if (step.band == MprRotationBand::Turn) {
+        RotateAboutViewY(step.aboutY);
+        RotateAboutViewX(step.aboutX);
+    } else if (step.band != MprRotationBand::None) {
+        RotateAboutViewZ(step.aboutZ);
+    }
+    m_ptRotateAnchor = q;
+}
+
+bool MPRVolumeView::PickVolumePoint(float x, float y)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = MprCamera();
+    if (!app || !camera || !app->m_bStudyLoaded || app->m_nSelectedFixture < 0
+        || app->m_nSelectedFixture >= int(app->m_vecFixtures.size())
+        || app->m_vecFixtures[size_t(app->m_nSelectedFixture)].m_vecModelMesh.empty() || !app->m_pVolume[0])
+        return false;
+    const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+    if (!voxels)
+        return false;
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    Vec3 nearPt, farPt;
+    ScreenToViewPlane(&nearPt, x, y, w, h, &m_matProj);
+    farPt = nearPt;
+    farPt.z = 1.0f;
+    ViewToWorld(&m_vPickOrigin, &nearPt, &camera->m_matView, &camera->m_matWorld);
+    ViewToWorld(&farPt, &farPt, &camera->m_matView, &camera->m_matWorld);
+    m_vPickDir = gfx::Vec3Normalize(farPt - m_vPickOrigin);
+    const VoxelGrid grid = app->m_pVolume[0]->StudyVoxelGrid();
+    const MprSurfacePick pick = MprPickSurface(grid, *voxels, app->m_volumeInfo.rescaleSlope,
+                                               app->m_volumeInfo.rescaleIntercept, app->m_fPresetLevels[0],
+                                               m_vPickOrigin, m_vPickDir);
+    m_vPickPointModel = pick.point;
+    m_vPickPoint = gfx::Vec3TransformCoord(pick.point, camera->m_matWorld);
+    m_bPickHit = pick.hit ? 1 : 0;
+    return pick.hit;
+}
+
+// ---------------------------------------------------------------- events
+
+void MPRVolumeView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->pos();
+    m_ptRotateAnchor = p;
+    MPRManager* m = Manager();
+    if (event->button() == Qt::LeftButton) {
+        if (m_bCaptureArmed) {
+            if (m)
+                m->m_bCaptureMode = false;
+            if (PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr)
+                pano->m_bCaptureMode = false;
+            m_bCaptureArmed = 0;
+            CaptureView();
+        }
+        if (m)
+            m->Set3DRotationCursor();
+        m_bLeftDown = 1;
+        m_ptRotateAnchor = m_ptLast = p;
+    } else if (event->button() == Qt::RightButton) {
+        if (solvaneApp* app = GetApp())
+            app->m_bZoomDragging = 0;
+        m_bRightDown = 1;
+        m_ptRotateAnchor = m_ptLast = p;
+    } else if (event->button() == Qt::MiddleButton) {
+        if (m)
+            m->SetPanningCursor();
+        m_bMiddleDown = 1;
+        m_ptRotateAnchor = m_ptLast = p;
+    }
+}
+
+void MPRVolumeView::mouseMoveEvent(QMouseEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    const QPoint p = event->pos();
+    // A drag that left the view ends there.
+    if (!m_bMouseInside)
+        m_bLeftDown = m_bRightDown = m_bMiddleDown = 0;
+    app->m_nActiveView = 11;
+    MPRManager* m = Manager();
+    const bool held = m_bLeftDown || m_bRightDown || m_bMiddleDown;
+    m_bDragging = held;
+    if (m_bRightDown && m)
+        m->SetZoomCursur();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureArmed = 1;
+    HandleMouseMove(p);
+    if (m)
+        m->RefreshViews(MprViewVolume, MprChangeMove, held ? 1 : 0);
+}
+
+void MPRVolumeView::HandleMouseMove(QPoint p)
+{
+    UpdateHover(p);
+    if (m_bDragging) {
+        if (m_bLeftDown)
+            RotateByDrag();
+        ViewCamera* camera = MprCamera();
+        if (m_bMiddleDown && camera && m_rcClient.width() > 0 && m_rcClient.height() > 0) {
+            const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+            Vec3 a, b;
+            camera->Unproject(&a, float(m_ptLast.x()), float(m_ptLast.y()), w, h);
+            camera->Unproject(&b, float(p.x()), float(p.y()), w, h);
+            const Vec3 d = b - a;
+            camera->m_matWorld._41 += d.x;
+            camera->m_matWorld._42 += d.y;
+            camera->m_matWorld._43 += d.z;
+        }
+    }
+    PickVolumePoint(float(p.x()), float(p.y()));
+    Zoom(float(m_ptLast.y() - p.y()));
+    m_ptLast = p;
+}
+
+void MPRVolumeView::mouseReleaseEvent(QMouseEvent*)
+{
+    m_bLeftDown = m_bRightDown = m_bMiddleDown = 0;
+    m_bDragging = false;
+    solvaneApp* app = GetApp();
+    MPRManager* m = Manager();
+    if (m && app && !app->m_bToolActive)
+        m->unsetCursor();
+    setCursor(Qt::ArrowCursor);
+    if (m)
+        m->RefreshViews(MprViewVolume, MprChangeRelease, 0);
+}
+
+void MPRVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(s)].m_bPlaced == 1) {
+        if (g_pViewer)
+            g_pViewer->FullScreenShortCut();
+        return;
+    }
+    if (m_bPickHit && event->button() == Qt::LeftButton)
+        PlaceFixtureAtPick();
+}
+
+void MPRVolumeView::wheelEvent(QWheelEvent*)
+{
+    if (MPRManager* m = Manager())
+        m->RefreshViews(MprViewVolume, MprChangeWheel, 0);
+}
+
+void MPRVolumeView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return;
+    if (MPRWidget* panel = Panel()) {
+        if (panel->GetSagittalView())
+            panel->GetSagittalView()->ResetViewport();
+        if (panel->GetCoronalView())
+            panel->GetCoronalView()->ResetViewport();
+        if (panel->GetAxialView())
+            panel->GetAxialView()->ResetViewport();
+    }
+    ResetCameraAndRefresh();
+    solvaneApp* app = GetApp();
+    if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
+        g_pViewer->GetMainToolManager()->ResetToolState();
+}
+
+void MPRVolumeView::leaveEvent(QEvent*)
+{
+    m_bDragging = false;
+    MPRManager* m = Manager();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureArmed = 0;
+    if (m)
+        m->RefreshViews(MprViewVolume, MprChangeLeave, 0);
+}
+
+// ---------------------------------------------------------------- passes
+
+void MPRVolumeView::DrawPlaneOutlines()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = MprCamera();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !app->m_bStudyLoaded || !camera || !fx || !app->m_pVolume[1])
+        return;
+    fx->setMatrix("matView", camera->m_matView);
+    fx->setMatrix("matProj", m_matProj);
+    MPRWidget* panel = Panel();
+    const int none[3] = {0, 0, 0};
+    const int* hover = none;
+    if (panel) {
+        const MPRSliceView* active = nullptr;
+        switch (app->m_nActiveView) {
+        case 8: active = panel->GetAxialView(); break;
+        case 9: active = panel->GetSagittalView(); break;
+        case 10: active = panel->GetCoronalView(); break;
+        default: break;
+        }
+        if (active)
+            hover = active->m_bHoverLine;
+    }
+    const MprOutlineFlags f =
+        MprComputeOutlineFlags(app->m_nActiveView, hover, panel ? panel->m_bAxisHidden : false);
+    app->m_pVolume[1]->DrawMprPlaneOutlines(f.axial, f.coronal, f.sagittal, f.hidden, 0);
+}
+
+void MPRVolumeView::DrawSlicePlanes()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    DrawAxialPlane();
+    DrawSagittalPlane();
+    DrawCoronalPlane();
+}
+
+void MPRVolumeView::DrawAxialPlane()
+{
+    MPRWidget* panel = Panel();
+    if (!panel || !panel->GetAxialView()
+        || !(Checked(panel->m_pAxialCheck) || Checked(panel->m_pAllOnOffCheck)))
+        return;
+    DrawSlicePlane(panel->GetAxialView()->m_vSliceCorners, 2, Vec4(0, 0, 1, 1));
+}
+
+void MPRVolumeView::DrawSagittalPlane()
+{
+    MPRWidget* panel = Panel();
+    if (!panel || !panel->GetSagittalView()
+        || !(Checked(panel->m_pSagittalCheck) || Checked(panel->m_pAllOnOffCheck)))
+        return;
+    DrawSlicePlane(panel->GetSagittalView()->m_vSliceCorners, 0, Vec4(0, 1, 0, 1));
+}
+
+void MPRVolumeView::DrawCoronalPlane()
+{
+    MPRWidget* panel = Panel();
+    if (!panel || !panel->GetCoronalView()
+        || !(Checked(panel->m_pCoronalCheck) || Checked(panel->m_pAllOnOffCheck)))
+        return;
+    DrawSlicePlane(panel->GetCoronalView()->m_vSliceCorners, 1, Vec4(1, 0, 0, 1));
+}
+
+void MPRVolumeView::DrawSlicePlane(const Vec3 corners[4], int axis, const Vec4& outline)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = MprCamera();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !camera || !fx || !app->m_pDevice)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    const float w = app->m_volumeInfo.extent[0], h = app->m_volumeInfo.extent[1],
+                d = app->m_volumeInfo.extent[2];
+    if (w <= 0 || h <= 0 || d <= 0)
+        return;
+    fx->setMatrix("matWorld", camera->m_matWorld);
+    fx->setFloat("fVolumeAlpha", 1.0f);
+    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0));
+    dev.setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    fx->setTechnique("Volume");
+    fx->setFloat("fWidth", w);
+    fx->setFloat("fHeight", h);
+    fx->setFloat("fDepth", d);
+    fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
+    fx->setTexture("TexLegend", app->GetTFTexture(app->m_nTF2DPreset));
+    fx->setVector("Range", SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel,
+                                           g_pViewer ? g_pViewer->m_nWindowing : 0));
+    fx->setFloat("brightness", app->m_fBrightness);
+    fx->setFloat("contrast", app->m_fContrast);
+    fx->commitChanges();
+    // Lifted just off the plane, so its outline and the slice views' lines stay visible.
+    PlaneVertex v[4];
+    Vec3 line[5];
+    for (int k = 0; k < 4; ++k) {
+        Vec3 c = corners[k];
+        (&c.x)[axis] -= 0.001f;
+        const Vec3 t((c.x + w / 2) / w, (c.y + h / 2) / h, (c.z + d / 2) / d);
+        v[k] = {c, t, t};
+        line[k] = c;
+    }
+    line[4] = line[0];
+    fx->begin(nullptr, 0);
+    fx->beginPass(8);
+    dev.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, v, int(sizeof(PlaneVertex)));
+    fx->endPass();
+    fx->end();
+
+    MPRWidget* panel = Panel();
+    fx->setVector("LineColor", panel && panel->m_bAxisHidden ? Vec4(0, 0, 0, 0) : outline);
+    dev.setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->begin(nullptr, 0);
+    fx->beginPass(0);
+    dev.drawPrimitiveUP(gfx::PT_LINESTRIP, 4, line, int(sizeof(Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void MPRVolumeView::DrawFixtures()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    DrawFixturePreview();
+    DrawPlacedFixtures();
+}
+
+void MPRVolumeView::DrawPlacedFixtures()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = MprCamera();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !camera || !fx || !app->m_pDevice || app->m_vecFixtures.empty())
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    const gfx::Matrix& W = camera->m_matWorld;
+    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
+    fx->setTechnique("Mesh");
+    for (const FixtureObject& f : app->m_vecFixtures) {
+        const int n = int(f.m_vecMesh.size());
+        const gfx::Matrix world =
+            f.m_matRotation * gfx::MatrixTranslation(f.m_vPosition.x, f.m_vPosition.y, f.m_vPosition.z) * W;
+        fx->setMatrix("matWorld", world);
+        SetMeshEye(*fx, *camera, world);
+        if (n < 3)
+            continue;
+        fx->setVector("LineColor", f.m_bSelected ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1));
+        fx->begin(nullptr, 0);
+        fx->beginPass(13);
+        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, f.m_vecMesh.data(), int(sizeof(MeshVertex)));
+        fx->endPass();
+        fx->end();
+    }
+    fx->setMatrix("matWorld", W);
+}
+
+void MPRVolumeView::DrawFixturePreview()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = MprCamera();
+    gfx::Effect* fx = MainEffect();
+    const int s = app ? app->m_nSelectedFixture : -1;
+    if (!app || !camera || !fx || !app->m_pDevice || s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    if (f.m_bPlaced == 1)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    fx->setVector("LineColor", Vec4(0.8f, 0.8f, 0.8f, 1));
+    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
+    fx->setTechnique("Mesh");
+    const gfx::Matrix& W = camera->m_matWorld;
+    const gfx::Matrix world =
+        gfx::MatrixTranslation(m_vPickPointModel.x, m_vPickPointModel.y, m_vPickPointModel.z) * W;
+    fx->setMatrix("matWorld", world);
+    SetMeshEye(*fx, *camera, world);
+    const gfx::Matrix flip = gfx::MatrixRotationAxis(f.m_vAxisY, DegreeToRadianInt(180));
+    const size_t n = f.m_vecModelMesh.size() / 3 * 3;
+    // One batch: the flip turns positions only, the normals stay.
+    std::vector<MeshVertex> mesh(f.m_vecModelMesh.begin(), f.m_vecModelMesh.begin() + long(n));
+    if (f.m_bFlipped == 1) {
+        for (MeshVertex& v : mesh) {
+            const Vec3 p = gfx::Vec3TransformCoord(Vec3(v.x, v.y, v.z), flip);
+            v.x = p.x;
+            v.y = p.y;
+            v.z = p.z;
+        }
+    }
+    if (!mesh.empty()) {
+        fx->begin(nullptr, 0);
+        fx->beginPass(13);
+        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(mesh.size() / 3), mesh.data(), int(sizeof(MeshVertex)));
+        fx->endPass();
+        fx->end();
+    }
+    fx->setMatrix("matWorld", W);
+}
+
+void MPRVolumeView::DrawMiniAxis()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = MprCamera();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !camera || !fx || !app->m_pDevice)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont);
+    const MiniAxisFrame f = MprVolumeMiniAxis(*camera, m_rcClient);
+    DrawMiniAxisGlyph(dev, *fx, f, [&](const MiniAxisLetter& letter) {
+        if (!font)
+            return;
+        gfx::Rect r{letter.rect.left(), letter.rect.top(), letter.rect.left() + letter.rect.width(),
+                    letter.rect.top() + letter.rect.height()};
+        const quint32 zwrite = dev.getRenderState(gfx::RS_ZWRITEENABLE);
+        dev.setRenderState(gfx::RS_ZWRITEENABLE, 0);
+        font->drawText(letter.text, &r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_CALCRECT, 0xFFE1FFFF);
+        font->drawText(letter.text, &r, gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF);
+        dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    });
+}
+
+void MPRVolumeView::CaptureView()
+{
+    if (!m_pSwapChain)
+        return;
+    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
+    if (!capture)
+        return;
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    capture->CaptureBackBuffer(m_pBackBuffer);
+    m_pBackBuffer = nullptr;
 }
 
 void MPRVolumeView::resizeEvent(QResizeEvent*)

@@ -14,9 +14,9 @@ class Surface;
 class SwapChain;
 } // namespace gfx
 
-// The 3D view of the MPR work space: the volume drawn by view-aligned
-// slicing with the MPR camera. Its planes, fixtures, glyph, pick and event
-// handling beyond paint and resize come with the volume view's own work.
+// The 3D view of the MPR work space: the volume lit with the current 3D
+// preset, the checked slice planes with their outlines, the fixtures, the
+// glyph and the border; the mouse turns, zooms and pans the MPR camera.
 class MPRVolumeView : public QWidget
 {
     Q_OBJECT
@@ -35,6 +35,31 @@ public:
     void ResetCameraAndRefresh();
     gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
+    void RotateAboutViewX(float angle);
+    void RotateAboutViewY(float angle);
+    void RotateAboutViewZ(float angle);
+    void UpdateHover(QPoint p);
+    void Zoom(float delta);
+    // S_OK (true) when the ray under the cursor met the volume surface; runs
+    // only while a fixture is selected.
+    bool PickVolumePoint(float x, float y);
+    void RotateByDrag();
+    void HandleMouseMove(QPoint p);
+
+    void DrawPlaneOutlines();
+    void DrawSlicePlanes();
+    void DrawAxialPlane();
+    void DrawSagittalPlane();
+    void DrawCoronalPlane();
+    void DrawFixtures();
+    void DrawFixturePreview();
+    void DrawPlacedFixtures();
+    void DrawMiniAxis();
+    void CaptureView();
+    // The double click's placement of a waiting fixture; comes with the
+    // implant placement work.
+    void PlaceFixtureAtPick() {}
+
     WId m_hWnd = 0;
     QRect m_rcClient;
     gfx::Matrix m_matProj;
@@ -48,6 +73,14 @@ public:
     int m_bMouseInside = 0;
     int m_bCaptureArmed = 0;
     int m_bPickHit = 0;
+    bool m_bDragging = false;
+    float m_fManipulatorScale = 2.0f;
+    QPoint m_ptLast;
+    QPoint m_ptRotateAnchor;
+    gfx::Vec3 m_vPickOrigin;
+    gfx::Vec3 m_vPickDir;
+    gfx::Vec3 m_vPickPoint;
+    gfx::Vec3 m_vPickPointModel;
 
 public slots:
     // One frame; move asks for the lighter volume drawn while the mouse drags.
@@ -56,8 +89,17 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    void DrawSlicePlane(const gfx::Vec3 corners[4], int axis, const gfx::Vec4& outline);
+
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;
     std::unique_ptr<gfx::LineDrawer> m_pLine;

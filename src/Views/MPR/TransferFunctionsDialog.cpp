@@ -3,7 +3,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QColorDialog>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSaveFile>
 #include <QSlider>
 #include <QXmlStreamReader>
@@ -22,10 +30,14 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/TfPresetEdits.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
@@ -227,9 +239,582 @@ QString ConfigFile(const QString& name)
 TransferFunctionsDialog::TransferFunctionsDialog(QWidget* parent)
     : QDialog(parent)
 {
+    SetupForm();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_pTransferWidget->setMouseTracking(true);
+    m_rcWidget = m_pTransferWidget->geometry();
+    connect(m_pPresetList, &QTableWidget::cellClicked, this, &TransferFunctionsDialog::onSelectItem);
+    connect(m_pResetButton, &QPushButton::clicked, this, &TransferFunctionsDialog::OnBnClickedButtonTfReset);
+    connect(m_pOkButton, &QPushButton::clicked, this, &TransferFunctionsDialog::CloseAndSave);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+void TransferFunctionsDialog::SetupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("TransferFunctionsDialog"));
+    setFixedSize(860, 270);
+    setWindowModality(Qt::NonModal);
+    setModal(false);
+    setStyleSheet(QStringLiteral(
+        "QWidget{background-color: rgb(30, 37, 45); font-weight: 75; font-size: 9pt; font-family: Verdana; "
+        "color: rgb(60, 76, 94);}"
+        "QCheckBox{width: 16px; height: 17px;}"
+        "QCheckBox::indicator:unchecked{image: url(:/solvaneViewer/Resources/Setting/Checkbox.png);}"
+        "QCheckBox::indicator:checked{image: url(:/solvaneViewer/Resources/Setting/Checkbox_Checked.png);}"
+        "QLineEdit{background-color: #3a3a3a; min-height: 20px; max-height: 20px; color: #bbbbbb; border: 0;}"
+        "QGroupBox{border: 1px solid rgb(157, 171, 184); border-radius: 5px;}"));
+    setWindowTitle(tr("TransferFunction"));
+
+    m_pLabel = new QLabel(this);
+    m_pLabel->setObjectName(QStringLiteral("label"));
+    m_pLabel->setGeometry(20, 20, 151, 16);
+    QFont font(QStringLiteral("helvetica"), 11);
+    font.setBold(false);
+    font.setItalic(false);
+    m_pLabel->setFont(font);
+    m_pLabel->setStyleSheet(QStringLiteral("font-weight: 75; font-size: 11pt; font-family: helvetica;"));
+    m_pLabel->setText(tr("<html><head/><body><p><span style=\" color:#ffffff;\">Color / Opacity</span></p>"
+                         "</body></html>"));
+
+    const auto buttonSheet = [](const QString& normal, const QString& over, const QString& pressed) {
+        return QStringLiteral("QPushButton{border: 0; min-width: 102px; max-width: 102px; min-height: 28px; "
+                              "max-height: 28px; background-image: url(%1);}"
+                              "QPushButton:hover{border: 0; background-image: url(%2);}"
+                              "QPushButton:pressed{border: 0; background-image: url(%3);}")
+            .arg(normal, over, pressed);
+    };
+    // No worded reset face ships: the plain face carries a translated word.
+    const QString face = QStringLiteral(":/solvaneViewer/Resources/Common/");
+    m_pResetButton = new QPushButton(this);
+    m_pResetButton->setObjectName(QStringLiteral("ResetButton"));
+    m_pResetButton->setGeometry(509, 230, 102, 28);
+    m_pResetButton->setStyleSheet(buttonSheet(face + QLatin1String("button102x28_nor.png"),
+                                              face + QLatin1String("button102x28_over.png"),
+                                              face + QLatin1String("button102x28_pressed.png"))
+                                  + QStringLiteral("QPushButton{color: #dddddd;}"));
+    m_pResetButton->setText(tr("Reset"));
+
+    m_pPresetList = new QTableWidget(this);
+    m_pPresetList->setObjectName(QStringLiteral("PresetList"));
+    m_pPresetList->setGeometry(680, 40, 160, 180);
+
+    m_pTransferWidget = new QWidget(this);
+    m_pTransferWidget->setObjectName(QStringLiteral("TransferWidget"));
+    m_pTransferWidget->setGeometry(20, 40, 650, 180);
+    m_pTransferWidget->setFocusPolicy(Qt::StrongFocus);
+
+    const QString ok = QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/");
+    m_pOkButton = new QPushButton(this);
+    m_pOkButton->setObjectName(QStringLiteral("okButton"));
+    m_pOkButton->setGeometry(680, 230, 102, 28);
+    m_pOkButton->setStyleSheet(buttonSheet(ok + QLatin1String("ok_normal.png"), ok + QLatin1String("ok_over.png"),
+                                           ok + QLatin1String("ok_pressed.png")));
+    connect(m_pOkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TransferFunctionsDialog::FillPresetList()
+{
+    static const char* const kRows[] = {
+        QT_TR_NOOP("Default"),      QT_TR_NOOP("Gray Scale"),        QT_TR_NOOP("Soft Tissue1"),
+        QT_TR_NOOP("Bone"),         QT_TR_NOOP("Soft Tissue + Bone1"), QT_TR_NOOP("X-ray"),
+        QT_TR_NOOP("X-ray + Filling"), QT_TR_NOOP("Bone density"),   QT_TR_NOOP("X-ray(2D)"),
+        QT_TR_NOOP("X-ray Filling(2D)"), QT_TR_NOOP("SuperImposition(2D)"),
+    };
+    m_pPresetList->clear();
+    m_pPresetList->setColumnCount(1);
+    m_pPresetList->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("PRESET")));
+    m_pPresetList->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pPresetList->horizontalHeader()->setStretchLastSection(true);
+    m_pPresetList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pPresetList->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int rows = int(sizeof(kRows) / sizeof(kRows[0]));
+    m_pPresetList->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        auto* item = new QTableWidgetItem(tr(kRows[r]));
+        item->setFlags(item->flags() ^ Qt::ItemIsEditable);
+        if (r >= 8)
+            item->setBackground(QBrush(Qt::gray));
+        m_pPresetList->setItem(r, 0, item);
+    }
+}
+
+void TransferFunctionsDialog::SelectPresetRow(int row)
+{
+    if (m_pPresetList)
+        m_pPresetList->selectRow(row);
+}
+
+void TransferFunctionsDialog::RecoverDevice()
+{
+    InitEditorDevice();
+    BuildTransferTables();
+    UpdateTransferTextures();
+}
+
+void TransferFunctionsDialog::onSelectItem(int nRow, int)
+{
+    BuildTransferTables();
+    UpdateTransferTextures();
+    m_nCurPreset = nRow;
+    solvaneApp* app = GetApp();
+    if (nRow >= 0 && nRow <= 7) {
+        if (app)
+            app->m_nTFPreset = nRow;
+        PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+        if (PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr) {
+            if (nRow == 0)
+                panel->OnBnClickedPreset_Bone();
+            else if (nRow == 1)
+                panel->OnBnClickedPreset_Grayscale();
+            else if (nRow == 2)
+                panel->OnBnClickedPreset_SoftTissue();
+        }
+    } else if (nRow == 8 || nRow == 9) {
+        if (app)
+            app->m_nTF2DPreset = nRow;
+    } else {
+        return; // only the edited slot changes
+    }
+    RenderEditor();
+    if (g_pViewer) {
+        if (MPRManager* mpr = g_pViewer->GetMPRManager())
+            mpr->RefreshViews(0, 0, 0);
+        if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
+            pano->UpdateViews(0, 0, 0);
+    }
+}
+
+void TransferFunctionsDialog::OnBnClickedButtonTfReset()
+{
+    ResetPresets();
+    RenderEditor();
+    if (g_pViewer)
+        if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
+            pano->UpdateViews(0, 0, 0);
+}
+
+void TransferFunctionsDialog::CloseAndSave()
+{
+    if (m_bModified) {
+        const bool saved = SavePresetFile(PresetFilePath());
+        accept();
+        // A failed save keeps the edits marked, so a later close tries again.
+        if (saved)
+            m_bModified = 0;
+    }
+    if (solvaneApp* app = GetApp())
+        app->m_bTFDialogOpen = 0;
+}
+
+void TransferFunctionsDialog::closeEvent(QCloseEvent*)
+{
+    CloseAndSave();
+}
+
+void TransferFunctionsDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    m_ptLastMouse = mapFromGlobal(QCursor::pos()) - m_rcWidget.topLeft();
+    RenderEditor();
+}
+
+void TransferFunctionsDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    HandleMouseMove(event->pos() - m_rcWidget.topLeft());
+    RenderEditor();
+}
+
+void TransferFunctionsDialog::mousePressEvent(QMouseEvent* event)
+{
+    HandleMousePress(event->pos() - m_rcWidget.topLeft());
+}
+
+void TransferFunctionsDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    HandleMouseRelease(event->pos() - m_rcWidget.topLeft());
+}
+
+void TransferFunctionsDialog::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    HandleDoubleClick(event->pos() - m_rcWidget.topLeft());
+}
+
+void TransferFunctionsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete)
+        DeleteSelectedPoints();
+}
+
+namespace {
+TransferFunctionsDialog::ColorChooser& Chooser()
+{
+    static TransferFunctionsDialog::ColorChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void TransferFunctionsDialog::SetColorChooser(ColorChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+void TransferFunctionsDialog::HandleMousePress(QPoint p)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    m_bPressed = 1;
+    TfPreset& preset = m_presets[size_t(m_nCurPreset)];
+    m_bLineGrabbed = tfedit::PickAtPress(preset, m_pOpacityTable[size_t(m_nCurPreset)], p, m_rcColorBar,
+                                         m_rcOpacity) ? 1 : 0;
+    if (!m_bLineGrabbed)
+        m_bLineHovered = 0;
+    m_ptLastMouse = p;
+}
+
+void TransferFunctionsDialog::HandleMouseMove(QPoint p)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded) {
+        m_ptLastMouse = p;
+        return;
+    }
+    TfPreset& preset = m_presets[size_t(m_nCurPreset)];
+    m_bLineHovered =
+        tfedit::UpdateHover(preset, m_pOpacityTable[size_t(m_nCurPreset)], p, m_rcColorBar, m_rcOpacity) ? 1 : 0;
+    bool changed = tfedit::DragPickedPoints(preset, p, m_ptLastMouse, m_rcColorBar, m_rcOpacity);
+    if (!changed)
+        changed = tfedit::DragOpacityLine(preset, p, m_ptLastMouse, m_bLineGrabbed != 0);
+    if (changed) {
+        m_bModified = 1;
+        BuildTransferTables();
+        UpdateTransferTextures();
+    }
+    m_ptLastMouse = p;
+    if (!g_pViewer)
+        return;
+    MPRManager* mpr = g_pViewer->GetMPRManager();
+    if (mpr && mpr->isVisible())
+        mpr->RefreshViews(0, 0, 0);
+    PanoramaManager* pano = g_pViewer->GetPanoramaManager();
+    if (pano && pano->isVisible())
+        pano->UpdateViews(0, 0, 0);
+}
+
+void TransferFunctionsDialog::HandleMouseRelease(QPoint)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    m_bPressed = 0;
+    tfedit::ClearPicked(m_presets[size_t(m_nCurPreset)]);
+    m_bLineGrabbed = 0;
+    RenderEditor();
+}
+
+void TransferFunctionsDialog::HandleDoubleClick(QPoint p)
+{
+    TfPreset& preset = m_presets[size_t(m_nCurPreset)];
+    bool hit = false;
+    for (TfColorPoint& c : preset.colors) {
+        if (!tfedit::ColorPointHit(c, p, m_rcColorBar))
+            continue;
+        c.picked = 1;
+        const QColor initial(c.r, c.g, c.b, 255);
+        const QColor chosen = Chooser() ? Chooser()(initial, this) : QColorDialog::getColor(initial, this);
+        if (chosen.isValid()) {
+            c.r = chosen.red();
+            c.g = chosen.green();
+            c.b = chosen.blue();
+            m_bModified = 1;
+        }
+        BuildTransferTables();
+        UpdateTransferTextures();
+        c.picked = 0;
+        hit = true;
+        break;
+    }
+    if (!hit && tfedit::AddColorPoint(preset, m_pColorTable[size_t(m_nCurPreset)], p, m_rcColorBar)) {
+        m_bModified = 1;
+        BuildTransferTables();
+    }
+    if (tfedit::AddOpacityPoint(preset, p, m_rcOpacity)) {
+        m_bModified = 1;
+        BuildTransferTables();
+    }
+    UpdateTransferTextures();
+}
+
+void TransferFunctionsDialog::DeleteSelectedPoints()
+{
+    if (!tfedit::DeleteSelected(m_presets[size_t(m_nCurPreset)]))
+        return;
+    m_bModified = 1;
+    BuildTransferTables();
+    UpdateTransferTextures();
+}
+
+int TransferFunctionsDialog::GetPresetThreshold() const
+{
+    const solvaneApp* app = GetApp();
+    if (!app || m_nCurPreset < 0 || m_nCurPreset >= PresetCount)
+        return 0;
+    const TfPreset& p = m_presets[size_t(m_nCurPreset)];
+    if (p.opacities.size() < 2)
+        return 0;
+    const float low = app->m_fRange[0], high = app->m_fRange[1];
+    return Trunc(low + (high - low) * p.opacities[1].cx / kColumns);
 }
 
 TransferFunctionsDialog::~TransferFunctionsDialog() = default;
+
+// ---------------------------------------------------------------- editor drawing
+
+void TransferFunctionsDialog::InitEditorDevice()
+{
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    const int w = m_pTransferWidget->width(), h = m_pTransferWidget->height();
+    // Qt's inclusive edges over the exclusive client size, as the areas were laid out.
+    m_rcEditor = QRect(QPoint(0, 0), QPoint(w, h));
+    const int bar = int(double(m_rcEditor.height()) * 0.15);
+    m_rcColorBar = QRect(QPoint(0, 0), QPoint(w, bar));
+    m_rcOpacity = QRect(QPoint(0, bar), QPoint(w, m_rcEditor.height() - 20));
+    m_rcAxis = QRect(QPoint(0, m_rcEditor.height() - 20), QPoint(w, m_rcEditor.height()));
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    m_pTransferWidget->setAttribute(Qt::WA_NativeWindow);
+    m_pTransferWidget->winId();
+    m_pLine = std::make_unique<gfx::LineDrawer>(app->m_pDevice.get());
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    if (w > 0 && h > 0)
+        m_pSwapChain = app->m_pDevice->createAdditionalSwapChain(m_pTransferWidget->windowHandle(), w, h);
+}
+
+void TransferFunctionsDialog::RenderEditor()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    if (dev.testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        InitEditorDevice();
+        return;
+    }
+    if (!m_pSwapChain && isVisible())
+        InitEditorDevice(); // the native window exists only once the dialog is shown
+    if (!m_pSwapChain)
+        return;
+    gfx::Surface* back = m_pSwapChain->getBackBuffer(0);
+    dev.setRenderTarget(0, back);
+    dev.clear(0xFF000000, 1.0f);
+    dev.setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev.beginScene();
+    SetupEditorDrawing();
+    DrawHistogram();
+    DrawColorBar();
+    DrawColorPoints();
+    DrawOpacityCurve();
+    DrawColorBarFrame();
+    DrawColorReadout();
+    dev.endScene();
+    m_pSwapChain->present();
+}
+
+void TransferFunctionsDialog::SetupEditorDrawing()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = app->m_pResources.effect(ResourceTable::GeneralEffect);
+    gfx::Device& dev = *app->m_pDevice;
+    dev.setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    if (!fx)
+        return;
+    const float w = float(m_rcEditor.width()), h = float(m_rcEditor.height());
+    fx->setMatrix("matWorld", gfx::MatrixIdentity());
+    fx->setMatrix("matView", gfx::MatrixIdentity());
+    fx->setMatrix("matProj", gfx::MatrixIdentity());
+    fx->setMatrix("matViewProj", gfx::MatrixTranslation(-w / 2, -h / 2, 0) * gfx::MatrixScaling(2 / w, 2 / h, 1));
+}
+
+void TransferFunctionsDialog::FillTriangles(const std::vector<QPointF>& corners, float r, float g, float b)
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+    if (!fx || corners.size() < 3)
+        return;
+    const float h = float(m_rcEditor.height());
+    std::vector<gfx::Vec3> v;
+    v.reserve(corners.size());
+    for (const QPointF& c : corners)
+        v.emplace_back(float(c.x()), h - float(c.y()), 0.0f);
+    gfx::Device& dev = *app->m_pDevice;
+    dev.setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->setVector("LineColor", gfx::Vec4(r, g, b, 1));
+    fx->begin(nullptr, 0);
+    fx->beginPass(1);
+    dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(v.size() / 3), v.data(), int(sizeof(gfx::Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void TransferFunctionsDialog::DrawEditorText(const QString& text, int left, int top, int right, int bottom,
+                                             quint32 format, quint32 color)
+{
+    solvaneApp* app = GetApp();
+    gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    if (!font)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    gfx::Rect r{left, top, right, bottom};
+    const quint32 zwrite = dev.getRenderState(gfx::RS_ZWRITEENABLE);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    font->drawText(text, &r, format | gfx::DT_CALCRECT, color);
+    font->drawText(text, &r, format, color);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+}
+
+void TransferFunctionsDialog::DrawHistogram()
+{
+    if (m_vecHistogram.empty()) {
+        BuildHistogram();
+        return;
+    }
+    if (!m_pLine || m_fHistogramMax <= 0.0f || m_pColorTable[0].size() < size_t(W))
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setAntialias(false);
+    const solvaneApp* app = GetApp();
+    const int vmin = app ? std::abs(app->m_volumeInfo.m_nMinVoxel) : 0;
+    const float step = float(m_vecHistogram.size()) / float(W);
+    const int T = m_rcOpacity.top(), B = m_rcOpacity.bottom();
+    const int gridEvery = W / 10;
+    for (int i = 0; i < W; ++i) {
+        const gfx::Color c = 0xFF000000u | (m_pColorTable[0][size_t(i)] & 0x00FFFFFFu);
+        const size_t at = std::min(m_vecHistogram.size() - 1, size_t(step * float(i)));
+        const float v = float(m_vecHistogram[at]) / m_fHistogramMax;
+        const int top = T + int(float(B - T) * (1.0f - v));
+        const QString label = QString::number(int(step * float(i)) - vmin);
+        if (i == 0) {
+            DrawEditorText(label, i + 3, T + 5, i, T + 5, gfx::DT_VCENTER, 0x647D7DC0);
+        } else if (i == W - 1) {
+            DrawEditorText(label, i - 40, T + 5, i, T + 5, gfx::DT_RIGHT | gfx::DT_VCENTER, 0x647D7DC0);
+        } else if (i % gridEvery == 0) {
+            DrawEditorText(label, i + 2, T, i, B, gfx::DT_VCENTER, 0x647D7DC0);
+            const gfx::Vec2 grid[2] = {{float(i), float(T)}, {float(i), float(B)}};
+            m_pLine->draw(grid, 2, 0x46C0C0C0);
+        }
+        const gfx::Vec2 bar[2] = {{float(i), float(top)}, {float(i), float(B)}};
+        m_pLine->draw(bar, 2, c);
+    }
+}
+
+void TransferFunctionsDialog::DrawColorBar()
+{
+    // One column quad per entry, batched by colour runs (same pixels as per-column quads).
+    const std::vector<quint32>& t = m_pColorTable[size_t(m_nCurPreset)];
+    if (t.size() < size_t(W))
+        return;
+    const float top = float(m_rcColorBar.top()), bottom = float(m_rcColorBar.bottom());
+    int j = 0;
+    while (j < W - 1) {
+        int k = j + 1;
+        const quint32 rgb = t[size_t(j)] & 0x00FFFFFFu;
+        while (k < W - 1 && (t[size_t(k)] & 0x00FFFFFFu) == rgb)
+            ++k;
+        const std::vector<QPointF> quad = {{float(j), top}, {float(j), bottom}, {float(k), top},
+                                           {float(k), top}, {float(j), bottom}, {float(k), bottom}};
+        FillTriangles(quad, float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
+                      float(rgb & 0xFF) / 255.0f);
+        j = k;
+    }
+}
+
+void TransferFunctionsDialog::DrawColorPoints()
+{
+    if (!m_pLine)
+        return;
+    const float T = float(m_rcColorBar.top()), B = float(m_rcColorBar.bottom());
+    m_pLine->setAntialias(false);
+    for (const TfColorPoint& p : m_presets[size_t(m_nCurPreset)].colors) {
+        const gfx::Vec2 box[5] = {{p.cx - 2, T + 1}, {p.cx + 2, T + 1}, {p.cx + 2, B - 1}, {p.cx - 2, B - 1},
+                                  {p.cx - 2, T + 1}};
+        m_pLine->setWidth(p.hovered || p.picked ? 2.0f : 1.0f);
+        m_pLine->draw(box, 5, 0xFF808080);
+        if (p.selected)
+            FillTriangles({{p.cx - 2, T + 1}, {p.cx + 2, T + 1}, {p.cx - 2, B - 1},
+                           {p.cx - 2, B - 1}, {p.cx + 2, T + 1}, {p.cx + 2, B - 1}},
+                          0, 1, 0);
+    }
+}
+
+void TransferFunctionsDialog::DrawOpacityCurve()
+{
+    if (!m_pLine)
+        return;
+    const std::vector<TfOpacityPoint>& q = m_presets[size_t(m_nCurPreset)].opacities;
+    m_pLine->setAntialias(true);
+    m_pLine->setWidth(m_bLineHovered ? 3.0f : 1.0f);
+    for (size_t k = 0; k + 1 < q.size(); ++k) {
+        const gfx::Vec2 seg[2] = {{q[k].cx, q[k].cy}, {q[k + 1].cx, q[k + 1].cy}};
+        m_pLine->draw(seg, 2, m_bLineHovered ? 0xFF00FF00 : 0xFFFFFF00);
+    }
+    m_pLine->setWidth(1.0f);
+    const solvaneApp* app = GetApp();
+    const int vmin = app ? std::abs(app->m_volumeInfo.m_nMinVoxel) : 0;
+    const float step = float(m_vecHistogram.size()) / float(W);
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    for (const TfOpacityPoint& p : q) {
+        const float x = p.cx >= 651.0f ? 650.0f : p.cx, y = p.cy;
+        DrawEditorText(QString::number(int(step * x) - vmin), int(x), int(y), int(x + 20), int(y - 25),
+                       gfx::DT_VCENTER, 0xFF7D7DC0);
+        std::vector<QPointF> disc;
+        std::vector<gfx::Vec2> ring;
+        disc.reserve(360 * 3);
+        for (int l = 0; l <= 360; ++l) {
+            const QPointF a(x + 5 * std::sin(float(l) * kDeg), y + 5 * std::cos(float(l) * kDeg));
+            ring.push_back({float(a.x()), float(a.y())});
+            if (l < 360) {
+                const QPointF b(x + 5 * std::sin(float(l + 1) * kDeg), y + 5 * std::cos(float(l + 1) * kDeg));
+                disc.insert(disc.end(), {a, QPointF(x, y), b});
+            }
+        }
+        const bool red = p.selected || p.picked;
+        FillTriangles(disc, red ? 1.0f : 0.0f, red ? 0.0f : 1.0f, 0.0f);
+        m_pLine->draw(ring.data(), int(ring.size()),
+                      p.hovered || p.selected || p.picked ? 0xFFFFFFFF : 0xFF787878);
+    }
+    m_pLine->setAntialias(false);
+}
+
+void TransferFunctionsDialog::DrawColorBarFrame()
+{
+    if (!m_pLine)
+        return;
+    const QRect& r = m_rcColorBar;
+    const gfx::Vec2 frame[5] = {{float(r.left()), float(r.top())},     {float(r.right()), float(r.top())},
+                                {float(r.right()), float(r.bottom())}, {float(r.left()), float(r.bottom())},
+                                {float(r.left()), float(r.top())}};
+    m_pLine->setWidth(1.0f);
+    m_pLine->setAntialias(false);
+    m_pLine->draw(frame, 5, 0xFF7D7D7D);
+}
+
+void TransferFunctionsDialog::DrawColorReadout()
+{
+    const std::vector<quint32>& t = m_pColorTable[size_t(m_nCurPreset)];
+    const QPoint p = m_ptLastMouse;
+    if (!m_rcColorBar.contains(p) || p.x() < 0 || size_t(p.x()) >= t.size())
+        return;
+    const quint32 c = t[size_t(p.x())];
+    DrawEditorText(tr("(R:%1 G:%2 B:%3)").arg((c >> 16) & 0xFF).arg((c >> 8) & 0xFF).arg(c & 0xFF), p.x() + 3,
+                   p.y() - 5, p.x() + 80, p.y() + 5, gfx::DT_VCENTER, 0xFF000000);
+}
 
 int TransferFunctionsDialog::Initialize()
 {
@@ -669,11 +1254,21 @@ void TransferFunctionsDialog::ResetPresets()
     if (answer != QMessageBox::Yes)
         return;
 
+    // An unusable backup must not empty the presets: closing would then
+    // overwrite the good file with nothing.
+    std::array<TfPreset, PresetCount> backup;
+    QString why;
+    if (!ReadPresetFile(BackupPresetFilePath(), &backup, &why)) {
+        solvane::ShowMessage(parentWidget(), solvane::MessageKind::Warning, tr("Preset File Error"),
+                             tr("The backup presets cannot be used:\n%1: %2\n\nThe presets were not reset.")
+                                 .arg(QDir::toNativeSeparators(BackupPresetFilePath()), why));
+        return;
+    }
     if (solvaneApp* app = GetApp()) {
         app->m_fRange[0] = float(DefaultRangeLow);
         app->m_fRange[1] = float(DefaultRangeHigh);
     }
-    LoadFirstSoundPresets({BackupPresetFilePath(), ShippedPresetFilePath()});
+    m_presets = std::move(backup);
     BuildDefaultPreset();
     if (g_pViewer) {
         if (QSlider* range = g_pViewer->GetRangeSlider())

@@ -1,11 +1,25 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <QColor>
+
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
+
+namespace gfx {
+class LineDrawer;
+class SwapChain;
+} // namespace gfx
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
 
 namespace solvaneDialogs {
 
@@ -64,9 +78,31 @@ public:
 
     // Editor device, presets with their tables and textures, preset list; 1.
     int Initialize();
-    void InitEditorDevice() {}
-    void FillPresetList() {}
-    void RenderEditor() {}
+    void InitEditorDevice();
+    void FillPresetList();
+    void RenderEditor();
+    gfx::SwapChain* EditorSwapChain() const { return m_pSwapChain.get(); }
+
+    // Editing in editor coordinates.
+    void HandleMousePress(QPoint p);
+    void HandleMouseMove(QPoint p);
+    void HandleMouseRelease(QPoint p);
+    void HandleDoubleClick(QPoint p);
+    void DeleteSelectedPoints();
+    // The colour chooser of a double click; tests answer it. Invalid = cancelled.
+    using ColorChooser = std::function<QColor(const QColor& initial, QWidget* parent)>;
+    static void SetColorChooser(ColorChooser chooser);
+    int m_bPressed = 0;
+    int m_bLineGrabbed = 0;
+    // After a device re-creation: the editor's device objects and the preset
+    // textures are made again in place; the presets and unsaved edits stay.
+    void RecoverDevice();
+    // Selects a row of the preset list without choosing it.
+    void SelectPresetRow(int row);
+    void InitDisplayValues() {}
+    // The surface iso-value: the edited preset's second opacity point as a
+    // value of the range; 0 with fewer than two points.
+    int GetPresetThreshold() const;
 
     // Presets, tables and textures.
     void ClearPresets();
@@ -114,8 +150,55 @@ public:
     std::vector<int> m_vecHistogramColumns;
     float m_fHistogramMax = 0.0f;
 
+public slots:
+    void OnBnClickedButtonTfReset();
+    void onSelectItem(int nRow, int nColumn);
+    void ValueChangedZoom() {}
+    // Saves when modified; the modified flag stays set until a save succeeds.
+    void CloseAndSave();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Only Delete edits; Escape must not close the editor.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void SetupForm();
     void InstallDefaultPresetFiles();
+
+    QLabel* m_pLabel = nullptr;
+    QPushButton* m_pResetButton = nullptr;
+    QTableWidget* m_pPresetList = nullptr;
+    QWidget* m_pTransferWidget = nullptr;
+    QPushButton* m_pOkButton = nullptr;
+    QRect m_rcWidget;
+
+public:
+    // The editor's areas, set by InitEditorDevice (inclusive edges).
+    QRect m_rcEditor, m_rcColorBar, m_rcOpacity, m_rcAxis;
+    QPoint m_ptLastMouse;
+    int m_bLineHovered = 0;
+
+private:
+    void SetupEditorDrawing();
+    void DrawHistogram();
+    void DrawColorBar();
+    void DrawColorPoints();
+    void DrawOpacityCurve();
+    void DrawColorBarFrame();
+    void DrawColorReadout();
+    void DrawEditorText(const QString& text, int left, int top, int right, int bottom, quint32 format,
+                        quint32 color);
+    // Filled triangles through the effect, in editor pixels (y down).
+    void FillTriangles(const std::vector<QPointF>& corners, float r, float g, float b);
+
+    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
+    std::unique_ptr<gfx::LineDrawer> m_pLine;
 };
 
 } // namespace solvaneDialogs

@@ -1,0 +1,86 @@
+// The transfer-functions dialog's window side: the preset list, what a row
+// choice changes and the surface threshold the export reads.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "TfTestSupport.h"
+#include "solvaneApp.h"
+
+using namespace tftest;
+
+namespace {
+
+struct AppEnv
+{
+    solvaneApp app;
+    AppEnv() { SetApp(&app); }
+    ~AppEnv() { SetApp(nullptr); }
+};
+
+TEST(TransferDialog, PresetListHasElevenFixedRowsWithTheTwoDRowsGray)
+{
+    AppEnv env;
+    TransferFunctionsDialog dlg;
+    dlg.FillPresetList();
+    auto* list = dlg.findChild<QTableWidget*>(QStringLiteral("PresetList"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("PRESET"));
+    ASSERT_EQ(list->rowCount(), 11);
+    EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("Default"));
+    EXPECT_EQ(list->item(10, 0)->text(), QStringLiteral("SuperImposition(2D)"));
+    for (int r = 0; r < 11; ++r) {
+        EXPECT_FALSE(list->item(r, 0)->flags() & Qt::ItemIsEditable) << r;
+        EXPECT_EQ(list->item(r, 0)->background().color() == QColor(Qt::gray), r >= 8) << r;
+    }
+    EXPECT_EQ(dlg.size(), QSize(860, 270));
+    for (const char* name : {"label", "ResetButton", "TransferWidget", "okButton"})
+        EXPECT_TRUE(dlg.findChild<QWidget*>(QString::fromLatin1(name))) << name;
+
+    // Selecting a row from outside only moves the selection.
+    dlg.SelectPresetRow(4);
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(dlg.m_nCurPreset, 0);
+}
+
+TEST(TransferDialog, RowChoiceSetsTheMatchingPreset)
+{
+    struct Case
+    {
+        int row;
+        int tf3d, tf2d; // expected application presets, starting from 0 and 8
+    };
+    const Case cases[] = {{0, 0, 8}, {3, 3, 8}, {7, 7, 8}, {9, 0, 9}, {10, 0, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        AppEnv env;
+        env.app.m_nTFPreset = 0;
+        env.app.m_nTF2DPreset = 8;
+        TransferFunctionsDialog dlg;
+        dlg.onSelectItem(c.row, 0);
+        EXPECT_EQ(dlg.m_nCurPreset, c.row);
+        EXPECT_EQ(env.app.m_nTFPreset, c.tf3d);
+        EXPECT_EQ(env.app.m_nTF2DPreset, c.tf2d);
+    }
+}
+
+TEST(TransferDialog, PresetThresholdFollowsTheSecondOpacityPoint)
+{
+    AppEnv env;
+    env.app.m_fRange[0] = float(TransferFunctionsDialog::DefaultRangeLow);
+    env.app.m_fRange[1] = float(TransferFunctionsDialog::DefaultRangeHigh);
+    TransferFunctionsDialog dlg;
+    EXPECT_EQ(dlg.GetPresetThreshold(), 0); // fewer than two points
+    dlg.m_presets[0] = MakePreset({{0, 0, 0, 0}, {650, 255, 255, 255}}, {{0, 161}, {145, 100}, {650, 27}});
+    EXPECT_EQ(dlg.GetPresetThreshold(), 279);
+
+    // The transfer slider puts that point at -1000 + 50 v.
+    env.app.m_bStudyLoaded = 1;
+    for (int v : {0, 20, 50, 100}) {
+        dlg.ShiftPresetWindow(v);
+        EXPECT_NEAR(dlg.GetPresetThreshold(), -1000 + 50 * v, 1) << v;
+    }
+}
+
+} // namespace
