@@ -191,8 +191,21 @@ void main()
 {
     float v = volumeAt(vTex);
     if (v < CutRange.x || v > CutRange.y) discard;
-    vec4 c = texture(TexLegend, vec2(clamp((v - CutRange.x) * CutRange.z, 0.0, 1.0), 0.5));
-    fragColor = vec4(c.rgb, fVolumeAlpha);
+    // One legend colour for the whole range, shaded by the value gradient
+    // (y negated: the texture is sampled flipped). Coloured by value, the
+    // nearest slices cut the surface at partial-volume values that change
+    // from column to column and painted the bone as vertical bands.
+    vec3 h = 1.5 / vec3(textureSize(TexVolume, 0)); // wide enough to smooth the voxel steps
+    vec3 g = vec3(volumeAt(vTex + vec3(h.x, 0, 0)) - volumeAt(vTex - vec3(h.x, 0, 0)),
+                  volumeAt(vTex - vec3(0, h.y, 0)) - volumeAt(vTex + vec3(0, h.y, 0)),
+                  volumeAt(vTex + vec3(0, 0, h.z)) - volumeAt(vTex - vec3(0, 0, h.z)));
+    // Per centimetre, as the light is: voxels need not be cubes.
+    g /= max(vec3(fWidth, fHeight, fDepth) * h, vec3(1e-6));
+    float diffuse = 1.0;
+    if (dot(g, g) > 1e-6)
+        diffuse = abs(dot(normalize(g), normalize(vecLight.xyz)));
+    vec4 c = texture(TexLegend, vec2(1.0, 0.5));
+    fragColor = vec4(c.rgb * (fAmb + (1.0 - fAmb) * diffuse), fVolumeAlpha);
 }
 
 @vertex vsPanorama2D

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -76,6 +77,32 @@ TEST_F(SurfaceSampleStudy, MeasurementShowsBoneVolumeAndItsPreview)
             (qGray(image.pixel(x, y)) < 16 ? dark : lit)++;
     EXPECT_GT(dark, 0);
     EXPECT_GT(lit, 0);
+    // The jaw's body is one solid surface: a row across it, below the teeth,
+    // has no dark gap between its first and last lit pixel.
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) >= 16) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(top, bottom);
+    for (double at : {0.6, 0.75}) {
+        const int y = top + int(at * (bottom - top));
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) >= 16) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << y;
+        EXPECT_GT(last - first, image.width() / 5) << y;
+        int darkest = 255;
+        for (int x = first + 2; x <= last - 2; ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        EXPECT_GT(darkest, 100) << "row " << y;
+    }
     image.save(QStringLiteral("/tmp/stl-preview.png"));
     const QByteArray shot = qgetenv("SOLVANE_STL_SCREENSHOT");
     t.restart();

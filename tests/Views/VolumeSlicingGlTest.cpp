@@ -145,3 +145,44 @@ TEST_F(SlicingGl, WindowedSlabShowsTheSphereAsADisc)
     RenderVolumeSlicesWindowed(fx, &worldView, 100, 1, 0, 50);
     expectDisc();
 }
+
+// The measure preview of a ball between the thresholds, under a legend that
+// runs from black at the lower threshold to white at the upper one. The
+// nearest slices cut the ball's rim at partial-volume values that change
+// from column to column; coloured by value, they striped the ball.
+TEST_F(SlicingGl, MeasurePreviewShowsTheBallAsOneLitDisc)
+{
+    Device& dev = *app.m_pDevice;
+    {
+        auto ramp = dev.createTexture(256, 1, FMT_A8R8G8B8);
+        LockedRect lr;
+        ASSERT_TRUE(ramp && ramp->lockRect(&lr, 0));
+        for (quint32 i = 0; i < 256; ++i)
+            static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i << 16 | i << 8 | i;
+        ramp->unlockRect();
+        app.m_pResources.setTexture(2, std::move(ramp));
+    }
+    dev.clear(0xFF000000, 1.0f);
+    dev.setRenderState(RS_ZENABLE, 0);
+    Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
+    // Light at the viewer, in the volume's frame, as the preview sets it.
+    Matrix invWorld;
+    ASSERT_TRUE(MatrixInverse(&invWorld, nullptr, world));
+    const Vec3 light = Vec3TransformCoord(Vec3(0, 0, -15), invWorld);
+    fx->setFloatArray("vecLight", &light.x, 3);
+    fx->setFloat("fAmb", 0.5f);
+    const Matrix worldView = world * view;
+    const float thresholds[2] = {500, 3000};
+    RenderVolumeSlicesMeasure(fx, &worldView, 100, thresholds, 1);
+
+    const gfxtest::Readback rb = gfxtest::readBack(dev, *chain);
+    ASSERT_EQ(rb.w, kView);
+    // The ball is 2 x 3.2 cm = about 68 px across; every pixel of the middle
+    // row inside it is lit, and the row is black beyond it.
+    const int c = kView / 2;
+    for (int y : {c - 10, c, c + 10})
+        for (int x = c - 28; x <= c + 28; ++x)
+            EXPECT_GT(rb.at(x, y).g, 100) << x << "," << y;
+    for (int x : {2, c - 48, c + 48, kView - 3})
+        EXPECT_EQ(rb.at(x, c).g, 0) << x;
+}
