@@ -178,26 +178,44 @@ float MarchingCubeGrid::ValueAt(int x, int y, int z) const
 
 namespace {
 
-// One z layer of a slab's working set: values, below-iso flags, per-row
-// uniformity (0 all above, 1 all below, 2 mixed) and the vertex ids of the
-// x, y and z edges starting at each point.
+// One z layer of a slab's working set: values, below-iso flags and per-row
+// uniformity (0 all above, 1 all below, 2 mixed). Left uninitialised: every
+// entry read was written first, and rows nobody touches cost no pages.
 struct Layer
 {
-    std::vector<float> value;
-    std::vector<unsigned char> below;
-    std::vector<unsigned char> rowState;
-    std::vector<std::uint32_t> ex, ey, ez;
+    std::unique_ptr<float[]> value;
+    std::unique_ptr<unsigned char[]> below;
+    std::unique_ptr<unsigned char[]> rowState;
 
     void Resize(int nx, int ny)
     {
         const std::size_t n = std::size_t(nx) * std::size_t(ny);
-        value.resize(n);
-        below.resize(n);
-        rowState.resize(std::size_t(ny));
-        ex.resize(n);
-        ey.resize(n);
-        ez.resize(n);
+        value.reset(new float[n]);
+        below.reset(new unsigned char[n]);
+        rowState.reset(new unsigned char[std::size_t(ny)]);
     }
+};
+
+// The vertex ids of the x, y and z edges starting at each point of a layer;
+// only two layers' worth are alive at once.
+struct EdgeIds
+{
+    std::unique_ptr<std::uint32_t[]> ex, ey, ez;
+
+    void Resize(int nx, int ny)
+    {
+        const std::size_t n = std::size_t(nx) * std::size_t(ny);
+        ex.reset(new std::uint32_t[n]);
+        ey.reset(new std::uint32_t[n]);
+        ez.reset(new std::uint32_t[n]);
+    }
+};
+
+// What one worker thread reuses slab after slab.
+struct WorkerLayers
+{
+    Layer layers[3];
+    EdgeIds ids[2];
 };
 
 struct SlabWork
@@ -208,7 +226,7 @@ struct SlabWork
 
     void Classify(int z, Layer& L) const
     {
-        grid.FillLayer(z, L.value.data());
+        grid.FillLayer(z, L.value.get());
         for (int y = 0; y < ny; ++y) {
             const std::size_t r = std::size_t(y) * std::size_t(nx);
             unsigned any = 0, all = 1;
@@ -228,7 +246,8 @@ struct SlabWork
     // last layer) in the global vertex order: rows, points, then +x, +y, +z.
     // makeVertex(axis, x, y, s0, s1) makes one vertex; ids are numbered from counter.
     template <typename Emit>
-    void Edges(int z, Layer& L, const Layer* next, std::uint32_t& counter, Emit&& makeVertex) const
+    void Edges(int /*z*/, const Layer& L, EdgeIds& ids, const Layer* next, std::uint32_t& counter,
+               Emit&& makeVertex) const
     {
         for (int y = 0; y < ny; ++y) {
             const std::size_t r = std::size_t(y) * std::size_t(nx);
@@ -242,15 +261,15 @@ struct SlabWork
                 const std::size_t i = r + std::size_t(x);
                 const unsigned char b = L.below[i];
                 if (!xs && x + 1 < nx && L.below[i + 1] != b) {
-                    L.ex[i] = counter++;
+                    ids.ex[i] = counter++;
                     makeVertex(0, x, y, L.value[i], L.value[i + 1]);
                 }
                 if (!ys && L.below[i + std::size_t(nx)] != b) {
-                    L.ey[i] = counter++;
+                    ids.ey[i] = counter++;
                     makeVertex(1, x, y, L.value[i], L.value[i + std::size_t(nx)]);
                 }
                 if (!zs && next->below[i] != b) {
-                    L.ez[i] = counter++;
+                    ids.ez[i] = counter++;
                     makeVertex(2, x, y, L.value[i], next->value[i]);
                 }
             }
@@ -313,27 +332,35 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     // into the slots the counts gave. Edge ids of layer z + 1 are made before
     // the cells of layer z read them; the first layer past the slab is
     // numbered as its owner numbers it.
-    auto runSlab = [&](int s, bool generate) {
-        Layer layers[3];
-        for (Layer& l : layers)
+    const int workers = std::min(threads, slabs);
+    std::vector<WorkerLayers> perWorker(static_cast<std::size_t>(workers));
+    for (WorkerLayers& w : perWorker) {
+        for (Layer& l : w.layers)
             l.Resize(nx, ny);
-        Layer* cur = &layers[0];
-        Layer* nxt = &layers[1];
-        Layer* after = &layers[2];
+        for (EdgeIds& e : w.ids)
+            e.Resize(nx, ny);
+    }
+    auto runSlab = [&](int s, bool generate, WorkerLayers& w) {
+        Layer* cur = &w.layers[0];
+        Layer* nxt = &w.layers[1];
+        Layer* after = &w.layers[2];
+        // Ids of layer z live in ids[(z - z0) % 2].
+        EdgeIds* curIds = &w.ids[0];
+        EdgeIds* nxtIds = &w.ids[1];
         const int z0 = first[std::size_t(s)], z1 = layerEnd(s);
         std::uint32_t counter = generate ? std::uint32_t(vFirst[std::size_t(s)]) : 0;
         std::uint32_t nextCounter = generate ? std::uint32_t(vFirst[std::size_t(s) + 1]) : 0;
         std::uint64_t tris = 0;
         std::uint32_t* tri = generate ? mesh.indices.data() + tFirst[std::size_t(s)] * 3 : nullptr;
         std::vector<std::uint32_t>& cand = candidates[std::size_t(s)];
-        auto edges = [&](int z, Layer& L, const Layer* above) {
+        auto edges = [&](int z, const Layer& L, EdgeIds& ids, const Layer* above) {
             std::uint32_t& c = z < z1 ? counter : nextCounter;
             if (!generate || z >= z1) {
-                work.Edges(z, L, above, c, [](int, int, int, float, float) {});
+                work.Edges(z, L, ids, above, c, [](int, int, int, float, float) {});
                 return;
             }
             const float cz = grid.Coordinate(2, z);
-            work.Edges(z, L, above, c, [&](int axis, int x, int y, float s0, float s1) {
+            work.Edges(z, L, ids, above, c, [&](int axis, int x, int y, float s0, float s1) {
                 const float t = (iso - s0) / (s1 - s0);
                 float p[3] = {grid.Coordinate(0, x), grid.Coordinate(1, y), cz};
                 const float lo = p[axis];
@@ -349,7 +376,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
         work.Classify(z0, *cur);
         if (z0 + 1 < nz)
             work.Classify(z0 + 1, *nxt);
-        edges(z0, *cur, z0 + 1 < nz ? nxt : nullptr);
+        edges(z0, *cur, *curIds, z0 + 1 < nz ? nxt : nullptr);
         const int cellEnd = std::min(z1, nz - 1);
         for (int z = z0; z < cellEnd; ++z) {
             const bool hasAfter = z + 2 < nz;
@@ -357,7 +384,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
                 work.Classify(z + 2, *after);
             // Past the slab only layer z1 is needed, for its x and y ids.
             if (z + 1 <= z1)
-                edges(z + 1, *nxt, hasAfter ? after : nullptr);
+                edges(z + 1, *nxt, *nxtIds, hasAfter ? after : nullptr);
             work.Cells(*cur, *nxt, [&](unsigned c, int x, int y) {
                 if (!generate) {
                     tris += cases.triangles[c];
@@ -365,10 +392,11 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
                 }
                 const std::size_t i = std::size_t(y) * std::size_t(nx) + std::size_t(x);
                 const std::size_t nxs = std::size_t(nx);
-                const std::uint32_t e[12] = {cur->ex[i],       cur->ey[i + 1], cur->ex[i + nxs], cur->ey[i],
-                                             nxt->ex[i],       nxt->ey[i + 1], nxt->ex[i + nxs], nxt->ey[i],
-                                             cur->ez[i],       cur->ez[i + 1], cur->ez[i + nxs + 1],
-                                             cur->ez[i + nxs]};
+                const EdgeIds& a = *curIds;
+                const EdgeIds& b = *nxtIds;
+                const std::uint32_t e[12] = {a.ex[i], a.ey[i + 1], a.ex[i + nxs],     a.ey[i],
+                                             b.ex[i], b.ey[i + 1], b.ex[i + nxs],     b.ey[i],
+                                             a.ez[i], a.ez[i + 1], a.ez[i + nxs + 1], a.ez[i + nxs]};
                 const signed char* row = kMarchingCubeTriangles[c];
                 for (int k = 0; row[k] >= 0; k += 3) {
                     // In table order (B - A) x (C - A) faces away from the
@@ -383,6 +411,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
             cur = nxt;
             nxt = after;
             after = old;
+            std::swap(curIds, nxtIds);
         }
         if (!generate) {
             vCount[std::size_t(s)] = counter;
@@ -390,7 +419,19 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
         }
     };
 
-    ParallelFor(slabs, threads, [&](int s) { runSlab(s, false); });
+    {
+        std::atomic<int> nextSlab{0};
+        std::vector<std::thread> pool;
+        auto countRun = [&](int w) {
+            for (int s = nextSlab++; s < slabs; s = nextSlab++)
+                runSlab(s, false, perWorker[std::size_t(w)]);
+        };
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back(countRun, w);
+        countRun(0);
+        for (std::thread& t : pool)
+            t.join();
+    }
     for (int s = 0; s < slabs; ++s) {
         vFirst[std::size_t(s) + 1] = vFirst[std::size_t(s)] + vCount[std::size_t(s)];
         tFirst[std::size_t(s) + 1] = tFirst[std::size_t(s)] + tCount[std::size_t(s)];
@@ -404,8 +445,8 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     std::vector<unsigned char> done(std::size_t(slabs), 0);
     std::mutex m;
     std::condition_variable cv;
-    auto slabBody = [&](int s) {
-        runSlab(s, true);
+    auto slabBody = [&](int s, int w) {
+        runSlab(s, true, perWorker[std::size_t(w)]);
         {
             std::lock_guard<std::mutex> lock(m);
             done[std::size_t(s)] = 1;
@@ -414,12 +455,11 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     };
 
     std::atomic<int> next{0};
-    const int workers = std::min(threads, slabs);
     std::vector<std::thread> pool;
     for (int w = 0; w < workers; ++w)
-        pool.emplace_back([&] {
+        pool.emplace_back([&, w] {
             for (int s = next++; s < slabs; s = next++)
-                slabBody(s);
+                slabBody(s, w);
         });
     for (int s = 0; s < slabs; ++s) {
         std::unique_lock<std::mutex> lock(m);
