@@ -544,51 +544,53 @@ void SmoothSurface(SurfaceMesh& mesh, int steps, float lambda, float mu, int thr
     const std::size_t nv = mesh.VertexCount();
     if (nv == 0 || steps <= 0)
         return;
-    // Adjacency built once: every face edge gives each end the other one.
-    std::vector<std::uint32_t> start(nv + 1, 0);
-    for (std::uint32_t i : mesh.indices)
-        start[std::size_t(i) + 1] += 2;
-    for (std::size_t v = 0; v < nv; ++v)
-        start[v + 1] += start[v];
-    std::vector<std::uint32_t> nbr(start[nv]);
-    {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        const std::uint32_t* f = mesh.indices.data();
-        for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-            const std::uint32_t a = f[k], b = f[k + 1], c = f[k + 2];
-            nbr[fill[a]++] = b;
-            nbr[fill[a]++] = c;
-            nbr[fill[b]++] = a;
-            nbr[fill[b]++] = c;
-            nbr[fill[c]++] = a;
-            nbr[fill[c]++] = b;
-        }
-    }
+    // Neighbour counts once: every face edge counts the other end at each end.
+    const std::uint32_t* F = mesh.indices.data();
+    const std::size_t nf = mesh.indices.size() / 3;
+    std::vector<std::uint32_t> count(nv, 0);
+    for (std::size_t k = 0; k < nf * 3; ++k)
+        count[F[k]] += 2;
+    // Each worker owns a vertex range and walks all faces in order, adding
+    // the neighbours of its own vertices: per vertex the same sums in the same
+    // order whatever the thread count, and no adjacency table (6 ids a face).
     std::vector<float> other(mesh.positions.size());
-    const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads)) * 16));
+    const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads))));
     auto pass = [&](float factor) {
         const float* src = mesh.positions.data();
         float* dst = other.data();
         ParallelFor(chunks, threads, [&](int ch) {
-            const std::size_t v0 = nv * std::size_t(ch) / std::size_t(chunks);
-            const std::size_t v1 = nv * std::size_t(ch + 1) / std::size_t(chunks);
-            for (std::size_t v = v0; v < v1; ++v) {
-                const float* pv = src + v * 3;
-                const std::uint32_t b = start[v], e = start[v + 1];
-                if (b == e) {
-                    std::memcpy(dst + v * 3, pv, 3 * sizeof(float));
+            const std::uint32_t v0 = std::uint32_t(nv * std::size_t(ch) / std::size_t(chunks));
+            const std::uint32_t v1 = std::uint32_t(nv * std::size_t(ch + 1) / std::size_t(chunks));
+            std::fill(dst + std::size_t(v0) * 3, dst + std::size_t(v1) * 3, 0.0f);
+            auto add = [&](std::uint32_t v, std::uint32_t q0, std::uint32_t q1) {
+                if (v < v0 || v >= v1)
+                    return;
+                float* sv = dst + std::size_t(v) * 3;
+                const float* p0 = src + std::size_t(q0) * 3;
+                const float* p1 = src + std::size_t(q1) * 3;
+                sv[0] += p0[0];
+                sv[1] += p0[1];
+                sv[2] += p0[2];
+                sv[0] += p1[0];
+                sv[1] += p1[1];
+                sv[2] += p1[2];
+            };
+            for (std::size_t f = 0; f < nf; ++f) {
+                const std::uint32_t a = F[3 * f], b = F[3 * f + 1], c = F[3 * f + 2];
+                add(a, b, c);
+                add(b, a, c);
+                add(c, a, b);
+            }
+            for (std::uint32_t v = v0; v < v1; ++v) {
+                const float* pv = src + std::size_t(v) * 3;
+                float* d = dst + std::size_t(v) * 3;
+                if (count[v] == 0) {
+                    std::memcpy(d, pv, 3 * sizeof(float));
                     continue;
                 }
-                float s[3] = {0, 0, 0};
-                for (std::uint32_t k = b; k < e; ++k) {
-                    const float* q = src + std::size_t(nbr[k]) * 3;
-                    s[0] += q[0];
-                    s[1] += q[1];
-                    s[2] += q[2];
-                }
-                const float cnt = float(e - b);
-                for (int a = 0; a < 3; ++a)
-                    dst[v * 3 + std::size_t(a)] = pv[a] + factor * (s[a] / cnt - pv[a]);
+                const float cnt = float(count[v]);
+                for (int k = 0; k < 3; ++k)
+                    d[k] = pv[k] + factor * (d[k] / cnt - pv[k]);
             }
         });
         mesh.positions.swap(other);
