@@ -227,16 +227,19 @@ struct SlabWork
     void Classify(int z, Layer& L) const
     {
         grid.FillLayer(z, L.value.get());
+        const float level = iso;
         for (int y = 0; y < ny; ++y) {
             const std::size_t r = std::size_t(y) * std::size_t(nx);
-            unsigned any = 0, all = 1;
+            const float* __restrict v = L.value.get() + r;
+            unsigned char* __restrict b = L.below.get() + r;
+            // A plain count so the compiler vectorises the row.
+            unsigned count = 0;
             for (int x = 0; x < nx; ++x) {
-                const unsigned b = L.value[r + std::size_t(x)] < iso ? 1u : 0u;
-                L.below[r + std::size_t(x)] = static_cast<unsigned char>(b);
-                any |= b;
-                all &= b;
+                const unsigned char low = v[x] < level ? 1 : 0;
+                b[x] = low;
+                count += low;
             }
-            L.rowState[std::size_t(y)] = static_cast<unsigned char>(all ? 1 : (any ? 2 : 0));
+            L.rowState[std::size_t(y)] = static_cast<unsigned char>(count == unsigned(nx) ? 1 : (count ? 2 : 0));
         }
     }
 
