@@ -178,26 +178,44 @@ float MarchingCubeGrid::ValueAt(int x, int y, int z) const
 
 namespace {
 
-// One z layer of a slab's working set: values, below-iso flags, per-row
-// uniformity (0 all above, 1 all below, 2 mixed) and the vertex ids of the
-// x, y and z edges starting at each point.
+// One z layer of a slab's working set: values, below-iso flags and per-row
+// uniformity (0 all above, 1 all below, 2 mixed). Left uninitialised: every
+// entry read was written first, and rows nobody touches cost no pages.
 struct Layer
 {
-    std::vector<float> value;
-    std::vector<unsigned char> below;
-    std::vector<unsigned char> rowState;
-    std::vector<std::uint32_t> ex, ey, ez;
+    std::unique_ptr<float[]> value;
+    std::unique_ptr<unsigned char[]> below;
+    std::unique_ptr<unsigned char[]> rowState;
 
     void Resize(int nx, int ny)
     {
         const std::size_t n = std::size_t(nx) * std::size_t(ny);
-        value.resize(n);
-        below.resize(n);
-        rowState.resize(std::size_t(ny));
-        ex.resize(n);
-        ey.resize(n);
-        ez.resize(n);
+        value.reset(new float[n]);
+        below.reset(new unsigned char[n]);
+        rowState.reset(new unsigned char[std::size_t(ny)]);
     }
+};
+
+// The vertex ids of the x, y and z edges starting at each point of a layer;
+// only two layers' worth are alive at once.
+struct EdgeIds
+{
+    std::unique_ptr<std::uint32_t[]> ex, ey, ez;
+
+    void Resize(int nx, int ny)
+    {
+        const std::size_t n = std::size_t(nx) * std::size_t(ny);
+        ex.reset(new std::uint32_t[n]);
+        ey.reset(new std::uint32_t[n]);
+        ez.reset(new std::uint32_t[n]);
+    }
+};
+
+// What one worker thread reuses slab after slab.
+struct WorkerLayers
+{
+    Layer layers[3];
+    EdgeIds ids[2];
 };
 
 struct SlabWork
@@ -208,17 +226,20 @@ struct SlabWork
 
     void Classify(int z, Layer& L) const
     {
-        grid.FillLayer(z, L.value.data());
+        grid.FillLayer(z, L.value.get());
+        const float level = iso;
         for (int y = 0; y < ny; ++y) {
             const std::size_t r = std::size_t(y) * std::size_t(nx);
-            unsigned any = 0, all = 1;
+            const float* __restrict v = L.value.get() + r;
+            unsigned char* __restrict b = L.below.get() + r;
+            // A plain count so the compiler vectorises the row.
+            unsigned count = 0;
             for (int x = 0; x < nx; ++x) {
-                const unsigned b = L.value[r + std::size_t(x)] < iso ? 1u : 0u;
-                L.below[r + std::size_t(x)] = static_cast<unsigned char>(b);
-                any |= b;
-                all &= b;
+                const unsigned char low = v[x] < level ? 1 : 0;
+                b[x] = low;
+                count += low;
             }
-            L.rowState[std::size_t(y)] = static_cast<unsigned char>(all ? 1 : (any ? 2 : 0));
+            L.rowState[std::size_t(y)] = static_cast<unsigned char>(count == unsigned(nx) ? 1 : (count ? 2 : 0));
         }
     }
 
@@ -228,7 +249,8 @@ struct SlabWork
     // last layer) in the global vertex order: rows, points, then +x, +y, +z.
     // makeVertex(axis, x, y, s0, s1) makes one vertex; ids are numbered from counter.
     template <typename Emit>
-    void Edges(int z, Layer& L, const Layer* next, std::uint32_t& counter, Emit&& makeVertex) const
+    void Edges(int /*z*/, const Layer& L, EdgeIds& ids, const Layer* next, std::uint32_t& counter,
+               Emit&& makeVertex) const
     {
         for (int y = 0; y < ny; ++y) {
             const std::size_t r = std::size_t(y) * std::size_t(nx);
@@ -242,15 +264,15 @@ struct SlabWork
                 const std::size_t i = r + std::size_t(x);
                 const unsigned char b = L.below[i];
                 if (!xs && x + 1 < nx && L.below[i + 1] != b) {
-                    L.ex[i] = counter++;
+                    ids.ex[i] = counter++;
                     makeVertex(0, x, y, L.value[i], L.value[i + 1]);
                 }
                 if (!ys && L.below[i + std::size_t(nx)] != b) {
-                    L.ey[i] = counter++;
+                    ids.ey[i] = counter++;
                     makeVertex(1, x, y, L.value[i], L.value[i + std::size_t(nx)]);
                 }
                 if (!zs && next->below[i] != b) {
-                    L.ez[i] = counter++;
+                    ids.ez[i] = counter++;
                     makeVertex(2, x, y, L.value[i], next->value[i]);
                 }
             }
@@ -313,27 +335,35 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     // into the slots the counts gave. Edge ids of layer z + 1 are made before
     // the cells of layer z read them; the first layer past the slab is
     // numbered as its owner numbers it.
-    auto runSlab = [&](int s, bool generate) {
-        Layer layers[3];
-        for (Layer& l : layers)
+    const int workers = std::min(threads, slabs);
+    std::vector<WorkerLayers> perWorker(static_cast<std::size_t>(workers));
+    for (WorkerLayers& w : perWorker) {
+        for (Layer& l : w.layers)
             l.Resize(nx, ny);
-        Layer* cur = &layers[0];
-        Layer* nxt = &layers[1];
-        Layer* after = &layers[2];
+        for (EdgeIds& e : w.ids)
+            e.Resize(nx, ny);
+    }
+    auto runSlab = [&](int s, bool generate, WorkerLayers& w) {
+        Layer* cur = &w.layers[0];
+        Layer* nxt = &w.layers[1];
+        Layer* after = &w.layers[2];
+        // Ids of layer z live in ids[(z - z0) % 2].
+        EdgeIds* curIds = &w.ids[0];
+        EdgeIds* nxtIds = &w.ids[1];
         const int z0 = first[std::size_t(s)], z1 = layerEnd(s);
         std::uint32_t counter = generate ? std::uint32_t(vFirst[std::size_t(s)]) : 0;
         std::uint32_t nextCounter = generate ? std::uint32_t(vFirst[std::size_t(s) + 1]) : 0;
         std::uint64_t tris = 0;
         std::uint32_t* tri = generate ? mesh.indices.data() + tFirst[std::size_t(s)] * 3 : nullptr;
         std::vector<std::uint32_t>& cand = candidates[std::size_t(s)];
-        auto edges = [&](int z, Layer& L, const Layer* above) {
+        auto edges = [&](int z, const Layer& L, EdgeIds& ids, const Layer* above) {
             std::uint32_t& c = z < z1 ? counter : nextCounter;
             if (!generate || z >= z1) {
-                work.Edges(z, L, above, c, [](int, int, int, float, float) {});
+                work.Edges(z, L, ids, above, c, [](int, int, int, float, float) {});
                 return;
             }
             const float cz = grid.Coordinate(2, z);
-            work.Edges(z, L, above, c, [&](int axis, int x, int y, float s0, float s1) {
+            work.Edges(z, L, ids, above, c, [&](int axis, int x, int y, float s0, float s1) {
                 const float t = (iso - s0) / (s1 - s0);
                 float p[3] = {grid.Coordinate(0, x), grid.Coordinate(1, y), cz};
                 const float lo = p[axis];
@@ -349,7 +379,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
         work.Classify(z0, *cur);
         if (z0 + 1 < nz)
             work.Classify(z0 + 1, *nxt);
-        edges(z0, *cur, z0 + 1 < nz ? nxt : nullptr);
+        edges(z0, *cur, *curIds, z0 + 1 < nz ? nxt : nullptr);
         const int cellEnd = std::min(z1, nz - 1);
         for (int z = z0; z < cellEnd; ++z) {
             const bool hasAfter = z + 2 < nz;
@@ -357,7 +387,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
                 work.Classify(z + 2, *after);
             // Past the slab only layer z1 is needed, for its x and y ids.
             if (z + 1 <= z1)
-                edges(z + 1, *nxt, hasAfter ? after : nullptr);
+                edges(z + 1, *nxt, *nxtIds, hasAfter ? after : nullptr);
             work.Cells(*cur, *nxt, [&](unsigned c, int x, int y) {
                 if (!generate) {
                     tris += cases.triangles[c];
@@ -365,10 +395,11 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
                 }
                 const std::size_t i = std::size_t(y) * std::size_t(nx) + std::size_t(x);
                 const std::size_t nxs = std::size_t(nx);
-                const std::uint32_t e[12] = {cur->ex[i],       cur->ey[i + 1], cur->ex[i + nxs], cur->ey[i],
-                                             nxt->ex[i],       nxt->ey[i + 1], nxt->ex[i + nxs], nxt->ey[i],
-                                             cur->ez[i],       cur->ez[i + 1], cur->ez[i + nxs + 1],
-                                             cur->ez[i + nxs]};
+                const EdgeIds& a = *curIds;
+                const EdgeIds& b = *nxtIds;
+                const std::uint32_t e[12] = {a.ex[i], a.ey[i + 1], a.ex[i + nxs],     a.ey[i],
+                                             b.ex[i], b.ey[i + 1], b.ex[i + nxs],     b.ey[i],
+                                             a.ez[i], a.ez[i + 1], a.ez[i + nxs + 1], a.ez[i + nxs]};
                 const signed char* row = kMarchingCubeTriangles[c];
                 for (int k = 0; row[k] >= 0; k += 3) {
                     // In table order (B - A) x (C - A) faces away from the
@@ -383,6 +414,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
             cur = nxt;
             nxt = after;
             after = old;
+            std::swap(curIds, nxtIds);
         }
         if (!generate) {
             vCount[std::size_t(s)] = counter;
@@ -390,7 +422,19 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
         }
     };
 
-    ParallelFor(slabs, threads, [&](int s) { runSlab(s, false); });
+    {
+        std::atomic<int> nextSlab{0};
+        std::vector<std::thread> pool;
+        auto countRun = [&](int w) {
+            for (int s = nextSlab++; s < slabs; s = nextSlab++)
+                runSlab(s, false, perWorker[std::size_t(w)]);
+        };
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back(countRun, w);
+        countRun(0);
+        for (std::thread& t : pool)
+            t.join();
+    }
     for (int s = 0; s < slabs; ++s) {
         vFirst[std::size_t(s) + 1] = vFirst[std::size_t(s)] + vCount[std::size_t(s)];
         tFirst[std::size_t(s) + 1] = tFirst[std::size_t(s)] + tCount[std::size_t(s)];
@@ -404,8 +448,8 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     std::vector<unsigned char> done(std::size_t(slabs), 0);
     std::mutex m;
     std::condition_variable cv;
-    auto slabBody = [&](int s) {
-        runSlab(s, true);
+    auto slabBody = [&](int s, int w) {
+        runSlab(s, true, perWorker[std::size_t(w)]);
         {
             std::lock_guard<std::mutex> lock(m);
             done[std::size_t(s)] = 1;
@@ -414,12 +458,11 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     };
 
     std::atomic<int> next{0};
-    const int workers = std::min(threads, slabs);
     std::vector<std::thread> pool;
     for (int w = 0; w < workers; ++w)
-        pool.emplace_back([&] {
+        pool.emplace_back([&, w] {
             for (int s = next++; s < slabs; s = next++)
-                slabBody(s);
+                slabBody(s, w);
         });
     for (int s = 0; s < slabs; ++s) {
         std::unique_lock<std::mutex> lock(m);
@@ -504,51 +547,53 @@ void SmoothSurface(SurfaceMesh& mesh, int steps, float lambda, float mu, int thr
     const std::size_t nv = mesh.VertexCount();
     if (nv == 0 || steps <= 0)
         return;
-    // Adjacency built once: every face edge gives each end the other one.
-    std::vector<std::uint32_t> start(nv + 1, 0);
-    for (std::uint32_t i : mesh.indices)
-        start[std::size_t(i) + 1] += 2;
-    for (std::size_t v = 0; v < nv; ++v)
-        start[v + 1] += start[v];
-    std::vector<std::uint32_t> nbr(start[nv]);
-    {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        const std::uint32_t* f = mesh.indices.data();
-        for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-            const std::uint32_t a = f[k], b = f[k + 1], c = f[k + 2];
-            nbr[fill[a]++] = b;
-            nbr[fill[a]++] = c;
-            nbr[fill[b]++] = a;
-            nbr[fill[b]++] = c;
-            nbr[fill[c]++] = a;
-            nbr[fill[c]++] = b;
-        }
-    }
+    // Neighbour counts once: every face edge counts the other end at each end.
+    const std::uint32_t* F = mesh.indices.data();
+    const std::size_t nf = mesh.indices.size() / 3;
+    std::vector<std::uint32_t> count(nv, 0);
+    for (std::size_t k = 0; k < nf * 3; ++k)
+        count[F[k]] += 2;
+    // Each worker owns a vertex range and walks all faces in order, adding
+    // the neighbours of its own vertices: per vertex the same sums in the same
+    // order whatever the thread count, and no adjacency table (6 ids a face).
     std::vector<float> other(mesh.positions.size());
-    const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads)) * 16));
+    const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads))));
     auto pass = [&](float factor) {
         const float* src = mesh.positions.data();
         float* dst = other.data();
         ParallelFor(chunks, threads, [&](int ch) {
-            const std::size_t v0 = nv * std::size_t(ch) / std::size_t(chunks);
-            const std::size_t v1 = nv * std::size_t(ch + 1) / std::size_t(chunks);
-            for (std::size_t v = v0; v < v1; ++v) {
-                const float* pv = src + v * 3;
-                const std::uint32_t b = start[v], e = start[v + 1];
-                if (b == e) {
-                    std::memcpy(dst + v * 3, pv, 3 * sizeof(float));
+            const std::uint32_t v0 = std::uint32_t(nv * std::size_t(ch) / std::size_t(chunks));
+            const std::uint32_t v1 = std::uint32_t(nv * std::size_t(ch + 1) / std::size_t(chunks));
+            std::fill(dst + std::size_t(v0) * 3, dst + std::size_t(v1) * 3, 0.0f);
+            auto add = [&](std::uint32_t v, std::uint32_t q0, std::uint32_t q1) {
+                if (v < v0 || v >= v1)
+                    return;
+                float* sv = dst + std::size_t(v) * 3;
+                const float* p0 = src + std::size_t(q0) * 3;
+                const float* p1 = src + std::size_t(q1) * 3;
+                sv[0] += p0[0];
+                sv[1] += p0[1];
+                sv[2] += p0[2];
+                sv[0] += p1[0];
+                sv[1] += p1[1];
+                sv[2] += p1[2];
+            };
+            for (std::size_t f = 0; f < nf; ++f) {
+                const std::uint32_t a = F[3 * f], b = F[3 * f + 1], c = F[3 * f + 2];
+                add(a, b, c);
+                add(b, a, c);
+                add(c, a, b);
+            }
+            for (std::uint32_t v = v0; v < v1; ++v) {
+                const float* pv = src + std::size_t(v) * 3;
+                float* d = dst + std::size_t(v) * 3;
+                if (count[v] == 0) {
+                    std::memcpy(d, pv, 3 * sizeof(float));
                     continue;
                 }
-                float s[3] = {0, 0, 0};
-                for (std::uint32_t k = b; k < e; ++k) {
-                    const float* q = src + std::size_t(nbr[k]) * 3;
-                    s[0] += q[0];
-                    s[1] += q[1];
-                    s[2] += q[2];
-                }
-                const float cnt = float(e - b);
-                for (int a = 0; a < 3; ++a)
-                    dst[v * 3 + std::size_t(a)] = pv[a] + factor * (s[a] / cnt - pv[a]);
+                const float cnt = float(count[v]);
+                for (int k = 0; k < 3; ++k)
+                    d[k] = pv[k] + factor * (d[k] / cnt - pv[k]);
             }
         });
         mesh.positions.swap(other);

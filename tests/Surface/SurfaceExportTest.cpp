@@ -226,6 +226,26 @@ TEST(MarchingCubeGrid, SameMeshWhateverTheThreadCount)
     }
 }
 
+TEST(SurfaceSmooth, SamePositionsWhateverTheThreadCount)
+{
+    Phantom p = Phantom::Make<unsigned short>(37, 29, 41, 0.1f, false, 1.0, -1024.0, [](int x, int y, int z) {
+        return int(1000 + 400 * std::sin(x * 0.4) * std::cos(y * 0.3) + 30 * z);
+    });
+    MarchingCubeGrid grid;
+    ASSERT_TRUE(grid.Init(p.source, 1));
+    SurfaceMesh base = ExtractSurface(grid, 1500.0f, 1);
+    CleanSurface(base);
+    ASSERT_GT(base.VertexCount(), 100u);
+    SurfaceMesh one = base;
+    SmoothSurface(one, 1, 0.7f, -0.53f, 1);
+    EXPECT_NE(one.positions, base.positions);
+    for (int threads : {2, 3, 8, 16}) {
+        SurfaceMesh m = base;
+        SmoothSurface(m, 1, 0.7f, -0.53f, threads);
+        EXPECT_EQ(m.positions, one.positions) << threads;
+    }
+}
+
 TEST(SurfaceClean, WeldsEqualPositionsDropsDegenerateFacesAndUnusedVertices)
 {
     SurfaceMesh m;
