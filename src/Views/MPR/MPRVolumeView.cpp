@@ -513,28 +513,32 @@ void MPRVolumeView::DrawSlicePlanes()
 void MPRVolumeView::DrawAxialPlane()
 {
     MPRWidget* panel = Panel();
-    if (!panel || !panel->GetAxialView()
-        || !(Checked(panel->m_pAxialCheck) || Checked(panel->m_pAllOnOffCheck)))
-        return;
-    DrawSlicePlane(panel->GetAxialView()->m_vSliceCorners, 2, Vec4(0, 0, 1, 1));
+    if (panel)
+        DrawCheckedPlane(panel->GetAxialView(), panel->m_pAxialCheck, 2, Vec4(0, 0, 1, 1));
 }
 
 void MPRVolumeView::DrawSagittalPlane()
 {
     MPRWidget* panel = Panel();
-    if (!panel || !panel->GetSagittalView()
-        || !(Checked(panel->m_pSagittalCheck) || Checked(panel->m_pAllOnOffCheck)))
-        return;
-    DrawSlicePlane(panel->GetSagittalView()->m_vSliceCorners, 0, Vec4(0, 1, 0, 1));
+    if (panel)
+        DrawCheckedPlane(panel->GetSagittalView(), panel->m_pSagittalCheck, 0, Vec4(0, 1, 0, 1));
 }
 
 void MPRVolumeView::DrawCoronalPlane()
 {
     MPRWidget* panel = Panel();
-    if (!panel || !panel->GetCoronalView()
-        || !(Checked(panel->m_pCoronalCheck) || Checked(panel->m_pAllOnOffCheck)))
+    if (panel)
+        DrawCheckedPlane(panel->GetCoronalView(), panel->m_pCoronalCheck, 1, Vec4(1, 0, 0, 1));
+}
+
+// A plane shows when its own check or the panel's all-planes check is on.
+void MPRVolumeView::DrawCheckedPlane(const MPRSliceView* view, const QPushButton* check, int axis,
+                                     const Vec4& outline)
+{
+    MPRWidget* panel = Panel();
+    if (!view || !(Checked(check) || Checked(panel ? panel->m_pAllOnOffCheck : nullptr)))
         return;
-    DrawSlicePlane(panel->GetCoronalView()->m_vSliceCorners, 1, Vec4(1, 0, 0, 1));
+    DrawSlicePlane(view->m_vSliceCorners, axis, outline);
 }
 
 void MPRVolumeView::DrawSlicePlane(const Vec3 corners[4], int axis, const Vec4& outline)

@@ -14,6 +14,9 @@ class Surface;
 class SwapChain;
 } // namespace gfx
 
+class MPRSliceView;
+class QPushButton;
+
 // The 3D view of the MPR work space: the volume lit with the current 3D
 // preset, the checked slice planes with their outlines, the fixtures, the
 // glyph and the border; the mouse turns, zooms and pans the MPR camera.
@@ -99,6 +102,7 @@ protected:
 
 private:
     void DrawSlicePlane(const gfx::Vec3 corners[4], int axis, const gfx::Vec4& outline);
+    void DrawCheckedPlane(const MPRSliceView* view, const QPushButton* check, int axis, const gfx::Vec4& outline);
 
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;

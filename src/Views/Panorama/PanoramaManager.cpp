@@ -1,7 +1,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 
-#include <QMessageBox>
 
+#include "AppMessages.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/RoiStatistics.h"
 #include "Views/Panorama/ImplantSeat.h"
@@ -277,7 +277,7 @@ bool PanoramaManager::FindAbutment(AbutmentInfo key)
     solvaneApp* app = GetApp();
     const int i = app ? ImplantSeat::FindAbutment(app->m_vecAbutmentCatalog, key) : -1;
     if (i < 0) {
-        QMessageBox::information(this, tr("Abutment"), tr("Not Found Abutment File"), QMessageBox::Ok);
+        solvane::ShowMessage(this, solvane::MessageKind::Information, tr("Abutment"), tr("Not Found Abutment File"));
         return false;
     }
     const AbutmentInfo& e = app->m_vecAbutmentCatalog[size_t(i)];
@@ -298,7 +298,7 @@ bool PanoramaManager::FindCrown(CrownInfo key)
     solvaneApp* app = GetApp();
     const int i = app ? ImplantSeat::FindCrown(app->m_vecCrownCatalog, key) : -1;
     if (i < 0) {
-        QMessageBox::information(this, tr("Crown"), tr("Not Found Crown File"), QMessageBox::Ok);
+        solvane::ShowMessage(this, solvane::MessageKind::Information, tr("Crown"), tr("Not Found Crown File"));
         return false;
     }
     const CrownInfo& e = app->m_vecCrownCatalog[size_t(i)];
