@@ -80,13 +80,6 @@ QRect FromGfx(const gfx::Rect& r)
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-// Position + one texture coordinate pair, the filter quad's vertex.
-struct TexVertex
-{
-    float x, y, z, u, v;
-};
-static_assert(sizeof(TexVertex) == 20, "filter vertices are XYZ | TEX1");
-
 } // namespace
 
 MPRSliceView::MPRSliceView(const MprSliceConstants& constants, QWidget* parent)
@@ -416,57 +409,21 @@ void MPRSliceView::DrawPlacementPreview()
 void MPRSliceView::ReadBackBuffer()
 {
     MPRManager* m = Manager();
-    gfx::Device* dev = SharedDevice();
-    if (!m || !(m->m_bSharpen || m->m_bSharpenHard) || !dev || !m_pSwapChain)
+    if (!m || !(m->m_bSharpen || m->m_bSharpenHard))
         return;
-    m_pReadBackSurface = m_pSwapChain->getBackBuffer(0);
-    const gfx::SurfaceDesc d = m_pReadBackSurface->desc();
-    std::unique_ptr<gfx::Surface> copy = dev->createOffscreenPlainSurface(d.width, d.height, d.format);
-    m_pReadBackTexture.reset();
-    if (copy && dev->getRenderTargetData(m_pReadBackSurface, copy.get())) {
-        gfx::LockedRect src;
-        if (copy->lockRect(&src, gfx::LOCK_READONLY)) {
-            m_pReadBackTexture = dev->createTexture(d.width, d.height, gfx::FMT_A8R8G8B8);
-            gfx::LockedRect dst;
-            if (m_pReadBackTexture && m_pReadBackTexture->lockRect(&dst, gfx::LOCK_DISCARD)) {
-                for (int y = 0; y < d.height; ++y) {
-                    const quint32* s = reinterpret_cast<const quint32*>(static_cast<const uchar*>(src.bits)
-                                                                        + size_t(y) * size_t(src.pitch));
-                    quint32* t = reinterpret_cast<quint32*>(static_cast<uchar*>(dst.bits) + size_t(y) * size_t(dst.pitch));
-                    for (int x = 0; x < d.width; ++x)
-                        t[x] = (s[x] & 0x00FFFFFFu) | 0xFF000000u;
-                }
-                m_pReadBackTexture->unlockRect();
-            }
-            copy->unlockRect();
-        }
-    }
-    m_pReadBackSurface = nullptr;
+    m_sharpen.ReadBack(SharedDevice(), m_pSwapChain.get());
 }
 
 void MPRSliceView::DrawFilterPass()
 {
     MPRManager* m = Manager();
-    gfx::Device* dev = SharedDevice();
-    gfx::Effect* fx = MainEffect();
-    if (!StudyLoaded() || !m || !(m->m_bSharpen || m->m_bSharpenHard) || !dev || !fx || !m_pReadBackTexture)
+    if (!StudyLoaded() || !m || !(m->m_bSharpen || m->m_bSharpenHard)) {
+        m_sharpen.Release();
         return;
-    m_nReadBackWidth = m_pReadBackTexture->width();
-    m_nReadBackHeight = m_pReadBackTexture->height();
-    fx->setTechnique("Tech");
-    fx->setFloat("_dx", 1.0f / float(m_nReadBackWidth));
-    fx->setFloat("_dy", 1.0f / float(m_nReadBackHeight));
-    const TexVertex quad[4] = {
-        {-1, 1, 0, 0, 0}, {-1, -1, 0, 0, 1}, {1, 1, 0, 1, 0}, {1, -1, 0, 1, 1}};
-    dev->setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1);
-    dev->setTexture(0, m_pReadBackTexture.get());
-    fx->begin(nullptr, 0);
-    fx->beginPass(m->m_bSharpen ? 0 : 1);
-    dev->drawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, int(sizeof(TexVertex)));
-    fx->endPass();
-    fx->end();
-    dev->setTexture(0, nullptr);
-    m_pReadBackTexture.reset();
+    }
+    m_nReadBackWidth = m_sharpen.Width();
+    m_nReadBackHeight = m_sharpen.Height();
+    m_sharpen.Draw(SharedDevice(), MainEffect(), !m->m_bSharpen);
 }
 
 void MPRSliceView::DrawLineProfileLine()

@@ -9,6 +9,7 @@
 
 #include "Views/MPR/MprSliceCamera.h"
 #include "Views/MeasureEngine.h"
+#include "Views/SharpenFilter.h"
 #include "Views/WorkspaceTools.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
@@ -187,9 +188,8 @@ private:
 
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;
-    gfx::Surface* m_pReadBackSurface = nullptr;
     std::unique_ptr<gfx::LineDrawer> m_pLine;
-    std::unique_ptr<gfx::Texture2D> m_pReadBackTexture;
+    SharpenFilter m_sharpen;
 
     // Tool state until the panel hands the view its work space's (MPRWidget::SetManager).
     WorkspaceTools m_ownTools{false};
