@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -100,6 +101,27 @@ QString ReportExport::CleanExportName(const QString& typed)
     return out.trimmed();
 }
 
+void ReportExport::RenderPage(QWidget* page, QPainter* painter)
+{
+    // A widget rendered straight onto a printer arrives as one picture; a
+    // recording replays its texts as text.
+    QPicture recording;
+    {
+        QPainter recorder(&recording);
+        page->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    painter->setRenderHint(QPainter::HighQualityAntialiasing);
+    painter->setWindow(0, 0, page->width(), page->height());
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    // Playing a recording scales it by the device's resolution over the
+    // recording's; the window above already maps the page onto the device.
+    painter->save();
+    painter->scale(qreal(recording.logicalDpiX()) / painter->device()->logicalDpiX(),
+                   qreal(recording.logicalDpiY()) / painter->device()->logicalDpiY());
+    painter->drawPicture(0, 0, recording);
+    painter->restore();
+}
+
 bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
 {
     // Written beside the target first, so a failed export leaves an old file.
@@ -116,10 +138,7 @@ bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
             QFile::remove(part);
             return false;
         }
-        painter.setRenderHint(QPainter::HighQualityAntialiasing);
-        painter.setWindow(0, 0, 695, 942);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        page->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        RenderPage(page, &painter);
         if (!painter.end()) {
             *reason = tr("The PDF file could not be completed.");
             QFile::remove(part);

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QWidget;
 class ReportWidget;
@@ -19,6 +20,8 @@ public:
 
     // The typed name without the characters a file name cannot carry.
     static QString CleanExportName(const QString& typed);
+    // Draws a page widget scaled onto the painter's whole window.
+    static void RenderPage(QWidget* page, QPainter* painter);
     // Renders a page widget into an A4 PDF; false with a reason.
     static bool WritePdf(QWidget* page, const QString& path, QString* reason);
     // Saves the grab of a page widget as JPEG; false with a reason.

@@ -4,6 +4,7 @@
 #include "Report/CaptureList.h"
 #include "Report/ImageImport/Layout1SelectDialog.h"
 #include "Report/ImageView.h"
+#include "Report/ReportExport.h"
 #include "Report/ReportSaveDlg.h"
 #include "Report/ReportToolManager.h"
 #include "Report/annotation/Arrow.h"
@@ -343,7 +344,7 @@ void ReportWidget::BuildFolderModels()
         QItemSelectionModel* selection;
         QString sheet;
     } trees[2] = {{m_pCaptureTree, m_pCaptureFolderModel, m_pCaptureSelection,
-                   QStringLiteral("background-color: rgb(129, 145, 161, 255);")},
+                   QStringLiteral("background-color: rgba(129, 145, 161, 255);")},
                   {m_pReportTree, m_pReportFolderModel, m_pReportSelection,
                    QStringLiteral("background-color: rgb(129, 145, 161);")}};
     for (const Tree& t : trees) {
@@ -771,10 +772,7 @@ void ReportWidget::Print()
                              tr("The printer %1 cannot start printing.").arg(printer.printerName()), MessageStyle());
         return;
     }
-    painter.setRenderHint(QPainter::HighQualityAntialiasing);
-    painter.setWindow(0, 0, 695, 942);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    m_pPage->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    ReportExport::RenderPage(m_pPage, &painter);
     if (!painter.end())
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Print"),
                              tr("The page could not be sent to the printer %1.").arg(printer.printerName()),

@@ -96,7 +96,9 @@ public:
     static QImage ScaleThumbnail(const QImage& image, const QSize& size);
     int ThumbnailGeneration() const { return m_nThumbGeneration.load(); }
     void FillThumbnails(bool captureTree);
+    // Stops the running thumbnail task and waits for it.
     void WaitForThumbnails();
+    QFuture<void> ThumbnailTask() const { return m_futureThumbs; }
 
     int m_nLayout = 0;
     DrawScene* m_pScene = nullptr;
