@@ -162,11 +162,16 @@ void ImageView::dropEvent(QDropEvent* event)
 {
     if (!FromCaptureList(event))
         return;
-    m_strDragPath = event->mimeData()->text();
-    m_pPage->View()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    ShowPath(m_strDragPath);
     // The list offers copy only.
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    PlaceDroppedImage(event->mimeData()->text());
+}
+
+void ImageView::PlaceDroppedImage(const QString& path)
+{
+    m_strDragPath = path;
+    m_pPage->View()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    ShowPath(m_strDragPath);
     m_pPage->AddDroppedImage(m_nSlot);
 }

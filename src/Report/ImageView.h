@@ -22,6 +22,8 @@ public:
     void ClearImage();
     bool HasImage() const;
     void ConfirmDeleteImage();
+    // What a drop from the capture list does with the dragged path.
+    void PlaceDroppedImage(const QString& path);
 
     QString m_strDragPath;
 

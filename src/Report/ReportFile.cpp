@@ -8,11 +8,6 @@ namespace ReportFile {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("ReportFile", text);
-}
-
 QString Flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
@@ -24,7 +19,7 @@ bool ReadNumber(const QXmlStreamAttributes& a, const char* name, double* out, QS
     bool ok = false;
     const double v = text.toDouble(&ok);
     if (!ok) {
-        *reason = Tr("The attribute \"%1\" is not a number.").arg(QLatin1String(name));
+        *reason = QCoreApplication::translate("ReportFile", "The attribute \"%1\" is not a number.").arg(QLatin1String(name));
         return false;
     }
     *out = v;
@@ -43,7 +38,7 @@ bool ReadColor(const QXmlStreamAttributes& a, const char* name, QColor* out, QSt
 {
     const QColor c(a.value(QLatin1String(name)).toString());
     if (!c.isValid()) {
-        *reason = Tr("The attribute \"%1\" is not a colour.").arg(QLatin1String(name));
+        *reason = QCoreApplication::translate("ReportFile", "The attribute \"%1\" is not a colour.").arg(QLatin1String(name));
         return false;
     }
     *out = c;
@@ -147,7 +142,7 @@ bool Read(const QByteArray& bytes, ReportRecord* out, QString* reason)
         if (!rootSeen) {
             rootSeen = true;
             if (name != QLatin1String("SceneData")) {
-                *reason = Tr("The file is not a report page.");
+                *reason = QCoreApplication::translate("ReportFile", "The file is not a report page.");
                 return false;
             }
             continue;
@@ -205,18 +200,18 @@ bool Read(const QByteArray& bytes, ReportRecord* out, QString* reason)
     }
     if (x.hasError()) {
         *reason = x.error() == QXmlStreamReader::PrematureEndOfDocumentError
-            ? Tr("The file ends before the report does.")
-            : Tr("The file is damaged (line %1: %2).").arg(x.lineNumber()).arg(x.errorString());
+            ? QCoreApplication::translate("ReportFile", "The file ends before the report does.")
+            : QCoreApplication::translate("ReportFile", "The file is damaged (line %1: %2).").arg(x.lineNumber()).arg(x.errorString());
         return false;
     }
     if (!rootSeen) {
-        *reason = Tr("The file is empty.");
+        *reason = QCoreApplication::translate("ReportFile", "The file is empty.");
         return false;
     }
     bool ok = false;
     const int layout = layoutText.trimmed().toInt(&ok);
     if (!ok || layout < 1 || layout > 7) {
-        *reason = Tr("The file names no page layout from 1 to 7.");
+        *reason = QCoreApplication::translate("ReportFile", "The file names no page layout from 1 to 7.");
         return false;
     }
     r.layout = layout - 1;

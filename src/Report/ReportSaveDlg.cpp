@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -156,7 +157,7 @@ ReportDelete::ReportDelete(ReportWidget* page, QWidget* parent)
         "QWidget { background-color: rgb(185, 195, 205); color: rgb(60, 76, 94); font: 75 9pt \"Verdana\"; }"
         "QGroupBox { border: 1px solid rgb(157, 171, 184); border-radius: 5px; }"));
     const QString buttonSheet = QStringLiteral(
-        "QPushButton { border:0; min-width:75px; max-width:75px; min-height:24px; max-height:24px; "
+        "QPushButton { border:0; min-width:75px; max-width:75px; min-height:24px; max-height:24px; color: white; "
         "background-image: url(:/solvaneViewer/Resources/Common/Btn75x24.png); }"
         "QPushButton:hover { background-image: url(:/solvaneViewer/Resources/Common/Btn75x24_Over.png); }"
         "QPushButton:pressed { background-image: url(:/solvaneViewer/Resources/Common/Btn75x24_Pressed.png); }"
@@ -175,10 +176,10 @@ ReportDelete::ReportDelete(ReportWidget* page, QWidget* parent)
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(tr("Please choose what you want"), holder);
-    label->setStyleSheet(QStringLiteral("font: 75 11pt \"Verdana\";"));
+    label->setStyleSheet(QStringLiteral("font: bold 11pt \"Verdana\";"));
     label->setMinimumHeight(20);
     label->setMaximumHeight(25);
-    auto* box = new QFrame(holder);
+    auto* box = new QGroupBox(holder);
     box->setObjectName(QStringLiteral("m_groupGeneralSetting_2"));
     auto* column = new QVBoxLayout(box);
     column->setSpacing(20);

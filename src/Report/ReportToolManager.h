@@ -27,6 +27,7 @@ public:
     QPushButton* ArrowButton() const { return Button_Arrow; }
     QPushButton* TextButton() const { return Button_Text; }
     QPushButton* LayoutButton(int n) const { return m_pLayoutButtons[n - 1]; }
+    QPushButton* LayoutGroupButton() const { return Button_Layout; }
     QLabel* FontSample() const { return label_TextState; }
     QLabel* ColorSample() const { return label_ColorState; }
     ReportExport* ExportDialog() const { return m_pReportExport; }

@@ -396,6 +396,14 @@ void ReportWidget::RefreshPatientInfo()
     m_pExamDateEdit->setText(m_strExamDate);
     m_pKvpEdit->setText(m_strKvp);
     m_pMaEdit->setText(m_strMa);
+    ShowFieldStarts();
+}
+
+void ReportWidget::ShowFieldStarts()
+{
+    // A text wider than its field shows its beginning, not its end.
+    for (QLineEdit* e : {m_pNameEdit, m_pSexEdit, m_pIDEdit, m_pAgeEdit, m_pExamDateEdit, m_pKvpEdit, m_pMaEdit})
+        e->setCursorPosition(0);
 }
 
 void ReportWidget::OnChangedComment()
@@ -899,6 +907,7 @@ void ReportWidget::ApplyRecord(const ReportRecord& record)
     m_pExamDateEdit->setText(h.date);
     m_pKvpEdit->setText(h.kvp);
     m_pMaEdit->setText(h.mA);
+    ShowFieldStarts();
     m_pCommentEdit->setPlainText(h.comment);
     for (int i = 0; i < 4; ++i) {
         m_pImageView[i]->ClearImage();

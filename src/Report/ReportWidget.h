@@ -165,6 +165,7 @@ private:
     void SetThumb(bool capture, int generation, int index, const QImage& img);
     void RunThumbTask(const QFileInfoList& files, QSize size, int generation, bool capture);
     QString ReportFolder() const;
+    void ShowFieldStarts();
 
     CaptureList* m_pThumbnailList = nullptr;
     QVBoxLayout* m_pMainLayout = nullptr;

@@ -157,6 +157,7 @@ void DrawScene::DeleteSelectedItems()
     const QList<QGraphicsItem*> sel = selectedItems();
     if (sel.isEmpty())
         return;
+    m_pressPositions.clear();
     for (QGraphicsItem* item : sel) {
         if (auto* a = dynamic_cast<Arrow*>(item)) {
             const int id = a->RecordId();
@@ -182,6 +183,7 @@ void DrawScene::ClearItems()
             delete m_pRubberLine;
         m_pRubberLine = nullptr;
     }
+    m_pressPositions.clear();
     const bool wasDrawing = m_bDrawing;
     m_bDrawing = false;
     m_pNewArrow = nullptr;
@@ -304,6 +306,23 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         EndTextTool();
     }
     QGraphicsScene::mousePressEvent(event);
+    m_pressPositions.clear();
+    const QList<QGraphicsItem*> sel = selectedItems();
+    for (QGraphicsItem* item : sel)
+        m_pressPositions.append({item, item->pos()});
+}
+
+void DrawScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    const QList<QGraphicsItem*> sel = selectedItems();
+    for (const auto& pressed : m_pressPositions) {
+        if (sel.contains(pressed.first) && pressed.first->pos() != pressed.second) {
+            emit contentChanged();
+            break;
+        }
+    }
+    m_pressPositions.clear();
 }
 
 void DrawScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)

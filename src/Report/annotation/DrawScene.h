@@ -95,6 +95,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     int LayoutIndex() const;
@@ -104,6 +105,8 @@ private:
 
     ReportWidget* m_pPage = nullptr;
     int m_nNextRecordId = 1;
+    // Where the selected items stood at the last press, to notice a move.
+    QVector<QPair<QGraphicsItem*, QPointF>> m_pressPositions;
 };
 
 // The transparent view of the annotation layer over the image slots; it takes
