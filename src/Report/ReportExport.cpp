@@ -213,6 +213,8 @@ bool ReportExport::ExportJpg()
 
 void ReportExport::OnBnclickedOK()
 {
+    if (!m_pPage)
+        return;
     const QString style = m_pPage->MessageStyle();
     const QString name = CleanExportName(line_filename->text());
     if (name.isEmpty()) {

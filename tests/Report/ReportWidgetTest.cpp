@@ -593,4 +593,21 @@ TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
     const QString info = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(info.contains(QRegExp(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QLatin1String("(A4)"))) << info.toStdString();
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        return;
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                       pdf, base.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QImage shown(base.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 210.0 / 297.0, 0.01);
+    // The header (frames and clinic name) is drawn in its top fifth, the
+    // empty image frame's middle stays white.
+    int dark = 0;
+    for (int y = 0; y < shown.height() / 5; ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200);
+    EXPECT_GT(qGray(shown.pixel(shown.width() / 4, shown.height() / 2)), 200);
 }
