@@ -10,12 +10,14 @@
 #include "Report/annotation/DrawScene.h"
 #include "Report/annotation/TextItem.h"
 #include "fixtures/TempBase.h"
+#include "solvaneApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileSystemModel>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
@@ -610,4 +612,31 @@ TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
             dark += qGray(shown.pixel(x, y)) < 128;
     EXPECT_GT(dark, 200);
     EXPECT_GT(qGray(shown.pixel(shown.width() / 4, shown.height() / 2)), 200);
+}
+
+TEST(ReportFilePage, PatientTextsAndTypedNamesStayInsideReportData)
+{
+    TempBase base;
+    Answers answers;
+    solvaneApp app;
+    SetApp(&app);
+    app.m_studyInfo.patientId = QStringLiteral("../../outside");
+    app.m_studyInfo.patientName = QStringLiteral("Doe/Jane:*?");
+    {
+        ReportWidget page;
+        EXPECT_TRUE(page.SaveReportNamed(QStringLiteral("../../../escaped")));
+    }
+    SetApp(nullptr);
+    const QString root = base.path() + "/Report-Data";
+    int inside = 0;
+    QDirIterator it(base.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!QFileInfo(f).fileName().contains(QLatin1String("escaped")))
+            continue;
+        EXPECT_TRUE(f.startsWith(root + "/")) << f.toStdString();
+        inside += f.startsWith(root + "/");
+        EXPECT_EQ(QDir(root).relativeFilePath(f).count(QLatin1Char('/')), 2) << f.toStdString();
+    }
+    EXPECT_EQ(inside, 2);
 }
