@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin
   fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
-  openssl libgdcm3.0 python3
+  openssl libgdcm3.0 python3 poppler-utils
 )
 
 missing=()

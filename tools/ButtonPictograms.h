@@ -282,6 +282,17 @@ inline const QHash<QString, Painter>& All()
         t["Capture Group"] = camera;
         t["CaptureGroup"] = camera;
 
+        // Report page layouts: a page split into image slots.
+        const Painter layouts = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawRect(QRectF(4.5, 3, 15, 18));
+            p.drawLine(QPointF(12, 3), QPointF(12, 21));
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(12, 12), QPointF(19.5, 12));
+        };
+        t["LayoutGroup"] = layouts;
+        t["Layout3ABtn"] = layouts;
+
         // ---- annotation tools ----
         t["Arrow"] = [](QPainter& p, const Ink& ink) {
             Stroke(p, ink, ink.line);

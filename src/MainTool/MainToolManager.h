@@ -68,6 +68,7 @@ public:
     // The capture overlay and capture-file service every view's capture uses.
     CaptureUtility* GetCaptureUtility() const { return m_pCaptureUtility.get(); }
     CaptureListWidget* GetCaptureList() const;
+    ReportToolManager* GetReportToolManager() const { return m_pReportToolManager; }
 
     void ToggleToolButtonsEnabled();
     void NotifySculptureChanged() {}

@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class ReportWidget;
 
-// The report work space; its page editor comes with the report work.
+// The report work space: a container that holds the one report page editor.
 class ReportManager : public QWidget
 {
     Q_OBJECT
@@ -16,4 +17,6 @@ public:
 
 private:
     ReportWidget* m_pReportWidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    QWidget* ReportWidgetContainer = nullptr;
 };

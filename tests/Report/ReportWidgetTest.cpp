@@ -1,0 +1,642 @@
+#include <gtest/gtest.h>
+
+#include "AppMessages.h"
+#include "Report/ImageImport/Layout1SelectDialog.h"
+#include "Report/ImageView.h"
+#include "Report/ReportExport.h"
+#include "Report/ReportToolManager.h"
+#include "Report/ReportWidget.h"
+#include "Report/annotation/Arrow.h"
+#include "Report/annotation/DrawScene.h"
+#include "Report/annotation/TextItem.h"
+#include "fixtures/TempBase.h"
+#include "solvaneApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QTreeView>
+
+using solvane::test::TempBase;
+
+namespace {
+
+// Answers every message box and counts them.
+struct Answers
+{
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QStringList titles;
+    Answers()
+    {
+        solvane::SetMessageHandler([this](solvane::MessageKind, const QString& title, const QString&) {
+            titles << title;
+            return answer;
+        });
+    }
+    ~Answers() { solvane::SetMessageHandler({}); }
+};
+
+QString WritePicture(const QString& path, int w, int h, QColor c)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    EXPECT_TRUE(img.save(path));
+    return path;
+}
+
+TextItem* AddText(ReportWidget& page, const QString& text, QPointF at, QColor color = Qt::blue)
+{
+    auto* t = new TextItem(nullptr);
+    t->setPlainText(text);
+    QFont f(QStringLiteral("DejaVu Sans"), 14);
+    f.setItalic(true);
+    t->setFont(f);
+    t->setDefaultTextColor(color);
+    t->setZValue(1000);
+    page.m_pScene->addItem(t);
+    t->setPos(at);
+    return t;
+}
+
+void AddArrow(ReportWidget& page, QPointF tail, QPointF head, QColor color)
+{
+    DrawScene* s = page.m_pScene;
+    s->m_annotationColor = color;
+    const int id = s->AddArrowRecord(tail, head, page.m_nLayout, color);
+    s->m_dStartX = tail.x();
+    s->m_dStartY = tail.y();
+    s->m_dEndX = head.x();
+    s->m_dEndY = head.y();
+    s->CreateArrow()->SetRecordId(id);
+}
+
+int CountOf(ReportWidget& page, int type)
+{
+    int n = 0;
+    for (QGraphicsItem* i : page.m_pScene->items())
+        n += i->type() == type;
+    return n;
+}
+
+void Press(DrawScene* scene, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QGraphicsSceneMouseEvent e(QEvent::GraphicsSceneMousePress);
+    e.setScenePos(at);
+    e.setButton(button);
+    e.setButtons(button);
+    QApplication::sendEvent(scene, &e);
+}
+
+} // namespace
+
+TEST(ReportArrow, GeometryOfAHorizontalArrow)
+{
+    Arrow a(100, 100, 200, 100);
+    a.setPen(QPen(QBrush(Qt::green), 3.0));
+    a.UpdateSelectionPolygon();
+    EXPECT_EQ(a.pos(), QPointF(100, 100));
+    EXPECT_EQ(a.line(), QLineF(0, 0, 100, 0));
+    EXPECT_EQ(a.LineStartInScene(), QPointF(100, 100));
+    EXPECT_EQ(a.LineEndInScene(), QPointF(200, 100));
+    // The head: two 5-unit barbs 32 degrees either side.
+    const QPainterPath path = a.ArrowPath();
+    bool upper = false, lower = false;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPointF p = path.elementAt(i);
+        upper |= std::abs(p.x() - 4.24) < 0.01 && std::abs(p.y() + 2.65) < 0.01;
+        lower |= std::abs(p.x() - 4.24) < 0.01 && std::abs(p.y() - 2.65) < 0.01;
+    }
+    EXPECT_TRUE(upper);
+    EXPECT_TRUE(lower);
+    const QPolygonF band = a.SelectionPolygon();
+    EXPECT_EQ(band, QPolygonF({{0, 20}, {0, -20}, {100, -20}, {100, 20}}));
+    EXPECT_EQ(a.boundingRect(), QRectF(0, -20, 100, 40));
+    // A press 15 beside the middle selects, 25 does not.
+    EXPECT_TRUE(a.shape().contains(QPointF(50, 15)));
+    EXPECT_FALSE(a.shape().contains(QPointF(50, 25)));
+}
+
+TEST(ReportDrawView, RightClicksReachTheSlotUnderThePointer)
+{
+    const struct { int layout; QPoint p; int slot; } cases[] = {
+        {0, {900, 900}, 1},  {1, {100, 100}, 1}, {1, {400, 100}, 2}, {1, {336, 100}, 0}, {1, {100, 552}, 0},
+        {2, {400, 100}, 2},  {2, {400, 300}, 3}, {2, {400, 275}, 0}, {3, {100, 300}, 2}, {3, {400, 300}, 3},
+        {4, {336, 300}, 3},  {4, {100, 100}, 1}, {4, {400, 100}, 2}, {5, {336, 100}, 1}, {5, {672, 100}, 0},
+        {5, {400, 400}, 3},  {6, {100, 100}, 1}, {6, {400, 100}, 2}, {6, {100, 400}, 3}, {6, {400, 400}, 4},
+        {6, {336, 400}, 0},  {7, {100, 100}, 0}, {-1, {100, 100}, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawView::SlotForContextPoint(c.layout, c.p), c.slot)
+            << "layout " << c.layout << " at " << c.p.x() << "," << c.p.y();
+}
+
+TEST(ReportImport, TakenNamesGetANumber)
+{
+    TempBase base;
+    const QString folder = base.filePath(QStringLiteral("import"));
+    QDir().mkpath(folder);
+    EXPECT_EQ(LayoutSelectDialog::UniqueTarget(folder, QStringLiteral("name.png")), folder + "/name.png");
+    WritePicture(folder + "/name.png", 2, 2, Qt::red);
+    EXPECT_EQ(LayoutSelectDialog::UniqueTarget(folder, QStringLiteral("name.png")), folder + "/name_1.png");
+    WritePicture(folder + "/name_1.png", 2, 2, Qt::red);
+    EXPECT_EQ(LayoutSelectDialog::UniqueTarget(folder, QStringLiteral("name.png")), folder + "/name_2.png");
+    EXPECT_EQ(LayoutSelectDialog::UniqueTarget(folder, QStringLiteral("a.b.jpg")), folder + "/a.b.jpg");
+
+    // Two files of one name: both copies kept, each under its own name.
+    const QString a = WritePicture(base.filePath("a/scan.png"), 4, 4, Qt::red);
+    const QString b = WritePicture(base.filePath("b/scan.png"), 6, 6, Qt::blue);
+    QString reason;
+    const QString first = LayoutSelectDialog::CopyToImportFolder(a, &reason);
+    const QString second = LayoutSelectDialog::CopyToImportFolder(b, &reason);
+    const QString day = base.path() + "/Capture-Data/" + QDate::currentDate().toString("yyyyMMdd") + "/import/";
+    EXPECT_EQ(first, day + "scan.png");
+    EXPECT_EQ(second, day + "scan_1.png");
+    EXPECT_EQ(QImage(second).width(), 6);
+    EXPECT_TRUE(LayoutSelectDialog::CopyToImportFolder(base.filePath("missing.png"), &reason).isEmpty());
+    EXPECT_FALSE(reason.isEmpty());
+}
+
+TEST(ReportImport, OnlyTheCheckedSlotReceivesTheCopy)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.Layout7();
+    page.m_strImportFilePath = WritePicture(base.filePath("stick/pano.png"), 40, 20, Qt::darkGreen);
+    Layout7SelectDialog dialog(&page, &page);
+    dialog.m_slotButtons[0]->click();
+    dialog.m_slotButtons[2]->click();
+    dialog.SlotOk();
+    EXPECT_TRUE(page.SlotPaths(1).isEmpty());
+    ASSERT_EQ(page.SlotPaths(3).size(), 1);
+    EXPECT_TRUE(page.SlotPaths(3).first().contains(QLatin1String("/import/pano.png")));
+    EXPECT_NE(page.SlotPaths(3).first(), page.m_strImportFilePath);
+    EXPECT_TRUE(answers.titles.isEmpty());
+
+    // A file that cannot be copied places nothing and says so.
+    page.m_strImportFilePath = base.filePath("stick/gone.png");
+    Layout7SelectDialog again(&page, &page);
+    again.m_slotButtons[1]->click();
+    again.SlotOk();
+    EXPECT_TRUE(page.SlotPaths(2).isEmpty());
+    EXPECT_EQ(answers.titles.size(), 1);
+}
+
+TEST(ReportLayouts, ImagesStayTextsAndArrowsBelongToTheirLayout)
+{
+    TempBase base;
+    ReportWidget page;
+    page.resize(1200, 1000);
+    page.show();
+    page.Layout7();
+    for (int s = 1; s <= 4; ++s)
+        page.AppendSlotPath(s, WritePicture(base.filePath(QString("c/%1.png").arg(s)), 80, 40, Qt::gray));
+    AddText(page, QStringLiteral("caries"), QPointF(12.7, 40.2));
+    AddArrow(page, QPointF(10, 10), QPointF(60, 60), Qt::red);
+    ASSERT_EQ(page.m_pScene->m_arrowInfos.size(), 1);
+
+    page.Layout1();
+    EXPECT_EQ(page.m_nLayout, 0);
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+    EXPECT_EQ(CountOf(page, QGraphicsLineItem::Type), 0);
+    EXPECT_TRUE(page.SlotView(1)->HasImage());
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(page.SlotPaths(s).size(), 1);
+
+    page.Layout7();
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_TRUE(page.SlotView(s)->HasImage()) << s;
+    ASSERT_EQ(CountOf(page, QGraphicsTextItem::Type), 1);
+    QGraphicsTextItem* text = nullptr;
+    Arrow* arrow = nullptr;
+    for (QGraphicsItem* i : page.m_pScene->items()) {
+        if (i->type() == QGraphicsTextItem::Type)
+            text = static_cast<QGraphicsTextItem*>(i);
+        if (auto* a = dynamic_cast<Arrow*>(i))
+            arrow = a;
+    }
+    EXPECT_EQ(text->pos(), QPointF(12, 40)); // whole units
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("caries"));
+    EXPECT_TRUE(text->font().italic());
+    EXPECT_EQ(text->defaultTextColor(), QColor(Qt::blue));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->Color(), QColor(Qt::red)); // a red arrow stays red
+
+    // A deleted arrow stays deleted across layouts.
+    arrow->setSelected(true);
+    page.DeleteSelectedAnnotations();
+    EXPECT_TRUE(page.m_pScene->m_arrowInfos.isEmpty());
+    page.Layout2();
+    page.Layout7();
+    EXPECT_EQ(CountOf(page, QGraphicsLineItem::Type), 0);
+
+    // Delete All Annotation empties the texts of every layout too.
+    page.Layout3();
+    page.m_pScene->DeleteAllAnnotations();
+    page.Layout7();
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+}
+
+TEST(ReportLayouts, ClearingTheSceneEndsAnArrowBeingDrawn)
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools(nullptr, &page);
+    tools.ArrowButton()->click();
+    EXPECT_TRUE(page.m_pScene->m_bArrowMode);
+    Press(page.m_pScene, QPointF(5, 5));
+    EXPECT_TRUE(page.m_pScene->m_bDrawing);
+    page.Layout2();
+    EXPECT_FALSE(page.m_pScene->m_bDrawing);
+    EXPECT_EQ(page.m_pScene->m_pRubberLine, nullptr);
+    EXPECT_FALSE(tools.ArrowButton()->isChecked());
+    Press(page.m_pScene, QPointF(50, 50));
+    EXPECT_EQ(CountOf(page, QGraphicsLineItem::Type), 0);
+}
+
+TEST(ReportToolPanel, ModesFollowTheButtonsAndEndAfterOnePlacement)
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools(nullptr, &page);
+    DrawScene* s = page.m_pScene;
+    tools.ArrowButton()->click();
+    EXPECT_TRUE(s->m_bArrowMode);
+    tools.TextButton()->click();
+    EXPECT_TRUE(s->m_bTextMode);
+    EXPECT_FALSE(s->m_bArrowMode);
+    EXPECT_FALSE(tools.ArrowButton()->isChecked());
+    tools.TextButton()->click(); // off again
+    EXPECT_FALSE(s->m_bTextMode);
+    EXPECT_FALSE(s->m_bArrowMode);
+
+    tools.ArrowButton()->click();
+    Press(s, QPointF(10, 10), Qt::RightButton); // no point from a right press
+    EXPECT_FALSE(s->m_bDrawing);
+    Press(s, QPointF(10, 10));
+    Press(s, QPointF(80, 40));
+    EXPECT_EQ(CountOf(page, QGraphicsLineItem::Type), 1);
+    EXPECT_FALSE(s->m_bArrowMode);
+    EXPECT_FALSE(tools.ArrowButton()->isChecked());
+    ASSERT_EQ(s->m_arrowInfos.size(), 1);
+    EXPECT_EQ(s->m_arrowInfos[0].startPoint, QPointF(10, 10));
+    EXPECT_EQ(s->m_arrowInfos[0].endPoint, QPointF(80, 40));
+
+    tools.TextButton()->click();
+    Press(s, QPointF(30, 30), Qt::RightButton); // counts, places nothing, ends the mode
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+    EXPECT_EQ(s->m_nTextCount, 1);
+    tools.TextButton()->click();
+    Press(s, QPointF(30, 30));
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 1);
+    EXPECT_FALSE(s->m_bTextMode);
+    EXPECT_FALSE(tools.TextButton()->isChecked());
+
+    // Layout group: seven buttons that switch the page.
+    tools.LayoutButton(5)->click();
+    EXPECT_EQ(page.m_nLayout, 4);
+}
+
+TEST(ReportFilePage, RoundTripThroughTheFile)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 1000);
+    page.show();
+    page.Layout3();
+    const QString one = WritePicture(base.filePath("c/one.png"), 60, 30, Qt::red);
+    const QString three = WritePicture(base.filePath("c/three.png"), 30, 60, Qt::blue);
+    page.AppendSlotPath(1, one);
+    page.AppendSlotPath(3, three);
+    page.SlotView(1)->RestoreImage();
+    page.SlotView(3)->RestoreImage();
+    TextItem* t = AddText(page, QStringLiteral("line one\nline two"), QPointF(-100.5, 33.25), QColor("#123456"));
+    QFont f(QStringLiteral("DejaVu Serif"), 17);
+    f.setBold(true);
+    f.setStrikeOut(true);
+    t->setFont(f);
+    AddArrow(page, QPointF(-50, -40), QPointF(70, 20), QColor(255, 0, 0));
+    page.NameEdit()->setText(QStringLiteral("Doe^Jane"));
+    page.CommentEdit()->setPlainText(QStringLiteral("36 <p> 37 & <b>"));
+
+    ASSERT_TRUE(page.SaveReportNamed(QStringLiteral("visit/../1")));
+    EXPECT_EQ(answers.titles.last(), QStringLiteral("Success"));
+    EXPECT_FALSE(page.IsPageChanged());
+    // The typed name stays inside the patient folder.
+    const QString folder = base.path() + "/Report-Data/" + QDate::currentDate().toString("yyyyMMdd");
+    QStringList found;
+    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& f : QDir(folder + "/" + sub).entryList(QDir::Files))
+            found << sub + "/" + f;
+    ASSERT_EQ(found.size(), 2) << found.join(",").toStdString();
+    const QString xml = folder + "/" + found.filter(".xml").first();
+    EXPECT_TRUE(QImage(folder + "/" + found.filter(".jpg").first()).size() == QSize(695, 942));
+
+    ReportWidget other;
+    other.resize(1200, 1000);
+    other.show();
+    ASSERT_TRUE(other.loadFile(xml));
+    EXPECT_EQ(other.m_nLayout, 2);
+    EXPECT_EQ(other.SlotPaths(1), QStringList{one});
+    EXPECT_TRUE(other.SlotPaths(2).isEmpty());
+    EXPECT_EQ(other.SlotPaths(3), QStringList{three});
+    EXPECT_TRUE(other.SlotView(3)->HasImage());
+    EXPECT_EQ(other.NameEdit()->text(), QStringLiteral("Doe^Jane"));
+    EXPECT_EQ(other.CommentEdit()->toPlainText(), QStringLiteral("36 <p> 37 & <b>"));
+    const ReportRecord back = other.PageRecord();
+    ASSERT_EQ(back.texts.size(), 1);
+    EXPECT_EQ(back.texts[0].text, QStringLiteral("line one\nline two"));
+    EXPECT_EQ(QPointF(back.texts[0].x, back.texts[0].y), QPointF(-100.5, 33.25));
+    EXPECT_EQ(back.texts[0].fontFamily, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(back.texts[0].pointSize, 17);
+    EXPECT_TRUE(back.texts[0].bold);
+    EXPECT_TRUE(back.texts[0].strikeOut);
+    EXPECT_EQ(back.texts[0].color, QColor("#123456"));
+    ASSERT_EQ(back.arrows.size(), 1);
+    EXPECT_EQ(back.arrows[0].tail, QPointF(-50, -40));
+    EXPECT_EQ(back.arrows[0].head, QPointF(70, 20));
+    EXPECT_EQ(back.arrows[0].color, QColor(255, 0, 0));
+    EXPECT_FALSE(other.IsPageChanged());
+
+    // The arrow read belongs to the stored layout and keeps its colour.
+    other.Layout1();
+    other.Layout3();
+    ASSERT_EQ(other.PageRecord().arrows.size(), 1);
+    EXPECT_EQ(other.PageRecord().arrows[0].color, QColor(255, 0, 0));
+}
+
+TEST(ReportFilePage, DamagedFilesLeaveThePageAndForeignRecordsGo)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.Layout2();
+    AddText(page, QStringLiteral("keep"), QPointF(1, 2));
+    page.CommentEdit()->setPlainText(QStringLiteral("kept"));
+    ReportRecord good;
+    good.layout = 6;
+    const QByteArray bytes = ReportFile::Write(good);
+    const struct { const char* name; QByteArray content; } cases[] = {
+        {"truncated.xml", bytes.left(bytes.size() - 30)},
+        {"damaged.xml", QByteArray("<SceneData><Layout>2</Layout><textItem xCoord=\"1\"")},
+        {"garbage.xml", QByteArray("not a report")}};
+    for (const auto& c : cases) {
+        QFile f(base.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        answers.titles.clear();
+        EXPECT_FALSE(page.loadFile(f.fileName())) << c.name;
+        EXPECT_EQ(answers.titles.size(), 1) << c.name;
+        EXPECT_EQ(page.m_nLayout, 1) << c.name;
+        EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 1) << c.name;
+        EXPECT_EQ(page.CommentEdit()->toPlainText(), QStringLiteral("kept")) << c.name;
+    }
+    EXPECT_FALSE(page.loadFile(base.filePath("missing.xml")));
+
+    // A sound file replaces the page, and the texts kept for other layouts
+    // (another patient's) do not come back.
+    page.Layout5(); // "keep" now lies in layout 2's list
+    QFile f(base.filePath("good.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(page.loadFile(f.fileName()));
+    EXPECT_EQ(page.m_nLayout, 6);
+    page.Layout2();
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+}
+
+TEST(ReportFilePage, AFailedSaveIsReportedAndKeepsTheOldReport)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.CommentEdit()->setPlainText(QStringLiteral("first"));
+    ASSERT_TRUE(page.SaveReportNamed(QStringLiteral("r1")));
+    const QString folder = base.path() + "/Report-Data/" + QDate::currentDate().toString("yyyyMMdd");
+    const QString patient = folder + "/" + QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first();
+    QFile old(patient + "/r1.xml");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+
+    // A folder that refuses new files (not for root, who may write anyway),
+    // and a picture path taken by a folder: neither file is replaced.
+    const struct { const char* what; std::function<bool()> block; std::function<void()> unblock; } cases[] = {
+        {"read-only folder",
+         [&] { return QFile::setPermissions(patient, QFile::ReadOwner | QFile::ExeOwner)
+                   && !QFileInfo(patient + "/.").isWritable(); },
+         [&] { QFile::setPermissions(patient, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }},
+        {"picture path is a folder",
+         [&] { QFile::remove(patient + "/r1.jpg"); return QDir().mkdir(patient + "/r1.jpg"); },
+         [&] { QDir().rmdir(patient + "/r1.jpg"); }},
+    };
+    for (const auto& c : cases) {
+        const bool blocked = c.block();
+        if (!blocked) {
+            c.unblock();
+            continue; // root writes into a read-only folder
+        }
+        page.CommentEdit()->setPlainText(QStringLiteral("second"));
+        answers.titles.clear();
+        EXPECT_FALSE(page.SaveReportNamed(QStringLiteral("r1"))) << c.what;
+        c.unblock();
+        EXPECT_TRUE(answers.titles.contains(QStringLiteral("Report Save Failed"))) << c.what;
+        EXPECT_FALSE(answers.titles.contains(QStringLiteral("Success"))) << c.what;
+        EXPECT_TRUE(page.IsPageChanged()) << c.what;
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), before) << c.what;
+        old.close();
+    }
+}
+
+TEST(ReportFilePage, TheSaveQuestionComesOnlyForAChangedPage)
+{
+    TempBase base;
+    Answers answers;
+    answers.answer = QMessageBox::Cancel;
+    ReportWidget page;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool asks;
+    };
+    const Step steps[] = {
+        {"new page", [] {}, false},
+        {"header filled by the study", [&] { page.RefreshPatientInfo(); }, false},
+        {"a text placed", [&] { AddText(page, "t", {1, 1}); page.m_pScene->contentChanged(); }, true},
+        {"saved", [&] { page.SaveReportNamed("q"); }, false},
+        {"comment typed", [&] { page.CommentEdit()->setPlainText("c"); }, true},
+        {"saved again", [&] { answers.answer = QMessageBox::Yes; page.SaveReportNamed("q"); }, false},
+        {"layout changed", [&] { page.Layout4(); }, true},
+        {"image cleared", [&] { page.SaveReportNamed("q"); page.ClearSlotPaths(2); }, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        answers.titles.clear();
+        answers.answer = QMessageBox::Cancel;
+        const bool goOn = page.MaybeSaveReport();
+        answers.answer = QMessageBox::Yes;
+        EXPECT_EQ(!answers.titles.isEmpty(), s.asks) << s.what;
+        EXPECT_EQ(goOn, !s.asks) << s.what; // Cancel stops the open
+    }
+}
+
+TEST(ReportThumbnails, ScaledIntoTheIconSizeAndStaleOnesDropped)
+{
+    TempBase base;
+    QImage small(100, 50, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    EXPECT_EQ(ReportWidget::ScaleThumbnail(small, QSize(500, 500)).size(), QSize(500, 250));
+    QImage big(2000, 1000, QImage::Format_RGB32);
+    EXPECT_EQ(ReportWidget::ScaleThumbnail(big, QSize(500, 500)).size(), QSize(500, 250));
+
+    const QString folder = base.path() + "/Capture-Data/20240101/P_1";
+    WritePicture(folder + "/a.jpg", 100, 50, Qt::red);
+    WritePicture(folder + "/b.bmp", 50, 100, Qt::blue);
+    QFile broken(folder + "/c.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
+    ReportWidget page;
+    page.show();
+    QTreeView* tree = page.CaptureTree();
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    QModelIndex index = model->index(folder);
+    for (int i = 0; i < 200 && !index.isValid(); ++i) {
+        QApplication::processEvents();
+        index = model->index(folder);
+    }
+    ASSERT_TRUE(index.isValid());
+    tree->setCurrentIndex(index);
+    page.FillThumbnails(true);
+    const int generation = page.ThumbnailGeneration();
+    ASSERT_EQ(page.ThumbnailModel()->rowCount(), 3);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    QStandardItem* first = page.ThumbnailModel()->item(0);
+    EXPECT_EQ(first->text(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(first->icon().availableSizes().value(0), QSize(500, 250));
+    EXPECT_EQ(page.ThumbnailModel()->item(2)->text(), QStringLiteral("c.png"));
+
+    // An arrival of an older listing changes nothing.
+    QImage stale(10, 10, QImage::Format_RGB32);
+    page.CaptureSetThumbs(generation - 1, 0, stale);
+    EXPECT_EQ(page.ThumbnailModel()->item(0)->icon().availableSizes().value(0), QSize(500, 250));
+    page.CaptureSetThumbs(generation, 0, stale);
+    EXPECT_EQ(page.ThumbnailModel()->item(0)->icon().availableSizes().value(0), QSize(10, 10));
+    page.CaptureSetThumbs(generation, 7, stale); // beyond the listing
+}
+
+TEST(ReportExportDialog, NamesLoseForbiddenCharacters)
+{
+    const struct { const char* typed; const char* clean; } cases[] = {
+        {"a.b/c:d", "abcd"}, {"x\\y*z", "xyz"}, {"<>|,?\"", ""}, {"tab\there", "tabhere"}, {"..", ""},
+        {"Report 1", "Report 1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportExport::CleanExportName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.clean)) << c.typed;
+}
+
+TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 1000);
+    page.show();
+    page.NameEdit()->setText(QStringLiteral("Patientname"));
+    page.CommentEdit()->setPlainText(QStringLiteral("Distal caries on 36"));
+    AddText(page, QStringLiteral("Annotationtext"), QPointF(-50, 0));
+    ReportExport dialog(&page);
+    dialog.line_filename->setText(QStringLiteral("exp/ort"));
+    dialog.chkBox_JPG->setChecked(true);
+    dialog.OnBnclickedOK();
+    const QString pdf = base.path() + "/Report-Data/export.pdf";
+    const QString jpg = base.path() + "/Report-Data/export.jpg";
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QImage(jpg).size(), QSize(695, 942));
+    EXPECT_EQ(answers.titles, QStringList({"Export complete", "Export complete"}));
+
+    // Again: the overwrite question names both files; No writes nothing.
+    answers.titles.clear();
+    answers.answer = QMessageBox::No;
+    dialog.OnBnclickedOK();
+    EXPECT_EQ(answers.titles, QStringList({"Save File"}));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    QProcess p;
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* word : {"Patientname", "Your Clinic Name", "Comment", "Distal caries on 36", "Annotationtext"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty())
+        return;
+    p.start(pdfinfo, {pdf});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QRegExp(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("(A4)"))) << info.toStdString();
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        return;
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                       pdf, base.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QImage shown(base.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 210.0 / 297.0, 0.01);
+    // The header (frames and clinic name) is drawn in its top fifth, the
+    // empty image frame's middle stays white.
+    int dark = 0;
+    for (int y = 0; y < shown.height() / 5; ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200);
+    EXPECT_GT(qGray(shown.pixel(shown.width() / 4, shown.height() / 2)), 200);
+}
+
+TEST(ReportFilePage, PatientTextsAndTypedNamesStayInsideReportData)
+{
+    TempBase base;
+    Answers answers;
+    solvaneApp app;
+    SetApp(&app);
+    app.m_studyInfo.patientId = QStringLiteral("../../outside");
+    app.m_studyInfo.patientName = QStringLiteral("Doe/Jane:*?");
+    {
+        ReportWidget page;
+        EXPECT_TRUE(page.SaveReportNamed(QStringLiteral("../../../escaped")));
+    }
+    SetApp(nullptr);
+    const QString root = base.path() + "/Report-Data";
+    int inside = 0;
+    QDirIterator it(base.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!QFileInfo(f).fileName().contains(QLatin1String("escaped")))
+            continue;
+        EXPECT_TRUE(f.startsWith(root + "/")) << f.toStdString();
+        inside += f.startsWith(root + "/");
+        EXPECT_EQ(QDir(root).relativeFilePath(f).count(QLatin1Char('/')), 2) << f.toStdString();
+    }
+    EXPECT_EQ(inside, 2);
+}
