@@ -81,7 +81,8 @@ QString KeyButtonSheet(const QString& family)
 {
     const QString folder = QStringLiteral(":/solvaneViewer/Resources/Setting/91x23button/");
     const QString size = QStringLiteral("border:0;min-width:91px;max-width:91px;min-height:23px;max-height:23px;");
-    return QStringLiteral("QPushButton{%1font:bold 9pt \"%3\";color:white;background-image:url(%2%4);}\n"
+    // 8 pt, not 9: "Ctrl+Shift+M" did not fit the 91-pixel face.
+    return QStringLiteral("QPushButton{%1font:bold 8pt \"%3\";color:white;background-image:url(%2%4);}\n"
                           "QPushButton:hover{%1background-image:url(%2%5);}\n"
                           "QPushButton:pressed{%1background-image:url(%2%6);}\n"
                           "QPushButton:checked{%1background-image:url(%2%6);}")
@@ -340,9 +341,10 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
         l->setFont(CaptionFont());
         return l;
     };
-    label_38 = layoutCaption("label_38", QRect(100, 160, 56, 12));
-    label_39 = layoutCaption("label_39", QRect(290, 160, 56, 12));
-    label_40 = layoutCaption("label_40", QRect(470, 160, 56, 12));
+    // 20 high, not 12: a 12-pixel line cut the captions (Hangul most of all).
+    label_38 = layoutCaption("label_38", QRect(100, 160, 56, 20));
+    label_39 = layoutCaption("label_39", QRect(290, 160, 56, 20));
+    label_40 = layoutCaption("label_40", QRect(470, 160, 56, 20));
     m_labelLayout = Make<QLabel>(LayoutFrame, "m_labelLayout");
     m_labelLayout->setGeometry(1, 1, 81, 31);
     m_labelLayout->setFont(TitleFont());
@@ -422,7 +424,8 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     ShortcutsPage = Make<QWidget>(nullptr, "ShortcutsPage");
     ShortcutsPage->setStyleSheet(Background(QStringLiteral("ShortcutsPage"), kPanel));
     layoutWidget11 = Make<QWidget>(ShortcutsPage, "layoutWidget11");
-    layoutWidget11->setGeometry(0, 20, 213, 413);
+    // At y 6, not 20: lower, the Flip row fell below the page's 421 pixels.
+    layoutWidget11->setGeometry(0, 6, 213, 413);
     gridLayout_6 = Grid(layoutWidget11, "gridLayout_6");
     layoutWidget2 = Make<QWidget>(ShortcutsPage, "layoutWidget2");
     layoutWidget2->setGeometry(200, 6, 227, 337);
