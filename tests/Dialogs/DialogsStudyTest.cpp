@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,6 +13,9 @@
 #include <QTimer>
 
 #include "App/StudyFixture.h"
+#include "Dialogs/SettingDialogEnv.h"
+#include "MainTool/ToolGroupButtons.h"
+#include "Settings/ShortCutSetMgr.h"
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/SettingDialog.h"
 #include "Dialogs/SpanSlider.h"
@@ -199,4 +204,46 @@ TEST(StlExportInViewer, WritesTheSurfaceWithTheBarAtTheEnd)
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(QFileInfo(path).size(), size);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(SettingDialogInViewer, ACapturedShortcutWorksAfterARestart)
+{
+    // The key is captured and saved to the file of one base folder ...
+    QByteArray saved;
+    {
+        dialogtest::SettingsEnv settings;
+        SettingDialog& d = settings.Open();
+        d.show();
+        d.ui.m_btnArrow->click();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&d, &press);
+        d.on_clicked_saved();
+        saved = settings.FileBytes();
+    }
+    const QString key = QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_R).toString(QKeySequence::PortableText);
+    ASSERT_TRUE(saved.contains(QStringLiteral("<ShortCut_Arrow>%1</ShortCut_Arrow>").arg(key).toUtf8()));
+
+    // ... and the next start reads that file before its window makes the shortcuts.
+    MainXMLConfigManager* config = MainXMLConfigManager::GetInstance();
+    QTemporaryDir restart;
+    const QString file = restart.filePath(QStringLiteral("Config.xml"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(saved) == saved.size());
+    }
+    ASSERT_TRUE(config->LoadSettingFile(file));
+    ShortCutSetMgr::GetInstance()->LoadXML();
+    {
+        StudyDialogs s;
+        QShortcut* arrow = s.env.viewer->GetShortcut(5);
+        EXPECT_EQ(arrow->key(), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_R));
+        ASSERT_NE(s.Tools()->m_pGroupButtons, nullptr);
+        QPushButton* button = s.Tools()->m_pGroupButtons->m_pBtnArrow;
+        ASSERT_NE(button, nullptr);
+        button->setChecked(false);
+        emit arrow->activated();
+        EXPECT_TRUE(button->isChecked());
+    }
+    config->LoadSettingFile(config->GetConfigPath());
+    ShortCutSetMgr::GetInstance()->LoadXML();
 }
