@@ -249,13 +249,49 @@ void DicomCropDialog::AttachMPRViews()
 
 void DicomCropDialog::LendMprViews()
 {
-    // Waits for the MPR slice views' crop mode (their crop lines and the
-    // layout that takes them back); until then they stay in their work space.
+    MPRManager* mpr = Mpr();
+    MPRWidget* panel = mpr ? mpr->GetMPRWidget() : nullptr;
+    if (!panel)
+        return;
+    MPRSliceView* views[] = {panel->GetAxialView(), panel->GetCoronalView(), panel->GetSagittalView()};
+    for (MPRSliceView* view : views) {
+        if (view)
+            view->m_bShowPlaneOverlay = false; // they draw their crop lines instead
+    }
+    panel->m_bCropMode = true;
+    const std::pair<QHBoxLayout**, QWidget*> frames[] = {
+        {&m_pAxialLayout, m_pAxialFrame}, {&m_pCoronalLayout, m_pCoronalFrame}, {&m_pSagittalLayout, m_pSagittalFrame}};
+    for (int i = 0; i < 3; ++i) {
+        QHBoxLayout*& layout = *frames[i].first;
+        if (!layout) {
+            layout = new QHBoxLayout(frames[i].second);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        // Taking the view into this layout takes it out of the work space's frame;
+        // its swap chain follows its native window at the next render.
+        if (views[i]) {
+            layout->addWidget(views[i]);
+            views[i]->show();
+        }
+    }
 }
 
 void DicomCropDialog::ReturnMprViews()
 {
-    // See LendMprViews: nothing was lent.
+    MPRManager* mpr = Mpr();
+    MPRWidget* panel = mpr ? mpr->GetMPRWidget() : nullptr;
+    if (!panel)
+        return;
+    panel->BuildViewLayout();
+    for (MPRSliceView* view : {static_cast<MPRSliceView*>(panel->GetAxialView()),
+                               static_cast<MPRSliceView*>(panel->GetCoronalView()),
+                               static_cast<MPRSliceView*>(panel->GetSagittalView())}) {
+        if (view)
+            view->m_bShowPlaneOverlay = true;
+    }
+    // However the dialog was opened, the MPR views pick the crosshair again.
+    panel->m_bCropMode = false;
 }
 
 QList<QWidget*> DicomCropDialog::BorrowedViews() const
@@ -391,6 +427,10 @@ void DicomCropDialog::closeEvent(QCloseEvent* event)
 void DicomCropDialog::paintEvent(QPaintEvent* /*event*/)
 {
     // The borrowed views render again, with their crop lines, whenever the dialog repaints.
-    for (QWidget* view : BorrowedViews())
-        view->update();
+    for (QWidget* view : BorrowedViews()) {
+        if (auto* slice = qobject_cast<MPRSliceView*>(view))
+            slice->RenderScene();
+        else
+            view->update();
+    }
 }

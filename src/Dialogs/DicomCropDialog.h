@@ -89,8 +89,7 @@ private:
     // Stores a span in crop values first and first + 1, widening it when too narrow.
     void StoreSpan(SpanSlider* slider, int first, int s, int s2);
     // The MPR work space lends its three slice views, which then draw their
-    // crop lines, and takes them back; both wait for the MPR slice views'
-    // crop mode and do nothing until then.
+    // crop lines and pick no crosshair, and takes them back.
     void LendMprViews();
     void ReturnMprViews();
     // The slice views that sit in the dialog's frames now.

@@ -1,12 +1,122 @@
 #include "Dialogs/ReleaseNote.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextStream>
+
+#include "Utils/BaseFolder.h"
+
 ReleaseNote::ReleaseNote(QWidget* parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("ReleaseNote"));
+    resize(590, 785);
+    setStyleSheet(QStringLiteral(
+        "*{background-color: rgb(30, 37, 45);font: 75 11pt \"helvetica\";color: rgb(255, 255, 255);}\n"
+        "QGroupBox{border: 1px solid rgb(157, 171, 184);border-radius: 5px;}"));
+    ReleaseDetail = new QTextBrowser(this);
+    ReleaseDetail->setObjectName(QStringLiteral("ReleaseDetail"));
+    ReleaseDetail->setGeometry(20, 35, 551, 701);
+    label = new QLabel(this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(10, 9, 221, 16);
+    Release_Close = new QPushButton(this);
+    Release_Close->setObjectName(QStringLiteral("Release_Close"));
+    Release_Close->setGeometry(488, 749, 91, 28);
+    setWindowTitle(tr("ReleaseNote"));
+    label->setText(tr("3D Viewer Update Note"));
+    Release_Close->setText(tr("Close"));
+
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ReleaseDetail->setText(ReadNote(NotePath()));
+    setModal(true);
+    connect(Release_Close, &QPushButton::clicked, this, &ReleaseNote::Close);
 }
 
-int ReleaseNote::exec()
+QString ReleaseNote::NotePath()
 {
-    // No note to show yet: an empty modal box would only be in the way.
-    return QDialog::Rejected;
+    return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/ReleaseNote.txt"));
+}
+
+QString ReleaseNote::ReadNote(const QString& path)
+{
+    QFile file(path);
+    // Binary: text mode would split the line ends of a UTF-16 file.
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QTextStream stream(&file);
+    stream.setAutoDetectUnicode(true);
+    return stream.readAll();
+}
+
+void ReleaseNote::Close()
+{
+    reject();
+}
+
+// ---------------------------------------------------------------- SoftwareTeamPic
+
+SoftwareTeamPic::SoftwareTeamPic(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SoftwareTeamPic"));
+    resize(400, 300);
+    setWindowTitle(tr("SoftwareTeamPic"));
+    setFixedSize(1280, 960);
+    m_nCurrentPicture = 0;
+    m_nPictureCount = 0;
+    ShowPicture();
+}
+
+QString SoftwareTeamPic::PictureFolder()
+{
+    return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/DB/Private/Engineer/Software"));
+}
+
+QStringList SoftwareTeamPic::ListPictures(const QString& folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")});
+    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    return dir.entryList(); // QDir matches the patterns without case
+}
+
+void SoftwareTeamPic::ShowPicture()
+{
+    const QString folder = PictureFolder();
+    const QStringList names = ListPictures(folder);
+    m_nPictureCount = names.size();
+    setFixedSize(width(), height());
+    // Pictures removed since the last click: start again at the first.
+    if (m_nCurrentPicture >= m_nPictureCount)
+        m_nCurrentPicture = 0;
+    QPalette palette;
+    m_strCurrentPath.clear();
+    if (m_nPictureCount > 0) {
+        m_strCurrentPath = folder + QLatin1Char('/') + names.at(m_nCurrentPicture);
+        const QImage image(m_strCurrentPath);
+        if (!image.isNull())
+            palette.setBrush(backgroundRole(),
+                             QBrush(QPixmap::fromImage(image).scaled(width(), height(), Qt::IgnoreAspectRatio,
+                                                                     Qt::FastTransformation)));
+    }
+    setPalette(palette);
+}
+
+void SoftwareTeamPic::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_nPictureCount == 0)
+        return;
+    ++m_nCurrentPicture;
+    if (m_nCurrentPicture >= m_nPictureCount)
+        m_nCurrentPicture = 0;
+    ShowPicture();
 }

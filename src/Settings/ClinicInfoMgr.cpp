@@ -24,5 +24,7 @@ bool ClinicInfoMgr::SaveXML()
 {
     return SetValues({{QStringLiteral("ClinicName"), GetClinicName()},
                       {QStringLiteral("ClinicAddress"), GetClinicAddress()},
-                      {QStringLiteral("ClinicPhoneNum"), GetClinicPhoneNum()}});
+                      {QStringLiteral("ClinicPhoneNum"), GetClinicPhoneNum()}},
+                     // The user may empty any of them; the report then prints nothing there.
+                     {QStringLiteral("ClinicName"), QStringLiteral("ClinicAddress"), QStringLiteral("ClinicPhoneNum")});
 }

@@ -65,13 +65,17 @@ void FTPInfoMgr::MoveClearPasswordToStore(const QString& password)
 
 bool FTPInfoMgr::SaveXML()
 {
+    m_bPasswordLackedStore = false;
     bool ok = SetValues({{QStringLiteral("FTPIP"), GetFTPIP()},
                          {QStringLiteral("FTPPort"), GetFTPPort()},
                          {QStringLiteral("FTPID"), GetFTPID()}});
     if (m_strFTPPW.isEmpty())
-        return false;
+        return ok;
+    // A clear copy left from an older file must not be written back.
+    m_pConfig->RemoveValue(kPasswordKey);
     if (!m_pStore->IsAvailable()) {
         qWarning() << "FTP password not saved: no secret store is available";
+        m_bPasswordLackedStore = true;
         return false;
     }
     if (!m_pStore->Write(kPasswordKey, m_strFTPPW)) {
@@ -79,4 +83,9 @@ bool FTPInfoMgr::SaveXML()
         return false;
     }
     return ok;
+}
+
+bool FTPInfoMgr::DropClearCopies()
+{
+    return m_pConfig->RemoveValueFromBackUp(kPasswordKey);
 }

@@ -30,6 +30,10 @@ public:
     // False when passwords cannot be kept on this desktop (the settings
     // dialog tells the user).
     bool IsSecretStoreAvailable();
+    // True after a save that held a password and found no store to keep it.
+    bool PasswordLackedStore() const { return m_bPasswordLackedStore; }
+    // Removes a clear password from the backup file (after a save wrote one there).
+    bool DropClearCopies();
 
 private:
     void MoveClearPasswordToStore(const QString& password);
@@ -39,4 +43,5 @@ private:
     QString m_strFTPID;
     QString m_strFTPPW;
     std::unique_ptr<SecretStore> m_pStore;
+    bool m_bPasswordLackedStore = false;
 };

@@ -22,9 +22,11 @@ protected:
     explicit XMLMgr(MainXMLConfigManager* config) : m_pConfig(config) {}
 
     using KeyValues = QVector<QPair<QString, QString>>;
-    // Writes every key with an empty group. A refused key (empty value, no
-    // document) is skipped and the rest still go in; false when any was refused.
-    bool SetValues(const KeyValues& keys) const;
+    // Writes every key with an empty group. An empty value where the document
+    // holds none is nothing to write. A refused key (no document, or an empty
+    // value over a stored one) is skipped and the rest still go in; false when
+    // any was refused. Keys in clearable are written empty when emptied.
+    bool SetValues(const KeyValues& keys, const QStringList& clearable = QStringList()) const;
 
     QString Value(const QString& key) const;
     QStringList List(const QString& key) const;

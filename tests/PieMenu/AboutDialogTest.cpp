@@ -141,7 +141,7 @@ TEST(AboutDialog, SettingsAboutButtonShowsItModally)
         }
     });
     poll.start(25);
-    settings.m_btnAbout->click();
+    settings.ui.m_pBtnAbout->click();
     poll.stop();
     EXPECT_TRUE(shown);
 }

@@ -97,9 +97,11 @@ TEST(FTPInfoMgr, WithoutAStoreThePasswordIsNeitherSavedNorLost)
     EXPECT_EQ(ftp.GetFTPPW(), QStringLiteral("s3cret"));
     EXPECT_EQ(ReadFile(ConfigPath(base)), withPassword);
     EXPECT_FALSE(ftp.SaveXML());
+    EXPECT_TRUE(ftp.PasswordLackedStore());
     EXPECT_TRUE(secrets.isEmpty());
-    // The endpoint itself was still written.
+    // The endpoint itself was still written, and no save writes the clear copy back.
     EXPECT_EQ(config.GetValue(QStringLiteral("FTPID")), QStringLiteral("scan"));
+    EXPECT_TRUE(config.GetValue(QStringLiteral("FTPPW")).isEmpty());
 }
 
 TEST(FTPInfoMgr, DesktopWithoutSecretStoreAnswersWithoutHanging)
@@ -118,7 +120,9 @@ TEST(FTPInfoMgr, DesktopWithoutSecretStoreAnswersWithoutHanging)
     EXPECT_FALSE(raw->IsAvailable());
     EXPECT_FALSE(ftp.IsSecretStoreAvailable());
     EXPECT_TRUE(ftp.GetFTPPW().isEmpty());
-    EXPECT_FALSE(ftp.SaveXML());
+    // No password held: nothing to keep, so nothing failed.
+    EXPECT_TRUE(ftp.SaveXML());
+    EXPECT_FALSE(ftp.PasswordLackedStore());
     QString value;
     EXPECT_EQ(raw->Read(QStringLiteral("FTPPW"), &value), SecretStore::ReadResult::Failed);
     EXPECT_FALSE(raw->Write(QStringLiteral("FTPPW"), QStringLiteral("x")));

@@ -139,12 +139,13 @@ TEST(SettingsGroups, RefusedKeyIsSkippedAndTheRestStillWritten)
         "<BrightnessValue>10</BrightnessValue><Default_Contrast>0</Default_Contrast>"));
     MainXMLConfigManager config;
 
+    // The clinic texts may be emptied: the report then prints nothing there.
     ClinicInfoMgr clinic(&config);
     clinic.SetClinicName(QString());
     clinic.SetClinicAddress(QStringLiteral("New street"));
     clinic.SetClinicPhoneNum(QStringLiteral("2"));
-    EXPECT_FALSE(clinic.SaveXML());
-    EXPECT_EQ(config.GetValue(QStringLiteral("ClinicName")), QStringLiteral("Old"));
+    EXPECT_TRUE(clinic.SaveXML());
+    EXPECT_TRUE(config.GetValue(QStringLiteral("ClinicName")).isEmpty());
     EXPECT_EQ(config.GetValue(QStringLiteral("ClinicAddress")), QStringLiteral("New street"));
     EXPECT_EQ(config.GetValue(QStringLiteral("ClinicPhoneNum")), QStringLiteral("2"));
 
@@ -164,6 +165,12 @@ TEST(SettingsGroups, RefusedKeyIsSkippedAndTheRestStillWritten)
 
     ASSERT_TRUE(config.SaveConfigFile());
     EXPECT_EQ(OnDisk(s.base, QStringLiteral("ClinicAddress")), QStringLiteral("New street"));
+    EXPECT_TRUE(OnDisk(s.base, QStringLiteral("ClinicName")).isEmpty());
+
+    // An empty value nobody set is nothing to write, not a refusal.
+    annotation.LoadXML();
+    EXPECT_TRUE(annotation.GetColor().isEmpty());
+    EXPECT_TRUE(annotation.SaveXML());
 }
 
 TEST(SettingsGroups, LoadAgainDropsUnsavedEdits)

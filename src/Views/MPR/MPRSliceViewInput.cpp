@@ -153,6 +153,8 @@ void MPRSliceView::PickPlaneLines(QPoint p)
     solvane::Volume* renderer = MprRenderer();
     if (AxisHidden() || (m && m->m_bAnnotationMode) || !renderer || !renderer->GetMprPlaneSet())
         return;
+    if (MPRWidget* panel = Panel(); panel && panel->m_bCropMode)
+        return;
     gfx::Vec3 ndc;
     ScreenToNdc(&ndc, float(p.x()), float(p.y()), m_camera.Width(), m_camera.Height());
     const gfx::Vec2 point(ndc.x, ndc.y);

@@ -85,6 +85,8 @@ public:
     QGridLayout* m_pGridLayout = nullptr;
     QHBoxLayout* m_pFullScreenLayout = nullptr;
     bool m_bViewMaximized = false;
+    // The slice views are lent to the crop dialog: a press picks no crosshair line.
+    bool m_bCropMode = false;
 
 public slots:
     void OnChekBoxClickedAxial();
