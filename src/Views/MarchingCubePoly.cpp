@@ -2,8 +2,10 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MarchingCubeTables.h"
 #include "Views/VoxelValue.h"
+#include "solvaneViewer.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -689,11 +691,21 @@ int MarchingCubePoly::ThreadCount() const
     return m_nThreads > 0 ? m_nThreads : MachineThreads();
 }
 
-bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, float threshold,
-                                       QString* error)
+bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, QString* error)
 {
-    return ExportSurfaceStl(SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance()), path, quality, progress,
-                            threshold, error);
+    const SurfaceSource source = SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance());
+    if (!source.IsValid()) {
+        if (error)
+            *error = tr("No study is open.");
+        return false;
+    }
+    const solvaneDialogs::TransferFunctionsDialog* presets = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr;
+    if (!presets) {
+        if (error)
+            *error = tr("There is no transfer-function preset to take the threshold from.");
+        return false;
+    }
+    return ExportSurfaceStl(source, path, quality, progress, float(presets->GetPresetThreshold()), error);
 }
 
 bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QString& path, int quality,

@@ -323,7 +323,7 @@ TEST_F(ExportTest, NoStudyRefusesBeforeCreatingTheFile)
     ASSERT_EQ(reader->m_pVolume, nullptr);
     QString why;
     const QString path = Path("none.stl");
-    EXPECT_FALSE(MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, 1000.0f, &why));
+    EXPECT_FALSE(MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -341,12 +341,20 @@ TEST_F(ExportTest, ReaderStudyIsExportedWithItsRescale)
     reader->m_fRescaleIntercept = -1024.0;
     const QString path = Path("reader.stl");
     QString why;
-    const bool ok = MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, 1000.0f, &why);
+    const bool ok = MarchingCubePoly::GetInstance().ExportSurfaceStl(SurfaceSource::FromReader(*reader), path, 0,
+                                                                     nullptr, 1000.0f, &why);
+    // Without a main window there is no preset threshold: refused, no file.
+    QString noPreset;
+    const QString other = Path("nopreset.stl");
+    const bool exported = MarchingCubePoly::GetInstance().ExportVolumeStl(other, 0, nullptr, &noPreset);
     reader->m_pVolume.reset();
     ASSERT_TRUE(ok) << why.toStdString();
     const StlFile f = ReadStl(path);
     EXPECT_GT(f.count, 0u);
     EXPECT_EQ(f.size, 84 + 50 * qint64(f.count));
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(noPreset.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(other));
 }
 
 TEST_F(ExportTest, FailingWritesAnswerFalse)
