@@ -8,6 +8,7 @@
 #include "Views/VolumeHistogram.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,21 @@ RawStudy& TheRawStudy()
     return r;
 }
 
+// The first 48 bits of the file's SHA-1, exact in a counter.
+double FileHash(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return -1;
+    const QByteArray d = h.result();
+    double v = 0;
+    for (int i = 0; i < 6; ++i)
+        v = v * 256 + double(static_cast<unsigned char>(d[i]));
+    return v;
+}
+double g_ourHash = 0;
+
 // Triangles of our last whole export, for the reference's sanity check (ours
 // lacks the faces that welding collapses where a voxel equals the iso value:
 // a few per cent here, the phantom being integers).
@@ -142,13 +158,21 @@ void BM_WholeExport(benchmark::State& state)
         }
         state.PauseTiming();
         const qint64 size = QFileInfo(path).size();
+        const double hash = FileHash(path);
         QFile::remove(path);
         state.ResumeTiming();
         if (poly.TriangleCount() < 1000000 || size != 84 + 50 * qint64(poly.TriangleCount())) {
             state.SkipWithError("the file does not hold the surface's triangles");
             break;
         }
+        // The same bytes whatever the thread count.
+        if (g_ourHash != 0 && hash != g_ourHash) {
+            state.SkipWithError("the file differs from the other thread count's");
+            break;
+        }
+        g_ourHash = hash;
     }
+    state.counters["file_hash"] = g_ourHash;
     g_ourTriangles = poly.TriangleCount();
     state.counters["triangles"] = poly.TriangleCount();
     state.counters["vertices"] = poly.VertexCount();

@@ -73,23 +73,19 @@ const CaseTable& Cases()
 }
 
 template <typename T>
-void FillLayerOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int z, float slope,
-                 float offset, float* out)
+void FillRowOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int y, int z, float slope,
+               float offset, float* out)
 {
     const std::size_t cols = std::size_t(stored[0]);
     const std::size_t plane = cols * std::size_t(stored[1]);
-    const T* slice = data + plane * std::size_t(z) * std::size_t(step);
-    for (int y = 0; y < dims[1]; ++y) {
-        const T* row = slice + cols * std::size_t(y) * std::size_t(step);
-        float* o = out + std::size_t(y) * std::size_t(dims[0]);
-        if (step == 1) {
-            for (int x = 0; x < dims[0]; ++x)
-                o[x] = TextureValue(float(VolumeData<T>::Interpret(row[x], isSigned)), slope, offset);
-        } else {
-            for (int x = 0; x < dims[0]; ++x)
-                o[x] = TextureValue(float(VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned)),
-                                    slope, offset);
-        }
+    const T* row = data + plane * std::size_t(z) * std::size_t(step) + cols * std::size_t(y) * std::size_t(step);
+    if (step == 1) {
+        for (int x = 0; x < dims[0]; ++x)
+            out[x] = TextureValue(float(VolumeData<T>::Interpret(row[x], isSigned)), slope, offset);
+    } else {
+        for (int x = 0; x < dims[0]; ++x)
+            out[x] = TextureValue(float(VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned)),
+                                  slope, offset);
     }
 }
 
@@ -147,22 +143,28 @@ bool MarchingCubeGrid::Init(const SurfaceSource& source, int step)
 
 void MarchingCubeGrid::FillLayer(int z, float* out) const
 {
+    for (int y = 0; y < m_nDim[1]; ++y)
+        FillRow(y, z, out + std::size_t(y) * std::size_t(m_nDim[0]));
+}
+
+void MarchingCubeGrid::FillRow(int y, int z, float* out) const
+{
     const VData* v = m_source.volume;
     const float slope = float(m_source.slope);
     const float offset = float(m_source.intercept + 1024.0);
     void* data = const_cast<VData*>(v)->GetData();
     switch (v->GetBytesPerVoxel()) {
     case 1:
-        FillLayerOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z, slope,
-                    offset, out);
+        FillRowOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y, z, slope,
+                  offset, out);
         break;
     case 2:
-        FillLayerOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z,
-                    slope, offset, out);
+        FillRowOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y, z,
+                  slope, offset, out);
         break;
     default:
-        FillLayerOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z, slope,
-                    offset, out);
+        FillRowOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y, z, slope,
+                  offset, out);
         break;
     }
 }
@@ -180,19 +182,18 @@ float MarchingCubeGrid::ValueAt(int x, int y, int z) const
 
 namespace {
 
-// One z layer of a slab's working set: values, below-iso flags and per-row
-// uniformity (0 all above, 1 all below, 2 mixed). Left uninitialised: every
-// entry read was written first, and rows nobody touches cost no pages.
+// One z layer of a slab's working set: below-iso flags and per-row
+// uniformity (0 all above, 1 all below, 2 mixed). No values: the few edges
+// that cross read their two ends from the study. Left uninitialised: every
+// entry read was written first.
 struct Layer
 {
-    std::unique_ptr<float[]> value;
     std::unique_ptr<unsigned char[]> below;
     std::unique_ptr<unsigned char[]> rowState;
 
     void Resize(int nx, int ny)
     {
         const std::size_t n = std::size_t(nx) * std::size_t(ny);
-        value.reset(new float[n]);
         below.reset(new unsigned char[n]);
         rowState.reset(new unsigned char[std::size_t(ny)]);
     }
@@ -218,6 +219,7 @@ struct WorkerLayers
 {
     Layer layers[3];
     EdgeIds ids[2];
+    std::unique_ptr<float[]> row; // one row of values
 };
 
 struct SlabWork
@@ -226,13 +228,13 @@ struct SlabWork
     float iso;
     int nx, ny, nz;
 
-    void Classify(int z, Layer& L) const
+    void Classify(int z, Layer& L, float* row) const
     {
-        grid.FillLayer(z, L.value.get());
         const float level = iso;
         for (int y = 0; y < ny; ++y) {
             const std::size_t r = std::size_t(y) * std::size_t(nx);
-            const float* __restrict v = L.value.get() + r;
+            grid.FillRow(y, z, row);
+            const float* __restrict v = row;
             unsigned char* __restrict b = L.below.get() + r;
             // A plain count so the compiler vectorises the row.
             unsigned count = 0;
@@ -249,7 +251,7 @@ struct SlabWork
 
     // Walks the edges starting in layer z (next = layer z + 1, or null on the
     // last layer) in the global vertex order: rows, points, then +x, +y, +z.
-    // makeVertex(axis, x, y, s0, s1) makes one vertex; ids are numbered from counter.
+    // makeVertex(axis, x, y) makes one vertex; ids are numbered from counter.
     template <typename Emit>
     void Edges(int /*z*/, const Layer& L, EdgeIds& ids, const Layer* next, std::uint32_t& counter,
                Emit&& makeVertex) const
@@ -267,15 +269,15 @@ struct SlabWork
                 const unsigned char b = L.below[i];
                 if (!xs && x + 1 < nx && L.below[i + 1] != b) {
                     ids.ex[i] = counter++;
-                    makeVertex(0, x, y, L.value[i], L.value[i + 1]);
+                    makeVertex(0, x, y);
                 }
                 if (!ys && L.below[i + std::size_t(nx)] != b) {
                     ids.ey[i] = counter++;
-                    makeVertex(1, x, y, L.value[i], L.value[i + std::size_t(nx)]);
+                    makeVertex(1, x, y);
                 }
                 if (!zs && next->below[i] != b) {
                     ids.ez[i] = counter++;
-                    makeVertex(2, x, y, L.value[i], next->value[i]);
+                    makeVertex(2, x, y);
                 }
             }
         }
@@ -344,6 +346,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
             l.Resize(nx, ny);
         for (EdgeIds& e : w.ids)
             e.Resize(nx, ny);
+        w.row.reset(new float[std::size_t(nx)]);
     }
     auto runSlab = [&](int s, bool generate, WorkerLayers& w) {
         Layer* cur = &w.layers[0];
@@ -361,11 +364,13 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
         auto edges = [&](int z, const Layer& L, EdgeIds& ids, const Layer* above) {
             std::uint32_t& c = z < z1 ? counter : nextCounter;
             if (!generate || z >= z1) {
-                work.Edges(z, L, ids, above, c, [](int, int, int, float, float) {});
+                work.Edges(z, L, ids, above, c, [](int, int, int) {});
                 return;
             }
             const float cz = grid.Coordinate(2, z);
-            work.Edges(z, L, ids, above, c, [&](int axis, int x, int y, float s0, float s1) {
+            work.Edges(z, L, ids, above, c, [&](int axis, int x, int y) {
+                const float s0 = grid.ValueAt(x, y, z);
+                const float s1 = grid.ValueAt(x + (axis == 0), y + (axis == 1), z + (axis == 2));
                 const float t = (iso - s0) / (s1 - s0);
                 float p[3] = {grid.Coordinate(0, x), grid.Coordinate(1, y), cz};
                 const float lo = p[axis];
@@ -378,15 +383,15 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
                     cand.push_back(id);
             });
         };
-        work.Classify(z0, *cur);
+        work.Classify(z0, *cur, w.row.get());
         if (z0 + 1 < nz)
-            work.Classify(z0 + 1, *nxt);
+            work.Classify(z0 + 1, *nxt, w.row.get());
         edges(z0, *cur, *curIds, z0 + 1 < nz ? nxt : nullptr);
         const int cellEnd = std::min(z1, nz - 1);
         for (int z = z0; z < cellEnd; ++z) {
             const bool hasAfter = z + 2 < nz;
             if (hasAfter)
-                work.Classify(z + 2, *after);
+                work.Classify(z + 2, *after, w.row.get());
             // Past the slab only layer z1 is needed, for its x and y ids.
             if (z + 1 <= z1)
                 edges(z + 1, *nxt, *nxtIds, hasAfter ? after : nullptr);
@@ -558,7 +563,7 @@ void SmoothSurface(SurfaceMesh& mesh, int steps, float lambda, float mu, int thr
     // Each worker owns a vertex range and walks all faces in order, adding
     // the neighbours of its own vertices: per vertex the same sums in the same
     // order whatever the thread count, and no adjacency table (6 ids a face).
-    std::vector<float> other(mesh.positions.size());
+    decltype(mesh.positions) other(mesh.positions.size()); // each worker fills its own range
     const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads))));
     auto pass = [&](float factor) {
         const float* src = mesh.positions.data();

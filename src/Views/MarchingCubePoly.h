@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <memory>
+#include <new>
+#include <utility>
 
 class QIODevice;
 class QProgressBar;
@@ -41,11 +43,39 @@ struct SurfaceSource
     bool IsValid() const;
 };
 
+// An allocator whose resize leaves new elements uninitialised: the mesh's
+// arrays are sized first and then written by the worker threads, which so
+// also take their first-touch page faults in parallel.
+template <typename T>
+struct UninitAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <typename U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An indexed triangle mesh: three floats a vertex, three indices a face.
 struct SurfaceMesh
 {
-    std::vector<float> positions;
-    std::vector<std::uint32_t> indices;
+    std::vector<float, UninitAllocator<float>> positions;
+    std::vector<std::uint32_t, UninitAllocator<std::uint32_t>> indices;
     // Vertices that may share a position with another one (those lying
     // exactly on a grid point); the weld looks only at these.
     std::vector<std::uint32_t> weldCandidates;
@@ -72,6 +102,8 @@ public:
     float ValueAt(int x, int y, int z) const;
     // Fills one z layer of values (nx * ny, x fastest).
     void FillLayer(int z, float* out) const;
+    // Fills one row (nx values) of layer z.
+    void FillRow(int y, int z, float* out) const;
 
 private:
     SurfaceSource m_source;

@@ -255,8 +255,8 @@ TEST(SurfaceClean, WeldsEqualPositionsDropsDegenerateFacesAndUnusedVertices)
     m.weldCandidates = {1, 3};
     CleanSurface(m);
     ASSERT_EQ(m.VertexCount(), 4u);
-    EXPECT_EQ(m.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
-    EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(m.positions, (decltype(m.positions){0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+    EXPECT_EQ(m.indices, (decltype(m.indices){0, 1, 2, 1, 3, 2}));
 }
 
 TEST(SurfaceSmooth, LambdaThenMuAgainstHandValues)
