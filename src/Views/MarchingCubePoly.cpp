@@ -16,6 +16,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -87,6 +88,46 @@ void FillRowOf(const T* data, bool isSigned, const int* stored, int step, const 
             out[x] = TextureValue(float(VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned)),
                                   slope, offset);
     }
+}
+
+template <typename T, bool isSigned>
+unsigned ClassifyRowOf(const T* row, int step, int nx, int lo, int hi, unsigned char* __restrict out)
+{
+    // A plain count so that the compiler vectorises the row.
+    unsigned count = 0;
+    if (step == 1) {
+        for (int x = 0; x < nx; ++x) {
+            const int v = VolumeData<T>::Interpret(row[x], isSigned);
+            const unsigned char low = static_cast<unsigned char>((v >= lo) & (v <= hi));
+            out[x] = low;
+            count += low;
+        }
+    } else {
+        for (int x = 0; x < nx; ++x) {
+            const int v = VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned);
+            const unsigned char low = static_cast<unsigned char>((v >= lo) & (v <= hi));
+            out[x] = low;
+            count += low;
+        }
+    }
+    return count;
+}
+
+template <typename T>
+unsigned ClassifyRowOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int y, int z,
+                       const MarchingCubeGrid::StoredRange& below, unsigned char* out)
+{
+    if (below.lo > below.hi) {
+        std::memset(out, 0, std::size_t(dims[0]));
+        return 0;
+    }
+    // The range lies inside the stored values' own (int) range.
+    const int lo = int(below.lo), hi = int(below.hi);
+    const std::size_t cols = std::size_t(stored[0]);
+    const std::size_t plane = cols * std::size_t(stored[1]);
+    const T* row = data + plane * std::size_t(z) * std::size_t(step) + cols * std::size_t(y) * std::size_t(step);
+    return isSigned ? ClassifyRowOf<T, true>(row, step, dims[0], lo, hi, out)
+                    : ClassifyRowOf<T, false>(row, step, dims[0], lo, hi, out);
 }
 
 } // namespace
@@ -169,6 +210,69 @@ void MarchingCubeGrid::FillRow(int y, int z, float* out) const
     }
 }
 
+MarchingCubeGrid::StoredRange MarchingCubeGrid::BelowIso(float iso) const
+{
+    StoredRange r;
+    const VData* v = m_source.volume;
+    if (!v)
+        return r;
+    // The stored values as Interpret gives them, as int.
+    long long dmin = 0, dmax = 0;
+    const int bits = v->GetBytesPerVoxel() * 8;
+    if (bits >= 32) {
+        dmin = std::numeric_limits<int>::min();
+        dmax = std::numeric_limits<int>::max();
+    } else if (v->IsSigned()) {
+        dmin = -(1LL << (bits - 1));
+        dmax = (1LL << (bits - 1)) - 1;
+    } else {
+        dmax = (1LL << bits) - 1;
+    }
+    auto below = [&](long long s) {
+        return TextureValue(int(s), m_source.slope, m_source.intercept) < iso;
+    };
+    // float(s) * slope + offset, clamped, never decreases with s for a slope
+    // of zero or more (NaN ends constant) and never increases for a negative
+    // one: the values below iso are a prefix or a suffix of the domain.
+    const bool rising = !(m_source.slope < 0);
+    // First s in [dmin, dmax + 1) where below(s) differs from below(dmin).
+    long long a = dmin, b = dmax + 1;
+    const bool first = below(dmin);
+    while (a + 1 < b) {
+        const long long m = a + (b - a) / 2;
+        if (below(m) == first)
+            a = m;
+        else
+            b = m;
+    }
+    // below(dmin .. a) == first, below(b .. dmax) == !first.
+    if (first) {
+        r.lo = dmin;
+        r.hi = a;
+    } else if (!rising && b <= dmax) {
+        r.lo = b;
+        r.hi = dmax;
+    }
+    return r;
+}
+
+unsigned MarchingCubeGrid::ClassifyRow(int y, int z, const StoredRange& below, unsigned char* out) const
+{
+    const VData* v = m_source.volume;
+    void* data = const_cast<VData*>(v)->GetData();
+    switch (v->GetBytesPerVoxel()) {
+    case 1:
+        return ClassifyRowOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y,
+                             z, below, out);
+    case 2:
+        return ClassifyRowOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim,
+                             y, z, below, out);
+    default:
+        return ClassifyRowOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y,
+                             z, below, out);
+    }
+}
+
 float MarchingCubeGrid::ValueAt(int x, int y, int z) const
 {
     const std::size_t i = std::size_t(x) * std::size_t(m_nStep)
@@ -219,7 +323,6 @@ struct WorkerLayers
 {
     Layer layers[3];
     EdgeIds ids[2];
-    std::unique_ptr<float[]> row; // one row of values
 };
 
 struct SlabWork
@@ -228,21 +331,13 @@ struct SlabWork
     float iso;
     int nx, ny, nz;
 
-    void Classify(int z, Layer& L, float* row) const
+    MarchingCubeGrid::StoredRange below;
+
+    // On stored values: no conversion of the whole volume to texture values.
+    void Classify(int z, Layer& L) const
     {
-        const float level = iso;
         for (int y = 0; y < ny; ++y) {
-            const std::size_t r = std::size_t(y) * std::size_t(nx);
-            grid.FillRow(y, z, row);
-            const float* __restrict v = row;
-            unsigned char* __restrict b = L.below.get() + r;
-            // A plain count so the compiler vectorises the row.
-            unsigned count = 0;
-            for (int x = 0; x < nx; ++x) {
-                const unsigned char low = v[x] < level ? 1 : 0;
-                b[x] = low;
-                count += low;
-            }
+            const unsigned count = grid.ClassifyRow(y, z, below, L.below.get() + std::size_t(y) * std::size_t(nx));
             L.rowState[std::size_t(y)] = static_cast<unsigned char>(count == unsigned(nx) ? 1 : (count ? 2 : 0));
         }
     }
@@ -319,7 +414,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     if (nx < 2 || ny < 2 || nz < 2)
         return mesh;
     threads = std::max(1, threads);
-    const SlabWork work{grid, iso, nx, ny, nz};
+    const SlabWork work{grid, iso, nx, ny, nz, grid.BelowIso(iso)};
     const CaseTable& cases = Cases();
 
     // Slab s owns the vertices of layers [first[s], first[s+1]) (the last one
@@ -346,7 +441,6 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
             l.Resize(nx, ny);
         for (EdgeIds& e : w.ids)
             e.Resize(nx, ny);
-        w.row.reset(new float[std::size_t(nx)]);
     }
     auto runSlab = [&](int s, bool generate, WorkerLayers& w) {
         Layer* cur = &w.layers[0];
@@ -383,15 +477,15 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
                     cand.push_back(id);
             });
         };
-        work.Classify(z0, *cur, w.row.get());
+        work.Classify(z0, *cur);
         if (z0 + 1 < nz)
-            work.Classify(z0 + 1, *nxt, w.row.get());
+            work.Classify(z0 + 1, *nxt);
         edges(z0, *cur, *curIds, z0 + 1 < nz ? nxt : nullptr);
         const int cellEnd = std::min(z1, nz - 1);
         for (int z = z0; z < cellEnd; ++z) {
             const bool hasAfter = z + 2 < nz;
             if (hasAfter)
-                work.Classify(z + 2, *after, w.row.get());
+                work.Classify(z + 2, *after);
             // Past the slab only layer z1 is needed, for its x and y ids.
             if (z + 1 <= z1)
                 edges(z + 1, *nxt, *nxtIds, hasAfter ? after : nullptr);

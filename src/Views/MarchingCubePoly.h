@@ -102,10 +102,24 @@ public:
     float ValueAt(int x, int y, int z) const;
     // Fills one z layer of values (nx * ny, x fastest).
     void FillLayer(int z, float* out) const;
+
+    // The stored values whose texture value lies below iso: an interval
+    // [lo, hi] of stored values (empty when lo > hi), the rescale being
+    // monotonic, found with the very arithmetic of ValueAt so that the test
+    // on stored values agrees with the test on texture values.
+    struct StoredRange
+    {
+        long long lo = 1, hi = 0;
+    };
+    StoredRange BelowIso(float iso) const;
+    // Row y of layer z against that range: out[x] = 1 below iso, else 0;
+    // returns how many are below.
+    unsigned ClassifyRow(int y, int z, const StoredRange& below, unsigned char* out) const;
+
+private:
     // Fills one row (nx values) of layer z.
     void FillRow(int y, int z, float* out) const;
 
-private:
     SurfaceSource m_source;
     int m_nStep = 1;
     int m_nDim[3] = {0, 0, 0};

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -208,6 +209,56 @@ TEST(MarchingCubeGrid, BallIsClosedFacesOutwardAndStaysWithinACellOfItsRadius)
     CleanSurface(m);
     for (const auto& e : EdgeUse(m))
         ASSERT_EQ(e.second, 2) << e.first.first << "-" << e.first.second;
+}
+
+TEST(MarchingCubeGrid, StoredRangeBelowIsoAgreesWithTheTextureValues)
+{
+    // Every stored value of 8- and 16-bit storage, signed or not, with rising,
+    // fractional, falling, flat and non-finite rescales: the stored range
+    // must mark exactly the values whose texture value is below iso.
+    struct Case
+    {
+        int bytes;
+        bool isSigned;
+        double slope, intercept;
+        float iso;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {2, false, 1.0, -1024.0, 1424.0f}, {2, true, 1.0, 0.0, 1000.0f},     {2, false, 0.5, -1024.0, 1000.5f},
+        {2, true, 0.37, -3.3, 77.25f},     {2, true, -1.0, 0.0, 1000.0f},   {2, false, -0.25, 100.0, -3000.0f},
+        {2, false, 1.0, -1024.0, 40000.0f}, {2, true, 1.0, 0.0, -40000.0f}, {2, true, 0.0, 5.0, 1030.0f},
+        {2, true, 0.0, 5.0, 1028.0f},      {2, true, inf, 0.0, 0.0f},       {2, true, -inf, 0.0, 0.0f},
+        {2, true, std::nan(""), 0.0, 0.0f}, {1, false, 3.0, -1024.0, 300.0f}, {1, true, -3.0, 0.0, 1100.0f},
+        {2, false, 1.0, -1024.0, std::nanf("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " " << c.isSigned << " " << c.slope << " " << c.intercept
+                                        << " " << c.iso);
+        const int count = 1 << (8 * c.bytes);
+        // Every element value once, in a count x 1 x 1 study... as rows of 256.
+        const int nx = 256, ny = count / 256;
+        Phantom p = c.bytes == 2 ? Phantom::Make<unsigned short>(nx, ny, 2, 0.1f, c.isSigned, c.slope, c.intercept,
+                                                                   [&](int x, int y, int) { return x + nx * y; })
+                                 : Phantom::Make<unsigned char>(nx, 2, 2, 0.1f, c.isSigned, c.slope, c.intercept,
+                                                                [&](int x, int, int) { return x; });
+        MarchingCubeGrid grid;
+        ASSERT_TRUE(grid.Init(p.source, 1));
+        const MarchingCubeGrid::StoredRange range = grid.BelowIso(c.iso);
+        std::vector<unsigned char> row(static_cast<std::size_t>(nx));
+        int wrong = 0;
+        for (int y = 0; y < grid.GetDimensions()[1]; ++y) {
+            const unsigned n = grid.ClassifyRow(y, 0, range, row.data());
+            unsigned expected = 0;
+            for (int x = 0; x < nx; ++x) {
+                const bool below = grid.ValueAt(x, y, 0) < c.iso;
+                expected += below ? 1 : 0;
+                wrong += (row[std::size_t(x)] != 0) != below ? 1 : 0;
+            }
+            EXPECT_EQ(n, expected) << y;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(MarchingCubeGrid, SameMeshWhateverTheThreadCount)
