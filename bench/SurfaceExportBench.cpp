@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 using namespace solvane;
 
@@ -43,6 +44,16 @@ double PeakMB()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
+}
+
+// CPU time of all the process's threads so far, in ms: the work done, which
+// other load on the machine disturbs less than the wall time.
+double ProcessCpuMs()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+           + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
 }
 
 // Starts a new peak: the resident peak is reset to what is resident now.
@@ -148,6 +159,7 @@ void BM_WholeExport(benchmark::State& state)
     poly.SetThreadCount(int(state.range(0)));
     ResetPeak();
     const double before = PeakMB();
+    const double cpu0 = ProcessCpuMs();
     int k = 0;
     for (auto _ : state) {
         const QString path = dir.filePath(QStringLiteral("jaw%1.stl").arg(k++));
@@ -172,6 +184,7 @@ void BM_WholeExport(benchmark::State& state)
         }
         g_ourHash = hash;
     }
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["file_hash"] = g_ourHash;
     g_ourTriangles = poly.TriangleCount();
     state.counters["triangles"] = poly.TriangleCount();

@@ -6,7 +6,7 @@ windowed-sinc smoothing and the binary STL writer on the given thread count,
 rounds times in one process as the benchmark times ours (the first round pays
 the fresh heap's page faults, the later ones reuse it). Prints one line of
 key=value pairs: the three stage times in ms (mean over the rounds, and the
-first round's total), the triangle count written and the process's resident
+first round's total), the CPU time of all threads a round, the triangle count written and the process's resident
 peak before and after the pipeline.
 """
 import argparse
@@ -57,6 +57,7 @@ def main():
     before = peak_mb()
 
     def run():
+        c0 = time.process_time()
         t0 = time.perf_counter()
         fe = vtkFlyingEdges3D()
         fe.SetInputData(image)
@@ -78,9 +79,9 @@ def main():
         writer.SetFileName(args.out)
         ok = writer.Write()
         t3 = time.perf_counter()
-        return ok, [(t1 - t0) * 1e3, (t2 - t1) * 1e3, (t3 - t2) * 1e3], smoothed
+        return ok, [(t1 - t0) * 1e3, (t2 - t1) * 1e3, (t3 - t2) * 1e3, (time.process_time() - c0) * 1e3], smoothed
 
-    sums = [0.0, 0.0, 0.0]
+    sums = [0.0, 0.0, 0.0, 0.0]
     first = 0.0
     rounds = max(1, args.rounds)
     for r in range(rounds):
@@ -89,13 +90,13 @@ def main():
             print("error=the STL writer failed")
             return 1
         if r == 0:
-            first = sum(times)
+            first = sum(times[:3])
         sums = [a + b for a, b in zip(sums, times)]
         cells, points = smoothed.GetNumberOfCells(), smoothed.GetNumberOfPoints()
         del smoothed
-    print("flying_edges_ms=%.3f sinc_ms=%.3f stl_ms=%.3f first_round_ms=%.3f rounds=%d triangles=%d vertices=%d "
-          "threads=%d peak_before_MB=%.1f peak_MB=%.1f"
-          % (sums[0] / rounds, sums[1] / rounds, sums[2] / rounds, first, rounds, cells, points,
+    print("flying_edges_ms=%.3f sinc_ms=%.3f stl_ms=%.3f cpu_ms=%.3f first_round_ms=%.3f rounds=%d triangles=%d "
+          "vertices=%d threads=%d peak_before_MB=%.1f peak_MB=%.1f"
+          % (sums[0] / rounds, sums[1] / rounds, sums[2] / rounds, sums[3] / rounds, first, rounds, cells, points,
              vtkSMPTools.GetEstimatedNumberOfThreads(), before, peak_mb()))
     return 0
 
