@@ -15,10 +15,16 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace solvane {
 
@@ -131,6 +137,45 @@ unsigned ClassifyRowOf(const T* data, bool isSigned, const int* stored, int step
 }
 
 } // namespace
+
+// ---- large arrays ----------------------------------------------------------
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kLarge = std::size_t(4) << 20;
+} // namespace
+
+void* AllocateLarge(std::size_t bytes)
+{
+    if (bytes < kLarge)
+        return ::operator new(bytes);
+    // Its own mapping, aligned to a huge page and returned whole on release.
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const begin = static_cast<char*>(raw);
+    char* const aligned =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage);
+    if (aligned > begin)
+        munmap(begin, std::size_t(aligned - begin));
+    char* const end = begin + rounded + kHugePage;
+    if (aligned + rounded < end)
+        munmap(aligned + rounded, std::size_t(end - (aligned + rounded)));
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, rounded, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+#endif
+    return aligned;
+}
+
+void FreeLarge(void* p, std::size_t bytes)
+{
+    if (bytes < kLarge) {
+        ::operator delete(p);
+        return;
+    }
+    munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
 
 // ---- source and grid -------------------------------------------------------
 
@@ -837,6 +882,11 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     SurfaceMesh mesh = ExtractSurface(grid, threshold, threads,
                                       [&](int done, int total) { bar((done * 35) / total + 5); });
     bar(45);
+#ifdef __GLIBC__
+    // The workers' layers went back to the heap; hand them to the system
+    // so that the stages after do not stack on top of them.
+    malloc_trim(0);
+#endif
     CleanSurface(mesh);
     bar(50);
     SmoothSurface(mesh, 1, 0.7f, -0.53f, threads, [&](int half) { bar((half * 40) / 2 + 50); });

@@ -43,6 +43,11 @@ struct SurfaceSource
     bool IsValid() const;
 };
 
+// Large mesh arrays on huge pages where the system offers them: first
+// touches of fresh pages dominate the export on some machines.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* p, std::size_t bytes);
+
 // An allocator whose resize leaves new elements uninitialised: the mesh's
 // arrays are sized first and then written by the worker threads, which so
 // also take their first-touch page faults in parallel.
@@ -59,6 +64,8 @@ struct UninitAllocator : std::allocator<T>
     UninitAllocator(const UninitAllocator<U>&) noexcept
     {
     }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) noexcept
     {
