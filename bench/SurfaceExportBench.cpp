@@ -1,22 +1,31 @@
 // The bone-surface export on a 512 x 512 x 400 phantom: the whole export
 // (extraction, clean-up, smoothing, file) and its stages, the peak memory,
-// and a volume-measure slider tick once the histogram stands.
+// the same surface through Debian's VTK in an outside process
+// (vtk_surface_export.py: flying edges, windowed sinc, binary STL writer) as
+// the reference, and a volume-measure slider tick once the histogram stands.
 #include "Utils/VolumeData.h"
 #include "Views/MarchingCubePoly.h"
 #include "Views/VolumeHistogram.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 using namespace solvane;
 
@@ -35,6 +44,22 @@ double PeakMB()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
+}
+
+// CPU time of all the process's threads so far, in ms: the work done, which
+// other load on the machine disturbs less than the wall time.
+double ProcessCpuMs()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+           + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
+
+// Starts a new peak: the resident peak is reset to what is resident now.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // A jaw-like phantom written once: a horseshoe arch of cortical bone with a
@@ -81,13 +106,60 @@ Study& TheStudy()
     return s;
 }
 
+// The phantom's voxels as a raw little-endian file for the outside process,
+// written once.
+struct RawStudy
+{
+    QTemporaryDir dir;
+    QString path;
+    QString error;
+    RawStudy()
+    {
+        Study& s = TheStudy();
+        path = dir.filePath(QStringLiteral("phantom.raw"));
+        QFile f(path);
+        const qint64 bytes = qint64(s.volume->GetCount()) * 2;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || f.write(static_cast<const char*>(s.volume->GetData()), bytes) != bytes || !f.flush())
+            error = QStringLiteral("cannot write the phantom: ") + f.errorString();
+    }
+};
+
+RawStudy& TheRawStudy()
+{
+    static RawStudy r;
+    return r;
+}
+
+// The first 48 bits of the file's SHA-1, exact in a counter.
+double FileHash(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return -1;
+    const QByteArray d = h.result();
+    double v = 0;
+    for (int i = 0; i < 6; ++i)
+        v = v * 256 + double(static_cast<unsigned char>(d[i]));
+    return v;
+}
+double g_ourHash = 0;
+
+// Triangles of our last whole export, for the reference's sanity check (ours
+// lacks the faces that welding collapses where a voxel equals the iso value:
+// a few per cent here, the phantom being integers).
+double g_ourTriangles = 0;
+
 void BM_WholeExport(benchmark::State& state)
 {
     Study& s = TheStudy();
     QTemporaryDir dir;
     MarchingCubePoly& poly = MarchingCubePoly::GetInstance();
     poly.SetThreadCount(int(state.range(0)));
+    ResetPeak();
     const double before = PeakMB();
+    const double cpu0 = ProcessCpuMs();
     int k = 0;
     for (auto _ : state) {
         const QString path = dir.filePath(QStringLiteral("jaw%1.stl").arg(k++));
@@ -97,18 +169,95 @@ void BM_WholeExport(benchmark::State& state)
             break;
         }
         state.PauseTiming();
+        const qint64 size = QFileInfo(path).size();
+        const double hash = FileHash(path);
         QFile::remove(path);
         state.ResumeTiming();
+        if (poly.TriangleCount() < 1000000 || size != 84 + 50 * qint64(poly.TriangleCount())) {
+            state.SkipWithError("the file does not hold the surface's triangles");
+            break;
+        }
+        // The same bytes whatever the thread count.
+        if (g_ourHash != 0 && hash != g_ourHash) {
+            state.SkipWithError("the file differs from the other thread count's");
+            break;
+        }
+        g_ourHash = hash;
     }
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["file_hash"] = g_ourHash;
+    g_ourTriangles = poly.TriangleCount();
     state.counters["triangles"] = poly.TriangleCount();
     state.counters["vertices"] = poly.VertexCount();
     const double meshMB = (double(poly.VertexCount()) * 12 + double(poly.TriangleCount()) * 12) / (1024.0 * 1024.0);
     state.counters["mesh_MB"] = meshMB;
     state.counters["volume_MB"] = double(kX) * kY * kZ * 2 / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = PeakMB();
+    const double peak = PeakMB();
+    state.counters["peak_MB"] = peak;
     state.counters["peak_before_MB"] = before;
+    state.counters["peak_extra_MB"] = peak - before;
 }
 BENCHMARK(BM_WholeExport)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Debian's VTK on the same voxels and iso value, 8 threads, timed inside the
+// outside process (stages only, not its start or the file read): three
+// rounds in one process, as ours runs three iterations in this one.
+void BM_VtkReference(benchmark::State& state)
+{
+    const RawStudy& raw = TheRawStudy();
+    if (!raw.error.isEmpty()) {
+        state.SkipWithError(raw.error.toStdString().c_str());
+        return;
+    }
+    const QString script = QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/bench/vtk_surface_export.py");
+    // Debian's interpreter, which python3-vtk9 belongs to.
+    const QString python =
+        QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString out = raw.dir.filePath(QStringLiteral("vtk.stl"));
+    std::map<std::string, double> sum;
+    int runs = 0;
+    for (auto _ : state) {
+        QFile::remove(out);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        // Arguments as a list: no shell sees them.
+        p.start(python, {script, raw.path, out, QStringLiteral("--dims"), QString::number(kX), QString::number(kY),
+                         QString::number(kZ), QStringLiteral("--spacing"), QString::number(double(kSpacing)),
+                         QStringLiteral("--iso"), QString::number(double(kIso)), QStringLiteral("--threads"),
+                         QString::number(state.range(0)), QStringLiteral("--rounds"), QStringLiteral("3")});
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError("the VTK process did not finish");
+            return;
+        }
+        const std::string text = p.readAll().toStdString();
+        std::map<std::string, double> v;
+        std::istringstream words(text);
+        std::string word;
+        while (words >> word) {
+            const auto eq = word.find('=');
+            if (eq != std::string::npos && word.compare(0, eq, "error") != 0)
+                v[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
+        }
+        if (p.exitCode() != 0 || !v.count("stl_ms")) {
+            state.SkipWithError(("VTK reference failed: " + text).c_str());
+            return;
+        }
+        const double tris = v["triangles"];
+        if (QFileInfo(out).size() != qint64(84 + 50 * tris)
+            || (g_ourTriangles > 0 && std::fabs(tris - g_ourTriangles) > 0.05 * g_ourTriangles)) {
+            state.SkipWithError(("VTK's surface is not ours: " + text).c_str());
+            return;
+        }
+        state.SetIterationTime((v["flying_edges_ms"] + v["sinc_ms"] + v["stl_ms"]) / 1000.0);
+        for (const auto& kv : v)
+            sum[kv.first] += kv.second;
+        ++runs;
+    }
+    QFile::remove(out);
+    for (const auto& kv : sum)
+        state.counters[kv.first] = kv.second / std::max(1, runs);
+}
+BENCHMARK(BM_VtkReference)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_Stages(benchmark::State& state)
 {
@@ -157,16 +306,36 @@ void BM_HistogramBuild(benchmark::State& state)
 }
 BENCHMARK(BM_HistogramBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// What a slider tick of the volume window computes once the histogram
+// stands: the count between the thresholds and the two read-outs (the
+// preview's redraw is a frame, measured with the views).
 void BM_SliderTick(benchmark::State& state)
 {
     Study& s = TheStudy();
     VolumeHistogram h;
     h.Build(s.source.volume, s.source.dims, 1, 1.0, -1024.0);
-    int lower = 700;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(h.CountBetween(lower, 3000));
-        lower = lower == 700 ? 701 : 700;
+    for (int lower : {700, 1424}) {
+        if (h.CountBetween(lower, 3000)
+            != VolumeHistogram::CountDirect(s.source.volume, s.source.dims, 1, 1.0, -1024.0, lower, 3000)) {
+            state.SkipWithError("the histogram's count differs from the voxels'");
+            return;
+        }
     }
+    const float voxelMm3 = kSpacing * kSpacing * kSpacing * 1000.0f;
+    int lower = 700;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const float mm3 = float(h.CountBetween(lower, 3000)) * voxelMm3;
+        benchmark::DoNotOptimize(FormatVolumeMm3(mm3));
+        benchmark::DoNotOptimize(FormatVolumeCc(mm3));
+        lower = lower == 3000 ? 700 : lower + 1;
+    }
+    const double perTickMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()
+        / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["tick_ms"] = perTickMs;
+    if (perTickMs >= 1.0)
+        state.SkipWithError("a slider tick takes 1 ms or more");
 }
 BENCHMARK(BM_SliderTick)->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,10 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MarchingCubeTables.h"
 #include "Views/VoxelValue.h"
+#include "solvaneViewer.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -13,9 +15,16 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
+
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace solvane {
 
@@ -71,27 +80,102 @@ const CaseTable& Cases()
 }
 
 template <typename T>
-void FillLayerOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int z, float slope,
-                 float offset, float* out)
+void FillRowOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int y, int z, float slope,
+               float offset, float* out)
 {
     const std::size_t cols = std::size_t(stored[0]);
     const std::size_t plane = cols * std::size_t(stored[1]);
-    const T* slice = data + plane * std::size_t(z) * std::size_t(step);
-    for (int y = 0; y < dims[1]; ++y) {
-        const T* row = slice + cols * std::size_t(y) * std::size_t(step);
-        float* o = out + std::size_t(y) * std::size_t(dims[0]);
-        if (step == 1) {
-            for (int x = 0; x < dims[0]; ++x)
-                o[x] = TextureValue(float(VolumeData<T>::Interpret(row[x], isSigned)), slope, offset);
-        } else {
-            for (int x = 0; x < dims[0]; ++x)
-                o[x] = TextureValue(float(VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned)),
-                                    slope, offset);
-        }
+    const T* row = data + plane * std::size_t(z) * std::size_t(step) + cols * std::size_t(y) * std::size_t(step);
+    if (step == 1) {
+        for (int x = 0; x < dims[0]; ++x)
+            out[x] = TextureValue(float(VolumeData<T>::Interpret(row[x], isSigned)), slope, offset);
+    } else {
+        for (int x = 0; x < dims[0]; ++x)
+            out[x] = TextureValue(float(VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned)),
+                                  slope, offset);
     }
 }
 
+template <typename T, bool isSigned>
+unsigned ClassifyRowOf(const T* row, int step, int nx, int lo, int hi, unsigned char* __restrict out)
+{
+    // A plain count so that the compiler vectorises the row.
+    unsigned count = 0;
+    if (step == 1) {
+        for (int x = 0; x < nx; ++x) {
+            const int v = VolumeData<T>::Interpret(row[x], isSigned);
+            const unsigned char low = static_cast<unsigned char>((v >= lo) & (v <= hi));
+            out[x] = low;
+            count += low;
+        }
+    } else {
+        for (int x = 0; x < nx; ++x) {
+            const int v = VolumeData<T>::Interpret(row[std::size_t(x) * std::size_t(step)], isSigned);
+            const unsigned char low = static_cast<unsigned char>((v >= lo) & (v <= hi));
+            out[x] = low;
+            count += low;
+        }
+    }
+    return count;
+}
+
+template <typename T>
+unsigned ClassifyRowOf(const T* data, bool isSigned, const int* stored, int step, const int* dims, int y, int z,
+                       const MarchingCubeGrid::StoredRange& below, unsigned char* out)
+{
+    if (below.lo > below.hi) {
+        std::memset(out, 0, std::size_t(dims[0]));
+        return 0;
+    }
+    // The range lies inside the stored values' own (int) range.
+    const int lo = int(below.lo), hi = int(below.hi);
+    const std::size_t cols = std::size_t(stored[0]);
+    const std::size_t plane = cols * std::size_t(stored[1]);
+    const T* row = data + plane * std::size_t(z) * std::size_t(step) + cols * std::size_t(y) * std::size_t(step);
+    return isSigned ? ClassifyRowOf<T, true>(row, step, dims[0], lo, hi, out)
+                    : ClassifyRowOf<T, false>(row, step, dims[0], lo, hi, out);
+}
+
 } // namespace
+
+// ---- large arrays ----------------------------------------------------------
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kLarge = std::size_t(4) << 20;
+} // namespace
+
+void* AllocateLarge(std::size_t bytes)
+{
+    if (bytes < kLarge)
+        return ::operator new(bytes);
+    // Its own mapping, aligned to a huge page and returned whole on release.
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const begin = static_cast<char*>(raw);
+    char* const aligned =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage);
+    if (aligned > begin)
+        munmap(begin, std::size_t(aligned - begin));
+    char* const end = begin + rounded + kHugePage;
+    if (aligned + rounded < end)
+        munmap(aligned + rounded, std::size_t(end - (aligned + rounded)));
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, rounded, MADV_HUGEPAGE); // advice only: a refusal changes nothing
+#endif
+    return aligned;
+}
+
+void FreeLarge(void* p, std::size_t bytes)
+{
+    if (bytes < kLarge) {
+        ::operator delete(p);
+        return;
+    }
+    munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
 
 // ---- source and grid -------------------------------------------------------
 
@@ -145,23 +229,92 @@ bool MarchingCubeGrid::Init(const SurfaceSource& source, int step)
 
 void MarchingCubeGrid::FillLayer(int z, float* out) const
 {
+    for (int y = 0; y < m_nDim[1]; ++y)
+        FillRow(y, z, out + std::size_t(y) * std::size_t(m_nDim[0]));
+}
+
+void MarchingCubeGrid::FillRow(int y, int z, float* out) const
+{
     const VData* v = m_source.volume;
     const float slope = float(m_source.slope);
     const float offset = float(m_source.intercept + 1024.0);
     void* data = const_cast<VData*>(v)->GetData();
     switch (v->GetBytesPerVoxel()) {
     case 1:
-        FillLayerOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z, slope,
-                    offset, out);
+        FillRowOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y, z, slope,
+                  offset, out);
         break;
     case 2:
-        FillLayerOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z,
-                    slope, offset, out);
+        FillRowOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y, z,
+                  slope, offset, out);
         break;
     default:
-        FillLayerOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, z, slope,
-                    offset, out);
+        FillRowOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y, z, slope,
+                  offset, out);
         break;
+    }
+}
+
+MarchingCubeGrid::StoredRange MarchingCubeGrid::BelowIso(float iso) const
+{
+    StoredRange r;
+    const VData* v = m_source.volume;
+    if (!v)
+        return r;
+    // The stored values as Interpret gives them, as int.
+    long long dmin = 0, dmax = 0;
+    const int bits = v->GetBytesPerVoxel() * 8;
+    if (bits >= 32) {
+        dmin = std::numeric_limits<int>::min();
+        dmax = std::numeric_limits<int>::max();
+    } else if (v->IsSigned()) {
+        dmin = -(1LL << (bits - 1));
+        dmax = (1LL << (bits - 1)) - 1;
+    } else {
+        dmax = (1LL << bits) - 1;
+    }
+    auto below = [&](long long s) {
+        return TextureValue(int(s), m_source.slope, m_source.intercept) < iso;
+    };
+    // float(s) * slope + offset, clamped, never decreases with s for a slope
+    // of zero or more (NaN ends constant) and never increases for a negative
+    // one: the values below iso are a prefix or a suffix of the domain.
+    const bool rising = !(m_source.slope < 0);
+    // First s in [dmin, dmax + 1) where below(s) differs from below(dmin).
+    long long a = dmin, b = dmax + 1;
+    const bool first = below(dmin);
+    while (a + 1 < b) {
+        const long long m = a + (b - a) / 2;
+        if (below(m) == first)
+            a = m;
+        else
+            b = m;
+    }
+    // below(dmin .. a) == first, below(b .. dmax) == !first.
+    if (first) {
+        r.lo = dmin;
+        r.hi = a;
+    } else if (!rising && b <= dmax) {
+        r.lo = b;
+        r.hi = dmax;
+    }
+    return r;
+}
+
+unsigned MarchingCubeGrid::ClassifyRow(int y, int z, const StoredRange& below, unsigned char* out) const
+{
+    const VData* v = m_source.volume;
+    void* data = const_cast<VData*>(v)->GetData();
+    switch (v->GetBytesPerVoxel()) {
+    case 1:
+        return ClassifyRowOf(static_cast<const unsigned char*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y,
+                             z, below, out);
+    case 2:
+        return ClassifyRowOf(static_cast<const unsigned short*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim,
+                             y, z, below, out);
+    default:
+        return ClassifyRowOf(static_cast<const unsigned int*>(data), v->IsSigned(), m_source.dims, m_nStep, m_nDim, y,
+                             z, below, out);
     }
 }
 
@@ -178,19 +331,18 @@ float MarchingCubeGrid::ValueAt(int x, int y, int z) const
 
 namespace {
 
-// One z layer of a slab's working set: values, below-iso flags and per-row
-// uniformity (0 all above, 1 all below, 2 mixed). Left uninitialised: every
-// entry read was written first, and rows nobody touches cost no pages.
+// One z layer of a slab's working set: below-iso flags and per-row
+// uniformity (0 all above, 1 all below, 2 mixed). No values: the few edges
+// that cross read their two ends from the study. Left uninitialised: every
+// entry read was written first.
 struct Layer
 {
-    std::unique_ptr<float[]> value;
     std::unique_ptr<unsigned char[]> below;
     std::unique_ptr<unsigned char[]> rowState;
 
     void Resize(int nx, int ny)
     {
         const std::size_t n = std::size_t(nx) * std::size_t(ny);
-        value.reset(new float[n]);
         below.reset(new unsigned char[n]);
         rowState.reset(new unsigned char[std::size_t(ny)]);
     }
@@ -224,21 +376,13 @@ struct SlabWork
     float iso;
     int nx, ny, nz;
 
+    MarchingCubeGrid::StoredRange below;
+
+    // On stored values: no conversion of the whole volume to texture values.
     void Classify(int z, Layer& L) const
     {
-        grid.FillLayer(z, L.value.get());
-        const float level = iso;
         for (int y = 0; y < ny; ++y) {
-            const std::size_t r = std::size_t(y) * std::size_t(nx);
-            const float* __restrict v = L.value.get() + r;
-            unsigned char* __restrict b = L.below.get() + r;
-            // A plain count so the compiler vectorises the row.
-            unsigned count = 0;
-            for (int x = 0; x < nx; ++x) {
-                const unsigned char low = v[x] < level ? 1 : 0;
-                b[x] = low;
-                count += low;
-            }
+            const unsigned count = grid.ClassifyRow(y, z, below, L.below.get() + std::size_t(y) * std::size_t(nx));
             L.rowState[std::size_t(y)] = static_cast<unsigned char>(count == unsigned(nx) ? 1 : (count ? 2 : 0));
         }
     }
@@ -247,7 +391,7 @@ struct SlabWork
 
     // Walks the edges starting in layer z (next = layer z + 1, or null on the
     // last layer) in the global vertex order: rows, points, then +x, +y, +z.
-    // makeVertex(axis, x, y, s0, s1) makes one vertex; ids are numbered from counter.
+    // makeVertex(axis, x, y) makes one vertex; ids are numbered from counter.
     template <typename Emit>
     void Edges(int /*z*/, const Layer& L, EdgeIds& ids, const Layer* next, std::uint32_t& counter,
                Emit&& makeVertex) const
@@ -265,15 +409,15 @@ struct SlabWork
                 const unsigned char b = L.below[i];
                 if (!xs && x + 1 < nx && L.below[i + 1] != b) {
                     ids.ex[i] = counter++;
-                    makeVertex(0, x, y, L.value[i], L.value[i + 1]);
+                    makeVertex(0, x, y);
                 }
                 if (!ys && L.below[i + std::size_t(nx)] != b) {
                     ids.ey[i] = counter++;
-                    makeVertex(1, x, y, L.value[i], L.value[i + std::size_t(nx)]);
+                    makeVertex(1, x, y);
                 }
                 if (!zs && next->below[i] != b) {
                     ids.ez[i] = counter++;
-                    makeVertex(2, x, y, L.value[i], next->value[i]);
+                    makeVertex(2, x, y);
                 }
             }
         }
@@ -315,7 +459,7 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     if (nx < 2 || ny < 2 || nz < 2)
         return mesh;
     threads = std::max(1, threads);
-    const SlabWork work{grid, iso, nx, ny, nz};
+    const SlabWork work{grid, iso, nx, ny, nz, grid.BelowIso(iso)};
     const CaseTable& cases = Cases();
 
     // Slab s owns the vertices of layers [first[s], first[s+1]) (the last one
@@ -359,11 +503,13 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
         auto edges = [&](int z, const Layer& L, EdgeIds& ids, const Layer* above) {
             std::uint32_t& c = z < z1 ? counter : nextCounter;
             if (!generate || z >= z1) {
-                work.Edges(z, L, ids, above, c, [](int, int, int, float, float) {});
+                work.Edges(z, L, ids, above, c, [](int, int, int) {});
                 return;
             }
             const float cz = grid.Coordinate(2, z);
-            work.Edges(z, L, ids, above, c, [&](int axis, int x, int y, float s0, float s1) {
+            work.Edges(z, L, ids, above, c, [&](int axis, int x, int y) {
+                const float s0 = grid.ValueAt(x, y, z);
+                const float s1 = grid.ValueAt(x + (axis == 0), y + (axis == 1), z + (axis == 2));
                 const float t = (iso - s0) / (s1 - s0);
                 float p[3] = {grid.Coordinate(0, x), grid.Coordinate(1, y), cz};
                 const float lo = p[axis];
@@ -556,7 +702,7 @@ void SmoothSurface(SurfaceMesh& mesh, int steps, float lambda, float mu, int thr
     // Each worker owns a vertex range and walks all faces in order, adding
     // the neighbours of its own vertices: per vertex the same sums in the same
     // order whatever the thread count, and no adjacency table (6 ids a face).
-    std::vector<float> other(mesh.positions.size());
+    decltype(mesh.positions) other(mesh.positions.size()); // each worker fills its own range
     const int chunks = int(std::min<std::size_t>(nv, std::size_t(std::max(1, threads))));
     auto pass = [&](float factor) {
         const float* src = mesh.positions.data();
@@ -689,11 +835,21 @@ int MarchingCubePoly::ThreadCount() const
     return m_nThreads > 0 ? m_nThreads : MachineThreads();
 }
 
-bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, float threshold,
-                                       QString* error)
+bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, QString* error)
 {
-    return ExportSurfaceStl(SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance()), path, quality, progress,
-                            threshold, error);
+    const SurfaceSource source = SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance());
+    if (!source.IsValid()) {
+        if (error)
+            *error = tr("No study is open.");
+        return false;
+    }
+    const solvaneDialogs::TransferFunctionsDialog* presets = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr;
+    if (!presets) {
+        if (error)
+            *error = tr("There is no transfer-function preset to take the threshold from.");
+        return false;
+    }
+    return ExportSurfaceStl(source, path, quality, progress, float(presets->GetPresetThreshold()), error);
 }
 
 bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QString& path, int quality,
@@ -726,6 +882,11 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     SurfaceMesh mesh = ExtractSurface(grid, threshold, threads,
                                       [&](int done, int total) { bar((done * 35) / total + 5); });
     bar(45);
+#ifdef __GLIBC__
+    // The workers' layers went back to the heap; hand them to the system
+    // so that the stages after do not stack on top of them.
+    malloc_trim(0);
+#endif
     CleanSurface(mesh);
     bar(50);
     SmoothSurface(mesh, 1, 0.7f, -0.53f, threads, [&](int half) { bar((half * 40) / 2 + 50); });

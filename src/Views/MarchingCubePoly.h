@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <memory>
+#include <new>
+#include <utility>
 
 class QIODevice;
 class QProgressBar;
@@ -41,11 +43,46 @@ struct SurfaceSource
     bool IsValid() const;
 };
 
+// Large mesh arrays on huge pages where the system offers them: first
+// touches of fresh pages dominate the export on some machines.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* p, std::size_t bytes);
+
+// An allocator whose resize leaves new elements uninitialised: the mesh's
+// arrays are sized first and then written by the worker threads, which so
+// also take their first-touch page faults in parallel.
+template <typename T>
+struct UninitAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <typename U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // An indexed triangle mesh: three floats a vertex, three indices a face.
 struct SurfaceMesh
 {
-    std::vector<float> positions;
-    std::vector<std::uint32_t> indices;
+    std::vector<float, UninitAllocator<float>> positions;
+    std::vector<std::uint32_t, UninitAllocator<std::uint32_t>> indices;
     // Vertices that may share a position with another one (those lying
     // exactly on a grid point); the weld looks only at these.
     std::vector<std::uint32_t> weldCandidates;
@@ -73,7 +110,23 @@ public:
     // Fills one z layer of values (nx * ny, x fastest).
     void FillLayer(int z, float* out) const;
 
+    // The stored values whose texture value lies below iso: an interval
+    // [lo, hi] of stored values (empty when lo > hi), the rescale being
+    // monotonic, found with the very arithmetic of ValueAt so that the test
+    // on stored values agrees with the test on texture values.
+    struct StoredRange
+    {
+        long long lo = 1, hi = 0;
+    };
+    StoredRange BelowIso(float iso) const;
+    // Row y of layer z against that range: out[x] = 1 below iso, else 0;
+    // returns how many are below.
+    unsigned ClassifyRow(int y, int z, const StoredRange& below, unsigned char* out) const;
+
 private:
+    // Fills one row (nx values) of layer z.
+    void FillRow(int y, int z, float* out) const;
+
     SurfaceSource m_source;
     int m_nStep = 1;
     int m_nDim[3] = {0, 0, 0};
@@ -117,14 +170,21 @@ public:
     void ReleaseBuffers();
     void Release() { ReleaseBuffers(); }
 
-    // Writes the study's surface at threshold (texture scale) as binary STL to
-    // a new file at path: never replaces a file; false with a reason when
-    // there is no study, the file exists or cannot be made, or a write fails
-    // (the partial file is removed). quality 0 = every voxel, q > 0 every
-    // 2q-th.
-    bool ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, float threshold,
-                         QString* error = nullptr);
-    // The same on a given source (tests, benchmarks).
+    // The STL export of the loaded study, for the export dialog: writes its
+    // surface at the current transfer-function preset's threshold
+    // (TransferFunctionsDialog::GetPresetThreshold of the main window, on
+    // the texture's scale) as binary STL, in cm centred on the volume, to a
+    // new file at path. Never replaces a file, and creates nothing when it
+    // refuses. quality 0 takes every stored voxel, q > 0 every 2q-th.
+    // progress (may be null) runs 2, 5, 5..40 by slab, 45, 50, 70, 90, 95,
+    // 100, set on the calling thread only; the work runs on ThreadCount()
+    // threads inside the call, which returns when the file is complete.
+    // False with a reason in error (may be null) when no study is loaded,
+    // there is no preset to take the threshold from, the file exists or
+    // cannot be made, or a write fails (the partial file is then removed;
+    // an existing file and the bar are left untouched on refusal).
+    bool ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, QString* error = nullptr);
+    // The same on a given source at a given threshold (texture scale).
     bool ExportSurfaceStl(const SurfaceSource& source, const QString& path, int quality,
                           QProgressBar* progress, float threshold, QString* error = nullptr);
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -210,6 +211,56 @@ TEST(MarchingCubeGrid, BallIsClosedFacesOutwardAndStaysWithinACellOfItsRadius)
         ASSERT_EQ(e.second, 2) << e.first.first << "-" << e.first.second;
 }
 
+TEST(MarchingCubeGrid, StoredRangeBelowIsoAgreesWithTheTextureValues)
+{
+    // Every stored value of 8- and 16-bit storage, signed or not, with rising,
+    // fractional, falling, flat and non-finite rescales: the stored range
+    // must mark exactly the values whose texture value is below iso.
+    struct Case
+    {
+        int bytes;
+        bool isSigned;
+        double slope, intercept;
+        float iso;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {2, false, 1.0, -1024.0, 1424.0f}, {2, true, 1.0, 0.0, 1000.0f},     {2, false, 0.5, -1024.0, 1000.5f},
+        {2, true, 0.37, -3.3, 77.25f},     {2, true, -1.0, 0.0, 1000.0f},   {2, false, -0.25, 100.0, -3000.0f},
+        {2, false, 1.0, -1024.0, 40000.0f}, {2, true, 1.0, 0.0, -40000.0f}, {2, true, 0.0, 5.0, 1030.0f},
+        {2, true, 0.0, 5.0, 1028.0f},      {2, true, inf, 0.0, 0.0f},       {2, true, -inf, 0.0, 0.0f},
+        {2, true, std::nan(""), 0.0, 0.0f}, {1, false, 3.0, -1024.0, 300.0f}, {1, true, -3.0, 0.0, 1100.0f},
+        {2, false, 1.0, -1024.0, std::nanf("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " " << c.isSigned << " " << c.slope << " " << c.intercept
+                                        << " " << c.iso);
+        const int count = 1 << (8 * c.bytes);
+        // Every element value once, in a count x 1 x 1 study... as rows of 256.
+        const int nx = 256, ny = count / 256;
+        Phantom p = c.bytes == 2 ? Phantom::Make<unsigned short>(nx, ny, 2, 0.1f, c.isSigned, c.slope, c.intercept,
+                                                                   [&](int x, int y, int) { return x + nx * y; })
+                                 : Phantom::Make<unsigned char>(nx, 2, 2, 0.1f, c.isSigned, c.slope, c.intercept,
+                                                                [&](int x, int, int) { return x; });
+        MarchingCubeGrid grid;
+        ASSERT_TRUE(grid.Init(p.source, 1));
+        const MarchingCubeGrid::StoredRange range = grid.BelowIso(c.iso);
+        std::vector<unsigned char> row(static_cast<std::size_t>(nx));
+        int wrong = 0;
+        for (int y = 0; y < grid.GetDimensions()[1]; ++y) {
+            const unsigned n = grid.ClassifyRow(y, 0, range, row.data());
+            unsigned expected = 0;
+            for (int x = 0; x < nx; ++x) {
+                const bool below = grid.ValueAt(x, y, 0) < c.iso;
+                expected += below ? 1 : 0;
+                wrong += (row[std::size_t(x)] != 0) != below ? 1 : 0;
+            }
+            EXPECT_EQ(n, expected) << y;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(MarchingCubeGrid, SameMeshWhateverTheThreadCount)
 {
     Phantom p = Phantom::Make<unsigned short>(37, 29, 41, 0.1f, false, 1.0, -1024.0, [](int x, int y, int z) {
@@ -255,8 +306,8 @@ TEST(SurfaceClean, WeldsEqualPositionsDropsDegenerateFacesAndUnusedVertices)
     m.weldCandidates = {1, 3};
     CleanSurface(m);
     ASSERT_EQ(m.VertexCount(), 4u);
-    EXPECT_EQ(m.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
-    EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(m.positions, (decltype(m.positions){0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+    EXPECT_EQ(m.indices, (decltype(m.indices){0, 1, 2, 1, 3, 2}));
 }
 
 TEST(SurfaceSmooth, LambdaThenMuAgainstHandValues)
@@ -323,7 +374,7 @@ TEST_F(ExportTest, NoStudyRefusesBeforeCreatingTheFile)
     ASSERT_EQ(reader->m_pVolume, nullptr);
     QString why;
     const QString path = Path("none.stl");
-    EXPECT_FALSE(MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, 1000.0f, &why));
+    EXPECT_FALSE(MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -341,12 +392,20 @@ TEST_F(ExportTest, ReaderStudyIsExportedWithItsRescale)
     reader->m_fRescaleIntercept = -1024.0;
     const QString path = Path("reader.stl");
     QString why;
-    const bool ok = MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, 1000.0f, &why);
+    const bool ok = MarchingCubePoly::GetInstance().ExportSurfaceStl(SurfaceSource::FromReader(*reader), path, 0,
+                                                                     nullptr, 1000.0f, &why);
+    // Without a main window there is no preset threshold: refused, no file.
+    QString noPreset;
+    const QString other = Path("nopreset.stl");
+    const bool exported = MarchingCubePoly::GetInstance().ExportVolumeStl(other, 0, nullptr, &noPreset);
     reader->m_pVolume.reset();
     ASSERT_TRUE(ok) << why.toStdString();
     const StlFile f = ReadStl(path);
     EXPECT_GT(f.count, 0u);
     EXPECT_EQ(f.size, 84 + 50 * qint64(f.count));
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(noPreset.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(other));
 }
 
 TEST_F(ExportTest, FailingWritesAnswerFalse)

@@ -18,6 +18,7 @@
 #include "App/StudyFixture.h"
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "DB/Framework/ImplantStl.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MarchingCubePoly.h"
 #include "Views/VolumeMeasureView.h"
 #include "fixtures/GlTestSupport.h"
@@ -113,12 +114,47 @@ TEST_F(SurfaceSampleStudy, MeasurementShowsBoneVolumeAndItsPreview)
                           {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
 }
 
+TEST_F(SurfaceSampleStudy, ExportTakesTheCurrentPresetsThreshold)
+{
+    solvaneDialogs::TransferFunctionsDialog* tf = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_NE(tf, nullptr);
+    QTemporaryDir dir;
+    solvane::MarchingCubePoly& poly = solvane::MarchingCubePoly::GetInstance();
+    const solvane::SurfaceSource source = solvane::SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance());
+    // Two presets with different thresholds: each export is the surface at
+    // its preset's threshold.
+    QByteArray files[2];
+    int thresholds[2];
+    int k = 0;
+    for (const int row : {0, 3}) {
+        SCOPED_TRACE(row);
+        tf->onSelectItem(row, 0);
+        thresholds[k] = tf->GetPresetThreshold();
+        const QString path = dir.filePath(QStringLiteral("preset%1.stl").arg(row));
+        const QString direct = dir.filePath(QStringLiteral("direct%1.stl").arg(row));
+        QString why;
+        ASSERT_TRUE(poly.ExportVolumeStl(path, 0, nullptr, &why)) << why.toStdString();
+        ASSERT_TRUE(poly.ExportSurfaceStl(source, direct, 0, nullptr, float(thresholds[k]), &why))
+            << why.toStdString();
+        QFile a(path), b(direct);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        files[k] = a.readAll();
+        EXPECT_GT(files[k].size(), 84 + 50 * 1000);
+        EXPECT_EQ(files[k], b.readAll());
+        ++k;
+    }
+    ASSERT_NE(thresholds[0], thresholds[1]);
+    EXPECT_NE(files[0], files[1]);
+}
+
 TEST_F(SurfaceSampleStudy, BoneSurfaceIsClosedAwayFromTheBorder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("jaw.stl"));
     QString why;
-    ASSERT_TRUE(solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, kBone, &why))
+    // The export dialog's call, at the Bone preset's threshold.
+    env.viewer->GetTransferFunctionsDialog()->onSelectItem(3, 0);
+    ASSERT_TRUE(solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, &why))
         << why.toStdString();
     std::vector<MeshVertex> vertices;
     BoxCorners box;
