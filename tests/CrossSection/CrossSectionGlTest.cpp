@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -230,4 +232,139 @@ TEST_F(CrossSectionSampleStudy, GridScreenshotShowsNineSectionsThroughTheJaw)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(v0, &wheel);
     EXPECT_LT(Reference()->m_nSectionIndex, centre);
+}
+
+TEST_F(CrossSectionSampleStudy, RightDragZoomsAllNineCtrlOnlyOneAndEscapeResets)
+{
+    CrossSectionWidget* panel = Panel();
+    CrossSectionView* v = panel->Section(0);
+    v->setParent(nullptr);
+    v->resize(300, 401);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    v->RenderScene();
+    const float start = v->m_fZoom;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 0), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(100, 400), Qt::RightButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(100, 400), Qt::RightButton);
+    EXPECT_NEAR(v->m_fZoom, start + 8, 1e-3);
+    for (int n = 1; n < 9; ++n)
+        EXPECT_FLOAT_EQ(panel->Section(n)->m_fZoom, v->m_fZoom) << n;
+
+    // With Ctrl held only this view zooms, and it says so.
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(v, &ctrl);
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 400), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(100, 200), Qt::RightButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(100, 200), Qt::RightButton);
+    EXPECT_NEAR(v->m_fZoom, start + 4, 1e-3);
+    EXPECT_NEAR(panel->Section(3)->m_fZoom, start + 8, 1e-3);
+    v->RenderScene();
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    int green = 0; // "Ctrl On" in green at the top left
+    for (int y = 5; y < 35; ++y)
+        for (int x = 5; x < 90; ++x) {
+            const QRgb p = image.pixel(x, y);
+            green += (qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80) ? 1 : 0;
+        }
+    EXPECT_GT(green, 20);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &ctrlUp);
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &esc);
+    for (int n = 0; n < 9; ++n)
+        EXPECT_FLOAT_EQ(panel->Section(n)->m_fZoom, start) << n;
+}
+
+TEST_F(CrossSectionSampleStudy, CanalTracedInTwoPosteriorSectionsShowsAsATubeInTheSlab)
+{
+    CrossSectionWidget* panel = Panel();
+    PanoramaAxialView* axial = Reference();
+    CrossSectionView* v = panel->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    env.viewer->GetPanoramaManager()->m_bCreateNerve = true;
+    env.viewer->GetPanoramaManager()->m_nNerveSize = 3;
+
+    // The phantom's canal: 3 voxels round, at slice 55 + 10 |2t - 1| along the
+    // arch parameter t, in the posterior quarters (t < 0.35). Two sections at
+    // t = 0.15 and 0.25, each clicked on the canal's centre.
+    const int samples = int(axial->m_curve.m_vecSamples.size());
+    for (double t : {0.15, 0.25}) {
+        axial->m_nSectionIndex = int(t * (samples - 1));
+        axial->ComputeSectionFrames();
+        v->RenderScene();
+        const Vec3* c = v->m_vCorner;
+        const Vec3 mid = (c[0] + c[2]) * 0.5f;
+        // The arch parameter of the section's centre, as the phantom finds it.
+        const double vx = (mid.x + 4.2) / 0.03 - 0.5, vy = (4.2 - mid.y) / 0.03 - 0.5;
+        double along = 0, best = 1e9;
+        for (int s = 0; s <= 600; ++s) {
+            const double u = 2.0 * s / 600 - 1;
+            const double dx = vx - (140 + 95 * u), dy = vy - (60 + 130 * u * u);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                along = s / 600.0;
+            }
+        }
+        ASSERT_LT(along, 0.35) << t;
+        const float z = float((55 + 10 * std::abs(2 * along - 1) + 0.5) * 0.03 - 3.0);
+        const QPointF at = v->WorldToScreen(Vec3(mid.x, mid.y, z), nullptr);
+        Click(v, QPoint(int(at.x() + 0.5), int(at.y() + 0.5)));
+    }
+    ASSERT_EQ(env.app.m_curNerve.m_controlPoints.size(), 2u);
+    ASSERT_FALSE(env.app.m_curNerve.m_tube.empty());
+
+    // A section between the two cuts the tube: a red disc where the canal is.
+    axial->m_nSectionIndex = int(0.2 * (samples - 1));
+    axial->ComputeSectionFrames();
+    v->RenderScene();
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    image.save(QDir::temp().filePath("solvane_cs_canal.png"));
+    const Vec3 a = env.app.m_curNerve.m_controlPoints[0].m_vPos;
+    const Vec3 b = env.app.m_curNerve.m_controlPoints[1].m_vPos;
+    const QPointF at = v->WorldToScreen((a + b) * 0.5f, nullptr);
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QRgb p = image.pixel(int(at.x()) + dx, int(at.y()) + dy);
+            red += (qRed(p) > qGreen(p) + 40 && qRed(p) > qBlue(p) + 40) ? 1 : 0;
+        }
+    EXPECT_GT(red, 10);
+}
+
+TEST_F(CrossSectionSampleStudy, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpeg)
+{
+    CrossSectionView* v = Panel()->Section(0);
+    v->setParent(nullptr);
+    v->resize(320, 240);
+    v->show();
+    CrossSectionManager* m = env.viewer->GetCrossSectionManager();
+    m->m_bCaptureMode = true;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseMove, QPoint(150, 120), Qt::NoButton);
+    EXPECT_EQ(v->m_bCaptureArmed, 1);
+    v->RenderScene();
+    const QImage framed = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    EXPECT_EQ(qGreen(framed.pixel(1, 120)), 255);
+    EXPECT_EQ(qRed(framed.pixel(1, 120)), 0);
+
+    Send(v, QEvent::MouseButtonPress, QPoint(150, 120), Qt::LeftButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(150, 120), Qt::LeftButton);
+    EXPECT_EQ(v->m_bCaptureArmed, 0);
+    EXPECT_FALSE(m->m_bCaptureMode);
+    QStringList jpegs;
+    QDirIterator it(env.base.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(".jpg"))
+            jpegs << f;
+    }
+    ASSERT_EQ(jpegs.size(), 1);
+    EXPECT_EQ(QImage(jpegs.first()).size(), QSize(320, 240));
 }

@@ -313,7 +313,14 @@ void CrossSectionView::RenderScene()
     m_rcView = QRect(0, 0, width(), height());
     if (!CreateSwapChain())
         return;
+    RenderIntoSwapChain();
+}
 
+void CrossSectionView::RenderIntoSwapChain()
+{
+    gfx::Device* dev = SharedDevice();
+    if (!dev || !m_pSwapChain)
+        return;
     m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
     dev->setRenderTarget(0, m_pBackBuffer);
     dev->clear(0xFF000000, 1.0f);

@@ -64,7 +64,10 @@ public:
     PanoramaCurveEditor* ReferenceCurve() const;
 
     // --- frame ---
+    // One frame: the swap chain made anew at the current size, then drawn.
     void RenderScene();
+    // The frame's drawing into the swap chain the view holds.
+    void RenderIntoSwapChain();
     void DrawSlabImage();
     void DrawFixtures();
     void DrawAbutments();
