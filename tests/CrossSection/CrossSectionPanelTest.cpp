@@ -360,3 +360,37 @@ TEST_F(CrossSectionPanel, WheelStepsAllSectionsAndZoomIsShared)
         EXPECT_FLOAT_EQ(Panel()->Section(n)->m_fZoom, zoom) << n;
     Send(v, QEvent::MouseButtonRelease, QPoint(100, 299), Qt::RightButton);
 }
+
+TEST_F(CrossSectionPanel, SharpenReadsBackOnlyWhenOnAndNoStudyDrawsOnlyTheBackground)
+{
+    CrossSectionView* v = Shown(0);
+    gfx::Device& dev = *env.app.m_pDevice;
+    const auto filterDraws = [&] {
+        dev.clearRecords();
+        v->RenderScene();
+        int n = 0;
+        for (const gfx::Record& r : dev.records())
+            if (r.kind == gfx::Record::Kind::Draw && r.technique == "Tech")
+                n += r.pass == 1 ? 100 : 1;
+        return n;
+    };
+    EXPECT_EQ(filterDraws(), 0);
+    Pano()->m_bSharpen = true;
+    EXPECT_EQ(filterDraws(), 1);
+    Pano()->m_bSharpen = false;
+    Pano()->m_bSharpenHard = true;
+    EXPECT_EQ(filterDraws(), 100);
+    Pano()->m_bSharpenHard = false;
+
+    env.app.CloseStudy();
+    env.app.m_nWorkspace = 3;
+    dev.clearRecords();
+    v->RenderScene();
+    std::vector<std::string> seen;
+    for (const gfx::Record& r : dev.records())
+        if (r.kind == gfx::Record::Kind::Draw)
+            seen.push_back(r.technique.toStdString());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "BackGround");
+    EXPECT_EQ(dev.records().back().kind, gfx::Record::Kind::Present);
+}
