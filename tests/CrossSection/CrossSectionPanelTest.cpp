@@ -13,6 +13,8 @@
 
 #include "App/StudyFixture.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/CrossSection/CrossSection4View.h"
 #include "Views/Panorama/CrossSection/CrossSection7View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
@@ -393,4 +395,48 @@ TEST_F(CrossSectionPanel, SharpenReadsBackOnlyWhenOnAndNoStudyDrawsOnlyTheBackgr
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "BackGround");
     EXPECT_EQ(dev.records().back().kind, gfx::Record::Kind::Present);
+}
+
+TEST_F(CrossSectionPanel, DoubleClickMaximisesAndRestoresTheSection)
+{
+    CrossSectionView* v = Panel()->Section(4);
+    v->resize(200, 150);
+    Send(v, QEvent::MouseMove, QPoint(50, 50), Qt::NoButton);
+    EXPECT_EQ(env.app.m_nActiveView, 16);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPoint(50, 50), v->mapToGlobal(QPoint(50, 50)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &dbl);
+    EXPECT_EQ(env.app.m_nFullScreenView, 22);
+    EXPECT_EQ(v->parentWidget(), Panel()->FullCell());
+    QCoreApplication::sendEvent(v, &dbl);
+    EXPECT_EQ(env.app.m_nFullScreenView, 0);
+    EXPECT_EQ(v->parentWidget(), Panel()->SectionCell(2));
+}
+
+TEST_F(CrossSectionPanel, InThePanoramaWorkSpaceTheThreeSectionsShareZoomAndPan)
+{
+    env.app.m_nWorkspace = 1;
+    PanoramaWidget* pano = Pano()->GetPanoramaWidget();
+    CrossSectionView* views[3] = {pano->GetCrossSection0View(), pano->GetCrossSection1View(),
+                                  pano->GetCrossSection2View()};
+    CrossSectionView* v = views[1];
+    v->setParent(nullptr);
+    v->resize(300, 301);
+    v->RenderScene();
+    const float start = Panel()->Section(0)->m_fZoom;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(10, 0), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(10, 300), Qt::RightButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(10, 300), Qt::RightButton);
+    for (CrossSectionView* s : views)
+        EXPECT_FLOAT_EQ(s->m_fZoom, v->m_fZoom);
+    EXPECT_FLOAT_EQ(Panel()->Section(0)->m_fZoom, start); // the other panel's sections stay
+
+    const Vec3 pan0 = views[0]->m_vPan;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 100), Qt::MiddleButton);
+    Send(v, QEvent::MouseMove, QPoint(130, 100), Qt::MiddleButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(130, 100), Qt::MiddleButton);
+    EXPECT_GT(gfx::Vec3Length(views[0]->m_vPan - pan0), 0.0f);
+    EXPECT_NEAR(gfx::Vec3Length(views[0]->m_vPan - v->m_vPan), 0.0f, 1e-6);
 }
