@@ -368,3 +368,26 @@ TEST_F(CrossSectionSampleStudy, ArmedCaptureFramesTheViewGreenAndAPressWritesThe
     ASSERT_EQ(jpegs.size(), 1);
     EXPECT_EQ(QImage(jpegs.first()).size(), QSize(320, 240));
 }
+
+TEST_F(CrossSectionSampleStudy, RectangleStatisticsInCancellousBone)
+{
+    CrossSectionView* v = Panel()->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->RenderScene();
+    // Below the teeth (slices 45 to 85) and within 6 voxels of the arch:
+    // cancellous bone of 700 + 10 ((x + y + z) mod 7) HU, mean about 730.
+    const Vec3* c = v->m_vCorner;
+    const Vec3 mid = (c[0] + c[2]) * 0.5f;
+    const Vec3 across = gfx::Vec3Normalize(c[1] - c[0]);
+    const auto z = [](int slice) { return float((slice + 0.5) * 0.03 - 3.0); };
+    const Vec3 top(mid.x, mid.y, z(85)), bottom(mid.x, mid.y, z(45));
+    const Vec3 corners[4] = {top + across * 0.18f, top - across * 0.18f, bottom - across * 0.18f,
+                             bottom + across * 0.18f};
+    float stats[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(v->ComputeRoiStatistics(corners, stats));
+    EXPECT_NEAR(stats[0] - 1024, 730, 10);
+    EXPECT_GE(stats[1] - 1024, 699);
+    EXPECT_LE(stats[2] - 1024, 761);
+    EXPECT_GT(stats[3], 5);
+}

@@ -440,3 +440,36 @@ TEST_F(CrossSectionPanel, InThePanoramaWorkSpaceTheThreeSectionsShareZoomAndPan)
     EXPECT_GT(gfx::Vec3Length(views[0]->m_vPan - pan0), 0.0f);
     EXPECT_NEAR(gfx::Vec3Length(views[0]->m_vPan - v->m_vPan), 0.0f, 1e-6);
 }
+
+TEST_F(CrossSectionPanel, GlyphOnlyInThePanoramaWorkSpaceWithOneLetterHidden)
+{
+    gfx::Device& dev = *env.app.m_pDevice;
+    const auto glyph = [&](CrossSectionView* v, int* letters) {
+        dev.clearRecords();
+        v->RenderScene();
+        int draws = 0;
+        *letters = 0;
+        for (const gfx::Record& r : dev.records()) {
+            if (r.kind == gfx::Record::Kind::Draw && r.technique == "MiniAxis")
+                ++draws;
+            if (r.kind == gfx::Record::Kind::Text && r.text.size() == 1 && QStringLiteral("PALRHF").contains(r.text))
+                ++*letters;
+        }
+        return draws;
+    };
+    int letters = 0;
+    CrossSectionView* cs = Shown(0);
+    EXPECT_EQ(glyph(cs, &letters), 0);
+    EXPECT_EQ(letters, 0);
+
+    env.app.m_nWorkspace = 1;
+    CrossSectionView* pano0 = Pano()->GetPanoramaWidget()->GetCrossSection0View();
+    pano0->setParent(nullptr);
+    pano0->resize(300, 300);
+    EXPECT_GT(glyph(pano0, &letters), 0);
+    EXPECT_EQ(letters, 5); // the letter pointing away from the viewer is left out
+    CrossSectionView* pano1 = Pano()->GetPanoramaWidget()->GetCrossSection1View();
+    pano1->setParent(nullptr);
+    pano1->resize(300, 300);
+    EXPECT_EQ(glyph(pano1, &letters), 0);
+}

@@ -407,10 +407,10 @@ void CrossSectionView::DrawAbutments()
         return;
     dev->setFVF(gfx::FVF_XYZ);
     fx->setTechnique("Mesh");
-    // Abutment i sits on fixture i; one without a model has nothing to show.
+    // Abutment i sits on fixture i and shows while that fixture shows its abutment.
     for (size_t i = 0; i < n; ++i) {
         const AbutmentObject& a = app->m_vecAbutments[i];
-        if (a.m_vecMesh.empty())
+        if (!app->m_vecFixtures[i].m_info.m_bDisplayAbutment || a.m_vecMesh.empty())
             continue;
         DrawMesh(a.m_vecMesh, a.GetTranslationMatrix() * app->m_vecFixtures[i].GetWorldMatrix() * m_camera.m_matWorld);
     }
