@@ -675,7 +675,6 @@ void CrossSectionView::DragSelectedNerve(QPoint p)
 void CrossSectionView::MoveNervePoint(QPoint p, int k, int j)
 {
     solvaneApp* app = GetApp();
-    PanoramaManager* pano = PanoManager();
     if (!app || k < 0 || k >= int(app->m_vecNerves.size()))
         return;
     NerveCanal& canal = app->m_vecNerves[size_t(k)];
@@ -695,7 +694,6 @@ void CrossSectionView::MoveNervePoint(QPoint p, int k, int j)
             canal.m_panoControlPoints[size_t(j)] = NervePoint{q, 0};
         NerveEngine::RebuildPanoramaTube(canal, canal.m_fRadius, canal.m_nSamplesPerSegment);
     }
-    (void)pano;
 }
 
 void CrossSectionView::DrawNerveCanals()
