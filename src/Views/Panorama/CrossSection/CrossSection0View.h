@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
 
-// Cross-section view 0. Its drawing and tools come with the cross-section
-// work; the study load sets its slab.
-class CrossSection0View : public QWidget
+// The section of slot 0, a full member: panorama and cross-section work spaces.
+class CrossSection0View : public CrossSectionView
 {
 public:
     explicit CrossSection0View(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : CrossSectionView(SectionSlotOf(0), parent)
     {
     }
-
-    float m_fSlabHeight = 0.0f;       // cm
-    float m_fSlabCenterOffset = 0.0f; // cm
 };

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
 
-// Cross-section view 1. Its drawing and tools come with the cross-section
-// work; the study load sets its slab.
-class CrossSection1View : public QWidget
+// The section of slot 1, a full member: panorama and cross-section work spaces.
+class CrossSection1View : public CrossSectionView
 {
 public:
     explicit CrossSection1View(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : CrossSectionView(SectionSlotOf(1), parent)
     {
     }
-
-    float m_fSlabHeight = 0.0f;       // cm
-    float m_fSlabCenterOffset = 0.0f; // cm
 };

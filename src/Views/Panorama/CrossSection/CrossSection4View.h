@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
 
-// Cross-section view 4. Its drawing and tools come with the cross-section
-// work; the study load sets its slab.
-class CrossSection4View : public QWidget
+// The section of slot 4, a reduced member: cross-section work space only.
+class CrossSection4View : public CrossSectionView
 {
 public:
     explicit CrossSection4View(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : CrossSectionView(SectionSlotOf(4), parent)
     {
     }
-
-    float m_fSlabHeight = 0.0f;       // cm
-    float m_fSlabCenterOffset = 0.0f; // cm
 };

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
 
-// Cross-section view 8. Its drawing and tools come with the cross-section
-// work; the study load sets its slab.
-class CrossSection8View : public QWidget
+// The section of slot 8, a reduced member: cross-section work space only.
+class CrossSection8View : public CrossSectionView
 {
 public:
     explicit CrossSection8View(QWidget* parent = nullptr)
-        : QWidget(parent)
+        : CrossSectionView(SectionSlotOf(8), parent)
     {
     }
-
-    float m_fSlabHeight = 0.0f;       // cm
-    float m_fSlabCenterOffset = 0.0f; // cm
 };

@@ -1,0 +1,1188 @@
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
+
+#include <QCursor>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Capture/CaptureUtility.h"
+#include "DB/Framework/ImplantObject.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/NerveEngine.h"
+#include "Views/NerveSectionSteps.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Matrix;
+using gfx::Vec3;
+using gfx::Vec4;
+
+namespace {
+
+constexpr gfx::Color kBorderCapture = 0xFF00FF00;
+constexpr gfx::Color kBorderHover = 0xFFFFFFFF;
+constexpr gfx::Color kCtrlOn = 0xFF00FF00;
+constexpr gfx::Color kGlyphText = 0xFFE1FFFF;
+// A record belongs to the section shown while its first point lies within
+// half a probe step (1/78 unit, about 0.13 mm) of the plane.
+constexpr float kSectionTolerance = 1.0f / 78.0f;
+
+const Vec4 kNerveSelected(0.8f, 0.23f, 0.23f, 1.0f);
+const Vec4 kNerveOther(0.58f, 0.02f, 0.02f, 1.0f);
+const Vec4 kRingWhite(1, 1, 1, 1);
+const Vec4 kRingPicked(0.67f, 0.94f, 0.0f, 1.0f);
+
+gfx::Effect* MainEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+gfx::Device* SharedDevice()
+{
+    solvaneApp* app = GetApp();
+    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+}
+
+MainToolManager* ToolPanel()
+{
+    return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+}
+
+gfx::Rect ToGfx(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect FromGfx(const gfx::Rect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+QCursor ResourceCursor(const char* name, int hotX, int hotY)
+{
+    return QCursor(QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/") +
+                           QLatin1String(name)),
+                   hotX, hotY);
+}
+
+gfx::Vec2 ScreenOfView(const void* view, const Vec3& p)
+{
+    const QPointF s = static_cast<const CrossSectionView*>(view)->WorldToScreen(p, nullptr);
+    return gfx::Vec2(float(s.x()), float(s.y()));
+}
+
+SectionSlotInfo MakeSlot(int n)
+{
+    SectionSlotInfo s;
+    s.slot = n;
+    s.viewCode = 13 + n;
+    s.activeViewKind = 12 + n;
+    s.fullScreenId = 18 + n;
+    s.reduced = n >= 3;
+    // The reduced views report to the full update; slot 1's wheel reports as slot 0.
+    s.updateSource = n <= 2 ? 13 + n : 0;
+    s.wheelSource = n == 1 ? 13 : s.updateSource;
+    s.glyph = n == 0 || n == 6;
+    s.notifiesHover = n != 1;
+    return s;
+}
+
+} // namespace
+
+const SectionSlotInfo& SectionSlotOf(int slot)
+{
+    static const SectionSlotInfo kSlots[9] = {MakeSlot(0), MakeSlot(1), MakeSlot(2), MakeSlot(3), MakeSlot(4),
+                                              MakeSlot(5), MakeSlot(6), MakeSlot(7), MakeSlot(8)};
+    return kSlots[std::clamp(slot, 0, 8)];
+}
+
+CrossSectionView::CrossSectionView(const SectionSlotInfo& slot, QWidget* parent)
+    : QWidget(parent), m_slot(slot), m_measure(*this, m_ownTools, slot.viewCode)
+{
+    m_measure.SetDrawCurrentSectionOnly(true, kSectionTolerance);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    InitDevice();
+}
+
+CrossSectionView::~CrossSectionView() = default;
+
+// ---------------------------------------------------------------- context
+
+bool CrossSectionView::InCrossSectionSpace() const
+{
+    const solvaneApp* app = GetApp();
+    return app && app->m_nWorkspace == 3;
+}
+
+bool CrossSectionView::StudyLoaded() const
+{
+    const solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded;
+}
+
+PanoramaManager* CrossSectionView::PanoManager() const
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+CrossSectionManager* CrossSectionView::CrossManager() const
+{
+    return g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+}
+
+PanoramaCurveEditor* CrossSectionView::ReferenceCurve() const
+{
+    if (m_pCurveSource)
+        return m_pCurveSource;
+    PanoramaManager* pano = PanoManager();
+    PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+    return panel ? panel->GetAxialView() : nullptr;
+}
+
+void CrossSectionView::SendUpdate(int source, int event, int value)
+{
+    if (InCrossSectionSpace()) {
+        if (CrossSectionManager* m = CrossManager())
+            m->UpdateViews(source, event, value);
+    } else if (PanoramaManager* m = PanoManager()) {
+        m->UpdateViews(source, event, value);
+    }
+}
+
+void CrossSectionView::ShareZoom()
+{
+    if (InCrossSectionSpace()) {
+        if (CrossSectionManager* m = CrossManager())
+            m->SetCrossSectionZoom(m_fZoom);
+        return;
+    }
+    PanoramaManager* pano = PanoManager();
+    if (PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr) {
+        for (CrossSectionView* v : std::initializer_list<CrossSectionView*>{
+                 panel->GetCrossSection0View(), panel->GetCrossSection1View(), panel->GetCrossSection2View()})
+            if (v)
+                v->m_fZoom = m_fZoom;
+    }
+}
+
+void CrossSectionView::SharePan(const Vec3& delta)
+{
+    if (InCrossSectionSpace()) {
+        if (CrossSectionManager* m = CrossManager())
+            m->SetCrossSectionPanCenter(delta);
+        return;
+    }
+    PanoramaManager* pano = PanoManager();
+    PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+    bool self = false;
+    if (panel) {
+        for (CrossSectionView* v : std::initializer_list<CrossSectionView*>{
+                 panel->GetCrossSection0View(), panel->GetCrossSection1View(), panel->GetCrossSection2View()})
+            if (v) {
+                v->m_vPan += delta;
+                self = self || v == this;
+            }
+    }
+    if (!self)
+        m_vPan += delta;
+}
+
+// ---------------------------------------------------------------- device and geometry
+
+bool CrossSectionView::CreateSwapChain()
+{
+    gfx::Device* dev = SharedDevice();
+    m_pSwapChain.reset();
+    if (!dev || m_rcView.width() <= 0 || m_rcView.height() <= 0)
+        return false;
+    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcView.width(), m_rcView.height());
+    return m_pSwapChain != nullptr;
+}
+
+void CrossSectionView::InitDevice()
+{
+    winId();
+    m_rcView = QRect(0, 0, width(), height());
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    gfx::Device* dev = SharedDevice();
+    if (!dev)
+        return;
+    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    CreateSwapChain();
+}
+
+void CrossSectionView::SetEffectMatrices()
+{
+    // The camera follows the frame shown in this render, before the matrices.
+    const PanoramaCurveEditor* curve = ReferenceCurve();
+    const solvaneApp* app = GetApp();
+    const float extentX = app ? app->m_volumeInfo.extent[0] : 0.0f;
+    if (curve)
+        m_camera.SetFrame(curve->m_sectionFrames[m_slot.slot]);
+    m_camera.m_nWidth = m_rcView.width();
+    m_camera.m_nHeight = m_rcView.height();
+    m_camera.SetCameraFromSection(extentX);
+    m_camera.UpdateMatrices();
+    m_camera.ProjectSectionCorners();
+    if (gfx::Effect* fx = MainEffect()) {
+        fx->setMatrix("matWorld", m_camera.m_matWorld);
+        fx->setMatrix("matView", m_camera.m_matView);
+        fx->setMatrix("matProj", m_camera.m_matProj);
+        fx->setFloatArray("vecEye", &m_camera.m_vEye.x, 3);
+        fx->setFloat("fPow", m_fPow);
+        fx->setFloat("fAmb", m_fAmb);
+    }
+}
+
+void CrossSectionView::SetSlabClipPlanes()
+{
+    PanoramaManager* pano = PanoManager();
+    const int setting = pano ? pano->m_nSlabSetting : 0;
+    gfx::Plane curve[4];
+    m_camera.SlabClipPlanes(setting, curve, m_clipPlanes);
+    gfx::Device* dev = SharedDevice();
+    if (!dev)
+        return;
+    for (int i = 0; i < 4; ++i)
+        dev->setClipPlane(i, m_clipPlanes[i]);
+    dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 15);
+}
+
+void CrossSectionView::ResetCamera()
+{
+    m_camera.Reset();
+    const solvaneApp* app = GetApp();
+    const PanoramaCurveEditor* curve = ReferenceCurve();
+    float height = curve ? curve->m_curve.m_fHeight : 0.0f;
+    if (!(height > 0.0f) && app)
+        height = app->m_volumeInfo.extent[2];
+    if (height > 0.0f)
+        m_camera.ResetZoom(height);
+    if (curve)
+        m_camera.SetFrame(curve->m_sectionFrames[m_slot.slot]);
+    m_camera.SetCameraFromSection(app ? app->m_volumeInfo.extent[0] : 0.0f);
+}
+
+QPointF CrossSectionView::WorldToScreen(const Vec3& p, const Matrix* object) const
+{
+    return m_camera.WorldToScreen(p, object);
+}
+
+// ---------------------------------------------------------------- frame
+
+void CrossSectionView::RenderScene()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || !dev || app->m_nWorkspace == 0 || app->m_nWorkspace == 2)
+        return;
+    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        return;
+    }
+    m_rcView = QRect(0, 0, width(), height());
+    if (!CreateSwapChain())
+        return;
+    RenderIntoSwapChain();
+}
+
+void CrossSectionView::RenderIntoSwapChain()
+{
+    gfx::Device* dev = SharedDevice();
+    if (!dev || !m_pSwapChain)
+        return;
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    dev->setRenderTarget(0, m_pBackBuffer);
+    dev->clear(0xFF000000, 1.0f);
+    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev->beginScene();
+    DrawBackground(1);
+    if (StudyLoaded()) {
+        SetEffectMatrices();
+        DrawSlabImage();
+        SetSlabClipPlanes();
+        DrawFixtures();
+        DrawAbutments();
+        DrawNerveCanals();
+        DrawNerveCrossings();
+        CopyBackBuffer();
+        dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+        ApplyFilterPass();
+        DrawLineProfileLine();
+        DrawMeasurements();
+        DrawMiniAxis();
+        DrawBorder();
+        if (m_bCtrl)
+            DrawCtrlOnLabel();
+    }
+    dev->endScene();
+    m_pSwapChain->present();
+    m_pBackBuffer = nullptr;
+}
+
+void CrossSectionView::DrawSlabImage()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pVolume[0] || !StudyLoaded())
+        return;
+    const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
+    PanoramaManager* pano = PanoManager();
+    const int thickness = pano ? pano->m_nSlabSetting : 0;
+    if (InCrossSectionSpace())
+        app->m_pVolume[0]->DrawCrossSectionSlice(m_slot.viewCode, m_vCorner, windowing, thickness);
+    else
+        app->m_pVolume[0]->DrawPanoSlice(m_slot.viewCode, m_vCorner, windowing, thickness);
+}
+
+void CrossSectionView::DrawMesh(const std::vector<MeshVertex>& mesh, const Matrix& world)
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!dev || !fx)
+        return;
+    fx->setVector("LineColor", Vec4(0, 1, 0, 1));
+    fx->setMatrix("matWorld", world);
+    fx->begin(nullptr, 0);
+    fx->beginPass(4);
+    const int n = int(mesh.size());
+    if (n >= 3)
+        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, mesh.data(), int(sizeof(MeshVertex)));
+    fx->endPass();
+    fx->end();
+}
+
+void CrossSectionView::DrawFixtures()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !dev || !fx || app->m_vecFixtures.empty())
+        return;
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    for (const FixtureObject& f : app->m_vecFixtures)
+        DrawMesh(f.m_vecMesh, f.GetWorldMatrix() * m_camera.m_matWorld);
+    fx->setMatrix("matWorld", m_camera.m_matWorld);
+}
+
+void CrossSectionView::DrawAbutments()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !dev || !fx)
+        return;
+    const size_t n = std::min(app->m_vecAbutments.size(), app->m_vecFixtures.size());
+    if (n == 0)
+        return;
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    // Abutment i sits on fixture i and shows while that fixture shows its abutment.
+    for (size_t i = 0; i < n; ++i) {
+        const AbutmentObject& a = app->m_vecAbutments[i];
+        if (!app->m_vecFixtures[i].m_info.m_bDisplayAbutment || a.m_vecMesh.empty())
+            continue;
+        DrawMesh(a.m_vecMesh, a.GetTranslationMatrix() * app->m_vecFixtures[i].GetWorldMatrix() * m_camera.m_matWorld);
+    }
+    fx->setMatrix("matWorld", m_camera.m_matWorld);
+}
+
+void CrossSectionView::CopyBackBuffer()
+{
+    PanoramaManager* pano = PanoManager();
+    if (!pano || !(pano->m_bSharpen || pano->m_bSharpenHard))
+        return;
+    m_sharpen.ReadBack(SharedDevice(), m_pSwapChain.get());
+}
+
+void CrossSectionView::ApplyFilterPass()
+{
+    PanoramaManager* pano = PanoManager();
+    if (!StudyLoaded() || !pano || !(pano->m_bSharpen || pano->m_bSharpenHard)) {
+        m_sharpen.Release();
+        return;
+    }
+    m_sharpen.Draw(SharedDevice(), MainEffect(), !pano->m_bSharpen);
+}
+
+void CrossSectionView::DrawLineProfileLine()
+{
+    WorkspaceTools* tools = PanoManager();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
+    if (!tools || !tools->m_bLineProfileMode || pts.empty() || !dev || !fx)
+        return;
+    const Vec3 line[2] = {pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y()))};
+    fx->setTechnique("Mesh");
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setMatrix("matWorld", m_camera.m_matWorld);
+    fx->setVector("LineColor", Vec4(1, 0, 0, 1));
+    fx->begin(nullptr, 0);
+    fx->beginPass(0);
+    dev->drawPrimitiveUP(gfx::PT_LINESTRIP, 1, line, int(sizeof(Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void CrossSectionView::DrawMeasurements()
+{
+    if (PanoramaManager* pano = PanoManager())
+        m_measure.SetTools(*pano);
+    if (gfx::Effect* fx = MainEffect())
+        fx->setMatrix("matWorld", m_camera.m_matWorld);
+    m_measure.DrawMeasurements();
+}
+
+void CrossSectionView::DrawMiniAxis()
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!m_slot.glyph || !StudyLoaded() || InCrossSectionSpace() || !dev || !fx)
+        return;
+    const Vec3* c = m_vCorner;
+    const Vec3 q = gfx::Vec3Normalize(c[1] - c[2]);
+    const Vec3 p = gfx::Vec3Normalize(c[3] - c[2]);
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(q, p));
+    MiniAxisFrame f;
+    f.world = gfx::MatrixIdentity();
+    f.world._11 = n.x, f.world._12 = q.x, f.world._13 = p.x;
+    f.world._21 = n.y, f.world._22 = q.y, f.world._23 = p.y;
+    f.world._31 = n.z, f.world._32 = q.z, f.world._33 = p.z;
+    f.view = m_camera.m_matView;
+    f.view._41 = f.view._42 = f.view._43 = 0.0f;
+    f.proj = gfx::MatrixIdentity();
+    const int w = std::max(1, m_rcView.width()), h = m_rcView.height();
+    f.proj._11 = 0.2f * float(h) / float(w);
+    f.proj._22 = 0.2f;
+    f.proj._33 = 0.0f;
+    f.proj._41 = 0.9f;
+    f.proj._42 = -0.8f;
+
+    static const struct { const char* text; Vec3 at; } kLetters[6] = {
+        {"P", Vec3(0, -0.85f, 0)}, {"A", Vec3(0, 0.85f, 0)}, {"L", Vec3(0.85f, 0, 0)},
+        {"R", Vec3(-0.85f, 0, 0)}, {"H", Vec3(0, 0, 0.85f)}, {"F", Vec3(0, 0, -0.85f)},
+    };
+    const Matrix wv = f.world * f.view;
+    const Matrix wvp = wv * f.proj;
+    float deepest = std::max(0.0f, gfx::Vec3TransformCoord(Vec3(0, 0, 0), wv).z);
+    float depth[6];
+    for (int i = 0; i < 6; ++i) {
+        depth[i] = gfx::Vec3TransformCoord(kLetters[i].at, wv).z;
+        deepest = std::max(deepest, depth[i]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        int px[2] = {0, 0};
+        MiniAxisLetter letter;
+        letter.text = QString::fromLatin1(kLetters[i].text);
+        letter.visible = depth[i] != deepest && SectionCamera::ProjectWithMatrix(kLetters[i].at, px, wvp, w, h);
+        letter.rect = QRect(px[0] - 10, px[1] - 10, 20, 20);
+        f.letters.push_back(letter);
+    }
+    fx->setVector("LineColor", Vec4(0.5f, 0.5f, 0.5f, 0.25f));
+    DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& l) {
+        QRect r = l.rect;
+        DrawTextLabel(l.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kGlyphText, false);
+    });
+    // The overlays after the glyph use the section's own matrices.
+    fx->setMatrix("matWorld", m_camera.m_matWorld);
+    fx->setMatrix("matView", m_camera.m_matView);
+    fx->setMatrix("matProj", m_camera.m_matProj);
+}
+
+void CrossSectionView::DrawBorder()
+{
+    if (!m_pLine)
+        return;
+    gfx::Color color = 0;
+    if (m_bCaptureArmed)
+        color = kBorderCapture;
+    else if (m_bHovered)
+        color = kBorderHover;
+    else
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    m_pLine->setAntialias(false);
+    const QRect& v = m_rcView;
+    const float l = float(v.left()), t = float(v.top()), r = float(v.right()), b = float(v.bottom());
+    const gfx::Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
+    m_pLine->begin();
+    m_pLine->draw(frame, 5, color);
+    m_pLine->end();
+}
+
+void CrossSectionView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || !dev)
+        return;
+    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
+    if (!font)
+        return;
+    gfx::Rect r = ToGfx(rect);
+    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
+    font->drawText(text, &r, format, argb);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    rect = FromGfx(r);
+}
+
+int CrossSectionView::LabelLineHeight() const
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    return font ? font->lineHeight() : 0;
+}
+
+void CrossSectionView::DrawCtrlOnLabel()
+{
+    QRect r(10, 10, 0, 0);
+    DrawTextLabel(tr("Ctrl On"), r, gfx::DT_VCENTER, kCtrlOn, false);
+}
+
+void CrossSectionView::CaptureView()
+{
+    if (!m_pSwapChain)
+        return;
+    MainToolManager* tool = ToolPanel();
+    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
+    if (!capture) {
+        qWarning() << "No capture utility: the view was not captured";
+        return;
+    }
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    capture->CaptureBackBuffer(m_pBackBuffer);
+    m_pBackBuffer = nullptr;
+}
+
+// ---------------------------------------------------------------- nerve canals
+
+int CrossSectionView::AddNervePoint(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = PanoManager();
+    if (!app || !pano || !pano->m_bCreateNerve)
+        return 0;
+    const float x = float(p.x()), y = float(p.y());
+    // A click beside the section would land on the extension of its plane:
+    // it adds nothing (the press is still the drawing's).
+    if (!m_camera.SectionContains(x, y))
+        return 1;
+    NerveCanal& cur = app->m_curNerve;
+    cur.m_fRadius = NerveEngine::RadiusForSize(pano->m_nNerveSize, cur.m_fRadius);
+    const Vec3 P = m_camera.ScreenToVolume(x, y);
+    NervePoint vp;
+    vp.m_vPos = P;
+    cur.m_controlPoints.push_back(vp);
+    NerveEngine::RebuildVolumeTube(cur, cur.m_fRadius, cur.m_nSamplesPerSegment);
+
+    const PanoramaCurveEditor* curve = ReferenceCurve();
+    cur.m_panoSamples.clear();
+    Vec3 q;
+    if (curve)
+        for (const Vec3& s : cur.m_samples)
+            if (NerveEngine::ProjectToPanorama(curve->m_curve, s, &q))
+                cur.m_panoSamples.push_back(q);
+    NervePoint pp;
+    if (curve && NerveEngine::ProjectToPanorama(curve->m_curve, P, &q))
+        pp.m_vPos = q;
+    cur.m_panoControlPoints.push_back(pp);
+    NerveEngine::RefitPanoramaTube(cur, cur.m_fRadius, cur.m_nSamplesPerSegment);
+
+    auto data = std::make_unique<PlacementUndoData<NerveUndoState>>();
+    data->m_state.m_vVolumePos = P;
+    data->m_state.m_vPanoPos = pp.m_vPos;
+    auto record = std::make_unique<PlacementUndoRecord>();
+    record->m_nKind = 2;
+    record->m_pPayload = std::move(data);
+    pano->PushUndoRecord(record);
+    return 1;
+}
+
+void CrossSectionView::PickNerveCanal(QPoint p)
+{
+    if (solvaneApp* app = GetApp())
+        NerveEngine::PickCanal(app->m_vecNerves, gfx::Vec2(float(p.x()), float(p.y())), ScreenOfView, this);
+}
+
+void CrossSectionView::PickNervePoint(QPoint p)
+{
+    if (solvaneApp* app = GetApp())
+        NerveEngine::PickControlPoints(app->m_vecNerves, gfx::Vec2(float(p.x()), float(p.y())), ScreenOfView,
+                                       this);
+}
+
+void CrossSectionView::DeleteSelectedNerve()
+{
+    solvaneApp* app = GetApp();
+    if (app && NerveEngine::DeleteSelected(app->m_vecNerves, app->m_vecNerveHistory))
+        m_nDragNervePoint = -1;
+}
+
+void CrossSectionView::DragSelectedNerve(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_vecNerves.empty())
+        return;
+    int canal = -1, point = -1;
+    // Only a picked point of a selected canal starts a drag; the drag then
+    // goes on through m_nDragNervePoint in the canal still selected.
+    if (NerveEngine::PickedPointOfSelected(app->m_vecNerves, &canal, &point)) {
+        m_nDragNervePoint = point;
+    } else if (m_nDragNervePoint != -1) {
+        for (size_t k = 0; k < app->m_vecNerves.size() && canal < 0; ++k)
+            if (app->m_vecNerves[k].m_bSelected)
+                canal = int(k);
+    }
+    if (canal < 0 || m_nDragNervePoint < 0)
+        return;
+    MoveNervePoint(p, canal, m_nDragNervePoint);
+}
+
+void CrossSectionView::MoveNervePoint(QPoint p, int k, int j)
+{
+    solvaneApp* app = GetApp();
+    if (!app || k < 0 || k >= int(app->m_vecNerves.size()))
+        return;
+    NerveCanal& canal = app->m_vecNerves[size_t(k)];
+    if (j < 0 || j >= int(canal.m_controlPoints.size()))
+        return;
+    const float x = float(p.x()), y = float(p.y());
+    if (!m_camera.SectionContains(x, y))
+        return;
+    const Vec3 P = m_camera.ScreenToVolume(x, y);
+    canal.m_controlPoints[size_t(j)] = NervePoint{P, 0};
+    // The canal keeps its own radius and samples per segment.
+    NerveEngine::RebuildVolumeTube(canal, canal.m_fRadius, canal.m_nSamplesPerSegment);
+    const PanoramaCurveEditor* curve = ReferenceCurve();
+    Vec3 q;
+    if (curve && NerveEngine::ProjectToPanorama(curve->m_curve, P, &q)) {
+        if (j < int(canal.m_panoControlPoints.size()))
+            canal.m_panoControlPoints[size_t(j)] = NervePoint{q, 0};
+        NerveEngine::RebuildPanoramaTube(canal, canal.m_fRadius, canal.m_nSamplesPerSegment);
+    }
+}
+
+void CrossSectionView::DrawNerveCanals()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !dev || !fx)
+        return;
+    fx->setMatrix("matWorld", m_camera.m_matWorld);
+    const auto draw = [&](const std::vector<TubeVertex>& tube, const Vec4& colour) {
+        dev->setFVF(gfx::FVF_XYZ);
+        fx->setTechnique("Mesh");
+        fx->setVector("LineColor", colour);
+        fx->begin(nullptr, 0);
+        fx->beginPass(4);
+        if (tube.size() >= 3)
+            dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(tube.size() / 3), tube.data(), int(sizeof(TubeVertex)));
+        fx->endPass();
+        fx->end();
+    };
+    if (!app->m_curNerve.m_tube.empty())
+        draw(app->m_curNerve.m_tube, kNerveOther);
+    for (const NerveCanal& c : app->m_vecNerves)
+        draw(c.m_tube, c.m_bSelected ? kNerveSelected : kNerveOther);
+}
+
+void CrossSectionView::DrawRing(const Vec3& centre, float radius, const Vec4& colour)
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!dev || !fx)
+        return;
+    const std::vector<Vec3> ring = NerveEngine::SectionRing(m_vCorner, centre, radius);
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->setVector("LineColor", colour);
+    fx->begin(nullptr, 0);
+    fx->beginPass(0);
+    dev->drawPrimitiveUP(gfx::PT_LINESTRIP, int(ring.size()) - 1, ring.data(), int(sizeof(Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void CrossSectionView::DrawNerveCrossings()
+{
+    solvaneApp* app = GetApp();
+    if (!app || (app->m_curNerve.m_panoControlPoints.empty() && app->m_vecNerves.empty()))
+        return;
+    if (gfx::Effect* fx = MainEffect())
+        fx->setMatrix("matWorld", m_camera.m_matWorld);
+    const NerveCanal& cur = app->m_curNerve;
+    const size_t n = std::min(cur.m_panoControlPoints.size(), cur.m_controlPoints.size());
+    for (size_t i = 0; i < n; ++i)
+        DrawRing(cur.m_controlPoints[i].m_vPos, 0.1f, kRingWhite);
+    for (const NerveCanal& c : app->m_vecNerves)
+        for (const NervePoint& p : c.m_controlPoints)
+            DrawRing(p.m_vPos, p.m_bPicked ? 0.15f : 0.1f, p.m_bPicked ? kRingPicked : kRingWhite);
+}
+
+// ---------------------------------------------------------------- measurement host
+
+Vec3 CrossSectionView::ScreenToWorld(float x, float y) const
+{
+    return m_camera.ScreenToVolume(x, y);
+}
+
+QPointF CrossSectionView::WorldToScreen(const Vec3& world) const
+{
+    return m_camera.WorldToScreen(world);
+}
+
+QRect CrossSectionView::SliceScreenRect() const
+{
+    const float* r = m_rcSection;
+    const int l = int(std::min(r[0], r[2])), t = int(std::min(r[1], r[3]));
+    const int rt = int(std::max(r[0], r[2])), b = int(std::max(r[1], r[3]));
+    return QRect(QPoint(l, t), QPoint(rt, b));
+}
+
+void CrossSectionView::GetSliceCorners(Vec3 corners[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        corners[i] = m_vCorner[i];
+}
+
+bool CrossSectionView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
+{
+    PanoramaManager* pano = PanoManager();
+    if (!pano || !StudyLoaded())
+        return false;
+    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
+    if (!pano->CalcRoiStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners))
+        return false;
+    stats[0] = mean;
+    stats[1] = minimum;
+    stats[2] = maximum;
+    stats[3] = deviation;
+    return true;
+}
+
+void CrossSectionView::OnMeasureToolFinished(bool resetPanel)
+{
+    if (PanoramaManager* pano = PanoManager()) {
+        pano->m_bAnnotationMode = false;
+        pano->m_bAnnotationInProgress = false;
+    }
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+    if (!resetPanel)
+        return;
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetToolState();
+    ResetManagerCursors();
+}
+
+void CrossSectionView::OnTextEntryEnded()
+{
+    if (g_pViewer)
+        g_pViewer->UpdateShortcutState(0);
+}
+
+void CrossSectionView::OnLineProfileClosed()
+{
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetToolState();
+    ResetManagerCursors();
+    if (PanoramaManager* pano = PanoManager())
+        pano->m_bLineProfileMode = false;
+    m_bLeftDrag = 0;
+}
+
+void CrossSectionView::ClearAnnotations()
+{
+    m_measure.ClearAnnotations();
+}
+
+// ---------------------------------------------------------------- input steps
+
+void CrossSectionView::StepCrossSection(int delta)
+{
+    PanoramaCurveEditor* curve = ReferenceCurve();
+    if (!StudyLoaded() || !curve || curve->m_bCreatingCurve)
+        return;
+    auto* axial = dynamic_cast<PanoramaAxialView*>(curve);
+    if (curve->m_curve.m_vecSamples.empty()) {
+        if (axial)
+            axial->RebuildCurve(true);
+        else
+            curve->BuildDefaultArch();
+    }
+    const std::vector<CurveSample>& s = curve->m_curve.m_vecSamples;
+    if (s.empty())
+        return;
+    const int step = s.size() >= 2 ? SectionCamera::SectionStep(curve->m_fSectionInterval, s[0].m_vWorld,
+                                                                 s[1].m_vWorld)
+                                   : 1;
+    curve->m_nSectionIndex = SectionCamera::SteppedIndex(curve->m_nSectionIndex, delta, step, int(s.size()));
+    if (axial) {
+        axial->ComputeSectionFrames();
+    } else {
+        const PanoramaManager* pano = PanoManager();
+        curve->ComputeSectionFrames(pano ? pano->m_fSectionTilt : 0.0f, 0.0f);
+    }
+}
+
+void CrossSectionView::UpdateHover(QPoint p)
+{
+    if (InCrossSectionSpace()) {
+        if (CrossSectionManager* m = CrossManager())
+            m->ClearHoverFlags();
+    } else if (PanoramaManager* pano = PanoManager()) {
+        if (PanoramaWidget* panel = pano->GetPanoramaWidget())
+            for (CrossSectionView* v : std::initializer_list<CrossSectionView*>{
+                     panel->GetCrossSection0View(), panel->GetCrossSection1View(), panel->GetCrossSection2View()})
+                if (v)
+                    v->m_bHovered = 0;
+    }
+    if (m_rcView.contains(p)) {
+        m_bHovered = 1;
+        if (m_slot.notifiesHover && InCrossSectionSpace()) {
+            CrossSectionManager* m = CrossManager();
+            if (CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr)
+                panel->NotifyViewChanged(3, 5);
+        }
+    } else {
+        m_bHovered = 0;
+    }
+    if (!hasFocus())
+        setFocus();
+}
+
+void CrossSectionView::DispatchToolPress(QPoint p)
+{
+    if (PanoramaManager* pano = PanoManager())
+        m_measure.SetTools(*pano);
+    if (AddNervePoint(p))
+        return;
+    PickNerveCanal(p);
+    PickNervePoint(p);
+    m_measure.PickMeasurementPoint(p, false);
+    m_measure.CreateMeasurement(p);
+    if (m_measure.ShowLineProfile(p))
+        m_bLeftDrag = 0;
+    m_measure.PickMeasurementLabel(p, false);
+    m_ptLast = p;
+}
+
+void CrossSectionView::DispatchToolMove(QPoint p)
+{
+    if (m_rcView.contains(p)) {
+        UpdateHover(p);
+        PanByDrag(p);
+        ZoomByDrag(p);
+        DragSelectedNerve(p);
+        m_measure.TrackDrawingPoint(p);
+        if (m_bLeftDrag) {
+            m_measure.DragPickedPoints(p);
+            m_measure.DragPickedLabel(p, m_ptLast);
+        }
+        solvaneApp* app = GetApp();
+        bool nerveSelected = false;
+        if (app)
+            for (const NerveCanal& c : app->m_vecNerves)
+                nerveSelected = nerveSelected || c.m_bSelected;
+        if (m_bLeftDrag && !m_measure.m_bMeasurementPicked && !nerveSelected && app && !app->m_bToolActive &&
+            g_pViewer)
+            g_pViewer->AdjustBrightnessContrastByDrag(m_ptLast, p);
+        m_ptLast = p;
+        return;
+    }
+    if (m_bLeftDrag)
+        ReleaseDrags();
+    else if (m_bPanDrag)
+        ResetAllCursors();
+    else if (m_bZoomDrag)
+        ResetManagerCursors();
+    m_bLeftDrag = m_bZoomDrag = m_bPanDrag = 0;
+    m_nDragNervePoint = -1;
+    ReleaseDrags();
+    m_bHovered = 0;
+}
+
+void CrossSectionView::BeginZoomDrag(QPoint p)
+{
+    m_ptPress = p;
+    m_bZoomDrag = 1;
+    m_ptLast = p;
+}
+
+void CrossSectionView::OnMiddleButtonPress(QPoint p)
+{
+    m_ptPress = p;
+    BeginPanDrag(float(m_rcView.width()) / 2, float(m_rcView.height()) / 2);
+    m_ptLast = p;
+}
+
+bool CrossSectionView::BeginPanDrag(float, float)
+{
+    if (!StudyLoaded())
+        return false;
+    setCursor(ResourceCursor("Mouse_Panning.png", 0, 0));
+    return true;
+}
+
+void CrossSectionView::PanByDrag(QPoint p)
+{
+    if (!m_bPanDrag)
+        return;
+    const Vec3 delta = m_camera.PanStep(m_ptLast, p);
+    if (m_bCtrl)
+        m_vPan += delta;
+    else
+        SharePan(delta);
+}
+
+void CrossSectionView::ZoomByDrag(QPoint p)
+{
+    if (!m_bZoomDrag)
+        return;
+    if (solvaneApp* app = GetApp())
+        app->m_bZoomDragging = 1;
+    m_camera.m_nHeight = m_rcView.height();
+    m_fZoom = m_camera.ZoomAfterDrag(m_ptLast.y(), p.y());
+    if (!m_bCtrl)
+        ShareZoom();
+}
+
+void CrossSectionView::ReleaseDrags()
+{
+    if (solvaneApp* app = GetApp())
+        for (NerveCanal& c : app->m_vecNerves) {
+            for (NervePoint& p : c.m_controlPoints)
+                p.m_bPicked = 0;
+            for (NervePoint& p : c.m_panoControlPoints)
+                p.m_bPicked = 0;
+        }
+    m_measure.EndMeasureDrag();
+}
+
+void CrossSectionView::ResetManagerCursors()
+{
+    if (PanoramaManager* pano = PanoManager())
+        pano->ResetCursors();
+    if (CrossSectionManager* m = CrossManager())
+        m->ResetCursor(m);
+}
+
+void CrossSectionView::ResetAllCursors()
+{
+    ResetManagerCursors();
+    unsetCursor();
+}
+
+// ---------------------------------------------------------------- Qt events
+
+void CrossSectionView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->pos();
+    if (event->button() == Qt::LeftButton) {
+        if (m_bCaptureArmed) {
+            if (g_pViewer) {
+                if (PanoramaManager* pano = PanoManager())
+                    pano->m_bCaptureMode = false;
+                if (CrossSectionManager* m = CrossManager())
+                    m->m_bCaptureMode = false;
+                if (MPRManager* mpr = g_pViewer->GetMPRManager())
+                    mpr->m_bCaptureMode = false;
+            }
+            m_bCaptureArmed = 0;
+            if (MainToolManager* tool = ToolPanel())
+                tool->ResetToolState();
+            CaptureView();
+        }
+        m_bLeftDrag = 1;
+        DispatchToolPress(p);
+        if (g_pViewer)
+            g_pViewer->UpdateShortcutState(12);
+    } else if (event->button() == Qt::RightButton) {
+        m_bZoomDrag = 1;
+        if (solvaneApp* app = GetApp())
+            app->m_bZoomDragging = 0;
+        BeginZoomDrag(p);
+    } else if (event->button() == Qt::MiddleButton) {
+        m_bPanDrag = 1;
+        OnMiddleButtonPress(p);
+    }
+    if (PanoramaManager* pano = PanoManager())
+        pano->UpdateViews(13, 7, 0);
+}
+
+void CrossSectionView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    if (!m_bHovered)
+        m_bLeftDrag = m_bZoomDrag = m_bPanDrag = 0;
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = m_slot.activeViewKind;
+    if (m_bZoomDrag) {
+        if (InCrossSectionSpace()) {
+            if (CrossSectionManager* m = CrossManager())
+                m->SetZoomCursur(m);
+        } else {
+            setCursor(ResourceCursor("Mouse_Enlargement_.png", 0, 0));
+        }
+    }
+    const bool captureArmed = InCrossSectionSpace() ? (CrossManager() && CrossManager()->m_bCaptureMode)
+                                                    : (PanoManager() && PanoManager()->m_bCaptureMode);
+    if (captureArmed)
+        m_bCaptureArmed = 1;
+    DispatchToolMove(p);
+    const int dragging = (m_bLeftDrag || m_bZoomDrag || m_bPanDrag) ? 1 : 0;
+    SendUpdate(m_slot.updateSource, m_slot.updateSource ? 1 : 0, dragging);
+}
+
+void CrossSectionView::mouseReleaseEvent(QMouseEvent*)
+{
+    if (m_bLeftDrag)
+        ReleaseDrags();
+    else if (m_bPanDrag)
+        ResetAllCursors();
+    else if (m_bZoomDrag)
+        ResetManagerCursors();
+    ResetManagerCursors();
+    m_bLeftDrag = m_bZoomDrag = m_bPanDrag = 0;
+    m_nDragNervePoint = -1;
+    ReleaseDrags();
+    SendUpdate(m_slot.updateSource, m_slot.updateSource ? 8 : 0, 0);
+}
+
+void CrossSectionView::wheelEvent(QWheelEvent* event)
+{
+    StepCrossSection(event->angleDelta().y());
+    SendUpdate(m_slot.wheelSource, m_slot.wheelSource ? 2 : 0, 0);
+}
+
+void CrossSectionView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    solvaneApp* app = GetApp();
+    if (app && !app->m_bToolActive && g_pViewer)
+        g_pViewer->FullScreenShortCut();
+    m_measure.FinishAnnotation();
+    if (InCrossSectionSpace()) {
+        if (CrossSectionManager* m = CrossManager())
+            m->UpdateViews(0, 0, 0);
+        return;
+    }
+    PanoramaManager* pano = PanoManager();
+    if (!pano)
+        return;
+    if (pano->m_bCreateNerve && app) {
+        // Ends the drawing as the panel's nerve button does.
+        pano->m_bCreateNerve = false;
+        if (!app->m_curNerve.m_controlPoints.empty()) {
+            app->m_curNerve.m_bSelected = 1;
+            app->m_vecNerves.push_back(app->m_curNerve);
+        }
+        app->m_curNerve.Reset();
+    }
+    pano->UpdateViews(13, 9, 0);
+}
+
+void CrossSectionView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Delete) {
+        DeleteSelectedNerve();
+        m_measure.DeleteSelectedMeasurement();
+        RenderScene();
+    }
+    if (key == Qt::Key_Shift)
+        m_bShift = 1;
+    if (key == Qt::Key_Escape) {
+        solvaneApp* app = GetApp();
+        if (app && app->m_bToolActive)
+            if (MainToolManager* tool = ToolPanel())
+                tool->ResetToolState();
+        ResetCamera();
+        if (InCrossSectionSpace()) {
+            if (CrossSectionManager* m = CrossManager())
+                m->ResetViewports();
+        } else if (PanoramaManager* pano = PanoManager()) {
+            pano->ResetViewports();
+        }
+    }
+    if (key == Qt::Key_Control)
+        m_bCtrl = 1;
+    m_measure.OnAnnotationTextKey(event);
+    SendUpdate(5, 1, 0);
+}
+
+void CrossSectionView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        m_bShift = 0;
+    if (event->key() == Qt::Key_Control)
+        m_bCtrl = 0;
+    SendUpdate(0, 0, 0);
+}
+
+void CrossSectionView::focusOutEvent(QFocusEvent* event)
+{
+    // A release that goes to another window would leave "Ctrl On" stuck.
+    const bool held = m_bCtrl || m_bShift;
+    m_bShift = 0;
+    m_bCtrl = 0;
+    QWidget::focusOutEvent(event);
+    if (held)
+        RenderScene();
+}
+
+void CrossSectionView::leaveEvent(QEvent*)
+{
+    PanoramaManager* pano = PanoManager();
+    CrossSectionManager* cross = CrossManager();
+    if ((pano && pano->m_bCaptureMode) || (cross && cross->m_bCaptureMode))
+        m_bCaptureArmed = 0;
+}
+
+void CrossSectionView::paintEvent(QPaintEvent*)
+{
+    const solvaneApp* app = GetApp();
+    if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 3))
+        RenderScene();
+}
+
+void CrossSectionView::resizeEvent(QResizeEvent*)
+{
+    RenderScene();
+}

@@ -1,0 +1,393 @@
+// Section views drawn with Mesa under Xvfb: a rod phantom read back at the
+// pixel where the rod crosses the section, and the bundled sample study's
+// cross-section tab with a curve along its arch.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaCurve.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/GlTestSupport.h"
+
+using gfx::Vec3;
+
+namespace {
+
+int Grey(const QImage& image, QPointF p)
+{
+    return qGray(image.pixel(int(p.x()), int(p.y())));
+}
+
+void Send(QWidget* view, QEvent::Type type, QPoint p, Qt::MouseButton button)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &e);
+}
+
+void Click(QWidget* view, QPoint p)
+{
+    Send(view, QEvent::MouseMove, p, Qt::NoButton);
+    Send(view, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+}
+
+} // namespace
+
+// 64 voxels of 1 mm a side; a bright rod along x through rows 20-23 and
+// slices 40-43, i.e. through (x, 1.0, 1.0) cm in volume space. A section
+// across it at x = 0.3 shows it as a dot there and nothing elsewhere.
+TEST(CrossSectionGl, RodCrossingTheSectionShowsAsADotWhereItCrosses)
+{
+    studytest::StudyEnv env;
+    if (!env.deviceValid())
+        GTEST_SKIP() << "no GL device";
+    env.app.m_strEffectFolder = solvane::test::effectDir();
+    ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+    QTemporaryDir root;
+    solvane::test::PhantomSpec spec;
+    spec.cols = spec.rows = spec.slices = 64;
+    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 1.0;
+    spec.hu = [](int, int y, int z) { return (y >= 20 && y <= 23 && z >= 40 && z <= 43) ? 2500.0 : -1000.0; };
+    ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("rod"), spec)), 1);
+    env.app.m_nWorkspace = 3;
+
+    PanoramaCurveEditor curve;
+    CrossSectionFrame& f = curve.m_sectionFrames[0];
+    f.corners[0] = Vec3(0.3f, 1.5f, 2.0f);
+    f.corners[1] = Vec3(0.3f, -1.5f, 2.0f);
+    f.corners[2] = Vec3(0.3f, -1.5f, -2.0f);
+    f.corners[3] = Vec3(0.3f, 1.5f, -2.0f);
+
+    CrossSectionView* v = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget()->Section(0);
+    v->setParent(nullptr);
+    v->SetCurveSource(&curve);
+    v->resize(300, 300);
+    v->show();
+    v->m_fZoom = 4.5f;
+    v->m_vPan = Vec3(0, 0, 0);
+    v->RenderScene();
+    ASSERT_TRUE(v->SwapChain());
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    ASSERT_FALSE(image.isNull());
+
+    const QPointF dot = v->WorldToScreen(Vec3(0.3f, 1.0f, 1.0f), nullptr);
+    // Corner 0 (+y, top) is the top-left: the rod at +y, +z is up and left.
+    EXPECT_LT(dot.x(), 150);
+    EXPECT_LT(dot.y(), 150);
+    const int rod = Grey(image, dot);
+    const int mirror = Grey(image, v->WorldToScreen(Vec3(0.3f, -1.0f, -1.0f), nullptr));
+    const int beside = Grey(image, v->WorldToScreen(Vec3(0.3f, 1.0f, 0.6f), nullptr));
+    EXPECT_GT(rod, mirror + 60) << rod << " " << mirror;
+    EXPECT_GT(rod, beside + 60) << rod << " " << beside;
+    image.save(QDir::temp().filePath("solvane_cs_rod.png"));
+}
+
+namespace {
+
+// The bundled sample study in the cross-section tab, a curve laid along its
+// arch (x = 140 + 95u, y = 60 + 130u^2 voxels of 0.3 mm, u = -1..1).
+class CrossSectionSampleStudy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+        const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+        if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+            GTEST_SKIP() << "sample study not built";
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+        env.app.m_nWorkspace = 3;
+
+        PanoramaAxialView* axial = Reference();
+        std::vector<CurveControlPoint> points;
+        for (int i = 0; i <= 10; ++i) {
+            const double u = -1.0 + 0.2 * i;
+            const double x = 140 + 95 * u, y = 60 + 130 * u * u;
+            CurveControlPoint p;
+            p.m_vWorld = Vec3(float((x + 0.5) * 0.03 - 4.2), float(4.2 - (y + 0.5) * 0.03), 0.0f);
+            points.push_back(p);
+        }
+        axial->m_curve.m_vecControlPoints = points;
+        axial->RebuildCurve(false);
+        ASSERT_FALSE(axial->m_curve.m_vecSamples.empty());
+    }
+
+    PanoramaAxialView* Reference()
+    {
+        return env.viewer->GetPanoramaManager()->GetPanoramaWidget()->GetAxialView();
+    }
+    CrossSectionWidget* Panel() { return env.viewer->GetCrossSectionManager()->GetCrossSectionWidget(); }
+
+    studytest::StudyEnv env;
+};
+
+} // namespace
+
+TEST_F(CrossSectionSampleStudy, CentreSectionCutsTheJawAndADistanceAcrossItReadsNineMillimetres)
+{
+    CrossSectionView* v = Panel()->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->show();
+    v->ResetCamera();
+    v->RenderScene();
+    ASSERT_TRUE(v->SwapChain());
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    image.save(QDir::temp().filePath("solvane_cs_centre.png"));
+
+    // The centre of the section lies on the curve: bone there, mid-height of the mandible
+    // (slices 30 to 130 of 200: z = -0.585 cm at slice 80).
+    const Vec3* c = v->m_vCorner;
+    const Vec3 mid = (c[0] + c[2]) * 0.5f;
+    const Vec3 across = gfx::Vec3Normalize(c[1] - c[0]);
+    const Vec3 bone(mid.x, mid.y, -0.585f);
+    const int inBone = Grey(image, v->WorldToScreen(bone, nullptr));
+    const int outside = Grey(image, v->WorldToScreen(bone + across * 1.0f, nullptr));
+    EXPECT_GT(inBone, outside + 20) << inBone << " " << outside;
+
+    // Find the bone's two edges along that row on screen and measure across them.
+    const QPointF from = v->WorldToScreen(bone - across * 1.0f, nullptr);
+    const QPointF to = v->WorldToScreen(bone + across * 1.0f, nullptr);
+    const int y = int(from.y());
+    const int threshold = (inBone + outside) / 2;
+    int first = -1, last = -1;
+    for (int x = int(std::min(from.x(), to.x())); x <= int(std::max(from.x(), to.x())); ++x)
+        if (qGray(image.pixel(x, y)) > threshold) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    env.viewer->GetPanoramaManager()->SetToolDistance();
+    env.app.m_bToolActive = 1;
+    Click(v, QPoint(first, y));
+    Click(v, QPoint(last + 1, y));
+    ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+    const std::vector<MeasurePoint>& pts = v->m_vecMeasurements[0].m_distance.m_points;
+    ASSERT_EQ(pts.size(), 2u);
+    const float mm = gfx::Vec3Length(pts[1].m_vPos - pts[0].m_vPos) * 10;
+    // The mandible reaches 15 voxels either side of the arch: 31 voxels of
+    // 0.3 mm, 9.3 mm from edge to edge; read within a voxel.
+    EXPECT_NEAR(mm, 9.3f, 0.3f);
+}
+
+TEST_F(CrossSectionSampleStudy, GridScreenshotShowsNineSectionsThroughTheJaw)
+{
+    CrossSectionManager* m = env.viewer->GetCrossSectionManager();
+    CrossSectionWidget* panel = Panel();
+    panel->setParent(nullptr);
+    panel->resize(1500, 900);
+    panel->show();
+    panel->ActivateLayout(3);
+    QCoreApplication::processEvents();
+    m->ResetViewports();
+    m->UpdateViews(0, 0, 0);
+    QCoreApplication::processEvents();
+
+    QImage grid(panel->size(), QImage::Format_RGB32);
+    grid.fill(Qt::black);
+    int sectionsWithBone = 0;
+    for (int n = 0; n < 9; ++n) {
+        CrossSectionView* v = panel->Section(n);
+        v->RenderScene();
+        ASSERT_TRUE(v->SwapChain()) << n;
+        const QImage img = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        const QPoint at = v->mapTo(panel, QPoint(0, 0));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                grid.setPixel(at.x() + x, at.y() + y, img.pixel(x, y));
+        // The middle column of each section crosses the jaw: some of it is bright.
+        int bright = 0;
+        for (int y = 0; y < img.height(); ++y)
+            bright += qGray(img.pixel(img.width() / 2, y)) > 120 ? 1 : 0;
+        sectionsWithBone += bright > img.height() / 10 ? 1 : 0;
+    }
+    grid.save(QDir::temp().filePath("solvane_cs_grid.png"));
+    EXPECT_EQ(sectionsWithBone, 9);
+
+    // The wheel steps all nine; Escape puts the zoom back.
+    const int centre = Reference()->m_nSectionIndex;
+    CrossSectionView* v0 = panel->Section(0);
+    QWheelEvent wheel(QPointF(50, 50), v0->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v0, &wheel);
+    EXPECT_LT(Reference()->m_nSectionIndex, centre);
+}
+
+TEST_F(CrossSectionSampleStudy, RightDragZoomsAllNineCtrlOnlyOneAndEscapeResets)
+{
+    CrossSectionWidget* panel = Panel();
+    CrossSectionView* v = panel->Section(0);
+    v->setParent(nullptr);
+    v->resize(300, 401);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    v->RenderScene();
+    const float start = v->m_fZoom;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 0), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(100, 400), Qt::RightButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(100, 400), Qt::RightButton);
+    EXPECT_NEAR(v->m_fZoom, start + 8, 1e-3);
+    for (int n = 1; n < 9; ++n)
+        EXPECT_FLOAT_EQ(panel->Section(n)->m_fZoom, v->m_fZoom) << n;
+
+    // With Ctrl held only this view zooms, and it says so.
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(v, &ctrl);
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 400), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(100, 200), Qt::RightButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(100, 200), Qt::RightButton);
+    EXPECT_NEAR(v->m_fZoom, start + 4, 1e-3);
+    EXPECT_NEAR(panel->Section(3)->m_fZoom, start + 8, 1e-3);
+    v->RenderScene();
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    int green = 0; // "Ctrl On" in green at the top left
+    for (int y = 5; y < 35; ++y)
+        for (int x = 5; x < 90; ++x) {
+            const QRgb p = image.pixel(x, y);
+            green += (qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80) ? 1 : 0;
+        }
+    EXPECT_GT(green, 20);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &ctrlUp);
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &esc);
+    for (int n = 0; n < 9; ++n)
+        EXPECT_FLOAT_EQ(panel->Section(n)->m_fZoom, start) << n;
+}
+
+TEST_F(CrossSectionSampleStudy, CanalTracedInTwoPosteriorSectionsShowsAsATubeInTheSlab)
+{
+    CrossSectionWidget* panel = Panel();
+    PanoramaAxialView* axial = Reference();
+    CrossSectionView* v = panel->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    env.viewer->GetPanoramaManager()->m_bCreateNerve = true;
+    env.viewer->GetPanoramaManager()->m_nNerveSize = 3;
+
+    // The phantom's canal: 3 voxels round, at slice 55 + 10 |2t - 1| along the
+    // arch parameter t, in the posterior quarters (t < 0.35). Two sections at
+    // t = 0.15 and 0.25, each clicked on the canal's centre.
+    const int samples = int(axial->m_curve.m_vecSamples.size());
+    for (double t : {0.15, 0.25}) {
+        axial->m_nSectionIndex = int(t * (samples - 1));
+        axial->ComputeSectionFrames();
+        v->RenderScene();
+        const Vec3* c = v->m_vCorner;
+        const Vec3 mid = (c[0] + c[2]) * 0.5f;
+        // The arch parameter of the section's centre, as the phantom finds it.
+        const double vx = (mid.x + 4.2) / 0.03 - 0.5, vy = (4.2 - mid.y) / 0.03 - 0.5;
+        double along = 0, best = 1e9;
+        for (int s = 0; s <= 600; ++s) {
+            const double u = 2.0 * s / 600 - 1;
+            const double dx = vx - (140 + 95 * u), dy = vy - (60 + 130 * u * u);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                along = s / 600.0;
+            }
+        }
+        ASSERT_LT(along, 0.35) << t;
+        const float z = float((55 + 10 * std::abs(2 * along - 1) + 0.5) * 0.03 - 3.0);
+        const QPointF at = v->WorldToScreen(Vec3(mid.x, mid.y, z), nullptr);
+        Click(v, QPoint(int(at.x() + 0.5), int(at.y() + 0.5)));
+    }
+    ASSERT_EQ(env.app.m_curNerve.m_controlPoints.size(), 2u);
+    ASSERT_FALSE(env.app.m_curNerve.m_tube.empty());
+
+    // A section between the two cuts the tube: a red disc where the canal is.
+    axial->m_nSectionIndex = int(0.2 * (samples - 1));
+    axial->ComputeSectionFrames();
+    v->RenderScene();
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    image.save(QDir::temp().filePath("solvane_cs_canal.png"));
+    const Vec3 a = env.app.m_curNerve.m_controlPoints[0].m_vPos;
+    const Vec3 b = env.app.m_curNerve.m_controlPoints[1].m_vPos;
+    const QPointF at = v->WorldToScreen((a + b) * 0.5f, nullptr);
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QRgb p = image.pixel(int(at.x()) + dx, int(at.y()) + dy);
+            red += (qRed(p) > qGreen(p) + 40 && qRed(p) > qBlue(p) + 40) ? 1 : 0;
+        }
+    EXPECT_GT(red, 10);
+}
+
+TEST_F(CrossSectionSampleStudy, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpeg)
+{
+    CrossSectionView* v = Panel()->Section(0);
+    v->setParent(nullptr);
+    v->resize(320, 240);
+    v->show();
+    CrossSectionManager* m = env.viewer->GetCrossSectionManager();
+    m->m_bCaptureMode = true;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseMove, QPoint(150, 120), Qt::NoButton);
+    EXPECT_EQ(v->m_bCaptureArmed, 1);
+    v->RenderScene();
+    const QImage framed = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    EXPECT_EQ(qGreen(framed.pixel(1, 120)), 255);
+    EXPECT_EQ(qRed(framed.pixel(1, 120)), 0);
+
+    Send(v, QEvent::MouseButtonPress, QPoint(150, 120), Qt::LeftButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(150, 120), Qt::LeftButton);
+    EXPECT_EQ(v->m_bCaptureArmed, 0);
+    EXPECT_FALSE(m->m_bCaptureMode);
+    QStringList jpegs;
+    QDirIterator it(env.base.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(".jpg"))
+            jpegs << f;
+    }
+    ASSERT_EQ(jpegs.size(), 1);
+    EXPECT_EQ(QImage(jpegs.first()).size(), QSize(320, 240));
+}
+
+TEST_F(CrossSectionSampleStudy, RectangleStatisticsInCancellousBone)
+{
+    CrossSectionView* v = Panel()->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->RenderScene();
+    // Below the teeth (slices 45 to 85) and within 6 voxels of the arch:
+    // cancellous bone of 700 + 10 ((x + y + z) mod 7) HU, mean about 730.
+    const Vec3* c = v->m_vCorner;
+    const Vec3 mid = (c[0] + c[2]) * 0.5f;
+    const Vec3 across = gfx::Vec3Normalize(c[1] - c[0]);
+    const auto z = [](int slice) { return float((slice + 0.5) * 0.03 - 3.0); };
+    const Vec3 top(mid.x, mid.y, z(85)), bottom(mid.x, mid.y, z(45));
+    const Vec3 corners[4] = {top + across * 0.18f, top - across * 0.18f, bottom - across * 0.18f,
+                             bottom + across * 0.18f};
+    float stats[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(v->ComputeRoiStatistics(corners, stats));
+    EXPECT_NEAR(stats[0] - 1024, 730, 10);
+    EXPECT_GE(stats[1] - 1024, 699);
+    EXPECT_LE(stats[2] - 1024, 761);
+    EXPECT_GT(stats[3], 5);
+}

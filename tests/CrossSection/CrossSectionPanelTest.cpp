@@ -1,0 +1,475 @@
+// The cross-section panel and its section views on the recording device:
+// the grid, maximising, the combos, the frame's passes, the nerve and
+// measurement tools driven by mouse events.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "App/StudyFixture.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSection4View.h"
+#include "Views/Panorama/CrossSection/CrossSection7View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/GlTestSupport.h"
+
+using gfx::Vec3;
+
+namespace {
+
+void Send(QWidget* view, QEvent::Type type, QPoint p, Qt::MouseButton button)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &e);
+}
+
+void Click(QWidget* view, QPoint p)
+{
+    Send(view, QEvent::MouseMove, p, Qt::NoButton);
+    Send(view, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+}
+
+// The one-cell widget at (row, column): the full-size cell spans the grid too.
+QWidget* CellAt(QGridLayout* grid, int row, int column)
+{
+    for (int i = 0; i < grid->count(); ++i) {
+        int r, c, rs, cs;
+        grid->getItemPosition(i, &r, &c, &rs, &cs);
+        if (r == row && c == column && rs == 1 && cs == 1)
+            return grid->itemAt(i)->widget();
+    }
+    return nullptr;
+}
+
+class CrossSectionPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        solvane::test::PhantomSpec spec;
+        spec.cols = spec.rows = 32;
+        spec.slices = 16;
+        ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("cs"), spec)), 1);
+        env.app.m_nWorkspace = 3;
+        ASSERT_FALSE(Reference()->m_curve.m_vecSamples.empty());
+    }
+
+    CrossSectionManager* Manager() { return env.viewer->GetCrossSectionManager(); }
+    CrossSectionWidget* Panel() { return Manager()->GetCrossSectionWidget(); }
+    PanoramaManager* Pano() { return env.viewer->GetPanoramaManager(); }
+    PanoramaAxialView* Reference() { return Pano()->GetPanoramaWidget()->GetAxialView(); }
+    CrossSectionView* Shown(int slot, int w = 400, int h = 300)
+    {
+        CrossSectionView* v = Panel()->Section(slot);
+        v->setParent(nullptr);
+        v->resize(w, h);
+        v->RenderScene();
+        return v;
+    }
+
+    studytest::StudyEnv env{gfx::Device::Mode::Recording};
+    QTemporaryDir root;
+};
+
+} // namespace
+
+TEST_F(CrossSectionPanel, NineSectionGridInCurveOrderWithCentreInTheMiddle)
+{
+    CrossSectionWidget* panel = Panel();
+    QGridLayout* grid = panel->CurrentGrid();
+    ASSERT_TRUE(grid);
+    const int slotAt[3][3] = {{8, 6, 4}, {2, 0, 1}, {3, 5, 7}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            QWidget* cell = CellAt(grid, row, 2 + col);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(panel->Section(slotAt[row][col])->parentWidget(), cell) << row << "," << col;
+        }
+    EXPECT_EQ(panel->GetAxialView()->parentWidget(), panel->AxialCell());
+    int r, c, rs, cs;
+    grid->getItemPosition(grid->indexOf(panel->AxialCell()), &r, &c, &rs, &cs);
+    EXPECT_EQ(QRect(c, r, cs, rs), QRect(0, 0, 2, 2));
+    grid->getItemPosition(grid->indexOf(panel->PanoramaCell()), &r, &c, &rs, &cs);
+    EXPECT_EQ(QRect(c, r, cs, rs), QRect(0, 2, 2, 1));
+
+    // Eight sections: curve and panorama share the top row; slot 7 has no place.
+    panel->OnBnClickedChangeLayout();
+    grid = panel->CurrentGrid();
+    const int eight[2][4] = {{8, 6, 4, 2}, {0, 1, 3, 5}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col) {
+            QWidget* cell = CellAt(grid, 1 + row, col);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(panel->Section(eight[row][col])->parentWidget(), cell);
+        }
+    EXPECT_EQ(grid->indexOf(panel->Section(7)->parentWidget()), -1);
+    grid->getItemPosition(grid->indexOf(panel->PanoramaCell()), &r, &c, &rs, &cs);
+    EXPECT_EQ(QRect(c, r, cs, rs), QRect(2, 0, 2, 1));
+    EXPECT_TRUE(panel->m_pWidthCombo);
+    EXPECT_EQ(panel->m_pWidthCombo->count(), 4);
+
+    // Back to nine, with the tool box rebuilt and the combos refilled.
+    panel->OnBnClickedChangeLayout();
+    EXPECT_EQ(panel->Section(0)->parentWidget(), CellAt(panel->CurrentGrid(), 1, 3));
+    ASSERT_TRUE(panel->m_pThicknessCombo);
+    EXPECT_EQ(panel->m_pThicknessCombo->count(), 4);
+}
+
+TEST_F(CrossSectionPanel, MaximiseAndRestoreIdsAndCombos)
+{
+    CrossSectionWidget* panel = Panel();
+    panel->MaximizeView(22);
+    EXPECT_EQ(env.app.m_nFullScreenView, 22);
+    EXPECT_EQ(panel->GetCrossSection4View()->parentWidget(), panel->FullCell());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(panel->SectionCell(i)->isHidden()) << i;
+    panel->RestoreView(22);
+    EXPECT_EQ(env.app.m_nFullScreenView, 0);
+    EXPECT_EQ(panel->GetCrossSection4View()->parentWidget(), CellAt(panel->CurrentGrid(), 0, 4));
+
+    // The curve view keeps its combo choices across maximise and restore,
+    // also one chosen while maximised.
+    ASSERT_TRUE(panel->m_pWidthCombo);
+    panel->m_pWidthCombo->setCurrentIndex(3);
+    panel->MaximizeView(2);
+    EXPECT_EQ(env.app.m_nFullScreenView, 2);
+    EXPECT_EQ(panel->GetAxialView()->parentWidget(), panel->FullCell());
+    EXPECT_EQ(panel->m_pWidthCombo->currentIndex(), 3);
+    panel->m_pIntervalCombo->setCurrentIndex(1);
+    panel->RestoreView(2);
+    EXPECT_EQ(panel->GetAxialView()->parentWidget(), panel->AxialCell());
+    EXPECT_EQ(panel->m_pWidthCombo->currentIndex(), 3);
+    EXPECT_EQ(panel->m_pIntervalCombo->currentIndex(), 1);
+    EXPECT_EQ(env.app.m_nCurveCombo[2], 1);
+}
+
+TEST_F(CrossSectionPanel, CombosWriteTheReferenceCurveAndTheSlabSetting)
+{
+    CrossSectionWidget* panel = Panel();
+    panel->OnCbnSelchangeComboCurveWidth(0);
+    EXPECT_FLOAT_EQ(Reference()->m_fSectionWidth, 2.0f);
+    const Vec3* c = Reference()->m_sectionFrames[0].corners;
+    EXPECT_NEAR(gfx::Vec3Length(c[1] - c[0]), 2.0f, 1e-4);
+    panel->OnCbnSelchangeComboCurveInterval(3);
+    EXPECT_FLOAT_EQ(Reference()->m_fSectionInterval, 0.5f);
+    panel->OnCbnSelchangeComboCurveInterval(9);
+    EXPECT_FLOAT_EQ(Reference()->m_fSectionInterval, 0.5f);
+    panel->OnCbnSelchangeComboCurveThickness(2);
+    EXPECT_EQ(Pano()->m_nSlabSetting, 2);
+    panel->OnCbnSelchangeComboCurveThickness(7); // only 0..3 are kept
+    EXPECT_EQ(Pano()->m_nSlabSetting, 2);
+    panel->BtnClick2D_Distance();
+    EXPECT_EQ(Pano()->m_nToolKind, 8);
+}
+
+TEST_F(CrossSectionPanel, FramePassesAndBorderColours)
+{
+    CrossSectionView* v = Shown(0);
+    gfx::Device& dev = *env.app.m_pDevice;
+    const auto kinds = [&] {
+        std::vector<gfx::Record> out;
+        for (const gfx::Record& r : dev.records())
+            out.push_back(r);
+        return out;
+    };
+    dev.clearRecords();
+    v->RenderScene();
+    std::vector<gfx::Record> recs = kinds();
+    // Clear, background, slab, the four clip planes on, then off, present.
+    ASSERT_GE(recs.size(), 4u);
+    EXPECT_EQ(recs.front().kind, gfx::Record::Kind::Clear);
+    EXPECT_EQ(recs.back().kind, gfx::Record::Kind::Present);
+    int background = -1, slab = -1, clipOn = -1, clipOff = -1;
+    for (int i = 0; i < int(recs.size()); ++i) {
+        const gfx::Record& r = recs[size_t(i)];
+        if (r.kind == gfx::Record::Kind::Draw && r.technique == "BackGround" && background < 0)
+            background = i;
+        if (r.kind == gfx::Record::Kind::Draw && r.technique == "Volume" && slab < 0)
+            slab = i;
+        if (r.kind == gfx::Record::Kind::RenderState && r.state == int(gfx::RS_CLIPPLANEENABLE)) {
+            if (r.value == 15)
+                clipOn = i;
+            else if (r.value == 0 && clipOn >= 0)
+                clipOff = i;
+        }
+    }
+    EXPECT_GE(background, 0);
+    EXPECT_GT(slab, background);
+    EXPECT_GT(clipOn, slab);
+    EXPECT_GT(clipOff, clipOn);
+    // No border unless hovered or armed: no line drawn.
+    for (const gfx::Record& r : recs)
+        EXPECT_NE(r.kind, gfx::Record::Kind::Line);
+
+    struct Case
+    {
+        int hovered, armed;
+        gfx::Color colour;
+    };
+    for (const Case& c : {Case{1, 0, 0xFFFFFFFF}, Case{0, 1, 0xFF00FF00}, Case{1, 1, 0xFF00FF00}}) {
+        v->m_bHovered = c.hovered;
+        v->m_bCaptureArmed = c.armed;
+        dev.clearRecords();
+        v->RenderScene();
+        int lines = 0;
+        for (const gfx::Record& r : dev.records())
+            if (r.kind == gfx::Record::Kind::Line) {
+                ++lines;
+                EXPECT_EQ(r.color, c.colour);
+            }
+        EXPECT_EQ(lines, 1);
+    }
+
+    // Not in the MPR or implant work space.
+    for (int ws : {0, 2}) {
+        env.app.m_nWorkspace = ws;
+        dev.clearRecords();
+        v->RenderScene();
+        EXPECT_TRUE(dev.records().empty()) << ws;
+    }
+}
+
+TEST_F(CrossSectionPanel, RecordsShowOnlyInTheirSection)
+{
+    CrossSectionView* v = Shown(0);
+    gfx::Device& dev = *env.app.m_pDevice;
+    const auto meshDraws = [&] {
+        dev.clearRecords();
+        v->RenderScene();
+        int n = 0;
+        for (const gfx::Record& r : dev.records())
+            if (r.kind == gfx::Record::Kind::Draw && r.technique == "Mesh")
+                ++n;
+        return n;
+    };
+    const int none = meshDraws();
+    const Vec3* c = v->m_vCorner;
+    const Vec3 n = v->m_camera.SectionNormal();
+    const Vec3 a = c[0] + (c[2] - c[0]) * 0.3f;
+    const Vec3 b = c[0] + (c[2] - c[0]) * 0.6f;
+    for (float d : {0.0f, 0.01f, -0.01f, 0.02f, -0.02f}) {
+        MeasurementRecord r;
+        r.m_nKind = kMeasureDistance;
+        r.m_distance.m_points = {MeasurePoint{a + n * d}, MeasurePoint{b + n * d}};
+        v->m_vecMeasurements = {r};
+        EXPECT_EQ(meshDraws() > none, std::fabs(d) < 0.015f) << d;
+    }
+    v->m_vecMeasurements.clear();
+}
+
+TEST_F(CrossSectionPanel, NerveScriptPressDragDeleteAndAClickOutside)
+{
+    CrossSectionView* v = Shown(0);
+    Pano()->m_bCreateNerve = true;
+    Pano()->m_nNerveSize = 3;
+    const float* rc = v->m_rcSection;
+    const auto inside = [&](float u, float w) {
+        return QPoint(int(rc[0] + (rc[2] - rc[0]) * u), int(rc[1] + (rc[3] - rc[1]) * w));
+    };
+    Click(v, inside(0.5f, 0.5f));
+    ASSERT_EQ(env.app.m_curNerve.m_controlPoints.size(), 1u);
+    EXPECT_FLOAT_EQ(env.app.m_curNerve.m_fRadius, 0.125f);
+    EXPECT_TRUE(env.app.m_curNerve.m_tube.empty());
+    // Beside the section (left of corner 0): no point.
+    Click(v, QPoint(int(rc[0]) - 20, int((rc[1] + rc[3]) / 2)));
+    EXPECT_EQ(env.app.m_curNerve.m_controlPoints.size(), 1u);
+    Click(v, inside(0.3f, 0.6f));
+    ASSERT_EQ(env.app.m_curNerve.m_controlPoints.size(), 2u);
+    EXPECT_FALSE(env.app.m_curNerve.m_tube.empty());
+    EXPECT_EQ(env.app.m_curNerve.m_panoControlPoints.size(), 2u);
+
+    // End drawing as the panel's button does.
+    Pano()->m_bCreateNerve = false;
+    env.app.m_curNerve.m_bSelected = 1;
+    env.app.m_vecNerves.push_back(env.app.m_curNerve);
+    env.app.m_curNerve.Reset();
+    NerveCanal other;
+    other.m_controlPoints = {NervePoint{v->m_vCorner[0], 0}, NervePoint{v->m_vCorner[1], 0}};
+    env.app.m_vecNerves.insert(env.app.m_vecNerves.begin(), other); // canal 0, never dragged by default
+
+    // Press on canal 1's first point, drag it, release.
+    const QPointF p0 = v->WorldToScreen(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos, nullptr);
+    const QPoint press(int(p0.x()), int(p0.y()));
+    Send(v, QEvent::MouseMove, press, Qt::NoButton);
+    Send(v, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    EXPECT_EQ(env.app.m_vecNerves[1].m_bSelected, 1);
+    EXPECT_EQ(env.app.m_vecNerves[0].m_bSelected, 0);
+    const QPoint to = inside(0.7f, 0.4f);
+    Send(v, QEvent::MouseMove, to, Qt::LeftButton);
+    const Vec3 moved = env.app.m_vecNerves[1].m_controlPoints[0].m_vPos;
+    const Vec3 expected = v->m_camera.ScreenToVolume(float(to.x()), float(to.y()));
+    EXPECT_NEAR(gfx::Vec3Length(moved - expected), 0.0f, 1e-4);
+    EXPECT_FLOAT_EQ(env.app.m_vecNerves[0].m_controlPoints[0].m_vPos.x, v->m_vCorner[0].x);
+    // Beyond the section the point stays.
+    Send(v, QEvent::MouseMove, QPoint(int(rc[0]) - 10, to.y()), Qt::LeftButton);
+    EXPECT_NEAR(gfx::Vec3Length(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos - moved), 0.0f, 1e-6);
+    Send(v, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+    EXPECT_EQ(v->m_nDragNervePoint, -1);
+    // A move after the release drags nothing.
+    Send(v, QEvent::MouseMove, inside(0.2f, 0.2f), Qt::NoButton);
+    EXPECT_NEAR(gfx::Vec3Length(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos - moved), 0.0f, 1e-6);
+
+    // Delete removes the selected canal with its history.
+    env.app.m_vecNerveHistory = {{0, 0}, {1, 0}};
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &del);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+    ASSERT_EQ(env.app.m_vecNerveHistory.size(), 1u);
+    EXPECT_EQ(env.app.m_vecNerveHistory[0].nerve, 0);
+}
+
+TEST_F(CrossSectionPanel, CtrlClearsWhenTheViewLosesFocus)
+{
+    CrossSectionView* v = Shown(0);
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(v, &ctrl);
+    EXPECT_EQ(v->m_bCtrl, 1);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(v, &out);
+    EXPECT_EQ(v->m_bCtrl, 0);
+}
+
+TEST_F(CrossSectionPanel, WheelStepsAllSectionsAndZoomIsShared)
+{
+    CrossSectionView* v = Shown(0);
+    const int before = Reference()->m_nSectionIndex;
+    QWheelEvent wheel(QPointF(50, 50), v->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v, &wheel);
+    EXPECT_GT(Reference()->m_nSectionIndex, before);
+
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 0), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(100, 299), Qt::RightButton);
+    const float zoom = v->m_fZoom;
+    for (int n = 0; n < 9; ++n)
+        EXPECT_FLOAT_EQ(Panel()->Section(n)->m_fZoom, zoom) << n;
+    Send(v, QEvent::MouseButtonRelease, QPoint(100, 299), Qt::RightButton);
+}
+
+TEST_F(CrossSectionPanel, SharpenReadsBackOnlyWhenOnAndNoStudyDrawsOnlyTheBackground)
+{
+    CrossSectionView* v = Shown(0);
+    gfx::Device& dev = *env.app.m_pDevice;
+    const auto filterDraws = [&] {
+        dev.clearRecords();
+        v->RenderScene();
+        int n = 0;
+        for (const gfx::Record& r : dev.records())
+            if (r.kind == gfx::Record::Kind::Draw && r.technique == "Tech")
+                n += r.pass == 1 ? 100 : 1;
+        return n;
+    };
+    EXPECT_EQ(filterDraws(), 0);
+    Pano()->m_bSharpen = true;
+    EXPECT_EQ(filterDraws(), 1);
+    Pano()->m_bSharpen = false;
+    Pano()->m_bSharpenHard = true;
+    EXPECT_EQ(filterDraws(), 100);
+    Pano()->m_bSharpenHard = false;
+
+    env.app.CloseStudy();
+    env.app.m_nWorkspace = 3;
+    dev.clearRecords();
+    v->RenderScene();
+    std::vector<std::string> seen;
+    for (const gfx::Record& r : dev.records())
+        if (r.kind == gfx::Record::Kind::Draw)
+            seen.push_back(r.technique.toStdString());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "BackGround");
+    EXPECT_EQ(dev.records().back().kind, gfx::Record::Kind::Present);
+}
+
+TEST_F(CrossSectionPanel, DoubleClickMaximisesAndRestoresTheSection)
+{
+    CrossSectionView* v = Panel()->Section(4);
+    v->resize(200, 150);
+    Send(v, QEvent::MouseMove, QPoint(50, 50), Qt::NoButton);
+    EXPECT_EQ(env.app.m_nActiveView, 16);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPoint(50, 50), v->mapToGlobal(QPoint(50, 50)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &dbl);
+    EXPECT_EQ(env.app.m_nFullScreenView, 22);
+    EXPECT_EQ(v->parentWidget(), Panel()->FullCell());
+    QCoreApplication::sendEvent(v, &dbl);
+    EXPECT_EQ(env.app.m_nFullScreenView, 0);
+    EXPECT_EQ(v->parentWidget(), Panel()->SectionCell(2));
+}
+
+TEST_F(CrossSectionPanel, InThePanoramaWorkSpaceTheThreeSectionsShareZoomAndPan)
+{
+    env.app.m_nWorkspace = 1;
+    PanoramaWidget* pano = Pano()->GetPanoramaWidget();
+    CrossSectionView* views[3] = {pano->GetCrossSection0View(), pano->GetCrossSection1View(),
+                                  pano->GetCrossSection2View()};
+    CrossSectionView* v = views[1];
+    v->setParent(nullptr);
+    v->resize(300, 301);
+    v->RenderScene();
+    const float start = Panel()->Section(0)->m_fZoom;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(10, 0), Qt::RightButton);
+    Send(v, QEvent::MouseMove, QPoint(10, 300), Qt::RightButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(10, 300), Qt::RightButton);
+    for (CrossSectionView* s : views)
+        EXPECT_FLOAT_EQ(s->m_fZoom, v->m_fZoom);
+    EXPECT_FLOAT_EQ(Panel()->Section(0)->m_fZoom, start); // the other panel's sections stay
+
+    const Vec3 pan0 = views[0]->m_vPan;
+    v->m_bHovered = 1;
+    Send(v, QEvent::MouseButtonPress, QPoint(100, 100), Qt::MiddleButton);
+    Send(v, QEvent::MouseMove, QPoint(130, 100), Qt::MiddleButton);
+    Send(v, QEvent::MouseButtonRelease, QPoint(130, 100), Qt::MiddleButton);
+    EXPECT_GT(gfx::Vec3Length(views[0]->m_vPan - pan0), 0.0f);
+    EXPECT_NEAR(gfx::Vec3Length(views[0]->m_vPan - v->m_vPan), 0.0f, 1e-6);
+}
+
+TEST_F(CrossSectionPanel, GlyphOnlyInThePanoramaWorkSpaceWithOneLetterHidden)
+{
+    gfx::Device& dev = *env.app.m_pDevice;
+    const auto glyph = [&](CrossSectionView* v, int* letters) {
+        dev.clearRecords();
+        v->RenderScene();
+        int draws = 0;
+        *letters = 0;
+        for (const gfx::Record& r : dev.records()) {
+            if (r.kind == gfx::Record::Kind::Draw && r.technique == "MiniAxis")
+                ++draws;
+            if (r.kind == gfx::Record::Kind::Text && r.text.size() == 1 && QStringLiteral("PALRHF").contains(r.text))
+                ++*letters;
+        }
+        return draws;
+    };
+    int letters = 0;
+    CrossSectionView* cs = Shown(0);
+    EXPECT_EQ(glyph(cs, &letters), 0);
+    EXPECT_EQ(letters, 0);
+
+    env.app.m_nWorkspace = 1;
+    CrossSectionView* pano0 = Pano()->GetPanoramaWidget()->GetCrossSection0View();
+    pano0->setParent(nullptr);
+    pano0->resize(300, 300);
+    EXPECT_GT(glyph(pano0, &letters), 0);
+    EXPECT_EQ(letters, 5); // the letter pointing away from the viewer is left out
+    CrossSectionView* pano1 = Pano()->GetPanoramaWidget()->GetCrossSection1View();
+    pano1->setParent(nullptr);
+    pano1->resize(300, 300);
+    EXPECT_EQ(glyph(pano1, &letters), 0);
+}
