@@ -356,8 +356,7 @@ void ProjectLoad::SaveFileLoad()
 {
     const QString path = m_pListView->SelectedProjectPath();
     if (path.isEmpty()) {
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Information, tr("LoadProject"),
-                             tr("Please choose a project first."));
+        accept(); // nothing chosen: the dialog closes and the plan stays
         return;
     }
     // Only a project of the listed folder is read.

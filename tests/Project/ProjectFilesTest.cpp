@@ -4,6 +4,7 @@
 #include "Project/ProjectExport.h"
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectLoad.h"
+#include "Project/ProjectLoadDlg.h"
 #include "Utils/SafeFileName.h"
 #include "fixtures/TempBase.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -298,4 +300,36 @@ TEST(ProjectLoadList, ThumbnailsOfAnOlderListingAreDropped)
     ASSERT_EQ(dialog.m_pThumbModel->rowCount(), 1);
     EXPECT_EQ(dialog.m_pThumbModel->item(0)->text(), "q.jpg");
     EXPECT_EQ(dialog.ListedFolder(), two);
+}
+
+TEST(ProjectLoadList, SimpleListDeleteTellsTheHostItsRowsAndKeepsTheFiles)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        paths << dir.filePath(name);
+        smallImage(Qt::gray).save(paths.back());
+    }
+    paths << dir.filePath("missing.jpg");
+    std::vector<int> told;
+    ProjectLoadDlg dlg(paths, nullptr, [&](int row) { told.push_back(row); });
+    ASSERT_EQ(dlg.m_pList->count(), 3);
+    dlg.m_pList->item(0)->setSelected(true);
+    dlg.m_pList->item(2)->setSelected(true);
+    dlg.OnDelete();
+    EXPECT_EQ(told, (std::vector<int>{2, 0}));
+    ASSERT_EQ(dlg.m_pList->count(), 1);
+    EXPECT_EQ(dlg.m_pList->item(0)->toolTip(), paths[1]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(QFileInfo::exists(paths[i]));
+
+    std::vector<QString> warned;
+    SetMessageHandler([&](MessageKind, const QString& title, const QString&) {
+        warned.push_back(title);
+        return QMessageBox::Ok;
+    });
+    ProjectLoadDlg empty({dir.filePath("none.jpg")});
+    EXPECT_EQ(empty.exec(), QDialog::Rejected);
+    SetMessageHandler(nullptr);
+    EXPECT_EQ(warned, std::vector<QString>{"Error - Initialize"});
 }
