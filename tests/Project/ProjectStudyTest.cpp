@@ -35,6 +35,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
+
+#include <cstring>
 
 #include <memory>
 
@@ -92,6 +95,48 @@ public:
     QByteArray planBytes(const QString& comment) const
     {
         return EncodeProjectPlan(GatherProjectPlan(app, ws(), comment), true);
+    }
+    // The MPR axial view as drawn: the study's slice with the plan's measurements.
+    QImage screenshot()
+    {
+        MPRAxialView* axial = window->GetMPRManager()->GetMPRWidget()->GetAxialView();
+        if (axial->parentWidget()) {
+            axial->setParent(nullptr);
+            axial->resize(512, 512);
+            axial->show();
+            QElapsedTimer t;
+            t.start();
+            while ((!axial->windowHandle() || !axial->windowHandle()->isExposed()) && t.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        app.m_nWorkspace = 0; // the MPR work space draws
+        axial->RenderScene();
+        if (!axial->SwapChain())
+            return QImage();
+        gfx::Surface* back = axial->SwapChain()->getBackBuffer(0);
+        const gfx::SurfaceDesc d = back->desc();
+        auto copy = app.m_pDevice->createOffscreenPlainSurface(d.width, d.height, d.format);
+        gfx::LockedRect lr;
+        if (!copy || !app.m_pDevice->getRenderTargetData(back, copy.get()) || !copy->lockRect(&lr, gfx::LOCK_READONLY))
+            return QImage();
+        QImage image(int(d.width), int(d.height), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            memcpy(image.scanLine(y), static_cast<const unsigned char*>(lr.bits) + size_t(y) * lr.pitch,
+                   size_t(image.width()) * 4);
+        copy->unlockRect();
+        return image;
+    }
+    static double meanDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size() || a.isNull())
+            return 1e9;
+        double diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                diff += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return diff / (3.0 * a.width() * a.height());
     }
     PanoramaWidget* pano() const { return window->GetPanoramaManager()->GetPanoramaWidget(); }
 
@@ -181,6 +226,7 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     env.makePlan();
     const QString comment = QStringLiteral("Two fixtures on the left, crown on the first.");
     const QByteArray before = env.planBytes(comment);
+    const QImage shotBefore = env.screenshot();
 
     MainToolManager* tools = env.window->GetMainToolManager();
     tools->m_bProjectSaved = false;
@@ -216,6 +262,42 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     EXPECT_EQ(env.planBytes(comment).toStdString(), before.toStdString());
     ASSERT_EQ(env.app.m_vecCrowns.size(), 1u);
     EXPECT_EQ(env.app.m_vecFixtures[0].m_bLockCrown, 1);
+
+    // What the clinician sees is the same: the slice with its measurements
+    // differs by no more than rendering noise, while dropping the
+    // measurements would show.
+    const QImage shotAfter = env.screenshot();
+    ASSERT_FALSE(shotAfter.isNull());
+    EXPECT_LT(StudyProject::meanDifference(shotBefore, shotAfter), 0.5);
+    env.window->GetMPRManager()->GetMPRWidget()->GetAxialView()->m_vecMeasurements.clear();
+    EXPECT_GT(StudyProject::meanDifference(shotBefore, env.screenshot()), 0.5);
+}
+
+TEST(ProjectStudy, ACropReloadsTheStudyCropped)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    auto voxels = [&] {
+        const int* d = env.app.m_volumeInfo.dims;
+        return qint64(d[0]) * d[1] * d[2];
+    };
+    const qint64 full = voxels();
+    env.app.m_bCropEnabled = 1;
+    const float crop[6] = {10, 90, 10, 90, 10, 90};
+    std::copy(std::begin(crop), std::end(crop), env.app.m_fCropPercent);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("crop.xml");
+    QString reason;
+    ASSERT_TRUE(WriteProjectFiles(path, EncodeProjectPlan(GatherProjectPlan(env.app, env.ws(), QString()), true),
+                                  QImage(8, 8, QImage::Format_RGB32), reason));
+    env.app.m_bCropEnabled = 0;
+    std::fill(std::begin(env.app.m_fCropPercent), std::end(env.app.m_fCropPercent), 0.0f);
+
+    EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Complete);
+    EXPECT_EQ(env.app.m_bCropEnabled, 1);
+    EXPECT_EQ(env.app.m_fCropPercent[5], 90.0f);
+    EXPECT_EQ(env.app.m_bStudyLoaded, 1);
+    EXPECT_LT(voxels(), full);
 }
 
 TEST(ProjectStudy, ADamagedOrForeignFileChangesNothing)
