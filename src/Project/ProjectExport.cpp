@@ -11,11 +11,6 @@ namespace solvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProjectFile", text);
-}
-
 QString resolved(const QString& path)
 {
     const QFileInfo info(path);
@@ -81,7 +76,7 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
         return true; // links are not followed
     if (info.isDir()) {
         if (!QDir().mkpath(target)) {
-            reason = tr("cannot create the folder %1").arg(QDir::toNativeSeparators(target));
+            reason = QCoreApplication::translate("ProjectFile", "cannot create the folder %1").arg(QDir::toNativeSeparators(target));
             return false;
         }
         for (const QFileInfo& e : entriesOf(source))
@@ -91,21 +86,21 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
         return true;
     }
     if (!info.exists()) {
-        reason = tr("%1 does not exist").arg(QDir::toNativeSeparators(source));
+        reason = QCoreApplication::translate("ProjectFile", "%1 does not exist").arg(QDir::toNativeSeparators(source));
         return false;
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-        reason = tr("cannot create the folder of %1").arg(QDir::toNativeSeparators(target));
+        reason = QCoreApplication::translate("ProjectFile", "cannot create the folder of %1").arg(QDir::toNativeSeparators(target));
         return false;
     }
     const QFileInfo existing(target);
     if ((existing.exists() || existing.isSymLink()) && !QFile::remove(target)) {
-        reason = tr("cannot replace %1").arg(QDir::toNativeSeparators(target));
+        reason = QCoreApplication::translate("ProjectFile", "cannot replace %1").arg(QDir::toNativeSeparators(target));
         return false;
     }
     QFile file(source);
     if (!file.copy(target)) {
-        reason = tr("cannot copy %1: %2").arg(QDir::toNativeSeparators(source), file.errorString());
+        reason = QCoreApplication::translate("ProjectFile", "cannot copy %1: %2").arg(QDir::toNativeSeparators(source), file.errorString());
         return false;
     }
     return true;
@@ -140,7 +135,7 @@ std::vector<ExportItem> BuildExportList(const ExportSources& s)
     // Only this patient's folders: directly below a data folder or below a day folder.
     if (!s.patientFolder.isEmpty() && s.patientFolder != QLatin1String(".")
         && s.patientFolder != QLatin1String("..") && !s.patientFolder.contains(QLatin1Char('/'))) {
-        for (const QString root : {QStringLiteral("Capture-Data"), QStringLiteral("ProjectFiles"),
+        for (const QString& root : {QStringLiteral("Capture-Data"), QStringLiteral("ProjectFiles"),
                                    QStringLiteral("Report-Data")}) {
             const QDir rootDir(base.filePath(root));
             add(rootDir.filePath(s.patientFolder), root + QLatin1Char('/') + s.patientFolder);

@@ -14,20 +14,15 @@ namespace solvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProjectFile", text);
-}
-
 bool saveWhole(const QString& path, const QByteArray& bytes, QString& reason)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        reason = tr("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        reason = QCoreApplication::translate("ProjectFile", "%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        reason = tr("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        reason = QCoreApplication::translate("ProjectFile", "%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         file.cancelWriting();
         return false;
     }
@@ -59,7 +54,7 @@ bool WriteProjectFiles(const QString& xmlPath, const QByteArray& xml, const QIma
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         if (screenshot.isNull() || !screenshot.save(&buffer, "JPG")) {
-            reason = tr("the screenshot could not be encoded");
+            reason = QCoreApplication::translate("ProjectFile", "the screenshot could not be encoded");
             return false;
         }
     }
@@ -74,7 +69,7 @@ bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason)
         return false;
     }
     if (file.size() > kProjectFileMaxBytes) {
-        reason = tr("the file is larger than any project (%1 bytes)").arg(file.size());
+        reason = QCoreApplication::translate("ProjectFile", "the file is larger than any project (%1 bytes)").arg(file.size());
         return false;
     }
     bytes = file.read(kProjectFileMaxBytes + 1);

@@ -14,11 +14,6 @@ namespace solvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProjectFile", text);
-}
-
 // ---- names ----
 
 const char* const kRoot = "ProjectSaveData";
@@ -157,7 +152,7 @@ private:
             m_error = why;
         return false;
     }
-    QString where() const { return tr("line %1").arg(m_xml.lineNumber()); }
+    QString where() const { return QCoreApplication::translate("ProjectFile", "line %1").arg(m_xml.lineNumber()); }
 
     bool readRoot(ProjectPlan& plan);
     bool readCrop(ProjectPlan& plan);
@@ -200,11 +195,11 @@ bool Decoder::number(QStringRef text, const QString& name, double& out)
     if (!ok) {
         if (t.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0
             || t.contains(QLatin1String("inf"), Qt::CaseInsensitive))
-            return fail(tr("\"%1\" is not a finite number (%2)").arg(name, where()));
-        return fail(tr("\"%1\" holds \"%2\", not a number (%3)").arg(name, t.toString().left(40), where()));
+            return fail(QCoreApplication::translate("ProjectFile", "\"%1\" is not a finite number (%2)").arg(name, where()));
+        return fail(QCoreApplication::translate("ProjectFile", "\"%1\" holds \"%2\", not a number (%3)").arg(name, t.toString().left(40), where()));
     }
     if (!std::isfinite(d) || std::fabs(d) > double(FLT_MAX))
-        return fail(tr("\"%1\" is not a finite number (%2)").arg(name, where()));
+        return fail(QCoreApplication::translate("ProjectFile", "\"%1\" is not a finite number (%2)").arg(name, where()));
     out = d;
     return true;
 }
@@ -224,7 +219,7 @@ bool Decoder::attrInt(const QString& name, int& out)
     if (!number(m_attrs.value(name), name, d))
         return false;
     if (d != std::floor(d) || d < double(INT_MIN) || d > double(INT_MAX))
-        return fail(tr("\"%1\" is not a whole number (%2)").arg(name, where()));
+        return fail(QCoreApplication::translate("ProjectFile", "\"%1\" is not a whole number (%2)").arg(name, where()));
     out = int(d);
     return true;
 }
@@ -248,7 +243,7 @@ bool Decoder::readText(QString& out)
 {
     out = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
     if (m_xml.hasError())
-        return fail(tr("the file is damaged: %1 (%2)").arg(m_xml.errorString(), where()));
+        return fail(QCoreApplication::translate("ProjectFile", "the file is damaged: %1 (%2)").arg(m_xml.errorString(), where()));
     return true;
 }
 
@@ -259,12 +254,12 @@ bool Decoder::run(ProjectPlan& out, QString& error)
     while (!m_xml.atEnd()) {
         const QXmlStreamReader::TokenType t = m_xml.readNext();
         if (t == QXmlStreamReader::DTD) {
-            fail(tr("the file declares a document type, which a project file never does"));
+            fail(QCoreApplication::translate("ProjectFile", "the file declares a document type, which a project file never does"));
             break;
         }
         if (t == QXmlStreamReader::StartElement) {
             if (m_xml.name() != QLatin1String(kRoot)) {
-                fail(tr("the file is not a project of this program (its root is \"%1\")")
+                fail(QCoreApplication::translate("ProjectFile", "the file is not a project of this program (its root is \"%1\")")
                          .arg(m_xml.name().toString().left(40)));
                 break;
             }
@@ -275,7 +270,7 @@ bool Decoder::run(ProjectPlan& out, QString& error)
             while (!m_xml.atEnd()) {
                 const QXmlStreamReader::TokenType after = m_xml.readNext();
                 if (after == QXmlStreamReader::StartElement || after == QXmlStreamReader::DTD) {
-                    ok = fail(tr("content after the end of the project (%1)").arg(where()));
+                    ok = fail(QCoreApplication::translate("ProjectFile", "content after the end of the project (%1)").arg(where()));
                     break;
                 }
             }
@@ -285,16 +280,16 @@ bool Decoder::run(ProjectPlan& out, QString& error)
     if (m_xml.hasError() && m_xml.error() != QXmlStreamReader::CustomError) {
         ok = false;
         if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-            fail(tr("the file ends before the project does: it is cut off (%1)").arg(where()));
+            fail(QCoreApplication::translate("ProjectFile", "the file ends before the project does: it is cut off (%1)").arg(where()));
         else
-            fail(tr("the file is damaged: %1 (%2)").arg(m_xml.errorString(), where()));
+            fail(QCoreApplication::translate("ProjectFile", "the file is damaged: %1 (%2)").arg(m_xml.errorString(), where()));
     }
     if (ok && m_error.isEmpty()) {
         out = std::move(plan);
         return true;
     }
     if (m_error.isEmpty())
-        m_error = tr("the file holds no project");
+        m_error = QCoreApplication::translate("ProjectFile", "the file holds no project");
     error = m_error;
     return false;
 }
@@ -305,7 +300,7 @@ bool Decoder::readRoot(ProjectPlan& plan)
     bool ok = false;
     const qlonglong v = version.trimmed().toLongLong(&ok);
     if (version.isNull() || !ok || v > kProjectFileVersion)
-        return fail(tr("the project was made by another version of the program (version \"%1\")")
+        return fail(QCoreApplication::translate("ProjectFile", "the project was made by another version of the program (version \"%1\")")
                         .arg(version.toString().left(20)));
 
     while (m_xml.readNextStartElement()) {
@@ -330,7 +325,7 @@ bool Decoder::readRoot(ProjectPlan& plan)
                     bool plain = false;
                     plan.studyPath = Qorin::CryptographyHelper::DecryptVelmoraString(cipher, &plain);
                     if (!plain)
-                        good = fail(tr("the study path does not decipher (%1)").arg(where()));
+                        good = fail(QCoreApplication::translate("ProjectFile", "the study path does not decipher (%1)").arg(where()));
                 }
             }
         } else if (name == QLatin1String("Volume")) {
@@ -394,13 +389,13 @@ bool Decoder::readNerve(ProjectPlan& plan)
         return false;
     // Every point has six values: a count beyond the values present is damage.
     if (n < 0 || qint64(n) * 6 > qint64(m_attrs.size()))
-        return fail(tr("a nerve canal's point count %1 does not match its values (%2)").arg(n).arg(where()));
+        return fail(QCoreApplication::translate("ProjectFile", "a nerve canal's point count %1 does not match its values (%2)").arg(n).arg(where()));
     for (const QXmlStreamAttribute& a : m_attrs) {
         const QStringRef an = a.name();
         if (an.startsWith(QLatin1String("volume_")) || an.startsWith(QLatin1String("pano_"))) {
             const int i = an.split(QLatin1Char('_')).value(1).toInt();
             if (i >= n)
-                return fail(tr("a nerve canal's point count %1 does not match its values (%2)").arg(n).arg(where()));
+                return fail(QCoreApplication::translate("ProjectFile", "a nerve canal's point count %1 does not match its values (%2)").arg(n).arg(where()));
         }
     }
     nerve.volumePoints.resize(size_t(n));
@@ -428,7 +423,7 @@ bool Decoder::readCurve(ProjectPlan& plan)
     // Sizes outside 2..999 have always been passed over.
     if (n >= 2 && n <= 999) {
         if (qint64(n) * 3 > qint64(m_attrs.size()))
-            return fail(tr("the curve's size %1 does not match its values (%2)").arg(n).arg(where()));
+            return fail(QCoreApplication::translate("ProjectFile", "the curve's size %1 does not match its values (%2)").arg(n).arg(where()));
         std::vector<gfx::Vec3> points(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             if (!attrVec(QStringLiteral("pos") + num(i) + QLatin1Char('_'), points[size_t(i)]))
@@ -523,21 +518,21 @@ bool Decoder::readView(PlanView& view)
 {
     if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("count"))
         return m_xml.hasError() ? false
-                                : fail(tr("the list of view \"%1\" has no count (%2)").arg(view.name, where()));
+                                : fail(QCoreApplication::translate("ProjectFile", "the list of view \"%1\" has no count (%2)").arg(view.name, where()));
     QString countText;
     if (!readText(countText))
         return false;
     bool ok = false;
     const int count = countText.trimmed().toInt(&ok);
     if (!ok || count < 0 || count > kMaxRecordsPerView)
-        return fail(tr("the count \"%1\" of view \"%2\" is not valid (%3)")
+        return fail(QCoreApplication::translate("ProjectFile", "the count \"%1\" of view \"%2\" is not valid (%3)")
                         .arg(countText.trimmed().left(20), view.name, where()));
     view.records.assign(size_t(count), PlanRecord());
     int last = -1;
     while (m_xml.readNextStartElement()) {
         const KindName* kind = findKind(m_xml.name());
         if (!kind)
-            return fail(tr("view \"%1\" holds an unknown record \"%2\" (%3)")
+            return fail(QCoreApplication::translate("ProjectFile", "view \"%1\" holds an unknown record \"%2\" (%3)")
                             .arg(view.name, m_xml.name().toString().left(40), where()));
         if (!readRecord(view, *kind, count, last))
             return false;
@@ -563,7 +558,7 @@ bool Decoder::readRecord(PlanView& view, const KindName& kind, int count, int& l
             bool ok = false;
             declared = t.trimmed().toInt(&ok);
             if (!ok || declared < 0 || declared > kMaxRecordsPerView)
-                return fail(tr("a %1's point count is not valid (%2)").arg(QLatin1String(kind.name), where()));
+                return fail(QCoreApplication::translate("ProjectFile", "a %1's point count is not valid (%2)").arg(QLatin1String(kind.name), where()));
             continue;
         }
         if (name == QLatin1String("string") && kind.kind == kMeasureText && !hasString) {
@@ -578,12 +573,12 @@ bool Decoder::readRecord(PlanView& view, const KindName& kind, int count, int& l
         const int k = parts.size() == 4 ? parts[2].toInt(&okK) : -1;
         const int j = parts.size() == 4 ? parts[3].toInt(&okJ) : -1;
         if (parts.size() != 4 || parts[0] != QLatin1String("pos") || !okR || !okK || !okJ)
-            return fail(tr("a %1 holds an unknown element \"%2\" (%3)")
+            return fail(QCoreApplication::translate("ProjectFile", "a %1 holds an unknown element \"%2\" (%3)")
                             .arg(QLatin1String(kind.name), name.toString().left(40), where()));
         if (position < 0)
             position = r;
         if (r != position || k != nextK || j != nextJ || hasString)
-            return fail(tr("the points of a %1 are out of order (%2)").arg(QLatin1String(kind.name), where()));
+            return fail(QCoreApplication::translate("ProjectFile", "the points of a %1 are out of order (%2)").arg(QLatin1String(kind.name), where()));
         QString t;
         if (!readText(t))
             return false;
@@ -596,18 +591,18 @@ bool Decoder::readRecord(PlanView& view, const KindName& kind, int count, int& l
             nextJ = 0;
             ++nextK;
             if (kind.points > 0 && nextK > kind.points)
-                return fail(tr("a %1 holds more points than its kind (%2)").arg(QLatin1String(kind.name), where()));
+                return fail(QCoreApplication::translate("ProjectFile", "a %1 holds more points than its kind (%2)").arg(QLatin1String(kind.name), where()));
         }
     }
     if (m_xml.hasError())
         return false;
     if (nextJ != 0)
-        return fail(tr("a point of a %1 lacks a coordinate (%2)").arg(QLatin1String(kind.name), where()));
+        return fail(QCoreApplication::translate("ProjectFile", "a point of a %1 lacks a coordinate (%2)").arg(QLatin1String(kind.name), where()));
     const int want = kind.points > 0 ? kind.points : declared;
     if (kind.points == 0 && declared < 0)
-        return fail(tr("a %1 has no point count (%2)").arg(QLatin1String(kind.name), where()));
+        return fail(QCoreApplication::translate("ProjectFile", "a %1 has no point count (%2)").arg(QLatin1String(kind.name), where()));
     if (int(rec.points.size()) != want)
-        return fail(tr("a %1 holds %2 points where %3 belong (%4)")
+        return fail(QCoreApplication::translate("ProjectFile", "a %1 holds %2 points where %3 belong (%4)")
                         .arg(QLatin1String(kind.name))
                         .arg(rec.points.size())
                         .arg(want)
@@ -615,11 +610,11 @@ bool Decoder::readRecord(PlanView& view, const KindName& kind, int count, int& l
     if (position < 0) {
         // Only an empty polygon or polyline has no point to carry its position.
         if (want != 0)
-            return fail(tr("a %1 holds no points (%2)").arg(QLatin1String(kind.name), where()));
+            return fail(QCoreApplication::translate("ProjectFile", "a %1 holds no points (%2)").arg(QLatin1String(kind.name), where()));
         position = lastPosition + 1;
     }
     if (position <= lastPosition || position >= count)
-        return fail(tr("the count of view \"%1\" does not match its records (%2)").arg(view.name, where()));
+        return fail(QCoreApplication::translate("ProjectFile", "the count of view \"%1\" does not match its records (%2)").arg(view.name, where()));
     lastPosition = position;
     view.records[size_t(position)] = std::move(rec);
     return true;
@@ -900,7 +895,7 @@ QByteArray EncodeProjectPlan(const ProjectPlan& plan, bool includePath)
 bool DecodeProjectPlan(const QByteArray& bytes, ProjectPlan& plan, QString& error)
 {
     if (bytes.size() > kProjectFileMaxBytes) {
-        error = tr("the file is larger than any project (%1 bytes)").arg(bytes.size());
+        error = QCoreApplication::translate("ProjectFile", "the file is larger than any project (%1 bytes)").arg(bytes.size());
         return false;
     }
     Decoder decoder(bytes);

@@ -21,11 +21,6 @@ namespace solvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProjectFile", text);
-}
-
 PanoramaWidget* panoPanel(const PlanWorkspaces& ws)
 {
     return ws.pano ? ws.pano->GetPanoramaWidget() : nullptr;
@@ -209,7 +204,7 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         app.m_vecNerves.push_back(std::move(canal));
     }
     if (!plan.nerves.empty())
-        notApplied(missing, tr("the tubes of %1 nerve canal(s): their points are restored, but this version "
+        notApplied(missing, QCoreApplication::translate("ProjectFile", "the tubes of %1 nerve canal(s): their points are restored, but this version "
                                "cannot rebuild a canal's tube")
                                 .arg(plan.nerves.size()));
 
@@ -238,7 +233,7 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         }
         const size_t before = app.m_vecFixtures.size();
         if (!app.AddFixture(info) || app.m_vecFixtures.size() != before + 1) {
-            notApplied(missing, tr("fixture %1 (tooth %2, %3): not found in the implant catalogue")
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "fixture %1 (tooth %2, %3): not found in the implant catalogue")
                                     .arg(f.index)
                                     .arg(f.id, f.product));
             continue;
@@ -256,7 +251,7 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         // A placed fixture's ID is its tooth number.
         placed.m_info.m_strID = f.id;
         if (!app.AddAbutment(abut))
-            notApplied(missing, tr("the abutment of fixture %1 (%2): not found in the implant catalogue")
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "the abutment of fixture %1 (%2): not found in the implant catalogue")
                                     .arg(f.index)
                                     .arg(f.abutProduct));
         bool numeric = false;
@@ -282,13 +277,13 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         }
     }
     if (toothFlagsMissing)
-        notApplied(missing, tr("the occupied-tooth marks: the panorama work space keeps none in this version"));
+        notApplied(missing, QCoreApplication::translate("ProjectFile", "the occupied-tooth marks: the panorama work space keeps none in this version"));
 
     // Crowns belong to the fixture of their index; one whose fixture is
     // missing, or that follows a crown that could not be placed, is passed over.
     for (const PlanCrown& c : plan.crowns) {
         if (c.index < 0 || size_t(c.index) >= app.m_vecFixtures.size() || size_t(c.index) > app.m_vecCrowns.size()) {
-            notApplied(missing, tr("crown %1 (tooth %2): its fixture was not placed").arg(c.index).arg(c.id));
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "crown %1 (tooth %2): its fixture was not placed").arg(c.index).arg(c.id));
             continue;
         }
         app.m_nSelectedFixture = c.index;
@@ -299,7 +294,7 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         CrownInfo info;
         info.m_strID = c.id;
         if (!app.AddCrown(info)) {
-            notApplied(missing, tr("crown %1 (tooth %2): not found in the implant catalogue").arg(c.index).arg(c.id));
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "crown %1 (tooth %2): not found in the implant catalogue").arg(c.index).arg(c.id));
             continue;
         }
         if (size_t(c.index) < app.m_vecCrowns.size()) {
@@ -328,7 +323,7 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
             axial->ResetCurve(false);
             axial->RebuildCurve(false);
         } else {
-            notApplied(missing, tr("the arch curve: the panorama work space is not open"));
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "the arch curve: the panorama work space is not open"));
         }
     }
 
@@ -347,17 +342,17 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         *lists[v] = std::move(records);
     }
     if (lists.empty() && !plan.tabs[PlanTabMpr].views.empty())
-        notApplied(missing, tr("the MPR views' measurements: the MPR work space is not open"));
+        notApplied(missing, QCoreApplication::translate("ProjectFile", "the MPR views' measurements: the MPR work space is not open"));
     for (int t : {int(PlanTabImplant), int(PlanTabCross)}) {
         int count = 0;
         for (const PlanView& view : plan.tabs[size_t(t)].views)
             for (const PlanRecord& r : view.records)
                 count += PlanRecordPointCount(r.kind) >= 0 ? 1 : 0;
         if (count > 0)
-            notApplied(missing, tr("%1 measurement(s) of the %2 views: those views keep no measurement lists in "
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "%1 measurement(s) of the %2 views: those views keep no measurement lists in "
                                    "this version")
                                     .arg(count)
-                                    .arg(t == PlanTabImplant ? tr("panorama") : tr("cross-section")));
+                                    .arg(t == PlanTabImplant ? QCoreApplication::translate("ProjectFile", "panorama") : QCoreApplication::translate("ProjectFile", "cross-section")));
     }
 
     // The 3D pose and zoom last, once nothing else can reset them.

@@ -18,15 +18,10 @@ namespace solvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProjectFile", text);
-}
-
 void openError(const QString& path, const QString& reason)
 {
-    ShowMessage(nullptr, MessageKind::Warning, tr("File Open Error"),
-                tr("Error: Cannot read file %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    ShowMessage(nullptr, MessageKind::Warning, QCoreApplication::translate("ProjectFile", "File Open Error"),
+                QCoreApplication::translate("ProjectFile", "Error: Cannot read file %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
@@ -46,11 +41,11 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
     const bool namesStudy = !plan.studyPath.isEmpty();
     const bool reload = namesStudy && (plan.studyPath != app.m_strStudyPath || plan.hasCrop || !app.m_bStudyLoaded);
     if (!namesStudy && !app.m_bStudyLoaded) {
-        openError(path, tr("the project names no study and no study is open"));
+        openError(path, QCoreApplication::translate("ProjectFile", "the project names no study and no study is open"));
         return ProjectLoadResult::Failed;
     }
     if (reload && !IsStudyPath(plan.studyPath)) {
-        openError(path, tr("its study %1 is not there or is not a DICOM study")
+        openError(path, QCoreApplication::translate("ProjectFile", "its study %1 is not there or is not a DICOM study")
                             .arg(QDir::toNativeSeparators(plan.studyPath)));
         return ProjectLoadResult::Failed;
     }
@@ -67,7 +62,7 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
         if (app.LoadStudyPath(plan.studyPath) != 1) {
             std::copy(std::begin(oldCrop), std::end(oldCrop), app.m_fCropPercent);
             app.m_bCropEnabled = oldCropEnabled;
-            openError(path, tr("its study %1 could not be loaded; no plan was applied")
+            openError(path, QCoreApplication::translate("ProjectFile", "its study %1 could not be loaded; no plan was applied")
                                 .arg(QDir::toNativeSeparators(plan.studyPath)));
             return ProjectLoadResult::Failed;
         }
@@ -91,8 +86,8 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
         ws.mpr->RefreshViews(0, 0, 0);
 
     if (!complete) {
-        ShowMessage(nullptr, MessageKind::Warning, tr("Project loaded in part"),
-                    tr("The project %1 was loaded, but these parts could not be restored:\n%2")
+        ShowMessage(nullptr, MessageKind::Warning, QCoreApplication::translate("ProjectFile", "Project loaded in part"),
+                    QCoreApplication::translate("ProjectFile", "The project %1 was loaded, but these parts could not be restored:\n%2")
                         .arg(QDir::toNativeSeparators(path), QStringLiteral("- ") + missing.join(QStringLiteral("\n- "))));
         return ProjectLoadResult::Incomplete;
     }
