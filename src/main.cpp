@@ -2,6 +2,7 @@
 // host program's files, the event loop and the shutdown in a fixed order.
 #include "AppMessages.h"
 #include "Dialogs/ReleaseNote.h"
+#include "Project/ProjectExport.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "StartupArgs.h"
 #include "Utils/MainXMLConfigManager.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QObject>
@@ -132,7 +134,7 @@ int main(int argc, char* argv[])
         }
     }
     // Leftover staging folder of the portable study export.
-    solvane::RemoveBaseSubfolder(QStringLiteral("miniViewer"));
+    QDir(solvane::ExportStagingFolder()).removeRecursively();
 
     bool ready = app->InitDirect3D(g_pMainWindow);
     if (ready)

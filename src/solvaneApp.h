@@ -366,6 +366,8 @@ public:
     // Base URL of the update server (a deployment setting); empty: no check.
     QString m_strUpdateServer;
     int m_bBurnToCd = 0;
+    // The program the portable export hands its folder to for burning; empty: none set.
+    QString m_strBurnCdProgram;
     // The last read was cropped; the crop dialog shows it.
     int m_bVolumeCropped = 0;
 };

@@ -751,15 +751,21 @@ TEST(FileCommands, FileButtonOpensAStudyAndPresetsTheSliders)
     EXPECT_EQ(p.tool->m_ui.Slider_Contrast->value(), 10);
 }
 
-TEST(FileCommands, SaveWithoutStudySaysSoAndUnbuiltSaveIsNoSuccess)
+TEST(FileCommands, SaveWithoutStudySaysSoAndAClosedSaveIsNoSuccess)
 {
     Panel p;
     p.tool->OnFileSave();
     ASSERT_EQ(p.env.messages.size(), 1u);
     EXPECT_EQ(p.env.messages[0].title, QString("project file"));
     p.env.app.m_bStudyLoaded = 1;
+    p.tool->m_bProjectSaved = false;
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
     p.tool->OnFileSave();
     EXPECT_TRUE(p.tool->m_bProjectSaveCancelled);
+    EXPECT_FALSE(p.tool->m_bProjectSaved);
 }
 
 TEST(FileCommands, HelpStackEndsOnTheBottomWidget)

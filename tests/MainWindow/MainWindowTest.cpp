@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QTimer>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -206,14 +207,19 @@ TEST(MainWindowClose, AnswersDecideWhetherTheWindowCloses)
     } cases[] = {
         {QMessageBox::Cancel, false, 1},
         {QMessageBox::No, true, 1},
-        // The project save is not built: it says so and the window stays.
-        {QMessageBox::Yes, false, 2},
+        // The save dialog opens; closing it without saving keeps the window.
+        {QMessageBox::Yes, false, 1},
     };
     for (const auto& c : cases) {
         WindowFixture f;
         f.app.m_bStudyLoaded = 1;
         f.messages.answer = c.answer;
         QCloseEvent e;
+        if (c.answer == QMessageBox::Yes)
+            QTimer::singleShot(0, [] {
+                if (QWidget* dialog = QApplication::activeModalWidget())
+                    dialog->close();
+            });
         Access::SendClose(*f.window, &e);
         EXPECT_EQ(e.isAccepted(), c.closes) << c.answer;
         ASSERT_EQ(f.messages.entries.size(), c.messages) << c.answer;

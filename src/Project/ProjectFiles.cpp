@@ -1,0 +1,100 @@
+#include "Project/ProjectFiles.h"
+
+#include "Project/ProjectPlan.h"
+#include "Utils/SafeFileName.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace solvane {
+
+namespace {
+
+bool saveWhole(const QString& path, const QByteArray& bytes, QString& reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = QCoreApplication::translate("ProjectFile", "%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        reason = QCoreApplication::translate("ProjectFile", "%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ProjectImagePath(const QString& xmlPath)
+{
+    QString base = xmlPath;
+    if (base.endsWith(QLatin1String(".xml")))
+        base.chop(4);
+    return base + QStringLiteral(".jpg");
+}
+
+QString ProjectFileOfImage(const QString& imagePath)
+{
+    QString base = imagePath;
+    if (base.endsWith(QLatin1String(".jpg")))
+        base.chop(4);
+    return base + QStringLiteral(".xml");
+}
+
+bool WriteProjectFiles(const QString& xmlPath, const QByteArray& xml, const QImage& screenshot, QString& reason)
+{
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (screenshot.isNull() || !screenshot.save(&buffer, "JPG")) {
+            reason = QCoreApplication::translate("ProjectFile", "the screenshot could not be encoded");
+            return false;
+        }
+    }
+    return saveWhole(ProjectImagePath(xmlPath), jpeg, reason) && saveWhole(xmlPath, xml, reason);
+}
+
+bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    if (file.size() > kProjectFileMaxBytes) {
+        reason = QCoreApplication::translate("ProjectFile", "the file is larger than any project (%1 bytes)").arg(file.size());
+        return false;
+    }
+    bytes = file.read(kProjectFileMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString ProjectPatientFolder(const QString& baseFolder, const QString& day, const QString& patientId,
+                             const QString& patientName)
+{
+    return QDir(baseFolder).filePath(QStringLiteral("ProjectFiles/") + day + QLatin1Char('/')
+                                     + SafeFileNamePart(patientId + QLatin1Char('_') + patientName));
+}
+
+QString StudyFolderOf(const QString& studyPath)
+{
+    if (studyPath.isEmpty())
+        return QString();
+    const QFileInfo info(studyPath);
+    if (info.isDir())
+        return info.absoluteFilePath();
+    return info.absolutePath();
+}
+
+} // namespace solvane

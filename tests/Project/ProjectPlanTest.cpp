@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include "Project/ProjectPlan.h"
+#include "Utils/CryptographyHelper.h"
+
+#include <QString>
+
+#include <cmath>
+#include <limits>
+
+using namespace solvane;
+
+namespace {
+
+PlanRecord rec(int kind, std::vector<gfx::Vec3> points, QString text = QString())
+{
+    PlanRecord r;
+    r.kind = kind;
+    r.points = std::move(points);
+    r.text = std::move(text);
+    return r;
+}
+
+gfx::Vec3 v(float x, float y, float z)
+{
+    return gfx::Vec3(x, y, z);
+}
+
+// A plan with every record kind and every section.
+ProjectPlan fullPlan()
+{
+    ProjectPlan p;
+    p.interlocked = true;
+    p.hasCrop = true;
+    p.cropPercent = {1.5f, 98.25f, 2, 97, 3.125f, 96};
+    p.studyPath = QStringLiteral("/data/Case \u00e9/DICOMDIR");
+    p.hasVolume = true;
+    p.volumeCentre = v(0.1f, -2.5f, 12.3456789f);
+    p.volumeRotation = gfx::Quaternion(0.1f, 0.2f, 0.3f, 0.927f);
+    p.zoom = 7.25f;
+    PlanNerve n1;
+    n1.volumePoints = {v(1, 2, 3), v(4, 5, 6), v(7, 8, 9.5f)};
+    n1.panoPoints = {v(10, 20, 30), v(40, 50, 60), v(70, 80, 90)};
+    n1.radius = 0.15f;
+    PlanNerve n2;
+    n2.volumePoints = {v(-1, -2, -3), v(-4, -5, -6)};
+    n2.panoPoints = {v(1, 1, 1), v(2, 2, 2)};
+    p.nerves = {n1, n2};
+    p.curvePoints = {v(-3, 1, 0), v(0, 3, 0), v(3, 1, 0.5f)};
+    PlanFixture f;
+    f.index = 0;
+    f.id = QStringLiteral("11");
+    f.product = QStringLiteral("Alpha");
+    f.platform = QStringLiteral("4.0");
+    f.body = QStringLiteral("4.1");
+    f.length = QStringLiteral("10.0");
+    f.displayAbutment = 1;
+    f.abutProduct = QStringLiteral("Straight");
+    f.abutPlatform = QStringLiteral("4.0");
+    f.abutAngle = QStringLiteral("15.0");
+    f.abutLength = QStringLiteral("5.50");
+    f.position = v(1, 2, 3);
+    for (int k = 0; k < 12; ++k)
+        f.rotation[size_t(k)] = 0.1f * float(k);
+    f.xDir = v(1, 0, 0);
+    f.yDir = v(0, 1, 0);
+    f.zDir = v(0, 0, 1);
+    f.abutmentPosition = v(0, 0, 1.2f);
+    PlanFixture g = f;
+    g.index = 1;
+    g.id = QStringLiteral("21");
+    g.displayAbutment = 0;
+    p.fixtures = {f, g};
+    PlanCrown c;
+    c.index = 1;
+    c.id = QStringLiteral("21");
+    c.lockCrown = 1;
+    c.showCrown = 0;
+    c.position = v(5, 6, 7);
+    c.rotation = f.rotation;
+    c.xDir = v(0, 1, 0);
+    c.yDir = v(1, 0, 0);
+    c.zDir = v(0, 0, -1);
+    p.crowns = {c};
+    p.comment = QStringLiteral("Upper left: <two> fixtures & \"one\" crown\nsecond line");
+
+    std::vector<PlanRecord> all = {
+        rec(kMeasureArrow, {v(0, 0, 0), v(1, 1, 1)}),
+        rec(kMeasureRect, {v(0, 0, 0), v(1, 0, 0), v(1, 1, 0), v(0, 1, 0)}),
+        rec(kMeasureCircle, {v(2, 2, 2), v(3, 3, 3)}),
+        rec(kMeasurePolygon, {v(0, 0, 0), v(1, 0, 0), v(1, 1, 0), v(0, 2, 0), v(-1, 1, 0)}),
+        rec(kMeasureLines, {v(0, 0, 0), v(5, 5, 5)}),
+        rec(kMeasureAngle3, {v(0, 0, 0), v(1, 0, 0), v(0, 1, 0)}),
+        rec(kMeasureAngle4, {v(0, 0, 0), v(1, 0, 0), v(0, 1, 0), v(1, 1, 0)}),
+        rec(kMeasureText, {v(4, 4, 0)}, QStringLiteral("apex & <canal>")),
+        rec(kMeasureDistance, {v(0, 0, 0), v(0, 0, 1234567)}),
+        rec(kMeasureDistance3D, {v(1, 2, 3), v(4, 5, 6)}),
+        rec(kMeasureAngle3D, {v(1, 0, 0), v(0, 0, 0), v(0, 0, 1)}),
+    };
+    p.tabs[PlanTabMpr].present = true;
+    p.tabs[PlanTabMpr].views = {{QStringLiteral("AxialView"), all},
+                                {QStringLiteral("CoronalView"), {all[7], all[8]}}};
+    p.tabs[PlanTabImplant].present = true;
+    p.tabs[PlanTabImplant].views = {{QStringLiteral("PanoView"), {all[6]}},
+                                    {QStringLiteral("CS1View"), {all[0], all[3]}}};
+    p.tabs[PlanTabCross].present = true; // an empty tab is written as such
+    return p;
+}
+
+QByteArray encode(const ProjectPlan& p)
+{
+    return EncodeProjectPlan(p, true);
+}
+
+} // namespace
+
+// The exact bytes of a small project: element order, built names, number forms.
+TEST(ProjectPlanCodec, GoldenFile)
+{
+    ProjectPlan p;
+    p.hasVolume = true;
+    p.volumeCentre = v(0.1f, 12.3456789f, 1234567.0f);
+    p.volumeRotation = gfx::Quaternion(0, 0, 0, 1);
+    p.zoom = 100;
+    PlanNerve n;
+    n.volumePoints = {v(1, 2, 3)};
+    n.panoPoints = {v(4, 5, 6)};
+    n.radius = 0.1f;
+    p.nerves = {n};
+    p.curvePoints = {v(0.5f, 0, -1)};
+    p.comment = QStringLiteral("c");
+    p.tabs[PlanTabMpr].present = true;
+    // A line profile takes position 0 but writes nothing: the text is record 1.
+    p.tabs[PlanTabMpr].views = {
+        {QStringLiteral("AxialView"), {PlanRecord(), rec(kMeasureText, {v(1, 2, 3)}, QStringLiteral("t"))}}};
+
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ProjectSaveData version=\"310000001\">\n"
+        "    <Brimel>0</Brimel>\n"
+        "    <Volume pos_0=\"0.1\" pos_1=\"12.3457\" pos_2=\"1.23457e+06\" rot_0=\"0\" rot_1=\"0\" rot_2=\"0\" "
+        "rot_3=\"1\" zoom=\"100\"/>\n"
+        "    <Nerve NervePointCount=\"1\" volume_0_X=\"1\" volume_0_Y=\"2\" volume_0_Z=\"3\" pano_0_X=\"4\" "
+        "pano_0_y=\"5\" pano_0_Z=\"6\" NerveRadius=\"0.1\"/>\n"
+        "    <Curve size=\"1\" pos0_0=\"0.5\" pos0_1=\"0\" pos0_2=\"-1\"/>\n"
+        "    <Comment>c</Comment>\n"
+        "    <MPRTab>\n"
+        "        <AxialView>\n"
+        "            <count>2</count>\n"
+        "            <text>\n"
+        "                <pos_1_0_0>1</pos_1_0_0>\n"
+        "                <pos_1_0_1>2</pos_1_0_1>\n"
+        "                <pos_1_0_2>3</pos_1_0_2>\n"
+        "                <string>t</string>\n"
+        "            </text>\n"
+        "        </AxialView>\n"
+        "    </MPRTab>\n"
+        "</ProjectSaveData>";
+    EXPECT_EQ(QString::fromUtf8(encode(p)).toStdString(), QString::fromUtf8(expected).toStdString());
+}
+
+TEST(ProjectPlanCodec, RoundTripKeepsEveryPartToSixDigits)
+{
+    const ProjectPlan p = fullPlan();
+    const QByteArray bytes = encode(p);
+    ProjectPlan back;
+    QString error;
+    ASSERT_TRUE(DecodeProjectPlan(bytes, back, error)) << error.toStdString();
+
+    // Equal to six significant digits is equal bytes once written again.
+    EXPECT_EQ(encode(back).toStdString(), bytes.toStdString());
+
+    EXPECT_EQ(back.studyPath, p.studyPath);
+    EXPECT_TRUE(back.interlocked);
+    EXPECT_TRUE(back.hasCrop);
+    EXPECT_EQ(back.cropPercent, p.cropPercent);
+    EXPECT_EQ(back.comment, p.comment);
+    ASSERT_EQ(back.nerves.size(), 2u);
+    EXPECT_EQ(back.nerves[0].panoPoints.size(), 3u);
+    EXPECT_FLOAT_EQ(back.nerves[0].radius, 0.15f);
+    EXPECT_EQ(back.curvePoints.size(), 3u);
+    ASSERT_EQ(back.fixtures.size(), 2u);
+    EXPECT_EQ(back.fixtures[1].displayAbutment, 0);
+    EXPECT_EQ(back.fixtures[0].abutLength, QStringLiteral("5.50"));
+    ASSERT_EQ(back.crowns.size(), 1u);
+    EXPECT_EQ(back.crowns[0].lockCrown, 1);
+    EXPECT_FLOAT_EQ(back.volumeCentre.z, 12.3457f);
+    ASSERT_EQ(back.tabs[PlanTabMpr].views.size(), 2u);
+    const std::vector<PlanRecord>& axial = back.tabs[PlanTabMpr].views[0].records;
+    ASSERT_EQ(axial.size(), 11u);
+    for (int k = 0; k <= 10; ++k)
+        EXPECT_EQ(axial[size_t(k)].kind, k);
+    EXPECT_EQ(axial[6].points.size(), 4u); // both lines of the four-point angle
+    EXPECT_EQ(axial[7].text, QStringLiteral("apex & <canal>"));
+    EXPECT_TRUE(back.tabs[PlanTabCross].present);
+    EXPECT_TRUE(back.tabs[PlanTabCross].views.empty());
+}
+
+TEST(ProjectPlanCodec, ExportCopyLeavesThePathOut)
+{
+    const QByteArray bytes = EncodeProjectPlan(fullPlan(), false);
+    EXPECT_FALSE(bytes.contains("<path>"));
+    ProjectPlan back;
+    QString error;
+    ASSERT_TRUE(DecodeProjectPlan(bytes, back, error)) << error.toStdString();
+    EXPECT_TRUE(back.studyPath.isEmpty());
+    EXPECT_TRUE(back.hasVolume);
+}
+
+TEST(ProjectPlanCodec, EarlierFilesStillRead)
+{
+    // Tolerances files of earlier versions rely on: missing values read 0,
+    // flags above 1 read 1, curves of size 1 or 1000 are passed over, an
+    // unknown element is skipped, and positions of unwritten records stay.
+    const QByteArray bytes =
+        "<?xml version=\"1.0\"?><ProjectSaveData version=\"1\"><Brimel>0</Brimel>"
+        "<Curve size=\"1000\" pos0_0=\"1\"/>"
+        "<Fixture index=\"0\" info_ID=\"40\" info_DisplayAbut=\"2\"/>"
+        "<Crown indexCrown=\"3\" crown_LockCrown=\"-1\" crown_ShowCrown=\"7\"/>"
+        "<Future thing=\"1\"><x/></Future>"
+        "<MPRTab><AxialView><count>3</count><distance><pos_2_0_0>1</pos_2_0_0><pos_2_0_1>2</pos_2_0_1>"
+        "<pos_2_0_2>3</pos_2_0_2><pos_2_1_0>4</pos_2_1_0><pos_2_1_1/><pos_2_1_2>6</pos_2_1_2></distance>"
+        "</AxialView></MPRTab></ProjectSaveData>";
+    ProjectPlan back;
+    QString error;
+    ASSERT_TRUE(DecodeProjectPlan(bytes, back, error)) << error.toStdString();
+    EXPECT_TRUE(back.curvePoints.empty());
+    ASSERT_EQ(back.fixtures.size(), 1u);
+    EXPECT_EQ(back.fixtures[0].displayAbutment, 1);
+    EXPECT_EQ(back.fixtures[0].id, QStringLiteral("40"));
+    EXPECT_EQ(back.fixtures[0].position, gfx::Vec3());
+    ASSERT_EQ(back.crowns.size(), 1u);
+    EXPECT_EQ(back.crowns[0].index, 3);
+    EXPECT_EQ(back.crowns[0].lockCrown, 0);
+    EXPECT_EQ(back.crowns[0].showCrown, 1);
+    const std::vector<PlanRecord>& axial = back.tabs[PlanTabMpr].views.at(0).records;
+    ASSERT_EQ(axial.size(), 3u);
+    EXPECT_EQ(axial[0].kind, kMeasureLineProfile);
+    EXPECT_EQ(axial[2].kind, kMeasureDistance);
+    EXPECT_EQ(axial[2].points[1], v(4, 0, 6));
+}
+
+TEST(ProjectPlanCodec, EveryCutOfASmallProjectIsRefused)
+{
+    ProjectPlan p = fullPlan();
+    p.nerves.resize(1);
+    p.tabs[PlanTabMpr].views.resize(1);
+    p.tabs[PlanTabMpr].views[0].records.resize(3);
+    p.tabs[PlanTabImplant] = PlanTab();
+    const QByteArray bytes = encode(p);
+    ProjectPlan before = fullPlan();
+    const QByteArray snapshot = encode(before);
+    for (int cut = 0; cut < bytes.size(); ++cut) {
+        QString error;
+        EXPECT_FALSE(DecodeProjectPlan(bytes.left(cut), before, error)) << "cut at " << cut;
+        EXPECT_FALSE(error.isEmpty()) << "cut at " << cut;
+    }
+    EXPECT_EQ(encode(before), snapshot);
+}
+
+TEST(ProjectPlanCodec, DamagedInputsAreRefusedWithTheirFault)
+{
+    const QByteArray good = encode(fullPlan());
+    const int pathStart = good.indexOf("<path>");
+    const int pathEnd = good.indexOf("</path>");
+    ASSERT_GT(pathStart, 0);
+    QByteArray badCipher = good;
+    badCipher.replace(pathStart, pathEnd - pathStart, "<path>bm90IGEgY2lwaGVy");
+
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* fault; // a piece of the error text
+    };
+    auto replaced = [&](const char* from, const char* to) {
+        QByteArray b = good;
+        EXPECT_TRUE(b.contains(from)) << from;
+        b.replace(from, to);
+        return b;
+    };
+    const Case cases[] = {
+        {"broken tag", replaced("<Comment>", "<Comment"), "damaged"},
+        {"mismatched end tag", replaced("</Comment>", "</Coment>"), "damaged"},
+        {"count above its records", replaced("<count>2</count>", "<count>1</count>"), "count"},
+        {"nerve count beyond its values", replaced("NervePointCount=\"2\"", "NervePointCount=\"900000000\""),
+         "nerve"},
+        {"nerve values beyond its count", replaced("NervePointCount=\"3\"", "NervePointCount=\"2\""), "nerve"},
+        {"NaN attribute", replaced("zoom=\"7.25\"", "zoom=\"nan\""), "finite"},
+        {"infinite text", replaced("<pos_0_1_0>1</pos_0_1_0>", "<pos_0_1_0>inf</pos_0_1_0>"), "finite"},
+        {"overflowing float", replaced("zoom=\"7.25\"", "zoom=\"1e300\""), "finite"},
+        {"not a number", replaced("zoom=\"7.25\"", "zoom=\"seven\""), "not a number"},
+        {"record short of its kind",
+         replaced("<pos_0_1_0>1</pos_0_1_0>", "").replace("<pos_0_1_1>1</pos_0_1_1>", "").replace(
+             "<pos_0_1_2>1</pos_0_1_2>", ""),
+         "1 points where 2 belong"},
+        {"coordinate missing", replaced("<pos_0_1_0>1</pos_0_1_0>", ""), "out of order"},
+        {"polygon count mismatch", replaced("<control_point>5</control_point>", "<control_point>6</control_point>"),
+         "points"},
+        {"unknown record", replaced("<circle>", "<ellipse>").replace("</circle>", "</ellipse>"), "unknown"},
+        {"foreign root", replaced("ProjectSaveData", "ReportData"), "not a project"},
+        {"newer version", replaced("version=\"310000001\"", "version=\"310000002\""), "another version"},
+        {"version not a number", replaced("version=\"310000001\"", "version=\"3.1\""), "another version"},
+        {"version missing", replaced(" version=\"310000001\"", ""), "another version"},
+        {"bad cipher", badCipher, "decipher"},
+        {"document type", replaced("<ProjectSaveData", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><ProjectSaveData"),
+         "document type"},
+        {"second root", good + "<ProjectSaveData version=\"1\"/>", "damaged"},
+        {"empty", QByteArray(), "cut off"},
+    };
+    ProjectPlan before = fullPlan();
+    before.comment = QStringLiteral("untouched");
+    const QByteArray snapshot = encode(before);
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(DecodeProjectPlan(c.bytes, before, error)) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.fault), Qt::CaseInsensitive))
+            << c.what << ": " << error.toStdString();
+    }
+    EXPECT_EQ(encode(before), snapshot);
+}
+
+TEST(ProjectPlanCodec, OversizedInputIsRefusedBeforeParsing)
+{
+    QByteArray huge(int(kProjectFileMaxBytes) + 1, ' ');
+    ProjectPlan p;
+    QString error;
+    EXPECT_FALSE(DecodeProjectPlan(huge, p, error));
+    EXPECT_TRUE(error.contains(QLatin1String("larger")));
+}
+
+TEST(ProjectPlanCodec, TextsTheUserTypedCannotBreakTheFile)
+{
+    ProjectPlan p;
+    p.comment = QStringLiteral("a\x01" "b\x1f" "c</Comment><Crop axial_0=\"1\"/>");
+    p.tabs[PlanTabMpr].present = true;
+    p.tabs[PlanTabMpr].views = {{QStringLiteral("AxialView"), {rec(kMeasureText, {v(0, 0, 0)}, "x\x02y")}}};
+    ProjectPlan back;
+    QString error;
+    ASSERT_TRUE(DecodeProjectPlan(encode(p), back, error)) << error.toStdString();
+    EXPECT_EQ(back.comment, QStringLiteral("abc</Comment><Crop axial_0=\"1\"/>"));
+    EXPECT_FALSE(back.hasCrop);
+    EXPECT_EQ(back.tabs[PlanTabMpr].views[0].records[0].text, QStringLiteral("xy"));
+}
+
+TEST(ProjectPlanCodec, RecordsConvertBothWays)
+{
+    MeasurementRecord angle4;
+    angle4.m_nKind = kMeasureAngle4;
+    angle4.m_angle4.m_points.resize(2);
+    angle4.m_angle4.m_points2.resize(2);
+    angle4.m_angle4.m_points2[1].m_vPos = v(9, 9, 9);
+    const PlanRecord p = ToPlanRecord(angle4);
+    ASSERT_EQ(p.kind, kMeasureAngle4);
+    ASSERT_EQ(p.points.size(), 4u);
+    EXPECT_EQ(p.points[3], v(9, 9, 9));
+    MeasurementRecord back;
+    ASSERT_TRUE(FromPlanRecord(p, back));
+    EXPECT_EQ(back.m_angle4.m_points2[1].m_vPos, v(9, 9, 9));
+
+    // An unfinished record (one point of a distance) and a line profile keep
+    // their position but nothing else.
+    MeasurementRecord unfinished;
+    unfinished.m_nKind = kMeasureDistance;
+    unfinished.m_distance.m_points.resize(1);
+    EXPECT_EQ(ToPlanRecord(unfinished).kind, kMeasureLineProfile);
+    MeasurementRecord profile;
+    profile.m_nKind = kMeasureLineProfile;
+    EXPECT_FALSE(FromPlanRecord(ToPlanRecord(profile), back));
+}

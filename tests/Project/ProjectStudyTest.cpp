@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
+#include "Project/ProjectExport.h"
+#include "Project/ProjectFiles.h"
+#include "Project/ProjectPlan.h"
+#include "Project/ProjectPlanApply.h"
+#include "Project/ProjectReader.h"
+#include "Project/ProjectSaveDlg.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Utils/SafeFileName.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewCamera.h"
+#include "fixtures/GlTestSupport.h"
+#include "fixtures/TempBase.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+
+#include <cstring>
+
+#include <memory>
+
+using namespace solvane;
+
+namespace {
+
+struct Shown
+{
+    MessageKind kind;
+    QString title, text;
+};
+
+// The sample study open in a running program with its catalogue, as after
+// the user opened it; message boxes and folder choices answered by the test.
+class StudyProject
+{
+public:
+    StudyProject()
+    {
+        const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+        sample = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+        if (binary.isEmpty() || !QFileInfo(sample + "/IM0001").exists())
+            return;
+        const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
+        QDir().mkpath(catalogue);
+        const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");
+        for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"}) {
+            QFile::remove(QDir(catalogue).filePath(name));
+            QFile::copy(QDir(scripts).filePath(name), QDir(catalogue).filePath(name));
+        }
+        SetMessageHandler([this](MessageKind k, const QString& t, const QString& x) {
+            shown.push_back({k, t, x});
+            return k == MessageKind::Question ? questionAnswer : QMessageBox::Ok;
+        });
+        gfx::Device::installDefaultFormat();
+        app.m_strEffectFolder = test::effectDir();
+        SetApp(&app);
+        window = std::make_unique<solvaneViewer>();
+        ready = app.InitDirect3D(window.get()) && app.CreateVolumeObjects() && window->InitWorkspaces()
+            && app.LoadStudyPath(sample + "/IM0001") == 1;
+        shown.clear();
+    }
+    ~StudyProject()
+    {
+        ProjectSaveDlg::SetHooks({});
+        if (window)
+            app.CloseStudy();
+        window.reset();
+        SetApp(nullptr);
+        SetMessageHandler(nullptr);
+    }
+
+    PlanWorkspaces ws() const { return PlanWorkspaces::Of(window.get()); }
+    QByteArray planBytes(const QString& comment) const
+    {
+        return EncodeProjectPlan(GatherProjectPlan(app, ws(), comment), true);
+    }
+    // The MPR axial view as drawn: the study's slice with the plan's measurements.
+    QImage screenshot()
+    {
+        MPRAxialView* axial = window->GetMPRManager()->GetMPRWidget()->GetAxialView();
+        if (axial->parentWidget()) {
+            axial->setParent(nullptr);
+            axial->resize(512, 512);
+            axial->show();
+            QElapsedTimer t;
+            t.start();
+            while ((!axial->windowHandle() || !axial->windowHandle()->isExposed()) && t.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        app.m_nWorkspace = 0; // the MPR work space draws
+        axial->RenderScene();
+        if (!axial->SwapChain())
+            return QImage();
+        gfx::Surface* back = axial->SwapChain()->getBackBuffer(0);
+        const gfx::SurfaceDesc d = back->desc();
+        auto copy = app.m_pDevice->createOffscreenPlainSurface(d.width, d.height, d.format);
+        gfx::LockedRect lr;
+        if (!copy || !app.m_pDevice->getRenderTargetData(back, copy.get()) || !copy->lockRect(&lr, gfx::LOCK_READONLY))
+            return QImage();
+        QImage image(int(d.width), int(d.height), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            memcpy(image.scanLine(y), static_cast<const unsigned char*>(lr.bits) + size_t(y) * lr.pitch,
+                   size_t(image.width()) * 4);
+        copy->unlockRect();
+        return image;
+    }
+    static double meanDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size() || a.isNull())
+            return 1e9;
+        double diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                diff += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return diff / (3.0 * a.width() * a.height());
+    }
+    PanoramaWidget* pano() const { return window->GetPanoramaManager()->GetPanoramaWidget(); }
+
+    // A plan of every kind: curve, two nerves, two fixtures with abutments
+    // and a crown, measurements of every kind in the MPR views, pose, zoom.
+    void makePlan()
+    {
+        ASSERT_GE(pano()->GetAxialView()->m_curve.m_vecControlPoints.size(), 2u) << "the study load draws an arch";
+        for (int n = 0; n < 2; ++n) {
+            NerveCanal canal;
+            for (int i = 0; i < 3; ++i) {
+                NervePoint p;
+                p.m_vPos = gfx::Vec3(0.1f * float(i), -0.5f + float(n), 0.25f);
+                canal.m_controlPoints.push_back(p);
+                p.m_vPos = gfx::Vec3(float(i), 2.0f, 0.5f * float(n));
+                canal.m_panoControlPoints.push_back(p);
+            }
+            canal.m_fRadius = 0.12f;
+            app.m_vecNerves.push_back(canal);
+        }
+        ASSERT_GE(app.m_vecFixtureCatalog.size(), 2u);
+        ASSERT_FALSE(app.m_vecAbutmentCatalog.empty());
+        ASSERT_FALSE(app.m_vecCrownCatalog.empty());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(app.AddFixture(app.m_vecFixtureCatalog[size_t(i)]));
+            ASSERT_TRUE(app.AddAbutment(app.m_vecAbutmentCatalog.front()));
+            FixtureObject& f = app.m_vecFixtures.back();
+            f.m_info.m_strID = QString::number(3 + i); // a placed fixture's ID is its tooth
+            f.m_vPosition = gfx::Vec3(0.5f + float(i), -1.25f, 0.75f);
+            f.m_matRotation.m[0][1] = 0.25f;
+            f.m_vAxisZ = gfx::Vec3(0, 0.6f, 0.8f);
+            app.m_vecAbutments.back().m_vPosition = gfx::Vec3(0, 0, 1.1f);
+        }
+        app.m_nSelectedFixture = 0;
+        app.m_vecFixtures[0].m_bLockCrown = 1;
+        app.m_vecFixtures[0].m_bShowCrown = 1;
+        ASSERT_TRUE(app.AddCrown(app.m_vecCrownCatalog.front()));
+        app.m_vecCrowns[0].m_vPosition = gfx::Vec3(0.5f, -1.25f, 1.9f);
+
+        const std::vector<PlanRecord> all = {
+            {kMeasureArrow, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 1, 0)}, {}},
+            {kMeasureRect, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 0, 0), gfx::Vec3(1, 1, 0), gfx::Vec3(0, 1, 0)}, {}},
+            {kMeasureCircle, {gfx::Vec3(0.5f, 0.5f, 0), gfx::Vec3(1, 0.5f, 0)}, {}},
+            {kMeasurePolygon, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 0, 0), gfx::Vec3(0.5f, 1, 0)}, {}},
+            {kMeasureLines, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 2, 0), gfx::Vec3(2, 0, 0)}, {}},
+            {kMeasureAngle3, {gfx::Vec3(1, 0, 0), gfx::Vec3(0, 0, 0), gfx::Vec3(0, 1, 0)}, {}},
+            {kMeasureAngle4, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 0, 0), gfx::Vec3(0, 1, 0), gfx::Vec3(1, 2, 0)}, {}},
+            {kMeasureText, {gfx::Vec3(0.2f, 0.3f, 0)}, QStringLiteral("mental foramen")},
+            {kMeasureDistance, {gfx::Vec3(0, 0, 0), gfx::Vec3(0, 1.5f, 0)}, {}},
+            {kMeasureDistance3D, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 1, 1)}, {}},
+            {kMeasureAngle3D, {gfx::Vec3(1, 0, 0), gfx::Vec3(0, 0, 0), gfx::Vec3(0, 0, 1)}, {}},
+        };
+        MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+        for (const PlanRecord& r : all) {
+            MeasurementRecord m;
+            ASSERT_TRUE(FromPlanRecord(r, m));
+            mpr->GetAxialView()->m_vecMeasurements.push_back(m);
+        }
+        MeasurementRecord note;
+        ASSERT_TRUE(FromPlanRecord(all[7], note));
+        mpr->GetCoronalView()->m_vecMeasurements.push_back(note);
+
+        app.m_pCamera[0]->m_vCenter = gfx::Vec3(0.1f, 0.2f, -0.3f);
+        app.m_pCamera[0]->m_qRotation = gfx::Quaternion(0.2f, 0.1f, 0, 0.974679f);
+        pano()->GetVolumeView()->m_fZoom = 7.5f;
+    }
+
+    test::TempBase base;
+    solvaneApp app;
+    std::unique_ptr<solvaneViewer> window;
+    QString sample;
+    bool ready = false;
+    std::vector<Shown> shown;
+    QMessageBox::StandardButton questionAnswer = QMessageBox::Yes;
+};
+
+#define REQUIRE_STUDY(env)                                                                                    \
+    if (!(env).ready)                                                                                          \
+    GTEST_SKIP() << "sample study or GL not available"
+
+} // namespace
+
+TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    env.makePlan();
+    const QString comment = QStringLiteral("Two fixtures on the left, crown on the first.");
+    const QByteArray before = env.planBytes(comment);
+    const QImage shotBefore = env.screenshot();
+
+    MainToolManager* tools = env.window->GetMainToolManager();
+    tools->m_bProjectSaved = false;
+    QString saved;
+    {
+        ProjectSaveDlg dlg(tools);
+        EXPECT_FALSE(dlg.m_pixmapScreen.isNull());
+        dlg.m_lineEditFileName->setText(QStringLiteral("../plan/one"));
+        dlg.m_textComment->setPlainText(comment);
+        dlg.SaveAs();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(tools->m_bProjectSaved);
+    const QString folder = ProjectPatientFolder(env.base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                env.app.m_studyInfo.patientId, env.app.m_studyInfo.patientName);
+    saved = QDir(folder).filePath(SafeFileNamePart("../plan/one") + ".xml");
+    ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ProjectImagePath(saved)));
+    ASSERT_FALSE(env.shown.empty());
+    EXPECT_EQ(env.shown.back().title, "Save complete");
+
+    // Close the study, then load the project from its preview's file.
+    env.app.CloseStudy();
+    EXPECT_EQ(env.app.m_bStudyLoaded, 0);
+    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    env.shown.clear();
+    const ProjectLoadResult result = LoadProjectFile(saved, env.app, env.window.get());
+    // This build cannot yet rebuild nerve tubes: the load says so instead of claiming success.
+    EXPECT_EQ(result, ProjectLoadResult::Incomplete);
+    ASSERT_FALSE(env.shown.empty());
+    EXPECT_TRUE(env.shown.back().text.contains("nerve")) << env.shown.back().text.toStdString();
+    EXPECT_EQ(env.app.m_bStudyLoaded, 1);
+    EXPECT_EQ(env.planBytes(comment).toStdString(), before.toStdString());
+    ASSERT_EQ(env.app.m_vecCrowns.size(), 1u);
+    EXPECT_EQ(env.app.m_vecFixtures[0].m_bLockCrown, 1);
+
+    // What the clinician sees is the same: the slice with its measurements
+    // differs by no more than rendering noise, while dropping the
+    // measurements would show.
+    const QImage shotAfter = env.screenshot();
+    ASSERT_FALSE(shotAfter.isNull());
+    EXPECT_LT(StudyProject::meanDifference(shotBefore, shotAfter), 0.5);
+    env.window->GetMPRManager()->GetMPRWidget()->GetAxialView()->m_vecMeasurements.clear();
+    EXPECT_GT(StudyProject::meanDifference(shotBefore, env.screenshot()), 0.5);
+}
+
+TEST(ProjectStudy, ACropReloadsTheStudyCropped)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    auto voxels = [&] {
+        const int* d = env.app.m_volumeInfo.dims;
+        return qint64(d[0]) * d[1] * d[2];
+    };
+    const qint64 full = voxels();
+    env.app.m_bCropEnabled = 1;
+    const float crop[6] = {10, 90, 10, 90, 10, 90};
+    std::copy(std::begin(crop), std::end(crop), env.app.m_fCropPercent);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("crop.xml");
+    QString reason;
+    ASSERT_TRUE(WriteProjectFiles(path, EncodeProjectPlan(GatherProjectPlan(env.app, env.ws(), QString()), true),
+                                  QImage(8, 8, QImage::Format_RGB32), reason));
+    env.app.m_bCropEnabled = 0;
+    std::fill(std::begin(env.app.m_fCropPercent), std::end(env.app.m_fCropPercent), 0.0f);
+
+    EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Complete);
+    EXPECT_EQ(env.app.m_bCropEnabled, 1);
+    EXPECT_EQ(env.app.m_fCropPercent[5], 90.0f);
+    EXPECT_EQ(env.app.m_bStudyLoaded, 1);
+    EXPECT_LT(voxels(), full);
+}
+
+TEST(ProjectStudy, ADamagedOrForeignFileChangesNothing)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    env.makePlan();
+    const QByteArray before = env.planBytes(QString());
+    QTemporaryDir dir;
+    const QByteArray good = EncodeProjectPlan(GatherProjectPlan(env.app, env.ws(), QString()), true);
+
+    ProjectPlan otherStudy = GatherProjectPlan(env.app, env.ws(), QString());
+    otherStudy.studyPath = dir.filePath("no-such-study/DICOMDIR");
+    const QByteArray cases[] = {
+        good.left(good.size() / 2),
+        QByteArray(good).replace("ProjectSaveData", "Other"),
+        QByteArray(good).replace("zoom=\"7.5\"", "zoom=\"nan\""),
+        EncodeProjectPlan(otherStudy, true),
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString path = dir.filePath("bad.xml");
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        env.shown.clear();
+        EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Failed);
+        ASSERT_EQ(env.shown.size(), 1u);
+        EXPECT_EQ(env.shown[0].title, "File Open Error");
+        EXPECT_EQ(env.app.m_bStudyLoaded, 1);
+        EXPECT_EQ(env.planBytes(QString()), before);
+    }
+}
+
+TEST(ProjectStudy, DicomSaveAndExportGoToTheirFolders)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    env.makePlan();
+    QTemporaryDir out;
+    const QString copyTo = out.filePath("copy");
+    QDir().mkpath(copyTo);
+    QString folderAnswer;
+    QStringList opened;
+    ProjectSaveDlg::Hooks hooks;
+    hooks.chooseFolder = [&](const QString&) { return folderAnswer; };
+    hooks.openFolder = [&](const QString& f) { opened << f; };
+    int exportChoice = 1;
+    hooks.exportChoice = [&] { return exportChoice; };
+    ProjectSaveDlg::SetHooks(hooks);
+    MainToolManager* tools = env.window->GetMainToolManager();
+
+    // A target inside the study's own folder is refused.
+    {
+        folderAnswer = env.sample + "/inside";
+        ProjectSaveDlg dlg(tools);
+        dlg.DICOMSaveCheck->setChecked(true);
+        dlg.m_lineEditFileName->setText("plan");
+        dlg.SaveAs();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(QFileInfo::exists(env.sample + "/inside"));
+    }
+    {
+        folderAnswer = copyTo;
+        ProjectSaveDlg dlg(tools);
+        dlg.DICOMSaveCheck->setChecked(true);
+        dlg.m_lineEditFileName->setText("plan");
+        dlg.SaveAs();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(QFileInfo::exists(copyTo + "/IM0001"));
+    EXPECT_TRUE(QFileInfo::exists(copyTo + "/plan.xml"));
+    EXPECT_TRUE(QFileInfo::exists(copyTo + "/plan.jpg"));
+    EXPECT_EQ(opened, QStringList{copyTo});
+
+    // Export to a folder.
+    QDir().mkpath(env.base.filePath("Config"));
+    const QString exportTo = out.filePath("export");
+    QDir().mkpath(exportTo + "/miniViewer/old");
+    folderAnswer = exportTo;
+    env.questionAnswer = QMessageBox::Yes; // replace the existing miniViewer
+    {
+        ProjectSaveDlg dlg(tools);
+        dlg.ExportViewer->setChecked(true);
+        dlg.m_lineEditFileName->setText("plan");
+        dlg.SaveAs();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    const QString mini = exportTo + "/miniViewer";
+    EXPECT_FALSE(QFileInfo::exists(mini + "/old"));
+    EXPECT_TRUE(QFileInfo::exists(mini + "/solvane/info.xml"));
+    EXPECT_TRUE(QFileInfo::exists(mini + "/solvane/info.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(mini + "/solvane/DicomComp.zip"));
+    EXPECT_TRUE(QFileInfo::exists(mini + "/README.txt"));
+    EXPECT_FALSE(QFileInfo::exists(ExportStagingFolder()));
+    {
+        QFile info(mini + "/solvane/info.xml");
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(info.readAll().contains("<path>")); // the export's copy names no study path
+    }
+
+    // Burn: a stand-in burner gets the staging folder as its argument.
+    const QString marker = out.filePath("burned.txt");
+    const QString burner = out.filePath("burner.sh");
+    {
+        QFile script(burner);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(marker).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    env.app.m_strBurnCdProgram = burner;
+    exportChoice = 0;
+    {
+        ProjectSaveDlg dlg(tools);
+        dlg.ExportViewer->setChecked(true);
+        dlg.m_lineEditFileName->setText("plan");
+        dlg.SaveAs();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile got(marker);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), ExportStagingFolder());
+    EXPECT_TRUE(QFileInfo::exists(ExportStagingFolder() + "/solvane/info.xml"));
+
+    // A missing burner is reported and the staging folder kept.
+    env.app.m_strBurnCdProgram = out.filePath("no-burner");
+    env.shown.clear();
+    {
+        ProjectSaveDlg dlg(tools);
+        dlg.ExportViewer->setChecked(true);
+        dlg.m_lineEditFileName->setText("plan");
+        dlg.SaveAs();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+    }
+    ASSERT_FALSE(env.shown.empty());
+    EXPECT_TRUE(env.shown.back().text.contains("could not be started"));
+    EXPECT_TRUE(QFileInfo::exists(ExportStagingFolder() + "/solvane/info.xml"));
+    QDir(ExportStagingFolder()).removeRecursively();
+}
