@@ -148,12 +148,9 @@ void StlExport::OnBnclickedCancel()
 
 bool StlExport::ExportToFile(const QString& path)
 {
-    // The surface is taken at the threshold of the transfer-function preset in use.
-    float threshold = 0.0f;
-    if (g_pViewer && g_pViewer->GetTransferFunctionsDialog())
-        threshold = float(g_pViewer->GetTransferFunctionsDialog()->GetPresetThreshold());
+    // The export takes the threshold of the transfer-function preset in use itself.
     QString reason;
-    if (solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, threshold, &reason)) {
+    if (solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, &reason)) {
         Report(tr("Export complete"), tr("Export File: ") + path);
         return true;
     }
