@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "DB/Framework/ImplantInfo.h"
@@ -33,7 +34,8 @@ public:
     // kind is unknown.
     bool PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& record);
     // ---- What the main window reaches (main-window work) ----
-    void SyncToothNumber() {}
+    // The fixture setting takes the tooth and abutment mode to place with.
+    void SyncToothNumber();
     void Undo();
     void Redo();
     // ---- end of the main-window block ----
@@ -54,9 +56,32 @@ public:
     // The selected fixture's displayed tooth number, in the chosen numbering.
     void SetToothNumberFromFixture();
 
+    // Placement from the add-fixture dialog: the fixture of m_fixtureSetting
+    // for tooth m_nToothNumber, then its abutment (the healing one unless in
+    // abutment mode) and its crown at the selected fixture's index. The three
+    // lists stay parallel: a fixture whose model fails is removed again; an
+    // abutment or crown that fails leaves an empty part at that index.
+    bool AddFixture();
+    bool AddAbutment();
+    bool AddCrown();
+    // Re-creating a loaded plan's implant from the saved keys in the settings
+    // (fixture with abutment, then the crown of m_nSelectedFixture). What
+    // cannot be re-created is kept for TakeLoadProblems.
+    bool AddFixtureOnLoad();
+    bool AddCrownOnLoad();
+    // One line per implant part of the plan that could not be re-created
+    // since the last call; the list is emptied.
+    QStringList TakeLoadProblems();
+    // Tells the user which saved implants could not be re-created; nothing
+    // when all were.
+    void ReportLoadProblems();
+    // Tooth ids 0-37 that already hold an implant.
+    bool IsToothImplanted(int tooth) const;
+
     PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
 
     bool m_b2D3D = false;
+    bool m_bAbutmentMode = false; // the dialog's abutment check box
     bool m_bClipping = false;
     std::vector<bool> m_toothOccupied; // one per tooth position
     bool m_bSharpen = false;
@@ -79,7 +104,18 @@ public:
 private:
     PanoramaWidget* m_pPanoramaWidget = nullptr;
     int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
+    QStringList m_loadProblems;
     void RunUndoStep(bool undo);
+    enum class PartKind { Fixture, Abutment, Crown };
+    bool PlacePart(PartKind kind, bool onLoad);
+    // Seats the selected implant's abutment and crown on their fixture.
+    void SeatSelectedImplant(bool crown);
+
+public:
+    // Builds a recorded placement again (redo), under its lasting id.
+    bool PlaceFromRecord(const ImplantAddUndoState& record, int implantId, int toothIndex);
+    // Removes implant i from the three lists (an undone placement).
+    bool RemoveImplant(int i);
 
 public:
     PlacementHistory m_nerveHistory{true};
