@@ -23,6 +23,8 @@ bool Yellowish(QColor c) { return c.red() > 120 && c.green() > 120 && c.blue() <
 bool Orange(QColor c) { return c.red() > 150 && c.green() > 50 && c.green() < 190 && c.blue() < 80; }
 bool White(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
 bool Red(QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; }
+// A measurement line: red, or green while it is selected.
+bool LineColour(QColor c) { return Red(c) || (c.green() > 150 && c.red() < 100 && c.blue() < 100); }
 
 // Whether a pixel within one pixel of p passes the test.
 template <typename Test>
@@ -225,6 +227,34 @@ TEST_F(PanoramaAxialGl, DragLeavingTheViewRunsTheReleaseOnce)
     const gfx::Vec3 kept = view->m_curve.m_vecControlPoints[3].m_vWorld;
     Mouse(QEvent::MouseMove, from + QPoint(30, 0), Qt::NoButton, Qt::LeftButton); // back inside
     EXPECT_LT(gfx::Vec3Length(view->m_curve.m_vecControlPoints[3].m_vWorld - kept), 1e-5f);
+}
+
+// A distance measured on the slab is drawn there, counted for the usage log
+// and gone after the work space's annotations are cleared.
+TEST_F(PanoramaAxialGl, DistanceIsDrawnCountedAndCleared)
+{
+    const QImage plain = Frame();
+    manager()->SetToolDistance();
+    const QPoint a(150, 260), b(330, 260);
+    Mouse(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, a, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(view->m_vecMeasurements.size(), 1u);
+    EXPECT_EQ(view->GetUseCount(PanoramaAxialView::UseDistance), 1);
+    EXPECT_EQ(manager()->GetAnnotationCount(), 1);
+    EXPECT_FALSE(manager()->m_bAnnotationMode); // one-shot
+    const QImage measured = Frame();
+    int changed = 0;
+    for (int x = a.x() + 10; x < b.x() - 10; x += 4)
+        changed += Near(measured, gfx::Vec2(float(x), 260.0f), LineColour) && !LineColour(plain.pixelColor(x, 260))
+                       ? 1
+                       : 0;
+    EXPECT_GT(changed, 20);
+    manager()->ClearAnnotations();
+    EXPECT_EQ(manager()->GetAnnotationCount(), 0);
 }
 
 } // namespace

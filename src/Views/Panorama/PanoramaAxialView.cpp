@@ -738,7 +738,8 @@ void PanoramaAxialView::OnMeasureToolFinished(bool resetPanel)
 {
     // The record just placed counts for the usage log; polygons, lines and
     // four-point angles are not counted.
-    if (m_vecMeasurements.size() > m_nRecordsBefore && !m_vecMeasurements.empty()) {
+    m_nRecordsBefore = std::min(m_nRecordsBefore, m_vecMeasurements.size());
+    if (m_vecMeasurements.size() > m_nRecordsBefore) {
         switch (m_vecMeasurements.back().m_nKind) {
         case 0: ++m_nUseCount[UseArrow]; break;
         case 1: ++m_nUseCount[UseRect]; break;
@@ -808,7 +809,6 @@ void PanoramaAxialView::DispatchToolPress(QPoint p)
     if (!toolOn)
         PickCurve(x, y, &ProjectFor, this);
     AddControlPoint(x, y);
-    m_nRecordsBefore = m_vecMeasurements.size();
     m_measure.PickMeasurementPoint(p, m_bSectionLinePicked != 0);
     m_measure.CreateMeasurement(p);
     if (t.m_bLineProfileMode && m_measure.ShowLineProfile(p)) {
@@ -899,6 +899,7 @@ void PanoramaAxialView::resizeEvent(QResizeEvent*)
 void PanoramaAxialView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->pos();
+    m_bHovered = 1; // a press is over the view even without a move before it
     if (event->button() == Qt::LeftButton) {
         if (m_bCaptureTarget) {
             if (PanoramaManager* m = Manager())

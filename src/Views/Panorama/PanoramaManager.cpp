@@ -2,6 +2,11 @@
 
 
 #include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
+#include "solvaneViewer.h"
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPixmap>
 #include "Utils/CryptographyHelper.h"
 #include <QDebug>
 
@@ -671,4 +676,162 @@ bool PanoramaManager::PlaceFromRecord(const ImplantAddUndoState& r, int implantI
     m_loadProblems = m_loadProblems.mid(0, problems);
     m_toothOccupied[size_t(toothIndex)] = true;
     return true;
+}
+
+// ---------------------------------------------------------------- tools, cursors, broadcasts
+
+namespace {
+
+QCursor ResourceCursor(const char* file, int hotX, int hotY)
+{
+    return QCursor(QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/") + QLatin1String(file)),
+                   hotX, hotY);
+}
+
+void MarkToolActive()
+{
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 1;
+}
+
+} // namespace
+
+void PanoramaManager::SetToolAngle4Point()
+{
+    m_bAnnotationMode = true;
+    m_bLineProfileMode = false;
+    m_nToolKind = 6;
+    MarkToolActive();
+}
+
+void PanoramaManager::SetTool3DDistance()
+{
+    m_bAnnotationMode = true;
+    m_b3DDistance = true;
+    m_b3DAngle = false;
+    m_nToolKind = 9;
+    MarkToolActive();
+}
+
+void PanoramaManager::SetTool3DAngle()
+{
+    m_bAnnotationMode = true;
+    m_b3DAngle = true;
+    m_b3DDistance = false;
+    m_nToolKind = 10;
+    MarkToolActive();
+}
+
+std::vector<QWidget*> PanoramaManager::MeasureViews() const
+{
+    const PanoramaWidget* w = m_pPanoramaWidget;
+    std::vector<QWidget*> views;
+    if (!w)
+        return views;
+    views.push_back(static_cast<QWidget*>(w->GetPanoramaView()));
+    const solvaneApp* app = GetApp();
+    // The implant views join with the implant layout.
+    if (!app || app->m_nWorkspace != 2)
+        for (QWidget* v : {static_cast<QWidget*>(w->GetAxialView()), static_cast<QWidget*>(w->GetTangentView()),
+                           static_cast<QWidget*>(w->GetCrossSection0View()),
+                           static_cast<QWidget*>(w->GetCrossSection1View()),
+                           static_cast<QWidget*>(w->GetCrossSection2View())})
+            views.push_back(v);
+    return views;
+}
+
+void PanoramaManager::SetAnnotationCursor()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(Qt::ArrowCursor);
+    const QCursor c = ResourceCursor("Mouse_Annotation.png", 0, 20);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(c);
+}
+
+void PanoramaManager::SetMeasureCursor()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(Qt::ArrowCursor);
+    const QCursor c = ResourceCursor("Mouse_Measure_.png", 0, 20);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(c);
+}
+
+void PanoramaManager::SetRotationCursor()
+{
+    if (QWidget* v = m_pPanoramaWidget ? static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()) : nullptr)
+        v->setCursor(ResourceCursor("Mouse_3DRotation.png", 0, 0));
+}
+
+void PanoramaManager::SetPanningCursor(QWidget* view)
+{
+    if (view)
+        view->setCursor(ResourceCursor("Mouse_Panning.png", 0, 0));
+}
+
+void PanoramaManager::SetZoomCursur()
+{
+    setCursor(ResourceCursor("Mouse_Enlargement_.png", 0, 0));
+}
+
+void PanoramaManager::SetCaptureCursor()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    const QCursor c = ResourceCursor("Mouse_Capture.png", 0, 0);
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(c);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(c);
+}
+
+void PanoramaManager::ResetCursors()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(Qt::ArrowCursor);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(Qt::ArrowCursor);
+}
+
+void PanoramaManager::ReinitViewDevices()
+{
+    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
+        m_pPanoramaWidget->GetAxialView()->InitDevice();
+}
+
+void PanoramaManager::ClearAnnotations()
+{
+    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
+        m_pPanoramaWidget->GetAxialView()->ClearAnnotations();
+}
+
+void PanoramaManager::ResetViewports()
+{
+    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
+        m_pPanoramaWidget->GetAxialView()->ResetCamera();
+}
+
+int PanoramaManager::GetAnnotationCount() const
+{
+    const PanoramaAxialView* axial = m_pPanoramaWidget ? m_pPanoramaWidget->GetAxialView() : nullptr;
+    return axial ? int(axial->m_vecMeasurements.size()) : 0;
+}
+
+void PanoramaManager::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return;
+    if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
+        tool->ResetToolState();
 }

@@ -25,9 +25,26 @@ public:
 
     // Re-renders the panorama work-space views an event concerns; (0, 0, 0) all.
     void UpdateViews(int source, int event, int value);
-    void ReinitViewDevices() {}
-    void ClearAnnotations() {}
-    void ResetViewports() {}
+    // Broadcasts to the work space's views that have these operations.
+    void ReinitViewDevices();
+    void ClearAnnotations();
+    void ResetViewports();
+    // Measurement records of the work space's views, counted afresh.
+    int GetAnnotationCount() const;
+
+    // Tools beyond the shared ones: the four-point angle and the 3D tools.
+    void SetToolAngle4Point();
+    void SetTool3DDistance();
+    void SetTool3DAngle();
+
+    // Cursors of the work space's views (these hide the shared names).
+    void SetAnnotationCursor();
+    void SetMeasureCursor();
+    void SetRotationCursor();
+    void SetPanningCursor(QWidget* view);
+    void SetZoomCursur();
+    void SetCaptureCursor();
+    void ResetCursors();
     // history 0 placement, 1 nerve drawing.
     void EraseUndoRecords(int index, int history);
     // Takes the record; false (the caller keeps it) when there is none or its
@@ -80,6 +97,10 @@ public:
 
     PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
 
+    int m_nSlabSetting = 0; // panorama slab thickness choice 0..3
+    int m_nNerveSize = 2;   // nerve thickness combo index
+    bool m_bShowNerves = true;
+    int m_bSculptReady = 0; // the sculpture outline is closed
     bool m_b2D3D = false;
     bool m_bAbutmentMode = false; // the dialog's abutment check box
     bool m_bClipping = false;
@@ -101,7 +122,12 @@ public:
     bool m_bCreateNerve = false; // a nerve canal is being drawn
     // ---- end of the pie menu block ----
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The 2D views a measurement cursor goes to in the current work space.
+    std::vector<QWidget*> MeasureViews() const;
     PanoramaWidget* m_pPanoramaWidget = nullptr;
     int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
     QStringList m_loadProblems;
