@@ -111,14 +111,18 @@ TEST_F(PanoramaAxialGl, SlabWithTheArchItsPointsHandlesAndSectionLines)
             lit += qGray(image.pixel(x, y)) > 60 ? 1 : 0;
     EXPECT_GT(lit, 100);
 
-    // The sample curve lies on its samples' pixels (yellow, between the rings).
-    int onCurve = 0, tested = 0;
+    // The sample curve lies on its samples' pixels (yellow, between the rings),
+    // in a square view and in a wide one.
     const auto& samples = view->m_curve.m_vecSamples;
-    for (size_t i = 5; i + 5 < samples.size(); i += 7) {
-        ++tested;
-        onCurve += Near(image, view->Project(samples[i].m_vWorld), Yellowish) ? 1 : 0;
-    }
-    EXPECT_GE(onCurve, tested * 3 / 4) << onCurve << " of " << tested;
+    auto curveOnItsPixels = [&](const QImage& frame) {
+        int onCurve = 0, tested = 0;
+        for (size_t i = 5; i + 5 < samples.size(); i += 7) {
+            ++tested;
+            onCurve += Near(frame, view->Project(samples[i].m_vWorld), Yellowish) ? 1 : 0;
+        }
+        EXPECT_GE(onCurve, tested * 3 / 4) << onCurve << " of " << tested;
+    };
+    curveOnItsPixels(image);
 
     // Each control point's orange ring, 0.2 world units about it.
     for (const CurveControlPoint& c : view->m_curve.m_vecControlPoints) {
@@ -134,6 +138,13 @@ TEST_F(PanoramaAxialGl, SlabWithTheArchItsPointsHandlesAndSectionLines)
         const gfx::Vec3 off = mid + (view->m_sectionLines[i][0] - mid) * 0.5f;
         EXPECT_TRUE(Near(image, view->Project(off), White)) << "line " << i;
     }
+
+    view->resize(kSize * 3 / 2, kSize);
+    QApplication::processEvents();
+    const QImage wide = Frame();
+    ASSERT_EQ(wide.width(), kSize * 3 / 2);
+    wide.save(QDir(QFile::decodeName(qgetenv("SOLVANE_BINARY_DIR"))).filePath("pano-axial-wide.png"));
+    curveOnItsPixels(wide);
 }
 
 TEST_F(PanoramaAxialGl, WheelMovesTheSlabOneMillimetre)
