@@ -10,6 +10,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "Views/NerveEngine.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -202,6 +203,18 @@ TEST_F(PanoramaAxialGl, CurveDragKeepsMotionNearTheEdge)
     const auto& outer = view->m_curve.m_vecOffsetCurve1;
     const gfx::Vec3 grab = outer[outer.size() * 3 / 10].m_vWorld;
     const gfx::Vec3 before = view->m_curve.m_vecControlPoints[0].m_vWorld;
+    // A nerve along the middle of the curve, projected onto the panorama.
+    NerveCanal nerve;
+    const auto& samples = view->m_curve.m_vecSamples;
+    for (size_t i = samples.size() / 3; i < samples.size() * 2 / 3; i += samples.size() / 9) {
+        NervePoint p;
+        p.m_vPos = samples[i].m_vWorld;
+        nerve.m_controlPoints.push_back(p);
+    }
+    env.app.m_vecNerves.push_back(nerve);
+    NerveEngine::ProjectControlPoints(view->m_curve, env.app.m_vecNerves);
+    ASSERT_FALSE(env.app.m_vecNerves[0].m_panoControlPoints.empty());
+    const gfx::Vec3 panoBefore = env.app.m_vecNerves[0].m_panoControlPoints[1].m_vPos;
     const QPoint from = At(grab);
     Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
     Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -216,6 +229,9 @@ TEST_F(PanoramaAxialGl, CurveDragKeepsMotionNearTheEdge)
     EXPECT_NEAR(moved.x, travel.x, 1e-3f);
     EXPECT_NEAR(moved.y, travel.y, 1e-3f);
     EXPECT_GT(gfx::Vec3Length(moved), 0.3f);
+    // The nerve now lies off the moved curve: its panorama copy followed at the release.
+    const gfx::Vec3 panoAfter = env.app.m_vecNerves[0].m_panoControlPoints[1].m_vPos;
+    EXPECT_GT(gfx::Vec3Length(panoAfter - panoBefore), 0.1f);
 }
 
 // A drag that leaves the view ends there: the pick is let go and the frames
