@@ -156,6 +156,7 @@ TEST_F(ImplantPlacement, FreshManager)
     EXPECT_EQ(manager->m_nCoronalClipValue, 50);
     EXPECT_EQ(manager->m_placementHistory.Size(), 0);
     EXPECT_EQ(manager->m_nerveHistory.Size(), 0);
+    EXPECT_EQ(manager->m_dragStartFixture.m_nFixture, -1);
     EXPECT_EQ(manager->m_nSlabSetting, 0);
     EXPECT_EQ(manager->m_nNerveSize, 2);
     EXPECT_TRUE(manager->m_bShowNerves);

@@ -33,6 +33,7 @@ PanoramaManager::PanoramaManager(QWidget* parent)
 {
     m_pPanoramaWidget = new PanoramaWidget(this);
     m_toothOccupied.assign(38, false);
+    m_dragStartFixture.m_nFixture = -1; // no fixture drag under way
     m_nAxialClipValue = 100;
     m_nSagittalClipValue = 50;
     m_nCoronalClipValue = 50;
