@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -280,8 +281,37 @@ TEST_F(PanoramaAxialGl, DistanceIsDrawnCountedAndCleared)
                        ? 1
                        : 0;
     EXPECT_GT(changed, 20);
+
+    // With no tool chosen, an end of the placed distance can be dragged.
+    const gfx::Vec3 end = view->m_vecMeasurements[0].m_distance.m_points[1].m_vPos;
+    Drag(b, b + QPoint(0, 30));
+    const gfx::Vec3 moved = view->m_vecMeasurements[0].m_distance.m_points[1].m_vPos;
+    EXPECT_GT(gfx::Vec3Length(moved - end), 0.1f);
+    EXPECT_LE((At(moved) - (b + QPoint(0, 30))).manhattanLength(), 3);
+
     manager()->ClearAnnotations();
     EXPECT_EQ(manager()->GetAnnotationCount(), 0);
+}
+
+// A text annotation is typed on the slab and ends with Return.
+TEST_F(PanoramaAxialGl, TextAnnotationIsTypedInTheView)
+{
+    Frame();
+    manager()->SetToolText();
+    const QPoint at(240, 300);
+    Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(view->m_vecMeasurements.size(), 1u);
+    for (auto [key, text] : {std::pair<int, const char*>{Qt::Key_M, "m"}, {Qt::Key_1, "1"}, {Qt::Key_Return, "\r"}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(view, &e);
+    }
+    const MeasurementRecord& r = view->m_vecMeasurements[0];
+    EXPECT_EQ(r.m_nKind, 7);
+    EXPECT_EQ(r.m_text.m_strText, "textm1"); // typed after the engine's starting text
+    EXPECT_EQ(r.m_text.m_anchor.m_bActive, 0);
+    EXPECT_EQ(view->GetUseCount(PanoramaAxialView::UseText), 1);
 }
 
 } // namespace
