@@ -16,6 +16,7 @@
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/sys/SingleInstance.h"
@@ -262,14 +263,29 @@ void solvaneViewer::GatherUsageLog()
 {
     if (!m_pUserLog)
         return;
-    // The report page and the panorama and cross-section views do not count
-    // their use yet; their rows are merged as zero.
+    // The report page and the panorama image and cross-section views do not
+    // count their use yet; their rows are merged as zero.
     for (int i = 0; i < UserLog::kCounterCount; ++i)
         m_pUserLog->SetCurrentCount(i, 0);
     if (m_pMainToolManager) {
         for (int i = 0; i < MainToolManager::UseCounterCount; ++i)
             m_pUserLog->SetCurrentCount(UserLog::kFirstToolPanelCounter + i,
                                         m_pMainToolManager->GetUseCount(MainToolManager::UseCounter(i)));
+    }
+    // The panorama axial view's counters, named as the log's leaves are.
+    if (m_pPanoramaManager && m_pPanoramaManager->GetPanoramaWidget()
+        && m_pPanoramaManager->GetPanoramaWidget()->GetAxialView()) {
+        const PanoramaAxialView* axial = m_pPanoramaManager->GetPanoramaWidget()->GetAxialView();
+        const struct { const char* leaf; PanoramaAxialView::UseCounter counter; } kAxial[] = {
+            {"PA_Arrow", PanoramaAxialView::UseArrow},     {"PA_Circle", PanoramaAxialView::UseCircle},
+            {"PA_Text", PanoramaAxialView::UseText},       {"PA_Distance", PanoramaAxialView::UseDistance},
+            {"PA_Angle", PanoramaAxialView::UseAngle},     {"PA_Rect", PanoramaAxialView::UseRect},
+            {"PA_Polygon", PanoramaAxialView::UsePolygon}, {"PA_Lines", PanoramaAxialView::UseLines},
+            {"PA_LineProFile", PanoramaAxialView::UseLineProfile}};
+        for (int i = 0; i < UserLog::kCounterCount; ++i)
+            for (const auto& a : kAxial)
+                if (UserLog::LeafName(i) == QLatin1String(a.leaf))
+                    m_pUserLog->SetCurrentCount(i, axial->GetUseCount(a.counter));
     }
     m_pUserLog->GatherCounters();
 }

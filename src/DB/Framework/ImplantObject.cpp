@@ -12,6 +12,8 @@ gfx::Matrix translation(const gfx::Vec3& v)
 
 FixtureObject::FixtureObject() : m_matRotation(MatrixIdentity())
 {
+    static int lastId = 0; // GUI thread only
+    m_nImplantId = ++lastId;
     m_info.Clear();
 }
 

@@ -79,6 +79,9 @@ public:
     int m_bLockCrown = 0;
     int m_bShowCrown = 0;
     int m_nListIndex = 0;
+    // Names this implant for its life, whatever its place in the lists; copies
+    // keep it. Undo records name implants by it.
+    int m_nImplantId = 0;
     std::array<DensityVertex, 740> m_densityCylinder{};
     float m_fPanoMinY = 0.0f;
     float m_fPanoMaxY = 0.0f;

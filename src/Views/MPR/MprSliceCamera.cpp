@@ -175,25 +175,28 @@ bool MprSliceCamera::ProjectWithMatrix(const double point[3], float pixel[2], co
 
 MiniAxisFrame MprSliceCamera::ComputeMiniAxis() const
 {
+    return ComputeMiniAxisFrame(m_matWorld, m_matView, Width(), Height());
+}
+
+MiniAxisFrame ComputeMiniAxisFrame(const Matrix& world, const Matrix& view, float width, float height)
+{
     MiniAxisFrame f;
     // The glyph's axes are the patient's, turned exactly as the slice's world
-    // points are (the MPR camera's turn, then the slice view), so each letter
-    // lies on the side where the slice shows that direction; a tilted plane
-    // tilts its slice view and with it the glyph.
-    f.world = m_matWorld;
+    // points are (the view's turn, then the slice view), so each letter lies
+    // on the side where the slice shows that direction.
+    f.world = world;
     f.world._41 = f.world._42 = f.world._43 = 0.0f;
 
-    f.view = m_matView;
+    f.view = view;
     f.view._41 = f.view._42 = f.view._43 = 0.0f;
 
     f.proj = gfx::MatrixIdentity();
-    const float width = Width() > 0 ? Width() : 1.0f;
-    f.proj._11 = 0.2f * Height() / width;
+    const float w = width > 0 ? width : 1.0f;
+    f.proj._11 = 0.2f * height / w;
     f.proj._22 = 0.2f;
     f.proj._33 = 0.0f;
     f.proj._41 = 0.9f;
     f.proj._42 = -0.8f;
-
     const Matrix wv = f.world * f.view;
     const Matrix wvp = wv * f.proj;
     static const struct { const char* text; Vec3 at; } kLetters[6] = {
@@ -209,7 +212,13 @@ MiniAxisFrame MprSliceCamera::ComputeMiniAxis() const
     for (int i = 0; i < 6; ++i) {
         const double at[3] = {kLetters[i].at.x, kLetters[i].at.y, kLetters[i].at.z};
         float px[2] = {0, 0};
-        ProjectWithMatrix(at, px, wvp);
+        const float x = float(at[0] * wvp._11 + at[1] * wvp._21 + at[2] * wvp._31 + wvp._41);
+        const float y = float(at[0] * wvp._12 + at[1] * wvp._22 + at[2] * wvp._32 + wvp._42);
+        const float q = float(at[0] * wvp._14 + at[1] * wvp._24 + at[2] * wvp._34 + wvp._44);
+        if (q > 0.0f) {
+            px[0] = float(int(0.5f * width * (x / q + 1.0f)));
+            px[1] = float(int(0.5f * height * (1.0f - y / q)));
+        }
         MiniAxisLetter letter;
         letter.text = QString::fromLatin1(kLetters[i].text);
         // Left, top, right and bottom at 10 px about the letter's point.

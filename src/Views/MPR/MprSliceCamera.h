@@ -58,6 +58,10 @@ struct MiniAxisFrame
     std::vector<MiniAxisLetter> letters; // P, A, L, R, H, F
 };
 
+// The glyph of a view whose slice is turned by world, then view, into a
+// client area of width x height pixels (shared by every 2D view that shows one).
+MiniAxisFrame ComputeMiniAxisFrame(const gfx::Matrix& world, const gfx::Matrix& view, float width, float height);
+
 // Camera, projection and the mapping between client pixels and world points
 // of one MPR slice view; plain state that needs no window or device.
 class MprSliceCamera

@@ -1,17 +1,109 @@
 #include "Views/Panorama/PanoramaAxialView.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Capture/CaptureUtility.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/NerveEngine.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaManager.h"
-#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+#include "Views/VolumeSlicing.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
+using gfx::Matrix;
+using gfx::Vec3;
+using gfx::Vec4;
+
+namespace {
+
+constexpr int kViewCode = 2;
+constexpr gfx::Color kStudyText = 0xFFE1FFFF;
+// Records are drawn while they lie within this distance of the shown slice.
+constexpr float kOnSliceTolerance = 1.0f / 78.0f;
+
+gfx::Effect* MainEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+gfx::Device* SharedDevice()
+{
+    solvaneApp* app = GetApp();
+    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+}
+
+MainToolManager* ToolPanel()
+{
+    return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+}
+
+bool StudyLoaded()
+{
+    const solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded;
+}
+
+gfx::Vec2 ProjectFor(const void* view, const Vec3& world)
+{
+    return static_cast<const PanoramaAxialView*>(view)->Project(world);
+}
+
+Matrix TiltMatrix(float degrees)
+{
+    return gfx::MatrixRotationX(degrees * float(M_PI) / 180.0f);
+}
+
+gfx::Rect ToGfx(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect FromGfx(const gfx::Rect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+std::vector<Vec3> Positions(const std::vector<CurveSample>& list)
+{
+    std::vector<Vec3> out;
+    out.reserve(list.size());
+    for (const CurveSample& s : list)
+        out.push_back(s.m_vWorld);
+    return out;
+}
+
+} // namespace
+
 PanoramaAxialView::PanoramaAxialView(QWidget* parent)
     : QWidget(parent)
+    , m_measure(*this, m_ownTools, kViewCode)
 {
+    m_measure.SetDrawCurrentSectionOnly(true, kOnSliceTolerance);
     BindToApp();
+    InitDevice();
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 }
+
+PanoramaAxialView::~PanoramaAxialView() = default;
 
 void PanoramaAxialView::BindToApp()
 {
@@ -25,6 +117,34 @@ void PanoramaAxialView::BindToApp()
         m_grid.dims[a] = vi.dims[a];
     m_bStudyLoaded = app->m_bStudyLoaded != 0;
 }
+
+PanoramaManager* PanoramaAxialView::Manager() const
+{
+    for (QObject* o = parent(); o; o = o->parent())
+        if (PanoramaManager* m = qobject_cast<PanoramaManager*>(o))
+            return m;
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+WorkspaceTools& PanoramaAxialView::Tools() const
+{
+    PanoramaManager* m = Manager();
+    return m ? static_cast<WorkspaceTools&>(*m) : m_ownTools;
+}
+
+void PanoramaAxialView::ReportUpdate(int event)
+{
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 3) {
+        if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+            c->UpdateViews(kViewCode, event, 0);
+        return;
+    }
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(kViewCode, event, 0);
+}
+
+// ---------------------------------------------------------------- curve
 
 void PanoramaAxialView::ResetCurve(bool clearControlPoints)
 {
@@ -53,7 +173,7 @@ void PanoramaAxialView::ComputeSectionFrames()
 {
     BindToApp();
     solvaneApp* app = GetApp();
-    const PanoramaManager* manager = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    const PanoramaManager* manager = Manager();
     const float tilt = manager ? manager->m_fSectionTilt : 0.0f;
     const float height = app ? app->m_mprPlaneQuads[1][0].z : 0.0f;
     PanoramaCurveEditor::ComputeSectionFrames(tilt, height);
@@ -83,6 +203,16 @@ void PanoramaAxialView::Redo()
     RedoCurve();
 }
 
+void PanoramaAxialView::ResetCamera()
+{
+    m_vEye = Vec3(0, -10, 0);
+    m_vTarget = Vec3(0, 0, 0);
+    m_vUp = Vec3(0, 0, -1);
+    if (const solvaneApp* app = GetApp())
+        if (app->m_bStudyLoaded)
+            m_fZoom = app->m_volumeInfo.extent[0];
+}
+
 void PanoramaAxialView::OnCurveBoundsChanged()
 {
     // The panorama image's bounds follow the curve once that view is built.
@@ -107,4 +237,793 @@ void PanoramaAxialView::BuildNervePanoramaTube(int canal)
     solvaneApp* app = GetApp();
     if (app && canal >= 0 && canal < int(app->m_vecNerves.size()))
         NerveEngine::BuildPanoramaTube(app->m_vecNerves[size_t(canal)]);
+}
+
+void PanoramaAxialView::ClearAnnotations()
+{
+    if (!m_vecMeasurements.empty())
+        m_measure.ClearAnnotations();
+}
+
+// ---------------------------------------------------------------- device and camera
+
+bool PanoramaAxialView::CreateSwapChain()
+{
+    gfx::Device* dev = SharedDevice();
+    m_pSwapChain.reset();
+    if (!dev || m_rcClient.width() <= 0 || m_rcClient.height() <= 0)
+        return false;
+    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
+    return m_pSwapChain != nullptr;
+}
+
+void PanoramaAxialView::InitDevice()
+{
+    m_rcClient = QRect(0, 0, width(), height());
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    gfx::Device* dev = SharedDevice();
+    if (!dev)
+        return;
+    winId();
+    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    CreateSwapChain();
+}
+
+void PanoramaAxialView::SetEffectMatrices()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    const float w = m_rcClient.width() > 0 ? float(m_rcClient.width()) : 1.0f;
+    const float h = m_rcClient.height() > 0 ? float(m_rcClient.height()) : 1.0f;
+    m_matProj = gfx::MatrixOrthoLH(m_fZoom * w / h, m_fZoom, 1.0f, 100.0f);
+    BuildLookAtMatrix(&m_matView, &m_vEye, &m_vTarget, &m_vUp);
+    m_matWorld = gfx::MatrixIdentity();
+    if (app->m_pCamera[0])
+        app->m_pCamera[0]->GetRotationMatrix(&m_matWorld, true);
+    if (gfx::Effect* fx = MainEffect()) {
+        fx->setFloatArray("vecEye", &m_vEye.x, 3);
+        fx->setFloat("fPow", m_fPow);
+        fx->setFloat("fAmb", m_fAmb);
+        fx->setMatrix("matWorld", m_matWorld);
+        fx->setMatrix("matView", m_matView);
+        fx->setMatrix("matProj", m_matProj);
+    }
+}
+
+gfx::Vec2 PanoramaAxialView::Project(const Vec3& world) const
+{
+    Vec3 out;
+    ProjectToScreen(&out, &world, float(m_rcClient.width()), float(m_rcClient.height()), &m_matView, &m_matProj,
+                    &m_matWorld);
+    return gfx::Vec2(out.x, out.y);
+}
+
+int PanoramaAxialView::WorldToScreen(const double p[2], float out[2], const Matrix* extra) const
+{
+    const Matrix w = extra ? *extra * m_matWorld : m_matWorld;
+    const Vec3 point{float(p[0]), float(p[1]), 0.0f};
+    Vec3 s;
+    ProjectToScreen(&s, &point, float(m_rcClient.width()), float(m_rcClient.height()), &m_matView, &m_matProj, &w);
+    out[0] = s.x;
+    out[1] = s.y;
+    return 0;
+}
+
+Vec3 PanoramaAxialView::ScreenToWorld(float x, float y) const
+{
+    return ScreenToVolume(m_sliceRect, x, y, m_sliceCorners);
+}
+
+QPointF PanoramaAxialView::WorldToScreen(const Vec3& world) const
+{
+    const gfx::Vec2 s = Project(world);
+    return QPointF(s.x, s.y);
+}
+
+QRect PanoramaAxialView::SliceScreenRect() const
+{
+    const float* r = m_sliceRect;
+    const int left = int(std::floor(std::min(r[0], r[2])));
+    const int top = int(std::floor(std::min(r[1], r[3])));
+    const int right = int(std::ceil(std::max(r[0], r[2])));
+    const int bottom = int(std::ceil(std::max(r[1], r[3])));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void PanoramaAxialView::GetSliceCorners(Vec3 corners[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        corners[i] = m_sliceCorners[i];
+}
+
+// ---------------------------------------------------------------- frame
+
+void PanoramaAxialView::RenderScene()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || app->m_nWorkspace == 0 || app->m_nWorkspace == 2 || !dev)
+        return;
+    if (app->m_nWorkspace == 3 && g_pViewer && g_pViewer->GetPanoramaManager()) {
+        // The working copy of the cross-section work space follows the reference curve.
+        PanoramaAxialView* ref = g_pViewer->GetPanoramaManager()->GetPanoramaWidget()->GetAxialView();
+        if (ref && ref != this && !m_bCreatingCurve) {
+            m_curve = ref->m_curve;
+            m_fSectionWidth = ref->m_fSectionWidth;
+            m_fSectionInterval = ref->m_fSectionInterval;
+            m_fSectionThickness = ref->m_fSectionThickness;
+            m_nSectionIndex = ref->m_nSectionIndex;
+        }
+    }
+    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        return;
+    }
+    m_rcClient = QRect(0, 0, width(), height());
+    m_pSwapChain.reset();
+    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
+        CreateSwapChain();
+    if (!m_pSwapChain)
+        return;
+    BindToApp();
+
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    dev->setRenderTarget(0, m_pBackBuffer);
+    dev->clear(0xFF000000, 1.0f);
+    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev->beginScene();
+    DrawBackground(2);
+    if (app->m_bStudyLoaded) {
+        SetEffectMatrices();
+        SetSlabClipPlanes();
+        DrawSlabImage();
+        DrawFixtures();
+        PanoramaManager* m = Manager();
+        const bool sharpen = m && (m->m_bSharpen || m->m_bSharpenHard);
+        if (sharpen)
+            m_sharpen.ReadBack(dev, m_pSwapChain.get());
+        dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+        if (sharpen) {
+            m_sharpen.Draw(dev, MainEffect(), !m->m_bSharpen);
+            SetEffectMatrices();
+        } else {
+            m_sharpen.Release();
+        }
+        dev->setRenderState(gfx::RS_ZENABLE, 0);
+        DrawOffsetCurves();
+        DrawCurve();
+        DrawSectionLines();
+        DrawLineProfileLine();
+        m_measure.SetTools(Tools());
+        m_measure.DrawMeasurements();
+        DrawBorder();
+        DrawStudyInfo();
+        DrawMiniAxis();
+        dev->setRenderState(gfx::RS_ZENABLE, 1);
+    }
+    dev->endScene();
+    m_pSwapChain->present();
+    m_pBackBuffer = nullptr;
+}
+
+void PanoramaAxialView::SetSlabClipPlanes()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || !dev)
+        return;
+    const Matrix tilt = TiltMatrix(m_curve.m_fAngle);
+    for (int i = 0; i < 4; ++i)
+        m_sliceCorners[i] = gfx::Vec3TransformCoord(app->m_mprPlaneQuads[1][i], tilt);
+    const Vec3* c = m_sliceCorners;
+    Matrix wvp = m_matWorld * m_matView * m_matProj;
+    Matrix inv;
+    if (gfx::MatrixInverse(&inv, nullptr, wvp)) {
+        const Matrix M = gfx::MatrixTranspose(inv);
+        const gfx::Plane p0 = gfx::PlaneFromPoints(c[0], c[1], c[2]);
+        const Vec3 n = gfx::Vec3Normalize(Vec3(p0.a, p0.b, p0.c));
+        // Only the 1 mm between the slice and its parallel 0.1 along n stays.
+        const gfx::Plane p1 = gfx::PlaneFromPoints(c[2] + n * 0.1f, c[1] + n * 0.1f, c[0] + n * 0.1f);
+        dev->setClipPlane(0, gfx::PlaneTransform(p0, M));
+        dev->setClipPlane(1, gfx::PlaneTransform(p1, M));
+        dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 3);
+    }
+    float s[4][2];
+    for (int i = 0; i < 4; ++i) {
+        const double p[2] = {c[i].x, c[i].y};
+        WorldToScreen(p, s[i]);
+    }
+    m_sliceRect[0] = s[0][0];
+    m_sliceRect[1] = s[2][1];
+    m_sliceRect[2] = s[2][0];
+    m_sliceRect[3] = s[0][1];
+}
+
+void PanoramaAxialView::DrawSlabImage()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !fx || !app->m_bStudyLoaded)
+        return;
+    const Matrix worldView = m_matWorld * m_matView;
+    const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
+    RenderVolumeSlicesWindowed(fx, &worldView, float(app->m_nSliceCount), 1.0f, 0, windowing);
+    fx->setMatrix("matWorld", m_matWorld);
+    fx->setMatrix("matView", m_matView);
+    fx->setMatrix("matProj", m_matProj);
+}
+
+void PanoramaAxialView::DrawFixtures()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !dev || !fx || app->m_vecFixtures.empty())
+        return;
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    for (const FixtureObject& f : app->m_vecFixtures) {
+        const int n = int(f.m_vecMesh.size());
+        if (n < 3)
+            continue;
+        fx->setVector("LineColor", Vec4(0, 1, 0, 1));
+        fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
+        fx->begin(nullptr, 0);
+        fx->beginPass(4);
+        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, f.m_vecMesh.data(), int(sizeof(MeshVertex)));
+        fx->endPass();
+        fx->end();
+    }
+    fx->setMatrix("matWorld", m_matWorld);
+}
+
+void PanoramaAxialView::DrawStrip(const Vec3* points, int count, const float rgba[4], bool tilted)
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!dev || !fx || count < 2)
+        return;
+    std::vector<Vec3> pts(points, points + count);
+    if (tilted && m_curve.m_fAngle != 0.0f) {
+        const Matrix tilt = TiltMatrix(m_curve.m_fAngle);
+        for (Vec3& p : pts)
+            p = gfx::Vec3TransformCoord(p, tilt);
+    }
+    fx->setTechnique("Mesh");
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setVector("LineColor", Vec4(rgba[0], rgba[1], rgba[2], rgba[3]));
+    fx->begin(nullptr, 0);
+    fx->beginPass(2);
+    dev->drawPrimitiveUP(gfx::PT_LINESTRIP, count - 1, pts.data(), int(sizeof(Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void PanoramaAxialView::DrawOffsetCurves()
+{
+    if (!StudyLoaded() || m_bCreatingCurve)
+        return;
+    const float red[4] = {1, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+    const float* colour = m_bCurvePicked ? white : red;
+    const std::vector<Vec3> a = Positions(m_curve.m_vecOffsetCurve1);
+    const std::vector<Vec3> b = Positions(m_curve.m_vecOffsetCurve2);
+    DrawStrip(a.data(), int(a.size()), colour, true);
+    DrawStrip(b.data(), int(b.size()), colour, true);
+    if (a.empty() || b.empty())
+        return;
+    const Vec3 first[2] = {a.front(), b.front()};
+    const Vec3 last[2] = {a.back(), b.back()};
+    DrawStrip(first, 2, colour, true);
+    DrawStrip(last, 2, colour, true);
+    m_handles[0].m_vPos = a.front();
+    m_handles[1].m_vPos = a.back();
+    m_handles[2].m_vPos = b.back();
+    m_handles[3].m_vPos = b.front();
+}
+
+void PanoramaAxialView::DrawCurve()
+{
+    const float level[4] = {0, 1, 0, 0.7f}, samples[4] = {1, 1, 0, 0.7f};
+    const std::vector<Vec3> l = Positions(m_curve.m_vecLevelPoints);
+    const std::vector<Vec3> s = Positions(m_curve.m_vecSamples);
+    DrawStrip(l.data(), int(l.size()), level, true);
+    DrawStrip(s.data(), int(s.size()), samples, true);
+
+    const float picked[4] = {0, 0, 1, 1}, plain[4] = {1, 0.5f, 0, 1};
+    auto ring = [&](const Vec3& c, bool isPicked) {
+        const float r = isPicked ? 0.25f : 0.2f;
+        Vec3 pts[361];
+        for (int k = 0; k <= 360; ++k) {
+            const float a = float(k) * float(M_PI) / 180.0f;
+            pts[k] = Vec3(c.x + r * std::sin(a), c.y + r * std::cos(a), c.z);
+        }
+        DrawStrip(pts, 361, isPicked ? picked : plain, true);
+    };
+    for (const CurveControlPoint& p : m_curve.m_vecControlPoints)
+        ring(p.m_vWorld, p.m_bPicked != 0);
+    if (!m_curve.m_vecControlPoints.empty() && !m_bCreatingCurve)
+        for (const CurveHandle& h : m_handles)
+            ring(h.m_vPos, h.m_bPicked != 0);
+}
+
+void PanoramaAxialView::DrawSectionLines()
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !StudyLoaded() || m_bCreatingCurve || m_curve.m_vecSamples.empty()
+        || m_curve.m_vecLevelPoints.empty())
+        return;
+    // Line N is the plane cross-section view N shows; outside the
+    // cross-section work space its three views show slots 0, 1 and 2.
+    const float white[4] = {1, 1, 1, 1}, blue[4] = {0, 0, 1, 1};
+    const float* colour = m_bSectionLinePicked ? blue : white;
+    const int lines = app->m_nWorkspace == 3 ? 9 : 3;
+    for (int i = 0; i < lines; ++i) {
+        float c[4] = {colour[0], colour[1], colour[2], colour[3]};
+        if (app->m_nWorkspace == 3 && i == 0) {
+            c[0] = 0.8f;
+            c[1] = 0.9f;
+            c[2] = 0.0f;
+        }
+        DrawStrip(m_sectionLines[i], 2, c, false);
+    }
+}
+
+void PanoramaAxialView::DrawLineProfileLine()
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!Tools().m_bLineProfileMode || m_vecLineProfilePoints.empty() || !dev || !fx)
+        return;
+    const Vec3 s = m_vecLineProfilePoints.front().m_vWorld;
+    const Vec3 e = ScreenToWorld(float(m_ptLastMouse.x()), float(m_ptLastMouse.y()));
+    const float red[4] = {1, 0, 0, 1};
+    const Vec3 line[2] = {s, e};
+    DrawStrip(line, 2, red, false);
+    const Vec3* c = m_sliceCorners;
+    const Vec3 n = gfx::Vec3Normalize(
+        gfx::Vec3Cross(gfx::Vec3Normalize(c[1] - c[0]), gfx::Vec3Normalize(c[3] - c[0])));
+    const Vec3 d = gfx::Vec3Normalize(e - s);
+    const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
+    auto head = [&](const Vec3* tri, const Vec4& colour) {
+        fx->setTechnique("Mesh");
+        dev->setFVF(gfx::FVF_XYZ);
+        fx->setVector("LineColor", colour);
+        fx->begin(nullptr, 0);
+        fx->beginPass(0);
+        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, 1, tri, int(sizeof(Vec3)));
+        fx->endPass();
+        fx->end();
+    };
+    const Vec3 h0[3] = {s, s + d * 0.2f - side * 0.1f, s + d * 0.2f + side * 0.1f};
+    head(h0, Vec4(1, 0, 0, 1));
+    const Vec3 h1[3] = {e, e - d * 0.2f - side * 0.1f, e - d * 0.2f + side * 0.1f};
+    head(h1, Vec4(0, 0, 1, 1));
+}
+
+void PanoramaAxialView::DrawBorder()
+{
+    if (!m_pLine)
+        return;
+    gfx::Color color = 0;
+    if (m_bCaptureTarget)
+        color = 0xFF00FF00;
+    else if (m_bHovered)
+        color = 0xFFFFFFFF;
+    else
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    m_pLine->setAntialias(false);
+    const float l = 0, t = 0, r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
+    const gfx::Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
+    m_pLine->begin();
+    m_pLine->draw(frame, 5, color);
+    m_pLine->end();
+}
+
+void PanoramaAxialView::DrawStudyInfo()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    const StudyInfo& s = app->m_studyInfo;
+    // A value the study lacks shows nothing, not "NULL [mA]".
+    const auto withUnit = [&](StudyText field, const char* unit) {
+        const QString v = s.Shown(field);
+        return v.isEmpty() ? v : v + QLatin1String(unit);
+    };
+    const QString lines[6] = {s.Shown(StudyText::PatientName), s.Shown(StudyText::Sex), s.Shown(StudyText::Age),
+                              withUnit(StudyText::TubeCurrent, " [mA]"), withUnit(StudyText::Kvp, " [KVP]"),
+                              s.Shown(StudyText::StudyDate)};
+    const int right = m_rcClient.width();
+    // A line wider than the 70-pixel box would run off the view: the block
+    // moves left until its widest line ends 10 pixels from the edge.
+    int left = right - 80;
+    if (gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont)) {
+        for (const QString& line : lines) {
+            gfx::Rect measure{0, 0, 70, 55};
+            font->drawText(line, &measure, gfx::DT_VCENTER | gfx::DT_CALCRECT, kStudyText);
+            left = std::min(left, right - 10 - (measure.right - measure.left));
+        }
+    }
+    QRect rect(std::max(left, 0), 0, right - 10 - std::max(left, 0), 55);
+    for (const QString& line : lines) {
+        QRect r = rect;
+        DrawText(line, r, gfx::DT_VCENTER, kStudyText, false);
+        rect.translate(0, 15);
+    }
+}
+
+void PanoramaAxialView::DrawMiniAxis()
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!dev || !fx)
+        return;
+    const MiniAxisFrame f =
+        ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcClient.width()), float(m_rcClient.height()));
+    DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
+        QRect r = letter.rect;
+        DrawText(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
+    });
+}
+
+void PanoramaAxialView::DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    if (!app || !dev)
+        return;
+    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
+    if (!font)
+        return;
+    gfx::Rect r = ToGfx(rect);
+    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
+    font->drawText(text, &r, format, argb);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    rect = FromGfx(r);
+}
+
+void PanoramaAxialView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    DrawText(text, rect, format, argb, bold);
+}
+
+int PanoramaAxialView::LabelLineHeight() const
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    return font ? font->lineHeight() : 0;
+}
+
+void PanoramaAxialView::CaptureView()
+{
+    if (!m_pSwapChain)
+        return;
+    MainToolManager* tool = ToolPanel();
+    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
+    if (!capture) {
+        qWarning() << "No capture utility: the view was not captured";
+        return;
+    }
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    capture->CaptureBackBuffer(m_pBackBuffer);
+    m_pBackBuffer = nullptr;
+}
+
+// ---------------------------------------------------------------- measurement host
+
+bool PanoramaAxialView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
+{
+    PanoramaManager* m = Manager();
+    if (!m || !StudyLoaded())
+        return false;
+    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
+    if (!m->CalcRoiStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners))
+        return false;
+    stats[0] = mean;
+    stats[1] = minimum;
+    stats[2] = maximum;
+    stats[3] = deviation;
+    return true;
+}
+
+void PanoramaAxialView::OnMeasureToolFinished(bool resetPanel)
+{
+    // The record just placed counts for the usage log; polygons, lines and
+    // four-point angles are not counted.
+    m_nRecordsBefore = std::min(m_nRecordsBefore, m_vecMeasurements.size());
+    if (m_vecMeasurements.size() > m_nRecordsBefore) {
+        switch (m_vecMeasurements.back().m_nKind) {
+        case 0: ++m_nUseCount[UseArrow]; break;
+        case 1: ++m_nUseCount[UseRect]; break;
+        case 2: ++m_nUseCount[UseCircle]; break;
+        case 5: ++m_nUseCount[UseAngle]; break;
+        case 7: ++m_nUseCount[UseText]; break;
+        case 8: ++m_nUseCount[UseDistance]; break;
+        default: break;
+        }
+    }
+    m_nRecordsBefore = m_vecMeasurements.size();
+    WorkspaceTools& t = Tools();
+    t.m_bAnnotationMode = false;
+    t.m_bAnnotationInProgress = false;
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+    if (!resetPanel)
+        return;
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetToolState();
+    if (PanoramaManager* m = Manager())
+        m->ResetCursors();
+}
+
+void PanoramaAxialView::OnTextEntryEnded()
+{
+    if (g_pViewer)
+        g_pViewer->UpdateShortcutState(0);
+}
+
+void PanoramaAxialView::OnLineProfileClosed()
+{
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetToolState();
+    WorkspaceTools& t = Tools();
+    t.m_bLineProfileMode = false;
+    if (PanoramaManager* m = Manager())
+        m->ResetCursors();
+    m_bLeftButton = 0;
+}
+
+// ---------------------------------------------------------------- input chains
+
+void PanoramaAxialView::UpdateHover(QPoint p)
+{
+    m_bHovered = QRect(0, 0, m_rcClient.width(), m_rcClient.height()).contains(p) ? 1 : 0;
+    if (m_bHovered && !hasFocus())
+        setFocus();
+}
+
+void PanoramaAxialView::DispatchToolPress(QPoint p)
+{
+    BindToApp();
+    m_measure.SetTools(Tools());
+    const WorkspaceTools& t = Tools();
+    const bool toolOn = t.m_bAnnotationMode || t.m_bLineProfileMode;
+    const solvaneApp* app = GetApp();
+    const float x = float(p.x()), y = float(p.y());
+    if (!toolOn)
+        PickSectionLine(x, y, app && app->m_nWorkspace == 3 ? 9 : 3, &ProjectFor, this);
+    if (!m_bSectionLinePicked && !toolOn) {
+        // Larger grabs while the view fills the screen.
+        const float tolerance = app && app->m_nFullScreenView != 0 ? 30.0f : 15.0f;
+        PickControlPoint(x, y, tolerance, &ProjectFor, this);
+        PickCurveHandle(x, y, tolerance, &ProjectFor, this);
+    }
+    if (!toolOn)
+        PickCurve(x, y, &ProjectFor, this);
+    AddControlPoint(x, y);
+    m_measure.PickMeasurementPoint(p, m_bSectionLinePicked != 0);
+    m_measure.CreateMeasurement(p);
+    if (t.m_bLineProfileMode && m_measure.ShowLineProfile(p)) {
+        ++m_nUseCount[UseLineProfile];
+        m_bLeftButton = 0;
+    }
+    m_measure.PickMeasurementLabel(p, m_bSectionLinePicked != 0);
+    m_ptLastMouse = p;
+    m_ptCurveAnchor = p;
+}
+
+void PanoramaAxialView::DispatchToolMove(QPoint p)
+{
+    m_measure.SetTools(Tools());
+    UpdateHover(p);
+    const float x = float(p.x()), y = float(p.y());
+    DragControlPoint(x, y);
+    DragCurveHandle(x, y);
+    m_measure.TrackDrawingPoint(p);
+    m_measure.DragPickedPoints(p);
+    const int section = DragSectionLine(x, y, &ProjectFor, this);
+    if (section >= 0) {
+        PanoramaManager* m = Manager();
+        PanoramaAxialView* ref = m ? m->GetPanoramaWidget()->GetAxialView() : this;
+        (ref ? ref : this)->m_nSectionIndex = section;
+        if (ref != this)
+            m_nSectionIndex = section;
+    }
+    // The anchor stays while the pointer is near the edge: the motion made
+    // there moves the curve once the pointer is back.
+    if (DragCurve(x, y, float(m_ptCurveAnchor.x()), float(m_ptCurveAnchor.y()), m_rcClient.width(),
+                  m_rcClient.height()))
+        m_ptCurveAnchor = p;
+    m_measure.DragPickedLabel(p, m_ptLastMouse);
+    const solvaneApp* app = GetApp();
+    if (m_bLeftButton && !m_bSectionLinePicked && !m_bCurvePicked && !m_measure.m_bMeasurementPicked
+        && !m_bHandlePicked && !m_bCreatingCurve && app && !app->m_bToolActive && g_pViewer)
+        g_pViewer->AdjustBrightnessContrastByDrag(m_ptLastMouse, p);
+    m_ptLastMouse = p;
+}
+
+void PanoramaAxialView::DispatchToolRelease(QPoint)
+{
+    ProjectNerveSamplesToPanorama();
+    ProjectNervePointsToPanorama();
+    const bool curveChanged = EndCurveHandleDrag();
+    m_measure.EndMeasureDrag();
+    ComputeColumnRays();
+    ComputeSectionFrames();
+    // Nerves and fixtures follow a moved curve into the panorama.
+    if (curveChanged && GetApp()) {
+        solvaneApp* app = GetApp();
+        const bool due = m_bCurveChanged;
+        m_bCurveChanged = 1;
+        ProjectNerveSamplesToPanorama();
+        ProjectNervePointsToPanorama();
+        m_bCurveChanged = due;
+        for (size_t i = 0; i < app->m_vecNerves.size(); ++i)
+            BuildNervePanoramaTube(int(i));
+    }
+}
+
+void PanoramaAxialView::RunReleaseChain(QPoint p)
+{
+    m_bLeftButton = 0;
+    DispatchToolRelease(p);
+    ReportUpdate(8);
+    m_bSectionLinePicked = 0;
+    m_bCurvePicked = 0;
+    m_bHandlePicked = 0;
+}
+
+// ---------------------------------------------------------------- Qt events
+
+void PanoramaAxialView::paintEvent(QPaintEvent*)
+{
+    RenderScene();
+}
+
+void PanoramaAxialView::resizeEvent(QResizeEvent*)
+{
+    if (!StudyLoaded())
+        return;
+    m_pSwapChain.reset();
+    RenderScene();
+}
+
+void PanoramaAxialView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->pos();
+    m_bHovered = 1; // a press is over the view even without a move before it
+    if (event->button() == Qt::LeftButton) {
+        if (m_bCaptureTarget) {
+            if (PanoramaManager* m = Manager())
+                m->m_bCaptureMode = false;
+            m_bCaptureTarget = 0;
+            if (MainToolManager* tool = ToolPanel())
+                tool->ResetToolState();
+            CaptureView();
+        } else {
+            m_bLeftButton = 1;
+            DispatchToolPress(p);
+            if (g_pViewer)
+                g_pViewer->UpdateShortcutState(0);
+        }
+    } else if (event->button() == Qt::RightButton) {
+        m_ptLastMouse = p;
+    }
+    RenderScene();
+}
+
+void PanoramaAxialView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_bLeftButton)
+        return;
+    RunReleaseChain(event->pos());
+}
+
+void PanoramaAxialView::mouseMoveEvent(QMouseEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    // A drag that left the view ends there, once: its picks are let go and
+    // the frames follow what it changed.
+    if (!m_bHovered && m_bLeftButton)
+        RunReleaseChain(m_ptLastMouse);
+    app->m_nActiveView = 1;
+    if (Tools().m_bCaptureMode)
+        m_bCaptureTarget = 1;
+    DispatchToolMove(event->pos());
+    ReportUpdate(1);
+}
+
+void PanoramaAxialView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    solvaneApp* app = GetApp();
+    m_measure.SetTools(Tools());
+    if (m_bCreatingCurve) {
+        if (m_curve.m_vecControlPoints.size() == 1)
+            return;
+        m_bCreatingCurve = 0;
+        if (g_pViewer)
+            g_pViewer->UpdateTabsEnabled();
+        m_bCurveChanged = 1;
+        ComputeSectionFrames();
+        ProjectNerveSamplesToPanorama();
+        ProjectNervePointsToPanorama();
+        m_bCurveChanged = 0;
+        if (MainToolManager* tool = ToolPanel())
+            tool->ToggleToolButtonsEnabled();
+        if (PanoramaManager* m = Manager()) {
+            m->m_fSectionTilt = 0.0f;
+            m->UpdateViews(0, 0, 0);
+        }
+        if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+            c->UpdateViews(0, 0, 0);
+    } else if (app && !app->m_bToolActive && g_pViewer) {
+        g_pViewer->FullScreenShortCut();
+    }
+    FinishMeasurement();
+    ReportUpdate(app && app->m_nWorkspace == 3 ? 8 : 9);
+}
+
+void PanoramaAxialView::wheelEvent(QWheelEvent* event)
+{
+    const int d = event->angleDelta().y();
+    if (d == 0)
+        return;
+    solvaneApp* app = GetApp();
+    // With Control the wheel steps the panorama's level, which that view does.
+    if (!m_bCtrl)
+        StepAxialPlane(d);
+    if (app && app->m_nWorkspace == 3) {
+        ReportUpdate(2);
+    } else if (PanoramaManager* m = Manager()) {
+        m->UpdateViews(kViewCode, 2, 0);
+        m->UpdateViews(5, 2, 0);
+    }
+    RenderScene();
+}
+
+void PanoramaAxialView::keyPressEvent(QKeyEvent* event)
+{
+    m_measure.SetTools(Tools());
+    switch (event->key()) {
+    case Qt::Key_Delete: DeleteSelectedMeasurement(); break;
+    case Qt::Key_Shift: m_bShift = 1; break;
+    case Qt::Key_Control: m_bCtrl = 1; break;
+    case Qt::Key_Escape:
+        if (MainToolManager* tool = ToolPanel())
+            tool->ResetToolState();
+        ResetCamera();
+        break;
+    default: break;
+    }
+    ProjectNerveSamplesToPanorama();
+    ProjectNervePointsToPanorama();
+    ComputeSectionFrames();
+    ComputeColumnRays();
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(kViewCode, 0, 0);
+    m_measure.OnAnnotationTextKey(event);
+    RenderScene();
+}
+
+void PanoramaAxialView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        m_bShift = 0;
+    m_bCtrl = 0;
+}
+
+void PanoramaAxialView::leaveEvent(QEvent*)
+{
+    if (Tools().m_bCaptureMode)
+        m_bCaptureTarget = 0;
 }

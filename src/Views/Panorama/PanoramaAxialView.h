@@ -1,17 +1,34 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
-#include "Views/Panorama/PanoramaCurve.h"
+#include <memory>
 
-// The arch curve on an axial slice. The curve state, its building, editing
+#include "Views/MeasureEngine.h"
+#include "Views/Panorama/PanoramaCurve.h"
+#include "Views/SharpenFilter.h"
+#include "Views/WorkspaceTools.h"
+
+class PanoramaManager;
+namespace gfx {
+class LineDrawer;
+class Surface;
+class SwapChain;
+} // namespace gfx
+
+// The arch curve on an axial slab. The curve state, its building, editing
 // and undo are the plain editor's; the view supplies the study's grid, the
-// shared history and the axial slice. Its drawing and mouse handling come
-// with the panorama rendering work and until then do nothing.
-class PanoramaAxialView : public QWidget, public PanoramaCurveEditor
+// shared history and the axial slice, draws the slab with the curve over it
+// and routes the mouse and keys to the curve and to the measurement engine.
+class PanoramaAxialView : public QWidget, public PanoramaCurveEditor, public MeasureViewHost
 {
 public:
     explicit PanoramaAxialView(QWidget* parent = nullptr);
+    ~PanoramaAxialView() override;
+
+    QPaintEngine* paintEngine() const override { return nullptr; }
 
     // Replacing the curve (study close, study load, project load) forgets
     // the moves of the one it replaces.
@@ -26,13 +43,109 @@ public:
     void ProjectNerveSamplesToPanorama();
     void ProjectNervePointsToPanorama();
     void BuildNervePanoramaTube(int canal);
+    void ResetCamera();
 
-    float m_fZoom = 0.0f; // cm
+    // ---- device, camera, frame ----
+    void InitDevice();
+    void SetEffectMatrices();
+    void RenderScene();
+    // Slice point (x, y) in the model plane z = 0 to client pixels; 0.
+    int WorldToScreen(const double p[2], float out[2], const gfx::Matrix* extra = nullptr) const;
+    // A world point to client pixels through the view's matrices.
+    gfx::Vec2 Project(const gfx::Vec3& world) const;
+    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    void ClearAnnotations();
+    void CaptureView();
+
+    // ---- input chains ----
+    void UpdateHover(QPoint p);
+    void DispatchToolPress(QPoint p);
+    void DispatchToolMove(QPoint p);
+    void DispatchToolRelease(QPoint p);
+    void FinishMeasurement() { m_measure.FinishAnnotation(); }
+    void DeleteSelectedMeasurement() { m_measure.DeleteSelectedMeasurement(); }
+
+    // ---- what the measurement engine borrows ----
+    gfx::Vec3 ScreenToWorld(float x, float y) const override;
+    QPointF WorldToScreen(const gfx::Vec3& world) const override;
+    QRect SliceScreenRect() const override;
+    void GetSliceCorners(gfx::Vec3 corners[4]) const override;
+    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
+    int LabelLineHeight() const override;
+    bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
+    void OnMeasureToolFinished(bool resetPanel) override;
+    void OnTextEntryEnded() override;
+    void OnLineProfileClosed() override;
+
+    // Use counters, in this order: arrow, circle, text, three-point angle,
+    // rectangle, distance, polygon, lines, line profile.
+    enum UseCounter { UseArrow, UseCircle, UseText, UseAngle, UseRect, UseDistance, UsePolygon, UseLines,
+                      UseLineProfile, UseCounterCount };
+    int GetUseCount(UseCounter c) const { return m_nUseCount[c]; }
+
+    float m_fZoom = 10.0f; // height of the view in world units
+    gfx::Matrix m_matWorld, m_matView, m_matProj;
+    gfx::Vec3 m_vEye{0, -10, 0};
+    gfx::Vec3 m_vTarget{0, 0, 0};
+    gfx::Vec3 m_vUp{0, 0, -1};
+    QRect m_rcClient;
+    float m_fPow = 10.0f;
+    float m_fAmb = 0.1f;
+    int m_bShift = 0;
+    int m_bCtrl = 0;
+    QPoint m_ptLastMouse;
+    int m_bHovered = 0;
+    int m_bCaptureTarget = 0;
+
+    MeasureEngine m_measure;
+    std::vector<MeasurementRecord>& m_vecMeasurements = m_measure.m_vecMeasurements;
+    std::vector<LineProfilePoint>& m_vecLineProfilePoints = m_measure.m_vecLineProfilePoints;
 
 protected:
     void OnCurveBoundsChanged() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Takes the loaded study's grid and the application's history.
     void BindToApp();
+    PanoramaManager* Manager() const;
+    // The tool state of the work space (the view's own until the manager exists).
+    WorkspaceTools& Tools() const;
+    void ReportUpdate(int event);
+    bool CreateSwapChain();
+    // The passes of one frame.
+    void SetSlabClipPlanes();
+    void DrawSlabImage();
+    void DrawFixtures();
+    void DrawOffsetCurves();
+    void DrawCurve();
+    void DrawSectionLines();
+    void DrawLineProfileLine();
+    void DrawBorder();
+    void DrawStudyInfo();
+    void DrawMiniAxis();
+    void DrawStrip(const gfx::Vec3* points, int count, const float rgba[4], bool tilted);
+    void DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
+    // The press, move and release chains' curve steps.
+    void RunReleaseChain(QPoint p);
+
+    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
+    gfx::Surface* m_pBackBuffer = nullptr;
+    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    SharpenFilter m_sharpen;
+    mutable WorkspaceTools m_ownTools{true};
+    // Where the whole-curve drag last moved the curve from; it stays while
+    // the pointer is near the edge so that no motion is lost.
+    QPoint m_ptCurveAnchor;
+    int m_nUseCount[UseCounterCount] = {};
+    size_t m_nRecordsBefore = 0;
 };

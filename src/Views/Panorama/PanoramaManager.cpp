@@ -2,6 +2,15 @@
 
 
 #include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
+#include "solvaneViewer.h"
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPixmap>
+#include "Utils/CryptographyHelper.h"
+#include <QDebug>
+
+#include <functional>
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/RoiStatistics.h"
 #include "Views/Panorama/ImplantSeat.h"
@@ -23,6 +32,11 @@ PanoramaManager::PanoramaManager(QWidget* parent)
     , WorkspaceTools(true)
 {
     m_pPanoramaWidget = new PanoramaWidget(this);
+    m_toothOccupied.assign(38, false);
+    m_dragStartFixture.m_nFixture = -1; // no fixture drag under way
+    m_nAxialClipValue = 100;
+    m_nSagittalClipValue = 50;
+    m_nCoronalClipValue = 50;
     for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
         m_mapToothToFdi[n] = ImplantSeat::FdiNumber(n);
 }
@@ -142,6 +156,13 @@ public:
         m_app->m_curNerve.m_controlPoints.push_back(v);
         m_app->m_curNerve.m_panoControlPoints.push_back(q);
     }
+    int FixtureIndexOf(int implantId) const override
+    {
+        for (size_t i = 0; i < m_app->m_vecFixtures.size(); ++i)
+            if (m_app->m_vecFixtures[i].m_nImplantId == implantId)
+                return int(i);
+        return -1;
+    }
     bool GetFixturePose(int i, FixtureUndoState* pose) const override
     {
         if (i < 0 || i >= int(m_app->m_vecFixtures.size()))
@@ -165,20 +186,11 @@ public:
         f.m_vAxisZ = p.m_vDirZ;
         m_app->m_nSelectedFixture = i;
     }
-    bool DeleteImplant(int i) override
+    bool DeleteImplant(int i) override { return m_manager->RemoveImplant(i); }
+    bool PlaceImplant(const ImplantAddUndoState& r, int implantId, int toothIndex) override
     {
-        if (i < 0 || i >= int(m_app->m_vecFixtures.size()))
-            return false;
-        m_app->m_vecFixtures.erase(m_app->m_vecFixtures.begin() + i);
-        if (i < int(m_app->m_vecAbutments.size()))
-            m_app->m_vecAbutments.erase(m_app->m_vecAbutments.begin() + i);
-        if (i < int(m_app->m_vecCrowns.size()))
-            m_app->m_vecCrowns.erase(m_app->m_vecCrowns.begin() + i);
-        m_app->m_nSelectedFixture = -1;
-        return true;
+        return m_manager->PlaceFromRecord(r, implantId, toothIndex);
     }
-    // Placing again from the record needs the placement path, not built yet.
-    bool PlaceImplant(const ImplantAddUndoState&) override { return false; }
 
 private:
     PanoramaManager* m_manager;
@@ -191,11 +203,30 @@ bool PanoramaManager::PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& recor
 {
     if (!record)
         return false;
-    PlacementHistory& h = record->m_nKind <= 4 ? m_nerveHistory : m_placementHistory;
     const int kind = record->m_nKind;
     if ((kind < 1 || kind > 8))
         return false;
-    return h.Push(std::move(record));
+    if (kind <= 4)
+        return m_nerveHistory.Push(std::move(record));
+    // The record names its implant by list index; the history keeps the
+    // implant's lasting id, which later removals from the lists do not shift.
+    int index = -1;
+    if (record->m_pPayload) {
+        if (auto* d = dynamic_cast<PlacementUndoData<ImplantAddUndoState>*>(record->m_pPayload.get()))
+            index = d->m_state.fixture;
+        else if (auto* m = dynamic_cast<PlacementUndoData<FixtureUndoState>*>(record->m_pPayload.get()))
+            index = m->m_state.m_nFixture;
+    }
+    const solvaneApp* app = GetApp();
+    int implantId = 0, tooth = -1;
+    if (app && index >= 0 && index < int(app->m_vecFixtures.size())) {
+        implantId = app->m_vecFixtures[size_t(index)].m_nImplantId;
+        bool ok = false;
+        tooth = app->m_vecFixtures[size_t(index)].m_info.m_strID.toInt(&ok);
+        if (!ok)
+            tooth = -1;
+    }
+    return m_placementHistory.Push(std::move(record), implantId, tooth);
 }
 
 void PanoramaManager::EraseUndoRecords(int index, int history)
@@ -306,4 +337,502 @@ bool PanoramaManager::FindCrown(CrownInfo key)
     app->m_curCrownInfo.m_strFilePath = e.m_strFilePath;
     m_crownSetting = e;
     return true;
+}
+
+bool PanoramaManager::IsToothImplanted(int tooth) const
+{
+    return tooth >= 0 && tooth < int(m_toothOccupied.size()) && m_toothOccupied[size_t(tooth)];
+}
+
+void PanoramaManager::SyncToothNumber()
+{
+    m_fixtureSetting.m_strID = QString::number(m_nToothNumber);
+    m_fixtureSetting.m_bDisplayAbutment = m_bAbutmentMode ? 1 : 0;
+}
+
+namespace {
+
+// Light sheet of the placement's message boxes.
+const char kPlacementSheet[] =
+    "QMessageBox { background-color: rgb(185, 195, 205); font: 75 9pt \"Verdana\"; color: rgb(60, 76, 94); }"
+    "QMessageBox QLabel { font: 75 9pt \"Verdana\"; color: rgb(60, 76, 94); }"
+    "QMessageBox QPushButton { border: none; min-width: 75px; max-width: 75px; min-height: 24px;"
+    " max-height: 24px; background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24.png\"); }"
+    "QMessageBox QPushButton:hover { background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24_Over.png\"); }"
+    "QMessageBox QPushButton:pressed { background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24_Pressed.png\"); }"
+    "QMessageBox QPushButton:disabled { background-image: url(\":/solvaneViewer/Resources/Common/Btn75x24_Disabled.png\"); }";
+
+enum class ModelRead { Read, NotDecrypted, NotRead };
+
+// Decrypts a catalogue model into a private file that is gone again when the
+// reader returns, so no plain model stays on disk.
+ModelRead ReadModel(const QString& encrypted, const std::function<bool(const QString&)>& reader)
+{
+    bool ran = false;
+    bool read = false;
+    Qorin::CryptographyHelper::DecryptVelmoraFileForReading(encrypted, [&](const QString& plain) {
+        ran = true;
+        read = reader(plain);
+        return read;
+    });
+    if (!ran)
+        return ModelRead::NotDecrypted;
+    return read ? ModelRead::Read : ModelRead::NotRead;
+}
+
+// Entry i exists (empty parts before it keep later implants at their index).
+template <typename T>
+void EnsureSlot(std::vector<T>& list, size_t i)
+{
+    if (list.size() <= i)
+        list.resize(i + 1);
+}
+
+// Moves the part just appended to slot i of its list.
+template <typename T>
+void SettleAt(std::vector<T>& list, size_t i)
+{
+    T part = std::move(list.back());
+    list.pop_back();
+    EnsureSlot(list, i);
+    list[i] = std::move(part);
+}
+
+void KeepBox(BoxCorners& corners, const gfx::Vec3* box)
+{
+    for (int k = 0; k < 8; ++k)
+        corners[size_t(k / 4)][size_t(k % 4)] = box[k];
+}
+
+QString FixtureText(const FixtureInfo& f)
+{
+    return QStringLiteral("%1 %2/%3/%4").arg(f.m_strProduct, f.m_strPlatform, f.m_strBody, f.m_strLength);
+}
+
+} // namespace
+
+bool PanoramaManager::PlacePart(PartKind kind, bool onLoad)
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return false;
+
+    // The abutment and crown go with the selected fixture; without one they
+    // would land at another implant's index.
+    const int selected = app->m_nSelectedFixture;
+    if (kind != PartKind::Fixture && (selected < 0 || selected >= int(app->m_vecFixtures.size()))) {
+        qWarning() << "No fixture to place the part on";
+        return false;
+    }
+    // A failed abutment or crown leaves an empty part at its implant's index.
+    auto leaveEmptySlot = [&] {
+        if (kind == PartKind::Abutment)
+            EnsureSlot(app->m_vecAbutments, size_t(selected));
+        else if (kind == PartKind::Crown)
+            EnsureSlot(app->m_vecCrowns, size_t(selected));
+    };
+
+    // 1: complete the settings (the dialog only; a plan's saved keys are looked up as they are).
+    if (!onLoad) {
+        if (kind == PartKind::Fixture) {
+            SyncToothNumber();
+        } else if (kind == PartKind::Abutment) {
+            if (!m_bAbutmentMode) {
+                m_abutmentSetting.m_strID = m_fixtureSetting.m_strID;
+                m_abutmentSetting.m_strProduct = QStringLiteral("Healing");
+                m_abutmentSetting.m_strPlatform = QStringLiteral("3.7");
+                m_abutmentSetting.m_strLength = QStringLiteral("8.60");
+                m_abutmentSetting.m_strAngle = QStringLiteral("0.0");
+            }
+        } else {
+            const int index = m_fixtureSetting.m_strID.toInt();
+            m_crownSetting.m_strID = QString::number(ImplantSeat::ToothNumber(index, index < 14));
+        }
+    }
+
+    // 2: the catalogue entry.
+    bool found = false;
+    switch (kind) {
+    case PartKind::Fixture: found = FindCatalogueFixture(m_fixtureSetting); break;
+    case PartKind::Abutment: found = FindAbutment(m_abutmentSetting); break;
+    case PartKind::Crown: found = FindCrown(m_crownSetting); break;
+    }
+    if (!found) {
+        if (!onLoad)
+            solvane::ShowMessage(this, solvane::MessageKind::Plain, QString(), tr("Please Load Dicom Files"),
+                                 QString::fromLatin1(kPlacementSheet));
+        else if (kind == PartKind::Fixture)
+            m_loadProblems << tr("Fixture %1: not in the implant catalogue").arg(FixtureText(m_fixtureSetting));
+        else if (kind == PartKind::Abutment)
+            m_loadProblems << tr("Abutment %1 %2/%3/%4: not in the implant catalogue")
+                                  .arg(m_abutmentSetting.m_strProduct, m_abutmentSetting.m_strPlatform,
+                                       m_abutmentSetting.m_strAngle, m_abutmentSetting.m_strLength);
+        else
+            m_loadProblems << tr("Crown of tooth %1: not in the implant catalogue").arg(m_crownSetting.m_strID);
+        leaveEmptySlot();
+        return false;
+    }
+
+    // 3: append; the fixture append selects the new fixture.
+    bool appended = false;
+    switch (kind) {
+    case PartKind::Fixture: appended = app->AddFixture(m_fixtureSetting); break;
+    case PartKind::Abutment: appended = app->AddAbutment(m_abutmentSetting); break;
+    case PartKind::Crown: appended = app->AddCrown(m_crownSetting); break;
+    }
+    if (!appended) {
+        leaveEmptySlot();
+        return false;
+    }
+    const int i = kind == PartKind::Fixture ? app->m_nSelectedFixture : selected;
+    if (kind == PartKind::Abutment)
+        SettleAt(app->m_vecAbutments, size_t(i));
+    else if (kind == PartKind::Crown)
+        SettleAt(app->m_vecCrowns, size_t(i));
+
+    // 4-6: the model, decrypted only for the read.
+    std::vector<MeshVertex> mesh;
+    const QString model = kind == PartKind::Fixture    ? app->m_curFixtureInfo.m_strFilePath
+                          : kind == PartKind::Abutment ? app->m_curAbutmentInfo.m_strFilePath
+                                                       : app->m_curCrownInfo.m_strFilePath;
+    const ModelRead result = ReadModel(model, [&](const QString& plain) {
+        switch (kind) {
+        case PartKind::Fixture: return app->LoadFixtureStl(plain, mesh);
+        case PartKind::Abutment: return app->LoadAbutmentStl(plain, mesh);
+        case PartKind::Crown: return app->LoadCrownStl(plain, mesh);
+        }
+        return false;
+    });
+    if (result != ModelRead::Read) {
+        const QString what = kind == PartKind::Fixture    ? FixtureText(m_fixtureSetting)
+                              : kind == PartKind::Abutment ? m_abutmentSetting.m_strProduct
+                                                           : m_crownSetting.m_strID;
+        if (result == ModelRead::NotDecrypted) {
+            if (kind == PartKind::Fixture || (kind == PartKind::Crown && onLoad))
+                solvane::ShowMessage(this, solvane::MessageKind::Plain, tr("Error - Load fail"),
+                                     tr("Failed to load fixture file"));
+            else
+                qWarning() << "Can NOT change the fixture.\nThe fixture file can NOT decrypt.";
+        } else if (!onLoad) {
+            solvane::ShowMessage(this, solvane::MessageKind::Plain, QString(),
+                                 tr("Failed to load the stl file. Can not update data for current fixture."),
+                                 QString::fromLatin1(kPlacementSheet));
+        }
+        if (onLoad)
+            m_loadProblems << tr("%1: its model could not be read").arg(what);
+        // A fixture without its model would shift the parts of later implants.
+        if (kind == PartKind::Fixture) {
+            app->m_vecFixtures.erase(app->m_vecFixtures.begin() + i);
+            app->m_nSelectedFixture = -1;
+        }
+        return false;
+    }
+
+    // 7, 8: mesh, box and record into entry i and the current choice.
+    switch (kind) {
+    case PartKind::Fixture: {
+        FixtureObject& f = app->m_vecFixtures[size_t(i)];
+        f.m_vecModelMesh = std::move(mesh);
+        KeepBox(f.m_vBoxCorners, app->m_fixtureBox);
+        f.m_info = m_fixtureSetting;
+        app->m_curFixtureInfo = m_fixtureSetting;
+        break;
+    }
+    case PartKind::Abutment: {
+        AbutmentObject& a = app->m_vecAbutments[size_t(i)];
+        a.m_vecModelMesh = std::move(mesh);
+        KeepBox(a.m_vBoxCorners, app->m_abutmentBox);
+        a.m_info = m_abutmentSetting;
+        app->m_curAbutmentInfo = m_abutmentSetting;
+        break;
+    }
+    case PartKind::Crown: {
+        CrownObject& c = app->m_vecCrowns[size_t(i)];
+        c.m_vecModelMesh = std::move(mesh);
+        c.m_info = m_crownSetting;
+        app->m_curCrownInfo = m_crownSetting;
+        break;
+    }
+    }
+    return true;
+}
+
+bool PanoramaManager::AddFixture() { return PlacePart(PartKind::Fixture, false); }
+
+bool PanoramaManager::AddAbutment() { return PlacePart(PartKind::Abutment, false); }
+
+bool PanoramaManager::AddCrown() { return PlacePart(PartKind::Crown, false); }
+
+bool PanoramaManager::AddFixtureOnLoad()
+{
+    if (!PlacePart(PartKind::Fixture, true))
+        return false;
+    solvaneApp* app = GetApp();
+    const int i = app->m_nSelectedFixture;
+    const bool abutment = PlacePart(PartKind::Abutment, true);
+    if (abutment)
+        app->m_vecAbutments[size_t(i)].m_bDisplay = 1;
+    // The tooth is known from the plan even when the abutment failed.
+    app->m_vecFixtures[size_t(i)].m_bUpperJaw = m_fixtureSetting.m_strID.toInt() < 14 ? 1 : 0;
+    SetToothNumberFromFixture();
+    SeatSelectedImplant(false);
+    return abutment;
+}
+
+bool PanoramaManager::AddCrownOnLoad()
+{
+    if (!PlacePart(PartKind::Crown, true))
+        return false;
+    SeatSelectedImplant(true);
+    return true;
+}
+
+void PanoramaManager::SeatSelectedImplant(bool crown)
+{
+    // The 3D view builds the drawn meshes and manipulators when it places the
+    // implant; the seats on the fixture are the manager's.
+    solvaneApp* app = GetApp();
+    const int i = app->m_nSelectedFixture;
+    if (!HasImplant(app, i, true))
+        return;
+    if (!crown)
+        app->m_vecAbutments[size_t(i)].m_vPosition = GetAbutmentOffset(i);
+    else if (i < int(app->m_vecCrowns.size()))
+        app->m_vecCrowns[size_t(i)].m_vPosition = GetCrownOffset(i);
+}
+
+QStringList PanoramaManager::TakeLoadProblems()
+{
+    QStringList problems;
+    problems.swap(m_loadProblems);
+    return problems;
+}
+
+void PanoramaManager::ReportLoadProblems()
+{
+    const QStringList problems = TakeLoadProblems();
+    if (problems.isEmpty())
+        return;
+    solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Load Failed"),
+                         tr("These implants of the plan could not be re-created:") + QLatin1Char('\n')
+                             + problems.join(QLatin1Char('\n')));
+}
+
+bool PanoramaManager::RemoveImplant(int i)
+{
+    solvaneApp* app = GetApp();
+    if (!HasImplant(app, i, false))
+        return false;
+    bool known = false;
+    const int tooth = app->m_vecFixtures[size_t(i)].m_info.m_strID.toInt(&known);
+    app->m_vecFixtures.erase(app->m_vecFixtures.begin() + i);
+    if (i < int(app->m_vecAbutments.size()))
+        app->m_vecAbutments.erase(app->m_vecAbutments.begin() + i);
+    if (i < int(app->m_vecCrowns.size()))
+        app->m_vecCrowns.erase(app->m_vecCrowns.begin() + i);
+    app->m_nSelectedFixture = -1;
+    bool still = false;
+    for (const FixtureObject& f : app->m_vecFixtures)
+        still = still || f.m_info.m_strID == QString::number(tooth);
+    if (known && !still && tooth >= 0 && tooth < int(m_toothOccupied.size()))
+        m_toothOccupied[size_t(tooth)] = false;
+    return true;
+}
+
+bool PanoramaManager::PlaceFromRecord(const ImplantAddUndoState& r, int implantId, int toothIndex)
+{
+    solvaneApp* app = GetApp();
+    if (!app || toothIndex < 0 || toothIndex >= 28)
+        return false;
+    // The plan-load path, from the keys the record kept.
+    m_fixtureSetting.m_strID = QString::number(toothIndex);
+    m_fixtureSetting.m_strProduct = r.fixtureProduct;
+    m_fixtureSetting.m_strPlatform = r.fixturePlatform;
+    m_fixtureSetting.m_strBody = r.fixtureBody;
+    m_fixtureSetting.m_strLength = r.fixtureLength;
+    m_abutmentSetting.m_strProduct = r.abutmentProduct;
+    m_abutmentSetting.m_strPlatform = r.abutmentPlatform;
+    m_abutmentSetting.m_strAngle = r.abutmentAngle;
+    m_abutmentSetting.m_strLength = r.abutmentLength;
+    const int problems = m_loadProblems.size();
+    const size_t before = app->m_vecFixtures.size();
+    AddFixtureOnLoad();
+    const int i = app->m_nSelectedFixture;
+    if (app->m_vecFixtures.size() != before + 1 || i != int(before)) {
+        m_loadProblems = m_loadProblems.mid(0, problems);
+        return false;
+    }
+    FixtureObject& f = app->m_vecFixtures[size_t(i)];
+    f.m_nImplantId = implantId;
+    f.m_vPosition = r.pose.m_vPosition;
+    f.m_matRotation = r.pose.m_matRotation;
+    f.m_vAxisX = r.pose.m_vDirX;
+    f.m_vAxisY = r.pose.m_vDirY;
+    f.m_vAxisZ = r.pose.m_vDirZ;
+    f.m_bPlaced = 1;
+    if (i < int(app->m_vecAbutments.size()))
+        app->m_vecAbutments[size_t(i)].m_vPosition = r.abutmentPosition;
+    m_crownSetting.m_strID = QString::number(ImplantSeat::ToothNumber(toothIndex, toothIndex < 14));
+    AddCrownOnLoad();
+    m_loadProblems = m_loadProblems.mid(0, problems);
+    m_toothOccupied[size_t(toothIndex)] = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- tools, cursors, broadcasts
+
+namespace {
+
+QCursor ResourceCursor(const char* file, int hotX, int hotY)
+{
+    return QCursor(QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/") + QLatin1String(file)),
+                   hotX, hotY);
+}
+
+void MarkToolActive()
+{
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 1;
+}
+
+} // namespace
+
+void PanoramaManager::SetToolAngle4Point()
+{
+    m_bAnnotationMode = true;
+    m_bLineProfileMode = false;
+    m_nToolKind = 6;
+    MarkToolActive();
+}
+
+void PanoramaManager::SetTool3DDistance()
+{
+    m_bAnnotationMode = true;
+    m_b3DDistance = true;
+    m_b3DAngle = false;
+    m_nToolKind = 9;
+    MarkToolActive();
+}
+
+void PanoramaManager::SetTool3DAngle()
+{
+    m_bAnnotationMode = true;
+    m_b3DAngle = true;
+    m_b3DDistance = false;
+    m_nToolKind = 10;
+    MarkToolActive();
+}
+
+std::vector<QWidget*> PanoramaManager::MeasureViews() const
+{
+    const PanoramaWidget* w = m_pPanoramaWidget;
+    std::vector<QWidget*> views;
+    if (!w)
+        return views;
+    views.push_back(static_cast<QWidget*>(w->GetPanoramaView()));
+    const solvaneApp* app = GetApp();
+    // The implant views join with the implant layout.
+    if (!app || app->m_nWorkspace != 2)
+        for (QWidget* v : {static_cast<QWidget*>(w->GetAxialView()), static_cast<QWidget*>(w->GetTangentView()),
+                           static_cast<QWidget*>(w->GetCrossSection0View()),
+                           static_cast<QWidget*>(w->GetCrossSection1View()),
+                           static_cast<QWidget*>(w->GetCrossSection2View())})
+            views.push_back(v);
+    return views;
+}
+
+void PanoramaManager::SetAnnotationCursor()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(Qt::ArrowCursor);
+    const QCursor c = ResourceCursor("Mouse_Annotation.png", 0, 20);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(c);
+}
+
+void PanoramaManager::SetMeasureCursor()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(Qt::ArrowCursor);
+    const QCursor c = ResourceCursor("Mouse_Measure_.png", 0, 20);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(c);
+}
+
+void PanoramaManager::SetRotationCursor()
+{
+    if (QWidget* v = m_pPanoramaWidget ? static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()) : nullptr)
+        v->setCursor(ResourceCursor("Mouse_3DRotation.png", 0, 0));
+}
+
+void PanoramaManager::SetPanningCursor(QWidget* view)
+{
+    if (view)
+        view->setCursor(ResourceCursor("Mouse_Panning.png", 0, 0));
+}
+
+void PanoramaManager::SetZoomCursur()
+{
+    setCursor(ResourceCursor("Mouse_Enlargement_.png", 0, 0));
+}
+
+void PanoramaManager::SetCaptureCursor()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    const QCursor c = ResourceCursor("Mouse_Capture.png", 0, 0);
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(c);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(c);
+}
+
+void PanoramaManager::ResetCursors()
+{
+    if (!m_pPanoramaWidget)
+        return;
+    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
+        v->setCursor(Qt::ArrowCursor);
+    for (QWidget* v : MeasureViews())
+        if (v)
+            v->setCursor(Qt::ArrowCursor);
+}
+
+void PanoramaManager::ReinitViewDevices()
+{
+    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
+        m_pPanoramaWidget->GetAxialView()->InitDevice();
+}
+
+void PanoramaManager::ClearAnnotations()
+{
+    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
+        m_pPanoramaWidget->GetAxialView()->ClearAnnotations();
+}
+
+void PanoramaManager::ResetViewports()
+{
+    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
+        m_pPanoramaWidget->GetAxialView()->ResetCamera();
+}
+
+int PanoramaManager::GetAnnotationCount() const
+{
+    const PanoramaAxialView* axial = m_pPanoramaWidget ? m_pPanoramaWidget->GetAxialView() : nullptr;
+    return axial ? int(axial->m_vecMeasurements.size()) : 0;
+}
+
+void PanoramaManager::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return;
+    if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
+        tool->ResetToolState();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "DB/Framework/ImplantInfo.h"
@@ -24,16 +25,34 @@ public:
 
     // Re-renders the panorama work-space views an event concerns; (0, 0, 0) all.
     void UpdateViews(int source, int event, int value);
-    void ReinitViewDevices() {}
-    void ClearAnnotations() {}
-    void ResetViewports() {}
+    // Broadcasts to the work space's views that have these operations.
+    void ReinitViewDevices();
+    void ClearAnnotations();
+    void ResetViewports();
+    // Measurement records of the work space's views, counted afresh.
+    int GetAnnotationCount() const;
+
+    // Tools beyond the shared ones: the four-point angle and the 3D tools.
+    void SetToolAngle4Point();
+    void SetTool3DDistance();
+    void SetTool3DAngle();
+
+    // Cursors of the work space's views (these hide the shared names).
+    void SetAnnotationCursor();
+    void SetMeasureCursor();
+    void SetRotationCursor();
+    void SetPanningCursor(QWidget* view);
+    void SetZoomCursur();
+    void SetCaptureCursor();
+    void ResetCursors();
     // history 0 placement, 1 nerve drawing.
     void EraseUndoRecords(int index, int history);
     // Takes the record; false (the caller keeps it) when there is none or its
     // kind is unknown.
     bool PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& record);
     // ---- What the main window reaches (main-window work) ----
-    void SyncToothNumber() {}
+    // The fixture setting takes the tooth and abutment mode to place with.
+    void SyncToothNumber();
     void Undo();
     void Redo();
     // ---- end of the main-window block ----
@@ -54,9 +73,36 @@ public:
     // The selected fixture's displayed tooth number, in the chosen numbering.
     void SetToothNumberFromFixture();
 
+    // Placement from the add-fixture dialog: the fixture of m_fixtureSetting
+    // for tooth m_nToothNumber, then its abutment (the healing one unless in
+    // abutment mode) and its crown at the selected fixture's index. The three
+    // lists stay parallel: a fixture whose model fails is removed again; an
+    // abutment or crown that fails leaves an empty part at that index.
+    bool AddFixture();
+    bool AddAbutment();
+    bool AddCrown();
+    // Re-creating a loaded plan's implant from the saved keys in the settings
+    // (fixture with abutment, then the crown of m_nSelectedFixture). What
+    // cannot be re-created is kept for TakeLoadProblems.
+    bool AddFixtureOnLoad();
+    bool AddCrownOnLoad();
+    // One line per implant part of the plan that could not be re-created
+    // since the last call; the list is emptied.
+    QStringList TakeLoadProblems();
+    // Tells the user which saved implants could not be re-created; nothing
+    // when all were.
+    void ReportLoadProblems();
+    // Tooth ids 0-37 that already hold an implant.
+    bool IsToothImplanted(int tooth) const;
+
     PanoramaWidget* GetPanoramaWidget() const { return m_pPanoramaWidget; }
 
+    int m_nSlabSetting = 0; // panorama slab thickness choice 0..3
+    int m_nNerveSize = 2;   // nerve thickness combo index
+    bool m_bShowNerves = true;
+    int m_bSculptReady = 0; // the sculpture outline is closed
     bool m_b2D3D = false;
+    bool m_bAbutmentMode = false; // the dialog's abutment check box
     bool m_bClipping = false;
     std::vector<bool> m_toothOccupied; // one per tooth position
     bool m_bSharpen = false;
@@ -76,10 +122,26 @@ public:
     bool m_bCreateNerve = false; // a nerve canal is being drawn
     // ---- end of the pie menu block ----
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The 2D views a measurement cursor goes to in the current work space.
+    std::vector<QWidget*> MeasureViews() const;
     PanoramaWidget* m_pPanoramaWidget = nullptr;
     int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
+    QStringList m_loadProblems;
     void RunUndoStep(bool undo);
+    enum class PartKind { Fixture, Abutment, Crown };
+    bool PlacePart(PartKind kind, bool onLoad);
+    // Seats the selected implant's abutment and crown on their fixture.
+    void SeatSelectedImplant(bool crown);
+
+public:
+    // Builds a recorded placement again (redo), under its lasting id.
+    bool PlaceFromRecord(const ImplantAddUndoState& record, int implantId, int toothIndex);
+    // Removes implant i from the three lists (an undone placement).
+    bool RemoveImplant(int i);
 
 public:
     PlacementHistory m_nerveHistory{true};

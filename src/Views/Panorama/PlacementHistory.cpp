@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-bool PlacementHistory::Push(std::unique_ptr<PlacementUndoRecord> record)
+bool PlacementHistory::Push(std::unique_ptr<PlacementUndoRecord> record, int implantId, int toothIndex)
 {
     if (!record)
         return false;
@@ -11,7 +11,7 @@ bool PlacementHistory::Push(std::unique_ptr<PlacementUndoRecord> record)
     if (nerveKind != m_bNerves || (!nerveKind && (kind < 5 || kind > 8)))
         return false;
     Erase(m_nCursor);
-    m_records.push_back(std::move(record));
+    m_records.push_back(Entry{std::move(record), implantId, toothIndex});
     // After the end of a nerve its drawing steps can no longer be undone.
     if (kind == UndoNerveEnded)
         m_records.clear();
@@ -38,8 +38,9 @@ T* Payload(PlacementUndoRecord& r)
 
 } // namespace
 
-bool PlacementHistory::Apply(PlacementUndoRecord& r, bool undo, PlacementUndoTarget& target)
+bool PlacementHistory::Apply(Entry& e, bool undo, PlacementUndoTarget& target)
 {
+    PlacementUndoRecord& r = *e.record;
     switch (r.m_nKind) {
     case UndoNerveStarted:
         target.SetCreateNerve(!undo);
@@ -55,10 +56,14 @@ bool PlacementHistory::Apply(PlacementUndoRecord& r, bool undo, PlacementUndoTar
     }
     case UndoFixtureMoved: {
         FixtureUndoState* p = Payload<FixtureUndoState>(r);
-        FixtureUndoState now;
-        if (!p || !target.GetFixturePose(p->m_nFixture, &now))
+        if (!p)
             return false;
-        target.SetFixturePose(p->m_nFixture, *p);
+        const int i = target.FixtureIndexOf(e.implantId);
+        FixtureUndoState now;
+        if (i < 0 || !target.GetFixturePose(i, &now))
+            return false;
+        p->m_nFixture = i;
+        target.SetFixturePose(i, *p);
         *p = now;
         return true;
     }
@@ -66,7 +71,15 @@ bool PlacementHistory::Apply(PlacementUndoRecord& r, bool undo, PlacementUndoTar
         ImplantAddUndoState* p = Payload<ImplantAddUndoState>(r);
         if (!p)
             return false;
-        return undo ? target.DeleteImplant(p->fixture) : target.PlaceImplant(*p);
+        const int i = target.FixtureIndexOf(e.implantId);
+        if (undo) {
+            if (i < 0)
+                return false;
+            p->fixture = i;
+            return target.DeleteImplant(i);
+        }
+        // Placing again never deletes; an implant still present is left as it is.
+        return i >= 0 || target.PlaceImplant(*p, e.implantId, e.toothIndex);
     }
     default:
         return true; // the end of a nerve changes nothing by itself
@@ -75,22 +88,29 @@ bool PlacementHistory::Apply(PlacementUndoRecord& r, bool undo, PlacementUndoTar
 
 bool PlacementHistory::Undo(PlacementUndoTarget& target)
 {
-    const int i = m_nCursor - 1;
-    if (i < 0 || i >= int(m_records.size()))
-        return false;
-    if (!Apply(*m_records[size_t(i)], true, target))
-        return false;
-    m_nCursor = i;
-    return true;
+    m_nCursor = std::min(std::max(m_nCursor, 0), int(m_records.size()));
+    while (m_nCursor > 0) {
+        const int i = m_nCursor - 1;
+        if (Apply(m_records[size_t(i)], true, target)) {
+            m_nCursor = i;
+            return true;
+        }
+        m_records.erase(m_records.begin() + i);
+        m_nCursor = i;
+    }
+    return false;
 }
 
 bool PlacementHistory::Redo(PlacementUndoTarget& target)
 {
-    const int i = m_nCursor;
-    if (i < 0 || i >= int(m_records.size()))
-        return false;
-    if (!Apply(*m_records[size_t(i)], false, target))
-        return false;
-    m_nCursor = i + 1;
-    return true;
+    m_nCursor = std::min(std::max(m_nCursor, 0), int(m_records.size()));
+    while (m_nCursor < int(m_records.size())) {
+        const int i = m_nCursor;
+        if (Apply(m_records[size_t(i)], false, target)) {
+            m_nCursor = i + 1;
+            return true;
+        }
+        m_records.erase(m_records.begin() + i);
+    }
+    return false;
 }

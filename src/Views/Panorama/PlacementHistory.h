@@ -35,6 +35,8 @@ struct ImplantAddUndoState
 };
 
 // What undo and redo change; the manager implements it on the study.
+// Implants are named by their lasting id (FixtureObject::m_nImplantId), so a
+// record keeps naming its implant when others leave the lists before it.
 class PlacementUndoTarget
 {
 public:
@@ -43,11 +45,15 @@ public:
     // Removes the drawn nerve's last point; false when it has none.
     virtual bool RemoveLastNervePoint(NerveUndoState* removed) = 0;
     virtual void AppendNervePoint(const NerveUndoState& point) = 0;
+    // Where the implant with this id is in the lists now; -1 when it is gone.
+    virtual int FixtureIndexOf(int implantId) const = 0;
     // The pose of fixture i; false when there is no such fixture.
     virtual bool GetFixturePose(int fixture, FixtureUndoState* pose) const = 0;
     virtual void SetFixturePose(int fixture, const FixtureUndoState& pose) = 0;
     virtual bool DeleteImplant(int fixture) = 0;
-    virtual bool PlaceImplant(const ImplantAddUndoState& record) = 0;
+    // Builds the implant of a placement record again, under the given id;
+    // false when it cannot be built.
+    virtual bool PlaceImplant(const ImplantAddUndoState& record, int implantId, int toothIndex) = 0;
 };
 
 class PlacementHistory
@@ -56,22 +62,32 @@ public:
     // Kinds of the other history are refused.
     explicit PlacementHistory(bool nerves) : m_bNerves(nerves) {}
 
-    bool Push(std::unique_ptr<PlacementUndoRecord> record);
+    // implantId names the implant a placement or move record is about;
+    // toothIndex is the placed implant's tooth (placements only).
+    bool Push(std::unique_ptr<PlacementUndoRecord> record, int implantId = 0, int toothIndex = -1);
     // Drops the records from index on; the cursor stays within what is left.
     void Erase(int index);
-    // False when there was nothing to do or the target refused the step; the
-    // cursor then stays.
+    // One step back or forth. Records whose implant is gone, or whose step can
+    // no longer be made, are dropped on the way. False when nothing was done.
     bool Undo(PlacementUndoTarget& target);
     bool Redo(PlacementUndoTarget& target);
 
     int Size() const { return int(m_records.size()); }
     int Cursor() const { return m_nCursor; }
-    const PlacementUndoRecord* Record(int i) const { return m_records[size_t(i)].get(); }
+    const PlacementUndoRecord* Record(int i) const { return m_records[size_t(i)].record.get(); }
+    int ImplantId(int i) const { return m_records[size_t(i)].implantId; }
 
 private:
-    bool Apply(PlacementUndoRecord& r, bool undo, PlacementUndoTarget& target);
+    struct Entry
+    {
+        std::unique_ptr<PlacementUndoRecord> record;
+        int implantId = 0;
+        int toothIndex = -1;
+    };
+    // False when the record's step cannot be made (it is then dropped).
+    bool Apply(Entry& e, bool undo, PlacementUndoTarget& target);
 
     bool m_bNerves;
-    std::vector<std::unique_ptr<PlacementUndoRecord>> m_records;
+    std::vector<Entry> m_records;
     int m_nCursor = 0;
 };
