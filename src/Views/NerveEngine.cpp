@@ -1,6 +1,7 @@
 #include "Views/NerveEngine.h"
 
 #include "Views/Panorama/PanoramaCurve.h"
+#include "Views/Panorama/PanoramaLines.h"
 #include "solvaneApp.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ bool MapPixel(const PanoramaCurveState& curve, float volumeHeight, const float r
     out->column = c;
     const Vec3& w = curve.m_vecLevelPoints[size_t(c)].m_vWorld;
     out->volume = Vec3(w.x, w.y, volumeHeight * (1 - v) - volumeHeight * 0.5f);
-    out->panorama = PanoramaCurveEditor::ScreenToVolume(rect, x, y, corners);
+    out->panorama = PanoramaLines::ImagePoint(rect, x, y, corners);
     return true;
 }
 

@@ -165,10 +165,13 @@ TEST(NerveEngine, PixelsMapToTheirColumnAndBothSpaces)
     EXPECT_EQ(q.column, 0);
     EXPECT_NEAR(q.volume.z, 2, 1e-6);
     EXPECT_NEAR(q.panorama.x, -3, 1e-5);
+    EXPECT_NEAR(q.panorama.z, 2, 1e-5) << "the image's top is the volume's top in both spaces";
     ASSERT_TRUE(NerveEngine::MapPixel(c, 4, rect, corners, 100, 100, &q));
     EXPECT_EQ(q.column, 100);
     EXPECT_NEAR(q.volume.x, c.m_vecLevelPoints[100].m_vWorld.x, 1e-6);
     EXPECT_NEAR(q.volume.z, -2, 1e-6);
+    EXPECT_NEAR(q.panorama.z, -2, 1e-5);
+    EXPECT_NEAR(q.panorama.x, 0, 1e-5);
     // The right edge names the last column, never one past it.
     ASSERT_TRUE(NerveEngine::MapPixel(c, 4, rect, corners, 200, 50, &q));
     EXPECT_EQ(q.column, 199);

@@ -248,7 +248,8 @@ TEST_F(PanoramaViewGl, DraggingTheLinesMovesTheSectionIndexAndTheAxialLevel)
 TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
 {
     manager->m_bCreateNerve = true;
-    const float y = 0.5f * (view->m_rcImage[1] + view->m_rcImage[3]);
+    // Above the middle, so a canal drawn upside down would show elsewhere.
+    const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
     const QPoint a(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
     const QPoint b(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
     for (QPoint p : {a, b}) {
@@ -265,6 +266,12 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     const QPoint mid((a.x() + b.x()) / 2, int(y));
     const QRgb c = im.pixel(mid);
     EXPECT_GT(qRed(c), qGreen(c) + 40) << "nerve red over the grey image";
+    const QRgb mirrored = im.pixel(mid.x(), int(view->m_rcImage[1] + 0.7f * (view->m_rcImage[3] - view->m_rcImage[1])));
+    EXPECT_LT(qRed(mirrored), qGreen(mirrored) + 10);
+    // Its volume points stand at the clicked height.
+    const float H = axial->m_curve.m_fHeight;
+    EXPECT_NEAR(cur.m_controlPoints[0].m_vPos.z, H * 0.2f, H / 50);
+    EXPECT_NEAR(cur.m_panoControlPoints[0].m_vPos.z, H * 0.2f, H / 50);
     // A double click ends the canal and stores it.
     QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);

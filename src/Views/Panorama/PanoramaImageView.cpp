@@ -8,6 +8,7 @@
 #include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
@@ -227,7 +228,7 @@ gfx::Vec2 PanoramaImageView::ToScreen(const Vec3& p) const
 
 Vec3 PanoramaImageView::ScreenToVolume(const float rect[4], const float pt[2], const Vec3 corners[4])
 {
-    return PanoramaCurveEditor::ScreenToVolume(rect, pt[0], pt[1], corners);
+    return PanoramaLines::ImagePoint(rect, pt[0], pt[1], corners);
 }
 
 Vec3 PanoramaImageView::ImagePointAt(QPoint p) const

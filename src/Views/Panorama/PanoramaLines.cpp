@@ -99,6 +99,16 @@ float TiltAngle(const Vec3& m, const Vec3& x, float dx, bool* stop)
     return a;
 }
 
+Vec3 ImagePoint(const float rect[4], float x, float y, const Vec3 corners[4])
+{
+    const float w = rect[2] - rect[0], h = rect[3] - rect[1];
+    const float s = w != 0.0f ? (x - rect[0]) / w : 0.0f;
+    const float t = h != 0.0f ? (y - rect[1]) / h : 0.0f;
+    const Vec3 across = corners[1] - corners[0], down = corners[3] - corners[0];
+    return corners[0] + gfx::Vec3Normalize(across) * (gfx::Vec3Length(across) * s)
+           + gfx::Vec3Normalize(down) * (gfx::Vec3Length(down) * t);
+}
+
 float StepLayer(float f, float delta)
 {
     f = delta > 0 ? f + 0.011f : f - 0.011f;

@@ -44,6 +44,10 @@ int AxialIndex(int k, float y, float top, float bottom);
 // vertical (the drag then ends).
 float TiltAngle(const gfx::Vec3& m, const gfx::Vec3& x, float dx, bool* stop);
 
+// The image-plane point under a window pixel: corner 0 at the rectangle's
+// upper left (left, top), corner 1 to its right, corner 3 below it.
+gfx::Vec3 ImagePoint(const float rect[4], float x, float y, const gfx::Vec3 corners[4]);
+
 // One wheel step of the panorama layer between the offset curves.
 float StepLayer(float f, float delta);
 

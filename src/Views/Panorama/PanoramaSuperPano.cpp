@@ -129,8 +129,10 @@ void PanoramaSuperPano::DrawSuperPanoImage()
     fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
     gfx::Texture2D* legend = app->GetTFTexture(kSuperImpositionPreset);
     fx->setTexture("TexLegend", legend ? legend : app->GetTFTexture(app->m_nTF2DPreset));
-    // The windowing slider does not change this image: the range is the application's.
-    fx->setVector("Range", SliceValueRange(int(app->m_fRange[0]), int(app->m_fRange[1]), 50));
+    // The windowing slider does not change this image: the study's value range
+    // at neutral windowing. (The application's wide default range left the
+    // band at a quarter grey.)
+    fx->setVector("Range", SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel, 50));
     std::vector<PanoramaReformation::Vertex> list;
     list.reserve(m_quads.size() / 4 * 6);
     for (size_t q = 0; q + 3 < m_quads.size(); q += 4)
