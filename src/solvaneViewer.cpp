@@ -17,6 +17,8 @@
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/sys/SingleInstance.h"
 #include "solvaneApp.h"
@@ -262,14 +264,20 @@ void solvaneViewer::GatherUsageLog()
 {
     if (!m_pUserLog)
         return;
-    // The report page and the panorama and cross-section views do not count
-    // their use yet; their rows are merged as zero.
+    // The report page and the cross-section views do not count their use
+    // yet; their rows are merged as zero.
     for (int i = 0; i < UserLog::kCounterCount; ++i)
         m_pUserLog->SetCurrentCount(i, 0);
     if (m_pMainToolManager) {
         for (int i = 0; i < MainToolManager::UseCounterCount; ++i)
             m_pUserLog->SetCurrentCount(UserLog::kFirstToolPanelCounter + i,
                                         m_pMainToolManager->GetUseCount(MainToolManager::UseCounter(i)));
+    }
+    if (PanoramaWidget* pano = m_pPanoramaManager ? m_pPanoramaManager->GetPanoramaWidget() : nullptr) {
+        for (int i = 0; i < 9; ++i) {
+            m_pUserLog->SetCurrentCount(UserLog::kFirstPanoramaViewCounter + i, pano->GetPanoramaView()->LogCount(i));
+            m_pUserLog->SetCurrentCount(UserLog::kFirstTangentViewCounter + i, pano->GetTangentView()->LogCount(i));
+        }
     }
     m_pUserLog->GatherCounters();
 }

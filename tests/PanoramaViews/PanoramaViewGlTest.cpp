@@ -306,3 +306,112 @@ TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
     EXPECT_NE(s.pixel(cx, cy), QColor(6, 7, 8).rgb());
     EXPECT_FLOAT_EQ(sp->m_fZoom, view->m_fZoom) << "the super-panorama shares the panorama's zoom";
 }
+
+namespace {
+
+class PanoramaMeasureGl : public PanoramaViewGl
+{
+protected:
+    QPoint at(float fu, float fv) const
+    {
+        return QPoint(int(view->m_rcImage[0] + fu * (view->m_rcImage[2] - view->m_rcImage[0])),
+                      int(view->m_rcImage[1] + fv * (view->m_rcImage[3] - view->m_rcImage[1])));
+    }
+    void click(QPoint p)
+    {
+        send(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    void doubleClick(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, view->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    const std::vector<MeasurementRecord>& records() { return view->Measure().m_vecMeasurements; }
+};
+
+} // namespace
+
+TEST_F(PanoramaMeasureGl, DistanceOfOneUnitOnThePanoramaReadsTenMillimetres)
+{
+    manager->SetToolDistance();
+    // One world unit to the right of A, on the image plane.
+    const Vec3 a = view->ImagePointAt(at(0.3f, 0.2f));
+    const gfx::Vec2 bs = view->ToScreen(a + Vec3(1, 0, 0));
+    const QPoint A = at(0.3f, 0.2f);
+    const QPoint B(int(std::lround(bs.x)), A.y());
+    click(A);
+    click(B);
+    ASSERT_EQ(records().size(), 1u);
+    const MeasurementRecord& r = records()[0];
+    ASSERT_EQ(r.m_nKind, kMeasureDistance);
+    ASSERT_EQ(r.m_distance.m_points.size(), 2u);
+    const Vec3 d = r.m_distance.m_points[1].m_vPos - r.m_distance.m_points[0].m_vPos;
+    // "Dis : 10.00 mm" to two decimals: the length within half a hundredth of a millimetre per pixel step.
+    const float pixel = 1.0f / (bs.x - float(A.x()));
+    EXPECT_NEAR(gfx::Vec3Length(d), 1.0f, pixel);
+    EXPECT_NEAR(r.m_distance.m_points[0].m_vPos.y, view->m_vecImageCorner[0].y, 1e-5) << "on the panorama layer";
+    EXPECT_EQ(view->LogCount(3), 1) << "one distance in the usage counters";
+    EXPECT_EQ(view->LogCount(0), 0);
+}
+
+TEST_F(PanoramaMeasureGl, PolygonClosesOnItsFirstPointAndPolylineKeepsItsPoints)
+{
+    const QPoint A = at(0.3f, 0.2f), B = at(0.5f, 0.2f), C = at(0.4f, 0.4f);
+    manager->SetToolPolygon();
+    click(A);
+    click(B);
+    click(C);
+    doubleClick(C);
+    ASSERT_EQ(records().size(), 1u);
+    const auto& poly = records()[0].m_polygon.m_points;
+    ASSERT_GE(poly.size(), 4u);
+    EXPECT_EQ(poly.front().m_vPos, poly.back().m_vPos) << "closed on A";
+    EXPECT_NEAR(poly[1].m_vPos.x, view->ImagePointAt(B).x, 1e-4);
+
+    manager->SetToolLines();
+    click(A);
+    click(B);
+    click(C);
+    doubleClick(C);
+    ASSERT_EQ(records().size(), 2u);
+    const auto& lines = records()[1].m_lines.m_points;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NEAR(lines[0].m_vPos.x, view->ImagePointAt(A).x, 1e-4);
+    EXPECT_NEAR(lines[2].m_vPos.z, view->ImagePointAt(C).z, 1e-4);
+    EXPECT_EQ(view->LogCount(6), 1);
+    EXPECT_EQ(view->LogCount(7), 1);
+}
+
+TEST_F(PanoramaMeasureGl, BandStatisticsReadTheVolumeAlongTheCurveAndSkipWhatLiesOutside)
+{
+    // A narrow rectangle at the arch's middle, from 55 % to 35 % of the height.
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight, y0 = view->m_vecImageCorner[0].y;
+    const Vec3 c[4] = {Vec3(-0.02f * L, y0, 0.05f * H), Vec3(0.02f * L, y0, 0.05f * H),
+                       Vec3(0.02f * L, y0, -0.15f * H), Vec3(-0.02f * L, y0, -0.15f * H)};
+    float stats[4] = {};
+    ASSERT_TRUE(view->ComputeRoiStatistics(c, stats));
+    // Ground truth: the ramp at the rectangle's centre, at the curve's middle column.
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const Vec3 mid = cols[cols.size() / 2].m_vWorld;
+    const float* e = env.app.m_volumeInfo.extent;
+    const double vx = (mid.x / e[0] + 0.5) * kCols - 0.5;
+    const double vy = kRows - 1 - ((mid.y / e[1] + 0.5) * kRows - 0.5);
+    const double vz = (-0.05 + 0.5) * kSlices - 0.5;
+    EXPECT_NEAR(stats[0], Ramp(vx, vy, vz) + 1024, 25);
+    EXPECT_LT(stats[1], stats[0]);
+    EXPECT_GT(stats[2], stats[0]);
+    EXPECT_GT(stats[3], 0);
+
+    // Half of the rectangle above the volume: only the inside half counts.
+    const Vec3 up[4] = {Vec3(-0.02f * L, y0, 0.75f * H), Vec3(0.02f * L, y0, 0.75f * H),
+                        Vec3(0.02f * L, y0, 0.25f * H), Vec3(-0.02f * L, y0, 0.25f * H)};
+    ASSERT_TRUE(view->ComputeRoiStatistics(up, stats));
+    EXPECT_LE(stats[2], Ramp(vx + 3, vy + 3, kSlices - 1) + 1024 + 1) << "no value from beyond the top";
+    EXPECT_NEAR(stats[0], Ramp(vx, vy, (0.375 + 0.5) * kSlices - 0.5) + 1024, 40);
+    // Wholly outside: nothing to report.
+    const Vec3 out[4] = {Vec3(0, y0, 2 * H), Vec3(0.1f, y0, 2 * H), Vec3(0.1f, y0, 1.5f * H), Vec3(0, y0, 1.5f * H)};
+    EXPECT_FALSE(view->ComputeRoiStatistics(out, stats));
+}

@@ -14,6 +14,7 @@
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/MeasurementRecord.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
 #include "platform/gfx/Device.h"
@@ -378,4 +379,27 @@ void PanoramaImageView::ClearOtherHoverFlags()
                                  static_cast<PanoramaImageView*>(w->GetSuperPano())})
         if (v)
             v->m_bHovered = 0;
+}
+
+void PanoramaImageView::CountPlacedRecord(int kind)
+{
+    if (!m_kCounterKinds)
+        return;
+    for (int i = 0; i < 9; ++i)
+        if (m_kCounterKinds[i] == kind) {
+            ++m_nUseCount[i];
+            return;
+        }
+}
+
+int PanoramaImageView::LogCount(int leaf) const
+{
+    static const int kLeafKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeasureDistance, kMeasureAngle3,
+                                      kMeasureRect, kMeasurePolygon, kMeasureLines, kLineProfileCounter};
+    if (!m_kCounterKinds || leaf < 0 || leaf >= 9)
+        return 0;
+    for (int i = 0; i < 9; ++i)
+        if (m_kCounterKinds[i] == kLeafKinds[leaf])
+            return m_nUseCount[i];
+    return 0;
 }

@@ -63,6 +63,15 @@ public:
 
     gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
+    // Use counters for the usage log, in the view's own order (m_kCounterKinds).
+    static constexpr int kLineProfileCounter = -1; // the kind slot of the line profile
+    int m_nUseCount[9] = {};
+    // One more of the record kind placed (four-point angles are not counted).
+    void CountPlacedRecord(int kind);
+    // The counter of the usage log's leaf: arrow, circle, text, distance,
+    // three-point angle, rectangle, polygon, lines, line profile.
+    int LogCount(int leaf) const;
+
     // Camera and image.
     gfx::Matrix m_matWVP;
     gfx::Matrix m_matWorld;
@@ -113,6 +122,9 @@ protected:
     static PanoramaWidget* Panel();
     static PanoramaAxialView* AxialView();
     static bool SharpenOn(bool* hard);
+
+    // The record kind each counter counts, in the view's order.
+    const int* m_kCounterKinds = nullptr;
 
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;

@@ -26,12 +26,16 @@ using gfx::Vec4;
 namespace {
 constexpr int kTangentViewCode = 4;
 constexpr float kOnPlaneTolerance = 1.0f / 78.0f;
+// Counter order of this view's usage-log row.
+const int kCounterKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeasureAngle3, kMeasureRect, kMeasureDistance, kMeasurePolygon, kMeasureLines, PanoramaImageView::kLineProfileCounter};
+
 } // namespace
 
 PanoramaTangentView::PanoramaTangentView(QWidget* parent)
     : PanoramaImageView(parent),
       m_measure(*this, m_ownTools, kTangentViewCode)
 {
+    m_kCounterKinds = kCounterKinds;
     m_measure.SetDrawCurrentSectionOnly(true, kOnPlaneTolerance);
 }
 
@@ -254,8 +258,12 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
         }
         Tools();
         m_measure.PickMeasurementPoint(p, false);
+        const size_t before = m_measure.m_vecMeasurements.size();
         m_measure.CreateMeasurement(p);
-        m_measure.ShowLineProfile(p);
+        if (m_measure.m_vecMeasurements.size() > before)
+            CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
+        if (m_measure.ShowLineProfile(p))
+            CountPlacedRecord(kLineProfileCounter);
         m_measure.PickMeasurementLabel(p, false);
     }
     NotifyManager(4, 0);

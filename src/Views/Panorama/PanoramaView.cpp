@@ -52,12 +52,16 @@ PanoramaAxialView* SectionPanelAxialView()
     return w ? w->GetAxialView() : nullptr;
 }
 
+// Counter order of this view's usage-log row.
+const int kCounterKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeasureDistance, kMeasureAngle3, kMeasureRect, kMeasurePolygon, kMeasureLines, PanoramaImageView::kLineProfileCounter};
+
 } // namespace
 
 PanoramaView::PanoramaView(QWidget* parent)
     : PanoramaImageView(parent),
       m_measure(*this, m_ownTools, kPanoramaViewCode)
 {
+    m_kCounterKinds = kCounterKinds;
     m_measure.SetDrawCurrentSectionOnly(true, kOnSectionTolerance);
 }
 
@@ -772,8 +776,12 @@ void PanoramaView::mousePressEvent(QMouseEvent* event)
     if (!LineDragged() && !m_bNervePointHit) {
         Tools();
         m_measure.PickMeasurementPoint(p, false);
+        const size_t before = m_measure.m_vecMeasurements.size();
         m_measure.CreateMeasurement(p);
-        m_measure.ShowLineProfile(p);
+        if (m_measure.m_vecMeasurements.size() > before)
+            CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
+        if (m_measure.ShowLineProfile(p))
+            CountPlacedRecord(kLineProfileCounter);
         m_measure.PickMeasurementLabel(p, false);
     }
     NotifyManager(4, 0);
