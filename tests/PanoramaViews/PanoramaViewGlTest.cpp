@@ -2,6 +2,8 @@
 // application, read back pixel by pixel under Xvfb.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "Utils/BaseFolder.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
@@ -414,4 +417,28 @@ TEST_F(PanoramaMeasureGl, BandStatisticsReadTheVolumeAlongTheCurveAndSkipWhatLie
     // Wholly outside: nothing to report.
     const Vec3 out[4] = {Vec3(0, y0, 2 * H), Vec3(0.1f, y0, 2 * H), Vec3(0.1f, y0, 1.5f * H), Vec3(0, y0, 1.5f * H)};
     EXPECT_FALSE(view->ComputeRoiStatistics(out, stats));
+}
+
+TEST_F(PanoramaViewGl, CapturePressWritesTheViewAsAJpeg)
+{
+    const QString root = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Capture-Data"));
+    QDir(root).removeRecursively();
+    manager->m_bCaptureMode = true;
+    const QPoint p(320, 160);
+    send(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bCaptureTarget);
+    const QImage shown = frame();
+    send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(manager->m_bCaptureMode) << "a capturing press ends the capture mode";
+    QStringList jpegs;
+    QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        jpegs << it.next();
+    ASSERT_EQ(jpegs.size(), 1);
+    const QImage saved(jpegs.first());
+    ASSERT_EQ(saved.size(), QSize(640, 320));
+    // The saved picture is the frame on screen (JPEG-close).
+    for (QPoint q : {QPoint(320, 100), QPoint(200, 250), QPoint(500, 60)})
+        EXPECT_NEAR(qGray(saved.pixel(q)), qGray(shown.pixel(q)), 14) << q.x() << "," << q.y();
 }
