@@ -1,5 +1,8 @@
 #include "Views/Panorama/PanoramaReformation.h"
 
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +59,24 @@ void BuildColumnQuads(const std::vector<CurveSample>& samples, const Input& in, 
     }
 }
 
+void DrawQuads(gfx::Device& dev, gfx::Effect& fx, int pass, quint32 fvf, const std::vector<Vertex>& quads)
+{
+    // One list for all columns: the picture of a fan per quad without a draw call per column.
+    std::vector<Vertex> list;
+    list.reserve(quads.size() / 4 * 6);
+    for (size_t q = 0; q + 3 < quads.size(); q += 4)
+        for (int k : {0, 1, 2, 0, 2, 3})
+            list.push_back(quads[q + size_t(k)]);
+    dev.setFVF(fvf);
+    dev.setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    fx.begin(nullptr, 0);
+    fx.beginPass(pass);
+    if (!list.empty())
+        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(list.size() / 3), list.data(), int(sizeof(Vertex)));
+    fx.endPass();
+    fx.end();
+}
+
 void LayerSamples(const std::vector<CurveSample>& first, const std::vector<CurveSample>& second, float f,
                   std::vector<CurveSample>& out)
 {
@@ -69,3 +90,8 @@ void LayerSamples(const std::vector<CurveSample>& first, const std::vector<Curve
 }
 
 } // namespace PanoramaReformation
+
+static_assert(PanoramaReformation::kImageFvf == (gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0)), "image fvf");
+static_assert(PanoramaReformation::kBandFvf
+                  == (gfx::FVF_XYZ | gfx::FVF_TEX2 | gfx::FVF_TEXCOORDSIZE3(0) | gfx::FVF_TEXCOORDSIZE3(1)),
+              "band fvf");

@@ -3,7 +3,14 @@
 #include "Views/Panorama/PanoramaCurve.h"
 #include "platform/gfx/Math.h"
 
+#include <QtGlobal>
+
 #include <vector>
+
+namespace gfx {
+class Device;
+class Effect;
+} // namespace gfx
 
 // The panoramic reformation as geometry: one textured quad per pair of
 // neighbouring curve columns, whose texture coordinates are the volume
@@ -41,6 +48,12 @@ void BuildColumnQuads(const std::vector<CurveSample>& samples, const Input& in, 
 // Texture coordinate of a world point on a column: x, y from the point, the
 // height fraction w, the column leaning by the tilt about the x axis.
 gfx::Vec3 ColumnTexCoord(const gfx::Vec3& world, const gfx::Vec3& extent, float tiltDegrees, float w);
+
+// Draws the quads as one triangle list in the current technique's pass,
+// from memory; fvf declares one (the image) or two (the band) coordinates.
+void DrawQuads(gfx::Device& dev, gfx::Effect& fx, int pass, quint32 fvf, const std::vector<Vertex>& quads);
+constexpr quint32 kImageFvf = 0x10102; // XYZ | TEX1 | TEXCOORDSIZE3(0); the copy rides undeclared
+constexpr quint32 kBandFvf = 0x50202;  // XYZ | TEX2 | TEXCOORDSIZE3(0) | TEXCOORDSIZE3(1)
 
 // Column samples at fraction f between two offset curves.
 void LayerSamples(const std::vector<CurveSample>& first, const std::vector<CurveSample>& second, float f,

@@ -23,7 +23,6 @@ using gfx::Vec4;
 
 namespace {
 constexpr int kSuperPanoViewCode = 3;
-constexpr quint32 kBandFvf = gfx::FVF_XYZ | gfx::FVF_TEX2 | gfx::FVF_TEXCOORDSIZE3(0) | gfx::FVF_TEXCOORDSIZE3(1);
 constexpr int kSuperImpositionPreset = 10;
 } // namespace
 
@@ -117,8 +116,6 @@ void PanoramaSuperPano::DrawSuperPanoImage()
         return;
     BuildImageQuads(m_quads);
     const PanoramaAxialView* axial = AxialView();
-    dev->setFVF(kBandFvf);
-    dev->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     fx->setTechnique("Volume");
     fx->setFloat("fVolumeAlpha", 2.5f);
     fx->setFloat("fwidth", axial ? axial->m_curve.m_fLength : 0.0f);
@@ -133,18 +130,7 @@ void PanoramaSuperPano::DrawSuperPanoImage()
     // at neutral windowing. (The application's wide default range left the
     // band at a quarter grey.)
     fx->setVector("Range", SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel, 50));
-    std::vector<PanoramaReformation::Vertex> list;
-    list.reserve(m_quads.size() / 4 * 6);
-    for (size_t q = 0; q + 3 < m_quads.size(); q += 4)
-        for (int k : {0, 1, 2, 0, 2, 3})
-            list.push_back(m_quads[q + size_t(k)]);
-    fx->begin(nullptr, 0);
-    fx->beginPass(7);
-    if (!list.empty())
-        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(list.size() / 3), list.data(),
-                             int(sizeof(PanoramaReformation::Vertex)));
-    fx->endPass();
-    fx->end();
+    PanoramaReformation::DrawQuads(*dev, *fx, 7, PanoramaReformation::kBandFvf, m_quads);
 }
 
 void PanoramaSuperPano::DrawSectionLines()

@@ -35,7 +35,6 @@ using gfx::Vec4;
 
 namespace {
 
-constexpr quint32 kReformFvf = gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0);
 constexpr int kPanoramaViewCode = 5;
 constexpr float kOnSectionTolerance = 1.0f / 78.0f;
 
@@ -230,8 +229,6 @@ void PanoramaView::DrawPanoramaImage()
     BuildImageQuads(m_quads);
     const PanoramaCurveState& c = axial->m_curve;
     fx->setFloat("fVolumeAlpha", 4.0f);
-    dev->setFVF(kReformFvf);
-    dev->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     fx->setTechnique("Volume");
     fx->setFloat("fWidth", c.m_fLength);
     fx->setFloat("fHeight", c.m_fThickness);
@@ -245,20 +242,7 @@ void PanoramaView::DrawPanoramaImage()
     const float c0 = app->m_fCutRange[0], c1 = app->m_fCutRange[1];
     fx->setVector("CutRange", Vec4(c0, c1, c1 != c0 ? 1.0f / (c1 - c0) : 0.0f, 0));
     fx->setFloat("fVolumeLayers", 1.0f);
-    // One triangle list for all column quads: the same picture as a fan per
-    // quad, without a draw call per column.
-    std::vector<PanoramaReformation::Vertex> list;
-    list.reserve(m_quads.size() / 4 * 6);
-    for (size_t q = 0; q + 3 < m_quads.size(); q += 4)
-        for (int k : {0, 1, 2, 0, 2, 3})
-            list.push_back(m_quads[q + size_t(k)]);
-    fx->begin(nullptr, 0);
-    fx->beginPass(9);
-    if (!list.empty())
-        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(list.size() / 3), list.data(),
-                             int(sizeof(PanoramaReformation::Vertex)));
-    fx->endPass();
-    fx->end();
+    PanoramaReformation::DrawQuads(*dev, *fx, 9, PanoramaReformation::kImageFvf, m_quads);
 }
 
 // ---------------------------------------------------------------- render pass
