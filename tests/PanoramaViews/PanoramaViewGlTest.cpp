@@ -275,6 +275,9 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     const float H = axial->m_curve.m_fHeight;
     EXPECT_NEAR(cur.m_controlPoints[0].m_vPos.z, H * 0.2f, H / 50);
     EXPECT_NEAR(cur.m_panoControlPoints[0].m_vPos.z, H * 0.2f, H / 50);
+    // Closing the study drops the canals and the history of their point moves.
+    env.app.m_vecNerveHistory.push_back(NerveHistoryEntry{});
+    env.app.m_nNerveHistoryCursor = 1;
     // A double click ends the canal and stores it.
     QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -282,6 +285,10 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     EXPECT_FALSE(manager->m_bCreateNerve);
     ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
     EXPECT_TRUE(env.app.m_curNerve.m_controlPoints.empty());
+    env.app.CloseStudy();
+    EXPECT_TRUE(env.app.m_vecNerves.empty());
+    EXPECT_TRUE(env.app.m_vecNerveHistory.empty());
+    EXPECT_EQ(env.app.m_nNerveHistoryCursor, 0);
 }
 
 TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
