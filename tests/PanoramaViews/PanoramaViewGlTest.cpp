@@ -275,6 +275,21 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     const float H = axial->m_curve.m_fHeight;
     EXPECT_NEAR(cur.m_controlPoints[0].m_vPos.z, H * 0.2f, H / 50);
     EXPECT_NEAR(cur.m_panoControlPoints[0].m_vPos.z, H * 0.2f, H / 50);
+    // The tangent view, standing at the last point's column, shows the canal through its plane.
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    tangent->RenderScene();
+    ASSERT_TRUE(tangent->SwapChain());
+    const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    int red = 0;
+    for (int ty = 0; ty < t.height(); ++ty)
+        for (int tx = 0; tx < t.width(); ++tx)
+            if (qRed(t.pixel(tx, ty)) > qGreen(t.pixel(tx, ty)) + 60)
+                ++red;
+    EXPECT_GT(red, 20) << "the canal crosses the tangent plane";
     // Closing the study drops the canals and the history of their point moves.
     env.app.m_vecNerveHistory.push_back(NerveHistoryEntry{});
     env.app.m_nNerveHistoryCursor = 1;

@@ -122,7 +122,8 @@ void PanoramaTangentView::DrawNerveCanals()
         return;
     // Only the canal near the plane shows: two clip planes keep a thin slab.
     const Vec3* c = m_vecPlaneCorner;
-    const gfx::Plane P = gfx::PlaneNormalize(gfx::PlaneFromPoints(c[0], c[1], c[2]));
+    // Normal of the reversed winding: each plane below then faces into the slab.
+    const gfx::Plane P = gfx::PlaneNormalize(gfx::PlaneFromPoints(c[2], c[1], c[0]));
     const Vec3 n(P.a, P.b, P.c);
     gfx::Matrix inv;
     gfx::MatrixInverse(&inv, nullptr, m_matWorld * (m_matView * m_matProj));
