@@ -109,6 +109,8 @@ struct NerveHistoryEntry
 {
     int nerve = 0;
     int point = 0;
+    gfx::Vec3 m_vVolumePos; // swapped with the point's own on undo and redo
+    gfx::Vec3 m_vPanoPos;
 };
 
 // A three-button overlay of the implant and panorama views.
@@ -332,6 +334,7 @@ public:
     NerveCanal m_curNerve;
     StudyInfo m_studyInfo;
     std::vector<NerveHistoryEntry> m_vecNerveHistory;
+    int m_nNerveHistoryCursor = 0; // entries of the nerve history that are done
     std::vector<CurveUndoEntry> m_vecCurveHistory;
     std::vector<FixtureInfo> m_vecFixtureCatalog;
     std::vector<AbutmentInfo> m_vecAbutmentCatalog;

@@ -18,6 +18,8 @@
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/sys/SingleInstance.h"
 #include "solvaneApp.h"
@@ -263,8 +265,8 @@ void solvaneViewer::GatherUsageLog()
 {
     if (!m_pUserLog)
         return;
-    // The report page and the panorama image and cross-section views do not
-    // count their use yet; their rows are merged as zero.
+    // The report page and the cross-section views do not count their use
+    // yet; their rows are merged as zero.
     for (int i = 0; i < UserLog::kCounterCount; ++i)
         m_pUserLog->SetCurrentCount(i, 0);
     if (m_pMainToolManager) {
@@ -286,6 +288,12 @@ void solvaneViewer::GatherUsageLog()
             for (const auto& a : kAxial)
                 if (UserLog::LeafName(i) == QLatin1String(a.leaf))
                     m_pUserLog->SetCurrentCount(i, axial->GetUseCount(a.counter));
+    }
+    if (PanoramaWidget* pano = m_pPanoramaManager ? m_pPanoramaManager->GetPanoramaWidget() : nullptr) {
+        for (int i = 0; i < 9; ++i) {
+            m_pUserLog->SetCurrentCount(UserLog::kFirstPanoramaViewCounter + i, pano->GetPanoramaView()->LogCount(i));
+            m_pUserLog->SetCurrentCount(UserLog::kFirstTangentViewCounter + i, pano->GetTangentView()->LogCount(i));
+        }
     }
     m_pUserLog->GatherCounters();
 }

@@ -217,6 +217,25 @@ void main()
     gfxEmit(vec4(2.0 * inPosition.x / max(fwidth, 1.0) - 1.0, 1.0 - 2.0 * inPosition.y / max(fheight, 1.0), 0.5, 1.0));
 }
 
+@vertex vsBand
+out vec3 vTex;
+out vec3 vTex2;
+void main() { vTex = inTex0; vTex2 = inTex1; gfxEmit(toClip(inPosition)); }
+
+@fragment fsBandMean
+in vec3 vTex;
+in vec3 vTex2;
+// The thick-slab panorama: the mean of 50 layers across the band between
+// the two texture coordinates, through the legend.
+void main()
+{
+    float sum = 0.0;
+    for (int i = 0; i < 50; ++i)
+        sum += volumeAt(mix(vTex, vTex2, float(i) / 49.0));
+    vec4 c = legendColor(sum / 50.0);
+    fragColor = vec4(c.rgb, clamp(c.a * fVolumeAlpha, 0.0, 1.0));
+}
+
 @vertex vsPlane3D
 out vec3 vTex;
 void main() { vTex = inTex0; gfxEmit(toClip(inPosition)); }
@@ -269,5 +288,6 @@ void main()
 @pass 4 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
 @pass 5 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
 @pass 6 vertex=vsSlicing fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zwrite=0 cull=none
-@pass 7 vertex=vsPanorama2D fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
+@pass 7 vertex=vsBand fragment=fsBandMean blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
 @pass 8 vertex=vsPlane3D fragment=fsPlane3D blend=off cull=none
+@pass 9 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none

@@ -17,6 +17,8 @@ public:
     static constexpr int kCounterCount = 75;
     // The tool panel's twelve use counters, from "PanoramaView0" to "Filip".
     static constexpr int kFirstToolPanelCounter = 9;
+    static constexpr int kFirstPanoramaViewCounter = 21; // "pa_" leaves
+    static constexpr int kFirstTangentViewCounter = 57;  // "PT_" leaves
 
     explicit UserLog(QWidget* parent = nullptr);
     ~UserLog() override;

@@ -815,6 +815,9 @@ void solvaneApp::CloseStudy()
     m_pSculptTexture.reset();
     m_volumeInfo.Clear();
     m_vecNerves.clear();
+    // Point moves of the canals just dropped must never be applied to later ones.
+    m_vecNerveHistory.clear();
+    m_nNerveHistoryCursor = 0;
     m_studyInfo.Reset();
     if (PanoramaWidget* pano = PanoPanel()) {
         PanoramaAdjVolumeView* adj = pano->GetAdjVolumeView();

@@ -1,8 +1,10 @@
 #include "Views/NerveEngine.h"
 
 #include "Views/Panorama/PanoramaCurve.h"
+#include "Views/Panorama/PanoramaLines.h"
 #include "solvaneApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 using gfx::Vec3;
@@ -83,27 +85,234 @@ void ProjectControlPoints(const PanoramaCurveState& curve, std::vector<NerveCana
 
 void BuildPanoramaTube(NerveCanal& canal)
 {
-    canal.m_panoTube.clear();
-    canal.m_nPanoTubeVertexCount = 0;
-    const std::vector<Vec3>& s = canal.m_panoSamples;
-    const float r = canal.m_fRadius;
-    const float step = 10.0f * float(M_PI) / 180.0f;
+    BuildTube(canal.m_panoSamples, canal.m_fRadius, TubeNormals::Face, canal.m_panoTube);
+    canal.m_nPanoTubeVertexCount = int(canal.m_panoTube.size());
+}
+
+void BuildTube(const std::vector<Vec3>& s, float r, TubeNormals normals, std::vector<TubeVertex>& out)
+{
+    out.clear();
+    if (s.size() < 3)
+        return;
+    out.reserve((s.size() - 2) * 36 * 9);
+    const float step = 10.0f * 0.017453292f;
     for (size_t i = 0; i + 2 < s.size(); ++i) {
         const Vec3 B = gfx::Vec3Normalize(s[i + 1] - s[i]);
         const Vec3 C = gfx::Vec3Normalize(s[i + 2] - s[i + 1]);
         const Vec3 E = RingStart(s[i], s[i + 1], B) * r;
         const Vec3 F = RingStart(s[i + 1], s[i + 2], C) * r;
+        const Vec3& centre = s[i];
         for (int m = 0; m < 36; ++m) {
             const Vec3 a = s[i] + gfx::Vec3TransformNormal(E, gfx::MatrixRotationAxis(B, m * step));
             const Vec3 b = s[i + 1] + gfx::Vec3TransformNormal(F, gfx::MatrixRotationAxis(C, m * step));
             const Vec3 c = s[i] + gfx::Vec3TransformNormal(E, gfx::MatrixRotationAxis(B, (m + 1) * step));
             const Vec3 d = s[i + 1] + gfx::Vec3TransformNormal(F, gfx::MatrixRotationAxis(C, (m + 1) * step));
-            const Vec3 normal = gfx::Vec3Normalize(gfx::Vec3Cross(b - a, c - b));
-            for (const Vec3& v : {b, a, c, c, d, b, a, c, s[i]})
-                canal.m_panoTube.push_back(TubeVertex{v, normal});
+            const Vec3 face = gfx::Vec3Normalize(gfx::Vec3Cross(b - a, c - b));
+            bool first = true;
+            for (const Vec3& v : {b, a, c, c, d, b, a, c, centre}) {
+                Vec3 n = face;
+                if (normals == TubeNormals::Inward && !first)
+                    n = gfx::Vec3Normalize(centre - v); // the centre itself gets zero
+                first = false;
+                out.push_back(TubeVertex{v, n});
+            }
         }
-        canal.m_nPanoTubeVertexCount += 36 * 9;
     }
+}
+
+bool MapPixel(const PanoramaCurveState& curve, float volumeHeight, const float rect[4], const Vec3 corners[4],
+              float x, float y, PixelPoint* out)
+{
+    const float L = rect[0], T = rect[1], R = rect[2], Bt = rect[3];
+    if (x < L || x > R || y < T || y > Bt || R <= L || Bt <= T)
+        return false;
+    const int n = int(curve.m_vecLevelPoints.size());
+    if (n <= 0)
+        return false;
+    const float u = (x - L) / (R - L);
+    const float v = (y - T) / (Bt - T);
+    // u = 1 (the right edge) names the last column, not one past it.
+    const int c = std::clamp(int(float(n) * u), 0, n - 1);
+    out->column = c;
+    const Vec3& w = curve.m_vecLevelPoints[size_t(c)].m_vWorld;
+    out->volume = Vec3(w.x, w.y, volumeHeight * (1 - v) - volumeHeight * 0.5f);
+    out->panorama = PanoramaLines::ImagePoint(rect, x, y, corners);
+    return true;
+}
+
+void SampleCanal(const std::vector<NervePoint>& points, int perInterval, std::vector<Vec3>& out)
+{
+    out.clear();
+    if (points.size() < 2 || perInterval < 2)
+        return;
+    CatmullRomSpline spline;
+    for (const NervePoint& p : points)
+        spline.AddPointXYZ(0, p.m_vPos.x, p.m_vPos.y, p.m_vPos.z);
+    spline.Sample(out, perInterval);
+}
+
+void RebuildVolumeTube(NerveCanal& canal, TubeNormals normals)
+{
+    SampleCanal(canal.m_controlPoints, canal.m_nSamplesPerSegment, canal.m_samples);
+    BuildTube(canal.m_samples, canal.m_fRadius, normals, canal.m_tube);
+    canal.m_nTubeVertexCount = int(canal.m_tube.size());
+}
+
+void RebuildPanoramaTube(NerveCanal& canal)
+{
+    SampleCanal(canal.m_panoControlPoints, canal.m_nSamplesPerSegment, canal.m_panoSamples);
+    BuildPanoramaTube(canal);
+}
+
+bool IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p)
+{
+    return (b.y - a.y) * p.x + (a.x - b.x) * p.y + b.x * a.y - a.x * b.y >= 0;
+}
+
+int PickCanal(std::vector<NerveCanal>& canals, const Projector& project, float px, float py)
+{
+    for (NerveCanal& c : canals)
+        c.m_bSelected = 0;
+    const gfx::Vec2 p(px, py);
+    for (size_t k = 0; k < canals.size(); ++k) {
+        const std::vector<TubeVertex>& t = canals[k].m_panoTube;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const gfx::Vec2 a = project(t[i].m_vPos), b = project(t[i + 1].m_vPos), c = project(t[i + 2].m_vPos);
+            if (IsLeftOfLine(a, b, p) && IsLeftOfLine(b, c, p) && IsLeftOfLine(c, a, p)) {
+                canals[k].m_bSelected = 1;
+                return int(k);
+            }
+        }
+    }
+    return -1;
+}
+
+bool PickPoints(std::vector<NerveCanal>& canals, const Projector& project, float px, float py)
+{
+    bool any = false;
+    for (NerveCanal& c : canals) {
+        for (NervePoint& p : c.m_panoControlPoints) {
+            const gfx::Vec2 s = project(p.m_vPos);
+            const bool hit = px >= float(int(s.x - 6)) && px <= float(int(s.x + 6)) && py >= float(int(s.y - 6))
+                             && py <= float(int(s.y + 6));
+            p.m_bPicked = hit ? 1 : 0;
+            if (hit) {
+                c.m_bSelected = 1;
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+namespace {
+
+bool PointExists(const std::vector<NerveCanal>& canals, int k, int j)
+{
+    return k >= 0 && k < int(canals.size()) && j >= 0 && j < int(canals[size_t(k)].m_controlPoints.size())
+           && j < int(canals[size_t(k)].m_panoControlPoints.size());
+}
+
+void Rebuild(NerveCanal& c)
+{
+    RebuildVolumeTube(c, TubeNormals::Face);
+    RebuildPanoramaTube(c);
+}
+
+bool Apply(std::vector<NerveCanal>& canals, NerveHistoryEntry& e)
+{
+    if (!PointExists(canals, e.nerve, e.point))
+        return false;
+    NerveCanal& c = canals[size_t(e.nerve)];
+    std::swap(c.m_controlPoints[size_t(e.point)].m_vPos, e.m_vVolumePos);
+    std::swap(c.m_panoControlPoints[size_t(e.point)].m_vPos, e.m_vPanoPos);
+    c.m_controlPoints[size_t(e.point)].m_bPicked = 0;
+    c.m_panoControlPoints[size_t(e.point)].m_bPicked = 0;
+    Rebuild(c);
+    return true;
+}
+
+void KeepCursor(History& h)
+{
+    h.cursor = std::clamp(h.cursor, 0, int(h.entries.size()));
+}
+
+} // namespace
+
+bool MovePoint(std::vector<NerveCanal>& canals, History h, int k, int j, const Vec3& volume, const Vec3& panorama,
+               bool record)
+{
+    if (!PointExists(canals, k, j))
+        return false;
+    NerveCanal& c = canals[size_t(k)];
+    if (record) {
+        KeepCursor(h);
+        h.entries.erase(h.entries.begin() + h.cursor, h.entries.end());
+        NerveHistoryEntry e;
+        e.nerve = k;
+        e.point = j;
+        e.m_vVolumePos = c.m_controlPoints[size_t(j)].m_vPos;
+        e.m_vPanoPos = c.m_panoControlPoints[size_t(j)].m_vPos;
+        h.entries.push_back(e);
+        h.cursor = int(h.entries.size());
+    }
+    c.m_controlPoints[size_t(j)] = NervePoint{volume, 0};
+    c.m_panoControlPoints[size_t(j)] = NervePoint{panorama, 0};
+    Rebuild(c);
+    return true;
+}
+
+bool Undo(std::vector<NerveCanal>& canals, History h)
+{
+    KeepCursor(h);
+    // Entries that name a canal or point gone since are passed over.
+    while (h.cursor > 0) {
+        --h.cursor;
+        if (Apply(canals, h.entries[size_t(h.cursor)]))
+            return true;
+    }
+    return false;
+}
+
+bool Redo(std::vector<NerveCanal>& canals, History h)
+{
+    KeepCursor(h);
+    while (h.cursor < int(h.entries.size())) {
+        const int i = h.cursor++;
+        if (Apply(canals, h.entries[size_t(i)]))
+            return true;
+    }
+    return false;
+}
+
+bool DeleteCanal(std::vector<NerveCanal>& canals, History h, int k)
+{
+    if (k < 0 || k >= int(canals.size()))
+        return false;
+    KeepCursor(h);
+    canals.erase(canals.begin() + k);
+    std::vector<NerveHistoryEntry> kept;
+    int cursor = h.cursor;
+    for (size_t i = 0; i < h.entries.size(); ++i) {
+        NerveHistoryEntry e = h.entries[i];
+        if (e.nerve == k) {
+            if (int(i) < h.cursor)
+                --cursor;
+            continue;
+        }
+        if (e.nerve > k)
+            --e.nerve;
+        kept.push_back(e);
+    }
+    h.entries.swap(kept);
+    h.cursor = cursor;
+    return true;
+}
+
+void ClearHistory(History h)
+{
+    h.entries.clear();
+    h.cursor = 0;
 }
 
 } // namespace NerveEngine

@@ -2,10 +2,14 @@
 
 #include "platform/gfx/Math.h"
 
+#include <functional>
 #include <vector>
 
 struct NerveCanal;
+struct NervePoint;
+struct NerveHistoryEntry;
 struct PanoramaCurveState;
+struct TubeVertex;
 
 // Nerve canals against the arch curve: their panorama copies and the tube
 // drawn around them. Plain code, shared by the views that draw canals.
@@ -24,5 +28,68 @@ void ProjectControlPoints(const PanoramaCurveState& curve, std::vector<NerveCana
 // Thirty-six sectors around each segment of three consecutive points, nine
 // vertices a sector; fewer than three points give an empty tube.
 void BuildPanoramaTube(NerveCanal& canal);
+
+// ---- Tracing on a panorama image ----
+
+// A window pixel on the image: its curve column (clamped to the columns),
+// the volume point under it (column sample's x, y; height from the image
+// row, +H/2 at the top) and the panorama-space point on the image plane.
+struct PixelPoint
+{
+    int column = 0;
+    gfx::Vec3 volume;
+    gfx::Vec3 panorama;
+};
+// False when the pixel lies outside rect (edges belong to it) or the curve
+// has no columns.
+bool MapPixel(const PanoramaCurveState& curve, float volumeHeight, const float rect[4],
+              const gfx::Vec3 corners[4], float x, float y, PixelPoint* out);
+
+// Catmull-Rom samples of the control points, perInterval per interval
+// (80 + 79 (n - 2) for n >= 2 points); none for fewer than two.
+void SampleCanal(const std::vector<NervePoint>& points, int perInterval, std::vector<gfx::Vec3>& out);
+
+// The tube every view draws: 36 ring steps of 10 degrees per sample
+// interval, three triangles (nine vertices) a step. Face normals, or normals
+// pointing inward to the ring centre (the canal being drawn in 3D).
+enum class TubeNormals { Face, Inward };
+void BuildTube(const std::vector<gfx::Vec3>& samples, float radius, TubeNormals normals,
+               std::vector<TubeVertex>& out);
+
+// Samples and tubes of one canal from its own point lists and radius.
+void RebuildVolumeTube(NerveCanal& canal, TubeNormals normals);
+void RebuildPanoramaTube(NerveCanal& canal);
+
+// Window pixel of a panorama-space point, lent by the view that picks.
+using Projector = std::function<gfx::Vec2(const gfx::Vec3&)>;
+// Selects the first canal one of whose panorama triangles holds the pixel
+// (all others deselected); its index or -1.
+int PickCanal(std::vector<NerveCanal>& canals, const Projector& project, float px, float py);
+// Flags every panorama point within +-6 px of the pixel and selects its
+// canal; true when any was flagged.
+bool PickPoints(std::vector<NerveCanal>& canals, const Projector& project, float px, float py);
+bool IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p);
+
+// ---- Point moves with their history (one cursor, kept with it) ----
+
+struct History
+{
+    std::vector<NerveHistoryEntry>& entries;
+    int& cursor; // entries done; kept within 0 .. entries.size()
+};
+// Moves point j of canal k to the two positions; with record, first cuts
+// the undone tail and records where the point stood. Rebuilds both tubes
+// with the canal's own radius. False when the canal or point does not exist.
+bool MovePoint(std::vector<NerveCanal>& canals, History h, int k, int j, const gfx::Vec3& volume,
+               const gfx::Vec3& panorama, bool record);
+// Undo and redo swap the entry's positions with the point's; an entry whose
+// canal or point no longer exists is skipped. False when nothing applied.
+bool Undo(std::vector<NerveCanal>& canals, History h);
+bool Redo(std::vector<NerveCanal>& canals, History h);
+// Erases canal k with its entries; later entries are re-indexed and the
+// cursor lowered by the erased ones below it.
+bool DeleteCanal(std::vector<NerveCanal>& canals, History h, int k);
+// The stored canals were replaced: their history no longer applies.
+void ClearHistory(History h);
 
 } // namespace NerveEngine

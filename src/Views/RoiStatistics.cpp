@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Utils/DcmtkVolumeReader.h"
@@ -97,5 +98,53 @@ bool ComputeRoiStatistics(float* mean, float* volume, float* minimum, float* max
         const float* size = app->m_volumeInfo.voxelSize;
         *volume = float(values.size()) * size[0] * size[1] * size[2];
     }
+    return true;
+}
+
+bool ComputePointStatistics(float* mean, float* minimum, float* maximum, float* deviation,
+                            const std::function<Vec3(int, int)>& pointAt)
+{
+    for (float* out : {mean, minimum, maximum, deviation})
+        if (out)
+            *out = 0.0f;
+    solvaneApp* app = GetApp();
+    const DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
+    const VData* voxels = reader ? reader->m_pVolume.get() : nullptr;
+    if (!app || !app->m_pVolume[0] || !voxels || !pointAt)
+        return false;
+    const VoxelGrid grid = app->m_pVolume[0]->StudyVoxelGrid();
+    const std::int64_t count = std::int64_t(voxels->GetCount());
+    const double slope = app->m_volumeInfo.rescaleSlope;
+    const double intercept = app->m_volumeInfo.rescaleIntercept;
+    std::vector<float> values;
+    values.reserve(kStatGrid * kStatGrid);
+    for (int r = 0; r < kStatGrid; ++r)
+        for (int c = 0; c < kStatGrid; ++c) {
+            const int index = GridStoredIndex(grid, pointAt(c, r));
+            if (index < 0 || index >= count)
+                continue; // outside the volume: not a value of the region
+            values.push_back(TextureValue(voxels->GetVoxel(index), slope, intercept));
+        }
+    if (values.empty())
+        return false;
+    double sum = 0.0;
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (float v : values) {
+        sum += v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const double average = sum / double(values.size());
+    double squares = 0.0;
+    for (float v : values)
+        squares += (double(v) - average) * (double(v) - average);
+    if (mean)
+        *mean = float(average);
+    if (minimum)
+        *minimum = lo;
+    if (maximum)
+        *maximum = hi;
+    if (deviation)
+        *deviation = float(std::sqrt(squares / double(values.size())));
     return true;
 }

@@ -9,3 +9,12 @@
 // study is loaded or the grid does not fit the stored volume.
 bool ComputeRoiStatistics(float* mean, float* volume, float* minimum, float* maximum, float* deviation,
                           const gfx::Vec3& p0, const gfx::Vec3& p1, const gfx::Vec3& p3);
+
+#include <functional>
+
+// The same statistics over the 100 x 100 volume points pointAt(column, row)
+// gives, for regions that are not flat (the panorama's curved band). Points
+// outside the volume are skipped; false, with every result 0, when none is
+// inside or no study is loaded.
+bool ComputePointStatistics(float* mean, float* minimum, float* maximum, float* deviation,
+                            const std::function<gfx::Vec3(int, int)>& pointAt);

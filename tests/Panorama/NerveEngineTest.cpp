@@ -95,3 +95,173 @@ TEST(NerveEngine, TubeSizes)
     for (const TubeVertex& t : canal.m_panoTube)
         EXPECT_FALSE(std::isnan(t.m_vPos.y) || std::isnan(t.m_vNormal.x));
 }
+
+// ---- tracing, tubes, picks and the point history ----
+
+namespace {
+
+NerveCanal TwoPointCanal(Vec3 a, Vec3 b)
+{
+    NerveCanal c;
+    c.m_controlPoints = {NervePoint{a, 0}, NervePoint{b, 0}};
+    c.m_panoControlPoints = {NervePoint{a, 0}, NervePoint{b, 0}};
+    NerveEngine::RebuildVolumeTube(c, NerveEngine::TubeNormals::Face);
+    NerveEngine::RebuildPanoramaTube(c);
+    return c;
+}
+
+} // namespace
+
+TEST(NerveEngine, SampleAndVertexCountsFollowThePoints)
+{
+    struct Case
+    {
+        int points;
+        size_t samples;
+    } cases[] = {{1, 0}, {2, 80}, {3, 159}, {10, 712}};
+    for (const Case& k : cases) {
+        std::vector<NervePoint> pts;
+        for (int i = 0; i < k.points; ++i)
+            pts.push_back(NervePoint{Vec3(float(i), 0.3f * float(i % 2), 1), 0});
+        std::vector<Vec3> s;
+        NerveEngine::SampleCanal(pts, 80, s);
+        EXPECT_EQ(s.size(), k.samples) << k.points << " points";
+        std::vector<TubeVertex> t;
+        NerveEngine::BuildTube(s, 0.1f, NerveEngine::TubeNormals::Face, t);
+        EXPECT_EQ(t.size(), s.size() < 3 ? 0u : 324u * (s.size() - 2));
+    }
+    const NerveCanal c = TwoPointCanal(Vec3(-1, 0.5f, 0), Vec3(1, 0.5f, 0));
+    EXPECT_EQ(c.m_samples.size(), 80u);
+    EXPECT_EQ(c.m_tube.size(), 25272u);
+    EXPECT_EQ(c.m_panoTube.size(), c.m_tube.size());
+}
+
+TEST(NerveEngine, TubeNormalsFaceOutwardOrPointToTheRingCentre)
+{
+    const std::vector<Vec3> s = {Vec3(0, 1, 0), Vec3(1, 1, 0), Vec3(2, 1, 0)};
+    std::vector<TubeVertex> face, inward;
+    NerveEngine::BuildTube(s, 0.1f, NerveEngine::TubeNormals::Face, face);
+    NerveEngine::BuildTube(s, 0.1f, NerveEngine::TubeNormals::Inward, inward);
+    ASSERT_EQ(face.size(), 324u);
+    ASSERT_EQ(inward.size(), 324u);
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_NEAR(gfx::Vec3Length(face[i].m_vNormal), 1, 1e-5);
+        EXPECT_EQ(face[i].m_vNormal, face[0].m_vNormal) << "one face normal per step";
+    }
+    // The canal being drawn: after the first vertex each normal points at P0; P0 itself has none.
+    EXPECT_EQ(inward[0].m_vNormal, face[0].m_vNormal);
+    const Vec3 toCentre = gfx::Vec3Normalize(s[0] - inward[1].m_vPos);
+    EXPECT_NEAR(gfx::Vec3Dot(inward[1].m_vNormal, toCentre), 1, 1e-5);
+    EXPECT_EQ(inward[8].m_vNormal, Vec3(0, 0, 0));
+}
+
+TEST(NerveEngine, PixelsMapToTheirColumnAndBothSpaces)
+{
+    PanoramaCurveState c = StraightCurve();
+    const float rect[4] = {0, 0, 200, 100};
+    const Vec3 corners[4] = {Vec3(-3, 0, 2), Vec3(3, 0, 2), Vec3(3, 0, -2), Vec3(-3, 0, -2)};
+    NerveEngine::PixelPoint q;
+    ASSERT_TRUE(NerveEngine::MapPixel(c, 4, rect, corners, 0, 0, &q));
+    EXPECT_EQ(q.column, 0);
+    EXPECT_NEAR(q.volume.z, 2, 1e-6);
+    EXPECT_NEAR(q.panorama.x, -3, 1e-5);
+    EXPECT_NEAR(q.panorama.z, 2, 1e-5) << "the image's top is the volume's top in both spaces";
+    ASSERT_TRUE(NerveEngine::MapPixel(c, 4, rect, corners, 100, 100, &q));
+    EXPECT_EQ(q.column, 100);
+    EXPECT_NEAR(q.volume.x, c.m_vecLevelPoints[100].m_vWorld.x, 1e-6);
+    EXPECT_NEAR(q.volume.z, -2, 1e-6);
+    EXPECT_NEAR(q.panorama.z, -2, 1e-5);
+    EXPECT_NEAR(q.panorama.x, 0, 1e-5);
+    // The right edge names the last column, never one past it.
+    ASSERT_TRUE(NerveEngine::MapPixel(c, 4, rect, corners, 200, 50, &q));
+    EXPECT_EQ(q.column, 199);
+    EXPECT_FALSE(NerveEngine::MapPixel(c, 4, rect, corners, 201, 50, &q));
+    EXPECT_FALSE(NerveEngine::MapPixel(c, 4, rect, corners, 50, -1, &q));
+}
+
+TEST(NerveEngine, PicksPointsWithinSixPixelsAndCanalsUnderTheTube)
+{
+    std::vector<NerveCanal> canals = {TwoPointCanal(Vec3(0, 0, 0), Vec3(10, 0, 0)),
+                                      TwoPointCanal(Vec3(0, 0, 5), Vec3(10, 0, 5))};
+    // Pixels: x 10 per unit, y down 10 per unit of z.
+    const NerveEngine::Projector project = [](const Vec3& w) { return gfx::Vec2(w.x * 10, -w.z * 10 + 100); };
+    EXPECT_TRUE(NerveEngine::PickPoints(canals, project, 106, 100));
+    EXPECT_EQ(canals[0].m_panoControlPoints[1].m_bPicked, 1);
+    EXPECT_EQ(canals[1].m_panoControlPoints[1].m_bPicked, 0);
+    EXPECT_FALSE(NerveEngine::PickPoints(canals, project, 107, 100));
+    EXPECT_EQ(canals[0].m_panoControlPoints[1].m_bPicked, 0);
+    EXPECT_TRUE(NerveEngine::PickPoints(canals, project, 100, 56));
+    EXPECT_EQ(canals[1].m_panoControlPoints[1].m_bPicked, 1);
+    EXPECT_EQ(canals[1].m_bSelected, 1);
+    // Only the canal under the pixel stays selected.
+    const int k = NerveEngine::PickCanal(canals, project, 50, 100);
+    EXPECT_EQ(k == -1 || k == 0, true);
+    EXPECT_EQ(canals[1].m_bSelected, 0);
+    EXPECT_EQ(NerveEngine::PickCanal(canals, project, 50, 20), -1);
+}
+
+TEST(NerveEngine, DragUndoRedoSwapThePointAndKeepTheRadius)
+{
+    std::vector<NerveCanal> canals = {TwoPointCanal(Vec3(0, 0, 0), Vec3(1, 0, 0))};
+    canals[0].m_fRadius = 0.15f;
+    std::vector<NerveHistoryEntry> entries;
+    int cursor = 0;
+    NerveEngine::History h{entries, cursor};
+    ASSERT_TRUE(NerveEngine::MovePoint(canals, h, 0, 1, Vec3(2, 0, 0), Vec3(2, 0, 1), true));
+    ASSERT_TRUE(NerveEngine::MovePoint(canals, h, 0, 1, Vec3(3, 0, 0), Vec3(3, 0, 1), false));
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(cursor, 1);
+    const float r = gfx::Vec3Length(canals[0].m_tube[1].m_vPos - canals[0].m_samples[0]);
+    EXPECT_NEAR(r, 0.15f, 1e-4) << "a drag does not change the canal's thickness";
+
+    ASSERT_TRUE(NerveEngine::Undo(canals, h));
+    EXPECT_EQ(canals[0].m_controlPoints[1].m_vPos, Vec3(1, 0, 0));
+    EXPECT_EQ(cursor, 0);
+    EXPECT_FALSE(NerveEngine::Undo(canals, h));
+    ASSERT_TRUE(NerveEngine::Redo(canals, h));
+    EXPECT_EQ(canals[0].m_controlPoints[1].m_vPos, Vec3(3, 0, 0));
+    EXPECT_EQ(canals[0].m_panoControlPoints[1].m_vPos, Vec3(3, 0, 1));
+    EXPECT_FALSE(NerveEngine::Redo(canals, h));
+    // A new drag after an undo drops the undone entry.
+    NerveEngine::Undo(canals, h);
+    NerveEngine::MovePoint(canals, h, 0, 0, Vec3(-1, 0, 0), Vec3(-1, 0, 0), true);
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].point, 0);
+}
+
+TEST(NerveEngine, DeletionReindexesTheHistoryAndStaleEntriesAreSkipped)
+{
+    std::vector<NerveCanal> canals;
+    for (int i = 0; i < 3; ++i)
+        canals.push_back(TwoPointCanal(Vec3(0, float(i), 0), Vec3(1, float(i), 0)));
+    std::vector<NerveHistoryEntry> entries;
+    int cursor = 0;
+    NerveEngine::History h{entries, cursor};
+    NerveEngine::MovePoint(canals, h, 0, 0, Vec3(9, 0, 0), Vec3(9, 0, 0), true);
+    NerveEngine::MovePoint(canals, h, 1, 0, Vec3(9, 1, 0), Vec3(9, 1, 0), true);
+    NerveEngine::MovePoint(canals, h, 0, 1, Vec3(9, 0, 1), Vec3(9, 0, 1), true);
+    NerveEngine::MovePoint(canals, h, 2, 1, Vec3(9, 2, 1), Vec3(9, 2, 1), true);
+    NerveEngine::Undo(canals, h); // cursor 3
+    ASSERT_TRUE(NerveEngine::DeleteCanal(canals, h, 0));
+    ASSERT_EQ(canals.size(), 2u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].nerve, 0); // former canal 1
+    EXPECT_EQ(entries[1].nerve, 1); // former canal 2
+    EXPECT_EQ(cursor, 1) << "two erased entries stood below the cursor";
+    // Redo re-applies former canal 2's move to the same canal, now index 1.
+    ASSERT_TRUE(NerveEngine::Redo(canals, h));
+    EXPECT_EQ(canals[1].m_controlPoints[1].m_vPos, Vec3(9, 2, 1));
+
+    // An entry naming a point that is gone is never applied.
+    canals[0].m_controlPoints.resize(0);
+    canals[0].m_panoControlPoints.resize(0);
+    cursor = 1;
+    EXPECT_FALSE(NerveEngine::Undo(canals, h));
+    EXPECT_EQ(cursor, 0);
+    // A cursor past the end is brought back, not used.
+    cursor = 7;
+    EXPECT_TRUE(NerveEngine::Undo(canals, h));
+    NerveEngine::ClearHistory(h);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(cursor, 0);
+}

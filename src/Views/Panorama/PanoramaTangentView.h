@@ -1,15 +1,60 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/MeasureEngine.h"
+#include "Views/Panorama/PanoramaImageView.h"
+#include "Views/WorkspaceTools.h"
 
-// Comes with the panorama image views; the study load sets its slab height.
-class PanoramaTangentView : public QWidget
+// The slab tangent to the arch curve at the centre cross-section, with the
+// nerve canals through it and its own measurements.
+class PanoramaTangentView : public PanoramaImageView, public MeasureViewHost
 {
-public:
-    explicit PanoramaTangentView(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-    }
+    Q_OBJECT
 
-    float m_fSlabHeight = 0.0f; // cm
+public:
+    explicit PanoramaTangentView(QWidget* parent = nullptr);
+    ~PanoramaTangentView() override;
+
+    void RenderScene() override;
+    void SetEffectMatrices();
+    void SetCameraFromSection();
+    void DrawSlabImage();
+    void DrawNerveCanals();
+    void ResetViewport();
+    void ClearAnnotations();
+    // The tangent plane at centre section line a-b: 3 units to each side, the
+    // volume's full height, offset along the line.
+    static void SectionPlane(const gfx::Vec3& a, const gfx::Vec3& b, float depth, float offset, gfx::Vec3 out[4]);
+    static bool IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p);
+
+    MeasureEngine& Measure() { return m_measure; }
+    gfx::Vec3 ScreenToWorld(float x, float y) const override;
+    QPointF WorldToScreen(const gfx::Vec3& world) const override;
+    using PanoramaImageView::WorldToScreen;
+    QRect SliceScreenRect() const override;
+    void GetSliceCorners(gfx::Vec3 corners[4]) const override;
+    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
+    int LabelLineHeight() const override;
+    bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
+    void OnMeasureToolFinished(bool resetPanel) override;
+    void OnTextEntryEnded() override {}
+    void OnLineProfileClosed() override {}
+
+    gfx::Vec3 m_vecPlaneCorner[4];
+    float m_fSectionOffset = 0.0f; // along the section line, wheel steps of 0.05
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    WorkspaceTools& Tools();
+    void NotifyManager(int event, int value);
+
+    WorkspaceTools m_ownTools{true};
+    MeasureEngine m_measure;
 };

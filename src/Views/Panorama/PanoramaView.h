@@ -1,17 +1,113 @@
 #pragma once
 
-#include <QWidget>
+#include "Views/MeasureEngine.h"
+#include "Views/Panorama/PanoramaImageView.h"
+#include "Views/Panorama/PanoramaReformation.h"
+#include "Views/WorkspaceTools.h"
 
-// The panoramic reformation along the arch curve. Its drawing comes with the
-// panorama image views; the study load sets its slab.
-class PanoramaView : public QWidget
+// The panoramic reformation along the arch curve with its overlays: nerve
+// canals, the cross-section and axial lines, measurements. The reference
+// view of its panel: it keeps the lines' state for the panel's
+// super-panorama view too.
+class PanoramaView : public PanoramaImageView, public MeasureViewHost
 {
-public:
-    explicit PanoramaView(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-    }
+    Q_OBJECT
 
-    float m_fSlabHeight = 0.0f;       // cm
-    float m_fSlabCenterOffset = 0.0f; // cm
+public:
+    explicit PanoramaView(QWidget* parent = nullptr);
+    ~PanoramaView() override;
+
+    void RenderScene() override;
+    void SetEffectMatrices();
+    void SetCameraFromImage();
+    void SetSlabClipPlanes();
+    void UpdateImageBounds();
+    void ResetViewport();
+    void ClearAnnotations();
+
+    // --- reformation (the quads come from the plain reformation code) ---
+    void DrawPanoramaImage();
+    // The quads of the current curve, layer and height range.
+    bool BuildImageQuads(std::vector<PanoramaReformation::Vertex>& out) const;
+
+    // --- overlays ---
+    void DrawNerveTubes();
+    void DrawCurrentNerveTube();
+    void DrawFixtureOutlines();
+    void DrawNervePoints();
+    void DrawSectionLines();
+    void DrawLineProfileLine();
+
+    // --- lines ---
+    void UpdateHoverState(QPoint p);
+    void MoveCrossSectionLine(QPoint p);
+    void StepPanoramaLayer(float delta);
+    void StepAxialLevel(float delta) { StepPanoramaLayer(delta); }
+    // Sets the panel's cursor from the hover marks and drag flags.
+    void UpdateLineCursor();
+
+    // --- nerve canals (the nerve engine does the work) ---
+    bool AddNervePoint(QPoint p);
+    bool AddCurrentNervePoint(const gfx::Vec3& p);
+    bool AddCurrentNervePanoramaPoint(const gfx::Vec3& p);
+    void BuildCurrentNerveMesh();
+    void BuildCurrentNerveMeshFromPanorama();
+    void BuildNerveMesh(int canal);
+    void BuildNerveMeshFromPanorama(int canal);
+    void PickNerveCanal(QPoint p);
+    void PickNervePoint(QPoint p);
+    void DragSelectedNerve(QPoint p);
+    void MoveNervePoint(QPoint p, int canal, int point);
+    // After confirmation (ask false skips the question, for callers that asked).
+    bool DeleteSelectedNerve(bool ask = true);
+
+    // --- measurements ---
+    MeasureEngine& Measure() { return m_measure; }
+    gfx::Vec3 ScreenToWorld(float x, float y) const override;
+    QPointF WorldToScreen(const gfx::Vec3& world) const override;
+    using PanoramaImageView::WorldToScreen;
+    QRect SliceScreenRect() const override;
+    void GetSliceCorners(gfx::Vec3 corners[4]) const override;
+    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
+    int LabelLineHeight() const override;
+    bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
+    void OnMeasureToolFinished(bool resetPanel) override;
+    void OnTextEntryEnded() override {}
+    void OnLineProfileClosed() override {}
+
+    int m_nPickedNervePoint = -1;
+    int m_bShiftDown = 0;
+    int m_bPickNervePoint = 0;
+    int m_bPickCSLine = 0, m_bPickCSLineZ = 0, m_bPickCSCross = 0;
+    int m_bHoverCSLine = 0, m_bHoverAxialLine = 0, m_bHoverCross = 0;
+    int m_bCSLineAtEdge = 0;
+    int m_bNervePointHit = 0;
+    gfx::Vec3 m_vecCSLine[2];
+    gfx::Vec3 m_vecAxialLine[2];
+    int m_bInitCSLine = 1;
+
+public slots:
+    void Undo();
+    void Redo();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    WorkspaceTools& Tools();
+    void NotifyManager(int event, int value);
+    bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
+    void WriteSectionIndex(int s);
+    void WriteAxialIndex(int a);
+
+    WorkspaceTools m_ownTools{true};
+    MeasureEngine m_measure;
+    std::vector<PanoramaReformation::Vertex> m_quads; // reused between frames
 };

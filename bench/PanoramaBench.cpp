@@ -1,0 +1,441 @@
+// The panoramic reformation (1126x400 from a 512x512x400 study along the
+// default arch) and the 50-layer band image, drawn the way the panorama views
+// draw them, beside bare OpenGL drawing the same quads with the same 3D
+// texture sampling and an all-core CPU trilinear reference, in one run.
+// Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
+
+#include "BenchChecks.h"
+#include "Views/Panorama/PanoramaCurve.h"
+#include "Views/Panorama/PanoramaReformation.h"
+#include "Views/SliceQuads.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/sys/HeapTuning.h"
+#include "solvaneApp.h"
+
+#include <QGuiApplication>
+#include <QOpenGLFunctions_3_3_Core>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 512;
+constexpr int kDepth = 400;
+constexpr float kSpacing = 0.02f;
+constexpr int kWidth = 1126;
+constexpr int kHeight = 400;
+constexpr int kLayers = 50;
+
+using PanoramaReformation::Vertex;
+
+struct Env
+{
+    std::unique_ptr<solvaneApp> app;
+    std::unique_ptr<gfx::SwapChain> chain;
+    std::vector<quint16> texels; // the volume as uploaded, for the CPU reference
+    std::vector<Vertex> image;   // the panorama layer's quads
+    std::vector<Vertex> band;    // the band's quads (near and far side)
+    gfx::Matrix wvp;
+};
+
+Env* g_env = nullptr;
+std::map<int, std::vector<unsigned char>> g_pictures; // 0 image, 1 band: the program's pictures
+
+quint16 Texel(int x, int y, int z) { return quint16(((x ^ (y * 3) ^ (z * 7)) & 1023) + 32768); }
+
+bool fillVolume(gfx::VolumeTexture& vol, std::vector<quint16>& copy)
+{
+    copy.resize(size_t(kSize) * kSize * kDepth);
+    quint16* p = copy.data();
+    for (int z = 0; z < kDepth; ++z)
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                *p++ = Texel(x, y, z);
+    for (int z0 = 0; z0 < kDepth; z0 += 16)
+        if (!vol.writeSlices(z0, std::min(16, kDepth - z0), copy.data() + size_t(z0) * kSize * kSize))
+            return false;
+    return true;
+}
+
+bool setUp()
+{
+    if (g_env)
+        return true;
+    auto env = std::make_unique<Env>();
+    env->app = std::make_unique<solvaneApp>();
+    SetApp(env->app.get());
+    solvaneApp& app = *env->app;
+    app.m_pDevice = std::make_unique<gfx::Device>();
+    if (!app.m_pDevice->isValid())
+        return false;
+    const QByteArray src = qgetenv("SOLVANE_SOURCE_DIR");
+    const QString dir = src.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
+                                      : QString::fromLocal8Bit(src) + "/resources/effects";
+    QString err;
+    auto fx = gfx::Effect::createFromFile(app.m_pDevice.get(), gfx::Effect::effectPath("solvaneViewer.asm", dir), &err);
+    if (!fx) {
+        qWarning("effect: %s", qPrintable(err));
+        return false;
+    }
+    app.m_pResources.setEffect(ResourceTable::GeneralEffect, std::move(fx));
+    auto legend = app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
+    gfx::LockedRect lr;
+    if (!legend || !legend->lockRect(&lr, 0))
+        return false;
+    for (quint32 i = 0; i < 256; ++i)
+        static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
+    legend->unlockRect();
+    app.m_pResources.setTexture(app.m_nTF2DPreset, std::move(legend));
+    app.m_pVolumeTexture = app.m_pDevice->createVolumeTexture(kSize, kSize, kDepth, gfx::FMT_L16);
+    if (!app.m_pVolumeTexture || !fillVolume(*app.m_pVolumeTexture, env->texels))
+        return false;
+    const int dims[3] = {kSize, kSize, kDepth};
+    for (int a = 0; a < 3; ++a) {
+        app.m_volumeInfo.dims[a] = dims[a];
+        app.m_volumeInfo.extent[a] = kSpacing * float(dims[a] - 1);
+    }
+    app.m_volumeInfo.m_nMinVoxel = 0;
+    app.m_volumeInfo.m_nMaxVoxel = 1023;
+
+    // The default arch of this study, its columns and the band around it.
+    PanoramaCurveEditor curve;
+    curve.m_grid.extent = gfx::Vec3(app.m_volumeInfo.extent[0], app.m_volumeInfo.extent[1], app.m_volumeInfo.extent[2]);
+    for (int a = 0; a < 3; ++a)
+        curve.m_grid.dims[a] = dims[a];
+    curve.BuildDefaultArch();
+    curve.ComputeOffsetCurves();
+    curve.ComputeColumnRays();
+    const PanoramaCurveState& c = curve.m_curve;
+    const float L = c.m_fLength, H = c.m_fHeight;
+    PanoramaReformation::Input in;
+    in.extent = curve.m_grid.extent;
+    in.corners[0] = gfx::Vec3(-L / 2, 0, H / 2);
+    in.corners[1] = gfx::Vec3(L / 2, 0, H / 2);
+    in.corners[2] = gfx::Vec3(L / 2, 0, -H / 2);
+    in.corners[3] = gfx::Vec3(-L / 2, 0, -H / 2);
+    PanoramaReformation::BuildColumnQuads(c.m_vecLevelPoints, in, env->image);
+    PanoramaReformation::BuildColumnQuads(c.m_vecOffsetCurve1, in, env->band, &c.m_vecOffsetCurve2);
+    if (env->image.empty() || env->band.empty())
+        return false;
+
+    env->chain = app.m_pDevice->createAdditionalSwapChain(nullptr, kWidth, kHeight);
+    if (!env->chain)
+        return false;
+    app.m_pDevice->setRenderTarget(0, env->chain->getBackBuffer(0));
+    app.m_pDevice->setViewport(0, 0, kWidth, kHeight, 0, 1);
+    // Looking at the image plane from +y, panorama x to the right and z up.
+    const gfx::Matrix view = gfx::MatrixLookAtLH(gfx::Vec3(0, 10, 0), gfx::Vec3(0, 0, 0), gfx::Vec3(0, 0, 1));
+    const gfx::Matrix proj = gfx::MatrixOrthoLH(L, H, 0.1f, 100);
+    gfx::Effect* e = app.m_pResources.effect(ResourceTable::GeneralEffect);
+    e->setMatrix("matWorld", gfx::MatrixIdentity());
+    e->setMatrix("matView", view);
+    e->setMatrix("matProj", proj);
+    env->wvp = view * proj;
+    g_env = env.release();
+    return true;
+}
+
+void tearDown()
+{
+    if (!g_env)
+        return;
+    g_env->chain.reset();
+    g_env->app.reset();
+    SetApp(nullptr);
+    delete g_env;
+    g_env = nullptr;
+}
+
+// The program's picture is kept; the bare loop must reproduce it.
+bool CheckFrame(benchmark::State& state, int which, bool reference)
+{
+    auto* f = g_env->app->m_pDevice->gl();
+    const std::string errors = benchcheck::GlErrors(f);
+    if (!errors.empty()) {
+        state.SkipWithError(errors.c_str());
+        return false;
+    }
+    auto px = benchcheck::ReadPixels(f, kWidth, kHeight);
+    if (!benchcheck::HasContent(px)) {
+        state.SkipWithError("nothing was drawn");
+        return false;
+    }
+    if (reference) {
+        g_pictures[which] = std::move(px);
+        return true;
+    }
+    const auto it = g_pictures.find(which);
+    if (it == g_pictures.end())
+        return true; // run alone: nothing to compare with
+    const std::string diff = benchcheck::Compare(px, it->second, 2, 64);
+    if (!diff.empty())
+        state.SkipWithError(diff.c_str());
+    return diff.empty();
+}
+
+void setEffectParameters(gfx::Effect& fx, float alpha)
+{
+    solvaneApp& app = *g_env->app;
+    fx.setTechnique("Volume");
+    fx.setTexture("TexVolume", app.m_pVolumeTexture.get());
+    fx.setTexture("TexLegend", app.GetTFTexture(app.m_nTF2DPreset));
+    fx.setVector("Range", SliceValueRange(0, 1023, 50));
+    fx.setFloat("fVolumeAlpha", alpha);
+    fx.setFloat("fVolumeLayers", 1);
+    fx.setFloat("brightness", 0);
+    fx.setFloat("contrast", 1);
+}
+
+// Argument 0: the panorama layer (pass 9); 1: the 50-layer band (pass 7).
+void BM_PanoramaFrame(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    solvaneApp& app = *g_env->app;
+    gfx::Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
+    const bool band = state.range(0) == 1;
+    auto frame = [&] {
+        app.m_pDevice->clear(0xFF000000);
+        setEffectParameters(*fx, band ? 2.5f : 4.0f);
+        if (band)
+            PanoramaReformation::DrawQuads(*app.m_pDevice, *fx, 7, PanoramaReformation::kBandFvf, g_env->band);
+        else
+            PanoramaReformation::DrawQuads(*app.m_pDevice, *fx, 9, PanoramaReformation::kImageFvf, g_env->image);
+        app.m_pDevice->gl()->glFinish();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    CheckFrame(state, int(state.range(0)), true);
+}
+BENCHMARK(BM_PanoramaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+const char* kBareVs = R"(#version 330 core
+layout(location=0) in vec3 pos; layout(location=3) in vec3 tex; layout(location=5) in vec3 tex2;
+out vec3 t; out vec3 t2; uniform mat4 wvp; uniform vec2 shift;
+// Direct3D's pixel centres, as the layer places them.
+void main() { t = tex; t2 = tex2; vec4 c = wvp * vec4(pos, 1.0);
+  gl_Position = vec4(c.x + c.w * shift.x, -c.y + c.w * shift.y, 2.0 * c.z - c.w, c.w); })";
+const char* kBareFs = R"(#version 330 core
+in vec3 t; in vec3 t2; out vec4 o; uniform sampler3D vol; uniform sampler2D lut; uniform vec4 range;
+uniform float alpha; uniform vec2 decode; uniform int layers;
+void main() {
+  float v = 0.0;
+  for (int i = 0; i < layers; ++i)
+    v += (texture(vol, layers == 1 ? t : mix(t, t2, float(i) / float(layers - 1))).r - decode.y) * decode.x;
+  v /= float(layers);
+  vec4 c = texture(lut, vec2(clamp((v - range.x) * range.z, 0.0, 1.0), 0.5));
+  c.rgb = clamp(c.rgb, 0.0, 1.0);
+  o = vec4(c.rgb, clamp(c.a * alpha, 0.0, 1.0)); })";
+
+GLuint bareProgram(QOpenGLFunctions_3_3_Core* f)
+{
+    auto sh = [&](GLenum t, const char* s) {
+        GLuint id = f->glCreateShader(t);
+        f->glShaderSource(id, 1, &s, nullptr);
+        f->glCompileShader(id);
+        return id;
+    };
+    GLuint p = f->glCreateProgram();
+    f->glAttachShader(p, sh(GL_VERTEX_SHADER, kBareVs));
+    f->glAttachShader(p, sh(GL_FRAGMENT_SHADER, kBareFs));
+    f->glLinkProgram(p);
+    return p;
+}
+
+void BM_PanoramaFrame_BareGL(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    solvaneApp& app = *g_env->app;
+    gfx::Device& dev = *app.m_pDevice;
+    auto* f = dev.gl();
+    dev.makeCurrent();
+    dev.invalidateBindings();
+    const bool band = state.range(0) == 1;
+    // The same quads as one triangle list.
+    std::vector<Vertex> list;
+    const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
+    for (size_t q = 0; q + 3 < quads.size(); q += 4)
+        for (int k : {0, 1, 2, 0, 2, 3})
+            list.push_back(quads[q + size_t(k)]);
+    const gfx::Vec4 range = SliceValueRange(0, 1023, 50);
+
+    const GLuint prog = bareProgram(f);
+    GLuint sampler = 0, legendSampler = 0, vao = 0, vbo = 0;
+    f->glGenSamplers(1, &sampler);
+    f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        f->glSamplerParameteri(sampler, w, GL_CLAMP_TO_BORDER);
+    const float zero = app.m_pVolumeTexture->valueZero(), border[4] = {zero, zero, zero, zero};
+    f->glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    f->glGenSamplers(1, &legendSampler);
+    f->glSamplerParameteri(legendSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(legendSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(legendSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f->glSamplerParameteri(legendSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    f->glGenVertexArrays(1, &vao);
+    f->glGenBuffers(1, &vbo);
+    f->glBindVertexArray(vao);
+    f->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    f->glEnableVertexAttribArray(0);
+    f->glEnableVertexAttribArray(3);
+    f->glEnableVertexAttribArray(5);
+    auto frame = [&] {
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        f->glDisable(GL_DEPTH_TEST);
+        f->glDisable(GL_CULL_FACE);
+        f->glUseProgram(prog);
+        f->glUniformMatrix4fv(f->glGetUniformLocation(prog, "wvp"), 1, GL_FALSE, &g_env->wvp._11);
+        f->glUniform2f(f->glGetUniformLocation(prog, "shift"), 1.0f / kWidth, 1.0f / kHeight);
+        f->glUniform1i(f->glGetUniformLocation(prog, "vol"), 0);
+        f->glUniform1i(f->glGetUniformLocation(prog, "lut"), 1);
+        f->glUniform4f(f->glGetUniformLocation(prog, "range"), range.x, range.y, range.z, range.w);
+        f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), band ? 2.5f : 4.0f);
+        f->glUniform1i(f->glGetUniformLocation(prog, "layers"), band ? kLayers : 1);
+        f->glUniform2f(f->glGetUniformLocation(prog, "decode"), app.m_pVolumeTexture->valueScale(),
+                       app.m_pVolumeTexture->valueZero());
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindSampler(0, sampler);
+        f->glBindSampler(1, legendSampler);
+        f->glBindTexture(GL_TEXTURE_3D, app.m_pVolumeTexture->glTexture());
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindTexture(GL_TEXTURE_2D, app.GetTFTexture(app.m_nTF2DPreset)->glTexture());
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex) * list.size()), list.data(), GL_STREAM_DRAW);
+        f->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        f->glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        f->glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+        f->glDrawArrays(GL_TRIANGLES, 0, GLsizei(list.size()));
+        f->glFinish();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    CheckFrame(state, int(state.range(0)), false);
+    f->glDisableVertexAttribArray(5);
+    f->glDisableVertexAttribArray(3);
+    f->glDeleteBuffers(1, &vbo);
+    f->glDeleteVertexArrays(1, &vao);
+    f->glDeleteSamplers(1, &sampler);
+    f->glDeleteSamplers(1, &legendSampler);
+    f->glDeleteProgram(prog);
+    // The bare loop bound GL objects behind the layer's back: start the next run fresh.
+    tearDown();
+}
+BENCHMARK(BM_PanoramaFrame_BareGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Trilinear sample of the uploaded texels at a texture coordinate (texel
+// centres at (i + 0.5) / n, outside the volume 0).
+float Trilinear(const std::vector<quint16>& v, float u, float w, float s)
+{
+    const float fx = u * kSize - 0.5f, fy = w * kSize - 0.5f, fz = s * kDepth - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy)), z0 = int(std::floor(fz));
+    const float ax = fx - float(x0), ay = fy - float(y0), az = fz - float(z0);
+    float sum = 0;
+    for (int dz = 0; dz < 2; ++dz)
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                const int x = x0 + dx, y = y0 + dy, z = z0 + dz;
+                const float wgt = (dx ? ax : 1 - ax) * (dy ? ay : 1 - ay) * (dz ? az : 1 - az);
+                if (x < 0 || y < 0 || z < 0 || x >= kSize || y >= kSize || z >= kDepth)
+                    continue;
+                sum += wgt * float(int(v[(size_t(z) * kSize + size_t(y)) * kSize + size_t(x)]) - 32768);
+            }
+    return sum;
+}
+
+// The same picture on the processor: every pixel's column and height, its
+// texture coordinates interpolated as the quads carry them, trilinear
+// samples (one, or 50 across the band) and the grey legend, on all cores.
+void BM_PanoramaFrame_CpuTrilinear(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const bool band = state.range(0) == 1;
+    const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
+    const int columns = int(quads.size() / 4);
+    std::vector<unsigned char> grey(size_t(kWidth) * kHeight);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    auto frame = [&] {
+        std::atomic<int> nextRow{0};
+        auto work = [&] {
+            for (int y; (y = nextRow++) < kHeight;) {
+                const float w = 1.0f - (float(y) + 0.5f) / float(kHeight);
+                for (int x = 0; x < kWidth; ++x) {
+                    const float t = (float(x) + 0.5f) / float(kWidth) * float(columns);
+                    const int q = std::clamp(int(t), 0, columns - 1);
+                    const float a = t - float(q);
+                    const Vertex* v = &quads[size_t(q) * 4];
+                    const gfx::Vec3 lo = v[3].tex + (v[2].tex - v[3].tex) * a, hi = v[0].tex + (v[1].tex - v[0].tex) * a;
+                    const gfx::Vec3 lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a,
+                                    hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a;
+                    const gfx::Vec3 near = lo + (hi - lo) * w, far = lo2 + (hi2 - lo2) * w;
+                    float value = 0;
+                    const int n = band ? kLayers : 1;
+                    for (int i = 0; i < n; ++i) {
+                        const gfx::Vec3 p = n == 1 ? near : near + (far - near) * (float(i) / float(n - 1));
+                        value += Trilinear(g_env->texels, p.x, p.y, p.z);
+                    }
+                    value /= float(n);
+                    grey[size_t(y) * kWidth + size_t(x)] =
+                        (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned i = 0; i < threads; ++i)
+            pool.emplace_back(work);
+        for (std::thread& t : pool)
+            t.join();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    // The processor's picture agrees with the program's on average.
+    const auto it = g_pictures.find(int(state.range(0)));
+    if (it != g_pictures.end()) {
+        // The layer's framebuffer has its origin at the top left, as the CPU rows.
+        double diff = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                diff += std::abs(int(it->second[(size_t(y) * kWidth + size_t(x)) * 4])
+                                 - int(grey[size_t(y) * kWidth + size_t(x)]));
+        diff /= double(kWidth) * kHeight;
+        state.counters["mean_grey_diff"] = diff;
+        // The phantom changes at every texel, so sub-texel differences in the
+        // coordinates show; a wrong mapping differs by tens of greys.
+        if (diff > 8)
+            state.SkipWithError("the processor's picture differs from the program's");
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_PanoramaFrame_CpuTrilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    solvane::TuneHeapForRendering(); // as the program does
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    gfx::Device::installDefaultFormat();
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    tearDown();
+    return 0;
+}

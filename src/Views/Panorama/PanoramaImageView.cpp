@@ -1,0 +1,405 @@
+#include "Views/Panorama/PanoramaImageView.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Capture/CaptureUtility.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaLines.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/MeasurementRecord.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Matrix;
+using gfx::Vec3;
+using gfx::Vec4;
+
+PanoramaImageView::PanoramaImageView(QWidget* parent)
+    : QWidget(parent)
+{
+    m_matWVP = m_matWorld = m_matView = m_matProj = gfx::MatrixIdentity();
+    InitDevice();
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+PanoramaImageView::~PanoramaImageView() = default;
+
+bool PanoramaImageView::StudyLoaded()
+{
+    const solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded == 1;
+}
+
+gfx::Device* PanoramaImageView::Device()
+{
+    solvaneApp* app = GetApp();
+    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+}
+
+gfx::Effect* PanoramaImageView::Effect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+PanoramaManager* PanoramaImageView::Manager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+PanoramaWidget* PanoramaImageView::Panel()
+{
+    PanoramaManager* m = Manager();
+    return m ? m->GetPanoramaWidget() : nullptr;
+}
+
+PanoramaAxialView* PanoramaImageView::AxialView()
+{
+    PanoramaWidget* w = Panel();
+    return w ? w->GetAxialView() : nullptr;
+}
+
+bool PanoramaImageView::SharpenOn(bool* hard)
+{
+    const PanoramaManager* m = Manager();
+    *hard = m && !m->m_bSharpen && m->m_bSharpenHard;
+    return m && (m->m_bSharpen || m->m_bSharpenHard);
+}
+
+void PanoramaImageView::InitDevice()
+{
+    m_hWnd = winId();
+    m_rcView = QRect(0, 0, width(), height());
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    gfx::Device* dev = Device();
+    if (!dev)
+        return;
+    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    if (m_rcView.width() > 0 && m_rcView.height() > 0)
+        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcView.width(), m_rcView.height());
+}
+
+void PanoramaImageView::paintEvent(QPaintEvent*)
+{
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace != 0 && app->m_nWorkspace != 4)
+        RenderScene();
+}
+
+void PanoramaImageView::resizeEvent(QResizeEvent*)
+{
+    m_pSwapChain.reset();
+    gfx::Device* dev = Device();
+    if (dev && dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        GetApp()->RecoverLostDevice();
+        return;
+    }
+    RenderScene();
+}
+
+bool PanoramaImageView::BeginFrame()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = Device();
+    if (!app || !dev || app->m_nWorkspace == 0 || app->m_nWorkspace == 4)
+        return false;
+    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        return false;
+    }
+    m_rcView = QRect(0, 0, width(), height());
+    m_pSwapChain.reset();
+    if (m_rcView.width() > 0 && m_rcView.height() > 0)
+        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcView.width(), m_rcView.height());
+    if (!m_pSwapChain)
+        return false;
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    dev->setRenderTarget(0, m_pBackBuffer);
+    dev->clear(0xFF000000, 1.0f);
+    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev->beginScene();
+    DrawBackground(1);
+    return true;
+}
+
+void PanoramaImageView::EndFrame()
+{
+    if (gfx::Device* dev = Device())
+        dev->endScene();
+    if (m_pSwapChain)
+        m_pSwapChain->present();
+    m_pBackBuffer = nullptr;
+}
+
+void PanoramaImageView::SetProjection()
+{
+    const float w = float(std::max(m_rcView.width(), 1));
+    const float h = float(std::max(m_rcView.height(), 1));
+    m_matProj = gfx::MatrixOrthoLH(m_fZoom * (w / h), m_fZoom, 1.0f, 100.0f);
+}
+
+void PanoramaImageView::PlaceCamera(const Vec3& centre, const Vec3& normal, float tiltDegrees)
+{
+    const solvaneApp* app = GetApp();
+    // The first camera's base turn brings panorama z up on the screen.
+    if (app && app->m_pCamera[0])
+        app->m_pCamera[0]->GetRotationMatrix(&m_matWorld, true);
+    else
+        ViewCamera().GetRotationMatrix(&m_matWorld, true);
+    const float d = app ? app->m_volumeInfo.extent[0] : 10.0f;
+    const Matrix r = gfx::MatrixRotationAxis(Vec3(1, 0, 0), tiltDegrees * 0.017453292f);
+    m_vecEye = gfx::Vec3TransformCoord(gfx::Vec3TransformCoord(centre + normal * (d > 0 ? d : 10.0f), r), m_matWorld);
+    m_vecAt = gfx::Vec3TransformCoord(centre, m_matWorld);
+    m_vecUp = Vec3(0, 1, 0);
+    m_vecDir = gfx::Vec3Normalize(m_vecAt - m_vecEye);
+    m_vecRight = gfx::Vec3Normalize(gfx::Vec3Cross(m_vecUp, m_vecDir));
+    m_vecUp = gfx::Vec3Normalize(gfx::Vec3Cross(m_vecDir, m_vecRight));
+    const Vec3 eye = m_vecEye - m_vecCenterPos;
+    const Vec3 at = m_vecAt - m_vecCenterPos;
+    BuildLookAtMatrix(&m_matView, &eye, &at, &m_vecUp);
+}
+
+void PanoramaImageView::UpdateWVP()
+{
+    m_matWVP = (m_matWorld * m_matView) * m_matProj;
+}
+
+void PanoramaImageView::SetEffectCamera()
+{
+    gfx::Effect* fx = Effect();
+    if (!fx)
+        return;
+    fx->setMatrix("matWorld", m_matWorld);
+    fx->setMatrix("matView", m_matView);
+    fx->setMatrix("matProj", m_matProj);
+    fx->setFloatArray("vecEye", &m_vecEye.x, 3);
+    fx->setFloat("fPow", m_fPow);
+    fx->setFloat("fAmb", m_fAmb);
+}
+
+void PanoramaImageView::UpdateImageRect()
+{
+    const gfx::Vec2 a = ToScreen(m_vecImageCorner[0]);
+    const gfx::Vec2 c = ToScreen(m_vecImageCorner[2]);
+    m_rcImage[0] = a.x;
+    m_rcImage[1] = a.y;
+    m_rcImage[2] = c.x;
+    m_rcImage[3] = c.y;
+}
+
+int PanoramaImageView::WorldToScreen(const double p[3], float out[2]) const
+{
+    const float* m = &m_matWVP.m[0][0];
+    const double x = p[0], y = p[1], z = p[2];
+    const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
+    const double u = (x * m[0] + y * m[4] + z * m[8] + m[12]) / w;
+    const double v = (x * m[1] + y * m[5] + z * m[9] + m[13]) / w;
+    out[0] = float((u + 1) * 0.5 * m_rcView.width());
+    out[1] = float((1 - v) * 0.5 * m_rcView.height());
+    return 0;
+}
+
+gfx::Vec2 PanoramaImageView::ToScreen(const Vec3& p) const
+{
+    const double d[3] = {p.x, p.y, p.z};
+    float out[2];
+    WorldToScreen(d, out);
+    return gfx::Vec2(out[0], out[1]);
+}
+
+Vec3 PanoramaImageView::ScreenToVolume(const float rect[4], const float pt[2], const Vec3 corners[4])
+{
+    return PanoramaLines::ImagePoint(rect, pt[0], pt[1], corners);
+}
+
+Vec3 PanoramaImageView::ImagePointAt(QPoint p) const
+{
+    const float pt[2] = {float(p.x()), float(p.y())};
+    return ScreenToVolume(m_rcImage, pt, m_vecImageCorner);
+}
+
+void PanoramaImageView::DrawBorder()
+{
+    if (!m_pLine || (!m_bCaptureTarget && !m_bHovered))
+        return;
+    const float l = 1, t = 1, r = float(m_rcView.width() - 1), b = float(m_rcView.height() - 1);
+    const gfx::Vec2 pts[5] = {{l, t}, {l, b}, {r, b}, {r, t}, {l, t}};
+    m_pLine->setWidth(1.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    m_pLine->setAntialias(false);
+    m_pLine->begin();
+    m_pLine->draw(pts, 5, m_bCaptureTarget ? 0xFF00FF00 : 0xFFFFFFFF);
+    m_pLine->end();
+}
+
+void PanoramaImageView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = Device();
+    gfx::Font* font = app ? app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont)
+                          : nullptr;
+    if (!dev || !font)
+        return;
+    gfx::Rect r{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
+    font->drawText(text, &r, format, argb);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    rect = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void PanoramaImageView::CopyBackBuffer()
+{
+    bool hard = false;
+    if (SharpenOn(&hard))
+        m_sharpen.ReadBack(Device(), m_pSwapChain.get());
+}
+
+void PanoramaImageView::ApplyScreenFilter()
+{
+    bool hard = false;
+    if (!StudyLoaded() || !SharpenOn(&hard)) {
+        m_sharpen.Release();
+        return;
+    }
+    m_sharpen.Draw(Device(), Effect(), hard);
+}
+
+bool PanoramaImageView::CaptureView()
+{
+    if (!m_pSwapChain)
+        return false;
+    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
+    if (!capture) {
+        qWarning() << "No capture utility: the view was not captured";
+        return false;
+    }
+    // The utility saves and checks the image before it lists it, puts it on
+    // the clipboard and gives the host its copy only when the host started us.
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    const bool ok = capture->CaptureBackBuffer(m_pBackBuffer);
+    m_pBackBuffer = nullptr;
+    return ok;
+}
+
+float PanoramaImageView::ZoomStep(float zoom, int prevY, int y, int top, int bottom)
+{
+    if (top == bottom)
+        return zoom;
+    zoom += float(prevY - y) / float(top - bottom) * 8.0f;
+    if (zoom > 30)
+        zoom = 29;
+    if (zoom < 1.1f)
+        zoom = 1;
+    return zoom;
+}
+
+void PanoramaImageView::ZoomByDrag(QPoint p)
+{
+    if (!m_bRButtonDown || m_bLButtonDown)
+        return;
+    m_fZoom = ZoomStep(m_fZoom, m_ptPrev.y(), p.y(), 0, m_rcView.height());
+}
+
+void PanoramaImageView::SetPanningPoint(QPoint p)
+{
+    if (!m_bMButtonDown)
+        return;
+    Vec3 a, b;
+    const float w = float(m_rcView.width()), h = float(m_rcView.height());
+    UnprojectScreenPoint(&a, float(m_ptPrev.x()), float(m_ptPrev.y()), w, h, &m_matView, &m_matProj, nullptr);
+    UnprojectScreenPoint(&b, float(p.x()), float(p.y()), w, h, &m_matView, &m_matProj, nullptr);
+    m_vecCenterPos += b - a;
+}
+
+void PanoramaImageView::BeginPanDrag()
+{
+    if (StudyLoaded())
+        setCursor(QCursor(QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Mouse_Panning.png")), 0, 0));
+}
+
+void PanoramaImageView::DrawMesh(int pass, gfx::PrimitiveType type, int count, const void* vertices, int stride,
+                                 const Vec4& colour)
+{
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!dev || !fx || count <= 0)
+        return;
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->setVector("LineColor", colour);
+    fx->begin(nullptr, 0);
+    fx->beginPass(pass);
+    dev->drawPrimitiveUP(type, count, vertices, stride);
+    fx->endPass();
+    fx->end();
+}
+
+void PanoramaImageView::DrawPointCircle(const Vec3& c, float r, int pass, const Vec4& colour)
+{
+    const Vec3 u = gfx::Vec3Normalize(m_vecImageCorner[1] - m_vecImageCorner[0]);
+    const Vec3 v = gfx::Vec3Normalize(m_vecImageCorner[3] - m_vecImageCorner[0]);
+    Vec3 ring[361];
+    for (int j = 0; j <= 360; ++j) {
+        const float a = float(j) * 0.017453292f;
+        ring[j] = c + u * (r * std::cos(a)) + v * (r * std::sin(a));
+    }
+    DrawMesh(pass, gfx::PT_LINESTRIP, 360, ring, int(sizeof(Vec3)), colour);
+}
+
+void PanoramaImageView::ClearOtherHoverFlags()
+{
+    PanoramaWidget* w = Panel();
+    if (!w)
+        return;
+    for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
+                                 static_cast<PanoramaImageView*>(w->GetTangentView()),
+                                 static_cast<PanoramaImageView*>(w->GetSuperPano())})
+        if (v)
+            v->m_bHovered = 0;
+}
+
+void PanoramaImageView::CountPlacedRecord(int kind)
+{
+    if (!m_kCounterKinds)
+        return;
+    for (int i = 0; i < 9; ++i)
+        if (m_kCounterKinds[i] == kind) {
+            ++m_nUseCount[i];
+            return;
+        }
+}
+
+int PanoramaImageView::LogCount(int leaf) const
+{
+    static const int kLeafKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeasureDistance, kMeasureAngle3,
+                                      kMeasureRect, kMeasurePolygon, kMeasureLines, kLineProfileCounter};
+    if (!m_kCounterKinds || leaf < 0 || leaf >= 9)
+        return 0;
+    for (int i = 0; i < 9; ++i)
+        if (m_kCounterKinds[i] == kLeafKinds[leaf])
+            return m_nUseCount[i];
+    return 0;
+}

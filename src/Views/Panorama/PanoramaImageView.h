@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "Views/SharpenFilter.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Math.h"
+
+class PanoramaManager;
+class PanoramaWidget;
+class PanoramaAxialView;
+struct PanoramaCurveState;
+namespace gfx {
+class Device;
+class Effect;
+class LineDrawer;
+class Surface;
+class SwapChain;
+} // namespace gfx
+
+// What the three panorama image views share: the swap chain on the shared
+// device, the orthographic camera over an image rectangle, the frame, the
+// hover and capture marks, zoom and pan drags, text, the screen filter and
+// the capture. Each view supplies its camera placement and its image.
+class PanoramaImageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PanoramaImageView(QWidget* parent);
+    ~PanoramaImageView() override;
+
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+    void InitDevice();
+    virtual void RenderScene() = 0;
+
+    // A panorama-space point to a window pixel (not rounded); 0.
+    int WorldToScreen(const double p[3], float out[2]) const;
+    gfx::Vec2 ToScreen(const gfx::Vec3& p) const;
+    // The point of the image plane under a window pixel, over rect and corners.
+    static gfx::Vec3 ScreenToVolume(const float rect[4], const float pt[2], const gfx::Vec3 corners[4]);
+    gfx::Vec3 ImagePointAt(QPoint p) const;
+
+    void DrawBorder();
+    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
+    void CopyBackBuffer();
+    void ApplyScreenFilter();
+    // Saves the last frame through the capture utility; false when nothing was captured.
+    bool CaptureView();
+    // Right drag: the view height follows the vertical motion, 1 .. 29.
+    void ZoomByDrag(QPoint p);
+    static float ZoomStep(float zoom, int prevY, int y, int top, int bottom);
+    // Middle drag: the image follows the pointer.
+    void SetPanningPoint(QPoint p);
+    void BeginPanDrag();
+
+    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+
+    // Use counters for the usage log, in the view's own order (m_kCounterKinds).
+    static constexpr int kLineProfileCounter = -1; // the kind slot of the line profile
+    int m_nUseCount[9] = {};
+    // One more of the record kind placed (four-point angles are not counted).
+    void CountPlacedRecord(int kind);
+    // The counter of the usage log's leaf: arrow, circle, text, distance,
+    // three-point angle, rectangle, polygon, lines, line profile.
+    int LogCount(int leaf) const;
+
+    // Camera and image.
+    gfx::Matrix m_matWVP;
+    gfx::Matrix m_matWorld;
+    gfx::Matrix m_matView;
+    gfx::Matrix m_matProj;
+    gfx::Vec3 m_vecEye, m_vecAt, m_vecUp, m_vecDir, m_vecRight;
+    gfx::Vec3 m_vecCenterPos; // pan offset
+    QRect m_rcView;
+    float m_fPow = 10.0f;
+    float m_fAmb = 0.1f;
+    int m_bLButtonDown = 0, m_bRButtonDown = 0, m_bMButtonDown = 0;
+    QPoint m_ptPrev;
+    float m_fZoom = 8.0f; // view height, world units
+    float m_rcImage[4] = {0, 0, 0, 0};
+    gfx::Vec3 m_vecImageCorner[4];
+    int m_bHovered = 0;
+    int m_bCaptureTarget = 0;
+
+    // The slab height and centre the study load sets are the zoom and pan.
+    float& m_fSlabHeight = m_fZoom;
+    float& m_fSlabCenterOffset = m_vecCenterPos.y;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Frame steps: a fresh swap chain at the client size, the target cleared
+    // and the background drawn; false when there is nothing to draw into.
+    bool BeginFrame();
+    void EndFrame();
+    // Orthographic camera looking along the image normal from distance d.
+    void PlaceCamera(const gfx::Vec3& centre, const gfx::Vec3& normal, float tiltDegrees);
+    void SetProjection();
+    void UpdateWVP();
+    void SetEffectCamera();
+    // Image rectangle in pixels from the projected corners 0 and 2.
+    void UpdateImageRect();
+    // Position-only geometry through technique "Mesh".
+    void DrawMesh(int pass, gfx::PrimitiveType type, int count, const void* vertices, int stride,
+                  const gfx::Vec4& colour);
+    void DrawPointCircle(const gfx::Vec3& c, float r, int pass, const gfx::Vec4& colour);
+    void ClearOtherHoverFlags();
+
+    static bool StudyLoaded();
+    static gfx::Device* Device();
+    static gfx::Effect* Effect();
+    static PanoramaManager* Manager();
+    static PanoramaWidget* Panel();
+    static PanoramaAxialView* AxialView();
+    static bool SharpenOn(bool* hard);
+
+    // The record kind each counter counts, in the view's order.
+    const int* m_kCounterKinds = nullptr;
+
+    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
+    gfx::Surface* m_pBackBuffer = nullptr;
+    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    SharpenFilter m_sharpen;
+    WId m_hWnd = 0;
+};

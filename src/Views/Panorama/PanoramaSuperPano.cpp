@@ -1,0 +1,362 @@
+#include "Views/Panorama/PanoramaSuperPano.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaLines.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/SliceQuads.h"
+#include "Views/ViewCamera.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Vec3;
+using gfx::Vec4;
+
+namespace {
+constexpr int kSuperPanoViewCode = 3;
+constexpr int kSuperImpositionPreset = 10;
+} // namespace
+
+PanoramaSuperPano::PanoramaSuperPano(QWidget* parent)
+    : PanoramaImageView(parent)
+{
+}
+
+PanoramaSuperPano::~PanoramaSuperPano() = default;
+
+PanoramaView* PanoramaSuperPano::Reference() const
+{
+    for (QObject* o = parent(); o; o = o->parent()) {
+        if (auto* w = qobject_cast<PanoramaWidget*>(o))
+            return w->GetPanoramaView();
+        if (auto* c = qobject_cast<CrossSectionWidget*>(o))
+            return c->GetPanoramaView();
+    }
+    return nullptr;
+}
+
+void PanoramaSuperPano::NotifyManager(int event, int value)
+{
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(kSuperPanoViewCode, event, value);
+    RenderScene();
+}
+
+bool PanoramaSuperPano::BuildImageQuads(std::vector<PanoramaReformation::Vertex>& out) const
+{
+    const PanoramaAxialView* axial = AxialView();
+    const solvaneApp* app = GetApp();
+    if (!axial || !app)
+        return false;
+    const PanoramaCurveState& c = axial->m_curve;
+    const size_t n = std::min({size_t(std::max(c.m_nColumns, 0)), c.m_vecOffsetCurve1.size(),
+                               c.m_vecOffsetCurve2.size()});
+    const std::vector<CurveSample> near(c.m_vecOffsetCurve1.begin(), c.m_vecOffsetCurve1.begin() + long(n));
+    const std::vector<CurveSample> far(c.m_vecOffsetCurve2.begin(), c.m_vecOffsetCurve2.begin() + long(n));
+    PanoramaReformation::Input in;
+    in.extent = Vec3(app->m_volumeInfo.extent[0], app->m_volumeInfo.extent[1], app->m_volumeInfo.extent[2]);
+    in.tiltDegrees = c.m_fAngle;
+    std::copy(m_vecImageCorner, m_vecImageCorner + 4, in.corners);
+    // The corners already hold the chosen height: the quads fill them.
+    in.rangeTop = m_fRangeHigh;
+    in.rangeBottom = m_fRangeLow;
+    PanoramaReformation::Input full = in;
+    std::copy(m_vecImageBounds, m_vecImageBounds + 4, full.corners);
+    PanoramaReformation::BuildColumnQuads(near, full, out, &far);
+    return !out.empty();
+}
+
+void PanoramaSuperPano::SetEffectMatrices()
+{
+    const PanoramaAxialView* axial = AxialView();
+    const solvaneApp* app = GetApp();
+    if (!axial || !app)
+        return;
+    // Heights from the full bounds on every render, so they are never scaled twice.
+    const PanoramaCurveState& c = axial->m_curve;
+    const float L = c.m_fLength;
+    const float H = c.m_fHeight > 0 ? c.m_fHeight : app->m_volumeInfo.extent[2];
+    m_vecImageBounds[0] = Vec3(-L / 2, 0, H / 2);
+    m_vecImageBounds[1] = Vec3(L / 2, 0, H / 2);
+    m_vecImageBounds[2] = Vec3(L / 2, 0, -H / 2);
+    m_vecImageBounds[3] = Vec3(-L / 2, 0, -H / 2);
+    const Vec3* B = m_vecImageBounds;
+    for (int i = 0; i < 4; ++i)
+        m_vecImageCorner[i] = B[i];
+    m_vecImageCorner[0].z = m_vecImageCorner[1].z = B[3].z + (B[0].z - B[3].z) * m_fRangeHigh;
+    m_vecImageCorner[2].z = m_vecImageCorner[3].z = B[3].z + (B[0].z - B[3].z) * m_fRangeLow;
+    if (PanoramaView* ref = Reference()) {
+        m_fZoom = ref->m_fZoom;
+        m_vecCenterPos = ref->m_vecCenterPos;
+    }
+    SetProjection();
+    const Vec3* k = m_vecImageCorner;
+    const Vec3 centre((k[0].x + k[1].x) / 2, (k[0].y + k[1].y) / 2, (k[0].z + k[3].z) / 2);
+    PlaceCamera(centre, Vec3(0, 1, 0), c.m_fAngle);
+    SetEffectCamera();
+    UpdateWVP();
+    UpdateImageRect();
+}
+
+void PanoramaSuperPano::DrawSuperPanoImage()
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!app || !dev || !fx)
+        return;
+    BuildImageQuads(m_quads);
+    const PanoramaAxialView* axial = AxialView();
+    fx->setTechnique("Volume");
+    fx->setFloat("fVolumeAlpha", 2.5f);
+    fx->setFloat("fwidth", axial ? axial->m_curve.m_fLength : 0.0f);
+    fx->setFloat("fheight", axial ? axial->m_curve.m_fThickness : 0.0f);
+    fx->setFloat("fDepth", axial ? axial->m_curve.m_fHeight : 0.0f);
+    fx->setFloat("brightness", app->m_fBrightness * 1.5f);
+    fx->setFloat("contrast", app->m_fContrast);
+    fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
+    gfx::Texture2D* legend = app->GetTFTexture(kSuperImpositionPreset);
+    fx->setTexture("TexLegend", legend ? legend : app->GetTFTexture(app->m_nTF2DPreset));
+    // The windowing slider does not change this image: the study's value range
+    // at neutral windowing. (The application's wide default range left the
+    // band at a quarter grey.)
+    fx->setVector("Range", SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel, 50));
+    PanoramaReformation::DrawQuads(*dev, *fx, 7, PanoramaReformation::kBandFvf, m_quads);
+}
+
+void PanoramaSuperPano::DrawSectionLines()
+{
+    PanoramaView* ref = Reference();
+    const PanoramaAxialView* axial = AxialView();
+    const solvaneApp* app = GetApp();
+    if (!ref || !axial || !app)
+        return;
+    const PanoramaCurveState& c = axial->m_curve;
+    const int n = int(c.m_vecSamples.size());
+    const int k = int(c.m_vecRowPoints.size());
+    const float L = c.m_fLength;
+    const float H = c.m_fHeight > 0 ? c.m_fHeight : app->m_volumeInfo.extent[2];
+    const PanoramaManager* m = Manager();
+    const bool held = ref->m_bPickCSLineZ != 0;
+    if (!held)
+        PanoramaLines::SectionLine(PanoramaLines::ClampIndex(axial->m_nSectionIndex, n), n,
+                                   PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H,
+                                   m ? m->m_fSectionTilt : 0.0f, &ref->m_vecCSLine[0], &ref->m_vecCSLine[1]);
+    const float h = app->m_mprPlaneQuads[1][0].z;
+    ref->m_vecAxialLine[0] = Vec3(-3 * L, 0, h);
+    ref->m_vecAxialLine[1] = Vec3(3 * L, 0, h);
+    const bool dragged = ref->m_bPickCSLine || ref->m_bPickCSLineZ || ref->m_bPickCSCross;
+    const Vec4 colour = dragged ? Vec4(1, 0, 0, 1) : Vec4(1, 0, 0, 0.5f);
+    DrawMesh(2, gfx::PT_LINESTRIP, 1, ref->m_vecCSLine, int(sizeof(Vec3)), colour);
+    DrawMesh(2, gfx::PT_LINESTRIP, 1, ref->m_vecAxialLine, int(sizeof(Vec3)), colour);
+}
+
+bool PanoramaSuperPano::UpdateAxialLine()
+{
+    PanoramaView* ref = Reference();
+    const PanoramaAxialView* axial = AxialView();
+    const solvaneApp* app = GetApp();
+    if (!ref || !axial || !app)
+        return false;
+    const float L = axial->m_curve.m_fLength;
+    const float h = app->m_mprPlaneQuads[1][0].z;
+    ref->m_vecAxialLine[0] = Vec3(-L / 2, 0, h);
+    ref->m_vecAxialLine[1] = Vec3(L / 2, 0, h);
+    Vec3 X;
+    if (!PanoramaLines::IntersectLines(ref->m_vecCSLine[0], ref->m_vecCSLine[1], ref->m_vecAxialLine[0],
+                                       ref->m_vecAxialLine[1], &X))
+        return false;
+    return !(X.x < m_vecImageCorner[0].x + 0.5f);
+}
+
+void PanoramaSuperPano::UpdateHoverState(QPoint p)
+{
+    PanoramaView* ref = Reference();
+    const PanoramaManager* m = Manager();
+    if (!ref || !isVisible() || (m && m->m_bLineProfileMode) || (m_bLButtonDown && m_bRButtonDown))
+        return;
+    Vec3 X;
+    const auto project = [this](const Vec3& w) { return ToScreen(w); };
+    const float x = float(p.x()), y = float(p.y());
+    bool line = false;
+    // Without a crossing the short section-line piece has no centre: only the axial line is tested.
+    if (PanoramaLines::IntersectLines(ref->m_vecCSLine[0], ref->m_vecCSLine[1], ref->m_vecAxialLine[0],
+                                      ref->m_vecAxialLine[1], &X)) {
+        const Vec3 e = gfx::Vec3Normalize(ref->m_vecCSLine[0] - X);
+        line = PanoramaLines::SegmentHit(X + e * 10.0f, X - e * 10.0f, project, x, y, 15, 15);
+    }
+    const bool axial = PanoramaLines::SegmentHit(ref->m_vecAxialLine[0], ref->m_vecAxialLine[1], project, x, y, 15, 15);
+    const PanoramaLines::HoverMarks marks = PanoramaLines::Marks(line, axial);
+    ref->m_bHoverCSLine = marks.line;
+    ref->m_bHoverAxialLine = marks.axial;
+    ref->m_bHoverCross = marks.cross;
+}
+
+void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
+{
+    PanoramaView* ref = Reference();
+    PanoramaAxialView* axial = AxialView();
+    if (!ref || !axial || m_bRButtonDown || !(ref->m_bPickCSLine || ref->m_bPickCSLineZ || ref->m_bPickCSCross))
+        return;
+    const float left = m_rcImage[0], top = m_rcImage[1], right = m_rcImage[2], bottom = m_rcImage[3];
+    const int n = int(axial->m_curve.m_vecSamples.size());
+    const int k = int(axial->m_curve.m_vecRowPoints.size());
+    const float hw = axial->m_curve.m_fLength / 2;
+    const float x = float(p.x()), y = float(p.y());
+    const float dx = float(m_ptPrev.x()) - x;
+    Vec3 X;
+    // No crossing: the steps that need it do nothing.
+    const bool crossed = PanoramaLines::IntersectLines(ref->m_vecCSLine[0], ref->m_vecCSLine[1],
+                                                       ref->m_vecAxialLine[0], ref->m_vecAxialLine[1], &X);
+    const auto height = [&] {
+        Vec3 P;
+        UnprojectScreenPoint(&P, x, y, float(m_rcView.width()), float(m_rcView.height()), &m_matView, &m_matProj,
+                             nullptr);
+        return P;
+    };
+    const auto shiftLine = [&] {
+        const Vec3 d = ImagePointAt(p) - ImagePointAt(m_ptPrev);
+        ref->m_vecCSLine[0].x += d.x;
+        ref->m_vecCSLine[1].x += d.x;
+    };
+    const auto writeSection = [&](int s) {
+        axial->m_nSectionIndex = s;
+    };
+    if (ref->m_bPickCSLine) {
+        if (!crossed || (X.x < -hw + 0.2f && dx > 0) || (X.x > hw - 0.2f && dx < 0))
+            return;
+        if (x < left || x > right) {
+            ref->m_bCSLineAtEdge = 1;
+            return;
+        }
+        writeSection(PanoramaLines::RelativeSectionIndex(axial->m_nSectionIndex, n, float(m_ptPrev.x()), x, left, right));
+        shiftLine();
+        ref->m_bCSLineAtEdge = 0;
+    } else if (ref->m_bPickCSLineZ) {
+        if (!crossed || X.x < -hw + 0.2f || X.x > hw - 0.2f || y < top || y > bottom)
+            return;
+        axial->m_nSectionRow = PanoramaLines::AxialIndex(k, y, top, bottom);
+        axial->SetAxialPlaneHeight(height());
+        UpdateAxialLine();
+    } else {
+        if (x < left || x > right) {
+            ref->m_bCSLineAtEdge = 1;
+            return;
+        }
+        writeSection(PanoramaLines::RelativeSectionIndex(axial->m_nSectionIndex, n, float(m_ptPrev.x()), x, left, right));
+        ref->m_bCSLineAtEdge = 0;
+        if (y < top || y > bottom)
+            return;
+        axial->m_nSectionRow = PanoramaLines::AxialIndex(k, y, top, bottom);
+        shiftLine();
+        axial->SetAxialPlaneHeight(height());
+    }
+}
+
+void PanoramaSuperPano::ResetViewport()
+{
+    m_vecCenterPos = Vec3(0, 0, 0);
+    if (PanoramaManager* m = Manager())
+        m->m_fSectionTilt = 0.0f;
+}
+
+void PanoramaSuperPano::RenderScene()
+{
+    if (!BeginFrame())
+        return;
+    if (StudyLoaded()) {
+        SetEffectMatrices();
+        DrawSuperPanoImage();
+        CopyBackBuffer();
+        if (gfx::Device* dev = Device())
+            dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+        ApplyScreenFilter();
+        SetEffectCamera();
+        DrawSectionLines();
+        DrawBorder();
+    }
+    EndFrame();
+}
+
+void PanoramaSuperPano::mousePressEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    m_ptPrev = p;
+    PanoramaView* ref = Reference();
+    if (event->button() == Qt::RightButton)
+        m_bRButtonDown = 1;
+    if (event->button() == Qt::MiddleButton) {
+        m_bMButtonDown = 1;
+        BeginPanDrag();
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_bLButtonDown = 1;
+        if (m_bCaptureTarget) {
+            if (PanoramaManager* m = Manager())
+                m->m_bCaptureMode = false;
+            m_bCaptureTarget = 0;
+            CaptureView();
+            return;
+        }
+        if (ref) {
+            if (ref->m_bHoverCSLine)
+                ref->m_bPickCSLine = 1;
+            else if (ref->m_bHoverAxialLine)
+                ref->m_bPickCSLineZ = 1;
+            else if (ref->m_bHoverCross)
+                ref->m_bPickCSCross = 1;
+        }
+    }
+    NotifyManager(4, 1);
+}
+
+void PanoramaSuperPano::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    ClearOtherHoverFlags();
+    m_bHovered = rect().contains(p) ? 1 : 0;
+    const PanoramaManager* m = Manager();
+    m_bCaptureTarget = m && m->m_bCaptureMode && m_bHovered ? 1 : 0;
+    if (!m_bLButtonDown)
+        UpdateHoverState(p);
+    MoveCrossSectionLine(p);
+    ZoomByDrag(p);
+    SetPanningPoint(p);
+    if (PanoramaView* ref = Reference()) {
+        // The zoom and pan are the reference view's.
+        ref->m_fZoom = m_fZoom;
+        ref->m_vecCenterPos = m_vecCenterPos;
+    }
+    m_ptPrev = p;
+    NotifyManager(1, m_bLButtonDown || m_bRButtonDown ? 1 : 0);
+}
+
+void PanoramaSuperPano::mouseReleaseEvent(QMouseEvent*)
+{
+    m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
+    if (PanoramaView* ref = Reference())
+        ref->m_bPickCSLine = ref->m_bPickCSLineZ = ref->m_bPickCSCross = 0;
+    setCursor(Qt::ArrowCursor);
+    NotifyManager(8, 0);
+}
+
+void PanoramaSuperPano::leaveEvent(QEvent*)
+{
+    m_bHovered = 0;
+    m_bCaptureTarget = 0;
+    if (StudyLoaded())
+        RenderScene();
+}

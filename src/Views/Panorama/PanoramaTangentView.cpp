@@ -1,0 +1,340 @@
+#include "Views/Panorama/PanoramaTangentView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Views/NerveEngine.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/RoiStatistics.h"
+#include "Views/Volume.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Vec3;
+using gfx::Vec4;
+
+namespace {
+constexpr int kTangentViewCode = 4;
+constexpr float kOnPlaneTolerance = 1.0f / 78.0f;
+// Counter order of this view's usage-log row.
+const int kCounterKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeasureAngle3, kMeasureRect, kMeasureDistance, kMeasurePolygon, kMeasureLines, PanoramaImageView::kLineProfileCounter};
+
+} // namespace
+
+PanoramaTangentView::PanoramaTangentView(QWidget* parent)
+    : PanoramaImageView(parent),
+      m_measure(*this, m_ownTools, kTangentViewCode)
+{
+    m_kCounterKinds = kCounterKinds;
+    m_measure.SetDrawCurrentSectionOnly(true, kOnPlaneTolerance);
+}
+
+PanoramaTangentView::~PanoramaTangentView() = default;
+
+WorkspaceTools& PanoramaTangentView::Tools()
+{
+    if (PanoramaManager* m = Manager()) {
+        m_measure.SetTools(*m);
+        return *m;
+    }
+    return m_ownTools;
+}
+
+void PanoramaTangentView::NotifyManager(int event, int value)
+{
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(kTangentViewCode, event, value);
+    RenderScene();
+}
+
+void PanoramaTangentView::SectionPlane(const Vec3& a, const Vec3& b, float depth, float offset, Vec3 out[4])
+{
+    const Vec3 u = (a + b) * 0.5f;
+    const Vec3 along = gfx::Vec3Normalize(b - a);
+    const Vec3 t = gfx::Vec3Normalize(gfx::Vec3Cross(along, Vec3(0, 0, 1)));
+    const Vec3 o = along * offset;
+    const float top = depth / 2, bottom = -depth / 2;
+    out[0] = Vec3(u.x + 3 * t.x + o.x, u.y + 3 * t.y + o.y, top);
+    out[1] = Vec3(u.x - 3 * t.x + o.x, u.y - 3 * t.y + o.y, top);
+    out[2] = Vec3(u.x - 3 * t.x + o.x, u.y - 3 * t.y + o.y, bottom);
+    out[3] = Vec3(u.x + 3 * t.x + o.x, u.y + 3 * t.y + o.y, bottom);
+}
+
+bool PanoramaTangentView::IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p)
+{
+    return NerveEngine::IsLeftOfLine(a, b, p);
+}
+
+void PanoramaTangentView::SetCameraFromSection()
+{
+    const Vec3* c = m_vecPlaneCorner;
+    const Vec3 centre((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, (c[0].z + c[3].z) / 2);
+    const gfx::Plane p = gfx::PlaneNormalize(gfx::PlaneFromPoints(c[0], c[1], c[2]));
+    Vec3 n(p.a, p.b, p.c);
+    if (gfx::Vec3Length(n) == 0.0f)
+        n = Vec3(0, 1, 0);
+    PlaceCamera(centre, n, 0.0f);
+}
+
+void PanoramaTangentView::SetEffectMatrices()
+{
+    PanoramaAxialView* axial = AxialView();
+    const solvaneApp* app = GetApp();
+    if (!axial || !app)
+        return;
+    // The tangent plane stands at the centre section (slot 0).
+    Vec3 a, b;
+    axial->SectionLine(0, &a, &b);
+    SectionPlane(a, b, app->m_volumeInfo.extent[2], m_fSectionOffset, m_vecPlaneCorner);
+    std::copy(m_vecPlaneCorner, m_vecPlaneCorner + 4, m_vecImageCorner);
+    SetProjection();
+    SetCameraFromSection();
+    SetEffectCamera();
+    UpdateWVP();
+    UpdateImageRect();
+}
+
+void PanoramaTangentView::DrawSlabImage()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pVolume[0])
+        return;
+    const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
+    // The thinnest slab until the panel's thickness combo reaches the view.
+    app->m_pVolume[0]->DrawPanoSlice(kTangentViewCode, m_vecPlaneCorner, windowing, 0);
+}
+
+void PanoramaTangentView::DrawNerveCanals()
+{
+    const solvaneApp* app = GetApp();
+    gfx::Device* dev = Device();
+    if (!app || !dev)
+        return;
+    // Only the canal near the plane shows: two clip planes keep a thin slab.
+    const Vec3* c = m_vecPlaneCorner;
+    // Normal of the reversed winding: each plane below then faces into the slab.
+    const gfx::Plane P = gfx::PlaneNormalize(gfx::PlaneFromPoints(c[2], c[1], c[0]));
+    const Vec3 n(P.a, P.b, P.c);
+    gfx::Matrix inv;
+    gfx::MatrixInverse(&inv, nullptr, m_matWorld * (m_matView * m_matProj));
+    const gfx::Matrix M = gfx::MatrixTranspose(inv);
+    dev->setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPoints(c[2] - n * 0.1f, c[1] - n * 0.1f, c[0] - n * 0.1f), M));
+    dev->setClipPlane(1, gfx::PlaneTransform(gfx::PlaneFromPoints(c[0] + n * 0.1f, c[1] + n * 0.1f, c[2] + n * 0.1f), M));
+    dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 3);
+    const auto tube = [this](const NerveCanal& k, const Vec4& colour) {
+        if (!k.m_tube.empty())
+            DrawMesh(4, gfx::PT_TRIANGLELIST, int(k.m_tube.size() / 3), k.m_tube.data(), int(sizeof(TubeVertex)),
+                     colour);
+    };
+    tube(app->m_curNerve, Vec4(0.8f, 0.23f, 0.23f, 1));
+    for (const NerveCanal& k : app->m_vecNerves)
+        tube(k, k.m_bSelected ? Vec4(0.8f, 0.23f, 0.23f, 1) : Vec4(0.58f, 0.02f, 0.02f, 1));
+    dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+}
+
+void PanoramaTangentView::RenderScene()
+{
+    const solvaneApp* app = GetApp();
+    if (!app || app->m_nWorkspace != 1)
+        return;
+    if (!BeginFrame())
+        return;
+    if (StudyLoaded()) {
+        SetEffectMatrices();
+        DrawSlabImage();
+        SetEffectCamera();
+        DrawNerveCanals();
+        CopyBackBuffer();
+        ApplyScreenFilter();
+        SetEffectCamera();
+        m_measure.DrawMeasurements();
+        DrawBorder();
+    }
+    EndFrame();
+}
+
+void PanoramaTangentView::ResetViewport()
+{
+    m_vecCenterPos = Vec3(0, 0, 0);
+    if (solvaneApp* app = GetApp())
+        app->ResetViewZoom();
+    SetCameraFromSection();
+}
+
+void PanoramaTangentView::ClearAnnotations()
+{
+    if (!m_measure.m_vecMeasurements.empty())
+        m_measure.ClearAnnotations();
+}
+
+Vec3 PanoramaTangentView::ScreenToWorld(float x, float y) const
+{
+    const float pt[2] = {x, y};
+    return ScreenToVolume(m_rcImage, pt, m_vecPlaneCorner);
+}
+
+QPointF PanoramaTangentView::WorldToScreen(const Vec3& world) const
+{
+    const gfx::Vec2 p = ToScreen(world);
+    return QPointF(p.x, p.y);
+}
+
+QRect PanoramaTangentView::SliceScreenRect() const
+{
+    const int l = int(std::floor(std::min(m_rcImage[0], m_rcImage[2])));
+    const int t = int(std::floor(std::min(m_rcImage[1], m_rcImage[3])));
+    const int r = int(std::ceil(std::max(m_rcImage[0], m_rcImage[2])));
+    const int b = int(std::ceil(std::max(m_rcImage[1], m_rcImage[3])));
+    return QRect(l, t, r - l, b - t);
+}
+
+void PanoramaTangentView::GetSliceCorners(Vec3 corners[4]) const
+{
+    std::copy(m_vecPlaneCorner, m_vecPlaneCorner + 4, corners);
+}
+
+void PanoramaTangentView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    PanoramaImageView::DrawTextLabel(text, rect, format, argb, bold);
+}
+
+int PanoramaTangentView::LabelLineHeight() const
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    return font ? font->lineHeight() : 0;
+}
+
+bool PanoramaTangentView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
+{
+    const PanoramaManager* m = Manager();
+    if (!m || !StudyLoaded())
+        return false;
+    float mean = 0, volume = 0, lo = 0, hi = 0, dev = 0;
+    if (!m->CalcRoiStatistics(&mean, &volume, &lo, &hi, &dev, corners))
+        return false;
+    stats[0] = mean;
+    stats[1] = lo;
+    stats[2] = hi;
+    stats[3] = dev;
+    return true;
+}
+
+void PanoramaTangentView::OnMeasureToolFinished(bool)
+{
+    WorkspaceTools& t = Tools();
+    t.m_bAnnotationMode = false;
+    t.m_bAnnotationInProgress = false;
+}
+
+void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    m_ptPrev = p;
+    if (event->button() == Qt::RightButton)
+        m_bRButtonDown = 1;
+    if (event->button() == Qt::MiddleButton) {
+        m_bMButtonDown = 1;
+        BeginPanDrag();
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_bLButtonDown = 1;
+        if (m_bCaptureTarget) {
+            Tools().m_bCaptureMode = false;
+            m_bCaptureTarget = 0;
+            CaptureView();
+            return;
+        }
+        Tools();
+        m_measure.PickMeasurementPoint(p, false);
+        const size_t before = m_measure.m_vecMeasurements.size();
+        m_measure.CreateMeasurement(p);
+        if (m_measure.m_vecMeasurements.size() > before)
+            CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
+        if (m_measure.ShowLineProfile(p))
+            CountPlacedRecord(kLineProfileCounter);
+        m_measure.PickMeasurementLabel(p, false);
+    }
+    NotifyManager(4, 0);
+}
+
+void PanoramaTangentView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    ClearOtherHoverFlags();
+    m_bHovered = rect().contains(p) ? 1 : 0;
+    m_bCaptureTarget = Tools().m_bCaptureMode && m_bHovered ? 1 : 0;
+    ZoomByDrag(p);
+    SetPanningPoint(p);
+    m_measure.TrackDrawingPoint(p);
+    if (m_bLButtonDown) {
+        m_measure.DragPickedPoints(p);
+        m_measure.DragPickedLabel(p, m_ptPrev);
+    }
+    m_ptPrev = p;
+    NotifyManager(1, 0);
+}
+
+void PanoramaTangentView::mouseReleaseEvent(QMouseEvent*)
+{
+    m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
+    m_measure.EndMeasureDrag();
+    setCursor(Qt::ArrowCursor);
+    NotifyManager(8, 0);
+}
+
+void PanoramaTangentView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    m_measure.FinishAnnotation();
+    NotifyManager(9, 0);
+}
+
+void PanoramaTangentView::wheelEvent(QWheelEvent* event)
+{
+    PanoramaAxialView* axial = AxialView();
+    if (!StudyLoaded() || !axial)
+        return;
+    const float half = axial->m_fSectionWidth / 2;
+    m_fSectionOffset = std::clamp(m_fSectionOffset + (event->angleDelta().y() > 0 ? 0.05f : -0.05f), -half, half);
+    NotifyManager(2, 0);
+}
+
+void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    if (m_measure.m_nEditingAnnotation >= 0) {
+        m_measure.OnAnnotationTextKey(event);
+    } else if (event->key() == Qt::Key_Delete) {
+        m_measure.DeleteSelectedMeasurement();
+        // A canal deleted here goes through the panorama view, which keeps the history in step.
+        if (PanoramaWidget* w = Panel())
+            if (PanoramaView* v = w->GetPanoramaView())
+                v->DeleteSelectedNerve();
+    } else if (event->key() == Qt::Key_Escape) {
+        ResetViewport();
+    }
+    NotifyManager(1, 0);
+}
+
+void PanoramaTangentView::leaveEvent(QEvent*)
+{
+    m_bHovered = 0;
+    m_bCaptureTarget = 0;
+    if (StudyLoaded())
+        RenderScene();
+}

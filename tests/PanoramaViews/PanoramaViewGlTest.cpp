@@ -1,0 +1,466 @@
+// The panorama image views on a phantom study opened through the
+// application, read back pixel by pixel under Xvfb.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "Utils/BaseFolder.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/GlTestSupport.h"
+
+using gfx::Vec3;
+using solvane::test::PhantomSpec;
+
+namespace {
+
+constexpr int kCols = 64, kRows = 64, kSlices = 32;
+constexpr int kRodLow = 20, kRodHigh = 23; // slices of the rod
+constexpr float kRodRadius = 3.0f;          // voxels around the arch
+
+// The default arch in voxel units of the phantom's x-y plane. The volume
+// texture holds the rows bottom up: texture row v is DICOM row rows - 1 - v.
+std::vector<Vec3> ArchInVoxels()
+{
+    PanoramaCurveEditor e;
+    e.m_grid.extent = Vec3(float(kCols), float(kRows), float(kSlices));
+    e.m_grid.dims[0] = kCols;
+    e.m_grid.dims[1] = kRows;
+    e.m_grid.dims[2] = kSlices;
+    e.BuildDefaultArch();
+    std::vector<Vec3> pts;
+    for (const CurveSample& s : e.m_curve.m_vecSamples)
+        pts.push_back(Vec3(s.m_vWorld.x + kCols / 2.0f - 0.5f, kRows / 2.0f - 0.5f - s.m_vWorld.y, 0));
+    return pts;
+}
+
+// A linear ramp (exact under trilinear sampling) with a bright rod that
+// follows the arch at slices 20 to 23.
+double Ramp(double x, double y, double z) { return 6 * x + 3 * y + 10 * z - 700; }
+
+PhantomSpec RodPhantom()
+{
+    static const std::vector<Vec3> arch = ArchInVoxels();
+    PhantomSpec spec;
+    spec.cols = kCols;
+    spec.rows = kRows;
+    spec.slices = kSlices;
+    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 0.5;
+    spec.intercept = -1024;
+    spec.hu = [](int x, int y, int z) {
+        double hu = Ramp(x, y, z);
+        if (z >= kRodLow && z <= kRodHigh) {
+            float best = 1e9f;
+            for (const Vec3& p : arch)
+                best = std::min(best, std::hypot(p.x - float(x), p.y - float(y)));
+            if (best <= kRodRadius)
+                hu += 2500;
+        }
+        return hu;
+    };
+    return spec;
+}
+
+class PanoramaViewGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        const QString first = studytest::WriteSeries(root, QStringLiteral("rod"), RodPhantom());
+        ASSERT_EQ(env.app.LoadStudyPath(first), 1);
+        // A linear grey legend, so expected greys follow from the values alone.
+        auto legend = env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
+        gfx::LockedRect lr;
+        ASSERT_TRUE(legend && legend->lockRect(&lr, 0));
+        for (quint32 i = 0; i < 256; ++i)
+            static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
+        legend->unlockRect();
+        env.app.m_pResources.setTexture(env.app.m_nTF2DPreset, std::move(legend));
+        env.viewer->m_nWindowing = 50;
+        env.app.m_nWorkspace = 1;
+        manager = env.viewer->GetPanoramaManager();
+        ASSERT_TRUE(manager);
+        panel = manager->GetPanoramaWidget();
+        axial = panel->GetAxialView();
+        view = panel->GetPanoramaView();
+        ASSERT_GT(axial->m_curve.m_vecLevelPoints.size(), 10u);
+        view->setParent(nullptr);
+        view->resize(640, 320);
+        view->show();
+        view->RenderScene();
+        ASSERT_TRUE(view->SwapChain());
+    }
+
+    QImage frame() { return apptest::readImage(*env.app.m_pDevice, *view->SwapChain()); }
+    static int grey(const QImage& im, int x, int y) { return qRed(im.pixel(x, y)); }
+    // Texture value (HU + 1024) to the grey the linear legend gives.
+    float expectedGrey(double hu) const
+    {
+        const float low = float(env.app.m_volumeInfo.m_nMinVoxel), high = float(env.app.m_volumeInfo.m_nMaxVoxel);
+        return std::clamp((float(hu) + 1024 - low) / (high - low), 0.0f, 1.0f) * 255.0f;
+    }
+    QPoint screenOf(const Vec3& p) const
+    {
+        const gfx::Vec2 s = view->ToScreen(p);
+        return QPoint(int(s.x), int(s.y));
+    }
+    void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, p, w->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    studytest::StudyEnv env{gfx::Device::Mode::Gl};
+    QTemporaryDir root;
+    PanoramaManager* manager = nullptr;
+    PanoramaWidget* panel = nullptr;
+    PanoramaAxialView* axial = nullptr;
+    PanoramaView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(PanoramaViewGl, RodAlongTheArchLandsOnItsImageRow)
+{
+    const QImage im = frame();
+    const float H = axial->m_curve.m_fHeight;
+    // The rod's middle height: between slices 20 and 23, texel centres at (i + 0.5) / 32.
+    const float w = (float(kRodLow + kRodHigh) / 2 + 0.5f) / float(kSlices);
+    const float z = (w - 0.5f) * H;
+    const float L = axial->m_curve.m_fLength;
+    int onRow = 0;
+    for (float fx : {-0.35f, -0.2f, 0.0f, 0.2f, 0.35f}) {
+        const QPoint c = screenOf(Vec3(fx * L, view->m_vecImageCorner[0].y, z));
+        // The brightest row of this column lies on the rod's row.
+        int best = -1, bestY = -1;
+        for (int y = 0; y < im.height(); ++y)
+            if (grey(im, c.x(), y) > best) {
+                best = grey(im, c.x(), y);
+                bestY = y;
+            }
+        const float rowPixels = float(im.height()) / view->m_fZoom * (H / float(kSlices));
+        EXPECT_NEAR(bestY, c.y(), 2.0f * rowPixels + 1) << "column at " << fx;
+        if (std::abs(bestY - c.y()) <= 2.0f * rowPixels + 1)
+            ++onRow;
+        EXPECT_GT(best, grey(im, c.x(), c.y() + int(4 * rowPixels)) + 60) << "the rod stands out";
+    }
+    EXPECT_EQ(onRow, 5);
+}
+
+TEST_F(PanoramaViewGl, ReformationMatchesTrilinearSamplesOfTheRamp)
+{
+    const QImage im = frame();
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const float* e = env.app.m_volumeInfo.extent;
+    const int n = int(cols.size());
+    const float H = axial->m_curve.m_fHeight;
+    int checked = 0;
+    for (float fu : {0.15f, 0.3f, 0.5f, 0.7f, 0.85f})
+        for (float fv : {0.1f, 0.45f, 0.9f}) { // off the rod's slices and the axial line
+            const float x = view->m_rcImage[0] + fu * (view->m_rcImage[2] - view->m_rcImage[0]);
+            const float y = view->m_rcImage[1] + fv * (view->m_rcImage[3] - view->m_rcImage[1]);
+            // The column under the pixel centre and the height fraction there.
+            const float u = (x + 0.5f - view->m_rcImage[0]) / (view->m_rcImage[2] - view->m_rcImage[0]);
+            const float t = u * float(n - 1);
+            const int i = std::clamp(int(t), 0, n - 2);
+            const Vec3 world = cols[size_t(i)].m_vWorld + (cols[size_t(i) + 1].m_vWorld - cols[size_t(i)].m_vWorld) * (t - float(i));
+            const float w = 1.0f - (y + 0.5f - view->m_rcImage[1]) / (view->m_rcImage[3] - view->m_rcImage[1]);
+            (void)H;
+            // Texture coordinate to voxel index: texel centres at (k + 0.5) / dims.
+            const double vx = (world.x / e[0] + 0.5) * kCols - 0.5;
+            const double vy = kRows - 1 - ((world.y / e[1] + 0.5) * kRows - 0.5);
+            const double vz = double(w) * kSlices - 0.5;
+            const float expect = expectedGrey(Ramp(vx, vy, vz));
+            EXPECT_NEAR(grey(im, int(x), int(y)), expect, 6) << "u " << fu << " v " << fv;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 15);
+}
+
+TEST_F(PanoramaViewGl, WheelStepsTheLayerAndTheImageCornersFollow)
+{
+    const QPoint c(320, 160);
+    QWheelEvent e(QPointF(c), QPointF(view->mapToGlobal(c)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &e);
+    EXPECT_NEAR(axial->m_curve.m_fLevel, 0.511f, 1e-6);
+    const float T = axial->m_curve.m_fThickness;
+    EXPECT_NEAR(view->m_vecImageCorner[0].y, (1 - 0.511f) * T - T / 2, 1e-5);
+    // The columns moved onto the new layer.
+    const auto& a = axial->m_curve.m_vecOffsetCurve1[10].m_vWorld;
+    const auto& b = axial->m_curve.m_vecOffsetCurve2[10].m_vWorld;
+    const Vec3 expect = a + (b - a) * 0.511f;
+    EXPECT_NEAR(axial->m_curve.m_vecLevelPoints[10].m_vWorld.x, expect.x, 1e-5);
+}
+
+TEST_F(PanoramaViewGl, DraggingTheLinesMovesTheSectionIndexAndTheAxialLevel)
+{
+    const int n = int(axial->m_curve.m_vecSamples.size());
+    const int k = int(axial->m_curve.m_vecRowPoints.size());
+    // Grab the section line away from the axial line and drag it right.
+    const QPoint start = screenOf(Vec3(view->m_vecCSLine[0].x, 0, view->m_vecImageCorner[0].z * 0.8f));
+    send(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverCSLine);
+    const int s0 = axial->m_nSectionIndex;
+    send(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->m_bPickCSLine);
+    const QPoint to = start + QPoint(40, 0);
+    send(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    const float width = view->m_rcImage[2] - view->m_rcImage[0];
+    EXPECT_NEAR(axial->m_nSectionIndex, s0 + int(float(n) * 40 / width), 1);
+    send(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view->m_bPickCSLine);
+    // The line is drawn at its new column.
+    view->RenderScene();
+    EXPECT_NEAR(view->m_vecCSLine[0].x, axial->m_curve.m_fLength * float(axial->m_nSectionIndex) / float(n)
+                                            - axial->m_curve.m_fLength / 2, 1e-4);
+
+    // The axial line, grabbed at a quarter of the image width, moves the axial level.
+    const float h0 = env.app.m_mprPlaneQuads[1][0].z;
+    const QPoint a = screenOf(Vec3(view->m_vecImageCorner[0].x * 0.5f, 0, h0));
+    send(view, QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverAxialLine);
+    send(view, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    const QPoint up = a - QPoint(0, 30);
+    send(view, QEvent::MouseMove, up, Qt::NoButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton);
+    const float h1 = env.app.m_mprPlaneQuads[1][0].z;
+    EXPECT_GT(h1, h0);
+    EXPECT_EQ(axial->m_nSectionRow, std::clamp(int(float(k) * (float(up.y()) - view->m_rcImage[3])
+                                                    / (view->m_rcImage[1] - view->m_rcImage[3])), 0, k - 1));
+}
+
+TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
+{
+    manager->m_bCreateNerve = true;
+    // Above the middle, so a canal drawn upside down would show elsewhere.
+    const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
+    const QPoint a(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
+    const QPoint b(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
+    for (QPoint p : {a, b}) {
+        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    const NerveCanal& cur = env.app.m_curNerve;
+    ASSERT_EQ(cur.m_controlPoints.size(), 2u);
+    EXPECT_EQ(cur.m_samples.size(), 80u);
+    EXPECT_EQ(cur.m_panoTube.size(), 25272u);
+    // The tube is drawn in its colour between the two points.
+    view->RenderScene();
+    const QImage im = frame();
+    const QPoint mid((a.x() + b.x()) / 2, int(y));
+    const QRgb c = im.pixel(mid);
+    EXPECT_GT(qRed(c), qGreen(c) + 40) << "nerve red over the grey image";
+    const QRgb mirrored = im.pixel(mid.x(), int(view->m_rcImage[1] + 0.7f * (view->m_rcImage[3] - view->m_rcImage[1])));
+    EXPECT_LT(qRed(mirrored), qGreen(mirrored) + 10);
+    // Its volume points stand at the clicked height.
+    const float H = axial->m_curve.m_fHeight;
+    EXPECT_NEAR(cur.m_controlPoints[0].m_vPos.z, H * 0.2f, H / 50);
+    EXPECT_NEAR(cur.m_panoControlPoints[0].m_vPos.z, H * 0.2f, H / 50);
+    // The tangent view, standing at the last point's column, shows the canal through its plane.
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    tangent->RenderScene();
+    ASSERT_TRUE(tangent->SwapChain());
+    const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    int red = 0;
+    for (int ty = 0; ty < t.height(); ++ty)
+        for (int tx = 0; tx < t.width(); ++tx)
+            if (qRed(t.pixel(tx, ty)) > qGreen(t.pixel(tx, ty)) + 60)
+                ++red;
+    EXPECT_GT(red, 20) << "the canal crosses the tangent plane";
+    // Closing the study drops the canals and the history of their point moves.
+    env.app.m_vecNerveHistory.push_back(NerveHistoryEntry{});
+    env.app.m_nNerveHistoryCursor = 1;
+    // A double click ends the canal and stores it.
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    EXPECT_FALSE(manager->m_bCreateNerve);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+    EXPECT_TRUE(env.app.m_curNerve.m_controlPoints.empty());
+    env.app.CloseStudy();
+    EXPECT_TRUE(env.app.m_vecNerves.empty());
+    EXPECT_TRUE(env.app.m_vecNerveHistory.empty());
+    EXPECT_EQ(env.app.m_nNerveHistoryCursor, 0);
+}
+
+TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    tangent->RenderScene();
+    ASSERT_TRUE(tangent->SwapChain());
+    const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    // The slab's centre shows the ramp's value there, not the background.
+    EXPECT_NE(qRed(t.pixel(150, 150)), 6);
+
+    PanoramaSuperPano* sp = panel->GetSuperPano();
+    sp->setParent(nullptr);
+    sp->resize(640, 320);
+    sp->show();
+    sp->RenderScene();
+    ASSERT_TRUE(sp->SwapChain());
+    const QImage s = apptest::readImage(*env.app.m_pDevice, *sp->SwapChain());
+    const int cx = int(0.5f * (sp->m_rcImage[0] + sp->m_rcImage[2]));
+    const int cy = int(0.5f * (sp->m_rcImage[1] + sp->m_rcImage[3]));
+    EXPECT_NE(s.pixel(cx, cy), QColor(6, 7, 8).rgb());
+    EXPECT_FLOAT_EQ(sp->m_fZoom, view->m_fZoom) << "the super-panorama shares the panorama's zoom";
+}
+
+namespace {
+
+class PanoramaMeasureGl : public PanoramaViewGl
+{
+protected:
+    QPoint at(float fu, float fv) const
+    {
+        return QPoint(int(view->m_rcImage[0] + fu * (view->m_rcImage[2] - view->m_rcImage[0])),
+                      int(view->m_rcImage[1] + fv * (view->m_rcImage[3] - view->m_rcImage[1])));
+    }
+    void click(QPoint p)
+    {
+        send(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    void doubleClick(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, view->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    const std::vector<MeasurementRecord>& records() { return view->Measure().m_vecMeasurements; }
+};
+
+} // namespace
+
+TEST_F(PanoramaMeasureGl, DistanceOfOneUnitOnThePanoramaReadsTenMillimetres)
+{
+    manager->SetToolDistance();
+    // One world unit to the right of A, on the image plane.
+    const Vec3 a = view->ImagePointAt(at(0.3f, 0.2f));
+    const gfx::Vec2 bs = view->ToScreen(a + Vec3(1, 0, 0));
+    const QPoint A = at(0.3f, 0.2f);
+    const QPoint B(int(std::lround(bs.x)), A.y());
+    click(A);
+    click(B);
+    ASSERT_EQ(records().size(), 1u);
+    const MeasurementRecord& r = records()[0];
+    ASSERT_EQ(r.m_nKind, kMeasureDistance);
+    ASSERT_EQ(r.m_distance.m_points.size(), 2u);
+    const Vec3 d = r.m_distance.m_points[1].m_vPos - r.m_distance.m_points[0].m_vPos;
+    // "Dis : 10.00 mm" to two decimals: the length within half a hundredth of a millimetre per pixel step.
+    const float pixel = 1.0f / (bs.x - float(A.x()));
+    EXPECT_NEAR(gfx::Vec3Length(d), 1.0f, pixel);
+    EXPECT_NEAR(r.m_distance.m_points[0].m_vPos.y, view->m_vecImageCorner[0].y, 1e-5) << "on the panorama layer";
+    EXPECT_EQ(view->LogCount(3), 1) << "one distance in the usage counters";
+    EXPECT_EQ(view->LogCount(0), 0);
+}
+
+TEST_F(PanoramaMeasureGl, PolygonClosesOnItsFirstPointAndPolylineKeepsItsPoints)
+{
+    const QPoint A = at(0.3f, 0.2f), B = at(0.5f, 0.2f), C = at(0.4f, 0.4f);
+    manager->SetToolPolygon();
+    click(A);
+    click(B);
+    click(C);
+    doubleClick(C);
+    ASSERT_EQ(records().size(), 1u);
+    const auto& poly = records()[0].m_polygon.m_points;
+    ASSERT_GE(poly.size(), 4u);
+    EXPECT_EQ(poly.front().m_vPos, poly.back().m_vPos) << "closed on A";
+    EXPECT_NEAR(poly[1].m_vPos.x, view->ImagePointAt(B).x, 1e-4);
+
+    manager->SetToolLines();
+    click(A);
+    click(B);
+    click(C);
+    doubleClick(C);
+    ASSERT_EQ(records().size(), 2u);
+    const auto& lines = records()[1].m_lines.m_points;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NEAR(lines[0].m_vPos.x, view->ImagePointAt(A).x, 1e-4);
+    EXPECT_NEAR(lines[2].m_vPos.z, view->ImagePointAt(C).z, 1e-4);
+    EXPECT_EQ(view->LogCount(6), 1);
+    EXPECT_EQ(view->LogCount(7), 1);
+}
+
+TEST_F(PanoramaMeasureGl, BandStatisticsReadTheVolumeAlongTheCurveAndSkipWhatLiesOutside)
+{
+    // A narrow rectangle at the arch's middle, from 55 % to 35 % of the height.
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight, y0 = view->m_vecImageCorner[0].y;
+    const Vec3 c[4] = {Vec3(-0.02f * L, y0, 0.05f * H), Vec3(0.02f * L, y0, 0.05f * H),
+                       Vec3(0.02f * L, y0, -0.15f * H), Vec3(-0.02f * L, y0, -0.15f * H)};
+    float stats[4] = {};
+    ASSERT_TRUE(view->ComputeRoiStatistics(c, stats));
+    // Ground truth: the ramp at the rectangle's centre, at the curve's middle column.
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const Vec3 mid = cols[cols.size() / 2].m_vWorld;
+    const float* e = env.app.m_volumeInfo.extent;
+    const double vx = (mid.x / e[0] + 0.5) * kCols - 0.5;
+    const double vy = kRows - 1 - ((mid.y / e[1] + 0.5) * kRows - 0.5);
+    const double vz = (-0.05 + 0.5) * kSlices - 0.5;
+    EXPECT_NEAR(stats[0], Ramp(vx, vy, vz) + 1024, 25);
+    EXPECT_LT(stats[1], stats[0]);
+    EXPECT_GT(stats[2], stats[0]);
+    EXPECT_GT(stats[3], 0);
+
+    // Half of the rectangle above the volume: only the inside half counts.
+    const Vec3 up[4] = {Vec3(-0.02f * L, y0, 0.75f * H), Vec3(0.02f * L, y0, 0.75f * H),
+                        Vec3(0.02f * L, y0, 0.25f * H), Vec3(-0.02f * L, y0, 0.25f * H)};
+    ASSERT_TRUE(view->ComputeRoiStatistics(up, stats));
+    EXPECT_LE(stats[2], Ramp(vx + 3, vy + 3, kSlices - 1) + 1024 + 1) << "no value from beyond the top";
+    EXPECT_NEAR(stats[0], Ramp(vx, vy, (0.375 + 0.5) * kSlices - 0.5) + 1024, 40);
+    // Wholly outside: nothing to report.
+    const Vec3 out[4] = {Vec3(0, y0, 2 * H), Vec3(0.1f, y0, 2 * H), Vec3(0.1f, y0, 1.5f * H), Vec3(0, y0, 1.5f * H)};
+    EXPECT_FALSE(view->ComputeRoiStatistics(out, stats));
+}
+
+TEST_F(PanoramaViewGl, CapturePressWritesTheViewAsAJpeg)
+{
+    const QString root = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Capture-Data"));
+    QDir(root).removeRecursively();
+    manager->m_bCaptureMode = true;
+    const QPoint p(320, 160);
+    send(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bCaptureTarget);
+    const QImage shown = frame();
+    send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(manager->m_bCaptureMode) << "a capturing press ends the capture mode";
+    QStringList jpegs;
+    QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        jpegs << it.next();
+    ASSERT_EQ(jpegs.size(), 1);
+    const QImage saved(jpegs.first());
+    ASSERT_EQ(saved.size(), QSize(640, 320));
+    // The saved picture is the frame on screen (JPEG-close).
+    for (QPoint q : {QPoint(320, 100), QPoint(200, 250), QPoint(500, 60)})
+        EXPECT_NEAR(qGray(saved.pixel(q)), qGray(shown.pixel(q)), 14) << q.x() << "," << q.y();
+}
