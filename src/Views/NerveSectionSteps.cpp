@@ -79,11 +79,6 @@ void RebuildPanoramaTube(NerveCanal& canal, float radius, int samplesPerSegment)
     canal.m_nPanoTubeVertexCount = int(canal.m_panoTube.size());
 }
 
-int IsLeftOfLine(const Vec2& a, const Vec2& b, const Vec2& p)
-{
-    return (b.y - a.y) * p.x + (a.x - b.x) * p.y + b.x * a.y - a.x * b.y >= 0 ? 1 : 0;
-}
-
 void PickCanal(std::vector<NerveCanal>& canals, const Vec2& click, ScreenOf screen, const void* view)
 {
     for (NerveCanal& c : canals)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/NerveEngine.h"
 #include "platform/gfx/Math.h"
 
 #include <vector>
@@ -21,9 +22,6 @@ void RebuildVolumeTube(NerveCanal& canal, float radius, int samplesPerSegment);
 void RefitPanoramaTube(NerveCanal& canal, float radius, int samplesPerSegment);
 // Panorama samples through all panorama control points, and their tube.
 void RebuildPanoramaTube(NerveCanal& canal, float radius, int samplesPerSegment);
-
-// 1 when p lies left of (or on) the line a -> b in screen pixels.
-int IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p);
 
 // Screen pixel of a volume point, lent by the view.
 using ScreenOf = gfx::Vec2 (*)(const void* view, const gfx::Vec3& p);

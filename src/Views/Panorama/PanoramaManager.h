@@ -147,9 +147,4 @@ public:
     PlacementHistory m_nerveHistory{true};
     PlacementHistory m_placementHistory{false};
     FixtureUndoState m_dragStartFixture;
-
-    // ---- section views (cross-section work) ----
-    int m_nSlabSetting = 0; // section thickness choice 0..3 of both panels
-    int m_nNerveSize = 2;   // nerve thickness choice 0..5 taken when drawing starts
-    // ---- end of the section-view block ----
 };
