@@ -25,6 +25,64 @@
     </message>
 </context>
 <context>
+    <name>AddControls</name>
+    <message>
+        <source>Curve Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draw New Curve</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Patient Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WIDTH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INTERVAL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>THICKNESS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Super Pano</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaptureList</name>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected File?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to Delete selected File?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CaptureListWidget</name>
     <message>
         <source>Remove</source>
@@ -56,6 +114,39 @@
     </message>
     <message>
         <source>Check Your Capture Range</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CrossSectionManager</name>
+    <message>
+        <source>PanoramaManager</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CrossSectionView</name>
+    <message>
+        <source>Ctrl On</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CrossSectionWidget</name>
+    <message>
+        <source>Manual curve draw</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want draw new Curve line?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More than 2 Points Necessary</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -265,6 +356,81 @@
     </message>
     <message>
         <source>The value of %1 at byte %2 runs past the end of the data or of its item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImageView</name>
+    <message>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected image?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Arrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LayoutSelectDialog</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be copied into the import folder.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 Part</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2 Part</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3 Part Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3 Part Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3 Part Top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3 Part Bottom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4 Part</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -485,6 +651,10 @@ The damaged file is kept as %2.</source>
         <source>Cannot create %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>There is no transfer-function preset to take the threshold from.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MprAddControls</name>
@@ -543,6 +713,57 @@ The damaged file is kept as %2.</source>
         <source>Not Found Crown File</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Please Load Dicom Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fixture %1: not in the implant catalogue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Abutment %1 %2/%3/%4: not in the implant catalogue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crown of tooth %1: not in the implant catalogue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error - Load fail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load the stl file. Can not update data for current fixture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its model could not be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These implants of the plan could not be re-created:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PanoramaView</name>
+    <message>
+        <source>Nerve</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected nerve?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PieMenu</name>
@@ -564,24 +785,444 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
-    <name>ProjectLoad</name>
+    <name>ProjectFile</name>
     <message>
-        <source>project file</source>
+        <source>cannot create the folder %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Loading a project is not available in this version.</source>
+        <source>%1 does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot create the folder of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot replace %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot copy %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the screenshot could not be encoded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than any project (%1 bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a finite number (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds &quot;%2&quot;, not a number (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is damaged: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file declares a document type, which a project file never does</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is not a project of this program (its root is &quot;%1&quot;)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>content after the end of the project (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file ends before the project does: it is cut off (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds no project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the project was made by another version of the program (version &quot;%1&quot;)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the study path does not decipher (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a nerve canal&apos;s point count %1 does not match its values (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the curve&apos;s size %1 does not match its values (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the list of view &quot;%1&quot; has no count (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the count &quot;%1&quot; of view &quot;%2&quot; is not valid (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>view &quot;%1&quot; holds an unknown record &quot;%2&quot; (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1&apos;s point count is not valid (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1 holds an unknown element &quot;%2&quot; (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the points of a %1 are out of order (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1 holds more points than its kind (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a point of a %1 lacks a coordinate (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1 has no point count (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1 holds %2 points where %3 belong (%4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a %1 holds no points (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the count of view &quot;%1&quot; does not match its records (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the tubes of %1 nerve canal(s): their points are restored, but this version cannot rebuild a canal&apos;s tube</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fixture %1 (tooth %2, %3): not found in the implant catalogue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the abutment of fixture %1 (%2): not found in the implant catalogue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the occupied-tooth marks: the panorama work space keeps none in this version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>crown %1 (tooth %2): its fixture was not placed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>crown %1 (tooth %2): not found in the implant catalogue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the arch curve: the panorama work space is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the MPR views&apos; measurements: the MPR work space is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 measurement(s) of the %2 views: those views keep no measurement lists in this version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>panorama</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cross-section</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: Cannot read file %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the project names no study and no study is open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its study %1 is not there or is not a DICOM study</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its study %1 could not be loaded; no plan was applied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Project loaded in part</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The project %1 was loaded, but these parts could not be restored:
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProjectLoad</name>
+    <message>
+        <source>LoadProject</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save FIle List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This project cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProjectLoadDlg</name>
+    <message>
+        <source>Load Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current Project List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error - Initialize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to Initialize Project Dialog.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>ProjectSaveDlg</name>
     <message>
-        <source>project file</source>
+        <source>SaveProject</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Saving a project is not available in this version.</source>
+        <source>Screen Shot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DICOM Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Viewer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Write Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not Write Dicom File Path !!!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not Save File: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save File: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Name is Empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These files already exist and will be replaced:
+%1
+Do you want to overwrite?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DICOM File Copy Error: the open study&apos;s folder is not known.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DICOM File Copy Error: the chosen folder lies inside the study&apos;s folder %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DICOM File Copy Error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you Want Burn CD Media?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Burn CD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The open study&apos;s folder is not known: nothing was exported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the study could not be packed into %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This folder holds a portable solvaneViewer with one patient&apos;s study and plan.
+The other computer needs 64-bit Linux with Qt 5.15, DCMTK, Crypto++, minizip and OpenGL 3.3 installed.
+Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in solvane/info.xml.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export could not be assembled: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No CD-burning program is set. The export stays in %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The CD-burning program %1 could not be started. The export stays in %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export cannot be placed in %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export could not be copied: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>solvane3DViewer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>export viewer completed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -722,24 +1363,532 @@ The viewer starts without the host program.</source>
     </message>
 </context>
 <context>
-    <name>ReportWidget</name>
+    <name>ReleaseNote</name>
+    <message>
+        <source>ReleaseNote</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3D Viewer Update Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportDelete</name>
+    <message>
+        <source>ReportDelete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please choose what you want</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete All Annotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete All Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete All Images?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportExport</name>
+    <message>
+        <source>ReportExport</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JPG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PDF file cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PDF file could not be completed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PDF file is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The old file cannot be replaced.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PDF file cannot be put in place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture cannot be encoded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export File: %1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export File: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CheckBox Eror</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please Checkbox PDF or JPG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 already exists at this location.
+Do you want to overwrite?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportFile</name>
+    <message>
+        <source>The attribute &quot;%1&quot; is not a number.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The attribute &quot;%1&quot; is not a colour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is not a report page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file ends before the report does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is damaged (line %1: %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file names no page layout from 1 to 7.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportManager</name>
+    <message>
+        <source>ReportManager</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportSaveDlg</name>
+    <message>
+        <source>ReportSaveDlg</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Report Save</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Saving the report is not available in this version.</source>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportToolManager</name>
+    <message>
+        <source>ReportToolManager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font/Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete All Annotations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReportWidget</name>
+    <message>
+        <source>Captured Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Age</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gender</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exam.Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>KvP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pick a font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image files(*.bmp *.png *.jpeg *.jpg)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer %1 cannot start printing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page could not be sent to the printer %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete All?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture cannot be encoded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report Save Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A report named %1 already exists at this location.
+Do you want to overwrite?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The report was not saved.
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report save complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The report %1 cannot be opened.
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SaveListVeiw</name>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete the project &quot;%1&quot;?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>SettingDialog</name>
     <message>
-        <source>Settings</source>
+        <source>FTP</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>About</source>
+        <source>Clinic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cross Slice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report Annotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to save configurations.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These settings were not saved: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The FTP password could not be stored: this desktop has no secret store.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to Load Setting information. Program my not run propely.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to Load setting information. Please create a configuration file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changes will take effect when the program re-running.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to exit without saving?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pick a font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dicom Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All data wiil be deleted.
+Are you sure to run DICOM crop?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warnning: Shortcut is duplication. Please change key</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareTeamPic</name>
+    <message>
+        <source>SoftwareTeamPic</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StlExport</name>
+    <message>
+        <source>StlExport</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>.Stl</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STL Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Export Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export File: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error File : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not STL export</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -25,6 +25,64 @@
     </message>
 </context>
 <context>
+    <name>AddControls</name>
+    <message>
+        <source>Curve Info</source>
+        <translation>곡선 정보</translation>
+    </message>
+    <message>
+        <source>Draw New Curve</source>
+        <translation>새 곡선 그리기</translation>
+    </message>
+    <message>
+        <source>Patient Info</source>
+        <translation>환자 정보</translation>
+    </message>
+    <message>
+        <source>Change Layout</source>
+        <translation>레이아웃 변경</translation>
+    </message>
+    <message>
+        <source>WIDTH</source>
+        <translation>폭</translation>
+    </message>
+    <message>
+        <source>INTERVAL</source>
+        <translation>간격</translation>
+    </message>
+    <message>
+        <source>THICKNESS</source>
+        <translation>두께</translation>
+    </message>
+    <message>
+        <source>Super Pano</source>
+        <translation>슈퍼 파노라마</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureList</name>
+    <message>
+        <source>Remove</source>
+        <translation>제거</translation>
+    </message>
+    <message>
+        <source>Remove &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; 제거</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>리포트</translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected File?</source>
+        <translation>선택한 파일을 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Do you want to Delete selected File?</source>
+        <translation>선택한 파일을 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
     <name>CaptureListWidget</name>
     <message>
         <source>Remove</source>
@@ -58,6 +116,39 @@
     <message>
         <source>Check Your Capture Range</source>
         <translation>캡처 범위를 확인하십시오</translation>
+    </message>
+</context>
+<context>
+    <name>CrossSectionManager</name>
+    <message>
+        <source>PanoramaManager</source>
+        <translation>파노라마</translation>
+    </message>
+</context>
+<context>
+    <name>CrossSectionView</name>
+    <message>
+        <source>Ctrl On</source>
+        <translation>Ctrl 켜짐</translation>
+    </message>
+</context>
+<context>
+    <name>CrossSectionWidget</name>
+    <message>
+        <source>Manual curve draw</source>
+        <translation>수동 곡선 그리기</translation>
+    </message>
+    <message>
+        <source>Do you want draw new Curve line?</source>
+        <translation>새 곡선을 그리시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>More than 2 Points Necessary</source>
+        <translation>2개 이상의 점이 필요합니다</translation>
     </message>
 </context>
 <context>
@@ -267,6 +358,82 @@
     <message>
         <source>The value of %1 at byte %2 runs past the end of the data or of its item.</source>
         <translation>%2번째 바이트의 %1 값이 데이터 또는 항목의 끝을 넘어갑니다.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageView</name>
+    <message>
+        <source>Report</source>
+        <translation>리포트</translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected image?</source>
+        <translation>선택한 이미지를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Delete Image</source>
+        <translation>이미지 삭제</translation>
+    </message>
+    <message>
+        <source>Add Arrow</source>
+        <translation>화살표 추가</translation>
+    </message>
+    <message>
+        <source>Add Text</source>
+        <translation>텍스트 추가</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutSelectDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>%1 폴더를 만들 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Image Import</source>
+        <translation>이미지 가져오기</translation>
+    </message>
+    <message>
+        <source>%1 cannot be copied into the import folder.
+%2</source>
+        <translation>%1을(를) 가져오기 폴더에 복사할 수 없습니다.
+%2</translation>
+    </message>
+    <message>
+        <source>1 Part</source>
+        <translation>1분할</translation>
+    </message>
+    <message>
+        <source>2 Part</source>
+        <translation>2분할</translation>
+    </message>
+    <message>
+        <source>3 Part Right</source>
+        <translation>3분할 오른쪽</translation>
+    </message>
+    <message>
+        <source>3 Part Left</source>
+        <translation>3분할 왼쪽</translation>
+    </message>
+    <message>
+        <source>3 Part Top</source>
+        <translation>3분할 위</translation>
+    </message>
+    <message>
+        <source>3 Part Bottom</source>
+        <translation>3분할 아래</translation>
+    </message>
+    <message>
+        <source>4 Part</source>
+        <translation>4분할</translation>
     </message>
 </context>
 <context>
@@ -490,6 +657,10 @@ The damaged file is kept as %2.</source>
         <source>Cannot create %1: %2</source>
         <translation>%1을(를) 만들 수 없습니다: %2</translation>
     </message>
+    <message>
+        <source>There is no transfer-function preset to take the threshold from.</source>
+        <translation>임계값을 가져올 전달 함수 프리셋이 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>MprAddControls</name>
@@ -548,6 +719,57 @@ The damaged file is kept as %2.</source>
         <source>Not Found Crown File</source>
         <translation>크라운 파일을 찾을 수 없습니다</translation>
     </message>
+    <message>
+        <source>Please Load Dicom Files</source>
+        <translation>DICOM 파일을 불러오십시오</translation>
+    </message>
+    <message>
+        <source>Fixture %1: not in the implant catalogue</source>
+        <translation>픽스처 %1: 임플란트 카탈로그에 없습니다</translation>
+    </message>
+    <message>
+        <source>Abutment %1 %2/%3/%4: not in the implant catalogue</source>
+        <translation>어버트먼트 %1 %2/%3/%4: 임플란트 카탈로그에 없습니다</translation>
+    </message>
+    <message>
+        <source>Crown of tooth %1: not in the implant catalogue</source>
+        <translation>치아 %1의 크라운: 임플란트 카탈로그에 없습니다</translation>
+    </message>
+    <message>
+        <source>Error - Load fail</source>
+        <translation>오류 - 불러오기 실패</translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file</source>
+        <translation>픽스처 파일을 불러오지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Failed to load the stl file. Can not update data for current fixture.</source>
+        <translation>STL 파일을 불러오지 못했습니다. 현재 픽스처의 데이터를 갱신할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its model could not be read</source>
+        <translation>%1: 모델을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Load Failed</source>
+        <translation>불러오기 실패</translation>
+    </message>
+    <message>
+        <source>These implants of the plan could not be re-created:</source>
+        <translation>계획의 다음 임플란트를 다시 만들지 못했습니다:</translation>
+    </message>
+</context>
+<context>
+    <name>PanoramaView</name>
+    <message>
+        <source>Nerve</source>
+        <translation>신경</translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected nerve?</source>
+        <translation>선택한 신경을 삭제하시겠습니까?</translation>
+    </message>
 </context>
 <context>
     <name>PieMenu</name>
@@ -569,25 +791,451 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
-    <name>ProjectLoad</name>
+    <name>ProjectFile</name>
     <message>
-        <source>project file</source>
-        <translation>프로젝트 파일</translation>
+        <source>cannot create the folder %1</source>
+        <translation>%1 폴더를 만들 수 없습니다</translation>
     </message>
     <message>
-        <source>Loading a project is not available in this version.</source>
-        <translation>이 버전에서는 프로젝트를 불러올 수 없습니다.</translation>
+        <source>%1 does not exist</source>
+        <translation>%1이(가) 없습니다</translation>
+    </message>
+    <message>
+        <source>cannot create the folder of %1</source>
+        <translation>%1의 폴더를 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>cannot replace %1</source>
+        <translation>%1을(를) 바꿀 수 없습니다</translation>
+    </message>
+    <message>
+        <source>cannot copy %1: %2</source>
+        <translation>%1을(를) 복사할 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>the screenshot could not be encoded</source>
+        <translation>스크린샷을 인코딩할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the file is larger than any project (%1 bytes)</source>
+        <translation>파일이 어떤 프로젝트보다 큽니다 (%1바이트)</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>%1행</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a finite number (%2)</source>
+        <translation>&quot;%1&quot;이(가) 유한한 숫자가 아닙니다 (%2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds &quot;%2&quot;, not a number (%3)</source>
+        <translation>&quot;%1&quot;에 숫자가 아닌 &quot;%2&quot;이(가) 있습니다 (%3)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number (%2)</source>
+        <translation>&quot;%1&quot;이(가) 정수가 아닙니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the file is damaged: %1 (%2)</source>
+        <translation>파일이 손상되었습니다: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the file declares a document type, which a project file never does</source>
+        <translation>파일에 문서 형식 선언이 있습니다. 프로젝트 파일에는 없는 것입니다</translation>
+    </message>
+    <message>
+        <source>the file is not a project of this program (its root is &quot;%1&quot;)</source>
+        <translation>이 프로그램의 프로젝트 파일이 아닙니다 (루트가 &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>content after the end of the project (%1)</source>
+        <translation>프로젝트 끝 뒤에 내용이 있습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>the file ends before the project does: it is cut off (%1)</source>
+        <translation>프로젝트가 끝나기 전에 파일이 끝납니다: 잘린 파일입니다 (%1)</translation>
+    </message>
+    <message>
+        <source>the file holds no project</source>
+        <translation>파일에 프로젝트가 없습니다</translation>
+    </message>
+    <message>
+        <source>the project was made by another version of the program (version &quot;%1&quot;)</source>
+        <translation>다른 버전의 프로그램에서 만든 프로젝트입니다 (버전 &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the study path does not decipher (%1)</source>
+        <translation>스터디 경로를 해독할 수 없습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>a nerve canal&apos;s point count %1 does not match its values (%2)</source>
+        <translation>신경관의 점 개수 %1이(가) 값과 맞지 않습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the curve&apos;s size %1 does not match its values (%2)</source>
+        <translation>곡선의 크기 %1이(가) 값과 맞지 않습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the list of view &quot;%1&quot; has no count (%2)</source>
+        <translation>&quot;%1&quot; 뷰의 목록에 개수가 없습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the count &quot;%1&quot; of view &quot;%2&quot; is not valid (%3)</source>
+        <translation>&quot;%2&quot; 뷰의 개수 &quot;%1&quot;이(가) 올바르지 않습니다 (%3)</translation>
+    </message>
+    <message>
+        <source>view &quot;%1&quot; holds an unknown record &quot;%2&quot; (%3)</source>
+        <translation>&quot;%1&quot; 뷰에 알 수 없는 기록 &quot;%2&quot;이(가) 있습니다 (%3)</translation>
+    </message>
+    <message>
+        <source>a %1&apos;s point count is not valid (%2)</source>
+        <translation>%1의 점 개수가 올바르지 않습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>a %1 holds an unknown element &quot;%2&quot; (%3)</source>
+        <translation>%1에 알 수 없는 요소 &quot;%2&quot;이(가) 있습니다 (%3)</translation>
+    </message>
+    <message>
+        <source>the points of a %1 are out of order (%2)</source>
+        <translation>%1의 점 순서가 올바르지 않습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>a %1 holds more points than its kind (%2)</source>
+        <translation>%1에 종류보다 많은 점이 있습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>a point of a %1 lacks a coordinate (%2)</source>
+        <translation>%1의 점에 좌표가 없습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>a %1 has no point count (%2)</source>
+        <translation>%1에 점 개수가 없습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>a %1 holds %2 points where %3 belong (%4)</source>
+        <translation>%1에 점이 %3개가 아닌 %2개 있습니다 (%4)</translation>
+    </message>
+    <message>
+        <source>a %1 holds no points (%2)</source>
+        <translation>%1에 점이 없습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the count of view &quot;%1&quot; does not match its records (%2)</source>
+        <translation>&quot;%1&quot; 뷰의 개수가 기록과 맞지 않습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the tubes of %1 nerve canal(s): their points are restored, but this version cannot rebuild a canal&apos;s tube</source>
+        <translation>신경관 %1개의 관: 점은 복원되었지만 이 버전은 신경관의 관을 다시 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>fixture %1 (tooth %2, %3): not found in the implant catalogue</source>
+        <translation>픽스처 %1 (치아 %2, %3): 임플란트 카탈로그에 없습니다</translation>
+    </message>
+    <message>
+        <source>the abutment of fixture %1 (%2): not found in the implant catalogue</source>
+        <translation>픽스처 %1의 어버트먼트 (%2): 임플란트 카탈로그에 없습니다</translation>
+    </message>
+    <message>
+        <source>the occupied-tooth marks: the panorama work space keeps none in this version</source>
+        <translation>식립된 치아 표시: 이 버전의 파노라마 작업 공간에는 없습니다</translation>
+    </message>
+    <message>
+        <source>crown %1 (tooth %2): its fixture was not placed</source>
+        <translation>크라운 %1 (치아 %2): 픽스처가 식립되지 않았습니다</translation>
+    </message>
+    <message>
+        <source>crown %1 (tooth %2): not found in the implant catalogue</source>
+        <translation>크라운 %1 (치아 %2): 임플란트 카탈로그에 없습니다</translation>
+    </message>
+    <message>
+        <source>the arch curve: the panorama work space is not open</source>
+        <translation>악궁 곡선: 파노라마 작업 공간이 열려 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>the MPR views&apos; measurements: the MPR work space is not open</source>
+        <translation>MPR 뷰의 측정: MPR 작업 공간이 열려 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>%1 measurement(s) of the %2 views: those views keep no measurement lists in this version</source>
+        <translation>%2 뷰의 측정 %1개: 이 버전에서는 해당 뷰에 측정 목록이 없습니다</translation>
+    </message>
+    <message>
+        <source>panorama</source>
+        <translation>파노라마</translation>
+    </message>
+    <message>
+        <source>cross-section</source>
+        <translation>단면</translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation>파일 열기 오류</translation>
+    </message>
+    <message>
+        <source>Error: Cannot read file %1: %2</source>
+        <translation>오류: %1 파일을 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>the project names no study and no study is open</source>
+        <translation>프로젝트에 스터디가 지정되지 않았고 열린 스터디도 없습니다</translation>
+    </message>
+    <message>
+        <source>its study %1 is not there or is not a DICOM study</source>
+        <translation>스터디 %1이(가) 없거나 DICOM 스터디가 아닙니다</translation>
+    </message>
+    <message>
+        <source>its study %1 could not be loaded; no plan was applied</source>
+        <translation>스터디 %1을(를) 불러올 수 없어 계획을 적용하지 않았습니다</translation>
+    </message>
+    <message>
+        <source>Project loaded in part</source>
+        <translation>프로젝트 일부만 불러옴</translation>
+    </message>
+    <message>
+        <source>The project %1 was loaded, but these parts could not be restored:
+%2</source>
+        <translation>프로젝트 %1을(를) 불러왔지만 다음 부분은 복원하지 못했습니다:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectLoad</name>
+    <message>
+        <source>LoadProject</source>
+        <translation>프로젝트 불러오기</translation>
+    </message>
+    <message>
+        <source>Save FIle List</source>
+        <translation>저장 파일 목록</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>코멘트</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>불러오기</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>폴더 선택</translation>
+    </message>
+    <message>
+        <source>Select Directory</source>
+        <translation>폴더 선택</translation>
+    </message>
+    <message>
+        <source>This project cannot be read: %1</source>
+        <translation>이 프로젝트를 읽을 수 없습니다: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectLoadDlg</name>
+    <message>
+        <source>Load Project</source>
+        <translation>프로젝트 불러오기</translation>
+    </message>
+    <message>
+        <source>Current Project List</source>
+        <translation>현재 프로젝트 목록</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>열기</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>삭제</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Error - Initialize</source>
+        <translation>오류 - 초기화</translation>
+    </message>
+    <message>
+        <source>Failed to Initialize Project Dialog.</source>
+        <translation>프로젝트 대화상자를 초기화하지 못했습니다.</translation>
     </message>
 </context>
 <context>
     <name>ProjectSaveDlg</name>
     <message>
-        <source>project file</source>
-        <translation>프로젝트 파일</translation>
+        <source>SaveProject</source>
+        <translation>프로젝트 저장</translation>
     </message>
     <message>
-        <source>Saving a project is not available in this version.</source>
-        <translation>이 버전에서는 프로젝트를 저장할 수 없습니다.</translation>
+        <source>Screen Shot</source>
+        <translation>스크린샷</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>파일 이름</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>코멘트</translation>
+    </message>
+    <message>
+        <source>DICOM Save</source>
+        <translation>DICOM 저장</translation>
+    </message>
+    <message>
+        <source>Export Viewer</source>
+        <translation>뷰어 내보내기</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>저장</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>File Write Error</source>
+        <translation>파일 쓰기 오류</translation>
+    </message>
+    <message>
+        <source>Can not Write Dicom File Path !!!</source>
+        <translation>DICOM 파일 경로에 쓸 수 없습니다!</translation>
+    </message>
+    <message>
+        <source>Can not Save File: %1</source>
+        <translation>파일을 저장할 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Save complete</source>
+        <translation>저장 완료</translation>
+    </message>
+    <message>
+        <source>Save File: %1</source>
+        <translation>저장 파일: %1</translation>
+    </message>
+    <message>
+        <source>Save Error</source>
+        <translation>저장 오류</translation>
+    </message>
+    <message>
+        <source>File Name is Empty</source>
+        <translation>파일 이름이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>외 %1개</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>파일 저장</translation>
+    </message>
+    <message>
+        <source>These files already exist and will be replaced:
+%1
+Do you want to overwrite?</source>
+        <translation>다음 파일이 이미 있으며 바뀝니다:
+%1
+덮어쓰시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Select Directory</source>
+        <translation>폴더 선택</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>오류</translation>
+    </message>
+    <message>
+        <source>DICOM File Copy Error: the open study&apos;s folder is not known.</source>
+        <translation>DICOM 파일 복사 오류: 열린 스터디의 폴더를 알 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>DICOM File Copy Error: the chosen folder lies inside the study&apos;s folder %1.</source>
+        <translation>DICOM 파일 복사 오류: 선택한 폴더가 스터디 폴더 %1 안에 있습니다.</translation>
+    </message>
+    <message>
+        <source>DICOM File Copy Error: %1</source>
+        <translation>DICOM 파일 복사 오류: %1</translation>
+    </message>
+    <message>
+        <source>Export Option</source>
+        <translation>내보내기 옵션</translation>
+    </message>
+    <message>
+        <source>Do you Want Burn CD Media?</source>
+        <translation>CD를 굽겠습니까?</translation>
+    </message>
+    <message>
+        <source>Burn CD</source>
+        <translation>CD 굽기</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>폴더 선택</translation>
+    </message>
+    <message>
+        <source>The open study&apos;s folder is not known: nothing was exported.</source>
+        <translation>열린 스터디의 폴더를 알 수 없어 아무것도 내보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>the study could not be packed into %1</source>
+        <translation>스터디를 %1(으)로 압축할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This folder holds a portable solvaneViewer with one patient&apos;s study and plan.
+The other computer needs 64-bit Linux with Qt 5.15, DCMTK, Crypto++, minizip and OpenGL 3.3 installed.
+Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in solvane/info.xml.
+</source>
+        <translation>이 폴더에는 한 환자의 스터디와 계획이 담긴 휴대용 solvaneViewer가 있습니다.
+다른 컴퓨터에는 Qt 5.15, DCMTK, Crypto++, minizip, OpenGL 3.3이 설치된 64비트 Linux가 필요합니다.
+solvaneViewer.sh를 실행하십시오. 스터디는 solvane/DicomComp.zip, 계획은 solvane/info.xml에 있습니다.
+</translation>
+    </message>
+    <message>
+        <source>The export could not be assembled: %1</source>
+        <translation>내보낼 파일을 모을 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>No CD-burning program is set. The export stays in %1.</source>
+        <translation>CD 굽기 프로그램이 설정되지 않았습니다. 내보낸 파일은 %1에 남아 있습니다.</translation>
+    </message>
+    <message>
+        <source>The CD-burning program %1 could not be started. The export stays in %2.</source>
+        <translation>CD 굽기 프로그램 %1을(를) 시작할 수 없습니다. 내보낸 파일은 %2에 남아 있습니다.</translation>
+    </message>
+    <message>
+        <source>The export cannot be placed in %1.</source>
+        <translation>내보낸 파일을 %1에 둘 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Do you want to replace it?</source>
+        <translation>%1이(가) 이미 있습니다. 바꾸시겠습니까?</translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced.</source>
+        <translation>%1을(를) 바꿀 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The export could not be copied: %1</source>
+        <translation>내보낸 파일을 복사할 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>solvane3DViewer</source>
+        <translation>solvane3DViewer</translation>
+    </message>
+    <message>
+        <source>export viewer completed</source>
+        <translation>뷰어 내보내기 완료</translation>
     </message>
 </context>
 <context>
@@ -729,25 +1377,539 @@ The viewer starts without the host program.</source>
     </message>
 </context>
 <context>
-    <name>ReportWidget</name>
+    <name>ReleaseNote</name>
+    <message>
+        <source>ReleaseNote</source>
+        <translation>릴리스 노트</translation>
+    </message>
+    <message>
+        <source>3D Viewer Update Note</source>
+        <translation>3D 뷰어 업데이트 노트</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDelete</name>
+    <message>
+        <source>ReportDelete</source>
+        <translation>리포트 삭제</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Please choose what you want</source>
+        <translation>원하는 항목을 선택하십시오</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>모두 삭제</translation>
+    </message>
+    <message>
+        <source>Delete All Annotation</source>
+        <translation>주석 모두 삭제</translation>
+    </message>
+    <message>
+        <source>Delete All Images</source>
+        <translation>이미지 모두 삭제</translation>
+    </message>
+    <message>
+        <source>Do you want to delete All Images?</source>
+        <translation>모든 이미지를 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>ReportExport</name>
+    <message>
+        <source>ReportExport</source>
+        <translation>리포트 내보내기</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>JPG</source>
+        <translation>JPG</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>PDF Export</source>
+        <translation>PDF 내보내기</translation>
+    </message>
+    <message>
+        <source>The PDF file cannot be written.</source>
+        <translation>PDF 파일을 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The PDF file could not be completed.</source>
+        <translation>PDF 파일을 완성할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The PDF file is empty.</source>
+        <translation>PDF 파일이 비어 있습니다.</translation>
+    </message>
+    <message>
+        <source>The old file cannot be replaced.</source>
+        <translation>기존 파일을 바꿀 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The PDF file cannot be put in place.</source>
+        <translation>PDF 파일을 제자리에 둘 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The picture cannot be encoded.</source>
+        <translation>그림을 인코딩할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Export Failed</source>
+        <translation>내보내기 실패</translation>
+    </message>
+    <message>
+        <source>Export File: %1
+%2</source>
+        <translation>내보낸 파일: %1
+%2</translation>
+    </message>
+    <message>
+        <source>Export complete</source>
+        <translation>내보내기 완료</translation>
+    </message>
+    <message>
+        <source>Export File: </source>
+        <translation>내보낸 파일: </translation>
+    </message>
+    <message>
+        <source>File name is empty</source>
+        <translation>파일 이름이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>CheckBox Eror</source>
+        <translation>체크박스 오류</translation>
+    </message>
+    <message>
+        <source>Please Checkbox PDF or JPG</source>
+        <translation>PDF 또는 JPG를 선택하십시오</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>파일 저장</translation>
+    </message>
+    <message>
+        <source>%1 already exists at this location.
+Do you want to overwrite?</source>
+        <translation>이 위치에 %1이(가) 이미 있습니다.
+덮어쓰시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>ReportFile</name>
+    <message>
+        <source>The attribute &quot;%1&quot; is not a number.</source>
+        <translation>&quot;%1&quot; 속성이 숫자가 아닙니다.</translation>
+    </message>
+    <message>
+        <source>The attribute &quot;%1&quot; is not a colour.</source>
+        <translation>&quot;%1&quot; 속성이 색상이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>The file is not a report page.</source>
+        <translation>리포트 페이지 파일이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>The file ends before the report does.</source>
+        <translation>리포트가 끝나기 전에 파일이 끝납니다.</translation>
+    </message>
+    <message>
+        <source>The file is damaged (line %1: %2).</source>
+        <translation>파일이 손상되었습니다 (%1행: %2).</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>파일이 비어 있습니다.</translation>
+    </message>
+    <message>
+        <source>The file names no page layout from 1 to 7.</source>
+        <translation>파일에 1에서 7 사이의 페이지 레이아웃이 없습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportManager</name>
+    <message>
+        <source>ReportManager</source>
+        <translation>리포트</translation>
+    </message>
+</context>
+<context>
+    <name>ReportSaveDlg</name>
+    <message>
+        <source>ReportSaveDlg</source>
+        <translation>리포트 저장</translation>
+    </message>
     <message>
         <source>Report Save</source>
         <translation>리포트 저장</translation>
     </message>
     <message>
-        <source>Saving the report is not available in this version.</source>
-        <translation>이 버전에서는 리포트를 저장할 수 없습니다.</translation>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>File name is empty</source>
+        <translation>파일 이름이 비어 있습니다</translation>
+    </message>
+</context>
+<context>
+    <name>ReportToolManager</name>
+    <message>
+        <source>ReportToolManager</source>
+        <translation>리포트 도구</translation>
+    </message>
+    <message>
+        <source>Font/Color</source>
+        <translation>글꼴/색상</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>샘플</translation>
+    </message>
+    <message>
+        <source>Delete All Annotations</source>
+        <translation>주석 모두 삭제</translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation>화살표</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>텍스트</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>색상</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>글꼴</translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation>레이아웃</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>PDF 내보내기</translation>
+    </message>
+    <message>
+        <source>Image Import</source>
+        <translation>이미지 가져오기</translation>
+    </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>레이아웃 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWidget</name>
+    <message>
+        <source>Captured Image</source>
+        <translation>캡처 이미지</translation>
+    </message>
+    <message>
+        <source>Report List</source>
+        <translation>리포트 목록</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>주소</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>전화</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>Age</source>
+        <translation>나이</translation>
+    </message>
+    <message>
+        <source>Gender</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>Exam.Date</source>
+        <translation>검사일</translation>
+    </message>
+    <message>
+        <source>KvP</source>
+        <translation>KvP</translation>
+    </message>
+    <message>
+        <source>mA</source>
+        <translation>mA</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>코멘트</translation>
+    </message>
+    <message>
+        <source>Pick a font</source>
+        <translation>글꼴 선택</translation>
+    </message>
+    <message>
+        <source>Image Import</source>
+        <translation>이미지 가져오기</translation>
+    </message>
+    <message>
+        <source>Image files(*.bmp *.png *.jpeg *.jpg)</source>
+        <translation>이미지 파일(*.bmp *.png *.jpeg *.jpg)</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>The printer %1 cannot start printing.</source>
+        <translation>프린터 %1에서 인쇄를 시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The page could not be sent to the printer %1.</source>
+        <translation>페이지를 프린터 %1(으)로 보낼 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Do you want to delete All?</source>
+        <translation>모두 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>the picture cannot be encoded</source>
+        <translation>그림을 인코딩할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Report Save Failed</source>
+        <translation>리포트 저장 실패</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>%1 폴더를 만들 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>파일 저장</translation>
+    </message>
+    <message>
+        <source>A report named %1 already exists at this location.
+Do you want to overwrite?</source>
+        <translation>이 위치에 %1(이)라는 리포트가 이미 있습니다.
+덮어쓰시겠습니까?</translation>
+    </message>
+    <message>
+        <source>The report was not saved.
+%1</source>
+        <translation>리포트를 저장하지 못했습니다.
+%1</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>성공</translation>
+    </message>
+    <message>
+        <source>Report save complete</source>
+        <translation>리포트 저장 완료</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>리포트</translation>
+    </message>
+    <message>
+        <source>The report %1 cannot be opened.
+%2</source>
+        <translation>리포트 %1을(를) 열 수 없습니다.
+%2</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes?</source>
+        <translation>변경 내용을 저장하시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>SaveListVeiw</name>
+    <message>
+        <source>Remove</source>
+        <translation>제거</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>리포트</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the project &quot;%1&quot;?</source>
+        <translation>&quot;%1&quot; 프로젝트를 삭제하시겠습니까?</translation>
     </message>
 </context>
 <context>
     <name>SettingDialog</name>
     <message>
-        <source>Settings</source>
-        <translation>설정</translation>
+        <source>FTP</source>
+        <translation>FTP</translation>
     </message>
     <message>
-        <source>About</source>
-        <translation>프로그램 정보</translation>
+        <source>Clinic</source>
+        <translation>병원</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>보기</translation>
+    </message>
+    <message>
+        <source>Cross Slice</source>
+        <translation>단면</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>폴더</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>일반</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>단축키</translation>
+    </message>
+    <message>
+        <source>Report Annotation</source>
+        <translation>리포트 주석</translation>
+    </message>
+    <message>
+        <source>Failed to save configurations.</source>
+        <translation>설정을 저장하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>These settings were not saved: %1.</source>
+        <translation>다음 설정을 저장하지 못했습니다: %1.</translation>
+    </message>
+    <message>
+        <source>The FTP password could not be stored: this desktop has no secret store.</source>
+        <translation>FTP 비밀번호를 저장할 수 없습니다: 이 데스크톱에는 비밀 저장소가 없습니다.</translation>
+    </message>
+    <message>
+        <source>Load Failed</source>
+        <translation>불러오기 실패</translation>
+    </message>
+    <message>
+        <source>Failed to Load Setting information. Program my not run propely.</source>
+        <translation>설정 정보를 불러오지 못했습니다. 프로그램이 올바르게 동작하지 않을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>Failed to Load setting information. Please create a configuration file.</source>
+        <translation>설정 정보를 불러오지 못했습니다. 설정 파일을 만드십시오.</translation>
+    </message>
+    <message>
+        <source>Save Result</source>
+        <translation>저장 결과</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>정보</translation>
+    </message>
+    <message>
+        <source>Changes will take effect when the program re-running.</source>
+        <translation>변경 사항은 프로그램을 다시 시작하면 적용됩니다.</translation>
+    </message>
+    <message>
+        <source>Do you want to exit without saving?</source>
+        <translation>저장하지 않고 나가시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Pick a font</source>
+        <translation>글꼴 선택</translation>
+    </message>
+    <message>
+        <source>Dicom Crop</source>
+        <translation>DICOM 자르기</translation>
+    </message>
+    <message>
+        <source>All data wiil be deleted.
+Are you sure to run DICOM crop?</source>
+        <translation>모든 데이터가 삭제됩니다.
+DICOM 자르기를 실행하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Warnning: Shortcut is duplication. Please change key</source>
+        <translation>경고: 단축키가 중복됩니다. 키를 바꾸십시오</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareTeamPic</name>
+    <message>
+        <source>SoftwareTeamPic</source>
+        <translation>개발팀 사진</translation>
+    </message>
+</context>
+<context>
+    <name>StlExport</name>
+    <message>
+        <source>StlExport</source>
+        <translation>STL 내보내기</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>.Stl</source>
+        <translation>.Stl</translation>
+    </message>
+    <message>
+        <source>STL Export</source>
+        <translation>STL 내보내기</translation>
+    </message>
+    <message>
+        <source>Select Export Directory</source>
+        <translation>내보낼 폴더 선택</translation>
+    </message>
+    <message>
+        <source>File name is empty</source>
+        <translation>파일 이름이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>Export complete</source>
+        <translation>내보내기 완료</translation>
+    </message>
+    <message>
+        <source>Export File: </source>
+        <translation>내보낸 파일: </translation>
+    </message>
+    <message>
+        <source>Error File : </source>
+        <translation>오류 파일 : </translation>
+    </message>
+    <message>
+        <source>Can not STL export</source>
+        <translation>STL로 내보낼 수 없습니다</translation>
     </message>
 </context>
 <context>
