@@ -870,7 +870,7 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>the study path does not decipher (%1)</source>
-        <translation>스터디 경로를 해독할 수 없습니다 (%1)</translation>
+        <translation>검사 경로를 해독할 수 없습니다 (%1)</translation>
     </message>
     <message>
         <source>a nerve canal&apos;s point count %1 does not match its values (%2)</source>
@@ -982,15 +982,15 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>the project names no study and no study is open</source>
-        <translation>프로젝트에 스터디가 지정되지 않았고 열린 스터디도 없습니다</translation>
+        <translation>프로젝트에 검사가 지정되지 않았고 열린 검사도 없습니다</translation>
     </message>
     <message>
         <source>its study %1 is not there or is not a DICOM study</source>
-        <translation>스터디 %1이(가) 없거나 DICOM 스터디가 아닙니다</translation>
+        <translation>검사 %1이(가) 없거나 DICOM 검사가 아닙니다</translation>
     </message>
     <message>
         <source>its study %1 could not be loaded; no plan was applied</source>
-        <translation>스터디 %1을(를) 불러올 수 없어 계획을 적용하지 않았습니다</translation>
+        <translation>검사 %1을(를) 불러올 수 없어 계획을 적용하지 않았습니다</translation>
     </message>
     <message>
         <source>Project loaded in part</source>
@@ -1157,11 +1157,11 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>DICOM File Copy Error: the open study&apos;s folder is not known.</source>
-        <translation>DICOM 파일 복사 오류: 열린 스터디의 폴더를 알 수 없습니다.</translation>
+        <translation>DICOM 파일 복사 오류: 열린 검사의 폴더를 알 수 없습니다.</translation>
     </message>
     <message>
         <source>DICOM File Copy Error: the chosen folder lies inside the study&apos;s folder %1.</source>
-        <translation>DICOM 파일 복사 오류: 선택한 폴더가 스터디 폴더 %1 안에 있습니다.</translation>
+        <translation>DICOM 파일 복사 오류: 선택한 폴더가 검사 폴더 %1 안에 있습니다.</translation>
     </message>
     <message>
         <source>DICOM File Copy Error: %1</source>
@@ -1185,20 +1185,20 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>The open study&apos;s folder is not known: nothing was exported.</source>
-        <translation>열린 스터디의 폴더를 알 수 없어 아무것도 내보내지 않았습니다.</translation>
+        <translation>열린 검사의 폴더를 알 수 없어 아무것도 내보내지 않았습니다.</translation>
     </message>
     <message>
         <source>the study could not be packed into %1</source>
-        <translation>스터디를 %1(으)로 압축할 수 없습니다</translation>
+        <translation>검사를 %1(으)로 압축할 수 없습니다</translation>
     </message>
     <message>
         <source>This folder holds a portable solvaneViewer with one patient&apos;s study and plan.
 The other computer needs 64-bit Linux with Qt 5.15, DCMTK, Crypto++, minizip and OpenGL 3.3 installed.
 Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in solvane/info.xml.
 </source>
-        <translation>이 폴더에는 한 환자의 스터디와 계획이 담긴 휴대용 solvaneViewer가 있습니다.
+        <translation>이 폴더에는 한 환자의 검사와 계획이 담긴 휴대용 solvaneViewer가 있습니다.
 다른 컴퓨터에는 Qt 5.15, DCMTK, Crypto++, minizip, OpenGL 3.3이 설치된 64비트 Linux가 필요합니다.
-solvaneViewer.sh를 실행하십시오. 스터디는 solvane/DicomComp.zip, 계획은 solvane/info.xml에 있습니다.
+solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획은 solvane/info.xml에 있습니다.
 </translation>
     </message>
     <message>
