@@ -249,8 +249,7 @@ TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
     TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
     ASSERT_TRUE(editor);
     editor->show();
-    editor->RenderEditor(); // the first frame builds the histogram
-    editor->RenderEditor();
+    editor->RenderEditor(); // the first frame builds the histogram and shows it
     auto* area = editor->findChild<QWidget*>(QStringLiteral("TransferWidget"));
     ASSERT_TRUE(area);
     const QImage image = apptest::readImage(*env.app.m_pDevice, *editor->EditorSwapChain());
@@ -273,15 +272,14 @@ TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
     }
     // Below the opacity area stays black.
     EXPECT_EQ(qGray(image.pixel(300, 175)), 0);
-    // Histogram bars, in slot 0's colours, stand where the study has values and the colour is bright.
-    const float step = float(editor->m_vecHistogram.size()) / 651.0f;
+    // Histogram bars stand where the study has values, visible also where the
+    // Default colours are black or dark red.
     int expected = 0, shown = 0;
     for (int x = 0; x < 650; ++x) {
-        const quint32 e = editor->m_pColorTable[0][size_t(x)];
-        const int count = editor->m_vecHistogram[size_t(step * float(x))];
-        if (qGray(QRgb(e)) > 100 && count > editor->m_fHistogramMax * 0.05f) {
+        const int count = editor->m_vecHistogramColumns[size_t(x)];
+        if (count > editor->m_fHistogramMax * 0.05f) {
             ++expected;
-            shown += qGray(image.pixel(x, 158)) > 40 ? 1 : 0;
+            shown += qGray(image.pixel(x, 158)) > 60 ? 1 : 0;
         }
     }
     EXPECT_GT(expected, 0);
