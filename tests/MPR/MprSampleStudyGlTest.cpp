@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -241,6 +242,53 @@ TEST_F(MprVolumeViewGl, RightDragZoomsAndEscapeResetsTheCamera)
     home.UpdateMatrices(1.0f);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR((&camera->m_matWorld._11)[i], (&home.m_matWorld._11)[i], 1e-4f) << i;
+}
+
+// The capture tool armed over the 3D view frames it green; a left press writes
+// the last frame as a JPEG of the view's size and names it in the ".capture" list.
+TEST_F(MprVolumeViewGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheList)
+{
+    MPRVolumeView* view = show();
+    const QImage before = frame(view);
+    ASSERT_FALSE(before.isNull());
+    MPRManager* manager = env.viewer->GetMPRManager();
+    manager->m_bCaptureMode = true;
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseMove, {160, 160}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bCaptureArmed, 1);
+    const QImage armed = frame(view);
+    const QColor border = armed.pixelColor(1, 160);
+    EXPECT_EQ(border.green(), 255);
+    EXPECT_EQ(border.red(), 0);
+
+    mouse(QEvent::MouseButtonPress, {160, 160}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {160, 160}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bCaptureArmed, 0);
+    EXPECT_FALSE(manager->m_bCaptureMode);
+
+    QStringList jpegs, lists;
+    QDirIterator it(env.base.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(".jpg"))
+            jpegs << f;
+        if (f.endsWith(".capture"))
+            lists << f;
+    }
+    ASSERT_EQ(jpegs.size(), 1);
+    ASSERT_EQ(lists.size(), 1);
+    const QImage image(jpegs.first());
+    ASSERT_EQ(image.size(), QSize(kSize, kSize));
+    // The picture of the volume, not a blank surface: its centre as on screen.
+    const QColor shot = image.pixelColor(kSize / 2, kSize / 2), shown = armed.pixelColor(kSize / 2, kSize / 2);
+    EXPECT_NEAR(shot.red(), shown.red(), 12);
+    EXPECT_NEAR(shot.green(), shown.green(), 12);
+    QFile list(lists.first());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains(QFileInfo(jpegs.first()).fileName().toUtf8()));
 }
 
 // The editor over the study's histogram: colour bar, opacity curve and points.
