@@ -1,7 +1,8 @@
-// View-aligned slicing of a 512x512x400 volume into a 512x512 view: the lit
-// renderer of the 3D views and the windowed slab renderer, each beside bare GL
-// drawing the same polygons with the same sampling on the same context. The
-// /133 runs are the reduced count while a 3D view is dragged.
+// A 512x512x400 volume into a 512x512 view: the lit renderer of the 3D views
+// (ray cast; the MPR 3D view's full frame at 400 planes and its drag frame at
+// 400 / 3), the same picture by lit slicing, and the windowed slab renderer,
+// beside bare GL drawing the slicing's polygons with the same sampling on the
+// same context.
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
@@ -100,6 +101,7 @@ bool setUp()
     app.m_fCutRange[1] = 10000;
     app.m_nTFPreset = 0;
     app.m_nTF2DPreset = 8;
+    app.m_nSliceCount = kDepth;
     env->chain = dev.createAdditionalSwapChain(nullptr, kSize, kSize);
     if (!env->chain)
         return false;
@@ -138,7 +140,20 @@ void CheckFrame(benchmark::State& state)
         state.SkipWithError("nothing was drawn");
 }
 
-void BM_RenderVolumeSlicesLit(benchmark::State& state)
+using LitRenderer = void (*)(Effect*, const Matrix*, const Matrix*, const Matrix*, float, float);
+
+// The picture of the lit renderer at the given count, read back.
+std::vector<unsigned char> litPicture(LitRenderer render, float slices)
+{
+    Device& dev = *g_env->app->m_pDevice;
+    Effect* fx = g_env->app->m_pResources.effect(ResourceTable::VolumeEffect);
+    dev.clear(0xFF000000);
+    fx->setTechnique("VolumeRender");
+    render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, 0.8f);
+    return benchcheck::ReadPixels(dev.gl(), kSize, kSize);
+}
+
+void benchLit(benchmark::State& state, LitRenderer render)
 {
     if (!setUp())
         return state.SkipWithError("no device");
@@ -148,7 +163,7 @@ void BM_RenderVolumeSlicesLit(benchmark::State& state)
     auto frame = [&] {
         dev.clear(0xFF000000);
         fx->setTechnique("VolumeRender");
-        RenderVolumeSlicesLit(fx, &g_env->world, &g_env->view, &g_env->proj, slices, 0.8f);
+        render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, 0.8f);
         dev.gl()->glFinish();
     };
     warmUp(frame);
@@ -156,7 +171,29 @@ void BM_RenderVolumeSlicesLit(benchmark::State& state)
         frame();
     CheckFrame(state);
 }
-BENCHMARK(BM_RenderVolumeSlicesLit)->Arg(400)->Arg(400 / 3)->Unit(benchmark::kMillisecond);
+
+// The MPR 3D view's volume: full frame (400) and drag frame (133). The full
+// frame must show the slicing's picture.
+void BM_RenderVolumeSlicesLit(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    if (state.range(0) == kDepth) {
+        const std::vector<unsigned char> a = litPicture(RenderVolumeSlicesLitSliced, kDepth);
+        const std::vector<unsigned char> b = litPicture(RenderVolumeSlicesLit, kDepth);
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3) // colour only: the two blend alpha differently
+                sum += std::abs(int(a[i]) - int(b[i]));
+        if (sum / (double(a.size()) * 0.75) > 2.0)
+            return state.SkipWithError("the ray-cast picture differs from the slicing's");
+    }
+    benchLit(state, RenderVolumeSlicesLit);
+}
+BENCHMARK(BM_RenderVolumeSlicesLit)->Arg(kDepth)->Arg(kDepth / 3)->Unit(benchmark::kMillisecond);
+
+void BM_RenderVolumeSlicesLitSliced(benchmark::State& state) { benchLit(state, RenderVolumeSlicesLitSliced); }
+BENCHMARK(BM_RenderVolumeSlicesLitSliced)->Arg(kDepth)->Unit(benchmark::kMillisecond);
 
 void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
 {

@@ -144,6 +144,8 @@ private:
     std::array<std::unique_ptr<gfx::Font>, Count> m_fonts;
 };
 
+struct VolumeRayCache;
+
 // The state of one run: device and resources, study geometry and texts,
 // renderers and cameras, placed implants and nerves, catalogue, and the
 // values panels hand to each other. One instance, reached through GetApp.
@@ -373,6 +375,8 @@ public:
     QString m_strBurnCdProgram;
     // The last read was cropped; the crop dialog shows it.
     int m_bVolumeCropped = 0;
+    // What the lit volume renderer keeps between frames (coarse value grid, depth copy).
+    std::shared_ptr<VolumeRayCache> m_pVolumeRayCache;
 };
 
 // The one application object; null before main creates it and after it is deleted.

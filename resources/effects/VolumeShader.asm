@@ -25,6 +25,48 @@ uniform bool bBonePreset;
 uniform float light[7];
 uniform float material[4];
 uniform float ambientLight[4];
+// Ray casting (pass 1): D3D clip space to unit-cube coordinates, the sweep's
+// plane depth of a unit-cube point, (farthest plane depth, plane spacing,
+// plane count, alpha exponent), depth of what was drawn before, and the
+// coarse grid of blocks that can show under the current inputs (block size,
+// opacity that ends a ray).
+uniform mat4 matRay;
+uniform vec4 vecSlicePlane;
+uniform vec4 vecSliceSteps;
+uniform sampler2D TexDepth;
+uniform bool bDepthTest;
+uniform sampler3D TexOccupancy;
+uniform vec4 vecBlock;
+
+// Legend colour of value v at p, shaded by the value gradient; alpha 0 when dropped.
+vec4 shadeSample(vec3 p, float v)
+{
+    if (CutRange.z != 0.0 && (v < CutRange.x || v > CutRange.y)) return vec4(0.0);
+    vec4 c = texture(TexLegend, vec2(clamp((v - Range.x) * Range.z, 0.0, 1.0), 0.5));
+    if (c.a <= 0.0) return vec4(0.0);
+    // Gradient of the value, in texture space, as the surface normal.
+    vec3 d = 1.0 / vec3(textureSize(TexVolume, 0));
+    vec3 g = vec3(volumeAt(p + vec3(d.x, 0, 0)) - volumeAt(p - vec3(d.x, 0, 0)),
+                  volumeAt(p + vec3(0, d.y, 0)) - volumeAt(p - vec3(0, d.y, 0)),
+                  volumeAt(p + vec3(0, 0, d.z)) - volumeAt(p - vec3(0, 0, d.z)));
+    vec3 rgb = c.rgb;
+    float gl = length(g);
+    if (gl > 0.0) {
+        vec3 n = -g / gl;
+        vec3 L = length(vecLight.xyz) > 0.0 ? normalize(vecLight.xyz) : vec3(0.577);
+        float diff = abs(dot(n, L));
+        if (bBonePreset) {
+            vec3 dir = normalize(vec3(light[4], light[5], light[6]) + vec3(1e-6));
+            float bd = abs(dot(n, dir));
+            vec3 lc = vec3(light[0], light[1], light[2]);
+            rgb = c.rgb * (vec3(ambientLight[0], ambientLight[1], ambientLight[2]) + lc * bd * vec3(material[0], material[1], material[2]));
+        } else {
+            rgb = c.rgb * (0.35 + 0.65 * diff);
+        }
+    }
+    rgb = clamp((rgb - 0.5) * contrast + 0.5 + brightness, 0.0, 1.0);
+    return vec4(rgb, c.a * fVolumeAlpha);
+}
 
 @default contrast 1
 @default fVolumeAlpha 1
@@ -44,36 +86,94 @@ in vec3 vTex;
 in vec3 vModel;
 void main()
 {
-    float v = volumeAt(vTex);
-    if (CutRange.z != 0.0 && (v < CutRange.x || v > CutRange.y)) discard;
-    vec4 c = texture(TexLegend, vec2(clamp((v - Range.x) * Range.z, 0.0, 1.0), 0.5));
+    vec4 c = shadeSample(vTex, volumeAt(vTex));
     if (c.a <= 0.0) discard;
-    // Gradient of the value, in texture space, as the surface normal.
-    vec3 d = 1.0 / vec3(textureSize(TexVolume, 0));
-    vec3 g = vec3(volumeAt(vTex + vec3(d.x, 0, 0)) - volumeAt(vTex - vec3(d.x, 0, 0)),
-                  volumeAt(vTex + vec3(0, d.y, 0)) - volumeAt(vTex - vec3(0, d.y, 0)),
-                  volumeAt(vTex + vec3(0, 0, d.z)) - volumeAt(vTex - vec3(0, 0, d.z)));
-    vec3 rgb = c.rgb;
-    float gl = length(g);
-    if (gl > 0.0) {
-        vec3 n = -g / gl;
-        vec3 L = length(vecLight.xyz) > 0.0 ? normalize(vecLight.xyz) : vec3(0.577);
-        float diff = abs(dot(n, L));
-        if (bBonePreset) {
-            vec3 dir = normalize(vec3(light[4], light[5], light[6]) + vec3(1e-6));
-            float bd = abs(dot(n, dir));
-            vec3 lc = vec3(light[0], light[1], light[2]);
-            rgb = c.rgb * (vec3(ambientLight[0], ambientLight[1], ambientLight[2]) + lc * bd * vec3(material[0], material[1], material[2]));
-        } else {
-            rgb = c.rgb * (0.35 + 0.65 * diff);
-        }
+    fragColor = c;
+}
+
+@vertex vsRay
+out vec2 vClip;
+void main()
+{
+    vClip = inPosition.xy;
+    gfxEmit(vec4(inPosition.xy, 0.0, 1.0));
+}
+
+// The slicing's picture by one ray per pixel: the same sample points (where
+// the ray meets the sweep's planes), front to back, ending near full opacity,
+// jumping over blocks that cannot show and stopping where earlier geometry
+// hides the volume as the slicing's depth test would.
+@fragment fsRay
+in vec2 vClip;
+void main()
+{
+    vec4 a = mul(vec4(vClip, 0.0, 1.0), matRay);
+    vec4 b = mul(vec4(vClip, 1.0, 1.0), matRay);
+    vec3 p0 = a.xyz / a.w;
+    vec3 dir = b.xyz / b.w - p0;
+    vec3 inv = 1.0 / mix(dir, vec3(1e-20), equal(dir, vec3(0.0)));
+    vec3 ta = -p0 * inv, tb = (1.0 - p0) * inv;
+    vec3 tlo = min(ta, tb), thi = max(ta, tb);
+    float t0 = max(max(max(tlo.x, tlo.y), tlo.z), 0.0);
+    float t1 = min(min(min(thi.x, thi.y), thi.z), 1.0);
+    if (bDepthTest) {
+        float stored = texelFetch(TexDepth, ivec2(gl_FragCoord.xy), 0).r;
+        vec4 s = mul(vec4(vClip, stored, 1.0), matRay);
+        t1 = min(t1, dot(s.xyz / s.w - p0, dir) / dot(dir, dir));
     }
-    rgb = clamp((rgb - 0.5) * contrast + 0.5 + brightness, 0.0, 1.0);
-    fragColor = vec4(rgb, c.a * fVolumeAlpha);
+    if (t1 <= t0) discard;
+    // Plane k lies at depth D = far - k * spacing; D grows along the ray.
+    float D0 = dot(p0, vecSlicePlane.xyz) + vecSlicePlane.w;
+    float dD = dot(dir, vecSlicePlane.xyz);
+    if (abs(dD) < 1e-12) discard;
+    float far = vecSliceSteps.x, spacing = vecSliceSteps.y;
+    float ka = (far - (D0 + t0 * dD)) / spacing, kb = (far - (D0 + t1 * dD)) / spacing;
+    float kFirst = dD > 0.0 ? floor(ka) : ceil(ka);
+    float kLast = dD > 0.0 ? ceil(kb) : floor(kb);
+    kFirst = clamp(kFirst, 0.0, vecSliceSteps.z - 1.0);
+    kLast = clamp(kLast, 0.0, vecSliceSteps.z - 1.0);
+    float kStep = dD > 0.0 ? -1.0 : 1.0;
+    int n = int((kLast - kFirst) * kStep) + 1;
+    float dt = -kStep * spacing / dD; // t between neighbouring planes, > 0
+    float tFirst = (far - kFirst * spacing - D0) / dD;
+    vec3 voxels = vec3(textureSize(TexVolume, 0));
+    ivec3 blocks = textureSize(TexOccupancy, 0);
+    bool skip = vecBlock.x > 0.0;
+    vec4 acc = vec4(0.0);
+    ivec3 lastBlock = ivec3(-1);
+    for (int i = 0; i < n; ++i) {
+        float t = tFirst + float(i) * dt;
+        vec3 p = p0 + t * dir;
+        if (skip) {
+            ivec3 blk = clamp(ivec3(floor(p * voxels / vecBlock.x)), ivec3(0), blocks - 1);
+            if (blk != lastBlock && texelFetch(TexOccupancy, blk, 0).r <= 0.0) {
+                // Leave the block: the first plane beyond its far face.
+                vec3 lo = vec3(blk) * vecBlock.x / voxels, hi = min(vec3(blk + 1) * vecBlock.x / voxels, vec3(1.0));
+                vec3 ex = max((lo - p0) * inv, (hi - p0) * inv);
+                float tExit = min(min(ex.x, ex.y), ex.z);
+                i = max(i, int(ceil((tExit - tFirst) / dt - 1e-3)) - 1);
+                continue;
+            }
+            lastBlock = blk;
+        }
+        vec4 c = shadeSample(p, volumeAt(p));
+        if (c.a <= 0.0) continue;
+        float alpha = clamp(c.a, 0.0, 1.0);
+        if (vecSliceSteps.w != 1.0)
+            alpha = 1.0 - pow(1.0 - alpha, vecSliceSteps.w);
+        acc.rgb += (1.0 - acc.a) * alpha * c.rgb;
+        acc.a += (1.0 - acc.a) * alpha;
+        if (acc.a >= vecBlock.y) break;
+    }
+    if (acc.a <= 0.0) discard;
+    fragColor = acc;
 }
 
 @sampler TexVolume filter=linear address=border
 @sampler TexLegend filter=linear address=clamp
+@sampler TexDepth filter=point address=clamp
+@sampler TexOccupancy filter=point address=clamp
 
 @technique VolumeRender
 @pass 0 vertex=vsLit fragment=fsLit blend=srcalpha,invsrcalpha zwrite=0 cull=none
+@pass 1 vertex=vsRay fragment=fsRay blend=one,invsrcalpha zenable=0 zwrite=0 cull=none

@@ -1,5 +1,7 @@
 #include "Views/MprPlaneOps.h"
 
+#include <algorithm>
+
 using gfx::Vec3;
 using gfx::Vec4;
 
@@ -66,4 +68,28 @@ bool OtherPlanes(int plane, int* first, int* second)
     case 3: *first = 2; *second = 1; return true;
     default: return false;
     }
+}
+
+std::vector<gfx::Vec3> ClipPolygonToBox(const gfx::Vec3* points, int count, const gfx::Vec3& half)
+{
+    std::vector<gfx::Vec3> poly(points, points + std::max(count, 0));
+    for (int axis = 0; axis < 3 && !poly.empty(); ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            // Signed distance inside the face: >= 0 keeps the point.
+            const auto inside = [&](const gfx::Vec3& p) { return (&half.x)[axis] - side * (&p.x)[axis]; };
+            std::vector<gfx::Vec3> out;
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const gfx::Vec3& a = poly[i];
+                const gfx::Vec3& b = poly[(i + 1) % poly.size()];
+                const float da = inside(a), db = inside(b);
+                if (da >= 0)
+                    out.push_back(a);
+                if ((da >= 0) != (db >= 0))
+                    out.push_back(a + (b - a) * (da / (da - db)));
+            }
+            poly = std::move(out);
+            if (poly.size() < 3)
+                return {};
+        }
+    return poly;
 }

@@ -33,3 +33,9 @@ bool InsideOutlineB(const gfx::Vec3 outlineB[5], int plane, const gfx::Vec3& w);
 // The two other planes of a view's plane, in the order they are moved or
 // turned: (3, 2) for 1, (3, 1) for 2, (2, 1) for 3. False for another number.
 bool OtherPlanes(int plane, int* first, int* second);
+
+// The part of a flat convex polygon inside the box centred on the origin with
+// the given half extents (Sutherland-Hodgman, one face at a time): what the
+// MPR volume view draws of a plane, which may reach far beyond the volume once
+// turned or moved. Empty when nothing lies inside.
+std::vector<gfx::Vec3> ClipPolygonToBox(const gfx::Vec3* points, int count, const gfx::Vec3& half);

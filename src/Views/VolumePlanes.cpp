@@ -68,7 +68,16 @@ bool Volume::DrawMprPlaneOutlines(bool picked1, bool picked2, bool picked3, bool
                                             : m_pMprPlaneSet->m_outlineA[d.plane - 1];
             fx->setVector("LineColor", d.color);
             fx->beginPass(4);
-            dev.drawPrimitiveUP(gfx::PT_LINESTRIP, 4, points, int(sizeof(Vec3)));
+            if (viewCode >= 1 && viewCode <= 3) {
+                dev.drawPrimitiveUP(gfx::PT_LINESTRIP, 4, points, int(sizeof(Vec3)));
+            } else {
+                // In 3D a turned or moved plane stops at the volume's box.
+                std::vector<Vec3> loop = ClipPolygonToBox(points, 4, m_vExtent * 0.5f);
+                if (!loop.empty()) {
+                    loop.push_back(loop.front());
+                    dev.drawPrimitiveUP(gfx::PT_LINESTRIP, int(loop.size()) - 1, loop.data(), int(sizeof(Vec3)));
+                }
+            }
             fx->endPass();
         }
         fx->end();

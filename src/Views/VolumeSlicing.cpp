@@ -5,6 +5,9 @@
 #include "solvaneApp.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -212,14 +215,16 @@ bool canDraw(const gfx::Effect* effect)
 }
 
 constexpr int kBonePreset = 3;
+constexpr int kRayBlock = 8;
 
 } // namespace
 
-void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matrix* view, const Matrix* proj,
-                           float sliceCount, float alpha)
+namespace {
+
+// Inputs of both lit renderers; returns the plane count divisor.
+float setLitInputs(gfx::Effect* effect, const Matrix* world, const Matrix* view, const Matrix* proj,
+                   float sliceCount, float alpha)
 {
-    if (!canDraw(effect))
-        return;
     solvaneApp* app = GetApp();
     setVolumeInputs(effect, app->m_pVolumeTexture.get(), app->m_nTFPreset);
     effect->setFloat("fVolumeAlpha", alpha);
@@ -252,7 +257,281 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     } else {
         effect->setBool("bBonePreset", false);
     }
-    drawSlices(effect, worldView, divisor, 0, false);
+    return divisor;
+}
+
+} // namespace
+
+// Per-block value range of the study, the occupancy built from it for the
+// current inputs, and the depth copy of the target.
+struct VolumeRayCache
+{
+    // Value range per block of kRayBlock voxels (and the voxel around it that
+    // trilinear reads share), built once per volume content.
+    quint64 volumeVersion = 0;
+    quint64 deviceGeneration = 0;
+    int blocks[3] = {0, 0, 0};
+    std::vector<float> minMax;
+    std::unique_ptr<gfx::VolumeTexture> occupancy;
+    QByteArray occupancyKey;
+    std::unique_ptr<gfx::Texture2D> depth;
+};
+
+namespace {
+
+// Without a grid the rays sample every plane; with it they jump blocks that cannot show.
+bool buildValueGrid(VolumeRayCache& cache, gfx::VolumeTexture& volume)
+{
+    const int w = volume.width(), h = volume.height(), d = volume.depth();
+    const int bx = (w + kRayBlock - 1) / kRayBlock, by = (h + kRayBlock - 1) / kRayBlock,
+              bz = (d + kRayBlock - 1) / kRayBlock;
+    gfx::LockedBox box;
+    if (!volume.lockBox(&box, gfx::LOCK_READONLY))
+        return false;
+    const bool l16 = volume.format() == gfx::FMT_L16;
+    // Outside the box the border reads as 0 in the texel format: faces blend with it.
+    const float border = l16 ? -32768.0f : 0.0f;
+    std::vector<float> mm(size_t(bx) * by * bz * 2);
+    for (size_t i = 0; i < mm.size(); i += 2) {
+        mm[i] = std::numeric_limits<float>::max();
+        mm[i + 1] = std::numeric_limits<float>::lowest();
+    }
+    // Per voxel row, the range of x-blocks it reaches (each x block reads one voxel beyond each side).
+    std::vector<float> rowMin(static_cast<size_t>(bx)), rowMax(static_cast<size_t>(bx));
+    for (int z = 0; z < d; ++z) {
+        const int z0 = std::max(0, (z - 1) / kRayBlock), z1 = std::min(bz - 1, (z + 1) / kRayBlock);
+        for (int y = 0; y < h; ++y) {
+            const char* row = static_cast<const char*>(box.bits) + size_t(z) * box.slicePitch + size_t(y) * box.rowPitch;
+            std::fill(rowMin.begin(), rowMin.end(), std::numeric_limits<float>::max());
+            std::fill(rowMax.begin(), rowMax.end(), std::numeric_limits<float>::lowest());
+            for (int b = 0; b < bx; ++b) {
+                const int x0 = std::max(0, b * kRayBlock - 1), x1 = std::min(w - 1, b * kRayBlock + kRayBlock);
+                float lo = rowMin[size_t(b)], hi = rowMax[size_t(b)];
+                if (l16) {
+                    const quint16* p = reinterpret_cast<const quint16*>(row);
+                    quint16 a = 0xFFFF, c = 0;
+                    for (int x = x0; x <= x1; ++x) {
+                        a = std::min(a, p[x]);
+                        c = std::max(c, p[x]);
+                    }
+                    lo = float(a) - 32768.0f;
+                    hi = float(c) - 32768.0f;
+                } else {
+                    const float* p = reinterpret_cast<const float*>(row);
+                    for (int x = x0; x <= x1; ++x) {
+                        lo = std::min(lo, p[x]);
+                        hi = std::max(hi, p[x]);
+                    }
+                }
+                rowMin[size_t(b)] = lo;
+                rowMax[size_t(b)] = hi;
+            }
+            const int y0 = std::max(0, (y - 1) / kRayBlock), y1 = std::min(by - 1, (y + 1) / kRayBlock);
+            for (int zb = z0; zb <= z1; ++zb)
+                for (int yb = y0; yb <= y1; ++yb)
+                    for (int b = 0; b < bx; ++b) {
+                        float* m = &mm[((size_t(zb) * by + yb) * bx + b) * 2];
+                        m[0] = std::min(m[0], rowMin[size_t(b)]);
+                        m[1] = std::max(m[1], rowMax[size_t(b)]);
+                    }
+        }
+    }
+    volume.unlockBox();
+    for (int zb = 0; zb < bz; ++zb)
+        for (int yb = 0; yb < by; ++yb)
+            for (int b = 0; b < bx; ++b)
+                if (zb == 0 || yb == 0 || b == 0 || zb == bz - 1 || yb == by - 1 || b == bx - 1) {
+                    float* m = &mm[((size_t(zb) * by + yb) * bx + b) * 2];
+                    m[0] = std::min(m[0], border);
+                    m[1] = std::max(m[1], border);
+                }
+    cache.minMax = std::move(mm);
+    cache.blocks[0] = bx;
+    cache.blocks[1] = by;
+    cache.blocks[2] = bz;
+    return true;
+}
+
+} // namespace
+
+std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256], const Vec4& range,
+                                      const Vec4& cutRange)
+{
+    // Legend entries with some opacity, counted up to each index.
+    int visibleUpTo[257] = {0};
+    for (int i = 0; i < 256; ++i)
+        visibleUpTo[i + 1] = visibleUpTo[i] + ((legend[i] >> 24) != 0 ? 1 : 0);
+    auto entry = [&](float v, bool upper) {
+        const float u = std::clamp((v - range.x) * range.z, 0.0f, 1.0f) * 256.0f - 0.5f;
+        const int i = upper ? int(std::ceil(u)) : int(std::floor(u));
+        return std::clamp(i, 0, 255);
+    };
+    std::vector<quint8> out(minMax.size() / 2);
+    for (size_t b = 0; b < out.size(); ++b) {
+        float lo = minMax[2 * b], hi = minMax[2 * b + 1];
+        if (cutRange.z != 0.0f) {
+            lo = std::max(lo, cutRange.x);
+            hi = std::min(hi, cutRange.y);
+            if (lo > hi)
+                continue;
+        }
+        const int i0 = entry(lo, false), i1 = entry(hi, true);
+        out[b] = visibleUpTo[i1 + 1] - visibleUpTo[i0] > 0 ? 1 : 0;
+    }
+    return out;
+}
+
+namespace {
+
+// The block occupancy for the current legend and ranges; null when the grid can't be had.
+gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device, gfx::VolumeTexture& volume,
+                                     gfx::Texture2D* legend, const Vec4& range, const Vec4& cutRange)
+{
+    if (cache.volumeVersion != volume.contentVersion() || cache.deviceGeneration != device.generation()) {
+        cache.minMax.clear();
+        cache.occupancy.reset();
+        cache.occupancyKey.clear();
+        cache.volumeVersion = volume.contentVersion();
+        cache.deviceGeneration = device.generation();
+        if (!buildValueGrid(cache, volume))
+            return nullptr;
+    }
+    if (cache.minMax.empty() || !legend || legend->width() < 256)
+        return nullptr;
+    gfx::LockedRect lr;
+    if (!legend->lockRect(&lr, gfx::LOCK_READONLY))
+        return nullptr;
+    quint32 entries[256];
+    std::memcpy(entries, lr.bits, sizeof(entries));
+    legend->unlockRect();
+    QByteArray key(reinterpret_cast<const char*>(entries), int(sizeof(entries)));
+    key.append(reinterpret_cast<const char*>(&range), int(sizeof(range)));
+    key.append(reinterpret_cast<const char*>(&cutRange), int(sizeof(cutRange)));
+    if (cache.occupancy && key == cache.occupancyKey)
+        return cache.occupancy.get();
+    const std::vector<quint8> occ = RayBlockOccupancy(cache.minMax, entries, range, cutRange);
+    if (!cache.occupancy)
+        cache.occupancy = device.createVolumeTexture(cache.blocks[0], cache.blocks[1], cache.blocks[2], gfx::FMT_R32F);
+    if (!cache.occupancy)
+        return nullptr;
+    std::vector<float> texels(occ.begin(), occ.end());
+    if (!cache.occupancy->writeSlices(0, cache.blocks[2], texels.data())) {
+        cache.occupancy.reset();
+        return nullptr;
+    }
+    cache.occupancyKey = key;
+    return cache.occupancy.get();
+}
+
+// The sweep's planes as the slicing would draw them: farthest depth, spacing and count.
+struct SweepPlanes
+{
+    float far = 0, spacing = 0;
+    int count = 0;
+};
+
+SweepPlanes sweepPlanes(const Matrix& depthMatrix, float divisor)
+{
+    float depth[8];
+    SliceCornerDepths(depthMatrix, depth);
+    const float dmin = *std::min_element(depth, depth + 8);
+    const float dmax = *std::max_element(depth, depth + 8);
+    SweepPlanes s;
+    s.far = dmax;
+    s.spacing = (dmax - dmin) / divisor;
+    if (!(divisor > 0) || !(s.spacing > 0))
+        return s;
+    for (float r = dmin; r < dmax && s.count < (1 << 20);) {
+        ++s.count;
+        const float next = r + s.spacing;
+        if (!(next > r))
+            break;
+        r = next;
+    }
+    return s;
+}
+
+} // namespace
+
+void RenderVolumeSlicesLitSliced(gfx::Effect* effect, const Matrix* world, const Matrix* view, const Matrix* proj,
+                                 float sliceCount, float alpha)
+{
+    if (!canDraw(effect))
+        return;
+    const float divisor = setLitInputs(effect, world, view, proj, sliceCount, alpha);
+    drawSlices(effect, gfx::MatrixMultiply(*world, *view), divisor, 0, false);
+}
+
+void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matrix* view, const Matrix* proj,
+                           float sliceCount, float alpha)
+{
+    if (!canDraw(effect) || sliceCount < 0)
+        return;
+    solvaneApp* app = GetApp();
+    gfx::Device& device = *app->m_pDevice;
+    const float divisor = setLitInputs(effect, world, view, proj, sliceCount, alpha);
+    const Matrix worldView = gfx::MatrixMultiply(*world, *view);
+    const SweepPlanes planes = sweepPlanes(worldView, divisor);
+    if (planes.count == 0)
+        return;
+    if (!app->m_pVolumeRayCache)
+        app->m_pVolumeRayCache = std::make_shared<VolumeRayCache>();
+    VolumeRayCache& cache = *app->m_pVolumeRayCache;
+
+    // Clip space to unit-cube coordinates: undo projection, view and world,
+    // then centimetres to the box's normalised place.
+    const Vec3 extent(app->m_volumeInfo.extent[0], app->m_volumeInfo.extent[1], app->m_volumeInfo.extent[2]);
+    Matrix toModel;
+    if (!gfx::MatrixInverse(&toModel, nullptr, gfx::MatrixMultiply(worldView, *proj)))
+        return;
+    const auto safe = [](float e) { return e != 0.0f ? 1.0f / e : 0.0f; };
+    const Matrix toUnit = gfx::MatrixMultiply(gfx::MatrixScaling(safe(extent.x), safe(extent.y), safe(extent.z)),
+                                              gfx::MatrixTranslation(0.5f, 0.5f, 0.5f));
+    effect->setMatrix("matRay", gfx::MatrixMultiply(toModel, toUnit));
+    effect->setVector("vecSlicePlane", Vec4(worldView._13, worldView._23, worldView._33, worldView._43));
+    // A frame with fewer planes than the study's count (the drag frame) keeps the
+    // full frame's opacity per unit of depth.
+    const float fullDivisor = app->m_nTFPreset == kBonePreset ? 2.0f * app->m_nSliceCount : float(app->m_nSliceCount);
+    const float exponent = app->m_nSliceCount > 0 && divisor > 0 && divisor < fullDivisor ? fullDivisor / divisor : 1.0f;
+    effect->setVector("vecSliceSteps", Vec4(planes.far, planes.spacing, float(planes.count), exponent));
+
+    // Earlier geometry hides what lies behind it, as the slicing's depth test does.
+    bool depthTest = device.getRenderState(gfx::RS_ZENABLE) != 0;
+    if (depthTest && !device.isRecording()) {
+        gfx::Surface* target = device.getRenderTarget();
+        const gfx::SurfaceDesc desc = target ? target->desc() : gfx::SurfaceDesc{0, 0, gfx::FMT_UNKNOWN};
+        if (!cache.depth || cache.depth->width() != desc.width || cache.depth->height() != desc.height ||
+            !device.isLiveTexture(cache.depth.get()))
+            cache.depth = desc.width > 0 ? device.createTexture(desc.width, desc.height, gfx::FMT_D24X8) : nullptr;
+        depthTest = cache.depth && device.copyDepthToTexture(cache.depth.get());
+    }
+    effect->setBool("bDepthTest", depthTest);
+    effect->setTexture("TexDepth", depthTest ? cache.depth.get() : nullptr);
+
+    gfx::VolumeTexture* occupancy = nullptr;
+    if (app->m_pVolumeTexture && !device.isRecording()) {
+        if (device.isLiveTexture(cache.occupancy.get()) || !cache.occupancy)
+            occupancy = occupancyTexture(cache, device, *app->m_pVolumeTexture, app->GetTFTexture(app->m_nTFPreset),
+                                         rangeVector(app->m_fRange[0], app->m_fRange[1]),
+                                         rangeVector(app->m_fCutRange[0], app->m_fCutRange[1]));
+        else {
+            cache.volumeVersion = 0; // the device was reset: build again next frame
+            cache.occupancy.reset();
+        }
+    }
+    effect->setTexture("TexOccupancy", occupancy);
+    // Rays end near full opacity; the drag frame ends a little sooner.
+    effect->setVector("vecBlock", Vec4(occupancy ? float(kRayBlock) : 0.0f, exponent > 1.0f ? 0.96f : 0.99f, 0, 0));
+
+    // One quad over the whole target; the rays find the box themselves.
+    struct QuadVertex { float x, y, z; };
+    const QuadVertex quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    device.setFVF(gfx::FVF_XYZ);
+    effect->begin(nullptr, 0);
+    effect->beginPass(1);
+    device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(QuadVertex)));
+    effect->endPass();
+    effect->end();
 }
 
 void RenderVolumeSlicesClipped(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, int tfIndex,

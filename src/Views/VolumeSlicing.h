@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace gfx {
 class Effect;
@@ -67,9 +68,20 @@ int SweepSlicePolygons(const gfx::Matrix& depthMatrix, float divisor, const gfx:
 // device with its volume texture and transfer-function textures; see each
 // caller for the arguments.
 
-// Lit slicing with pass 0 of the technique the caller set on effect.
+// The lit volume of the 3D views, on the technique the caller set on effect:
+// pass 1 casts one ray per pixel through the sweep's planes (the slicing's
+// sample points), front to back, and skips blocks that cannot show. A slice
+// count below the study's (the drag frame) keeps the full frame's opacity.
 void RenderVolumeSlicesLit(gfx::Effect* effect, const gfx::Matrix* world, const gfx::Matrix* view,
                            const gfx::Matrix* proj, float sliceCount, float alpha);
+// The same picture by lit slicing (pass 0): the reference of the ray caster.
+void RenderVolumeSlicesLitSliced(gfx::Effect* effect, const gfx::Matrix* world, const gfx::Matrix* view,
+                                 const gfx::Matrix* proj, float sliceCount, float alpha);
+// Which blocks can show (1) for a legend of 256 ARGB entries, the value range
+// and the cut range (each as (low, high, k / (high - low), 0); no cut when
+// k is 0), from each block's value range (min, max pairs).
+std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256],
+                                      const gfx::Vec4& range, const gfx::Vec4& cutRange);
 // The sculpted volume, technique "Volume" pass 6.
 void RenderVolumeSlicesClipped(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, int tfIndex,
                                float alpha, float scale);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -243,14 +244,60 @@ TEST_F(MprVolumeViewGl, RightDragZoomsAndEscapeResetsTheCamera)
         EXPECT_NEAR((&camera->m_matWorld._11)[i], (&home.m_matWorld._11)[i], 1e-4f) << i;
 }
 
+// The capture tool armed over the 3D view frames it green; a left press writes
+// the last frame as a JPEG of the view's size and names it in the ".capture" list.
+TEST_F(MprVolumeViewGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheList)
+{
+    MPRVolumeView* view = show();
+    const QImage before = frame(view);
+    ASSERT_FALSE(before.isNull());
+    MPRManager* manager = env.viewer->GetMPRManager();
+    manager->m_bCaptureMode = true;
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseMove, {160, 160}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bCaptureArmed, 1);
+    const QImage armed = frame(view);
+    const QColor border = armed.pixelColor(1, 160);
+    EXPECT_EQ(border.green(), 255);
+    EXPECT_EQ(border.red(), 0);
+
+    mouse(QEvent::MouseButtonPress, {160, 160}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {160, 160}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bCaptureArmed, 0);
+    EXPECT_FALSE(manager->m_bCaptureMode);
+
+    QStringList jpegs, lists;
+    QDirIterator it(env.base.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(".jpg"))
+            jpegs << f;
+        if (f.endsWith(".capture"))
+            lists << f;
+    }
+    ASSERT_EQ(jpegs.size(), 1);
+    ASSERT_EQ(lists.size(), 1);
+    const QImage image(jpegs.first());
+    ASSERT_EQ(image.size(), QSize(kSize, kSize));
+    // The picture of the volume, not a blank surface: its centre as on screen.
+    const QColor shot = image.pixelColor(kSize / 2, kSize / 2), shown = armed.pixelColor(kSize / 2, kSize / 2);
+    EXPECT_NEAR(shot.red(), shown.red(), 12);
+    EXPECT_NEAR(shot.green(), shown.green(), 12);
+    QFile list(lists.first());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains(QFileInfo(jpegs.first()).fileName().toUtf8()));
+}
+
 // The editor over the study's histogram: colour bar, opacity curve and points.
 TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
 {
     TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
     ASSERT_TRUE(editor);
     editor->show();
-    editor->RenderEditor(); // the first frame builds the histogram
-    editor->RenderEditor();
+    editor->RenderEditor(); // the first frame builds the histogram and shows it
     auto* area = editor->findChild<QWidget*>(QStringLiteral("TransferWidget"));
     ASSERT_TRUE(area);
     const QImage image = apptest::readImage(*env.app.m_pDevice, *editor->EditorSwapChain());
@@ -273,15 +320,14 @@ TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
     }
     // Below the opacity area stays black.
     EXPECT_EQ(qGray(image.pixel(300, 175)), 0);
-    // Histogram bars, in slot 0's colours, stand where the study has values and the colour is bright.
-    const float step = float(editor->m_vecHistogram.size()) / 651.0f;
+    // Histogram bars stand where the study has values, visible also where the
+    // Default colours are black or dark red.
     int expected = 0, shown = 0;
     for (int x = 0; x < 650; ++x) {
-        const quint32 e = editor->m_pColorTable[0][size_t(x)];
-        const int count = editor->m_vecHistogram[size_t(step * float(x))];
-        if (qGray(QRgb(e)) > 100 && count > editor->m_fHistogramMax * 0.05f) {
+        const int count = editor->m_vecHistogramColumns[size_t(x)];
+        if (count > editor->m_fHistogramMax * 0.05f) {
             ++expected;
-            shown += qGray(image.pixel(x, 158)) > 40 ? 1 : 0;
+            shown += qGray(image.pixel(x, 158)) > 60 ? 1 : 0;
         }
     }
     EXPECT_GT(expected, 0);

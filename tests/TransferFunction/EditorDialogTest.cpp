@@ -34,6 +34,11 @@ TEST(TransferDialog, PresetListHasElevenFixedRowsWithTheTwoDRowsGray)
         EXPECT_FALSE(list->item(r, 0)->flags() & Qt::ItemIsEditable) << r;
         EXPECT_EQ(list->item(r, 0)->background().color() == QColor(Qt::gray), r >= 8) << r;
     }
+    // Readable rows: light text on the dark rows, dark text on the gray ones.
+    list->ensurePolished();
+    const QPalette pal = list->palette();
+    EXPECT_GT(qGray(pal.color(QPalette::Text).rgb()) - qGray(QColor(30, 37, 45).rgb()), 120);
+    EXPECT_LT(qGray(list->item(9, 0)->foreground().color().rgb()), 60);
     EXPECT_EQ(dlg.size(), QSize(860, 270));
     for (const char* name : {"label", "ResetButton", "TransferWidget", "okButton"})
         EXPECT_TRUE(dlg.findChild<QWidget*>(QString::fromLatin1(name))) << name;
@@ -42,6 +47,18 @@ TEST(TransferDialog, PresetListHasElevenFixedRowsWithTheTwoDRowsGray)
     dlg.SelectPresetRow(4);
     EXPECT_EQ(list->currentRow(), 4);
     EXPECT_EQ(dlg.m_nCurPreset, 0);
+}
+
+TEST(TransferDialog, HistogramBarsKeepTheHueOverAGreyFloor)
+{
+    struct Case { quint32 entry; quint32 bar; };
+    const Case cases[] = {
+        {0x00000000u, 0xFF5A5A5Au}, // black: the floor
+        {0xFFFFFFFFu, 0xFFFFFFFFu}, // white stays white
+        {0x80FF0000u, 0xFFFF5A5Au}, // red stays the reddest, alpha ignored
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TransferFunctionsDialog::HistogramBarColor(c.entry), c.bar) << std::hex << c.entry;
 }
 
 TEST(TransferDialog, RowChoiceSetsTheMatchingPreset)

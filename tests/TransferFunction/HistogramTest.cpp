@@ -105,13 +105,15 @@ TEST(Histogram, SampledVolumeCountsEveryCubeOfTheStep)
     EXPECT_EQ(env.dlg.m_vecHistogram[7], 1);
 }
 
-TEST(Histogram, ColumnsResampleBinsAndTheTallestColumnDoesNotSetTheScale)
+TEST(Histogram, ColumnsCountTheirBinsAndTheTallestColumnDoesNotSetTheScale)
 {
-    // 1302 bins over 651 columns: column c shows bin 2c.
+    // 1302 bins over 651 columns: column c counts bins 2c and 2c + 1, so a
+    // value on an odd bin is not lost.
     HistEnv env;
     std::vector<int> stored(50, 0); // "air": the tallest column
     stored.insert(stored.end(), 7, 200);
     stored.insert(stored.end(), 3, 400);
+    stored.insert(stored.end(), 2, 601);
     env.SetVolume(stored, 0, 1302, 1.0, -1024.0);
     env.dlg.BuildHistogram();
     const std::vector<int>& cols = env.dlg.m_vecHistogramColumns;
@@ -120,6 +122,7 @@ TEST(Histogram, ColumnsResampleBinsAndTheTallestColumnDoesNotSetTheScale)
     EXPECT_EQ(cols[100], 7);
     EXPECT_EQ(cols[200], 3);
     EXPECT_EQ(cols[101], 0);
+    EXPECT_EQ(cols[300], 2);
     EXPECT_EQ(env.dlg.m_fHistogramMax, 7.0f);
 }
 

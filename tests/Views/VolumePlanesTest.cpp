@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -270,6 +271,61 @@ TEST(VolumePlanes, OutlinesRecorded)
     study.app.m_pDevice->clearRecords();
     EXPECT_FALSE(noPlanes.DrawMprPlaneOutlines(false, false, false, false, 1));
     EXPECT_TRUE(study.app.m_pDevice->records().empty());
+}
+
+// What the 3D view draws of a plane: the part inside the volume's box.
+TEST(VolumePlanes, ClipPolygonToBox)
+{
+    const Vec3 half(5, 4, 6);
+    struct Case { const char* what; std::vector<Vec3> quad; size_t count; float maxX, maxY; };
+    const Case cases[] = {
+        {"a face-sized plane stays as it is", {{-5, 4, 0}, {5, 4, 0}, {5, -4, 0}, {-5, -4, 0}}, 4, 5, 4},
+        {"twice the box is cut to the box", {{-10, 8, 0}, {10, 8, 0}, {10, -8, 0}, {-10, -8, 0}}, 4, 5, 4},
+        {"turned about z, corners cut off", {{-7, 0, 1}, {0, 7, 1}, {7, 0, 1}, {0, -7, 1}}, 8, 5, 4},
+        {"moved beyond the top", {{-5, 4, 7}, {5, 4, 7}, {5, -4, 7}, {-5, -4, 7}}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Vec3> out = ClipPolygonToBox(c.quad.data(), 4, half);
+        EXPECT_EQ(out.size(), c.count) << c.what;
+        float mx = 0, my = 0;
+        for (const Vec3& p : out) {
+            mx = std::max(mx, std::fabs(p.x));
+            my = std::max(my, std::fabs(p.y));
+            EXPECT_EQ(p.z, c.quad[0].z) << c.what;
+        }
+        EXPECT_FLOAT_EQ(mx, c.maxX) << c.what;
+        EXPECT_FLOAT_EQ(my, c.maxY) << c.what;
+    }
+    EXPECT_EQ(ClipPolygonToBox(cases[0].quad.data(), 4, half).front(), Vec3(-5, 4, 0));
+}
+
+// In 3D a turned plane's outline ends at the box.
+TEST(VolumePlanes, OutlinesIn3DStopAtTheBox)
+{
+    solvane::test::LoadedStudy study;
+    ASSERT_TRUE(solvane::test::installDevice(study.app, gfx::Device::Mode::Recording));
+    MprScene s;
+    MprPlaneSet* planes = s.volume.GetMprPlaneSet();
+    ASSERT_TRUE(planes);
+    s.volume.m_vExtent = Vec3(10, 8, 6);
+    // Turn the axial outline B by 45 degrees about z: its corners leave the box.
+    const Matrix turn = gfx::MatrixRotationZ(0.785398f);
+    for (Vec3& p : planes->m_outlineB[0])
+        p = gfx::Vec3TransformCoord(p, turn);
+    ASSERT_TRUE(s.volume.DrawMprPlaneOutlines(false, false, false, false, 0));
+    const Record* axial = nullptr;
+    for (const Record& r : study.app.m_pDevice->records())
+        if (r.kind == Record::Kind::Draw && !axial)
+            axial = &r;
+    ASSERT_TRUE(axial);
+    const Vec3* pts = reinterpret_cast<const Vec3*>(axial->vertices.constData());
+    const int n = axial->primitiveCount + 1;
+    EXPECT_GT(n, 5);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_LE(std::fabs(pts[i].x), 5.0001f) << i;
+        EXPECT_LE(std::fabs(pts[i].y), 4.0001f) << i;
+    }
+    EXPECT_EQ(pts[n - 1], pts[0]);
 }
 
 } // namespace

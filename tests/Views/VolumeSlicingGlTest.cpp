@@ -3,6 +3,7 @@
 #include "Views/VolumeSlicing.h"
 #include "solvaneApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gfx;
@@ -185,4 +186,210 @@ TEST_F(SlicingGl, MeasurePreviewShowsTheBallAsOneLitDisc)
             EXPECT_GT(rb.at(x, y).g, 100) << x << "," << y;
     for (int x : {2, c - 48, c + 48, kView - 3})
         EXPECT_EQ(rb.at(x, c).g, 0) << x;
+}
+
+namespace {
+
+// Per-channel differences of two pictures: mean and 99th percentile, in 1/255.
+struct PictureDifference
+{
+    double mean = 0;
+    int p99 = 0;
+};
+
+PictureDifference compare(const gfxtest::Readback& a, const gfxtest::Readback& b)
+{
+    std::vector<int> diffs;
+    double sum = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const gfxtest::Pixel p = a.at(x, y), q = b.at(x, y);
+            for (int d : {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) {
+                diffs.push_back(d);
+                sum += d;
+            }
+        }
+    std::sort(diffs.begin(), diffs.end());
+    return {sum / double(diffs.size()), diffs[diffs.size() * 99 / 100]};
+}
+
+// Soft tissue around bone around a denser core, with a little texture so that
+// gradients vary: a translucent legend shows every layer.
+bool fillLayers(VolumeTexture& vol, int n)
+{
+    LockedBox box;
+    if (!vol.lockBox(&box, LOCK_DISCARD))
+        return false;
+    const float c = (n - 1) / 2.0f;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                 size_t(y) * box.rowPitch);
+            for (int x = 0; x < n; ++x) {
+                const float r = std::sqrt((x - c) * (x - c) + (y - c) * 0.8f * (y - c) + (z - c) * (z - c)) / (n - 1);
+                const float base = r < 0.15f ? 3000.0f : r < 0.3f ? 2000.0f : r < 0.42f ? 1000.0f : 0.0f;
+                row[x] = base + float((x * 7 + y * 13 + z * 5) % 50);
+            }
+        }
+    return vol.unlockBox();
+}
+
+std::unique_ptr<Texture2D> translucentTf(Device& dev)
+{
+    auto tex = dev.createTexture(256, 1, FMT_A8R8G8B8);
+    LockedRect lr;
+    if (!tex || !tex->lockRect(&lr, 0))
+        return nullptr;
+    for (quint32 i = 0; i < 256; ++i) {
+        const quint32 a = i < 60 ? 0 : std::min(255u, (i - 60) * 6);
+        static_cast<quint32*>(lr.bits)[i] = a << 24 | 255u << 16 | (255 - i) << 8 | std::min(255u, i * 2);
+    }
+    tex->unlockRect();
+    return tex;
+}
+
+class RayCastGl : public SlicingGl
+{
+protected:
+    void SetUp() override
+    {
+        SlicingGl::SetUp();
+        Device& dev = *app.m_pDevice;
+        app.m_pVolumeTexture = dev.createVolumeTexture(kLayers, kLayers, kLayers, FMT_R32F);
+        ASSERT_TRUE(app.m_pVolumeTexture && fillLayers(*app.m_pVolumeTexture, kLayers));
+        app.m_pResources.setTexture(0, translucentTf(dev));
+        app.m_nTFPreset = 0;
+        app.m_nSliceCount = 120;
+        fx()->setTechnique("VolumeRender");
+    }
+    Effect* fx() { return app.m_pResources.effect(ResourceTable::VolumeEffect); }
+    Effect* general() { return app.m_pResources.effect(ResourceTable::GeneralEffect); }
+    // Background, then an opaque square through the box at model depth z, depth written.
+    void drawScene(float planeZ, bool withPlane)
+    {
+        Device& dev = *app.m_pDevice;
+        dev.setRenderState(RS_ZENABLE, 1);
+        dev.setRenderState(RS_ZWRITEENABLE, 1);
+        dev.clear(0xFF202020, 1.0f);
+        if (!withPlane)
+            return;
+        const Vec3 quad[4] = {{-3, -3, planeZ}, {-3, 3, planeZ}, {3, 3, planeZ}, {3, -3, planeZ}};
+        Effect* g = general();
+        g->setTechnique("Mesh");
+        g->setMatrix("matWorld", world);
+        g->setVector("LineColor", Vec4(0.2f, 0.4f, 0.9f, 1));
+        dev.setFVF(FVF_XYZ);
+        dev.setRenderState(RS_CULLMODE, CULL_NONE);
+        g->begin(nullptr, 0);
+        g->beginPass(0);
+        dev.drawPrimitiveUP(PT_TRIANGLEFAN, 2, quad, int(sizeof(Vec3)));
+        g->endPass();
+        g->end();
+    }
+    gfxtest::Readback picture(bool rayCast, float slices, float planeZ = 0, bool withPlane = false)
+    {
+        drawScene(planeZ, withPlane);
+        if (rayCast)
+            RenderVolumeSlicesLit(fx(), &world, &view, &proj, slices, 0.8f);
+        else
+            RenderVolumeSlicesLitSliced(fx(), &world, &view, &proj, slices, 0.8f);
+        return gfxtest::readBack(*app.m_pDevice, *chain);
+    }
+    static constexpr int kLayers = 64;
+};
+
+} // namespace
+
+// The rays sample where the slicing's planes meet them, front to back: the
+// same picture within the rounding of 8-bit blending, for both lighting models,
+// with and without the jumps over empty blocks' air.
+TEST_F(RayCastGl, MatchesTheFullCountSlicing)
+{
+    struct Case { int preset; bool cut; };
+    for (const Case c : {Case{0, false}, Case{3, false}, Case{0, true}}) {
+        app.m_nTFPreset = c.preset;
+        if (c.preset == 3)
+            app.m_pResources.setTexture(3, translucentTf(*app.m_pDevice));
+        app.m_fCutRange[1] = c.cut ? 2500.0f : 10000.0f;
+        const gfxtest::Readback sliced = picture(false, 120);
+        const gfxtest::Readback cast = picture(true, 120);
+        const PictureDifference d = compare(sliced, cast);
+        EXPECT_LE(d.mean, 2.0) << c.preset << c.cut;
+        EXPECT_LE(d.p99, 8) << c.preset << c.cut;
+        // Something was drawn: the centre is not the background.
+        EXPECT_NE(cast.at(kView / 2, kView / 2).r, 0x20) << c.preset << c.cut;
+    }
+}
+
+TEST_F(RayCastGl, EarlierGeometryHidesTheVolumeBehindIt)
+{
+    // A square in front of the whole box: the volume does not show through it.
+    const gfxtest::Readback front = picture(true, 120, -6, true);
+    const gfxtest::Pixel p = front.at(kView / 2, kView / 2);
+    EXPECT_NEAR(p.r, 51, 1);
+    EXPECT_NEAR(p.g, 102, 1);
+    EXPECT_NEAR(p.b, 230, 1);
+    // Through the middle: what lies before it shows over it, as with the slicing.
+    const gfxtest::Readback sliced = picture(false, 120, 0, true);
+    const gfxtest::Readback cast = picture(true, 120, 0, true);
+    const PictureDifference d = compare(sliced, cast);
+    EXPECT_LE(d.mean, 2.0);
+    EXPECT_LE(d.p99, 8);
+    const gfxtest::Readback alone = picture(true, 120);
+    EXPECT_GT(compare(alone, cast).mean, 2.0) << "the square changed nothing";
+}
+
+TEST_F(RayCastGl, TheCutRangeDropsValues)
+{
+    // Every value of the phantom lies below 3100: a cut above it leaves the background.
+    app.m_fCutRange[0] = 3100;
+    app.m_fCutRange[1] = 10000;
+    const gfxtest::Readback none = picture(true, 120);
+    for (int y = 0; y < kView; y += 7)
+        for (int x = 0; x < kView; x += 7)
+            ASSERT_EQ(none.at(x, y).g, 0x20) << x << "," << y;
+    // Only the core: the layers around it are dropped, so the disc is smaller.
+    app.m_fCutRange[0] = 2900;
+    const gfxtest::Readback core = picture(true, 120);
+    app.m_fCutRange[0] = 500;
+    const gfxtest::Readback all = picture(true, 120);
+    const int c = kView / 2;
+    EXPECT_NE(core.at(c, c).g, 0x20);
+    EXPECT_EQ(core.at(c + 30, c).g, 0x20);
+    EXPECT_NE(all.at(c + 30, c).g, 0x20);
+}
+
+// A frame with a third of the planes keeps the picture's opacity.
+TEST_F(RayCastGl, TheDragFrameKeepsTheOpacity)
+{
+    const gfxtest::Readback full = picture(true, 120);
+    const gfxtest::Readback drag = picture(true, 40);
+    const PictureDifference d = compare(full, drag);
+    EXPECT_LE(d.mean, 6.0);
+}
+
+TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut)
+{
+    quint32 legend[256] = {};
+    for (int i = 100; i < 110; ++i)
+        legend[i] = 0x40FFFFFFu;
+    // Range 0..256: value v reads entry v (between v - 0.5 and v + 0.5).
+    const Vec4 range(0, 256, 1.0f / 256, 0);
+    const Vec4 noCut(0, 0, 0, 0);
+    struct Case { float lo, hi; Vec4 cut; quint8 shows; const char* what; };
+    const Case cases[] = {
+        {0, 50, noCut, 0, "air only"},
+        {0, 105, noCut, 1, "reaches the visible band"},
+        {99.6f, 99.9f, noCut, 1, "interpolates with entry 100"},
+        {111, 200, noCut, 0, "above the band"},
+        {0, 200, Vec4(150, 300, 1.0f / 150, 0), 0, "the cut leaves only clear values"},
+        {0, 200, Vec4(104, 300, 1.0f / 196, 0), 1, "the cut keeps part of the band"},
+        {0, 50, Vec4(60, 300, 1.0f / 240, 0), 0, "nothing inside the cut"},
+        {-5000, -4000, noCut, 0, "below the range clamps to entry 0"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<quint8> occ = RayBlockOccupancy({c.lo, c.hi}, legend, range, c.cut);
+        ASSERT_EQ(occ.size(), 1u);
+        EXPECT_EQ(occ[0], c.shows) << c.what;
+    }
 }

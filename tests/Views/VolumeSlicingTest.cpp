@@ -453,7 +453,7 @@ TEST_F(RecordedSlicing, LitSetsMatricesEyeAndLight)
     const Matrix view = MatrixIdentity();
     const Matrix proj = MatrixOrthoLH(20, 20, 0.1f, 100);
     volume()->setTechnique("VolumeRender");
-    RenderVolumeSlicesLit(volume(), &world, &view, &proj, 4, 0.3f);
+    RenderVolumeSlicesLitSliced(volume(), &world, &view, &proj, 4, 0.3f);
     const auto d = draws();
     ASSERT_EQ(d.size(), 4u);
     expectFans(d, false);
@@ -490,7 +490,7 @@ TEST_F(RecordedSlicing, LitBonePresetDoublesThePlanesAndLights)
     app.m_nTFPreset = 3;
     const Matrix m = MatrixIdentity();
     volume()->setTechnique("VolumeRender");
-    RenderVolumeSlicesLit(volume(), &m, &m, &m, 4, 1);
+    RenderVolumeSlicesLitSliced(volume(), &m, &m, &m, 4, 1);
     const auto d = draws();
     ASSERT_EQ(d.size(), 8u);
     EXPECT_TRUE(stateRecorded(RS_LIGHTING, 1));
@@ -505,4 +505,43 @@ TEST_F(RecordedSlicing, LitBonePresetDoublesThePlanesAndLights)
         EXPECT_NEAR(light[size_t(i)], expected[i], 1e-6f) << i;
     EXPECT_EQ(r.params.at("material"), vec(0.6f, 0.7f, 0.7f, 0.0f));
     EXPECT_EQ(r.params.at("ambientLight"), vec(0.6f, 0.7f, 0.7f, 0.0f));
+}
+
+// The lit renderer casts rays through the slicing's planes: one quad, and
+// the plane count and opacity exponent the rays use.
+TEST_F(RecordedSlicing, LitCastsRaysThroughTheSweepsPlanes)
+{
+    const Matrix world = MatrixTranslation(1, 2, 3);
+    const Matrix view = MatrixIdentity();
+    const Matrix proj = MatrixOrthoLH(20, 20, 0.1f, 100);
+    struct Case { int preset; int studySlices; float asked; float count; float exponent; };
+    const Case cases[] = {
+        {5, 0, 4, 4, 1},    // no study count: as asked
+        {5, 12, 12, 12, 1}, // the full frame
+        {5, 12, 4, 4, 3},   // the drag frame keeps the full frame's opacity
+        {3, 12, 4, 8, 3},   // the Bone preset doubles both
+    };
+    for (const Case& c : cases) {
+        app.m_nTFPreset = c.preset;
+        app.m_nSliceCount = c.studySlices;
+        app.m_pDevice->clearRecords();
+        volume()->setTechnique("VolumeRender");
+        RenderVolumeSlicesLit(volume(), &world, &view, &proj, c.asked, 0.3f);
+        const auto d = draws();
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].pass, 1);
+        // As the sweep: its running sum may leave room for one sliver plane at the near corner.
+        EXPECT_GE(d[0].params.at("vecSliceSteps")[2], c.count) << c.asked;
+        EXPECT_LE(d[0].params.at("vecSliceSteps")[2], c.count + 1) << c.asked;
+        EXPECT_FLOAT_EQ(d[0].params.at("vecSliceSteps")[3], c.exponent) << c.asked;
+        // The box lies at depths 3..4 of the unit cube's sweep.
+        EXPECT_FLOAT_EQ(d[0].params.at("vecSliceSteps")[0], 4.0f);
+        EXPECT_FLOAT_EQ(d[0].params.at("vecSliceSteps")[1], 1.0f / c.count);
+        EXPECT_EQ(d[0].paramTextures.at("TexLegend"), app.GetTFTexture(c.preset));
+        EXPECT_FLOAT_EQ(d[0].params.at("fVolumeAlpha")[0], 0.3f);
+    }
+    // Nothing to cast when no plane can be placed.
+    app.m_pDevice->clearRecords();
+    RenderVolumeSlicesLit(volume(), &world, &view, &proj, 0, 0.3f);
+    EXPECT_TRUE(draws().empty());
 }

@@ -1,5 +1,7 @@
 #include "Views/MPR/MPRVolumeView.h"
 
+#include "Views/MprPlaneOps.h"
+
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
@@ -568,20 +570,26 @@ void MPRVolumeView::DrawSlicePlane(const Vec3 corners[4], int axis, const Vec4& 
     fx->setFloat("brightness", app->m_fBrightness);
     fx->setFloat("contrast", app->m_fContrast);
     fx->commitChanges();
-    // Lifted just off the plane, so its outline and the slice views' lines stay visible.
-    PlaneVertex v[4];
-    Vec3 line[5];
+    // Lifted just off the plane, so its outline and the slice views' lines stay
+    // visible; a turned or moved plane stops at the volume's box (the lift may
+    // leave a face plane just outside it).
+    Vec3 lifted[4];
     for (int k = 0; k < 4; ++k) {
-        Vec3 c = corners[k];
-        (&c.x)[axis] -= 0.001f;
-        const Vec3 t((c.x + w / 2) / w, (c.y + h / 2) / h, (c.z + d / 2) / d);
-        v[k] = {c, t, t};
-        line[k] = c;
+        lifted[k] = corners[k];
+        (&lifted[k].x)[axis] -= 0.001f;
     }
-    line[4] = line[0];
+    std::vector<Vec3> line = ClipPolygonToBox(lifted, 4, Vec3(w / 2 + 0.002f, h / 2 + 0.002f, d / 2 + 0.002f));
+    if (line.empty())
+        return;
+    std::vector<PlaneVertex> v;
+    for (const Vec3& c : line) {
+        const Vec3 t((c.x + w / 2) / w, (c.y + h / 2) / h, (c.z + d / 2) / d);
+        v.push_back({c, t, t});
+    }
+    line.push_back(line.front());
     fx->begin(nullptr, 0);
     fx->beginPass(8);
-    dev.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, v, int(sizeof(PlaneVertex)));
+    dev.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, int(v.size()) - 2, v.data(), int(sizeof(PlaneVertex)));
     fx->endPass();
     fx->end();
 
@@ -591,7 +599,7 @@ void MPRVolumeView::DrawSlicePlane(const Vec3 corners[4], int axis, const Vec4& 
     fx->setTechnique("Mesh");
     fx->begin(nullptr, 0);
     fx->beginPass(0);
-    dev.drawPrimitiveUP(gfx::PT_LINESTRIP, 4, line, int(sizeof(Vec3)));
+    dev.drawPrimitiveUP(gfx::PT_LINESTRIP, int(line.size()) - 1, line.data(), int(sizeof(Vec3)));
     fx->endPass();
     fx->end();
 }

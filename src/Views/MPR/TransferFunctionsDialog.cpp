@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <limits>
 #include <QSaveFile>
 #include <QSlider>
 #include <QXmlStreamReader>
@@ -299,6 +301,12 @@ void TransferFunctionsDialog::SetupForm()
     m_pPresetList = new QTableWidget(this);
     m_pPresetList->setObjectName(QStringLiteral("PresetList"));
     m_pPresetList->setGeometry(680, 40, 160, 180);
+    // The dialog's text colour is meant for its frame: on the list's dark rows it could not be read.
+    m_pPresetList->setStyleSheet(QStringLiteral(
+        "QTableWidget{color: rgb(214, 222, 230); gridline-color: rgb(52, 64, 78); "
+        "selection-background-color: rgb(46, 104, 160); selection-color: rgb(255, 255, 255);}"
+        "QHeaderView::section{background-color: rgb(44, 54, 66); color: rgb(214, 222, 230); border: 0; "
+        "padding: 2px;}"));
 
     m_pTransferWidget = new QWidget(this);
     m_pTransferWidget->setObjectName(QStringLiteral("TransferWidget"));
@@ -334,8 +342,10 @@ void TransferFunctionsDialog::FillPresetList()
     for (int r = 0; r < rows; ++r) {
         auto* item = new QTableWidgetItem(tr(kRows[r]));
         item->setFlags(item->flags() ^ Qt::ItemIsEditable);
-        if (r >= 8)
+        if (r >= 8) {
             item->setBackground(QBrush(Qt::gray));
+            item->setForeground(QBrush(QColor(20, 26, 32)));
+        }
         m_pPresetList->setItem(r, 0, item);
     }
 }
@@ -679,13 +689,25 @@ void TransferFunctionsDialog::DrawEditorText(const QString& text, int left, int 
     dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
 }
 
+quint32 TransferFunctionsDialog::HistogramBarColor(quint32 entry)
+{
+    // The Default colours start black and dark red: lifted over a grey floor the
+    // bars keep their hue and stay visible on the black editor.
+    quint32 c = 0xFF000000u;
+    for (int shift : {0, 8, 16}) {
+        const quint32 v = (entry >> shift) & 0xFFu;
+        c |= (kHistogramFloor + v * (255u - kHistogramFloor) / 255u) << shift;
+    }
+    return c;
+}
+
 void TransferFunctionsDialog::DrawHistogram()
 {
-    if (m_vecHistogram.empty()) {
-        BuildHistogram();
+    // Built on first sight: the dialog may be shown before any other redraw.
+    if (m_vecHistogram.empty() && (BuildHistogram(), m_vecHistogram.empty()))
         return;
-    }
-    if (!m_pLine || m_fHistogramMax <= 0.0f || m_pColorTable[0].size() < size_t(W))
+    if (!m_pLine || m_fHistogramMax <= 0.0f || m_pColorTable[0].size() < size_t(W)
+        || m_vecHistogramColumns.size() < size_t(W))
         return;
     m_pLine->setWidth(1.0f);
     m_pLine->setAntialias(false);
@@ -695,9 +717,8 @@ void TransferFunctionsDialog::DrawHistogram()
     const int T = m_rcOpacity.top(), B = m_rcOpacity.bottom();
     const int gridEvery = W / 10;
     for (int i = 0; i < W; ++i) {
-        const gfx::Color c = 0xFF000000u | (m_pColorTable[0][size_t(i)] & 0x00FFFFFFu);
-        const size_t at = std::min(m_vecHistogram.size() - 1, size_t(step * float(i)));
-        const float v = float(m_vecHistogram[at]) / m_fHistogramMax;
+        const gfx::Color c = HistogramBarColor(m_pColorTable[0][size_t(i)]);
+        const float v = std::min(1.0f, float(m_vecHistogramColumns[size_t(i)]) / m_fHistogramMax);
         const int top = T + int(float(B - T) * (1.0f - v));
         const QString label = QString::number(int(step * float(i)) - vmin);
         if (i == 0) {
@@ -928,9 +949,15 @@ int TransferFunctionsDialog::BuildHistogram()
 
     const float r = float(n) / float(W);
     m_vecHistogramColumns.reserve(size_t(W));
+    // A column counts every bin it covers: picking one bin per column missed
+    // studies whose values fall on few exact numbers (and showed no bars).
     for (int c = 0; c < W; ++c) {
-        const size_t b = std::min(size_t(std::trunc(r * float(c))), m_vecHistogram.size() - 1);
-        m_vecHistogramColumns.push_back(m_vecHistogram[b]);
+        const size_t b0 = std::min(size_t(std::trunc(r * float(c))), m_vecHistogram.size() - 1);
+        const size_t b1 = std::clamp(size_t(std::trunc(r * float(c + 1))), b0 + 1, m_vecHistogram.size());
+        long long sum = 0;
+        for (size_t b = b0; b < b1; ++b)
+            sum += m_vecHistogram[b];
+        m_vecHistogramColumns.push_back(int(std::min<long long>(sum, std::numeric_limits<int>::max())));
     }
     // The tallest column (usually air) does not set the scale.
     std::vector<int> sorted = m_vecHistogramColumns;

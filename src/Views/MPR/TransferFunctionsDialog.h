@@ -139,6 +139,10 @@ public:
 
     // The value an editor column stands for over the range (low, high).
     static float ColumnValue(float column, float low, float high);
+    // Colour of a histogram bar from a colour-table entry (0xAARRGGBB): its hue
+    // over a grey floor, opaque.
+    static quint32 HistogramBarColor(quint32 entry);
+    static constexpr quint32 kHistogramFloor = 90;
 
     std::array<TfPreset, PresetCount> m_presets;
     // Per slot: 0xAARRGGBB per column, and the opacity 0..1 per column.

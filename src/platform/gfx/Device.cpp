@@ -1,5 +1,7 @@
 #include "platform/gfx/Device.h"
 
+#include <atomic>
+
 #include "platform/gfx/Effect.h"
 
 #include <QGuiApplication>
@@ -147,6 +149,9 @@ bool Texture2D::create()
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (m_format == FMT_R32F)
         f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, m_w, m_h, 0, GL_RED, GL_FLOAT, m_data.data());
+    else if (m_format == FMT_D24X8)
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_w, m_h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                        nullptr);
     else
         f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
     return f->glGetError() == GL_NO_ERROR;
@@ -181,7 +186,18 @@ bool Texture2D::unlockRect()
     return true;
 }
 
-VolumeTexture::VolumeTexture(Device* d, int w, int h, int depth, Format f) : BaseTexture(d, f), m_w(w), m_h(h), m_d(depth) {}
+namespace {
+quint64 nextContentVersion()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+} // namespace
+
+VolumeTexture::VolumeTexture(Device* d, int w, int h, int depth, Format f)
+    : BaseTexture(d, f), m_w(w), m_h(h), m_d(depth), m_contentVersion(nextContentVersion())
+{
+}
 
 VolumeTexture::~VolumeTexture()
 {
@@ -217,6 +233,7 @@ bool VolumeTexture::writeSlices(int firstSlice, int count, const void* texels)
     if (m_locked || !texels || firstSlice < 0 || count <= 0 || firstSlice + count > m_d || !alive())
         return false;
     const size_t slice = size_t(m_w) * m_h * bytesPerPixel(m_format);
+    m_contentVersion = nextContentVersion();
     if (m_device->isRecording()) {
         std::memcpy(m_cpu.data() + size_t(firstSlice) * slice, texels, slice * size_t(count));
         return true;
@@ -290,6 +307,8 @@ bool VolumeTexture::unlockBox()
     if (!m_locked)
         return false;
     m_locked = false;
+    if (!m_readOnlyLock)
+        m_contentVersion = nextContentVersion();
     if (m_device->isRecording())
         return true;
     if (!alive() || !m_device->makeCurrent())
@@ -531,9 +550,12 @@ void Device::destroyContext()
         m_gl->glDeleteBuffers(1, &m_streamVbo);
         m_gl->glDeleteBuffers(1, &m_streamIbo);
         m_gl->glDeleteVertexArrays(1, &m_vao);
+        if (m_depthCopyFbo)
+            m_gl->glDeleteFramebuffers(1, &m_depthCopyFbo);
         m_context->doneCurrent();
     }
     m_overlayProgram = 0;
+    m_depthCopyFbo = 0;
     m_gl = nullptr;
     // The caller's render may still be on the stack: let the old context go later.
     m_context->deleteLater();
@@ -651,6 +673,28 @@ bool Device::setRenderTarget(int index, Surface* backBuffer)
 }
 
 Surface* Device::getRenderTarget() const { return m_target; }
+
+bool Device::copyDepthToTexture(Texture2D* dest)
+{
+    if (m_mode == Mode::Recording)
+        return isLiveTexture(dest);
+    if (!m_target || !isLiveTexture(dest) || dest->format() != FMT_D24X8 || !makeCurrent())
+        return false;
+    SwapChain* sc = m_target->swapChain();
+    if (dest->width() != sc->width() || dest->height() != sc->height())
+        return false;
+    auto* f = m_gl;
+    while (f->glGetError() != GL_NO_ERROR) {}
+    if (!m_depthCopyFbo)
+        f->glGenFramebuffers(1, &m_depthCopyFbo);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_depthCopyFbo);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, dest->glTexture(), 0);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
+    f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), GL_DEPTH_BUFFER_BIT,
+                         GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
+    return f->glGetError() == GL_NO_ERROR;
+}
 
 void Device::clear(Color argb, float z, bool target, bool zbuffer)
 {
@@ -1183,7 +1227,7 @@ bool Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minInd
 
 std::unique_ptr<Texture2D> Device::createTexture(int width, int height, Format format)
 {
-    if (width <= 0 || height <= 0 || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R32F))
+    if (width <= 0 || height <= 0 || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R32F && format != FMT_D24X8))
         return nullptr;
     if (!m_valid || !makeCurrent())
         return nullptr;

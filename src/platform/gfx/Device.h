@@ -133,6 +133,9 @@ public:
     // for: value = (sampled - zero) * scale. FMT_L16 holds value + 32768.
     float valueScale() const { return m_format == FMT_L16 ? 65535.0f : 1.0f; }
     float valueZero() const { return m_format == FMT_L16 ? float(32768.0 / 65535.0) : 0.0f; }
+    // Changes whenever texels are written; unique over all volume textures of the run,
+    // so that data derived from the texels can tell a new study from the old one.
+    quint64 contentVersion() const { return m_contentVersion; }
 
 private:
     friend class Device;
@@ -141,6 +144,7 @@ private:
     int m_w, m_h, m_d;
     std::vector<unsigned char> m_cpu; // recording device only
     unsigned m_pbo = 0;
+    quint64 m_contentVersion = 0;
     bool m_locked = false;
     bool m_readOnlyLock = false;
 };
@@ -267,6 +271,9 @@ public:
     std::unique_ptr<SwapChain> createAdditionalSwapChain(QWindow* window, int width, int height);
     bool setRenderTarget(int index, Surface* backBuffer);
     Surface* getRenderTarget() const;
+    // The current target's depth buffer into a FMT_D24X8 texture of its size,
+    // for passes that test against the depth of what was drawn before.
+    bool copyDepthToTexture(Texture2D* dest);
     void clear(Color argb, float z = 1.0f, bool target = true, bool zbuffer = true);
     void setViewport(int x, int y, int width, int height, float minZ = 0.f, float maxZ = 1.f);
     void beginScene() {}
@@ -357,6 +364,7 @@ private:
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
     unsigned m_vao = 0;
     unsigned m_streamVbo = 0, m_streamIbo = 0;
+    unsigned m_depthCopyFbo = 0;
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
     // What the overlay program's uniforms hold, so that a draw sends only changes.
