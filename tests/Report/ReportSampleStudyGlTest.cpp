@@ -124,7 +124,9 @@ TEST(ReportSampleStudy, CapturesLaidOutSavedAndOpenedAgain)
 
     // Layout 7: both captures dropped, a picture imported into slot 3.
     tools->LayoutGroupButton()->click();
-    Wait(400); // the group slides open
+    // The group slides open; a loaded machine may take longer than the animation says.
+    for (int waited = 0; waited < 10000 && tools->LayoutButton(7)->height() != 49; waited += 50)
+        Wait(50);
     EXPECT_TRUE(tools->IsLayoutGroupOpen());
     EXPECT_EQ(tools->LayoutButton(7)->height(), 49);
     tools->LayoutButton(7)->click();
