@@ -5,9 +5,22 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/NerveEngine.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSection3View.h"
+#include "Views/Panorama/CrossSection/CrossSection4View.h"
+#include "Views/Panorama/CrossSection/CrossSection5View.h"
+#include "Views/Panorama/CrossSection/CrossSection6View.h"
+#include "Views/Panorama/CrossSection/CrossSection7View.h"
+#include "Views/Panorama/CrossSection/CrossSection8View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
@@ -16,6 +29,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+
+#include <algorithm>
+#include <map>
 
 namespace solvane {
 
@@ -31,14 +47,75 @@ MPRWidget* mprPanel(const PlanWorkspaces& ws)
     return ws.mpr ? ws.mpr->GetMPRWidget() : nullptr;
 }
 
-// The MPR views' lists in the order the tab names them.
-std::vector<std::vector<MeasurementRecord>*> mprLists(const PlanWorkspaces& ws)
+using MeasureList = std::vector<MeasurementRecord>;
+
+template <class View>
+MeasureList* listOf(View* view)
 {
-    MPRWidget* w = mprPanel(ws);
-    if (!w || !w->GetAxialView() || !w->GetSagittalView() || !w->GetCoronalView())
-        return {};
-    return {&w->GetAxialView()->m_vecMeasurements, &w->GetSagittalView()->m_vecMeasurements,
-            &w->GetCoronalView()->m_vecMeasurements};
+    return view ? &view->Measure().m_vecMeasurements : nullptr;
+}
+
+// A tab's measurement lists in the order PlanTabViewNames gives its views;
+// null for a view that keeps no list (the 3D view) or whose work space is
+// not open.
+std::vector<MeasureList*> tabLists(const PlanWorkspaces& ws, int tab)
+{
+    const std::vector<QString>& names = PlanTabViewNames(tab);
+    std::vector<MeasureList*> lists(names.size(), nullptr);
+    const auto put = [&](const char* name, MeasureList* list) {
+        const auto at = std::find(names.begin(), names.end(), QLatin1String(name));
+        if (at != names.end())
+            lists[size_t(at - names.begin())] = list;
+    };
+    const auto axial = [](auto* view) { return view ? &view->m_vecMeasurements : nullptr; };
+    if (tab == PlanTabMpr) {
+        if (MPRWidget* w = mprPanel(ws)) {
+            put("AxialView", axial(w->GetAxialView()));
+            put("SagittalView", axial(w->GetSagittalView()));
+            put("CoronalView", axial(w->GetCoronalView()));
+        }
+    } else if (tab == PlanTabImplant) {
+        if (PanoramaWidget* w = panoPanel(ws)) {
+            put("AxialView", axial(w->GetAxialView()));
+            put("TangentView", listOf(w->GetTangentView()));
+            put("CS0View", listOf(w->GetCrossSection0View()));
+            put("CS1View", listOf(w->GetCrossSection1View()));
+            put("CS2View", listOf(w->GetCrossSection2View()));
+            put("PanoView", listOf(w->GetPanoramaView()));
+        }
+    } else if (tab == PlanTabCross) {
+        if (CrossSectionWidget* w = ws.cross ? ws.cross->GetCrossSectionWidget() : nullptr) {
+            put("AxialView", axial(w->GetAxialView()));
+            put("PanoView", listOf(w->GetPanoramaView()));
+            put("CS0View", listOf(w->GetCrossSection0View()));
+            put("CS1View", listOf(w->GetCrossSection1View()));
+            put("CS2View", listOf(w->GetCrossSection2View()));
+            put("CS3View", listOf(w->GetCrossSection3View()));
+            put("CS4View", listOf(w->GetCrossSection4View()));
+            put("CS5View", listOf(w->GetCrossSection5View()));
+            put("CS6View", listOf(w->GetCrossSection6View()));
+            put("CS7View", listOf(w->GetCrossSection7View()));
+            put("CS8View", listOf(w->GetCrossSection8View()));
+        }
+    }
+    return lists;
+}
+
+QString tabText(int tab)
+{
+    switch (tab) {
+    case PlanTabImplant:
+        return QCoreApplication::translate("ProjectFile", "panorama");
+    case PlanTabMpr:
+        return QCoreApplication::translate("ProjectFile", "MPR");
+    default:
+        return QCoreApplication::translate("ProjectFile", "cross-section");
+    }
+}
+
+NerveEngine::History nerveHistory(solvaneApp& app)
+{
+    return NerveEngine::History{app.m_vecNerveHistory, app.m_nNerveHistoryCursor};
 }
 
 void rotationToPlan(const gfx::Matrix& m, std::array<float, 12>& out)
@@ -154,20 +231,20 @@ ProjectPlan GatherProjectPlan(const solvaneApp& app, const PlanWorkspaces& ws, c
 
     plan.comment = comment;
 
-    // The MPR views keep their lists; the panorama and cross-section views
-    // have none in this build, so their tabs carry nothing yet.
-    const std::vector<std::vector<MeasurementRecord>*> lists = mprLists(ws);
-    PlanTab& mprTab = plan.tabs[PlanTabMpr];
-    const std::vector<QString>& names = PlanTabViewNames(PlanTabMpr);
-    for (size_t v = 0; v < lists.size(); ++v) {
-        if (lists[v]->empty())
-            continue;
-        mprTab.present = true;
-        PlanView view;
-        view.name = names[v];
-        for (const MeasurementRecord& r : *lists[v])
-            view.records.push_back(ToPlanRecord(r));
-        mprTab.views.push_back(std::move(view));
+    for (int t = 0; t < PlanTabCount; ++t) {
+        const std::vector<MeasureList*> lists = tabLists(ws, t);
+        const std::vector<QString>& names = PlanTabViewNames(t);
+        PlanTab& tab = plan.tabs[size_t(t)];
+        for (size_t v = 0; v < lists.size(); ++v) {
+            if (!lists[v] || lists[v]->empty())
+                continue;
+            tab.present = true;
+            PlanView view;
+            view.name = names[v];
+            for (const MeasurementRecord& r : *lists[v])
+                view.records.push_back(ToPlanRecord(r));
+            tab.views.push_back(std::move(view));
+        }
     }
     return plan;
 }
@@ -180,6 +257,7 @@ void ResetPlanState(solvaneApp& app, const PlanWorkspaces& ws)
     app.m_vecAbutments.clear();
     app.m_vecCrowns.clear();
     app.m_nSelectedFixture = -1;
+    NerveEngine::ClearHistory(nerveHistory(app));
     if (ws.pano)
         std::fill(ws.pano->m_toothOccupied.begin(), ws.pano->m_toothOccupied.end(), false);
 }
@@ -188,9 +266,8 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
 {
     const int missingBefore = missing.size();
 
-    // Nerve canals: their points go back whole. Their samples and tubes are
-    // built by the panorama view's nerve point adders, which this build
-    // lacks, so the canals are not drawn until they are edited.
+    // Nerve canals with their tubes, built as the views build them; the
+    // history of earlier point moves names other canals and is dropped.
     for (const PlanNerve& nerve : plan.nerves) {
         NerveCanal canal;
         for (size_t i = 0; i < nerve.volumePoints.size(); ++i) {
@@ -201,111 +278,111 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
             canal.m_panoControlPoints.push_back(p);
         }
         canal.m_fRadius = nerve.radius;
+        NerveEngine::RebuildVolumeTube(canal, NerveEngine::TubeNormals::Face);
+        NerveEngine::RebuildPanoramaTube(canal);
         app.m_vecNerves.push_back(std::move(canal));
     }
-    if (!plan.nerves.empty())
-        notApplied(missing, QCoreApplication::translate("ProjectFile", "the tubes of %1 nerve canal(s): their points are restored, but this version "
-                               "cannot rebuild a canal's tube")
-                                .arg(plan.nerves.size()));
+    NerveEngine::ClearHistory(nerveHistory(app));
 
-    // Fixtures with their abutments, looked up in the catalogue as placed.
-    bool toothFlagsMissing = false;
+    // Implants are re-created by the panorama work space from the saved
+    // catalogue keys; what it cannot re-create it lists, and that list goes
+    // into this one report (nothing of an earlier action is mixed in).
+    PanoramaManager* manager = ws.pano;
+    if (manager)
+        manager->TakeLoadProblems();
+    const auto takeProblems = [&]() {
+        const QStringList problems = manager->TakeLoadProblems();
+        for (const QString& p : problems)
+            notApplied(missing, p);
+        return !problems.isEmpty();
+    };
+    std::map<int, int> placedAt; // a plan's fixture index to where it was placed
     for (const PlanFixture& f : plan.fixtures) {
-        FixtureInfo info;
-        info.m_strID = f.id;
-        info.m_strProduct = f.product;
-        info.m_strPlatform = f.platform;
-        info.m_strBody = f.body;
-        info.m_strLength = f.length;
-        info.m_bDisplayAbutment = f.displayAbutment;
-        AbutmentInfo abut;
-        abut.m_strProduct = f.abutProduct;
-        abut.m_strPlatform = f.abutPlatform;
-        abut.m_strAngle = f.abutAngle;
-        abut.m_strLength = f.abutLength;
-        if (ws.pano) {
-            ws.pano->m_fixtureSetting.m_strID = f.id;
-            ws.pano->m_fixtureSetting.m_strProduct = f.product;
-            ws.pano->m_fixtureSetting.m_strPlatform = f.platform;
-            ws.pano->m_fixtureSetting.m_strBody = f.body;
-            ws.pano->m_fixtureSetting.m_strLength = f.length;
-            ws.pano->m_fixtureSetting.m_bDisplayAbutment = f.displayAbutment;
-        }
-        const size_t before = app.m_vecFixtures.size();
-        if (!app.AddFixture(info) || app.m_vecFixtures.size() != before + 1) {
-            notApplied(missing, QCoreApplication::translate("ProjectFile", "fixture %1 (tooth %2, %3): not found in the implant catalogue")
+        if (!manager) {
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "fixture %1 (tooth %2, %3): the panorama work space is not open")
                                     .arg(f.index)
                                     .arg(f.id, f.product));
             continue;
         }
-        FixtureObject& placed = app.m_vecFixtures.back();
-        placed.m_info.m_bDisplayAbutment = f.displayAbutment;
-        // The catalogue's own record of the abutment the file names: the file
-        // keeps product, platform, angle and length only.
-        for (const AbutmentInfo& e : app.m_vecAbutmentCatalog)
-            if (e.m_strProduct == abut.m_strProduct && e.m_strPlatform == abut.m_strPlatform
-                && e.m_strAngle == abut.m_strAngle && e.m_strLength == abut.m_strLength) {
-                abut = e;
-                break;
-            }
-        // A placed fixture's ID is its tooth number.
-        placed.m_info.m_strID = f.id;
-        if (!app.AddAbutment(abut))
-            notApplied(missing, QCoreApplication::translate("ProjectFile", "the abutment of fixture %1 (%2): not found in the implant catalogue")
+        FixtureInfo& fixture = manager->m_fixtureSetting;
+        fixture = FixtureInfo();
+        fixture.m_strID = f.id;
+        fixture.m_strProduct = f.product;
+        fixture.m_strPlatform = f.platform;
+        fixture.m_strBody = f.body;
+        fixture.m_strLength = f.length;
+        fixture.m_bDisplayAbutment = f.displayAbutment;
+        AbutmentInfo& abut = manager->m_abutmentSetting;
+        abut = AbutmentInfo();
+        abut.m_strID = f.id;
+        abut.m_strProduct = f.abutProduct;
+        abut.m_strPlatform = f.abutPlatform;
+        abut.m_strAngle = f.abutAngle;
+        abut.m_strLength = f.abutLength;
+
+        const size_t before = app.m_vecFixtures.size();
+        const bool abutmentPlaced = manager->AddFixtureOnLoad();
+        const bool told = takeProblems();
+        const int i = app.m_nSelectedFixture;
+        if (app.m_vecFixtures.size() != before + 1 || i != int(before)) {
+            if (!told)
+                notApplied(missing, QCoreApplication::translate("ProjectFile", "fixture %1 (tooth %2, %3): it could not be re-created")
+                                        .arg(f.index)
+                                        .arg(f.id, f.product));
+            continue;
+        }
+        if (!abutmentPlaced && !told)
+            notApplied(missing, QCoreApplication::translate("ProjectFile", "the abutment of fixture %1 (%2): it could not be re-created")
                                     .arg(f.index)
                                     .arg(f.abutProduct));
+        placedAt[f.index] = i;
+        FixtureObject& target = app.m_vecFixtures[size_t(i)];
+        target.m_info.m_strID = f.id;
+        target.m_info.m_bDisplayAbutment = f.displayAbutment;
+        target.m_vPosition = f.position;
+        rotationFromPlan(f.rotation, target.m_matRotation);
+        target.m_vAxisX = f.xDir;
+        target.m_vAxisY = f.yDir;
+        target.m_vAxisZ = f.zDir;
+        target.m_bPlaced = 1;
+        if (abutmentPlaced && size_t(i) < app.m_vecAbutments.size()) {
+            app.m_vecAbutments[size_t(i)].m_vPosition = f.abutmentPosition;
+            app.m_vecAbutments[size_t(i)].m_bPlaced = 1;
+        }
         bool numeric = false;
         const int tooth = f.id.toInt(&numeric);
-        if (ws.pano) {
-            if (ws.pano->m_toothOccupied.empty())
-                toothFlagsMissing = true;
-            else if (tooth >= 0 && size_t(tooth) < ws.pano->m_toothOccupied.size())
-                ws.pano->m_toothOccupied[size_t(tooth)] = true;
-        }
-        if (f.index >= 0 && size_t(f.index) < app.m_vecFixtures.size()) {
-            FixtureObject& target = app.m_vecFixtures[size_t(f.index)];
-            target.m_vPosition = f.position;
-            rotationFromPlan(f.rotation, target.m_matRotation);
-            target.m_vAxisX = f.xDir;
-            target.m_vAxisY = f.yDir;
-            target.m_vAxisZ = f.zDir;
-            target.m_bPlaced = 1;
-            if (size_t(f.index) < app.m_vecAbutments.size()) {
-                app.m_vecAbutments[size_t(f.index)].m_vPosition = f.abutmentPosition;
-                app.m_vecAbutments[size_t(f.index)].m_bPlaced = 1;
-            }
-        }
+        if (numeric && tooth >= 0 && size_t(tooth) < manager->m_toothOccupied.size())
+            manager->m_toothOccupied[size_t(tooth)] = true;
     }
-    if (toothFlagsMissing)
-        notApplied(missing, QCoreApplication::translate("ProjectFile", "the occupied-tooth marks: the panorama work space keeps none in this version"));
 
-    // Crowns belong to the fixture of their index; one whose fixture is
-    // missing, or that follows a crown that could not be placed, is passed over.
+    // Crowns belong to the fixture of their plan index, wherever that fixture
+    // was placed; one whose fixture is missing is passed over.
     for (const PlanCrown& c : plan.crowns) {
-        if (c.index < 0 || size_t(c.index) >= app.m_vecFixtures.size() || size_t(c.index) > app.m_vecCrowns.size()) {
+        const auto at = placedAt.find(c.index);
+        if (!manager || at == placedAt.end()) {
             notApplied(missing, QCoreApplication::translate("ProjectFile", "crown %1 (tooth %2): its fixture was not placed").arg(c.index).arg(c.id));
             continue;
         }
-        app.m_nSelectedFixture = c.index;
-        app.m_vecFixtures[size_t(c.index)].m_bLockCrown = c.lockCrown;
-        app.m_vecFixtures[size_t(c.index)].m_bShowCrown = c.showCrown;
-        if (ws.pano)
-            ws.pano->m_crownSetting.m_strID = c.id;
-        CrownInfo info;
-        info.m_strID = c.id;
-        if (!app.AddCrown(info)) {
-            notApplied(missing, QCoreApplication::translate("ProjectFile", "crown %1 (tooth %2): not found in the implant catalogue").arg(c.index).arg(c.id));
+        const int i = at->second;
+        app.m_nSelectedFixture = i;
+        app.m_vecFixtures[size_t(i)].m_bLockCrown = c.lockCrown;
+        app.m_vecFixtures[size_t(i)].m_bShowCrown = c.showCrown;
+        manager->m_crownSetting = CrownInfo();
+        manager->m_crownSetting.m_strID = c.id;
+        const bool placed = manager->AddCrownOnLoad();
+        const bool told = takeProblems();
+        if (!placed || size_t(i) >= app.m_vecCrowns.size()) {
+            if (!told)
+                notApplied(missing, QCoreApplication::translate("ProjectFile", "crown %1 (tooth %2): it could not be re-created").arg(c.index).arg(c.id));
             continue;
         }
-        if (size_t(c.index) < app.m_vecCrowns.size()) {
-            CrownObject& target = app.m_vecCrowns[size_t(c.index)];
-            target.m_vPosition = c.position;
-            rotationFromPlan(c.rotation, target.m_matRotation);
-            target.m_vAxisX = c.xDir;
-            target.m_vAxisY = c.yDir;
-            target.m_vAxisZ = c.zDir;
-            target.m_bPlaced = 1;
-        }
+        CrownObject& target = app.m_vecCrowns[size_t(i)];
+        target.m_vPosition = c.position;
+        rotationFromPlan(c.rotation, target.m_matRotation);
+        target.m_vAxisX = c.xDir;
+        target.m_vAxisY = c.yDir;
+        target.m_vAxisZ = c.zDir;
+        target.m_bPlaced = 1;
     }
 
     // The arch curve, rebuilt from its control points.
@@ -327,32 +404,39 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         }
     }
 
-    // Measurements and annotations back into the same views' lists.
-    const std::vector<std::vector<MeasurementRecord>*> lists = mprLists(ws);
-    const std::vector<QString>& mprNames = PlanTabViewNames(PlanTabMpr);
-    for (size_t v = 0; v < lists.size(); ++v) {
-        std::vector<MeasurementRecord> records;
-        for (const PlanView& view : plan.tabs[PlanTabMpr].views)
-            if (view.name == mprNames[v])
-                for (const PlanRecord& r : view.records) {
-                    MeasurementRecord m;
-                    if (FromPlanRecord(r, m))
-                        records.push_back(std::move(m));
-                }
-        *lists[v] = std::move(records);
-    }
-    if (lists.empty() && !plan.tabs[PlanTabMpr].views.empty())
-        notApplied(missing, QCoreApplication::translate("ProjectFile", "the MPR views' measurements: the MPR work space is not open"));
-    for (int t : {int(PlanTabImplant), int(PlanTabCross)}) {
-        int count = 0;
-        for (const PlanView& view : plan.tabs[size_t(t)].views)
-            for (const PlanRecord& r : view.records)
-                count += PlanRecordPointCount(r.kind) >= 0 ? 1 : 0;
-        if (count > 0)
-            notApplied(missing, QCoreApplication::translate("ProjectFile", "%1 measurement(s) of the %2 views: those views keep no measurement lists in "
-                                   "this version")
-                                    .arg(count)
-                                    .arg(t == PlanTabImplant ? QCoreApplication::translate("ProjectFile", "panorama") : QCoreApplication::translate("ProjectFile", "cross-section")));
+    // Measurements and annotations back into the same views' lists; a list
+    // the plan does not name is emptied, as the plan replaces them all.
+    for (int t = 0; t < PlanTabCount; ++t) {
+        const std::vector<MeasureList*> lists = tabLists(ws, t);
+        const std::vector<QString>& names = PlanTabViewNames(t);
+        for (MeasureList* list : lists)
+            if (list)
+                list->clear();
+        for (const PlanView& view : plan.tabs[size_t(t)].views) {
+            const auto named = std::find(names.begin(), names.end(), view.name);
+            MeasureList* list = named == names.end() ? nullptr : lists[size_t(named - names.begin())];
+            int unread = 0;
+            for (const PlanRecord& r : view.records) {
+                // A slot the file counts but stores no record for (line profiles).
+                if (PlanRecordPointCount(r.kind) < 0)
+                    continue;
+                MeasurementRecord m;
+                if (list && FromPlanRecord(r, m))
+                    list->push_back(std::move(m));
+                else
+                    ++unread;
+            }
+            if (unread == 0)
+                continue;
+            if (!list)
+                notApplied(missing, QCoreApplication::translate("ProjectFile", "%1 measurement(s) of the %2 view %3: that view is not open or keeps no measurements")
+                                        .arg(unread)
+                                        .arg(tabText(t), view.name));
+            else
+                notApplied(missing, QCoreApplication::translate("ProjectFile", "%1 measurement(s) of the %2 view %3: of a kind this version cannot show")
+                                        .arg(unread)
+                                        .arg(tabText(t), view.name));
+        }
     }
 
     // The 3D pose and zoom last, once nothing else can reset them.

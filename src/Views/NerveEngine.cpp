@@ -169,13 +169,27 @@ bool IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p)
     return (b.y - a.y) * p.x + (a.x - b.x) * p.y + b.x * a.y - a.x * b.y >= 0;
 }
 
-int PickCanal(std::vector<NerveCanal>& canals, const Projector& project, float px, float py)
+float RadiusForSize(int setting, float current)
+{
+    static const float kRadius[6] = {0.05f, 0.075f, 0.1f, 0.125f, 0.15f, 0.175f};
+    return setting >= 0 && setting < 6 ? kRadius[setting] : current;
+}
+
+int FirstSelected(const std::vector<NerveCanal>& canals)
+{
+    for (size_t k = 0; k < canals.size(); ++k)
+        if (canals[k].m_bSelected)
+            return int(k);
+    return -1;
+}
+
+int PickCanal(std::vector<NerveCanal>& canals, Space space, const Projector& project, float px, float py)
 {
     for (NerveCanal& c : canals)
         c.m_bSelected = 0;
     const gfx::Vec2 p(px, py);
     for (size_t k = 0; k < canals.size(); ++k) {
-        const std::vector<TubeVertex>& t = canals[k].m_panoTube;
+        const std::vector<TubeVertex>& t = space == Space::Volume ? canals[k].m_tube : canals[k].m_panoTube;
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
             const gfx::Vec2 a = project(t[i].m_vPos), b = project(t[i + 1].m_vPos), c = project(t[i + 2].m_vPos);
             if (IsLeftOfLine(a, b, p) && IsLeftOfLine(b, c, p) && IsLeftOfLine(c, a, p)) {
@@ -187,14 +201,15 @@ int PickCanal(std::vector<NerveCanal>& canals, const Projector& project, float p
     return -1;
 }
 
-bool PickPoints(std::vector<NerveCanal>& canals, const Projector& project, float px, float py)
+bool PickPoints(std::vector<NerveCanal>& canals, Space space, float tolerance, const Projector& project, float px,
+                float py)
 {
     bool any = false;
     for (NerveCanal& c : canals) {
-        for (NervePoint& p : c.m_panoControlPoints) {
+        for (NervePoint& p : space == Space::Volume ? c.m_controlPoints : c.m_panoControlPoints) {
             const gfx::Vec2 s = project(p.m_vPos);
-            const bool hit = px >= float(int(s.x - 6)) && px <= float(int(s.x + 6)) && py >= float(int(s.y - 6))
-                             && py <= float(int(s.y + 6));
+            const bool hit = px >= float(int(s.x - tolerance)) && px <= float(int(s.x + tolerance))
+                             && py >= float(int(s.y - tolerance)) && py <= float(int(s.y + tolerance));
             p.m_bPicked = hit ? 1 : 0;
             if (hit) {
                 c.m_bSelected = 1;
@@ -209,8 +224,12 @@ namespace {
 
 bool PointExists(const std::vector<NerveCanal>& canals, int k, int j)
 {
-    return k >= 0 && k < int(canals.size()) && j >= 0 && j < int(canals[size_t(k)].m_controlPoints.size())
-           && j < int(canals[size_t(k)].m_panoControlPoints.size());
+    return k >= 0 && k < int(canals.size()) && j >= 0 && j < int(canals[size_t(k)].m_controlPoints.size());
+}
+
+bool HasPanoramaPoint(const NerveCanal& c, int j)
+{
+    return j < int(c.m_panoControlPoints.size());
 }
 
 void Rebuild(NerveCanal& c)
@@ -225,9 +244,11 @@ bool Apply(std::vector<NerveCanal>& canals, NerveHistoryEntry& e)
         return false;
     NerveCanal& c = canals[size_t(e.nerve)];
     std::swap(c.m_controlPoints[size_t(e.point)].m_vPos, e.m_vVolumePos);
-    std::swap(c.m_panoControlPoints[size_t(e.point)].m_vPos, e.m_vPanoPos);
     c.m_controlPoints[size_t(e.point)].m_bPicked = 0;
-    c.m_panoControlPoints[size_t(e.point)].m_bPicked = 0;
+    if (HasPanoramaPoint(c, e.point)) {
+        std::swap(c.m_panoControlPoints[size_t(e.point)].m_vPos, e.m_vPanoPos);
+        c.m_panoControlPoints[size_t(e.point)].m_bPicked = 0;
+    }
     Rebuild(c);
     return true;
 }
@@ -252,12 +273,13 @@ bool MovePoint(std::vector<NerveCanal>& canals, History h, int k, int j, const V
         e.nerve = k;
         e.point = j;
         e.m_vVolumePos = c.m_controlPoints[size_t(j)].m_vPos;
-        e.m_vPanoPos = c.m_panoControlPoints[size_t(j)].m_vPos;
+        e.m_vPanoPos = HasPanoramaPoint(c, j) ? c.m_panoControlPoints[size_t(j)].m_vPos : panorama;
         h.entries.push_back(e);
         h.cursor = int(h.entries.size());
     }
     c.m_controlPoints[size_t(j)] = NervePoint{volume, 0};
-    c.m_panoControlPoints[size_t(j)] = NervePoint{panorama, 0};
+    if (HasPanoramaPoint(c, j))
+        c.m_panoControlPoints[size_t(j)] = NervePoint{panorama, 0};
     Rebuild(c);
     return true;
 }

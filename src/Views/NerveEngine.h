@@ -60,15 +60,30 @@ void BuildTube(const std::vector<gfx::Vec3>& samples, float radius, TubeNormals 
 void RebuildVolumeTube(NerveCanal& canal, TubeNormals normals);
 void RebuildPanoramaTube(NerveCanal& canal);
 
-// Window pixel of a panorama-space point, lent by the view that picks.
+// Radius (world units) for the nerve size setting 0..5; any other setting
+// keeps current.
+float RadiusForSize(int setting, float current);
+
+// Which of a canal's two forms a view shows: the volume one (section views)
+// or the panorama one (panorama views).
+enum class Space { Volume, Panorama };
+// Half size, in whole pixels, of the square a click must hit a point in.
+constexpr float kPanoramaPointTolerance = 6.0f;
+constexpr float kSectionPointTolerance = 2.0f;
+
+// Window pixel of a point of the picked space, lent by the view that picks.
 using Projector = std::function<gfx::Vec2(const gfx::Vec3&)>;
-// Selects the first canal one of whose panorama triangles holds the pixel
-// (all others deselected); its index or -1.
-int PickCanal(std::vector<NerveCanal>& canals, const Projector& project, float px, float py);
-// Flags every panorama point within +-6 px of the pixel and selects its
-// canal; true when any was flagged.
-bool PickPoints(std::vector<NerveCanal>& canals, const Projector& project, float px, float py);
+// Selects the first canal one of whose tube triangles in that space holds
+// the pixel with one screen winding (all others deselected); its index or -1.
+int PickCanal(std::vector<NerveCanal>& canals, Space space, const Projector& project, float px, float py);
+// Flags every control point of that space within +-tolerance (edges cut to
+// whole pixels) of the pixel and selects its canal; every other point is
+// unflagged. True when any was flagged.
+bool PickPoints(std::vector<NerveCanal>& canals, Space space, float tolerance, const Projector& project, float px,
+                float py);
 bool IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p);
+// The first selected canal, or -1.
+int FirstSelected(const std::vector<NerveCanal>& canals);
 
 // ---- Point moves with their history (one cursor, kept with it) ----
 
@@ -79,7 +94,8 @@ struct History
 };
 // Moves point j of canal k to the two positions; with record, first cuts
 // the undone tail and records where the point stood. Rebuilds both tubes
-// with the canal's own radius. False when the canal or point does not exist.
+// with the canal's own radius. A canal without a panorama copy of the point
+// moves in the volume only. False when the canal or point does not exist.
 bool MovePoint(std::vector<NerveCanal>& canals, History h, int k, int j, const gfx::Vec3& volume,
                const gfx::Vec3& panorama, bool record);
 // Undo and redo swap the entry's positions with the point's; an entry whose

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "App/StudyFixture.h"
+#include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
@@ -304,7 +305,8 @@ TEST_F(CrossSectionPanel, NerveScriptPressDragDeleteAndAClickOutside)
     env.app.m_vecNerves.insert(env.app.m_vecNerves.begin(), other); // canal 0, never dragged by default
 
     // Press on canal 1's first point, drag it, release.
-    const QPointF p0 = v->WorldToScreen(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos, nullptr);
+    const Vec3 start = env.app.m_vecNerves[1].m_controlPoints[0].m_vPos;
+    const QPointF p0 = v->WorldToScreen(start, nullptr);
     const QPoint press(int(p0.x()), int(p0.y()));
     Send(v, QEvent::MouseMove, press, Qt::NoButton);
     Send(v, QEvent::MouseButtonPress, press, Qt::LeftButton);
@@ -323,6 +325,16 @@ TEST_F(CrossSectionPanel, NerveScriptPressDragDeleteAndAClickOutside)
     EXPECT_EQ(v->m_nDragNervePoint, -1);
     // A move after the release drags nothing.
     Send(v, QEvent::MouseMove, inside(0.2f, 0.2f), Qt::NoButton);
+    EXPECT_NEAR(gfx::Vec3Length(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos - moved), 0.0f, 1e-6);
+
+    // The drag is one step of the nerve history the panorama view undoes.
+    ASSERT_EQ(env.app.m_vecNerveHistory.size(), 1u);
+    EXPECT_EQ(env.app.m_nNerveHistoryCursor, 1);
+    EXPECT_EQ(env.app.m_vecNerveHistory[0].nerve, 1);
+    const NerveEngine::History history{env.app.m_vecNerveHistory, env.app.m_nNerveHistoryCursor};
+    ASSERT_TRUE(NerveEngine::Undo(env.app.m_vecNerves, history));
+    EXPECT_NEAR(gfx::Vec3Length(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos - start), 0.0f, 1e-6);
+    ASSERT_TRUE(NerveEngine::Redo(env.app.m_vecNerves, history));
     EXPECT_NEAR(gfx::Vec3Length(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos - moved), 0.0f, 1e-6);
 
     // Delete removes the selected canal with its history.

@@ -12,10 +12,8 @@ using gfx::Vec3;
 namespace {
 
 // Screen = world x, y scaled by 10 (a view looking down z).
-Vec2 Flat(const void*, const Vec3& p)
-{
-    return Vec2(p.x * 10, p.y * 10);
-}
+const NerveEngine::Projector Flat = [](const Vec3& p) { return Vec2(p.x * 10, p.y * 10); };
+constexpr NerveEngine::Space Volume = NerveEngine::Space::Volume;
 
 NerveCanal Canal(std::initializer_list<Vec3> points)
 {
@@ -39,12 +37,14 @@ TEST(NerveSectionSteps, RadiusBySize)
 TEST(NerveSectionSteps, TubeGrowsWithControlPoints)
 {
     NerveCanal c = Canal({Vec3(0, 0, 0)});
-    NerveEngine::RebuildVolumeTube(c, 0.125f, 80);
+    c.m_fRadius = 0.125f;
+    c.m_nSamplesPerSegment = 80;
+    NerveEngine::RebuildVolumeTube(c, NerveEngine::TubeNormals::Face);
     EXPECT_TRUE(c.m_samples.empty());
     EXPECT_TRUE(c.m_tube.empty());
 
     c.m_controlPoints.push_back(NervePoint{Vec3(1, 0, 0), 0});
-    NerveEngine::RebuildVolumeTube(c, 0.125f, 80);
+    NerveEngine::RebuildVolumeTube(c, NerveEngine::TubeNormals::Face);
     ASSERT_EQ(c.m_samples.size(), 80u);
     EXPECT_EQ(c.m_tube.size(), (80u - 2) * 324);
     // A straight tube of radius 0.125 (1.25 mm) about the x axis.
@@ -83,19 +83,19 @@ TEST(NerveSectionSteps, PressPicksPointsWithinTwoPixels)
 {
     std::vector<NerveCanal> canals = {Canal({Vec3(1, 1, 0), Vec3(3, 1, 0)}), Canal({Vec3(1.1f, 1, 0)})};
     // Points at (10, 10), (30, 10) and (11, 10) on screen.
-    NerveEngine::PickControlPoints(canals, Vec2(12, 12), Flat, nullptr);
+    NerveEngine::PickPoints(canals, Volume, NerveEngine::kSectionPointTolerance, Flat, 12, 12);
     EXPECT_EQ(canals[0].m_controlPoints[0].m_bPicked, 1);
     EXPECT_EQ(canals[0].m_controlPoints[1].m_bPicked, 0);
     EXPECT_EQ(canals[1].m_controlPoints[0].m_bPicked, 1); // both canals marked by one click
     EXPECT_EQ(canals[0].m_bSelected, 1);
     EXPECT_EQ(canals[1].m_bSelected, 1);
 
-    NerveEngine::PickControlPoints(canals, Vec2(7.9f, 10), Flat, nullptr);
+    NerveEngine::PickPoints(canals, Volume, NerveEngine::kSectionPointTolerance, Flat, 7.9f, 10);
     EXPECT_EQ(canals[0].m_controlPoints[0].m_bPicked, 0);
     EXPECT_EQ(canals[1].m_controlPoints[0].m_bPicked, 0);
 
     // A press on empty space deselects every canal before picking.
-    NerveEngine::PickCanal(canals, Vec2(200, 200), Flat, nullptr);
+    NerveEngine::PickCanal(canals, Volume, Flat, 200, 200);
     EXPECT_EQ(canals[0].m_bSelected, 0);
     EXPECT_EQ(canals[1].m_bSelected, 0);
 }
@@ -118,12 +118,16 @@ TEST(NerveSectionSteps, DeleteRemovesFirstSelectedWithItsHistory)
 {
     std::vector<NerveCanal> canals = {Canal({Vec3(0, 0, 0)}), Canal({Vec3(1, 0, 0)}), Canal({Vec3(2, 0, 0)})};
     std::vector<NerveHistoryEntry> history = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
-    EXPECT_FALSE(NerveEngine::DeleteSelected(canals, history)); // nothing selected: nothing goes
+    int cursor = 4; // the last entry undone
+    const NerveEngine::History h{history, cursor};
+    // nothing selected: nothing goes
+    EXPECT_FALSE(NerveEngine::DeleteCanal(canals, h, NerveEngine::FirstSelected(canals)));
     EXPECT_EQ(canals.size(), 3u);
 
     canals[1].m_bSelected = 1;
     canals[2].m_bSelected = 1;
-    ASSERT_TRUE(NerveEngine::DeleteSelected(canals, history));
+    ASSERT_TRUE(NerveEngine::DeleteCanal(canals, h, NerveEngine::FirstSelected(canals)));
+    EXPECT_EQ(cursor, 2); // both of canal 1's done entries went
     ASSERT_EQ(canals.size(), 2u);
     EXPECT_FLOAT_EQ(canals[1].m_controlPoints[0].m_vPos.x, 2.0f); // only the first selected went
     ASSERT_EQ(history.size(), 3u);

@@ -185,19 +185,20 @@ TEST(NerveEngine, PicksPointsWithinSixPixelsAndCanalsUnderTheTube)
                                       TwoPointCanal(Vec3(0, 0, 5), Vec3(10, 0, 5))};
     // Pixels: x 10 per unit, y down 10 per unit of z.
     const NerveEngine::Projector project = [](const Vec3& w) { return gfx::Vec2(w.x * 10, -w.z * 10 + 100); };
-    EXPECT_TRUE(NerveEngine::PickPoints(canals, project, 106, 100));
+    constexpr NerveEngine::Space Pano = NerveEngine::Space::Panorama;
+    EXPECT_TRUE(NerveEngine::PickPoints(canals, Pano, NerveEngine::kPanoramaPointTolerance, project, 106, 100));
     EXPECT_EQ(canals[0].m_panoControlPoints[1].m_bPicked, 1);
     EXPECT_EQ(canals[1].m_panoControlPoints[1].m_bPicked, 0);
-    EXPECT_FALSE(NerveEngine::PickPoints(canals, project, 107, 100));
+    EXPECT_FALSE(NerveEngine::PickPoints(canals, Pano, NerveEngine::kPanoramaPointTolerance, project, 107, 100));
     EXPECT_EQ(canals[0].m_panoControlPoints[1].m_bPicked, 0);
-    EXPECT_TRUE(NerveEngine::PickPoints(canals, project, 100, 56));
+    EXPECT_TRUE(NerveEngine::PickPoints(canals, Pano, NerveEngine::kPanoramaPointTolerance, project, 100, 56));
     EXPECT_EQ(canals[1].m_panoControlPoints[1].m_bPicked, 1);
     EXPECT_EQ(canals[1].m_bSelected, 1);
     // Only the canal under the pixel stays selected.
-    const int k = NerveEngine::PickCanal(canals, project, 50, 100);
+    const int k = NerveEngine::PickCanal(canals, Pano, project, 50, 100);
     EXPECT_EQ(k == -1 || k == 0, true);
     EXPECT_EQ(canals[1].m_bSelected, 0);
-    EXPECT_EQ(NerveEngine::PickCanal(canals, project, 50, 20), -1);
+    EXPECT_EQ(NerveEngine::PickCanal(canals, Pano, project, 50, 20), -1);
 }
 
 TEST(NerveEngine, DragUndoRedoSwapThePointAndKeepTheRadius)

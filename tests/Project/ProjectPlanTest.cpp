@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Project/ProjectPlan.h"
+#include "Project/ProjectPlanApply.h"
 #include "Utils/CryptographyHelper.h"
+#include "solvaneApp.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -367,4 +370,50 @@ TEST(ProjectPlanCodec, RecordsConvertBothWays)
     MeasurementRecord profile;
     profile.m_nKind = kMeasureLineProfile;
     EXPECT_FALSE(FromPlanRecord(ToPlanRecord(profile), back));
+}
+
+// Without the work spaces (headless) the canals still come back drawn, and
+// every part that needs a work space is named instead of the load saying
+// it is complete.
+TEST(ProjectPlanApply, WithoutWorkSpacesEveryPartLeftOutIsNamed)
+{
+    ProjectPlan plan;
+    PlanNerve nerve;
+    nerve.volumePoints = {v(0, 0, 0), v(1, 0, 0), v(2, 1, 0)};
+    nerve.panoPoints = {v(0, 0, 0), v(1, 0, 0), v(2, 0, 1)};
+    nerve.radius = 0.1f;
+    plan.nerves.push_back(nerve);
+    PlanFixture fixture;
+    fixture.index = 0;
+    fixture.id = QStringLiteral("3");
+    fixture.product = QStringLiteral("Corvale");
+    plan.fixtures.push_back(fixture);
+    PlanCrown crown;
+    crown.index = 0;
+    crown.id = QStringLiteral("2");
+    plan.crowns.push_back(crown);
+    PlanView pano;
+    pano.name = QStringLiteral("PanoView");
+    pano.records.push_back(rec(kMeasureDistance, {v(0, 0, 0), v(1, 0, 0)}));
+    pano.records.push_back(PlanRecord()); // a slot the file counts but keeps nothing in
+    plan.tabs[PlanTabImplant].views.push_back(pano);
+
+    solvaneApp app;
+    app.m_vecNerveHistory.resize(3);
+    app.m_nNerveHistoryCursor = 3;
+    QStringList missing;
+    EXPECT_FALSE(ApplyPlanParts(plan, app, PlanWorkspaces(), missing));
+    ASSERT_EQ(missing.size(), 3) << missing.join('|').toStdString();
+    EXPECT_TRUE(missing[0].startsWith("fixture 0 (tooth 3, Corvale)"));
+    EXPECT_TRUE(missing[1].startsWith("crown 0 (tooth 2)"));
+    EXPECT_TRUE(missing[2].startsWith("1 measurement(s) of the panorama view PanoView"));
+
+    ASSERT_EQ(app.m_vecNerves.size(), 1u);
+    const NerveCanal& canal = app.m_vecNerves[0];
+    EXPECT_EQ(canal.m_samples.size(), 80u + 79u);
+    EXPECT_EQ(canal.m_tube.size(), (canal.m_samples.size() - 2) * 324);
+    EXPECT_EQ(canal.m_panoTube.size(), (canal.m_panoSamples.size() - 2) * 324);
+    EXPECT_TRUE(app.m_vecNerveHistory.empty());
+    EXPECT_EQ(app.m_nNerveHistoryCursor, 0);
+    EXPECT_TRUE(app.m_vecFixtures.empty());
 }

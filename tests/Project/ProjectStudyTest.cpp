@@ -14,8 +14,13 @@
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection4View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
@@ -29,6 +34,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -68,6 +74,17 @@ public:
         for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"}) {
             QFile::remove(QDir(catalogue).filePath(name));
             QFile::copy(QDir(scripts).filePath(name), QDir(catalogue).filePath(name));
+        }
+        // The catalogue's models, which a loaded plan's implants are re-created from.
+        const QDir installed(QDir(QFile::decodeName(binary)).filePath("Data"));
+        const QDir data(QFileInfo(catalogue).absolutePath());
+        for (const char* folder : {"Implant", "Abutment", "Crown"}) {
+            QDirIterator it(installed.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString target = data.filePath(installed.relativeFilePath(it.next()));
+                QDir().mkpath(QFileInfo(target).absolutePath());
+                QFile::copy(it.filePath(), target);
+            }
         }
         SetMessageHandler([this](MessageKind k, const QString& t, const QString& x) {
             shown.push_back({k, t, x});
@@ -139,6 +156,7 @@ public:
         return diff / (3.0 * a.width() * a.height());
     }
     PanoramaWidget* pano() const { return window->GetPanoramaManager()->GetPanoramaWidget(); }
+    CrossSectionWidget* cross() const { return window->GetCrossSectionManager()->GetCrossSectionWidget(); }
 
     // A plan of every kind: curve, two nerves, two fixtures with abutments
     // and a crown, measurements of every kind in the MPR views, pose, zoom.
@@ -198,6 +216,13 @@ public:
         MeasurementRecord note;
         ASSERT_TRUE(FromPlanRecord(all[7], note));
         mpr->GetCoronalView()->m_vecMeasurements.push_back(note);
+        // The panorama and cross-section work spaces' views keep theirs too.
+        MeasurementRecord distance;
+        ASSERT_TRUE(FromPlanRecord(all[8], distance));
+        pano()->GetPanoramaView()->Measure().m_vecMeasurements.push_back(distance);
+        pano()->GetCrossSection0View()->Measure().m_vecMeasurements.push_back(note);
+        ASSERT_NE(cross(), nullptr);
+        cross()->GetCrossSection4View()->Measure().m_vecMeasurements.push_back(distance);
 
         app.m_pCamera[0]->m_vCenter = gfx::Vec3(0.1f, 0.2f, -0.3f);
         app.m_pCamera[0]->m_qRotation = gfx::Quaternion(0.2f, 0.1f, 0, 0.974679f);
@@ -253,15 +278,32 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     EXPECT_EQ(env.app.m_bStudyLoaded, 0);
     EXPECT_TRUE(env.app.m_vecFixtures.empty());
     env.shown.clear();
+    env.app.m_vecNerveHistory.resize(2);
+    env.app.m_nNerveHistoryCursor = 2;
     const ProjectLoadResult result = LoadProjectFile(saved, env.app, env.window.get());
-    // This build cannot yet rebuild nerve tubes: the load says so instead of claiming success.
-    EXPECT_EQ(result, ProjectLoadResult::Incomplete);
-    ASSERT_FALSE(env.shown.empty());
-    EXPECT_TRUE(env.shown.back().text.contains("nerve")) << env.shown.back().text.toStdString();
+    EXPECT_EQ(result, ProjectLoadResult::Complete);
+    for (const Shown& s : env.shown)
+        ADD_FAILURE() << "shown: " << s.title.toStdString() << ": " << s.text.toStdString();
     EXPECT_EQ(env.app.m_bStudyLoaded, 1);
     EXPECT_EQ(env.planBytes(comment).toStdString(), before.toStdString());
     ASSERT_EQ(env.app.m_vecCrowns.size(), 1u);
     EXPECT_EQ(env.app.m_vecFixtures[0].m_bLockCrown, 1);
+    // The canals are drawn again, their old point history gone; the teeth
+    // of the two fixtures are taken.
+    ASSERT_EQ(env.app.m_vecNerves.size(), 2u);
+    for (const NerveCanal& canal : env.app.m_vecNerves) {
+        EXPECT_EQ(canal.m_tube.size(), (canal.m_samples.size() - 2) * 324);
+        EXPECT_FALSE(canal.m_tube.empty());
+        EXPECT_FALSE(canal.m_panoTube.empty());
+    }
+    EXPECT_TRUE(env.app.m_vecNerveHistory.empty());
+    EXPECT_EQ(env.app.m_nNerveHistoryCursor, 0);
+    PanoramaManager* manager = env.window->GetPanoramaManager();
+    EXPECT_TRUE(manager->IsToothImplanted(3));
+    EXPECT_TRUE(manager->IsToothImplanted(4));
+    EXPECT_FALSE(manager->IsToothImplanted(5));
+    EXPECT_EQ(env.pano()->GetPanoramaView()->Measure().m_vecMeasurements.size(), 1u);
+    EXPECT_EQ(env.cross()->GetCrossSection4View()->Measure().m_vecMeasurements.size(), 1u);
 
     // What the clinician sees is the same: the slice with its measurements
     // differs by no more than rendering noise, while dropping the
@@ -271,6 +313,50 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     EXPECT_LT(StudyProject::meanDifference(shotBefore, shotAfter), 0.5);
     env.window->GetMPRManager()->GetMPRWidget()->GetAxialView()->m_vecMeasurements.clear();
     EXPECT_GT(StudyProject::meanDifference(shotBefore, env.screenshot()), 0.5);
+}
+
+// What cannot be put back is named in the one report of the load, the
+// panorama work space's own list of implants it could not re-create
+// included, and the parts after it still land where they belong.
+TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    env.makePlan();
+    ProjectPlan plan = GatherProjectPlan(env.app, env.ws(), QString());
+    ASSERT_EQ(plan.fixtures.size(), 2u);
+    ASSERT_EQ(plan.crowns.size(), 1u);
+    plan.fixtures[0].product = QStringLiteral("No Such Product");
+    PlanCrown second = plan.crowns[0];
+    second.index = 1;
+    second.position = gfx::Vec3(1.5f, -1.25f, 1.9f);
+    plan.crowns.push_back(second);
+    PlanView volume;
+    volume.name = QStringLiteral("VolumeView"); // the 3D view keeps no list
+    volume.records.push_back({kMeasureDistance, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 0, 0)}, {}});
+    plan.tabs[PlanTabImplant].views.push_back(volume);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("part.xml");
+    QString reason;
+    ASSERT_TRUE(WriteProjectFiles(path, EncodeProjectPlan(plan, true), QImage(8, 8, QImage::Format_RGB32), reason));
+
+    env.shown.clear();
+    EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Incomplete);
+    ASSERT_EQ(env.shown.size(), 1u) << "one report, not one per work space";
+    const QString text = env.shown[0].text;
+    EXPECT_TRUE(text.contains("No Such Product")) << text.toStdString();
+    EXPECT_TRUE(text.contains("crown 0")) << text.toStdString();
+    EXPECT_TRUE(text.contains("VolumeView")) << text.toStdString();
+    EXPECT_TRUE(env.window->GetPanoramaManager()->TakeLoadProblems().isEmpty());
+
+    // The second fixture and its crown moved up to index 0 together.
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(env.app.m_vecFixtures[0].m_info.m_strID, "4");
+    EXPECT_FLOAT_EQ(env.app.m_vecFixtures[0].m_vPosition.x, 1.5f);
+    ASSERT_EQ(env.app.m_vecCrowns.size(), 1u);
+    EXPECT_FLOAT_EQ(env.app.m_vecCrowns[0].m_vPosition.x, 1.5f);
+    EXPECT_FALSE(env.window->GetPanoramaManager()->IsToothImplanted(3));
+    EXPECT_TRUE(env.window->GetPanoramaManager()->IsToothImplanted(4));
 }
 
 TEST(ProjectStudy, ACropReloadsTheStudyCropped)

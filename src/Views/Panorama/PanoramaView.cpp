@@ -559,8 +559,8 @@ void PanoramaView::PickNerveCanal(QPoint p)
     solvaneApp* app = GetApp();
     if (!app || Tools().m_bAnnotationMode)
         return;
-    NerveEngine::PickCanal(app->m_vecNerves, [this](const Vec3& w) { return ToScreen(w); }, float(p.x()),
-                           float(p.y()));
+    NerveEngine::PickCanal(app->m_vecNerves, NerveEngine::Space::Panorama, [this](const Vec3& w) { return ToScreen(w); },
+                           float(p.x()), float(p.y()));
 }
 
 void PanoramaView::PickNervePoint(QPoint p)
@@ -568,8 +568,8 @@ void PanoramaView::PickNervePoint(QPoint p)
     solvaneApp* app = GetApp();
     if (!app || Tools().m_bAnnotationMode)
         return;
-    if (NerveEngine::PickPoints(app->m_vecNerves, [this](const Vec3& w) { return ToScreen(w); }, float(p.x()),
-                                float(p.y()))) {
+    if (NerveEngine::PickPoints(app->m_vecNerves, NerveEngine::Space::Panorama, NerveEngine::kPanoramaPointTolerance,
+                                [this](const Vec3& w) { return ToScreen(w); }, float(p.x()), float(p.y()))) {
         m_bPickNervePoint = 1;
         m_bNervePointHit = 1;
     }
@@ -617,12 +617,7 @@ bool PanoramaView::DeleteSelectedNerve(bool ask)
     solvaneApp* app = GetApp();
     if (!app)
         return false;
-    int k = -1;
-    for (size_t i = 0; i < app->m_vecNerves.size(); ++i)
-        if (app->m_vecNerves[i].m_bSelected) {
-            k = int(i);
-            break;
-        }
+    const int k = NerveEngine::FirstSelected(app->m_vecNerves);
     if (k < 0)
         return false;
     if (ask) {

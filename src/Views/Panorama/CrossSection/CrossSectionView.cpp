@@ -88,10 +88,17 @@ QCursor ResourceCursor(const char* name, int hotX, int hotY)
                    hotX, hotY);
 }
 
-gfx::Vec2 ScreenOfView(const void* view, const Vec3& p)
+NerveEngine::Projector ProjectorOf(const CrossSectionView* view)
 {
-    const QPointF s = static_cast<const CrossSectionView*>(view)->WorldToScreen(p, nullptr);
-    return gfx::Vec2(float(s.x()), float(s.y()));
+    return [view](const Vec3& w) {
+        const QPointF s = view->WorldToScreen(w, nullptr);
+        return gfx::Vec2(float(s.x()), float(s.y()));
+    };
+}
+
+NerveEngine::History AppNerveHistory(solvaneApp* app)
+{
+    return NerveEngine::History{app->m_vecNerveHistory, app->m_nNerveHistoryCursor};
 }
 
 SectionSlotInfo MakeSlot(int n)
@@ -607,7 +614,7 @@ int CrossSectionView::AddNervePoint(QPoint p)
     NervePoint vp;
     vp.m_vPos = P;
     cur.m_controlPoints.push_back(vp);
-    NerveEngine::RebuildVolumeTube(cur, cur.m_fRadius, cur.m_nSamplesPerSegment);
+    NerveEngine::RebuildVolumeTube(cur, NerveEngine::TubeNormals::Face);
 
     const PanoramaCurveEditor* curve = ReferenceCurve();
     cur.m_panoSamples.clear();
@@ -635,20 +642,21 @@ int CrossSectionView::AddNervePoint(QPoint p)
 void CrossSectionView::PickNerveCanal(QPoint p)
 {
     if (solvaneApp* app = GetApp())
-        NerveEngine::PickCanal(app->m_vecNerves, gfx::Vec2(float(p.x()), float(p.y())), ScreenOfView, this);
+        NerveEngine::PickCanal(app->m_vecNerves, NerveEngine::Space::Volume, ProjectorOf(this), float(p.x()),
+                               float(p.y()));
 }
 
 void CrossSectionView::PickNervePoint(QPoint p)
 {
     if (solvaneApp* app = GetApp())
-        NerveEngine::PickControlPoints(app->m_vecNerves, gfx::Vec2(float(p.x()), float(p.y())), ScreenOfView,
-                                       this);
+        NerveEngine::PickPoints(app->m_vecNerves, NerveEngine::Space::Volume, NerveEngine::kSectionPointTolerance,
+                                ProjectorOf(this), float(p.x()), float(p.y()));
 }
 
 void CrossSectionView::DeleteSelectedNerve()
 {
     solvaneApp* app = GetApp();
-    if (app && NerveEngine::DeleteSelected(app->m_vecNerves, app->m_vecNerveHistory))
+    if (app && NerveEngine::DeleteCanal(app->m_vecNerves, AppNerveHistory(app), NerveEngine::FirstSelected(app->m_vecNerves)))
         m_nDragNervePoint = -1;
 }
 
@@ -684,16 +692,16 @@ void CrossSectionView::MoveNervePoint(QPoint p, int k, int j)
     if (!m_camera.SectionContains(x, y))
         return;
     const Vec3 P = m_camera.ScreenToVolume(x, y);
-    canal.m_controlPoints[size_t(j)] = NervePoint{P, 0};
-    // The canal keeps its own radius and samples per segment.
-    NerveEngine::RebuildVolumeTube(canal, canal.m_fRadius, canal.m_nSamplesPerSegment);
+    // Without the arch curve the panorama copy of the point stays where it was.
+    Vec3 q = j < int(canal.m_panoControlPoints.size()) ? canal.m_panoControlPoints[size_t(j)].m_vPos : P;
     const PanoramaCurveEditor* curve = ReferenceCurve();
-    Vec3 q;
-    if (curve && NerveEngine::ProjectToPanorama(curve->m_curve, P, &q)) {
-        if (j < int(canal.m_panoControlPoints.size()))
-            canal.m_panoControlPoints[size_t(j)] = NervePoint{q, 0};
-        NerveEngine::RebuildPanoramaTube(canal, canal.m_fRadius, canal.m_nSamplesPerSegment);
-    }
+    if (curve)
+        NerveEngine::ProjectToPanorama(curve->m_curve, P, &q);
+    // The first move of a drag (its point still flagged by the press) goes
+    // into the one nerve history the panorama view undoes; the canal keeps
+    // its own radius and samples per segment.
+    const bool record = canal.m_controlPoints[size_t(j)].m_bPicked != 0;
+    NerveEngine::MovePoint(app->m_vecNerves, AppNerveHistory(app), k, j, P, q, record);
 }
 
 void CrossSectionView::DrawNerveCanals()
