@@ -29,6 +29,9 @@ public:
     void ReinitViewDevices();
     void ClearAnnotations();
     void ResetViewports();
+    // One view of the work space is hovered at a time: a view clears every
+    // flag (the cross-section work space's own views there) before it sets its own.
+    void ClearHoverFlags();
     // Measurement records of the work space's views, counted afresh.
     int GetAnnotationCount() const;
 
