@@ -965,6 +965,7 @@ void PanoramaAxialView::PlaceSectionLineOnPanoramas()
         if (v) {
             v->m_vecCSLine[0] = gfx::Vec3(x, 0, H / 2);
             v->m_vecCSLine[1] = gfx::Vec3(x, 0, -H / 2);
+            v->m_fCSLineColumn = x;
         }
 }
 

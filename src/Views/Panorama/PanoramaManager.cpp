@@ -26,6 +26,7 @@
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "solvaneApp.h"
 
 PanoramaManager::PanoramaManager(QWidget* parent)
@@ -858,6 +859,35 @@ void PanoramaManager::ReinitViewDevices()
         w->GetSuperPano()->InitDevice();
     for (CrossSectionView* v : SectionViews(w))
         v->InitDevice();
+}
+
+void PanoramaManager::UpdateHoverCursor(QPoint pt)
+{
+    PanoramaView* panorama = nullptr;
+    PanoramaSuperPano* superPano = nullptr;
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 3) {
+        CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+        if (CrossSectionWidget* w = c ? c->GetCrossSectionWidget() : nullptr) {
+            panorama = w->GetPanoramaView();
+            superPano = w->GetSuperPano();
+        }
+    } else if (m_pPanoramaWidget) {
+        panorama = m_pPanoramaWidget->GetPanoramaView();
+        superPano = m_pPanoramaWidget->GetSuperPano();
+    }
+    if (!panorama)
+        return;
+    panorama->UpdateHoverState(pt);
+    // The marks are those of the view the panel shows: the super-panorama's
+    // only where it stands in place of the panorama.
+    if (superPano && superPano->isVisible() && !panorama->isVisible())
+        superPano->UpdateHoverState(pt);
+    panorama->UpdateLineCursor();
+    if (superPano)
+        superPano->setCursor(panorama->cursor());
+    if (m_bAnnotationMode)
+        panorama->setCursor(ResourceCursor("Mouse_Annotation.png", 0, 20));
 }
 
 void PanoramaManager::ClearHoverFlags()

@@ -48,6 +48,9 @@ public:
     void SetZoomCursur();
     void SetCaptureCursor();
     void ResetCursors();
+    // Line hover tests of the work space's panorama and super-panorama views
+    // at pt; both show the cursor of the line under the pointer.
+    void UpdateHoverCursor(QPoint pt);
     // history 0 placement, 1 nerve drawing.
     void EraseUndoRecords(int index, int history);
     // Takes the record; false (the caller keeps it) when there is none or its
