@@ -22,6 +22,7 @@
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 
@@ -373,6 +374,47 @@ TEST_F(CrossSectionPanel, WheelStepsAllSectionsAndZoomIsShared)
     for (int n = 0; n < 9; ++n)
         EXPECT_FLOAT_EQ(Panel()->Section(n)->m_fZoom, zoom) << n;
     Send(v, QEvent::MouseButtonRelease, QPoint(100, 299), Qt::RightButton);
+}
+
+TEST_F(CrossSectionPanel, SectionWheelRedrawsThePanoramicViewsLineAndItsDragStepsTheSections)
+{
+    CrossSectionView* v = Shown(0);
+    PanoramaView* pano = Panel()->GetPanoramaView();
+    pano->setParent(nullptr);
+    pano->resize(400, 200);
+    pano->RenderScene();
+    const PanoramaCurveState& c = Reference()->m_curve;
+    const int n = int(c.m_vecSamples.size());
+    const auto columnOf = [&](int s) { return c.m_fLength * float(s) / float(n) - c.m_fLength / 2; };
+    ASSERT_NEAR(pano->m_vecCSLine[0].x, columnOf(Reference()->m_nSectionIndex), 1e-4);
+
+    // The wheel reports to the cross-section manager, whose update draws the panoramic view.
+    QWheelEvent wheel(QPointF(50, 50), v->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 360), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v, &wheel);
+    EXPECT_NEAR(pano->m_vecCSLine[0].x, columnOf(Reference()->m_nSectionIndex), 1e-4);
+
+    // A drag of the panoramic view's line makes the sections follow (their
+    // frames are computed again); a line held at an end of the curve does not.
+    struct Case
+    {
+        int pickLine, atEdge, pickCross;
+        bool steps;
+    };
+    const CrossSectionFrame kept = Reference()->m_sectionFrames[0];
+    for (const Case& k : {Case{1, 0, 0, true}, Case{1, 1, 0, false}, Case{0, 0, 1, true}, Case{0, 0, 0, false}}) {
+        for (Vec3& corner : Reference()->m_sectionFrames[0].corners)
+            corner = Vec3(0, 0, 0);
+        pano->m_bPickCSLine = k.pickLine;
+        pano->m_bCSLineAtEdge = k.atEdge;
+        pano->m_bPickCSCross = k.pickCross;
+        Manager()->UpdateViews(5, 1, 0);
+        const Vec3 got = Reference()->m_sectionFrames[0].corners[0];
+        EXPECT_EQ(got.x == kept.corners[0].x && got.y == kept.corners[0].y && got.z == kept.corners[0].z, k.steps)
+            << k.pickLine << k.atEdge << k.pickCross;
+        Reference()->m_sectionFrames[0] = kept;
+    }
+    pano->m_bPickCSLine = pano->m_bPickCSLineZ = pano->m_bPickCSCross = pano->m_bCSLineAtEdge = 0;
 }
 
 TEST_F(CrossSectionPanel, SharpenReadsBackOnlyWhenOnAndNoStudyDrawsOnlyTheBackground)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -15,6 +16,12 @@
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Utils/BaseFolder.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
@@ -330,6 +337,152 @@ TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
     const int cy = int(0.5f * (sp->m_rcImage[1] + sp->m_rcImage[3]));
     EXPECT_NE(s.pixel(cx, cy), QColor(6, 7, 8).rgb());
     EXPECT_FLOAT_EQ(sp->m_fZoom, view->m_fZoom) << "the super-panorama shares the panorama's zoom";
+}
+
+namespace {
+
+void Wheel(QWidget* w, int delta)
+{
+    const QPoint c(w->width() / 2, w->height() / 2);
+    QWheelEvent e(QPointF(c), QPointF(w->mapToGlobal(c)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void Key(QWidget* w, QEvent::Type type, int key)
+{
+    QKeyEvent e(type, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Largest red excess over green in a 5 px wide strip about column x, rows y0..y1.
+int RedExcess(const QImage& im, int x, int y0, int y1)
+{
+    int best = -255;
+    for (int y = y0; y <= y1; ++y)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (x + dx >= 0 && x + dx < im.width() && y >= 0 && y < im.height())
+                best = std::max(best, qRed(im.pixel(x + dx, y)) - qGreen(im.pixel(x + dx, y)));
+    return best;
+}
+
+} // namespace
+
+TEST_F(PanoramaViewGl, WheelInASectionViewMovesTheSectionLineThePanoramaDraws)
+{
+    const int n = int(axial->m_curve.m_vecSamples.size());
+    const float L = axial->m_curve.m_fLength;
+    const auto columnOf = [&](int s) { return L * float(s) / float(n) - L / 2; };
+    const int s0 = axial->m_nSectionIndex;
+    ASSERT_NEAR(view->m_vecCSLine[0].x, columnOf(s0), 1e-4);
+    const float z = view->m_vecImageCorner[0].z * 0.7f; // above the axial line
+    const int oldX = screenOf(Vec3(columnOf(s0), 0, z)).x();
+
+    // Four notches: the sections step along the arch, and the panorama is
+    // drawn again by the manager's update, with no render of its own here.
+    for (int i = 0; i < 4; ++i)
+        Wheel(panel->GetCrossSection0View(), 120);
+    const int s1 = axial->m_nSectionIndex;
+    ASSERT_NE(s1, s0);
+    EXPECT_NEAR(view->m_vecCSLine[0].x, columnOf(s1), 1e-4);
+    const QImage im = frame();
+    const int newX = screenOf(Vec3(columnOf(s1), 0, z)).x();
+    ASSERT_GT(std::abs(newX - oldX), 8);
+    const int y = screenOf(Vec3(0, 0, z)).y();
+    EXPECT_GT(RedExcess(im, newX, y - 3, y + 3), 40) << "the line stands at the new section";
+    EXPECT_LT(RedExcess(im, oldX, y - 3, y + 3), 20) << "and no longer at the old one";
+}
+
+TEST_F(PanoramaViewGl, CtrlWheelInTheAxialViewStepsThePanoramaLayerAndThePlainWheelTheSlice)
+{
+    const float level0 = axial->m_curve.m_fLevel;
+    const float h0 = env.app.m_mprPlaneQuads[1][0].z;
+    Key(axial, QEvent::KeyPress, Qt::Key_Control);
+    Wheel(axial, 120);
+    EXPECT_NEAR(axial->m_curve.m_fLevel, PanoramaLines::StepLayer(level0, 120.0f), 1e-6);
+    EXPECT_NE(axial->m_curve.m_fLevel, level0);
+    EXPECT_FLOAT_EQ(env.app.m_mprPlaneQuads[1][0].z, h0) << "the slice stays";
+    const float T = axial->m_curve.m_fThickness;
+    EXPECT_NEAR(view->m_vecImageCorner[0].y, (1 - axial->m_curve.m_fLevel) * T - T / 2, 1e-5);
+
+    // Any key release ends Ctrl: the wheel moves the axial slice and not the layer.
+    Key(axial, QEvent::KeyRelease, Qt::Key_Control);
+    const float level1 = axial->m_curve.m_fLevel;
+    Wheel(axial, 120);
+    EXPECT_FLOAT_EQ(axial->m_curve.m_fLevel, level1);
+    EXPECT_NE(env.app.m_mprPlaneQuads[1][0].z, h0);
+}
+
+TEST_F(PanoramaViewGl, AnnotationsOfEveryViewAreCountedAndClearedTogether)
+{
+    MeasurementRecord r;
+    r.m_nKind = kMeasureArrow;
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    CrossSectionView* sections[3] = {panel->GetCrossSection0View(), panel->GetCrossSection1View(),
+                                     panel->GetCrossSection2View()};
+    axial->m_vecMeasurements = {r, r};
+    view->Measure().m_vecMeasurements = {r};
+    tangent->Measure().m_vecMeasurements = {r};
+    for (CrossSectionView* v : sections)
+        v->Measure().m_vecMeasurements = {r};
+    EXPECT_EQ(manager->GetAnnotationCount(), 7);
+    EXPECT_EQ(manager->GetAnnotationCount(), 7) << "counted afresh, not added up";
+
+    // The cross-section work space counts its own curve and panoramic views with its sections.
+    CrossSectionManager* cross = env.viewer->GetCrossSectionManager();
+    CrossSectionWidget* crossPanel = cross->GetCrossSectionWidget();
+    crossPanel->GetAxialView()->m_vecMeasurements = {r};
+    crossPanel->GetPanoramaView()->Measure().m_vecMeasurements = {r, r};
+    crossPanel->Section(4)->Measure().m_vecMeasurements = {r};
+    EXPECT_EQ(cross->GetAnnotationCount(), 4);
+
+    manager->ClearAnnotations();
+    EXPECT_EQ(manager->GetAnnotationCount(), 0);
+    EXPECT_TRUE(axial->m_vecMeasurements.empty());
+    EXPECT_TRUE(view->Measure().m_vecMeasurements.empty());
+    EXPECT_TRUE(tangent->Measure().m_vecMeasurements.empty());
+    for (CrossSectionView* v : sections)
+        EXPECT_EQ(v->CountAnnotations(), 0);
+    EXPECT_EQ(cross->GetAnnotationCount(), 4) << "the other work space keeps its own";
+    cross->ClearAnnotations();
+    EXPECT_EQ(cross->GetAnnotationCount(), 0);
+    EXPECT_EQ(cross->m_nAnnotationCount, 0);
+}
+
+TEST_F(PanoramaViewGl, OneViewIsHoveredAndAHoveredAxialViewHoldsTheLineOnItsSection)
+{
+    // A move over the panorama clears the curve view's flag and the sections'.
+    axial->m_bHovered = 1;
+    panel->GetCrossSection1View()->m_bHovered = 1;
+    send(view, QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bHovered, 1);
+    EXPECT_EQ(axial->m_bHovered, 0);
+    EXPECT_EQ(panel->GetCrossSection1View()->m_bHovered, 0);
+
+    // While the pointer is over the curve view the tilted line keeps its
+    // ends, but a section moved there still moves the line with it.
+    manager->m_fSectionTilt = 30.0f;
+    view->RenderScene();
+    const Vec3 a0 = view->m_vecCSLine[0], b0 = view->m_vecCSLine[1];
+    ASSERT_GT(std::abs(a0.x - b0.x), 0.1f) << "the line is tilted";
+    axial->m_bHovered = 1;
+    const int n = int(axial->m_curve.m_vecSamples.size());
+    const float L = axial->m_curve.m_fLength;
+    const int s0 = axial->m_nSectionIndex;
+    axial->m_nSectionIndex = s0 + n / 10;
+    manager->m_fSectionTilt = 0.0f; // a tilt change is not taken while held
+    view->RenderScene();
+    const float dx = L * float(n / 10) / float(n);
+    EXPECT_NEAR(view->m_vecCSLine[0].x, a0.x + dx, 1e-4);
+    EXPECT_NEAR(view->m_vecCSLine[1].x, b0.x + dx, 1e-4);
+    EXPECT_NEAR(view->m_vecCSLine[0].z, a0.z, 1e-5);
+    EXPECT_NEAR(view->m_vecCSLine[1].z, b0.z, 1e-5);
+
+    // Once the pointer leaves for the panorama the line is placed afresh, upright.
+    send(view, QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
+    view->RenderScene();
+    EXPECT_NEAR(view->m_vecCSLine[0].x, L * float(axial->m_nSectionIndex) / float(n) - L / 2, 1e-4);
+    EXPECT_NEAR(view->m_vecCSLine[1].x, view->m_vecCSLine[0].x, 1e-4);
 }
 
 namespace {

@@ -12,7 +12,11 @@
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/NerveEngine.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
@@ -785,6 +789,8 @@ void PanoramaAxialView::OnLineProfileClosed()
 
 void PanoramaAxialView::UpdateHover(QPoint p)
 {
+    if (PanoramaManager* m = Manager())
+        m->ClearHoverFlags();
     m_bHovered = QRect(0, 0, m_rcClient.width(), m_rcClient.height()).contains(p) ? 1 : 0;
     if (m_bHovered && !hasFocus())
         setFocus();
@@ -943,6 +949,26 @@ void PanoramaAxialView::mouseMoveEvent(QMouseEvent* event)
     ReportUpdate(1);
 }
 
+void PanoramaAxialView::PlaceSectionLineOnPanoramas()
+{
+    PanoramaManager* m = Manager();
+    PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
+    const PanoramaAxialView* ref = panel && panel->GetAxialView() ? panel->GetAxialView() : this;
+    const PanoramaCurveState& c = ref->m_curve;
+    const int n = int(c.m_vecSamples.size());
+    const float L = c.m_fLength, H = c.m_fHeight;
+    const float x = n > 0 ? L * float(ref->m_nSectionIndex) / float(n) - L / 2 : 0.0f;
+    CrossSectionManager* cm = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+    CrossSectionWidget* sectionPanel = cm ? cm->GetCrossSectionWidget() : nullptr;
+    for (PanoramaView* v : {panel ? panel->GetPanoramaView() : nullptr,
+                            sectionPanel ? sectionPanel->GetPanoramaView() : nullptr})
+        if (v) {
+            v->m_vecCSLine[0] = gfx::Vec3(x, 0, H / 2);
+            v->m_vecCSLine[1] = gfx::Vec3(x, 0, -H / 2);
+            v->m_fCSLineColumn = x;
+        }
+}
+
 void PanoramaAxialView::mouseDoubleClickEvent(QMouseEvent*)
 {
     solvaneApp* app = GetApp();
@@ -960,10 +986,16 @@ void PanoramaAxialView::mouseDoubleClickEvent(QMouseEvent*)
         m_bCurveChanged = 0;
         if (MainToolManager* tool = ToolPanel())
             tool->ToggleToolButtonsEnabled();
-        if (PanoramaManager* m = Manager()) {
+        PlaceSectionLineOnPanoramas();
+        PanoramaManager* m = Manager();
+        if (m)
             m->m_fSectionTilt = 0.0f;
+        // The sections every view reads follow the finished curve.
+        PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
+        if (CrossSectionView* cs0 = panel ? panel->GetCrossSection0View() : nullptr)
+            cs0->StepCrossSection(0);
+        if (m)
             m->UpdateViews(0, 0, 0);
-        }
         if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
             c->UpdateViews(0, 0, 0);
     } else if (app && !app->m_bToolActive && g_pViewer) {
@@ -979,9 +1011,26 @@ void PanoramaAxialView::wheelEvent(QWheelEvent* event)
     if (d == 0)
         return;
     solvaneApp* app = GetApp();
-    // With Control the wheel steps the panorama's level, which that view does.
-    if (!m_bCtrl)
+    const bool sectionSpace = app && app->m_nWorkspace == 3;
+    CrossSectionWidget* sectionPanel = nullptr;
+    if (sectionSpace)
+        if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+            sectionPanel = c->GetCrossSectionWidget();
+    PanoramaManager* manager = Manager();
+    PanoramaWidget* panoPanel = manager ? manager->GetPanoramaWidget() : nullptr;
+    PanoramaView* panorama = sectionSpace ? (sectionPanel ? sectionPanel->GetPanoramaView() : nullptr)
+                                          : (panoPanel ? panoPanel->GetPanoramaView() : nullptr);
+    PanoramaSuperPano* superPano = sectionSpace ? (sectionPanel ? sectionPanel->GetSuperPano() : nullptr)
+                                                : (panoPanel ? panoPanel->GetSuperPano() : nullptr);
+    // With Control the wheel steps the panorama's layer, else the axial slice.
+    if (m_bCtrl) {
+        if (panorama)
+            panorama->StepAxialLevel(float(d));
+    } else {
         StepAxialPlane(d);
+        if (superPano)
+            superPano->UpdateAxialLine();
+    }
     if (app && app->m_nWorkspace == 3) {
         ReportUpdate(2);
     } else if (PanoramaManager* m = Manager()) {

@@ -137,6 +137,9 @@ private:
     void DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
     // The press, move and release chains' curve steps.
     void RunReleaseChain(QPoint p);
+    // A finished curve puts both panorama views' section line, untilted, at
+    // the centre section's column.
+    void PlaceSectionLineOnPanoramas();
 
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;

@@ -371,14 +371,8 @@ void PanoramaImageView::DrawPointCircle(const Vec3& c, float r, int pass, const 
 
 void PanoramaImageView::ClearOtherHoverFlags()
 {
-    PanoramaWidget* w = Panel();
-    if (!w)
-        return;
-    for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
-                                 static_cast<PanoramaImageView*>(w->GetTangentView()),
-                                 static_cast<PanoramaImageView*>(w->GetSuperPano())})
-        if (v)
-            v->m_bHovered = 0;
+    if (PanoramaManager* m = Manager())
+        m->ClearHoverFlags();
 }
 
 void PanoramaImageView::CountPlacedRecord(int kind)

@@ -25,6 +25,8 @@
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "solvaneApp.h"
 
 PanoramaManager::PanoramaManager(QWidget* parent)
@@ -87,6 +89,22 @@ void PanoramaManager::SetToothNumberFromFixture()
     app->m_curFixtureInfo.m_strToothNumber = text;
 }
 
+namespace {
+
+// The panel's three section views in slot order.
+std::vector<CrossSectionView*> SectionViews(PanoramaWidget* w)
+{
+    std::vector<CrossSectionView*> out;
+    for (CrossSectionView* v : {static_cast<CrossSectionView*>(w->GetCrossSection0View()),
+                                static_cast<CrossSectionView*>(w->GetCrossSection1View()),
+                                static_cast<CrossSectionView*>(w->GetCrossSection2View())})
+        if (v)
+            out.push_back(v);
+    return out;
+}
+
+} // namespace
+
 void PanoramaManager::UpdateViews(int source, int event, int value)
 {
     solvaneApp* app = GetApp();
@@ -101,27 +119,46 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
     ctx.fixtureSelected = app && app->m_nSelectedFixture >= 0;
     using namespace PanoramaUpdate;
     for (Step step : Plan(ctx, source, event, value, &m_nVolumeMoveCount)) {
-        QWidget* view = nullptr;
+        QWidget* later = nullptr; // views without a render of their own yet repaint when Qt gets to them
         switch (step) {
         case SectionFrames:
             if (w->GetAxialView())
                 w->GetAxialView()->ComputeSectionFrames();
             break;
-        case SectionPlane: break; // the 3D view's outline comes with that view's work
+        case SectionPlane: break; // the 3D view has no section outline yet
         case Volume:
-        case VolumeFast: view = w->GetVolumeView(); break;
-        case Axial: view = w->GetAxialView(); break;
-        case Panorama: view = w->GetPanoramaView(); break;
-        case SuperPano: view = w->GetSuperPano(); break;
-        case Tangent: view = w->GetTangentView(); break;
-        case Cross0: view = w->GetCrossSection0View(); break;
-        case Cross1: view = w->GetCrossSection1View(); break;
-        case Cross2: view = w->GetCrossSection2View(); break;
-        case HeightRange: view = w->GetAdjVolumeView(); break;
+        case VolumeFast: later = w->GetVolumeView(); break;
+        case Axial:
+            if (w->GetAxialView())
+                w->GetAxialView()->RenderScene();
+            break;
+        case Panorama:
+            if (w->GetPanoramaView())
+                w->GetPanoramaView()->RenderScene();
+            break;
+        case SuperPano:
+            if (w->GetSuperPano())
+                w->GetSuperPano()->RenderScene();
+            break;
+        case Tangent:
+            if (w->GetTangentView())
+                w->GetTangentView()->RenderScene();
+            break;
+        case Cross0:
+        case Cross1:
+        case Cross2: {
+            CrossSectionView* v = step == Cross0   ? static_cast<CrossSectionView*>(w->GetCrossSection0View())
+                                  : step == Cross1 ? static_cast<CrossSectionView*>(w->GetCrossSection1View())
+                                                   : static_cast<CrossSectionView*>(w->GetCrossSection2View());
+            if (v)
+                v->RenderScene();
+            break;
+        }
+        case HeightRange: later = w->GetAdjVolumeView(); break;
         default: break; // the implant views are not in this panel yet
         }
-        if (view)
-            view->update();
+        if (later)
+            later->update();
     }
 }
 
@@ -805,28 +842,123 @@ void PanoramaManager::ResetCursors()
             v->setCursor(Qt::ArrowCursor);
 }
 
+// The 3D view, the height-range view and the implant views have none of
+// these operations yet; they join when they do.
 void PanoramaManager::ReinitViewDevices()
 {
-    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
-        m_pPanoramaWidget->GetAxialView()->InitDevice();
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return;
+    if (w->GetPanoramaView())
+        w->GetPanoramaView()->InitDevice();
+    if (w->GetAxialView())
+        w->GetAxialView()->InitDevice();
+    if (w->GetTangentView())
+        w->GetTangentView()->InitDevice();
+    if (w->GetSuperPano())
+        w->GetSuperPano()->InitDevice();
+    for (CrossSectionView* v : SectionViews(w))
+        v->InitDevice();
+}
+
+void PanoramaManager::UpdateHoverCursor(QPoint pt)
+{
+    PanoramaView* panorama = nullptr;
+    PanoramaSuperPano* superPano = nullptr;
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 3) {
+        CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+        if (CrossSectionWidget* w = c ? c->GetCrossSectionWidget() : nullptr) {
+            panorama = w->GetPanoramaView();
+            superPano = w->GetSuperPano();
+        }
+    } else if (m_pPanoramaWidget) {
+        panorama = m_pPanoramaWidget->GetPanoramaView();
+        superPano = m_pPanoramaWidget->GetSuperPano();
+    }
+    if (!panorama)
+        return;
+    panorama->UpdateHoverState(pt);
+    // The marks are those of the view the panel shows: the super-panorama's
+    // only where it stands in place of the panorama.
+    if (superPano && superPano->isVisible() && !panorama->isVisible())
+        superPano->UpdateHoverState(pt);
+    panorama->UpdateLineCursor();
+    if (superPano)
+        superPano->setCursor(panorama->cursor());
+    if (m_bAnnotationMode)
+        panorama->setCursor(ResourceCursor("Mouse_Annotation.png", 0, 20));
+}
+
+void PanoramaManager::ClearHoverFlags()
+{
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 3) {
+        if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+            c->ClearHoverFlags();
+        return;
+    }
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return;
+    if (w->GetAxialView())
+        w->GetAxialView()->m_bHovered = 0;
+    for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
+                                 static_cast<PanoramaImageView*>(w->GetTangentView()),
+                                 static_cast<PanoramaImageView*>(w->GetSuperPano())})
+        if (v)
+            v->m_bHovered = 0;
+    for (CrossSectionView* v : SectionViews(w))
+        v->m_bHovered = 0;
 }
 
 void PanoramaManager::ClearAnnotations()
 {
-    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
-        m_pPanoramaWidget->GetAxialView()->ClearAnnotations();
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return;
+    if (w->GetAxialView())
+        w->GetAxialView()->ClearAnnotations();
+    if (w->GetTangentView())
+        w->GetTangentView()->ClearAnnotations();
+    if (w->GetPanoramaView())
+        w->GetPanoramaView()->ClearAnnotations();
+    for (CrossSectionView* v : SectionViews(w))
+        v->ClearAnnotations();
 }
 
 void PanoramaManager::ResetViewports()
 {
-    if (m_pPanoramaWidget && m_pPanoramaWidget->GetAxialView())
-        m_pPanoramaWidget->GetAxialView()->ResetCamera();
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return;
+    if (w->GetAxialView())
+        w->GetAxialView()->ResetCamera();
+    if (w->GetTangentView())
+        w->GetTangentView()->ResetViewport();
+    if (w->GetPanoramaView())
+        w->GetPanoramaView()->ResetViewport();
+    if (w->GetSuperPano())
+        w->GetSuperPano()->ResetViewport();
+    for (CrossSectionView* v : SectionViews(w))
+        v->ResetCamera();
 }
 
 int PanoramaManager::GetAnnotationCount() const
 {
-    const PanoramaAxialView* axial = m_pPanoramaWidget ? m_pPanoramaWidget->GetAxialView() : nullptr;
-    return axial ? int(axial->m_vecMeasurements.size()) : 0;
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return 0;
+    int count = 0;
+    if (w->GetPanoramaView())
+        count += w->GetPanoramaView()->Measure().CountAnnotations();
+    if (w->GetAxialView())
+        count += w->GetAxialView()->m_measure.CountAnnotations();
+    if (w->GetTangentView())
+        count += w->GetTangentView()->Measure().CountAnnotations();
+    for (CrossSectionView* v : SectionViews(w))
+        count += v->CountAnnotations();
+    return count;
 }
 
 void PanoramaManager::keyPressEvent(QKeyEvent* event)

@@ -29,6 +29,9 @@ public:
     void ReinitViewDevices();
     void ClearAnnotations();
     void ResetViewports();
+    // One view of the work space is hovered at a time: a view clears every
+    // flag (the cross-section work space's own views there) before it sets its own.
+    void ClearHoverFlags();
     // Measurement records of the work space's views, counted afresh.
     int GetAnnotationCount() const;
 
@@ -45,6 +48,9 @@ public:
     void SetZoomCursur();
     void SetCaptureCursor();
     void ResetCursors();
+    // Line hover tests of the work space's panorama and super-panorama views
+    // at pt; both show the cursor of the line under the pointer.
+    void UpdateHoverCursor(QPoint pt);
     // history 0 placement, 1 nerve drawing.
     void EraseUndoRecords(int index, int history);
     // Takes the record; false (the caller keeps it) when there is none or its

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
@@ -46,8 +47,13 @@ PanoramaView* PanoramaSuperPano::Reference() const
 
 void PanoramaSuperPano::NotifyManager(int event, int value)
 {
-    if (PanoramaManager* m = Manager())
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 3) {
+        if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+            c->UpdateViews(kSuperPanoViewCode, event, value);
+    } else if (PanoramaManager* m = Manager()) {
         m->UpdateViews(kSuperPanoViewCode, event, value);
+    }
     RenderScene();
 }
 
@@ -146,11 +152,8 @@ void PanoramaSuperPano::DrawSectionLines()
     const float L = c.m_fLength;
     const float H = c.m_fHeight > 0 ? c.m_fHeight : app->m_volumeInfo.extent[2];
     const PanoramaManager* m = Manager();
-    const bool held = ref->m_bPickCSLineZ != 0;
-    if (!held)
-        PanoramaLines::SectionLine(PanoramaLines::ClampIndex(axial->m_nSectionIndex, n), n,
-                                   PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H,
-                                   m ? m->m_fSectionTilt : 0.0f, &ref->m_vecCSLine[0], &ref->m_vecCSLine[1]);
+    ref->PlaceSectionLine(PanoramaLines::ClampIndex(axial->m_nSectionIndex, n), n,
+                          PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H, m ? m->m_fSectionTilt : 0.0f);
     const float h = app->m_mprPlaneQuads[1][0].z;
     ref->m_vecAxialLine[0] = Vec3(-3 * L, 0, h);
     ref->m_vecAxialLine[1] = Vec3(3 * L, 0, h);
@@ -330,8 +333,12 @@ void PanoramaSuperPano::mouseMoveEvent(QMouseEvent* event)
     m_bHovered = rect().contains(p) ? 1 : 0;
     const PanoramaManager* m = Manager();
     m_bCaptureTarget = m && m->m_bCaptureMode && m_bHovered ? 1 : 0;
-    if (!m_bLButtonDown)
-        UpdateHoverState(p);
+    if (!m_bLButtonDown) {
+        if (PanoramaManager* pm = Manager())
+            pm->UpdateHoverCursor(p);
+        else
+            UpdateHoverState(p);
+    }
     MoveCrossSectionLine(p);
     ZoomByDrag(p);
     SetPanningPoint(p);

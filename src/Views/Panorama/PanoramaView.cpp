@@ -345,17 +345,38 @@ void PanoramaView::DrawSectionLines()
         if (H > 0)
             WriteAxialIndex(PanoramaLines::ClampIndex(int(float(k) * (h + H / 2) / H), k));
         PanoramaLines::SectionLine(s, n, axial->m_nSectionRow, k, L, H, 0.0f, &m_vecCSLine[0], &m_vecCSLine[1]);
+        m_fCSLineColumn = n > 0 ? L * float(s) / float(n) - L / 2 : 0.0f;
         m_bInitCSLine = 0;
     }
-    const bool held = m_bPickCSLineZ != 0;
-    if (!held)
-        PanoramaLines::SectionLine(s, n, PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H, angle,
-                                   &m_vecCSLine[0], &m_vecCSLine[1]);
+    PlaceSectionLine(s, n, PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H, angle);
     m_vecAxialLine[0] = Vec3(-5 * L, 0, h);
     m_vecAxialLine[1] = Vec3(5 * L, 0, h);
     const Vec4 colour = LineDragged() ? Vec4(1, 0, 0, 1) : Vec4(1, 0, 0, 0.5f);
     DrawMesh(2, gfx::PT_LINESTRIP, 1, m_vecCSLine, int(sizeof(Vec3)), colour);
     DrawMesh(2, gfx::PT_LINESTRIP, 1, m_vecAxialLine, int(sizeof(Vec3)), colour);
+}
+
+bool PanoramaView::SectionLineHeld() const
+{
+    if (m_bPickCSLineZ)
+        return true;
+    const PanoramaAxialView* reference = AxialView();
+    const PanoramaAxialView* sectionPanel = SectionPanelAxialView();
+    return (reference && reference->m_bHovered) || (sectionPanel && sectionPanel->m_bHovered);
+}
+
+void PanoramaView::PlaceSectionLine(int s, int n, int a, int k, float length, float height, float tiltDegrees)
+{
+    const float column = n > 0 ? length * float(s) / float(n) - length / 2 : 0.0f;
+    if (!SectionLineHeld()) {
+        PanoramaLines::SectionLine(s, n, a, k, length, height, tiltDegrees, &m_vecCSLine[0], &m_vecCSLine[1]);
+    } else {
+        // A section moved from the axial view still shows where it now stands.
+        const Vec3 shift(column - m_fCSLineColumn, 0, 0);
+        m_vecCSLine[0] += shift;
+        m_vecCSLine[1] += shift;
+    }
+    m_fCSLineColumn = column;
 }
 
 void PanoramaView::DrawLineProfileLine()
@@ -777,8 +798,12 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
     if (!hasFocus())
         setFocus();
     if (!m_bLButtonDown) {
-        UpdateHoverState(p);
-        UpdateLineCursor();
+        if (PanoramaManager* m = Manager())
+            m->UpdateHoverCursor(p);
+        else {
+            UpdateHoverState(p);
+            UpdateLineCursor();
+        }
     }
     MoveCrossSectionLine(p);
     if (m_bLButtonDown && m_bRButtonDown && m_bPickCSLine) {

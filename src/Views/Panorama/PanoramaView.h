@@ -37,6 +37,11 @@ public:
     void DrawNervePoints();
     void DrawSectionLines();
     void DrawLineProfileLine();
+    // The section line at section s (of n columns), tilted about axial row
+    // a (of k). While held (the axial line dragged, or the pointer over an
+    // axial view) it keeps its tilt and ends but follows the section's column.
+    void PlaceSectionLine(int s, int n, int a, int k, float length, float height, float tiltDegrees);
+    bool SectionLineHeld() const;
 
     // --- lines ---
     void UpdateHoverState(QPoint p);
@@ -83,6 +88,7 @@ public:
     int m_bCSLineAtEdge = 0;
     int m_bNervePointHit = 0;
     gfx::Vec3 m_vecCSLine[2];
+    float m_fCSLineColumn = 0.0f; // panorama x of the section the line was placed at
     gfx::Vec3 m_vecAxialLine[2];
     int m_bInitCSLine = 1;
 

@@ -11,6 +11,8 @@
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
@@ -51,8 +53,12 @@ public:
                     return true;
         return false;
     }
-    // The panoramic view's section-line drag comes with its drawing.
-    bool PanoramaDragsSection() const override { return false; }
+    // A section line held at an end of the curve does not move the sections.
+    bool PanoramaDragsSection() const override
+    {
+        const PanoramaView* p = Panorama();
+        return p && ((p->m_bPickCSLine && !p->m_bCSLineAtEdge) || p->m_bPickCSCross);
+    }
     void StepSections() override
     {
         if (CrossSectionView* v = m_manager.Section(0))
@@ -63,11 +69,24 @@ public:
         if (PanoramaAxialView* a = Axial())
             a->ComputeSectionFrames();
     }
+    // The 3D view has no section outline yet.
     void UpdateVolumeSectionPlane() override {}
-    // The curve, panoramic and super-panorama views draw with their own work.
-    void RenderAxial() override {}
-    void RenderPanorama() override {}
-    void RenderSuperPano() override {}
+    void RenderAxial() override
+    {
+        if (PanoramaAxialView* a = Axial())
+            a->RenderScene();
+    }
+    void RenderPanorama() override
+    {
+        if (PanoramaView* p = Panorama())
+            p->RenderScene();
+    }
+    void RenderSuperPano() override
+    {
+        CrossSectionWidget* w = m_manager.GetCrossSectionWidget();
+        if (PanoramaSuperPano* s = w ? w->GetSuperPano() : nullptr)
+            s->RenderScene();
+    }
     void RenderVolume() override
     {
         PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
@@ -86,6 +105,11 @@ private:
     {
         CrossSectionWidget* w = m_manager.GetCrossSectionWidget();
         return w ? w->GetAxialView() : nullptr;
+    }
+    PanoramaView* Panorama() const
+    {
+        CrossSectionWidget* w = m_manager.GetCrossSectionWidget();
+        return w ? w->GetPanoramaView() : nullptr;
     }
     CrossSectionManager& m_manager;
 };
@@ -149,6 +173,14 @@ void CrossSectionManager::SetCrossSectionPanCenter(const gfx::Vec3& delta)
 
 void CrossSectionManager::ReinitViewDevices()
 {
+    CrossSectionWidget* w = m_pCrossSectionWidget;
+    if (w && w->GetPanoramaView())
+        w->GetPanoramaView()->InitDevice();
+    if (w && w->GetAxialView())
+        w->GetAxialView()->InitDevice();
+    // The super-panorama's device objects were lost with the others.
+    if (w && w->GetSuperPano())
+        w->GetSuperPano()->InitDevice();
     for (int n = 0; n < 9; ++n)
         if (CrossSectionView* v = Section(n))
             v->InitDevice();
@@ -156,6 +188,14 @@ void CrossSectionManager::ReinitViewDevices()
 
 void CrossSectionManager::ClearHoverFlags()
 {
+    if (CrossSectionWidget* w = m_pCrossSectionWidget) {
+        if (w->GetAxialView())
+            w->GetAxialView()->m_bHovered = 0;
+        if (w->GetPanoramaView())
+            w->GetPanoramaView()->m_bHovered = 0;
+        if (w->GetSuperPano())
+            w->GetSuperPano()->m_bHovered = 0;
+    }
     for (int n = 0; n < 9; ++n)
         if (CrossSectionView* v = Section(n))
             v->m_bHovered = 0;
@@ -163,6 +203,11 @@ void CrossSectionManager::ClearHoverFlags()
 
 void CrossSectionManager::ResetViewports()
 {
+    CrossSectionWidget* w = m_pCrossSectionWidget;
+    if (w && w->GetAxialView())
+        w->GetAxialView()->ResetCamera();
+    if (w && w->GetPanoramaView())
+        w->GetPanoramaView()->ResetViewport();
     for (int n = 0; n < 9; ++n)
         if (CrossSectionView* v = Section(n))
             v->ResetCamera();
@@ -170,6 +215,11 @@ void CrossSectionManager::ResetViewports()
 
 void CrossSectionManager::ClearAnnotations()
 {
+    CrossSectionWidget* w = m_pCrossSectionWidget;
+    if (w && w->GetAxialView())
+        w->GetAxialView()->ClearAnnotations();
+    if (w && w->GetPanoramaView())
+        w->GetPanoramaView()->ClearAnnotations();
     for (int n = 0; n < 9; ++n)
         if (CrossSectionView* v = Section(n))
             v->ClearAnnotations();
@@ -179,6 +229,13 @@ void CrossSectionManager::ClearAnnotations()
 int CrossSectionManager::GetAnnotationCount()
 {
     int count = 0;
+    // The super-panorama keeps no records of its own.
+    if (CrossSectionWidget* w = m_pCrossSectionWidget) {
+        if (w->GetAxialView())
+            count += w->GetAxialView()->m_measure.CountAnnotations();
+        if (w->GetPanoramaView())
+            count += w->GetPanoramaView()->Measure().CountAnnotations();
+    }
     for (int n = 0; n < 9; ++n)
         if (CrossSectionView* v = Section(n))
             count += v->CountAnnotations();

@@ -874,11 +874,7 @@ void CrossSectionView::UpdateHover(QPoint p)
         if (CrossSectionManager* m = CrossManager())
             m->ClearHoverFlags();
     } else if (PanoramaManager* pano = PanoManager()) {
-        if (PanoramaWidget* panel = pano->GetPanoramaWidget())
-            for (CrossSectionView* v : std::initializer_list<CrossSectionView*>{
-                     panel->GetCrossSection0View(), panel->GetCrossSection1View(), panel->GetCrossSection2View()})
-                if (v)
-                    v->m_bHovered = 0;
+        pano->ClearHoverFlags();
     }
     if (m_rcView.contains(p)) {
         m_bHovered = 1;
