@@ -923,39 +923,11 @@ The damaged file is kept as %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the tubes of %1 nerve canal(s): their points are restored, but this version cannot rebuild a canal&apos;s tube</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>fixture %1 (tooth %2, %3): not found in the implant catalogue</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the abutment of fixture %1 (%2): not found in the implant catalogue</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the occupied-tooth marks: the panorama work space keeps none in this version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>crown %1 (tooth %2): its fixture was not placed</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>crown %1 (tooth %2): not found in the implant catalogue</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the arch curve: the panorama work space is not open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the MPR views&apos; measurements: the MPR work space is not open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 measurement(s) of the %2 views: those views keep no measurement lists in this version</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -993,6 +965,34 @@ The damaged file is kept as %2.</source>
     <message>
         <source>The project %1 was loaded, but these parts could not be restored:
 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MPR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fixture %1 (tooth %2, %3): the panorama work space is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fixture %1 (tooth %2, %3): it could not be re-created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the abutment of fixture %1 (%2): it could not be re-created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>crown %1 (tooth %2): it could not be re-created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 measurement(s) of the %2 view %3: that view is not open or keeps no measurements</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 measurement(s) of the %2 view %3: of a kind this version cannot show</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

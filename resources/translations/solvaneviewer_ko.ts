@@ -929,40 +929,12 @@ The damaged file is kept as %2.</source>
         <translation>&quot;%1&quot; 뷰의 개수가 기록과 맞지 않습니다 (%2)</translation>
     </message>
     <message>
-        <source>the tubes of %1 nerve canal(s): their points are restored, but this version cannot rebuild a canal&apos;s tube</source>
-        <translation>신경관 %1개의 관: 점은 복원되었지만 이 버전은 신경관의 관을 다시 만들 수 없습니다</translation>
-    </message>
-    <message>
-        <source>fixture %1 (tooth %2, %3): not found in the implant catalogue</source>
-        <translation>픽스처 %1 (치아 %2, %3): 임플란트 카탈로그에 없습니다</translation>
-    </message>
-    <message>
-        <source>the abutment of fixture %1 (%2): not found in the implant catalogue</source>
-        <translation>픽스처 %1의 어버트먼트 (%2): 임플란트 카탈로그에 없습니다</translation>
-    </message>
-    <message>
-        <source>the occupied-tooth marks: the panorama work space keeps none in this version</source>
-        <translation>식립된 치아 표시: 이 버전의 파노라마 작업 공간에는 없습니다</translation>
-    </message>
-    <message>
         <source>crown %1 (tooth %2): its fixture was not placed</source>
         <translation>크라운 %1 (치아 %2): 픽스처가 식립되지 않았습니다</translation>
     </message>
     <message>
-        <source>crown %1 (tooth %2): not found in the implant catalogue</source>
-        <translation>크라운 %1 (치아 %2): 임플란트 카탈로그에 없습니다</translation>
-    </message>
-    <message>
         <source>the arch curve: the panorama work space is not open</source>
         <translation>악궁 곡선: 파노라마 작업 공간이 열려 있지 않습니다</translation>
-    </message>
-    <message>
-        <source>the MPR views&apos; measurements: the MPR work space is not open</source>
-        <translation>MPR 뷰의 측정: MPR 작업 공간이 열려 있지 않습니다</translation>
-    </message>
-    <message>
-        <source>%1 measurement(s) of the %2 views: those views keep no measurement lists in this version</source>
-        <translation>%2 뷰의 측정 %1개: 이 버전에서는 해당 뷰에 측정 목록이 없습니다</translation>
     </message>
     <message>
         <source>panorama</source>
@@ -1001,6 +973,34 @@ The damaged file is kept as %2.</source>
 %2</source>
         <translation>프로젝트 %1을(를) 불러왔지만 다음 부분은 복원하지 못했습니다:
 %2</translation>
+    </message>
+    <message>
+        <source>MPR</source>
+        <translation>MPR</translation>
+    </message>
+    <message>
+        <source>fixture %1 (tooth %2, %3): the panorama work space is not open</source>
+        <translation>픽스처 %1 (치아 %2, %3): 파노라마 작업 공간이 열려 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>fixture %1 (tooth %2, %3): it could not be re-created</source>
+        <translation>픽스처 %1 (치아 %2, %3): 다시 만들지 못했습니다</translation>
+    </message>
+    <message>
+        <source>the abutment of fixture %1 (%2): it could not be re-created</source>
+        <translation>픽스처 %1의 어버트먼트 (%2): 다시 만들지 못했습니다</translation>
+    </message>
+    <message>
+        <source>crown %1 (tooth %2): it could not be re-created</source>
+        <translation>크라운 %1 (치아 %2): 다시 만들지 못했습니다</translation>
+    </message>
+    <message>
+        <source>%1 measurement(s) of the %2 view %3: that view is not open or keeps no measurements</source>
+        <translation>%2 뷰 %3의 측정 %1개: 해당 뷰가 열려 있지 않거나 측정을 보관하지 않습니다</translation>
+    </message>
+    <message>
+        <source>%1 measurement(s) of the %2 view %3: of a kind this version cannot show</source>
+        <translation>%2 뷰 %3의 측정 %1개: 이 버전에서 표시할 수 없는 종류입니다</translation>
     </message>
 </context>
 <context>
