@@ -229,6 +229,11 @@ TEST_F(PanoramaPanel, VolumeFullScreenKeepsTheClippingState)
     EXPECT_FALSE(panel->m_bClippingPanelOpen);
     EXPECT_EQ(panel->m_p3DClippingButton->y(), 127);
     EXPECT_EQ(panel->m_p3DClippingButton->parentWidget(), panel->m_pFullScreenContainer);
+    // The rebuilt strip's group buttons stand one below the other at the right edge.
+    const int right = panel->m_pFullScreenContainer->width() - 69;
+    EXPECT_EQ(panel->m_p3DToolButton->geometry(), QRect(right, 27, 40, 40));
+    EXPECT_EQ(panel->m_p3DControlButton->geometry(), QRect(right, 77, 40, 40));
+    EXPECT_EQ(panel->m_p3DClippingButton->x(), right);
     panel->OnBnClickedFullScreenVolumeViewOffButton();
     EXPECT_EQ(panel->m_p3DClippingButton->parentWidget(), panel->m_pVolumeContainer);
 

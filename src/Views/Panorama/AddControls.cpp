@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QMenu>
-#include <QSlider>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
+
+#include <algorithm>
 
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
@@ -178,6 +180,12 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, Sheet sheet, boo
     return b;
 }
 
+// A bold title may need more room than its box gives it.
+void FitTitle(QLabel* title)
+{
+    title->resize(std::max(title->width(), title->sizeHint().width()), title->height());
+}
+
 } // namespace
 
 void AddControls::Add3DToolFullButton(QWidget* container, PanoramaWidget* panel)
@@ -239,6 +247,7 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     panel->m_p3DToolTitle = new QLabel(tr("<font color='white'>3D Tools</font>"), box);
     panel->m_p3DToolTitle->setGeometry(10, 10, 55, 20);
     panel->m_p3DToolTitle->setFont(panel->m_titleFont);
+    FitTitle(panel->m_p3DToolTitle);
     panel->m_p3DToolTitle->setStyleSheet(QString::fromLatin1(kTitleSheet));
 
     panel->m_p3DToolButton = MakeButton(container, QRect(), &StyleSheetUI::Get3dToolsGroupStyle, false);
@@ -357,6 +366,7 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
     panel->m_p3DControlTitle->setGeometry(10, 10, 80, 20);
     panel->m_p3DControlTitle->setStyleSheet(QString::fromLatin1(kTitleSheet));
     panel->m_p3DControlTitle->setFont(panel->m_titleFont);
+    FitTitle(panel->m_p3DControlTitle);
     const QRect tool = panel->m_p3DToolButton ? panel->m_p3DToolButton->geometry() : QRect();
     panel->m_p3DControlButton = MakeButton(container, QRect(tool.x(), tool.y() + 77, 40, 40),
                                            &StyleSheetUI::GetOpacityToolStyle, false);
@@ -424,6 +434,7 @@ void AddControls::AddClippingBox(QWidget* container, PanoramaWidget* panel)
     panel->m_pClippingTitle->setGeometry(10, 10, 75, 20);
     panel->m_pClippingTitle->setStyleSheet(QString::fromLatin1(kTitleSheet));
     panel->m_pClippingTitle->setFont(panel->m_titleFont);
+    FitTitle(panel->m_pClippingTitle);
     const QRect control = panel->m_p3DControlButton ? panel->m_p3DControlButton->geometry() : QRect();
     panel->m_p3DClippingButton = MakeButton(container, QRect(control.x(), control.y() + 50, 40, 40),
                                             &StyleSheetUI::GetClippingToolStyle, false);

@@ -659,8 +659,10 @@ void PanoramaWidget::ShowDefaultPanels()
               m_p3DClippingButton},
              true);
     if (m_p3DToolButton) {
-        // Collapsed: the three group buttons one below the other in the strip.
-        const QRect g = m_p3DToolButton->geometry();
+        // Collapsed: the three group buttons one below the other in the
+        // strip; a freshly built tool button has no place yet.
+        const QRect g = PlaceToolStrip(m_p3DToolButton->parentWidget()->width(), 0, 0, 0, 0).toolButton;
+        m_p3DToolButton->setGeometry(g);
         if (m_p3DControlButton)
             m_p3DControlButton->setGeometry(g.x(), g.y() + 50, 40, 40);
         if (m_p3DClippingButton)
