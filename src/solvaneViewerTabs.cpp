@@ -173,8 +173,8 @@ void solvaneViewer::SwitchWorkspace(int tab)
             SetSaveToolTip(tr("Project Save"));
             if (tools)
                 tools->OnBnClickedMPRView();
-            if (pw && pw->m_pImplantSagittalFrame)
-                pw->m_pImplantSagittalFrame->hide();
+            if (pw && pw->m_pImplantSagittalContainer)
+                pw->m_pImplantSagittalContainer->hide();
             if (m_pMPRManager) {
                 m_pMPRManager->ReinitViewDevices();
                 m_pMPRManager->show();

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class CrossSectionWidget;
+class PanoramaWidget;
+class QPushButton;
 
 // Builder of the tool controls laid over a panel's views; one per panel.
 class AddControls : public QWidget
@@ -17,4 +19,17 @@ public:
     void AddControlToCrossSectionWidget(QWidget* container, CrossSectionWidget* panel);
     // The Super Pano button over the cross-section panel's panoramic view.
     void AddSuperPanoButton(QWidget* container, CrossSectionWidget* panel);
+
+    // The panorama panel's boxes; each run deletes what the previous run of
+    // the same builder made, so a box moves to another container by being
+    // built again there.
+    void Add3DToolFullButton(QWidget* container, PanoramaWidget* panel);
+    void VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* panel);
+    void Add3DControlBox(QWidget* container, PanoramaWidget* panel);
+    void AddClippingBox(QWidget* container, PanoramaWidget* panel);
+    void AddCurveInfoPanel(QWidget* container, PanoramaWidget* panel);
+    void AddNerveInfoPanel(QWidget* container, PanoramaWidget* panel);
+    // A hidden 16 x 16 maximise button wired to the panel's slot.
+    void AddFullScreenButton(QWidget* container, PanoramaWidget* panel, void (PanoramaWidget::*slot)(),
+                             QPushButton*& member);
 };

@@ -1,64 +1,154 @@
 #include "Views/Panorama/PanoramaWidget.h"
 
 #include <QComboBox>
-#include <QIcon>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 
+#include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
 #include "MainTool/PieMenu.h"
+#include "Settings/StyleSheetUI.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaPanelLayout.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
+#include "solvaneApp.h"
 #include "solvaneViewer.h"
+
+using namespace PanoramaPanelLayout;
+
+namespace {
+
+PanoramaManager* Manager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+MainToolManager* ToolPanel()
+{
+    return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+}
+
+bool StudyLoaded()
+{
+    const solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded;
+}
+
+int Workspace()
+{
+    const solvaneApp* app = GetApp();
+    return app ? app->m_nWorkspace : 1;
+}
+
+int MaximizedView()
+{
+    const solvaneApp* app = GetApp();
+    return app ? app->m_nFullScreenView : 0;
+}
+
+void SetMaximizedView(int id)
+{
+    if (solvaneApp* app = GetApp())
+        app->m_nFullScreenView = id;
+}
+
+void SetShown(std::initializer_list<QWidget*> widgets, bool shown)
+{
+    for (QWidget* w : widgets)
+        if (w)
+            w->setVisible(shown);
+}
+
+// The container's horizontal layout, made at the first call and kept.
+QHBoxLayout* ContainerLayout(QWidget* container)
+{
+    if (auto* layout = qobject_cast<QHBoxLayout*>(container->layout()))
+        return layout;
+    auto* layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+const char* const kCurveWidths[] = {"20mm", "40mm", "60mm", "80mm"};
+const char* const kCurveIntervals[] = {"0.5mm", "1.0mm", "2.0mm", "5.0mm"};
+const char* const kSlabThicknesses[] = {"0.0mm", "1.0mm", "2.0mm", "5.0mm"};
+const char* const kNerveThicknesses[] = {"0.5mm", "0.75mm", "1.0mm", "1.25mm", "1.5mm"};
+const float kSectionWidth[4] = {2.0f, 4.0f, 6.0f, 8.0f};
+const float kSectionInterval[4] = {0.05f, 0.1f, 0.2f, 0.5f};
+const float kNerveRadius[5] = {0.05f, 0.075f, 0.1f, 0.125f, 0.15f};
+
+void Fill(QComboBox* combo, std::initializer_list<const char*> items, int selected)
+{
+    if (!combo)
+        return;
+    QSignalBlocker block(combo);
+    combo->clear();
+    for (const char* text : items)
+        combo->addItem(QString::fromLatin1(text));
+    combo->setCurrentIndex(selected >= 0 && selected < combo->count() ? selected : 0);
+}
+
+} // namespace
 
 PanoramaWidget::PanoramaWidget(QWidget* parent)
     : QWidget(parent)
 {
-    m_pAxialView = new PanoramaAxialView(this);
+    m_pStyleSheetUI = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
     m_pVolumeView = new PanoramaVolumeView(this);
     m_pAdjVolumeView = new PanoramaAdjVolumeView(this);
+    m_pAxialView = new PanoramaAxialView(this);
     m_pPanoramaView = new PanoramaView(this);
     m_pTangentView = new PanoramaTangentView(this);
     m_pSuperPano = new PanoramaSuperPano(this);
     m_pCrossSection0View = new CrossSection0View(this);
     m_pCrossSection1View = new CrossSection1View(this);
     m_pCrossSection2View = new CrossSection2View(this);
+    m_pAddControls = new AddControls(this);
+    m_pAddControls->hide();
+    m_titleFont = QFont(QStringLiteral("helvetica"), 10);
 
-    m_pOpacitySlider = new QSlider(Qt::Horizontal, this);
-    m_pOpacitySlider->setRange(0, 100);
-    for (QSlider*& s : m_pClipSlider) {
-        s = new QSlider(Qt::Horizontal, this);
-        s->setRange(0, 100);
-        s->setValue(100);
-    }
+    // The tool panel's clipping switch; the Clipping box drives it.
     m_pClippingCheck = new QPushButton(this);
     m_pClippingCheck->setCheckable(true);
-    m_pFlipButton = new QPushButton(this);
-    m_pFlipButton->setCheckable(true);
-    m_pSuperPanoButton = new QPushButton(this);
-    m_pSuperPanoButton->setCheckable(true);
-    m_pWidthCombo = new QComboBox(this);
-    m_pThicknessCombo = new QComboBox(this);
-    m_pIntervalCombo = new QComboBox(this);
+    m_pClippingCheck->hide();
 
-    // The controls keep their state for the tool panel; the panel's layout
-    // comes with the panorama work, so nothing is shown loose until then.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pOpacitySlider, m_pClipSlider[0], m_pClipSlider[1],
-                                                      m_pClipSlider[2], m_pClippingCheck, m_pFlipButton,
-                                                      m_pSuperPanoButton, m_pWidthCombo, m_pThicknessCombo,
-                                                      m_pIntervalCombo})
-        w->hide();
-
+    ShowPanoramaLayout(5);
     BuildRadialMenu();
+    if (m_pSuperPanoButton) {
+        m_pSuperPanoButton->setCheckable(true);
+        m_pSuperPanoButton->setChecked(true);
+    }
+    if (m_pVolumeOpacityButton)
+        m_pVolumeOpacityButton->setCheckable(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    // The panel fills the widget that hosts it (the manager's page in tab 0).
+    if (parent && !parent->layout()) {
+        auto* host = new QHBoxLayout(parent);
+        host->setContentsMargins(0, 0, 0, 0);
+        host->addWidget(this);
+    }
 }
 
 void PanoramaWidget::BuildRadialMenu()
@@ -78,14 +168,1119 @@ void PanoramaWidget::BuildRadialMenu()
         m_pPieMenu->OpenOnRightClick(view);
 }
 
+// ---------------------------------------------------------------- grid
+
+QWidget* PanoramaWidget::ContainerOf(int cell) const
+{
+    switch (static_cast<Cell>(cell)) {
+    case Cell::Volume: return m_pVolumeContainer;
+    case Cell::Axial: return m_pAxialContainer;
+    case Cell::Tangent: return m_pTangentContainer;
+    case Cell::CS2: return m_pCS2Container;
+    case Cell::CS0: return m_pCS0Container;
+    case Cell::CS1: return m_pCS1Container;
+    case Cell::Panorama: return m_pPanoramaContainer;
+    case Cell::ImplantSagittal: return m_pImplantSagittalContainer;
+    case Cell::FullScreen: return m_pFullScreenContainer;
+    }
+    return nullptr;
+}
+
+void PanoramaWidget::BuildViewGrid()
+{
+    if (m_pMainLayout)
+        return;
+    m_pMainLayout = new QVBoxLayout;
+    m_pMainLayout->setContentsMargins(0, 0, 0, 0);
+    m_pViewGrid = new QGridLayout;
+    m_pViewGrid->setHorizontalSpacing(5);
+    m_pViewGrid->setVerticalSpacing(5);
+    m_pViewGrid->setContentsMargins(0, 0, 0, 0);
+    m_pMainLayout->addLayout(m_pViewGrid, 0);
+
+    for (QWidget** c : {&m_pVolumeContainer, &m_pAxialContainer, &m_pTangentContainer, &m_pCS2Container,
+                        &m_pCS0Container, &m_pCS1Container, &m_pPanoramaContainer, &m_pImplantSagittalContainer,
+                        &m_pFullScreenContainer})
+        *c = new QWidget(this);
+
+    // Placed first, the full-screen container lies under all the others.
+    for (Cell cell : {Cell::FullScreen, Cell::Volume, Cell::Axial, Cell::Tangent, Cell::ImplantSagittal, Cell::CS2,
+                      Cell::CS0, Cell::CS1, Cell::Panorama}) {
+        const GridCell g = GridCellOf(cell);
+        m_pViewGrid->addWidget(ContainerOf(int(cell)), g.row, g.column, g.rowSpan, g.columnSpan);
+    }
+    m_pFullScreenContainer->hide();
+    m_pImplantSagittalContainer->hide();
+    // Equal columns and rows, so the grid does not follow the views' hints.
+    for (int c = 0; c < 6; ++c)
+        m_pViewGrid->setColumnStretch(c, 1);
+    for (int r = 0; r < 3; ++r)
+        m_pViewGrid->setRowStretch(r, 1);
+
+    FillViewContainers();
+    BuildToolPanels();
+    setLayout(m_pMainLayout);
+}
+
+void PanoramaWidget::FillViewContainers()
+{
+    ContainerLayout(m_pVolumeContainer)->addWidget(m_pVolumeView);
+    ContainerLayout(m_pAxialContainer)->addWidget(m_pAxialView);
+    ContainerLayout(m_pTangentContainer)->addWidget(m_pTangentView);
+    ContainerLayout(m_pCS2Container)->addWidget(m_pCrossSection2View);
+    ContainerLayout(m_pCS0Container)->addWidget(m_pCrossSection0View);
+    ContainerLayout(m_pCS1Container)->addWidget(m_pCrossSection1View);
+    ContainerLayout(m_pPanoramaContainer)->addWidget(m_pPanoramaView);
+    ContainerLayout(m_pPanoramaContainer)->addWidget(m_pSuperPano);
+    ContainerLayout(m_pImplantSagittalContainer);
+    ContainerLayout(m_pFullScreenContainer);
+    m_pAdjVolumeView->hide();
+}
+
+// ---------------------------------------------------------------- arrangements
+
+void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
+{
+    BuildViewGrid();
+    const auto hideImplantInfo = [] {
+        // The implant catalogue panel comes with the implant views.
+    };
+    if (MaximizedView() == 1) {
+        hideImplantInfo();
+        return;
+    }
+    const bool known = previousWorkspace >= 0 && previousWorkspace <= 4;
+    if (!known) {
+        SetShown({m_pTangentView, m_pCrossSection2View, m_pCrossSection0View, m_pPanoramaView,
+                  m_pCrossSection1View, m_pAxialView},
+                 true);
+        SetShown({m_pSuperPano, m_pAdjVolumeView}, false);
+    } else {
+        if (previousWorkspace == 2)
+            SetShown({m_pImplantSagittalContainer, m_pAdjVolumeView}, false);
+        if (m_bFullScreen)
+            return;
+        SetShown({m_pVolumeView, m_pAxialView, m_pTangentView}, true);
+        ApplySuperPanoChoice();
+        SetShown({m_pVolumeContainer, m_pAxialContainer, m_pTangentContainer, m_pCS2Container, m_pCS0Container,
+                  m_pCS1Container, m_pPanoramaContainer, m_pCrossSection1View, m_pCrossSection2View,
+                  m_pCrossSection0View},
+                 true);
+    }
+    if (StudyLoaded())
+        FillCurveCombos();
+    LayoutAxialViewControls();
+    ShowCurveInfo(m_bCurveInfoOpen);
+    hideImplantInfo();
+    SetShown({m_pCreateCurveButton, m_pPatientInfoButton}, StudyLoaded());
+}
+
+void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
+{
+    BuildViewGrid();
+    if (MaximizedView() == 1)
+        return;
+    if (previousWorkspace == 1)
+        SetShown({m_pTangentView, m_pCrossSection0View, m_pCrossSection1View, m_pCrossSection2View,
+                  m_pCS0Container, m_pCS1Container},
+                 false);
+    // The implant views are not built yet: their cells stay empty.
+    SetShown({m_pVolumeContainer, m_pVolumeView, m_pAxialContainer, m_pTangentContainer, m_pCS2Container,
+              m_pPanoramaContainer},
+             true);
+    SetShown({m_pAxialView, m_pTangentView, m_pCrossSection2View, m_pCS0Container, m_pCrossSection1View,
+              m_pCrossSection0View, m_pCS1Container},
+             false);
+    if (m_bSuperPanoShown) {
+        SetShown({m_pSuperPano}, true);
+        SetShown({m_pPanoramaView, m_pCreateNerveButton}, false);
+    } else {
+        SetShown({m_pPanoramaView}, true);
+        SetShown({m_pSuperPano}, false);
+    }
+    SetShown({m_pImplantSagittalContainer}, true);
+    RefreshViews();
+    LayoutVolumeViewControls();
+    SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton, m_pWidthCombo, m_pIntervalCombo,
+              m_pThicknessCombo, m_pCreateCurveButton, m_pPatientInfoButton},
+             false);
+}
+
+void PanoramaWidget::ApplySuperPanoChoice()
+{
+    SetShown({m_pSuperPano}, m_bSuperPanoShown);
+    SetShown({m_pPanoramaView}, !m_bSuperPanoShown);
+    if (m_pSuperPanoButton)
+        m_pSuperPanoButton->setChecked(m_bSuperPanoShown);
+}
+
+void PanoramaWidget::RefreshViews()
+{
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(0, 0, 0);
+}
+
+// ---------------------------------------------------------------- full screen
+
+void PanoramaWidget::HideViewContainers()
+{
+    SetShown({m_pVolumeContainer, m_pAxialContainer, m_pTangentContainer, m_pCS2Container, m_pCS0Container,
+              m_pCS1Container, m_pPanoramaContainer, m_pImplantSagittalContainer},
+             false);
+}
+
+void PanoramaWidget::MaximizeInto(std::initializer_list<QWidget*> views, int idPanorama, int idImplant)
+{
+    m_bFullScreen = true;
+    HideViewContainers();
+    m_pFullScreenContainer->show();
+    for (QWidget* v : views)
+        if (v)
+            ContainerLayout(m_pFullScreenContainer)->addWidget(v);
+    SetMaximizedView(Workspace() == 2 ? idImplant : idPanorama);
+    if (PanoramaManager* m = Manager())
+        m->show();
+}
+
+void PanoramaWidget::RestoreInto(QWidget* container, std::initializer_list<QWidget*> views)
+{
+    SetMaximizedView(0);
+    m_bFullScreen = false;
+    m_pFullScreenContainer->hide();
+    for (QWidget* v : views)
+        if (v)
+            ContainerLayout(container)->addWidget(v);
+}
+
+void PanoramaWidget::AfterRestore()
+{
+    if (Workspace() == 1) {
+        SetShown({m_pVolumeContainer, m_pAxialContainer, m_pTangentContainer, m_pCS2Container, m_pCS0Container,
+                  m_pCS1Container, m_pPanoramaContainer},
+                 true);
+        SetShown({m_pImplantSagittalContainer}, false);
+        RefreshViews();
+    } else if (Workspace() == 2) {
+        ShowImplantLayout(2);
+    }
+}
+
+void PanoramaWidget::OnBnClickedFullScreenVolumeViewButton()
+{
+    StoreFixtureComboIndices();
+    MaximizeInto({m_pVolumeView}, 1, 1);
+    m_pVolumeView->show();
+    m_pAddControls->Add3DToolFullButton(m_pFullScreenContainer, this);
+    m_pAddControls->VolumeViewlToolBoxWidget(m_pFullScreenContainer, this);
+    m_pAddControls->Add3DControlBox(m_pFullScreenContainer, this);
+    m_pAddControls->AddClippingBox(m_pFullScreenContainer, this);
+    ApplyClipping();
+    ShowDefaultPanels();
+    ResizeToolBox();
+    ResyncClipping();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenVolumeViewOffButton()
+{
+    StoreFixtureComboIndices();
+    RestoreInto(m_pVolumeContainer, {m_pVolumeView});
+    m_pVolumeView->show();
+    m_pAddControls->Add3DToolFullButton(m_pVolumeContainer, this);
+    m_pAddControls->VolumeViewlToolBoxWidget(m_pVolumeContainer, this);
+    m_pAddControls->Add3DControlBox(m_pVolumeContainer, this);
+    m_pAddControls->AddClippingBox(m_pVolumeContainer, this);
+    m_pAddControls->AddFullScreenButton(m_pVolumeContainer, this, &PanoramaWidget::OnBnClickedFullScreenVolumeViewButton,
+                                        m_pFullScreenVolumeViewButton);
+    ResizeToolBox();
+    ShowDefaultPanels();
+    ApplyClipping();
+    ResyncClipping();
+    if (Workspace() == 1) {
+        SetShown({m_pVolumeContainer, m_pAxialContainer, m_pTangentContainer, m_pCS2Container, m_pCS0Container,
+                  m_pCS1Container, m_pPanoramaContainer},
+                 true);
+        SetShown({m_pImplantSagittalContainer}, false);
+        ShowPanoramaLayout(2);
+    } else if (Workspace() == 2) {
+        ShowImplantLayout(1);
+    }
+    RefreshViews();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenAxialViewButton()
+{
+    StoreCurveComboIndices();
+    MaximizeInto({m_pAxialView}, 2, 8);
+    m_pAxialView->setVisible(Workspace() != 2);
+    m_pAddControls->AddCurveInfoPanel(m_pFullScreenContainer, this);
+    ShowCurveInfo(m_bCurveInfoOpen);
+    SetShown({m_pCreateCurveButton, m_pPatientInfoButton}, true);
+    FillCurveCombos();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenAxailViewOffButton()
+{
+    StoreCurveComboIndices();
+    RestoreInto(m_pAxialContainer, {m_pAxialView});
+    m_pAddControls->AddCurveInfoPanel(m_pAxialContainer, this);
+    m_pAddControls->AddFullScreenButton(m_pAxialContainer, this, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton,
+                                        m_pFullScreenAxialViewButton);
+    LayoutAxialViewControls();
+    ShowCurveInfo(m_bCurveInfoOpen);
+    if (Workspace() == 1) {
+        SetShown({m_pCreateCurveButton, m_pPatientInfoButton}, true);
+        FillCurveCombos();
+    }
+    AfterRestore();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenTangentViewButton()
+{
+    MaximizeInto({m_pTangentView}, 3, 9);
+    m_pTangentView->setVisible(Workspace() != 2);
+}
+
+void PanoramaWidget::OnBnClickedFullScreenTangentViewOffButton()
+{
+    RestoreInto(m_pTangentContainer, {m_pTangentView});
+    m_pAddControls->AddFullScreenButton(m_pTangentContainer, this,
+                                        &PanoramaWidget::OnBnClickedFullScreenTangentViewButton,
+                                        m_pFullScreenTangentViewButton);
+    AfterRestore();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenCS2ViewButton()
+{
+    MaximizeInto({m_pCrossSection2View}, 7, 10);
+    m_pCrossSection2View->setVisible(Workspace() != 2);
+}
+
+void PanoramaWidget::OnBnClickedFullScreenCS2ViewOffButton()
+{
+    RestoreInto(m_pCS2Container, {m_pCrossSection2View});
+    m_pAddControls->AddFullScreenButton(m_pCS2Container, this, &PanoramaWidget::OnBnClickedFullScreenCS2ViewButton,
+                                        m_pFullScreenCS2ViewButton);
+    AfterRestore();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenCS0ViewButton()
+{
+    MaximizeInto({m_pCrossSection0View}, 5, 5);
+    m_pCrossSection0View->show();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenCS0ViewOffButton()
+{
+    RestoreInto(m_pCS0Container, {m_pCrossSection0View});
+    m_pAddControls->AddFullScreenButton(m_pCS0Container, this, &PanoramaWidget::OnBnClickedFullScreenCS0ViewButton,
+                                        m_pFullScreenCS0ViewButton);
+    AfterRestore();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenCS1ViewButton()
+{
+    MaximizeInto({m_pCrossSection1View}, 6, 6);
+    m_pCrossSection1View->show();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenCS1ViewOffButton()
+{
+    RestoreInto(m_pCS1Container, {m_pCrossSection1View});
+    m_pAddControls->AddFullScreenButton(m_pCS1Container, this, &PanoramaWidget::OnBnClickedFullScreenCS1ViewButton,
+                                        m_pFullScreenCS1ViewButton);
+    AfterRestore();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenPanoramaViewButton()
+{
+    StoreNerveComboIndex();
+    MaximizeInto({m_pSuperPano, m_pPanoramaView}, 4, 4);
+    m_pAddControls->AddNerveInfoPanel(m_pFullScreenContainer, this);
+    ShowNerveInfo(m_bNerveInfoOpen);
+    ApplySuperPanoChoice();
+    SetShown({m_pSuperPanoButton}, true);
+    SetShown({m_pCreateNerveButton}, !m_bSuperPanoShown);
+    RefreshViews();
+    FillNerveThicknessCombo();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenPanoramaViewOffButton()
+{
+    StoreNerveComboIndex();
+    RestoreInto(m_pPanoramaContainer, {m_pPanoramaView, m_pSuperPano});
+    m_pAddControls->AddNerveInfoPanel(m_pPanoramaContainer, this);
+    m_pAddControls->AddFullScreenButton(m_pPanoramaContainer, this,
+                                        &PanoramaWidget::OnBnClickedFullScreenPanoramaViewButton,
+                                        m_pFullScreenPanoramaViewButton);
+    if (Workspace() == 1) {
+        ShowNerveInfo(m_bNerveInfoOpen);
+        ApplySuperPanoChoice();
+        SetShown({m_pSuperPanoButton}, true);
+        SetShown({m_pCreateNerveButton}, !m_bSuperPanoShown);
+        FillNerveThicknessCombo();
+    }
+    AfterRestore();
+}
+
+void PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton()
+{
+    // The implant sagittal view comes with the implant views.
+    MaximizeInto({}, 12, 12);
+}
+
+void PanoramaWidget::OnBnClickedFullScreenImplantSagittalOffButton()
+{
+    RestoreInto(m_pImplantSagittalContainer, {});
+    m_pAddControls->AddFullScreenButton(m_pImplantSagittalContainer, this,
+                                        &PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton,
+                                        m_pFullScreenImplantSagittalButton);
+    AfterRestore();
+}
+
+// The rebuilt Clipping box follows the clipping state the tool panel keeps:
+// open with its sliders live while clipping is on, closed and parked below
+// the strip while it is off. The state itself is not toggled.
+void PanoramaWidget::ResyncClipping()
+{
+    MainToolManager* tool = ToolPanel();
+    const bool clippingOn = tool && !tool->m_bClippingOff;
+    if (!m_p3DClippingButton)
+        return;
+    if (!clippingOn) {
+        m_bClippingPanelOpen = false;
+        SetShown({m_pClippingBox}, false);
+        m_p3DClippingButton->setGeometry(ClippingButtonParked(m_p3DClippingButton->geometry()));
+        return;
+    }
+    ToolStack s;
+    s.clippingButton = m_p3DClippingButton->geometry();
+    OpenClippingBox(s);
+    m_bClippingPanelOpen = true;
+    m_pClippingBox->setGeometry(s.clippingBox);
+    SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton, m_p3DClippingButton}, false);
+    SetShown({m_pClippingBox, m_pClippingTitle, m_pClippingCloseButton, m_pClipSlider[0], m_pClipSlider[1],
+              m_pClipSlider[2], m_pFlipButton},
+             true);
+    for (QSlider* s2 : m_pClipSlider)
+        if (s2)
+            s2->setEnabled(true);
+    m_pClippingBox->raise();
+}
+
+void PanoramaWidget::ApplyClipping()
+{
+    PanoramaManager* m = Manager();
+    MainToolManager* tool = ToolPanel();
+    if (!m_pClipSlider[0])
+        return;
+    // Slider values survive a rebuild through the tool panel's own copy.
+    const int values[3] = {m_pClipSlider[0]->value(), m_pClipSlider[1]->value(), m_pClipSlider[2]->value()};
+    Q_UNUSED(values);
+    if (tool) {
+        tool->ValueChangedClipping_Axial();
+        tool->ValueChangedClipping_Sagital();
+        tool->ValueChangedClipping_Coronal();
+    }
+    if (m)
+        m->UpdateViews(0, 0, 0);
+}
+
+// ---------------------------------------------------------------- tool boxes
+
+void PanoramaWidget::BuildToolPanels()
+{
+    if (!m_pVolumeContainer)
+        return;
+    m_pAddControls->Add3DToolFullButton(m_pVolumeContainer, this);
+    m_pAddControls->VolumeViewlToolBoxWidget(m_pVolumeContainer, this);
+    m_pAddControls->Add3DControlBox(m_pVolumeContainer, this);
+    m_pAddControls->AddClippingBox(m_pVolumeContainer, this);
+    m_pAddControls->AddFullScreenButton(m_pVolumeContainer, this, &PanoramaWidget::OnBnClickedFullScreenVolumeViewButton,
+                                        m_pFullScreenVolumeViewButton);
+    m_pAddControls->AddCurveInfoPanel(m_pAxialContainer, this);
+    m_pAddControls->AddFullScreenButton(m_pAxialContainer, this, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton,
+                                        m_pFullScreenAxialViewButton);
+    m_pAddControls->AddFullScreenButton(m_pTangentContainer, this,
+                                        &PanoramaWidget::OnBnClickedFullScreenTangentViewButton,
+                                        m_pFullScreenTangentViewButton);
+    m_pAddControls->AddFullScreenButton(m_pCS2Container, this, &PanoramaWidget::OnBnClickedFullScreenCS2ViewButton,
+                                        m_pFullScreenCS2ViewButton);
+    m_pAddControls->AddFullScreenButton(m_pCS0Container, this, &PanoramaWidget::OnBnClickedFullScreenCS0ViewButton,
+                                        m_pFullScreenCS0ViewButton);
+    m_pAddControls->AddFullScreenButton(m_pCS1Container, this, &PanoramaWidget::OnBnClickedFullScreenCS1ViewButton,
+                                        m_pFullScreenCS1ViewButton);
+    m_pAddControls->AddNerveInfoPanel(m_pPanoramaContainer, this);
+    m_pAddControls->AddFullScreenButton(m_pPanoramaContainer, this,
+                                        &PanoramaWidget::OnBnClickedFullScreenPanoramaViewButton,
+                                        m_pFullScreenPanoramaViewButton);
+    m_pAddControls->AddFullScreenButton(m_pImplantSagittalContainer, this,
+                                        &PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton,
+                                        m_pFullScreenImplantSagittalButton);
+    QPalette clear;
+    clear.setColor(QPalette::Button, Qt::transparent);
+    for (QPushButton* b : {m_pCreateNerveButton, m_pCreateCurveButton})
+        if (b)
+            b->setPalette(clear);
+}
+
+void PanoramaWidget::ShowToolPanels()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolButton, m_p3DControlButton, m_p3DClippingButton,
+             m_p3DToolFullOpenButton, m_pCreateCurveButton, m_pPatientInfoButton, m_pSuperPanoButton,
+             m_pCreateNerveButton, m_pNerveInfoTitleBar, m_pNerveInfoPanel, m_pNerveThicknessCombo})
+        if (w) {
+            w->show();
+            w->raise();
+        }
+    // Over the panorama the button follows the super-panorama choice.
+    if (m_bSuperPanoShown && m_pCreateNerveButton)
+        m_pCreateNerveButton->hide();
+    // The strip lies over the collapsed buttons' background.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_p3DToolFullOpenButton, m_p3DToolButton, m_p3DControlButton,
+                                                      m_p3DClippingButton})
+        if (w)
+            w->raise();
+}
+
+void PanoramaWidget::ResetToolBoxFlags()
+{
+    m_bToolBoxesExpanded = false;
+    m_b3DToolsOpen = false;
+    m_b3DControlOpen = false;
+    m_bClippingPanelOpen = false;
+}
+
+void PanoramaWidget::ShowDefaultPanels()
+{
+    ResetToolBoxFlags();
+    SetShown({m_p3DToolBox, m_p3DControlBox, m_pClippingBox}, false);
+    SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolButton, m_p3DControlButton,
+              m_p3DClippingButton},
+             true);
+    if (m_p3DToolButton) {
+        // Collapsed: the three group buttons one below the other in the
+        // strip; a freshly built tool button has no place yet.
+        const QRect g = PlaceToolStrip(m_p3DToolButton->parentWidget()->width(), 0, 0, 0, 0).toolButton;
+        m_p3DToolButton->setGeometry(g);
+        if (m_p3DControlButton)
+            m_p3DControlButton->setGeometry(g.x(), g.y() + 50, 40, 40);
+        if (m_p3DClippingButton)
+            m_p3DClippingButton->setGeometry(g.x(), g.y() + 100, 40, 40);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(m_p3DToolButton), static_cast<QWidget*>(m_p3DControlButton),
+                       static_cast<QWidget*>(m_p3DClippingButton)})
+        if (w)
+            w->raise();
+}
+
+void PanoramaWidget::ResizeToolBox()
+{
+    QWidget* host = MaximizedView() == 1 ? m_pFullScreenContainer : m_pVolumeContainer;
+    if (!host || !m_p3DToolButton || !m_p3DControlButton || !m_p3DClippingButton || !m_p3DToolFullHeader
+        || !m_p3DToolFullBackground || !m_p3DToolFullOpenButton)
+        return;
+    const int w = host->width();
+    qDebug() << "tool strip width" << w;
+    const ToolStrip t = PlaceToolStrip(w, m_p3DControlButton->y(), m_p3DClippingButton->y(),
+                                       m_p3DControlBox ? m_p3DControlBox->y() : 0,
+                                       m_pClippingBox ? m_pClippingBox->y() : 0);
+    m_p3DToolFullHeader->setGeometry(t.header);
+    m_p3DToolFullBackground->setGeometry(t.background);
+    m_p3DToolFullOpenButton->setGeometry(t.openButton);
+    if (m_p3DToolFullCloseButton)
+        m_p3DToolFullCloseButton->setGeometry(t.openButton);
+    m_p3DToolButton->setGeometry(t.toolButton);
+    m_p3DControlButton->setGeometry(t.controlButton);
+    m_p3DClippingButton->setGeometry(t.clippingButton);
+    if (m_p3DToolBox)
+        m_p3DToolBox->setGeometry(t.toolBox);
+    if (m_p3DControlBox)
+        m_p3DControlBox->setGeometry(t.controlBox);
+    if (m_pClippingBox)
+        m_pClippingBox->setGeometry(t.clippingBox);
+}
+
+void PanoramaWidget::LayoutAxialViewControls()
+{
+    // A builder may be half way through its run when a resize comes in.
+    if (!m_pCurveInfoPanel || !m_pCurveInfoTitleBar || !m_pCurveInfoTitleButton || !m_pWidthCombo
+        || !m_pIntervalCombo || !m_pThicknessCombo)
+        return;
+    const CurveInfo c = PlaceCurveInfo();
+    m_pCurveInfoPanel->setGeometry(c.panel);
+    m_pCurveInfoTitleBar->setGeometry(c.titleBar);
+    m_pCurveInfoTitleButton->setGeometry(c.titleButton);
+    m_pWidthCombo->setGeometry(c.width);
+    m_pIntervalCombo->setGeometry(c.interval);
+    m_pThicknessCombo->setGeometry(c.thickness);
+    if (StudyLoaded())
+        RestoreComboSelections(true);
+}
+
+void PanoramaWidget::LayoutVolumeViewControls()
+{
+    // The Implant Info panel comes with the implant catalogue choosers.
+    if (StudyLoaded())
+        RestoreComboSelections(true);
+}
+
+void PanoramaWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!StudyLoaded())
+        return;
+    ResizeToolBox();
+    StoreCurveComboIndices();
+    StoreFixtureComboIndices();
+    if (m_pAxialContainer)
+        LayoutAxialViewControls();
+    if (m_pPanoramaContainer && m_pNerveInfoPanel && m_pNerveInfoTitleBar && m_pNerveInfoTitleButton
+        && m_pNerveThicknessCombo && MaximizedView() != 4) {
+        const NerveInfo n = PlaceNerveInfoAtBottom(m_pPanoramaContainer->height());
+        m_pNerveInfoPanel->setGeometry(n.panel);
+        m_pNerveInfoTitleBar->setGeometry(n.titleBar);
+        m_pNerveInfoTitleButton->setGeometry(n.titleButton);
+        m_pNerveThicknessCombo->setGeometry(n.combo);
+    }
+}
+
+void PanoramaWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        if (MainToolManager* tool = ToolPanel())
+            tool->ResetToolState();
+}
+
+// ---------------------------------------------------------------- strip and boxes
+
 namespace {
 
-PanoramaManager* Manager()
+bool StackBuilt(const PanoramaWidget& p)
 {
-    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    return p.m_p3DToolButton && p.m_p3DToolBox && p.m_p3DControlButton && p.m_p3DControlBox && p.m_p3DClippingButton
+           && p.m_pClippingBox;
+}
+
+ToolStack StackOf(const PanoramaWidget& p)
+{
+    ToolStack s;
+    s.toolButton = p.m_p3DToolButton->geometry();
+    s.toolBox = p.m_p3DToolBox->geometry();
+    s.controlButton = p.m_p3DControlButton->geometry();
+    s.controlBox = p.m_p3DControlBox->geometry();
+    s.clippingButton = p.m_p3DClippingButton->geometry();
+    s.clippingBox = p.m_pClippingBox->geometry();
+    s.toolOpen = p.m_b3DToolsOpen;
+    s.controlOpen = p.m_b3DControlOpen;
+    s.clippingOpen = p.m_bClippingPanelOpen;
+    return s;
+}
+
+void ApplyStack(PanoramaWidget& p, const ToolStack& s)
+{
+    p.m_p3DToolButton->setGeometry(s.toolButton);
+    p.m_p3DToolBox->setGeometry(s.toolBox);
+    p.m_p3DControlButton->setGeometry(s.controlButton);
+    p.m_p3DControlBox->setGeometry(s.controlBox);
+    p.m_p3DClippingButton->setGeometry(s.clippingButton);
+    p.m_pClippingBox->setGeometry(s.clippingBox);
 }
 
 } // namespace
+
+void PanoramaWidget::onBnclicked3DToolFullButton()
+{
+    if (m_bToolBoxesExpanded)
+        return;
+    m_bToolBoxesExpanded = true;
+    SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton}, false);
+    if (!m_b3DToolsOpen)
+        onBnClicked3DToolButton();
+    if (!m_b3DControlOpen)
+        onBnClicked3DControlButton();
+    if (!m_bClippingPanelOpen)
+        onBnclicked3DClipingButton();
+    m_bToolBoxesExpanded = true;
+}
+
+void PanoramaWidget::onBnClicked3DToolButton()
+{
+    if (!StackBuilt(*this))
+        return;
+    ToolStack s = StackOf(*this);
+    if (!m_b3DToolsOpen) {
+        OpenToolBox(s);
+        m_b3DToolsOpen = true;
+        SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton, m_p3DToolButton}, false);
+        ApplyStack(*this, s);
+        m_p3DToolBox->show();
+        m_p3DToolBox->raise();
+        if (!s.controlOpen)
+            SetShown({m_p3DControlButton}, true);
+        if (!s.clippingOpen)
+            SetShown({m_p3DClippingButton}, true);
+    } else {
+        CloseToolBox(s);
+        m_b3DToolsOpen = false;
+        m_bToolBoxesExpanded = false;
+        m_p3DToolBox->hide();
+        m_p3DToolButton->show();
+        ApplyStack(*this, s);
+        if (!s.controlOpen && !s.clippingOpen)
+            SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton}, true);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(m_p3DToolButton), static_cast<QWidget*>(m_p3DControlButton),
+                       static_cast<QWidget*>(m_p3DClippingButton)})
+        w->raise();
+}
+
+void PanoramaWidget::onBnClicked3DControlButton()
+{
+    if (!StackBuilt(*this))
+        return;
+    ToolStack s = StackOf(*this);
+    if (!m_b3DControlOpen) {
+        OpenControlBox(s);
+        m_b3DControlOpen = true;
+        SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton, m_p3DControlButton}, false);
+        ApplyStack(*this, s);
+        SetShown({m_p3DControlBox, m_pTFButton, m_p3DControlCloseButton, m_p3DControlTitle}, true);
+        if (s.clippingOpen)
+            m_pClippingBox->show();
+        m_p3DControlBox->raise();
+    } else {
+        CloseControlBox(s);
+        m_b3DControlOpen = false;
+        m_bToolBoxesExpanded = false;
+        SetShown({m_p3DControlBox, m_p3DControlBackground, m_p3DControlTitle, m_p3DControlCloseButton, m_pTFButton},
+                 false);
+        ApplyStack(*this, s);
+        m_p3DControlButton->show();
+        m_p3DControlButton->raise();
+        if (!m_b3DToolsOpen && !m_bClippingPanelOpen)
+            SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton}, true);
+    }
+}
+
+void PanoramaWidget::onBnclicked3DClipingButton()
+{
+    if (!StackBuilt(*this))
+        return;
+    MainToolManager* tool = ToolPanel();
+    PanoramaManager* m = Manager();
+    ToolStack s = StackOf(*this);
+    if (!m_bClippingPanelOpen) {
+        OpenClippingBox(s);
+        m_bClippingPanelOpen = true;
+        // Turned on from a known off state, whatever the flags said before.
+        if (tool) {
+            tool->m_bClippingOff = true;
+            if (m)
+                m->m_bClipping = false;
+            tool->OnChkBoxClickedClipping();
+        }
+        SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton, m_p3DClippingButton}, false);
+        ApplyStack(*this, s);
+        SetShown({m_pClippingBox, m_pClippingTitle, m_pClippingCloseButton, m_pClipSlider[0], m_pClipSlider[1],
+                  m_pClipSlider[2], m_pFlipButton},
+                 true);
+        m_pClippingBox->raise();
+    } else {
+        CloseClippingBox(s);
+        m_bClippingPanelOpen = false;
+        m_bToolBoxesExpanded = false;
+        SetShown({m_pClippingBox, m_pClippingBackground, m_pClippingTitle, m_pClipSlider[0], m_pClipSlider[1],
+                  m_pClipSlider[2], m_pFlipButton, m_pClippingCloseButton},
+                 false);
+        ApplyStack(*this, s);
+        m_p3DClippingButton->show();
+        m_p3DClippingButton->raise();
+        if (!m_b3DToolsOpen && !m_b3DControlOpen)
+            SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton}, true);
+        if (tool && !tool->m_bClippingOff)
+            tool->OnChkBoxClickedClipping();
+    }
+}
+
+void PanoramaWidget::OnBnClickedPresetButton()
+{
+    const bool open = !m_bPresetMenuOpen;
+    SetShown({m_pPreset1Button, m_pPreset2Button, m_pPreset3Button}, open);
+    if (open)
+        SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
+    m_bPresetMenuOpen = open;
+}
+
+void PanoramaWidget::OnBnClickedViewportButton()
+{
+    const bool open = !m_bViewportMenuOpen;
+    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, open);
+    if (open)
+        SetShown({m_pPreset1Button, m_pPreset2Button, m_pPreset3Button}, false);
+    m_bViewportMenuOpen = open;
+}
+
+namespace {
+
+void ApplyPreset(PanoramaWidget& panel, int index)
+{
+    if (solvaneApp* app = GetApp())
+        app->m_nTFPreset = index;
+    SetShown({panel.m_pPreset1Button, panel.m_pPreset2Button, panel.m_pPreset3Button}, false);
+    panel.m_bPresetMenuOpen = false;
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(0, 0, 0);
+}
+
+} // namespace
+
+void PanoramaWidget::OnBnClickedPreset_Bone()
+{
+    ApplyPreset(*this, 0);
+}
+
+void PanoramaWidget::OnBnClickedPreset_SoftTissue()
+{
+    ApplyPreset(*this, 2);
+}
+
+void PanoramaWidget::OnBnClickedPreset_Grayscale()
+{
+    ApplyPreset(*this, 1);
+}
+
+void PanoramaWidget::OnBnClickedViewport_FrontButton()
+{
+    // The 3D view's camera presets come with that view.
+    qDebug() << "front viewport: the panorama 3D view has no camera yet";
+    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
+    m_bViewportMenuOpen = false;
+}
+
+void PanoramaWidget::OnBnClickedViewport_SidetButton()
+{
+    qDebug() << "side viewport: the panorama 3D view has no camera yet";
+    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
+    m_bViewportMenuOpen = false;
+}
+
+void PanoramaWidget::OnBnClickedViewport_BackButton()
+{
+    qDebug() << "back viewport: the panorama 3D view has no camera yet";
+    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
+    m_bViewportMenuOpen = false;
+}
+
+void PanoramaWidget::OnBnClicked_2D3DButton()
+{
+    if (!StudyLoaded())
+        return;
+    PanoramaManager* m = Manager();
+    if (!m)
+        return;
+    m->m_b2D3D = !m->m_b2D3D;
+    if (m_p2D3DButton && m_pStyleSheetUI)
+        m_p2D3DButton->setStyleSheet(m->m_b2D3D ? m_pStyleSheetUI->Get3dShow2dOnStyle()
+                                                : m_pStyleSheetUI->Get3dShow2dOffStyle());
+    m->UpdateViews(0, 0, 0);
+}
+
+void PanoramaWidget::OnBnClickedVisibleNerveButton()
+{
+    m_bNerveVisible = !m_bNerveVisible;
+    if (m_pVisibleNerveButton && m_pStyleSheetUI)
+        m_pVisibleNerveButton->setStyleSheet(m_bNerveVisible ? m_pStyleSheetUI->GetNerveOnStyle()
+                                                             : m_pStyleSheetUI->GetNerveOffStyle());
+    RefreshViews();
+}
+
+void PanoramaWidget::OnBnClickedVisibleImplantAxisButton()
+{
+    m_bImplantAxisVisible = !m_bImplantAxisVisible;
+    if (m_pVisibleImplantAxisButton && m_pStyleSheetUI)
+        m_pVisibleImplantAxisButton->setStyleSheet(m_bImplantAxisVisible ? m_pStyleSheetUI->GetImplantAxisOnStyle()
+                                                                         : m_pStyleSheetUI->GetImplantAxisOffStyle());
+    RefreshViews();
+}
+
+void PanoramaWidget::OnBnClickedTFButton()
+{
+    if (!StudyLoaded() || !g_pViewer)
+        return;
+    if (auto* dialog = static_cast<QWidget*>(g_pViewer->GetTransferFunctionsDialog())) {
+        if (solvaneApp* app = GetApp())
+            app->m_bTFDialogOpen = 1;
+        dialog->show();
+        dialog->raise();
+    }
+}
+
+void PanoramaWidget::onBnClickedVolumeOpacityButton() {}
+
+// ---------------------------------------------------------------- curve and nerve
+
+void PanoramaWidget::ShowCurveInfo(bool open)
+{
+    SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pWidthCombo, m_pIntervalCombo, m_pThicknessCombo}, open);
+    SetShown({m_pCurveInfoTitleButton}, !open);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton,
+                                                      m_pWidthCombo, m_pIntervalCombo, m_pThicknessCombo})
+        if (w)
+            w->raise();
+}
+
+void PanoramaWidget::ShowNerveInfo(bool open)
+{
+    SetShown({m_pNerveInfoPanel, m_pNerveInfoTitleBar, m_pNerveThicknessCombo}, open);
+    SetShown({m_pNerveInfoTitleButton}, !open);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pNerveInfoPanel, m_pNerveInfoTitleBar,
+                                                      m_pNerveInfoTitleButton, m_pNerveThicknessCombo})
+        if (w)
+            w->raise();
+}
+
+void PanoramaWidget::FillCurveCombos()
+{
+    const solvaneApp* app = GetApp();
+    // Stored as width, thickness, interval.
+    Fill(m_pWidthCombo, {kCurveWidths[0], kCurveWidths[1], kCurveWidths[2], kCurveWidths[3]},
+         app ? app->m_nCurveCombo[0] : 0);
+    Fill(m_pIntervalCombo, {kCurveIntervals[0], kCurveIntervals[1], kCurveIntervals[2], kCurveIntervals[3]},
+         app ? app->m_nCurveCombo[2] : 0);
+    Fill(m_pThicknessCombo, {kSlabThicknesses[0], kSlabThicknesses[1], kSlabThicknesses[2], kSlabThicknesses[3]},
+         app ? app->m_nCurveCombo[1] : 0);
+}
+
+void PanoramaWidget::FillNerveThicknessCombo()
+{
+    const solvaneApp* app = GetApp();
+    Fill(m_pNerveThicknessCombo,
+         {kNerveThicknesses[0], kNerveThicknesses[1], kNerveThicknesses[2], kNerveThicknesses[3], kNerveThicknesses[4]},
+         app ? app->m_nNerveThickness : 2);
+}
+
+void PanoramaWidget::StoreCurveComboIndices()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !m_pWidthCombo || !m_pIntervalCombo || !m_pThicknessCombo)
+        return;
+    if (m_pWidthCombo->currentIndex() < 0 || m_pIntervalCombo->currentIndex() < 0
+        || m_pThicknessCombo->currentIndex() < 0)
+        return;
+    app->m_nCurveCombo[0] = m_pWidthCombo->currentIndex();
+    app->m_nCurveCombo[1] = m_pThicknessCombo->currentIndex();
+    app->m_nCurveCombo[2] = m_pIntervalCombo->currentIndex();
+}
+
+void PanoramaWidget::StoreNerveComboIndex()
+{
+    solvaneApp* app = GetApp();
+    if (app && m_pNerveThicknessCombo && m_pNerveThicknessCombo->currentIndex() >= 0)
+        app->m_nNerveThickness = m_pNerveThicknessCombo->currentIndex();
+}
+
+void PanoramaWidget::RestoreComboSelections(bool /*update*/)
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    const auto select = [](QComboBox* combo, int index) {
+        if (combo && index >= 0 && index < combo->count()) {
+            QSignalBlocker block(combo);
+            combo->setCurrentIndex(index);
+        }
+    };
+    select(m_pWidthCombo, app->m_nCurveCombo[0]);
+    select(m_pThicknessCombo, app->m_nCurveCombo[1]);
+    select(m_pIntervalCombo, app->m_nCurveCombo[2]);
+    select(m_pNerveThicknessCombo, app->m_nNerveThickness);
+}
+
+void PanoramaWidget::StoreCurrentNerve()
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    if (!app->m_curNerve.m_controlPoints.empty()) {
+        app->m_vecNerves.push_back(app->m_curNerve);
+        app->m_vecNerves.back().m_bSelected = 1;
+    }
+    app->m_curNerve.Reset();
+}
+
+void PanoramaWidget::OnCbnSelchangeComboCurveWidth(int index)
+{
+    if (index >= 0 && index < 4 && m_pAxialView) {
+        m_pAxialView->m_fSectionWidth = kSectionWidth[index];
+        m_pAxialView->ComputeSectionFrames();
+    }
+    StoreCurveComboIndices();
+    RefreshViews();
+}
+
+void PanoramaWidget::OnCbnSelchangeComboCurveInterval(int index)
+{
+    if (index >= 0 && index < 4 && m_pAxialView) {
+        m_pAxialView->m_fSectionInterval = kSectionInterval[index];
+        m_pAxialView->ComputeSectionFrames();
+    }
+    StoreCurveComboIndices();
+    RefreshViews();
+}
+
+void PanoramaWidget::OnCbnSelchangeComboCurveThickness(int index)
+{
+    // Only the four slab choices the views know are kept.
+    PanoramaManager* m = Manager();
+    if (m && index >= 0 && index < 4)
+        m->m_nSlabSetting = index;
+    StoreCurveComboIndices();
+    RefreshViews();
+}
+
+void PanoramaWidget::OnCbnSelechangeComboNerveThickness(int index)
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    int selected = -1;
+    for (size_t i = 0; i < app->m_vecNerves.size(); ++i)
+        if (app->m_vecNerves[i].m_bSelected) {
+            selected = int(i);
+            break;
+        }
+    if (index < 0 || index >= 5)
+        return;
+    app->m_curNerve.m_fRadius = kNerveRadius[index];
+    app->m_nNerveThickness = index;
+    if (PanoramaManager* m = Manager())
+        m->m_nNerveSize = index;
+    if (selected >= 0) {
+        // Each canal is built with its own radius: the stored one takes the choice.
+        app->m_vecNerves[size_t(selected)].m_fRadius = kNerveRadius[index];
+        m_pPanoramaView->BuildNerveMesh(selected);
+        m_pPanoramaView->BuildNerveMeshFromPanorama(selected);
+        RefreshViews();
+    }
+}
+
+void PanoramaWidget::OnBnClickedCreateCurveButton()
+{
+    if (!StudyLoaded() || !m_pAxialView)
+        return;
+    const QString sheet = m_pStyleSheetUI ? m_pStyleSheetUI->GetMessageBoxStyle() : QString();
+    PanoramaAxialView* axial = m_pAxialView;
+    axial->m_bCreatingCurve = !axial->m_bCreatingCurve;
+    if (axial->m_bCreatingCurve) {
+        const auto answer = solvane::ShowMessage(this, solvane::MessageKind::Question, tr("Manual Draw Curve"),
+                                                 tr("Do you want draw new curve?"), sheet);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::Ok) {
+            axial->m_bCreatingCurve = 0;
+            return;
+        }
+        axial->ResetCurve(true);
+        if (PanoramaManager* m = Manager())
+            m->ClearAnnotations();
+        axial->RenderScene();
+        if (solvaneApp* app = GetApp())
+            app->m_vecCurveHistory.clear();
+        axial->m_nCurveHistoryCursor = 0;
+        if (g_pViewer)
+            g_pViewer->UpdateTabsEnabled();
+        if (MainToolManager* tool = ToolPanel())
+            tool->ToggleToolButtonsEnabled();
+        return;
+    }
+    if (axial->m_curve.m_vecControlPoints.size() < 2) {
+        axial->m_bCreatingCurve = 1;
+        solvane::ShowMessage(this, solvane::MessageKind::Plain, tr("Notice"), tr("More than 2 Points Necessary"),
+                             sheet);
+        return;
+    }
+    axial->m_bCreatingCurve = 0;
+    axial->m_bCurveChanged = 1;
+    if (g_pViewer)
+        g_pViewer->UpdateTabsEnabled();
+    axial->ComputeSectionFrames();
+    axial->ProjectNerveSamplesToPanorama();
+    axial->ProjectNervePointsToPanorama();
+    axial->m_bCurveChanged = 0;
+    if (MainToolManager* tool = ToolPanel())
+        tool->ToggleToolButtonsEnabled();
+    RefreshViews();
+}
+
+void PanoramaWidget::OnBnClickedCreateNerveButton()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    if (!StudyLoaded() || !app || !m)
+        return;
+    m->m_bCreateNerve = !m->m_bCreateNerve;
+    const float radius = app->m_curNerve.m_fRadius;
+    if (m->m_bCreateNerve) {
+        app->m_curNerve.Reset();
+        if (m_pNerveThicknessCombo)
+            m->m_nNerveSize = m_pNerveThicknessCombo->currentIndex();
+    } else {
+        StoreCurrentNerve();
+        m->UpdateViews(0, 0, 0);
+    }
+    app->m_curNerve.m_fRadius = radius;
+    SetCreateNerve(m->m_bCreateNerve);
+    if (g_pViewer)
+        g_pViewer->UpdateTabsEnabled();
+}
+
+void PanoramaWidget::SetCreateNerve(bool on)
+{
+    if (m_pCreateNerveButton && m_pStyleSheetUI)
+        m_pCreateNerveButton->setStyleSheet(on ? m_pStyleSheetUI->GetNeuralOnStyle()
+                                               : m_pStyleSheetUI->GetNeuralOffStyle());
+    m_bCreateNerve = on;
+}
+
+void PanoramaWidget::OnBnClickedPatientInfoButton()
+{
+    if (!StudyLoaded() || !m_pPatientInfoButton)
+        return;
+    m_bPatientInfoShown = m_pPatientInfoButton->isChecked();
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(2, 10, 0);
+}
+
+void PanoramaWidget::OnBnClickedCurveOnOffButton()
+{
+    if (!StudyLoaded() || !m_pCurveOnOffButton)
+        return;
+    m_bCurveOff = m_pCurveOnOffButton->isChecked();
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(6, 10, 0);
+}
+
+void PanoramaWidget::OnBnClickedSuperPanoButton()
+{
+    if (!StudyLoaded() || !m_pSuperPanoButton)
+        return;
+    m_bSuperPanoShown = m_pSuperPanoButton->isChecked();
+    ApplySuperPanoChoice();
+    SetShown({m_pCreateNerveButton}, !m_bSuperPanoShown);
+}
+
+void PanoramaWidget::OnClickedCurveInfoBtn()
+{
+    m_bCurveInfoOpen = !m_bCurveInfoOpen;
+    ShowCurveInfo(m_bCurveInfoOpen);
+}
+
+void PanoramaWidget::OnClickedNerveInfoBtn()
+{
+    m_bNerveInfoOpen = !m_bNerveInfoOpen;
+    ShowNerveInfo(m_bNerveInfoOpen);
+}
+
+// ---------------------------------------------------------------- radial menu
 
 void PanoramaWidget::BtnClick2D_ROI()
 {

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
+#include <initializer_list>
+
+class AddControls;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class PanoramaAxialView;
 class PanoramaVolumeView;
 class PanoramaAdjVolumeView;
@@ -15,10 +23,10 @@ class CrossSection0View;
 class CrossSection1View;
 class CrossSection2View;
 class PieMenu;
+class StyleSheetUI;
 
-// The panorama work-space panel: its views, tool boxes and the controls the
-// study open and load reach. The layouts, tool boxes and presets come with
-// the panorama panel work; until then those operations change nothing.
+// Tab 0: the panorama and implant work spaces in one grid of view containers,
+// the boxes and info panels laid over the views and the slots behind them.
 class PanoramaWidget : public QWidget
 {
     Q_OBJECT
@@ -26,18 +34,31 @@ class PanoramaWidget : public QWidget
 public:
     explicit PanoramaWidget(QWidget* parent = nullptr);
 
-    void ShowPanoramaLayout(int /*type*/) {}
-    void BuildToolPanels() {}
-    void ResizeToolBox() {}
-    void ShowDefaultPanels() {}
-    void ShowToolPanels() {}
-    void OnBnClickedSuperPanoButton() {}
-    void FillCurveCombos() {}
-    void RestoreComboSelections(bool /*update*/) {}
-    void FillNerveThicknessCombo() {}
-    void OnBnClickedPreset_Bone() {}
-    void OnBnClickedPreset_SoftTissue() {}
-    void OnBnClickedPreset_Grayscale() {}
+    // ---- Grid and arrangements ----
+    void BuildViewGrid();
+    void FillViewContainers();
+    void ShowPanoramaLayout(int previousWorkspace);
+    void ShowImplantLayout(int previousWorkspace);
+
+    // ---- Tool boxes ----
+    void BuildToolPanels();
+    void ShowToolPanels();
+    void ResizeToolBox();
+    void LayoutAxialViewControls();
+    void LayoutVolumeViewControls();
+    void ResetToolBoxFlags();
+    void ShowDefaultPanels();
+    void ApplyClipping();
+
+    // ---- Combos ----
+    void FillCurveCombos();
+    void FillNerveThicknessCombo();
+    void StoreCurveComboIndices();
+    void StoreNerveComboIndex();
+    void StoreFixtureComboIndices() {}
+    void RestoreComboSelections(bool update);
+    void StoreCurrentNerve();
+    void NotifyViewChanged(int /*viewKind*/, int /*changeCode*/) {}
 
     PanoramaAxialView* GetAxialView() const { return m_pAxialView; }
     PanoramaVolumeView* GetVolumeView() const { return m_pVolumeView; }
@@ -49,45 +70,10 @@ public:
     CrossSection1View* GetCrossSection1View() const { return m_pCrossSection1View; }
     CrossSection2View* GetCrossSection2View() const { return m_pCrossSection2View; }
 
-    QSlider* m_pOpacitySlider = nullptr;
-    QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr}; // axial, sagittal, coronal
-    bool m_bClippingPanelOpen = false;
-    QPushButton* m_pClippingCheck = nullptr; // clicked(bool): clipping on/off
-    QPushButton* m_pFlipButton = nullptr;    // clicked(bool): flip the clip planes
-    QPushButton* m_pSuperPanoButton = nullptr;
-    QComboBox* m_pWidthCombo = nullptr;
-
-    // ---- What the main window reaches (main-window work); the panel work
-    // fills these in ----
-    void ShowImplantLayout(int /*previous*/) {}
-    void StoreCurveComboIndices() {}
-    void StoreFixtureComboIndices() {}
-    void onBnclicked3DClipingButton() {}
-    void OnBnClickedAddImplantButton() {}
-    void OnBnClickedFullScreenVolumeViewButton() {}
-    void OnBnClickedFullScreenVolumeViewOffButton() {}
-    void OnBnClickedFullScreenAxialViewButton() {}
-    void OnBnClickedFullScreenAxailViewOffButton() {}
-    void OnBnClickedFullScreenTangentViewButton() {}
-    void OnBnClickedFullScreenTangentViewOffButton() {}
-    void OnBnClickedFullScreenPanoramaViewButton() {}
-    void OnBnClickedFullScreenPanoramaViewOffButton() {}
-    void OnBnClickedFullScreenCS0ViewButton() {}
-    void OnBnClickedFullScreenCS0ViewOffButton() {}
-    void OnBnClickedFullScreenCS1ViewButton() {}
-    void OnBnClickedFullScreenCS1ViewOffButton() {}
-    void OnBnClickedFullScreenCS2ViewButton() {}
-    void OnBnClickedFullScreenCS2ViewOffButton() {}
-    void OnBnClickedFullScreenImplantSagittalButton() {}
-    void OnBnClickedFullScreenImplantSagittalOffButton() {}
-    bool m_bCreateNerve = false;
-    QWidget* m_pImplantSagittalFrame = nullptr; // made with the implant layout
-    // ---- end of the main-window block ----
-    QComboBox* m_pThicknessCombo = nullptr;
-    QComboBox* m_pIntervalCombo = nullptr;
-
     // The radial menu of the 2D tools that a right click on a 2D view opens.
     PieMenu* GetPieMenu() const { return m_pPieMenu; }
+
+    void OnBnClickedAddImplantButton() {}
 
 public slots:
     // Radial-menu tools: the measuring cursor, then the panorama manager's tool.
@@ -96,8 +82,184 @@ public slots:
     void BtnClick2D_Angle();
     void BtnClick2D_LineProfile();
 
+    // Maximise and restore.
+    void OnBnClickedFullScreenVolumeViewButton();
+    void OnBnClickedFullScreenVolumeViewOffButton();
+    void OnBnClickedFullScreenAxialViewButton();
+    void OnBnClickedFullScreenAxailViewOffButton();
+    void OnBnClickedFullScreenTangentViewButton();
+    void OnBnClickedFullScreenTangentViewOffButton();
+    void OnBnClickedFullScreenPanoramaViewButton();
+    void OnBnClickedFullScreenPanoramaViewOffButton();
+    void OnBnClickedFullScreenCS0ViewButton();
+    void OnBnClickedFullScreenCS0ViewOffButton();
+    void OnBnClickedFullScreenCS1ViewButton();
+    void OnBnClickedFullScreenCS1ViewOffButton();
+    void OnBnClickedFullScreenCS2ViewButton();
+    void OnBnClickedFullScreenCS2ViewOffButton();
+    void OnBnClickedFullScreenImplantSagittalButton();
+    void OnBnClickedFullScreenImplantSagittalOffButton();
+
+    // Tool strip and boxes.
+    void onBnclicked3DToolFullButton();
+    void onBnClicked3DToolButton();
+    void onBnClicked3DControlButton();
+    void onBnclicked3DClipingButton();
+    void OnBnClickedPresetButton();
+    void OnBnClickedViewportButton();
+    void OnBnClickedPreset_Bone();
+    void OnBnClickedPreset_SoftTissue();
+    void OnBnClickedPreset_Grayscale();
+    void OnBnClickedViewport_FrontButton();
+    void OnBnClickedViewport_SidetButton();
+    void OnBnClickedViewport_BackButton();
+    void OnBnClicked_2D3DButton();
+    void OnBnClickedVisibleNerveButton();
+    void OnBnClickedVisibleImplantAxisButton();
+    void OnBnClickedTFButton();
+    void onBnClickedVolumeOpacityButton();
+
+    // Curve and nerve panels.
+    void OnBnClickedCreateCurveButton();
+    void OnBnClickedCreateNerveButton();
+    void SetCreateNerve(bool on);
+    void OnCbnSelchangeComboCurveWidth(int index);
+    void OnCbnSelchangeComboCurveInterval(int index);
+    void OnCbnSelchangeComboCurveThickness(int index);
+    void OnCbnSelechangeComboNerveThickness(int index);
+    void OnBnClickedPatientInfoButton();
+    void OnBnClickedCurveOnOffButton();
+    void OnBnClickedSuperPanoButton();
+    void OnClickedCurveInfoBtn();
+    void OnClickedNerveInfoBtn();
+    void Undo() {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseMoveEvent(QMouseEvent*) override {}
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+
+public:
+    // Containers of the grid; a restore slot reuses its container.
+    QVBoxLayout* m_pMainLayout = nullptr;
+    QGridLayout* m_pViewGrid = nullptr;
+    QWidget* m_pVolumeContainer = nullptr;
+    QWidget* m_pAxialContainer = nullptr;
+    QWidget* m_pTangentContainer = nullptr;
+    QWidget* m_pCS2Container = nullptr;
+    QWidget* m_pCS0Container = nullptr;
+    QWidget* m_pCS1Container = nullptr;
+    QWidget* m_pPanoramaContainer = nullptr;
+    QWidget* m_pImplantSagittalContainer = nullptr;
+    QWidget* m_pFullScreenContainer = nullptr;
+
+    StyleSheetUI* m_pStyleSheetUI = nullptr;
+    AddControls* m_pAddControls = nullptr;
+    QFont m_titleFont;
+    bool m_bFullScreen = false;
+    bool m_bSuperPanoShown = false;
+
+    // Tool strip and the 3D Tools box.
+    QLabel* m_p3DToolFullHeader = nullptr;
+    QLabel* m_p3DToolFullBackground = nullptr;
+    QPushButton* m_p3DToolFullOpenButton = nullptr;
+    QPushButton* m_p3DToolFullCloseButton = nullptr;
+    QWidget* m_p3DToolBox = nullptr;
+    QLabel* m_p3DToolTitle = nullptr;
+    QPushButton* m_p3DToolButton = nullptr;
+    QPushButton* m_p3DToolCloseButton = nullptr;
+    QPushButton* m_pStlExportButton = nullptr;
+    QPushButton* m_pAddImplantButton = nullptr;
+    QPushButton* m_pPresetButton = nullptr;
+    QPushButton* m_pPreset1Button = nullptr;
+    QPushButton* m_pPreset2Button = nullptr;
+    QPushButton* m_pPreset3Button = nullptr;
+    QPushButton* m_pViewportButton = nullptr;
+    QPushButton* m_pViewportFrontButton = nullptr;
+    QPushButton* m_pViewportSideButton = nullptr;
+    QPushButton* m_pViewportBackButton = nullptr;
+    QPushButton* m_p3DAngleButton = nullptr;
+    QPushButton* m_p3DDistanceButton = nullptr;
+    QPushButton* m_p2D3DButton = nullptr;
+    QPushButton* m_pDicomCropButton = nullptr;
+    QPushButton* m_pVisibleNerveButton = nullptr;
+    QPushButton* m_pVisibleImplantAxisButton = nullptr;
+    QPushButton* m_pCurveOnOffButton = nullptr;
+    QPushButton* m_pFullScreenVolumeViewButton = nullptr;
+    QPushButton* m_pFullScreenAxialViewButton = nullptr;
+    QPushButton* m_pFullScreenTangentViewButton = nullptr;
+    QPushButton* m_pFullScreenCS2ViewButton = nullptr;
+    QPushButton* m_pFullScreenCS0ViewButton = nullptr;
+    QPushButton* m_pFullScreenCS1ViewButton = nullptr;
+    QPushButton* m_pFullScreenPanoramaViewButton = nullptr;
+    QPushButton* m_pFullScreenImplantSagittalButton = nullptr;
+
+    bool m_bToolBoxesExpanded = false;
+    bool m_b3DToolsOpen = false;
+    bool m_bPresetMenuOpen = false;
+    bool m_bViewportMenuOpen = false;
+    bool m_bNerveVisible = true;
+    bool m_bImplantAxisVisible = true;
+    bool m_b3DControlOpen = false;
+
+    // 3D Control box.
+    QWidget* m_p3DControlBox = nullptr;
+    QLabel* m_p3DControlBackground = nullptr;
+    QLabel* m_p3DControlTitle = nullptr;
+    QPushButton* m_p3DControlButton = nullptr;
+    QPushButton* m_p3DControlCloseButton = nullptr;
+    QPushButton* m_pVolumeOpacityButton = nullptr;
+    QPushButton* m_pTFButton = nullptr;
+    QSlider* m_pOpacitySlider = nullptr;
+
+    // Clipping box; the sliders are axial, sagittal, coronal.
+    bool m_bClippingPanelOpen = false;
+    QWidget* m_pClippingBox = nullptr;
+    QLabel* m_pClippingBackground = nullptr;
+    QLabel* m_pClippingTitle = nullptr;
+    QPushButton* m_p3DClippingButton = nullptr;
+    QPushButton* m_pClippingCloseButton = nullptr;
+    QSlider* m_pClipSlider[3] = {nullptr, nullptr, nullptr};
+    QPushButton* m_pFlipButton = nullptr;
+    QPushButton* m_pClippingCheck = nullptr; // clicked(bool): the tool panel's clipping on/off
+
+    // Curve Info panel over the axial view.
+    bool m_bCurveInfoOpen = true;
+    bool m_bPatientInfoShown = false;
+    bool m_bCurveOff = false;
+    QLabel* m_pCurveInfoPanel = nullptr;
+    QPushButton* m_pCurveInfoTitleBar = nullptr;
+    QPushButton* m_pCurveInfoTitleButton = nullptr;
+    QPushButton* m_pCreateCurveButton = nullptr;
+    QPushButton* m_pPatientInfoButton = nullptr;
+    QComboBox* m_pWidthCombo = nullptr;
+    QComboBox* m_pIntervalCombo = nullptr;
+    QComboBox* m_pThicknessCombo = nullptr;
+
+    // Nerve Info panel over the panorama view.
+    bool m_bNerveInfoOpen = true;
+    bool m_bCreateNerve = false; // the create-nerve button shows drawing
+    QLabel* m_pNerveInfoPanel = nullptr;
+    QPushButton* m_pNerveInfoTitleBar = nullptr;
+    QPushButton* m_pNerveInfoTitleButton = nullptr;
+    QComboBox* m_pNerveThicknessCombo = nullptr;
+    QPushButton* m_pSuperPanoButton = nullptr;
+    QPushButton* m_pCreateNerveButton = nullptr;
+
 private:
     void BuildRadialMenu();
+    QWidget* ContainerOf(int cell) const;
+    void HideViewContainers();
+    void MaximizeInto(std::initializer_list<QWidget*> views, int idPanorama, int idImplant);
+    void RestoreInto(QWidget* container, std::initializer_list<QWidget*> views);
+    void AfterRestore();
+    void ResyncClipping();
+    void RefreshViews();
+    void ShowCurveInfo(bool open);
+    void ShowNerveInfo(bool open);
+    void ApplySuperPanoChoice();
 
     PieMenu* m_pPieMenu = nullptr;
     PanoramaAxialView* m_pAxialView = nullptr;

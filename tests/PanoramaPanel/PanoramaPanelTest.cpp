@@ -1,0 +1,343 @@
+// The panorama work-space panel on the recording device: its grid, the
+// maximise and restore slots, the rebuilt boxes and the curve and nerve
+// combos on a loaded phantom study.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include "App/StudyFixture.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/Panorama/AddControls.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/GlTestSupport.h"
+
+namespace {
+
+QRect CellOf(QGridLayout* grid, QWidget* w)
+{
+    int r, c, rs, cs;
+    grid->getItemPosition(grid->indexOf(w), &r, &c, &rs, &cs);
+    return QRect(c, r, cs, rs);
+}
+
+template <typename T>
+int Count(QWidget* container)
+{
+    return container->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+class PanoramaPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        solvane::test::PhantomSpec spec;
+        spec.cols = spec.rows = 32;
+        spec.slices = 16;
+        ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("pano"), spec)), 1);
+        env.app.m_nWorkspace = 1;
+        panel = env.viewer->GetPanoramaManager()->GetPanoramaWidget();
+        panel->resize(1200, 800);
+    }
+
+    studytest::StudyEnv env{gfx::Device::Mode::Recording};
+    QTemporaryDir root;
+    PanoramaWidget* panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(PanoramaPanel, GridHoldsTheViewsInTheirCells)
+{
+    QGridLayout* grid = panel->m_pViewGrid;
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->count(), 9);
+    const struct
+    {
+        QWidget* container;
+        QWidget* view;
+        QRect cell; // x column, y row, width and height spans
+    } table[] = {
+        {panel->m_pVolumeContainer, static_cast<QWidget*>(panel->GetVolumeView()), QRect(0, 0, 4, 2)},
+        {panel->m_pAxialContainer, panel->GetAxialView(), QRect(4, 0, 2, 1)},
+        {panel->m_pTangentContainer, panel->GetTangentView(), QRect(4, 1, 2, 1)},
+        {panel->m_pPanoramaContainer, panel->GetPanoramaView(), QRect(0, 2, 3, 1)},
+        {panel->m_pPanoramaContainer, panel->GetSuperPano(), QRect(0, 2, 3, 1)},
+        {panel->m_pCS2Container, panel->GetCrossSection2View(), QRect(3, 2, 1, 1)},
+        {panel->m_pCS0Container, panel->GetCrossSection0View(), QRect(4, 2, 1, 1)},
+        {panel->m_pCS1Container, panel->GetCrossSection1View(), QRect(5, 2, 1, 1)},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(row.view->parentWidget(), row.container);
+        EXPECT_EQ(CellOf(grid, row.container), row.cell);
+    }
+    EXPECT_EQ(CellOf(grid, panel->m_pFullScreenContainer), QRect(0, 0, 6, 3));
+    // A second build changes nothing.
+    panel->BuildViewGrid();
+    EXPECT_EQ(grid->count(), 9);
+}
+
+TEST_F(PanoramaPanel, EachViewMaximisesWithItsIdAndComesBackToItsCell)
+{
+    using Slot = void (PanoramaWidget::*)();
+    const struct
+    {
+        Slot enter, leave;
+        QWidget* view;
+        QWidget* PanoramaWidget::*container;
+        int id;
+    } table[] = {
+        {&PanoramaWidget::OnBnClickedFullScreenVolumeViewButton, &PanoramaWidget::OnBnClickedFullScreenVolumeViewOffButton,
+         static_cast<QWidget*>(panel->GetVolumeView()), &PanoramaWidget::m_pVolumeContainer, 1},
+        {&PanoramaWidget::OnBnClickedFullScreenAxialViewButton, &PanoramaWidget::OnBnClickedFullScreenAxailViewOffButton,
+         panel->GetAxialView(), &PanoramaWidget::m_pAxialContainer, 2},
+        {&PanoramaWidget::OnBnClickedFullScreenTangentViewButton,
+         &PanoramaWidget::OnBnClickedFullScreenTangentViewOffButton, panel->GetTangentView(),
+         &PanoramaWidget::m_pTangentContainer, 3},
+        {&PanoramaWidget::OnBnClickedFullScreenPanoramaViewButton,
+         &PanoramaWidget::OnBnClickedFullScreenPanoramaViewOffButton, panel->GetPanoramaView(),
+         &PanoramaWidget::m_pPanoramaContainer, 4},
+        {&PanoramaWidget::OnBnClickedFullScreenCS0ViewButton, &PanoramaWidget::OnBnClickedFullScreenCS0ViewOffButton,
+         panel->GetCrossSection0View(), &PanoramaWidget::m_pCS0Container, 5},
+        {&PanoramaWidget::OnBnClickedFullScreenCS1ViewButton, &PanoramaWidget::OnBnClickedFullScreenCS1ViewOffButton,
+         panel->GetCrossSection1View(), &PanoramaWidget::m_pCS1Container, 6},
+        {&PanoramaWidget::OnBnClickedFullScreenCS2ViewButton, &PanoramaWidget::OnBnClickedFullScreenCS2ViewOffButton,
+         panel->GetCrossSection2View(), &PanoramaWidget::m_pCS2Container, 7},
+    };
+    const int children = panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    for (const auto& row : table) {
+        QWidget* container = panel->*row.container;
+        (panel->*row.enter)();
+        EXPECT_EQ(env.app.m_nFullScreenView, row.id);
+        EXPECT_EQ(row.view->parentWidget(), panel->m_pFullScreenContainer) << row.id;
+        EXPECT_TRUE(panel->m_pFullScreenContainer->isVisibleTo(panel));
+        EXPECT_FALSE(container->isVisibleTo(panel)) << row.id;
+        (panel->*row.leave)();
+        EXPECT_EQ(env.app.m_nFullScreenView, 0);
+        EXPECT_FALSE(panel->m_bFullScreen);
+        EXPECT_EQ(panel->*row.container, container) << "the cell keeps its container";
+        EXPECT_EQ(row.view->parentWidget(), container) << row.id;
+        EXPECT_TRUE(container->isVisibleTo(panel)) << row.id;
+        EXPECT_FALSE(panel->m_pFullScreenContainer->isVisibleTo(panel));
+    }
+    // No container was left behind hidden in the grid.
+    EXPECT_EQ(panel->m_pViewGrid->count(), 9);
+    EXPECT_EQ(panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), children);
+}
+
+TEST_F(PanoramaPanel, ImplantWorkspaceUsesItsOwnIds)
+{
+    env.app.m_nWorkspace = 2;
+    panel->OnBnClickedFullScreenTangentViewButton();
+    EXPECT_EQ(env.app.m_nFullScreenView, 9);
+    panel->OnBnClickedFullScreenTangentViewOffButton();
+    EXPECT_EQ(env.app.m_nFullScreenView, 0);
+    EXPECT_EQ(CellOf(panel->m_pViewGrid, panel->m_pTangentContainer), QRect(4, 1, 2, 1));
+    panel->OnBnClickedFullScreenAxialViewButton();
+    EXPECT_EQ(env.app.m_nFullScreenView, 8);
+    panel->OnBnClickedFullScreenAxailViewOffButton();
+
+    // Back to Panorama: the cross sections return, the implant cell goes.
+    env.app.m_nWorkspace = 1;
+    panel->ShowPanoramaLayout(2);
+    EXPECT_FALSE(panel->m_pImplantSagittalContainer->isVisibleTo(panel));
+    for (QWidget* w : {static_cast<QWidget*>(panel->GetCrossSection0View()),
+                       static_cast<QWidget*>(panel->GetCrossSection1View()),
+                       static_cast<QWidget*>(panel->GetCrossSection2View()), panel->m_pCS0Container,
+                       panel->m_pCS1Container})
+        EXPECT_TRUE(w->isVisibleTo(panel));
+}
+
+TEST_F(PanoramaPanel, BuildersRunTwiceLeaveOneSet)
+{
+    AddControls* builder = panel->m_pAddControls;
+    QWidget* axial = panel->m_pAxialContainer;
+    QWidget* volume = panel->m_pVolumeContainer;
+    builder->AddCurveInfoPanel(axial, panel);
+    const int combos = Count<QComboBox>(axial), buttons = Count<QPushButton>(axial), labels = Count<QLabel>(axial);
+    builder->AddCurveInfoPanel(axial, panel);
+    EXPECT_EQ(Count<QComboBox>(axial), combos);
+    EXPECT_EQ(Count<QPushButton>(axial), buttons);
+    EXPECT_EQ(Count<QLabel>(axial), labels);
+    EXPECT_EQ(combos, 3);
+
+    const auto all = [&] {
+        builder->Add3DToolFullButton(volume, panel);
+        builder->VolumeViewlToolBoxWidget(volume, panel);
+        builder->Add3DControlBox(volume, panel);
+        builder->AddClippingBox(volume, panel);
+    };
+    all();
+    const int widgets = volume->findChildren<QWidget*>().size();
+    const int menus = volume->findChildren<QMenu*>().size();
+    const int actions = volume->findChildren<QAction*>().size();
+    all();
+    EXPECT_EQ(volume->findChildren<QWidget*>().size(), widgets);
+    EXPECT_EQ(volume->findChildren<QMenu*>().size(), menus);
+    EXPECT_EQ(volume->findChildren<QAction*>().size(), actions);
+    EXPECT_EQ(menus, 2);
+}
+
+TEST_F(PanoramaPanel, OpeningTheStripTwiceOpensOnceAndClosingClearsIt)
+{
+    panel->ShowDefaultPanels();
+    panel->ResizeToolBox();
+    panel->onBnclicked3DToolFullButton();
+    EXPECT_TRUE(panel->m_b3DToolsOpen && panel->m_b3DControlOpen && panel->m_bClippingPanelOpen);
+    const QRect control = panel->m_p3DControlBox->geometry(), clipping = panel->m_pClippingBox->geometry();
+    panel->onBnclicked3DToolFullButton();
+    EXPECT_EQ(panel->m_p3DControlBox->geometry(), control);
+    EXPECT_EQ(panel->m_pClippingBox->geometry(), clipping);
+    EXPECT_LE(panel->m_p3DToolBox->geometry().bottom(), control.top());
+    EXPECT_LE(control.bottom(), clipping.top());
+    EXPECT_TRUE(env.viewer->GetPanoramaManager()->m_bClipping);
+    for (QSlider* s : panel->m_pClipSlider)
+        EXPECT_TRUE(s->isEnabled());
+
+    panel->onBnClicked3DToolButton();
+    EXPECT_FALSE(panel->m_bToolBoxesExpanded);
+    EXPECT_EQ(panel->m_p3DControlBox->geometry(), control.translated(0, -190));
+    panel->onBnclicked3DClipingButton();
+    EXPECT_FALSE(env.viewer->GetPanoramaManager()->m_bClipping);
+    panel->onBnClicked3DControlButton();
+    EXPECT_TRUE(panel->m_p3DToolFullBackground->isVisibleTo(panel));
+}
+
+TEST_F(PanoramaPanel, VolumeFullScreenKeepsTheClippingState)
+{
+    panel->ShowDefaultPanels();
+    panel->ResizeToolBox();
+    // Clipping off: the box stays closed, its button parked at y 127.
+    panel->OnBnClickedFullScreenVolumeViewButton();
+    EXPECT_FALSE(panel->m_bClippingPanelOpen);
+    EXPECT_EQ(panel->m_p3DClippingButton->y(), 127);
+    EXPECT_EQ(panel->m_p3DClippingButton->parentWidget(), panel->m_pFullScreenContainer);
+    // The rebuilt strip's group buttons stand one below the other at the right edge.
+    const int right = panel->m_pFullScreenContainer->width() - 69;
+    EXPECT_EQ(panel->m_p3DToolButton->geometry(), QRect(right, 27, 40, 40));
+    EXPECT_EQ(panel->m_p3DControlButton->geometry(), QRect(right, 77, 40, 40));
+    EXPECT_EQ(panel->m_p3DClippingButton->x(), right);
+    panel->OnBnClickedFullScreenVolumeViewOffButton();
+    EXPECT_EQ(panel->m_p3DClippingButton->parentWidget(), panel->m_pVolumeContainer);
+
+    // Clipping on: the rebuilt box opens again with its sliders live.
+    panel->onBnclicked3DClipingButton();
+    ASSERT_TRUE(env.viewer->GetPanoramaManager()->m_bClipping);
+    panel->OnBnClickedFullScreenVolumeViewButton();
+    EXPECT_TRUE(panel->m_bClippingPanelOpen);
+    EXPECT_TRUE(panel->m_pClippingBox->isVisibleTo(panel->m_pFullScreenContainer));
+    EXPECT_TRUE(env.viewer->GetPanoramaManager()->m_bClipping);
+    for (QSlider* s : panel->m_pClipSlider)
+        EXPECT_TRUE(s->isEnabled());
+    panel->OnBnClickedFullScreenVolumeViewOffButton();
+    EXPECT_TRUE(panel->m_bClippingPanelOpen);
+    EXPECT_TRUE(env.viewer->GetPanoramaManager()->m_bClipping);
+}
+
+TEST_F(PanoramaPanel, CurveCombosStoreOnlyWhenAllThreeHaveAChoice)
+{
+    panel->FillCurveCombos();
+    ASSERT_EQ(panel->m_pThicknessCombo->count(), 4);
+    EXPECT_EQ(panel->m_pThicknessCombo->itemText(3), QStringLiteral("5.0mm"));
+    panel->m_pWidthCombo->setCurrentIndex(2);
+    panel->m_pIntervalCombo->setCurrentIndex(3);
+    panel->m_pThicknessCombo->setCurrentIndex(1);
+    panel->StoreCurveComboIndices();
+    EXPECT_EQ(env.app.m_nCurveCombo[0], 2);
+    EXPECT_EQ(env.app.m_nCurveCombo[1], 1);
+    EXPECT_EQ(env.app.m_nCurveCombo[2], 3);
+
+    panel->m_pIntervalCombo->clear();
+    panel->m_pWidthCombo->setCurrentIndex(0);
+    panel->StoreCurveComboIndices();
+    EXPECT_EQ(env.app.m_nCurveCombo[0], 2);
+    EXPECT_EQ(env.app.m_nCurveCombo[2], 3);
+
+    // Refilled, the combos show the stored choice again.
+    panel->FillCurveCombos();
+    EXPECT_EQ(panel->m_pWidthCombo->currentIndex(), 2);
+    EXPECT_EQ(panel->m_pIntervalCombo->currentIndex(), 3);
+}
+
+TEST_F(PanoramaPanel, CurveSlotsChangeTheSectionsAndKeepOnlyKnownSlabs)
+{
+    PanoramaManager* pano = env.viewer->GetPanoramaManager();
+    PanoramaAxialView* axial = panel->GetAxialView();
+    panel->OnCbnSelchangeComboCurveWidth(3);
+    EXPECT_FLOAT_EQ(axial->m_fSectionWidth, 8.0f);
+    panel->OnCbnSelchangeComboCurveInterval(0);
+    EXPECT_FLOAT_EQ(axial->m_fSectionInterval, 0.05f);
+    panel->OnCbnSelchangeComboCurveWidth(7);
+    EXPECT_FLOAT_EQ(axial->m_fSectionWidth, 8.0f);
+    panel->OnCbnSelchangeComboCurveThickness(3);
+    EXPECT_EQ(pano->m_nSlabSetting, 3);
+    for (int bad : {-1, 4, 9}) {
+        panel->OnCbnSelchangeComboCurveThickness(bad);
+        EXPECT_EQ(pano->m_nSlabSetting, 3) << bad;
+    }
+}
+
+TEST_F(PanoramaPanel, NerveThicknessWritesTheSelectedNervesOwnRadius)
+{
+    NerveCanal stored;
+    stored.m_bSelected = 1;
+    stored.m_fRadius = 0.1f;
+    env.app.m_vecNerves = {NerveCanal(), stored};
+    panel->OnCbnSelechangeComboNerveThickness(4);
+    EXPECT_FLOAT_EQ(env.app.m_curNerve.m_fRadius, 0.15f);
+    EXPECT_FLOAT_EQ(env.app.m_vecNerves[1].m_fRadius, 0.15f);
+    EXPECT_FLOAT_EQ(env.app.m_vecNerves[0].m_fRadius, 0.1f);
+    panel->OnCbnSelechangeComboNerveThickness(5);
+    EXPECT_FLOAT_EQ(env.app.m_vecNerves[1].m_fRadius, 0.15f);
+}
+
+TEST_F(PanoramaPanel, CreateNerveStoresOnlyANerveWithPoints)
+{
+    panel->OnBnClickedCreateNerveButton();
+    EXPECT_TRUE(env.viewer->GetPanoramaManager()->m_bCreateNerve);
+    EXPECT_TRUE(panel->m_bCreateNerve);
+    const size_t before = env.app.m_vecNerves.size();
+    panel->OnBnClickedCreateNerveButton();
+    EXPECT_EQ(env.app.m_vecNerves.size(), before);
+    EXPECT_FALSE(panel->m_bCreateNerve);
+}
+
+TEST_F(PanoramaPanel, SuperPanoSwapsTheImageView)
+{
+    panel->m_pSuperPanoButton->setChecked(true);
+    panel->OnBnClickedSuperPanoButton();
+    EXPECT_TRUE(panel->GetSuperPano()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->GetPanoramaView()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_pCreateNerveButton->isVisibleTo(panel));
+    panel->m_pSuperPanoButton->setChecked(false);
+    panel->OnBnClickedSuperPanoButton();
+    EXPECT_FALSE(panel->GetSuperPano()->isVisibleTo(panel));
+    EXPECT_TRUE(panel->GetPanoramaView()->isVisibleTo(panel));
+    EXPECT_TRUE(panel->m_pCreateNerveButton->isVisibleTo(panel));
+
+    // Restoring the panorama view keeps the super-panorama choice.
+    panel->m_pSuperPanoButton->setChecked(true);
+    panel->OnBnClickedSuperPanoButton();
+    panel->OnBnClickedFullScreenPanoramaViewButton();
+    panel->OnBnClickedFullScreenPanoramaViewOffButton();
+    EXPECT_TRUE(panel->GetSuperPano()->isVisibleTo(panel));
+    EXPECT_TRUE(panel->m_pSuperPanoButton->isChecked());
+    EXPECT_FALSE(panel->m_pCreateNerveButton->isVisibleTo(panel));
+}
