@@ -58,6 +58,130 @@
         <source>Super Pano</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&lt;font color=&apos;white&apos;&gt;3D Tools&lt;/font&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bone </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SoftTissue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GrayScale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Front view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Side view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3D Tools</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Implant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Viewport</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D+3D Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DICOM Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nerve Show/Hide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Implant Axis Show/Hide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3D Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3D Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STL Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Curve Show/Hide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;white&apos;&gt;3D Control&lt;/font&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3D Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;white&apos;&gt;Clipping&lt;/font&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axial</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sagittal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>coronal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Clipping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flipping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nerve Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New nerve point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CaptureList</name>
@@ -762,6 +886,25 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>Do you want to delete selected nerve?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PanoramaWidget</name>
+    <message>
+        <source>Manual Draw Curve</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want draw new curve?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More than 2 Points Necessary</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

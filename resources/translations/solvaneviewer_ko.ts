@@ -58,6 +58,130 @@
         <source>Super Pano</source>
         <translation>슈퍼 파노라마</translation>
     </message>
+    <message>
+        <source>&lt;font color=&apos;white&apos;&gt;3D Tools&lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;white&apos;&gt;3D 도구&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Bone </source>
+        <translation>뼈 </translation>
+    </message>
+    <message>
+        <source>SoftTissue</source>
+        <translation>연조직</translation>
+    </message>
+    <message>
+        <source>GrayScale</source>
+        <translation>회색조</translation>
+    </message>
+    <message>
+        <source>Front view</source>
+        <translation>정면 보기</translation>
+    </message>
+    <message>
+        <source>Side view</source>
+        <translation>측면 보기</translation>
+    </message>
+    <message>
+        <source>Back view</source>
+        <translation>후면 보기</translation>
+    </message>
+    <message>
+        <source>3D Tools</source>
+        <translation>3D 도구</translation>
+    </message>
+    <message>
+        <source>Add Implant</source>
+        <translation>임플란트 추가</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>프리셋</translation>
+    </message>
+    <message>
+        <source>Viewport</source>
+        <translation>뷰포트</translation>
+    </message>
+    <message>
+        <source>2D+3D Image</source>
+        <translation>2D+3D 영상</translation>
+    </message>
+    <message>
+        <source>DICOM Crop</source>
+        <translation>DICOM 자르기</translation>
+    </message>
+    <message>
+        <source>Nerve Show/Hide</source>
+        <translation>신경 보이기/숨기기</translation>
+    </message>
+    <message>
+        <source>Implant Axis Show/Hide</source>
+        <translation>임플란트 축 보이기/숨기기</translation>
+    </message>
+    <message>
+        <source>3D Angle</source>
+        <translation>3D 각도</translation>
+    </message>
+    <message>
+        <source>3D Distance</source>
+        <translation>3D 거리</translation>
+    </message>
+    <message>
+        <source>STL Export</source>
+        <translation>STL 내보내기</translation>
+    </message>
+    <message>
+        <source>Curve Show/Hide</source>
+        <translation>곡선 보이기/숨기기</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;white&apos;&gt;3D Control&lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;white&apos;&gt;3D 조절&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>3D Control</source>
+        <translation>3D 조절</translation>
+    </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation>전달 함수</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;white&apos;&gt;Clipping&lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;white&apos;&gt;클리핑&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Axial</source>
+        <translation>축상면</translation>
+    </message>
+    <message>
+        <source>Sagittal</source>
+        <translation>시상면</translation>
+    </message>
+    <message>
+        <source>coronal</source>
+        <translation>관상면</translation>
+    </message>
+    <message>
+        <source>Volume Clipping</source>
+        <translation>볼륨 클리핑</translation>
+    </message>
+    <message>
+        <source>Flipping</source>
+        <translation>뒤집기</translation>
+    </message>
+    <message>
+        <source>Nerve Info</source>
+        <translation>신경 정보</translation>
+    </message>
+    <message>
+        <source>New nerve point</source>
+        <translation>새 신경 점</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>굵기</translation>
+    </message>
 </context>
 <context>
     <name>CaptureList</name>
@@ -769,6 +893,25 @@ The damaged file is kept as %2.</source>
     <message>
         <source>Do you want to delete selected nerve?</source>
         <translation>선택한 신경을 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>PanoramaWidget</name>
+    <message>
+        <source>Manual Draw Curve</source>
+        <translation>수동 곡선 그리기</translation>
+    </message>
+    <message>
+        <source>Do you want draw new curve?</source>
+        <translation>새 곡선을 그리시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>More than 2 Points Necessary</source>
+        <translation>2개 이상의 점이 필요합니다</translation>
     </message>
 </context>
 <context>
