@@ -63,7 +63,7 @@ public:
     void StoreCurveComboIndices() {}
     void StoreFixtureComboIndices() {}
     void onBnclicked3DClipingButton() {}
-    void OnBnClickedAddImplantButton() {}
+    void OnBnClickedAddImplantButton(); // the one opener of the add-fixture dialog
     void OnBnClickedFullScreenVolumeViewButton() {}
     void OnBnClickedFullScreenVolumeViewOffButton() {}
     void OnBnClickedFullScreenAxialViewButton() {}
