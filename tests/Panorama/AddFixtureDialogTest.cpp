@@ -72,6 +72,13 @@ TEST(ToothChart, EachButtonWearsItsOwnToothsPictures)
     const int plain = s.indexOf("QPushButton {"), hover = s.indexOf(":hover"), pressed = s.indexOf(":pressed"),
               disabled = s.indexOf(":disabled"), checked = s.indexOf(":checked");
     EXPECT_TRUE(plain < hover && hover < pressed && pressed < disabled && disabled < checked);
+    // Every picture the looks name is compiled in.
+    for (int id = 0; id < ToothChart::kTeeth; ++id)
+        for (auto p : {ToothChart::Picture::BasicNormal, ToothChart::Picture::BasicOver,
+                       ToothChart::Picture::FixturePressed, ToothChart::Picture::FixtureDisable,
+                       ToothChart::Picture::AbutmentPressed, ToothChart::Picture::AbutmentDisable})
+            EXPECT_TRUE(QFile::exists(ToothChart::PicturePath(ToothChart::ToothOfId(id), p)))
+                << ToothChart::PicturePath(ToothChart::ToothOfId(id), p).toStdString();
 }
 
 FixtureObject Placed(const QString& tooth, int abutment)
@@ -394,6 +401,26 @@ TEST_F(AddFixture, ModelCheckReadsThroughThePrivateDecryption)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_FALSE(app.m_curFixtureInfo.m_strFilePath.isEmpty());
     EXPECT_TRUE(PlainModels().isEmpty());
+}
+
+TEST_F(AddFixture, DrawnFormShowsTheChart)
+{
+    manager->m_toothOccupied[12] = true;
+    auto d = Open();
+    Press(*d, ToothChart::IdOfTooth(19));
+    const QImage shot = d->grab().toImage();
+    if (!qEnvironmentVariable("SOLVANE_DIALOG_SHOT").isEmpty())
+        shot.save(qEnvironmentVariable("SOLVANE_DIALOG_SHOT"));
+    // The checked tooth wears its yellow-green frame, a free one the slate ground.
+    QAbstractButton* checked = d->m_pToothButtonGroup->button(ToothChart::IdOfTooth(19));
+    const QPoint corner = checked->mapTo(d.get(), QPoint(1, 36));
+    const QColor frame = shot.pixelColor(corner);
+    EXPECT_GT(frame.green(), 180);
+    EXPECT_LT(frame.blue(), 100);
+    QAbstractButton* free = d->m_pToothButtonGroup->button(0);
+    const QColor ground = shot.pixelColor(free->mapTo(d.get(), QPoint(2, 2)));
+    EXPECT_NEAR(ground.red(), 52, 6);
+    EXPECT_NEAR(ground.blue(), 66, 6);
 }
 
 TEST_F(AddFixture, CancelPlacesNothing)
