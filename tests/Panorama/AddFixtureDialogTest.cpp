@@ -20,6 +20,7 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MprImplantSteps.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "fixtures/TempBase.h"
 #include "solvaneApp.h"
@@ -160,6 +161,45 @@ TEST(FixtureCascade, AbutmentsOfTheUsableProductLines)
     EXPECT_EQ(FixtureCascade::AbutmentProducts(catalog, "3,1"), QStringList({"P1", "P3", "P1"}));
     // An empty list reads as product line 0.
     EXPECT_EQ(FixtureCascade::AbutmentProducts(catalog, ""), QStringList({"P0"}));
+}
+
+// ---- the slice views' implant steps ----
+
+TEST(MprImplantSteps, RingStepTable)
+{
+    struct Case
+    {
+        int index, previous;
+        float degrees;
+    } cases[] = {{10, 9, 3}, {9, 10, -3}, {10, 10, 0}, {0, 360, -3}, {0, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MprImplantSteps::RingStepDegrees(c.index, c.previous), c.degrees) << c.index << " " << c.previous;
+    // The lowest index wins a tie; each grab looks up its own index.
+    const std::vector<gfx::Vec2> ring = {{0, 10}, {10, 0}, {0, -10}, {-10, 0}, {0, 10}};
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {0, 12}), 0);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {5, 5}), 0);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {9, -1}), 1);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex({}, {0, 0}), -1);
+}
+
+TEST(MprImplantSteps, PlaneCrossing)
+{
+    // Two planes seen edge-on: thin quads along x = 200 and y = 150.
+    const std::array<gfx::Vec2, 4> vertical = {{{199, 0}, {201, 0}, {201, 400}, {199, 400}}};
+    const std::array<gfx::Vec2, 4> horizontal = {{{0, 149}, {400, 149}, {400, 151}, {0, 151}}};
+    gfx::Vec2 c;
+    ASSERT_TRUE(MprImplantSteps::PlaneCrossing(vertical, horizontal, &c));
+    EXPECT_NEAR(c.x, 200, 2.5);
+    EXPECT_NEAR(c.y, 150, 2.5);
+    // Zoomed so far that the samples lie far apart: the exact crossing.
+    const std::array<gfx::Vec2, 4> farV = {{{5000, -90000}, {5000, -90000}, {5000, 90000}, {5000, 90000}}};
+    const std::array<gfx::Vec2, 4> farH = {{{-90000, 7000}, {90000, 7000}, {90000, 7000}, {-90000, 7000}}};
+    ASSERT_TRUE(MprImplantSteps::PlaneCrossing(farV, farH, &c));
+    EXPECT_NEAR(c.x, 5000, 0.5);
+    EXPECT_NEAR(c.y, 7000, 0.5);
+    // Parallel lines far apart cross nowhere.
+    const std::array<gfx::Vec2, 4> farV2 = {{{9000, -90000}, {9000, -90000}, {9000, 90000}, {9000, 90000}}};
+    EXPECT_FALSE(MprImplantSteps::PlaneCrossing(farV, farV2, &c));
 }
 
 // ---- the dialog on the sample catalogue ----
@@ -421,6 +461,40 @@ TEST_F(AddFixture, DrawnFormShowsTheChart)
     const QColor ground = shot.pixelColor(free->mapTo(d.get(), QPoint(2, 2)));
     EXPECT_NEAR(ground.red(), 52, 6);
     EXPECT_NEAR(ground.blue(), 66, 6);
+}
+
+TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndItsUndoRecords)
+{
+    manager->m_fixtureSetting = app.m_vecFixtureCatalog.front();
+    for (int tooth : {2, 5, 20})
+        ASSERT_TRUE(ToothPlacement::Place(*manager, app, tooth, false));
+    for (int i = 0; i < 3; ++i) {
+        auto placed = MprImplantSteps::PlacedRecord(*manager, app, i);
+        ASSERT_TRUE(manager->PushUndoRecord(placed));
+        auto moved = MprImplantSteps::MovedRecord(MprImplantSteps::PoseOf(app, i));
+        ASSERT_TRUE(manager->PushUndoRecord(moved));
+    }
+    ASSERT_EQ(manager->m_placementHistory.Size(), 6);
+    const int nerveRecords = manager->m_nerveHistory.Size();
+    const int middle = app.m_vecFixtures[1].m_nImplantId;
+    const int last = app.m_vecFixtures[2].m_nImplantId;
+
+    ASSERT_TRUE(MprImplantSteps::DeleteImplant(*manager, app, 1));
+    EXPECT_EQ(app.m_vecFixtures.size(), 2u);
+    EXPECT_EQ(app.m_vecAbutments.size(), 2u);
+    EXPECT_EQ(app.m_vecCrowns.size(), 2u);
+    EXPECT_FALSE(manager->IsToothImplanted(5));
+    EXPECT_TRUE(manager->IsToothImplanted(2));
+    EXPECT_TRUE(manager->IsToothImplanted(20));
+    EXPECT_EQ(app.m_nSelectedFixture, 1);
+    EXPECT_EQ(manager->m_placementHistory.Size(), 4);
+    EXPECT_EQ(manager->m_placementHistory.Cursor(), 4);
+    for (int r = 0; r < manager->m_placementHistory.Size(); ++r)
+        EXPECT_NE(manager->m_placementHistory.ImplantId(r), middle);
+    EXPECT_EQ(manager->m_nerveHistory.Size(), nerveRecords);
+    // The last implant's records still reach it at its new index.
+    EXPECT_EQ(app.m_vecFixtures[1].m_nImplantId, last);
+    EXPECT_FALSE(MprImplantSteps::DeleteImplant(*manager, app, 5));
 }
 
 TEST_F(AddFixture, CancelPlacesNothing)

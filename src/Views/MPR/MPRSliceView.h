@@ -100,12 +100,15 @@ public:
     void MoveFixtureByDrag() {}
     void RotateFixtureByDrag() {}
     void EndImplantDrag();
-    void TrackPlacementCursor() {}
+    // The waiting fixture follows the cursor over the slice.
+    void TrackPlacementCursor(QPoint p);
     void PlaceSelectedFixture() {}
     void PlaceSelectedAbutment() {}
     void PlaceSelectedCrown() {}
-    void PlaceFixtureAtCrosshair(int target) { (void)target; }
-    void DeleteSelectedFixture() {}
+    // Puts fixture target where the other two planes cross this slice and selects it.
+    void PlaceFixtureAtCrosshair(int target);
+    // Asks, then removes the selected implant; true when one was removed.
+    bool DeleteSelectedFixture();
     void DrawFixtureManipulator() {}
 
     // --- what the measurement engine borrows ---
