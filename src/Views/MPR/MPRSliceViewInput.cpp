@@ -142,8 +142,8 @@ void MPRSliceView::DispatchMousePress(QPoint p)
     PickMeasurementPoint(p);
     CreateMeasurement(p);
     ShowLineProfile(p);
-    PickingFixtureData();
-    PickRotationHandle();
+    PickingFixtureData(p);
+    PickRotationHandle(p);
     PickMeasurementLabel(p);
     m_ptLast = p;
 }
@@ -201,9 +201,9 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
     if (!m_rcClient.contains(p) && m && m->m_bAnnotationMode)
         FinishAnnotation();
     if (m_bLeftDown) {
-        // The fixture's pose snapshot for undo and the fixture drags come with the implant work.
-        MoveFixtureByDrag();
-        RotateFixtureByDrag();
+        TakeDragSnapshot();
+        MoveFixtureByDrag(p);
+        RotateFixtureByDrag(p);
     }
     if (!m_bFixtureDragging) {
         solvane::Volume* renderer = MprRenderer();
