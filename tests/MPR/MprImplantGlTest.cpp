@@ -15,6 +15,7 @@
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "DB/Framework/ToothPlacement.h"
+#include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
@@ -36,6 +37,7 @@ void CopyCatalogue(const solvane::test::TempBase& base)
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(f, target);
     }
+    ApplicationPathSetMgr::GetInstance()->InitBasePath(); // the catalogue of this base
 }
 
 solvane::test::PhantomSpec Phantom()
@@ -81,6 +83,7 @@ protected:
         ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, 15, false));
         pano->m_bPlacing = true;
     }
+    void TearDown() override { ApplicationPathSetMgr::GetInstance()->InitBasePath(); }
     FixtureObject& fixture() { return env.app.m_vecFixtures.at(size_t(env.app.m_nSelectedFixture)); }
 
     studytest::StudyEnv env{gfx::Device::Mode::Gl, CopyCatalogue};
