@@ -343,6 +343,10 @@ public:
     std::vector<CrownInfo> m_vecCrownCatalog;
     FixtureInfo m_curFixtureInfo;
     AbutmentInfo m_curAbutmentInfo;
+    // The add-fixture dialog's last placed choice: company, product, platform,
+    // body or angle, length.
+    int m_fixtureComboIndex[5] = {0, 0, 0, 0, 0};
+    int m_abutmentComboIndex[5] = {0, 0, 0, 0, 0};
     CrownInfo m_curCrownInfo;
     gfx::Vec3 m_fixtureBox[8];
     gfx::Vec3 m_abutmentBox[8];

@@ -213,6 +213,10 @@ void solvaneViewer::Undo()
     solvaneApp* app = GetApp();
     if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2) && m_pPanoramaManager)
         m_pPanoramaManager->Undo();
+    // The MPR work space's implant placements and moves.
+    else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(true)
+             && m_pMPRManager)
+        m_pMPRManager->RefreshViews(0, 0, 0);
 }
 
 void solvaneViewer::Redo()
@@ -220,6 +224,10 @@ void solvaneViewer::Redo()
     solvaneApp* app = GetApp();
     if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2) && m_pPanoramaManager)
         m_pPanoramaManager->Redo();
+    // The MPR work space's implant placements and moves.
+    else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(false)
+             && m_pMPRManager)
+        m_pMPRManager->RefreshViews(0, 0, 0);
 }
 
 void solvaneViewer::HiddenOpen1()

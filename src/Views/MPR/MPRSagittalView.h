@@ -13,6 +13,10 @@ public:
     {
     }
 
+    // Positions the implant the add-fixture dialog just placed; until this
+    // is built the fixture waits for the axial view's double click.
+    void PlaceFixtureFromDialog() {}
+
     int& m_bPickingAxial = m_bPickingLine[0];
     int& m_bPickingCoronal = m_bPickingLine[1];
     int& m_bHoverAxialLine = m_bHoverLine[0];

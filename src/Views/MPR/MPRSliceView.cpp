@@ -666,11 +666,6 @@ void MPRSliceView::EndMeasureDrag() { m_measure.EndMeasureDrag(); }
 void MPRSliceView::DeleteSelectedMeasurement() { m_measure.DeleteSelectedMeasurement(); }
 void MPRSliceView::DrawMeasurements() { m_measure.DrawMeasurements(); }
 
-void MPRSliceView::EndImplantDrag()
-{
-    EndMeasureDrag();
-}
-
 bool MPRSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
     MPRManager* m = Manager();

@@ -95,17 +95,24 @@ public:
     MeasureEngine& Measure() { return m_measure; }
 
     // --- implant steps; they come with the implant work ---
-    void PickingFixtureData() {}
-    void PickRotationHandle() {}
-    void MoveFixtureByDrag() {}
-    void RotateFixtureByDrag() {}
+    // A left press picks a placed fixture (the selected one first) or grabs
+    // a rotation handle of the selected one; a drag slides or turns it.
+    void PickingFixtureData(QPoint p);
+    void PickRotationHandle(QPoint p);
+    // The pose before the drag, taken at its first move, for one undo step.
+    void TakeDragSnapshot();
+    void MoveFixtureByDrag(QPoint p);
+    void RotateFixtureByDrag(QPoint p);
     void EndImplantDrag();
-    void TrackPlacementCursor() {}
+    // The waiting fixture follows the cursor over the slice.
+    void TrackPlacementCursor(QPoint p);
     void PlaceSelectedFixture() {}
     void PlaceSelectedAbutment() {}
     void PlaceSelectedCrown() {}
-    void PlaceFixtureAtCrosshair(int target) { (void)target; }
-    void DeleteSelectedFixture() {}
+    // Puts fixture target where the other two planes cross this slice and selects it.
+    void PlaceFixtureAtCrosshair(int target);
+    // Asks, then removes the selected implant; true when one was removed.
+    bool DeleteSelectedFixture();
     void DrawFixtureManipulator() {}
 
     // --- what the measurement engine borrows ---

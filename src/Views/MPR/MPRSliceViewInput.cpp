@@ -1,5 +1,6 @@
 // Mouse, wheel and key handling of the MPR slice views.
 #include "Views/MPR/MPRSliceView.h"
+#include "Views/MPR/MprImplantSteps.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -141,8 +142,8 @@ void MPRSliceView::DispatchMousePress(QPoint p)
     PickMeasurementPoint(p);
     CreateMeasurement(p);
     ShowLineProfile(p);
-    PickingFixtureData();
-    PickRotationHandle();
+    PickingFixtureData(p);
+    PickRotationHandle(p);
     PickMeasurementLabel(p);
     m_ptLast = p;
 }
@@ -200,9 +201,9 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
     if (!m_rcClient.contains(p) && m && m->m_bAnnotationMode)
         FinishAnnotation();
     if (m_bLeftDown) {
-        // The fixture's pose snapshot for undo and the fixture drags come with the implant work.
-        MoveFixtureByDrag();
-        RotateFixtureByDrag();
+        TakeDragSnapshot();
+        MoveFixtureByDrag(p);
+        RotateFixtureByDrag(p);
     }
     if (!m_bFixtureDragging) {
         solvane::Volume* renderer = MprRenderer();
@@ -217,7 +218,7 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
         TrackDrawingPoint(p);
         DragPickedPoints(p);
     }
-    TrackPlacementCursor();
+    TrackPlacementCursor(p);
     DragPickedLabel(p);
     m_ptLast = p;
 }
@@ -333,11 +334,16 @@ void MPRSliceView::mouseDoubleClickEvent(QMouseEvent* event)
         g_pViewer->FullScreenShortCut();
     FinishAnnotation();
     if (event->button() == Qt::LeftButton && pending) {
-        // Placement and its undo record come with the implant work.
         PlaceSelectedFixture();
         PlaceSelectedAbutment();
         PlaceSelectedCrown();
-        PlaceFixtureAtCrosshair(m_nManipulatorTarget);
+        // Until the manipulator set-up names its fixture, the waiting one is the selected one.
+        const int target = m_nManipulatorTarget >= 0 ? m_nManipulatorTarget : app->m_nSelectedFixture;
+        PlaceFixtureAtCrosshair(target);
+        if (!pano->m_bPlacing) {
+            std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::PlacedRecord(*pano, *app, target);
+            pano->PushUndoRecord(record);
+        }
     }
     if (MPRManager* m = Manager())
         m->RefreshViews(Constants().viewCode, 9, 0);
@@ -350,9 +356,9 @@ void MPRSliceView::keyPressEvent(QKeyEvent* event)
         return;
     if (event->key() == Qt::Key_Delete) {
         DeleteSelectedMeasurement();
-        DeleteSelectedFixture();
-        if (PanoramaManager* pano = PanoManager())
-            pano->EraseUndoRecords(0, 0);
+        // The deletion drops the removed implant's own undo records.
+        if (DeleteSelectedFixture() && Manager())
+            Manager()->RefreshViews(Constants().viewCode, 0, 0);
     } else if (event->key() == Qt::Key_Escape) {
         m_vPan = gfx::Vec3(0, 0, 0);
         ResetViewport();

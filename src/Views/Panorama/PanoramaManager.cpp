@@ -273,6 +273,15 @@ void PanoramaManager::EraseUndoRecords(int index, int history)
 
 void PanoramaManager::Undo() { RunUndoStep(true); }
 
+bool PanoramaManager::StepPlacementHistory(bool undo)
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return false;
+    StudyUndoTarget target(this, app);
+    return undo ? m_placementHistory.Undo(target) : m_placementHistory.Redo(target);
+}
+
 void PanoramaManager::Redo() { RunUndoStep(false); }
 
 void PanoramaManager::RunUndoStep(bool undo)

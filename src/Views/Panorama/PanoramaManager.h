@@ -61,6 +61,9 @@ public:
     void SyncToothNumber();
     void Undo();
     void Redo();
+    // One placement step back or forth, whichever view is active (the MPR
+    // work space's implant edits); false when there was none.
+    bool StepPlacementHistory(bool undo);
     // ---- end of the main-window block ----
 
     // Statistics of the rectangle with these corners (0, 1 and 3 span it).

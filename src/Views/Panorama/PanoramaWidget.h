@@ -73,7 +73,7 @@ public:
     // The radial menu of the 2D tools that a right click on a 2D view opens.
     PieMenu* GetPieMenu() const { return m_pPieMenu; }
 
-    void OnBnClickedAddImplantButton() {}
+    void OnBnClickedAddImplantButton(); // the one opener of the add-fixture dialog
 
 public slots:
     // Radial-menu tools: the measuring cursor, then the panorama manager's tool.

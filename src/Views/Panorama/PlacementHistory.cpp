@@ -27,6 +27,20 @@ void PlacementHistory::Erase(int index)
     m_nCursor = std::min(std::max(m_nCursor, 0), int(m_records.size()));
 }
 
+int PlacementHistory::DropImplant(int implantId)
+{
+    int dropped = 0;
+    for (size_t i = m_records.size(); i-- > 0;) {
+        if (m_records[i].implantId != implantId || implantId == 0)
+            continue;
+        if (int(i) < m_nCursor)
+            --m_nCursor;
+        m_records.erase(m_records.begin() + std::ptrdiff_t(i));
+        ++dropped;
+    }
+    return dropped;
+}
+
 namespace {
 
 template <typename T>

@@ -67,6 +67,9 @@ public:
     bool Push(std::unique_ptr<PlacementUndoRecord> record, int implantId = 0, int toothIndex = -1);
     // Drops the records from index on; the cursor stays within what is left.
     void Erase(int index);
+    // Drops the records about this implant (it was deleted); the others keep
+    // their order and the cursor stays on the same step. Returns how many.
+    int DropImplant(int implantId);
     // One step back or forth. Records whose implant is gone, or whose step can
     // no longer be made, are dropped on the way. False when nothing was done.
     bool Undo(PlacementUndoTarget& target);

@@ -1,0 +1,282 @@
+// The implant steps of the slice views: the waiting fixture under the
+// cursor, its placement where the planes cross, and deletion.
+#include "AppMessages.h"
+#include "Settings/StyleSheetUI.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRSliceView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+#include "Views/GeometryHelpers.h"
+#include "Views/ViewCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+PanoramaManager* Pano() { return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr; }
+
+std::array<gfx::Vec2, 4> Projected(const MPRSliceView& view, const gfx::Vec3 corners[4])
+{
+    std::array<gfx::Vec2, 4> out;
+    for (size_t k = 0; k < 4; ++k) {
+        const QPointF p = view.WorldToScreen(corners[k]);
+        out[k] = gfx::Vec2(float(p.x()), float(p.y()));
+    }
+    return out;
+}
+
+} // namespace
+
+void MPRSliceView::TrackPlacementCursor(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    if (!app || !app->m_bStudyLoaded || !pano || !pano->m_bPlacing)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(s)].m_vecModelMesh.empty())
+        return;
+    const float* rc = m_rcSliceScreen;
+    const QRect slice{int(rc[0]), int(rc[1]), int(rc[2] - rc[0]), int(rc[3] - rc[1])};
+    if (!slice.contains(p))
+        return;
+    const gfx::Vec3 q = ScreenToWorld(float(p.x()), float(p.y()));
+    app->m_vecFixtures[size_t(s)].m_vPosition = q;
+    m_vPlacementPoint = q;
+}
+
+void MPRSliceView::PlaceFixtureAtCrosshair(int target)
+{
+    solvaneApp* app = GetApp();
+    MPRWidget* panel = Panel();
+    if (!app || target < 0 || target >= int(app->m_vecFixtures.size()) || !panel)
+        return;
+    MPRSliceView* coronal = panel->GetCoronalView();
+    MPRSliceView* sagittal = panel->GetSagittalView();
+    if (!coronal || !sagittal)
+        return;
+    FixtureObject& f = app->m_vecFixtures[size_t(target)];
+    // Orientation by the three planes' turns; the upper-jaw choice turns
+    // the sagittal one the other way.
+    MPRManager* m = Manager();
+    const bool upper = m && m->m_bFixtureJustAdded;
+    if (m)
+        m->m_bFixtureJustAdded = false;
+    const float angles[3] = {upper ? sagittal->m_fRotAngle : -sagittal->m_fRotAngle, coronal->m_fRotAngle,
+                             m_fRotAngle};
+    gfx::Vec3* axes[3] = {&f.m_vAxisX, &f.m_vAxisY, &f.m_vAxisZ};
+    for (int k = 0; k < 3; ++k) {
+        const gfx::Matrix R = gfx::MatrixRotationAxis(*axes[k], angles[k] * 0.017453292f);
+        f.m_matRotation = f.m_matRotation * R;
+        for (int j = 0; j < 3; ++j)
+            if (j != k)
+                *axes[j] = gfx::Vec3TransformCoord(*axes[j], R);
+    }
+    gfx::Vec2 crossing;
+    if (MprImplantSteps::PlaneCrossing(Projected(*this, coronal->m_vSliceCorners),
+                                       Projected(*this, sagittal->m_vSliceCorners), &crossing))
+        f.m_vPosition = ScreenToWorld(crossing.x, crossing.y);
+    f.m_bPlaced = 1;
+    if (PanoramaManager* pano = Pano())
+        pano->m_bPlacing = false;
+    MprImplantSteps::SelectImplant(*app, target);
+    m_bFixturePicked = 1;
+    unsetCursor();
+    setCursor(Qt::ArrowCursor);
+}
+
+bool MPRSliceView::DeleteSelectedFixture()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    if (!app || !pano)
+        return false;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()) || !app->m_vecFixtures[size_t(s)].m_bSelected)
+        return false;
+    const QString sheet =
+        g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Delete Fixture"),
+                             tr("Do you want to delete this fixture?"), sheet)
+        != QMessageBox::Yes)
+        return false;
+    return MprImplantSteps::DeleteImplant(*pano, *app, s);
+}
+
+namespace {
+
+bool PanoToolArmed(const PanoramaManager* pano)
+{
+    return pano && (pano->m_bPlacing || pano->m_bAnnotationMode || pano->m_bLineProfileMode);
+}
+
+} // namespace
+
+void MPRSliceView::PickingFixtureData(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    if (!app || app->m_vecFixtures.empty() || app->m_nSelectedFixture < 0 || !pano || PanoToolArmed(pano)
+        || m_bFixtureRotating || m_bMeasurementPicked)
+        return;
+    m_bFixturePicked = 0;
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    gfx::Vec3 nearPoint;
+    ScreenToViewPlane(&nearPoint, float(p.x()), float(p.y()), w, h, &m_matProj);
+    gfx::Vec3 farPoint = nearPoint;
+    farPoint.z = 1.0f;
+    const auto hits = [&](int i) {
+        const FixtureObject& f = app->m_vecFixtures[size_t(i)];
+        const gfx::Matrix M = f.GetWorldMatrix() * m_matWorld;
+        gfx::Vec3 o, e;
+        ViewToWorld(&o, &nearPoint, &m_matView, &M);
+        ViewToWorld(&e, &farPoint, &m_matView, &M);
+        const gfx::Vec3 d = gfx::Vec3Normalize(e - o);
+        gfx::Vec3 lo = f.m_vBoundsMin, hi = f.m_vBoundsMax;
+        if (lo == hi) { // the placement keeps the mesh box as its corners
+            lo = hi = f.m_vBoxCorners[0][0];
+            for (const auto& face : f.m_vBoxCorners)
+                for (const gfx::Vec3& c : face) {
+                    lo = gfx::Vec3(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
+                    hi = gfx::Vec3(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
+                }
+        }
+        return IntersectRayBox(&o, &d, &lo, &hi);
+    };
+    int picked = -1;
+    const int s = app->m_nSelectedFixture;
+    if (s < int(app->m_vecFixtures.size()) && hits(s)) {
+        picked = s;
+    } else {
+        for (int i = 0; i < int(app->m_vecFixtures.size()) && picked < 0; ++i) {
+            if (hits(i)) {
+                picked = i;
+            } else {
+                app->m_vecFixtures[size_t(i)].m_bHighlighted = 0;
+                app->m_vecFixtures[size_t(i)].m_bSelected = 0;
+            }
+        }
+    }
+    if (picked < 0)
+        return;
+    MprImplantSteps::SelectImplant(*app, picked);
+    m_bFixturePicked = 1;
+    m_bPickingLine[0] = m_bPickingLine[1] = m_bPickingLine[2] = 0; // never a plane drag too
+    unsetCursor();
+    setCursor(Qt::ArrowCursor);
+}
+
+void MPRSliceView::PickRotationHandle(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    MPRManager* m = Manager();
+    if (!app || (m && m->m_bCrosshairHit) || app->m_vecFixtures.empty() || !pano || PanoToolArmed(pano)
+        || m_bFixtureRotating || m_bMeasurementPicked || m_bFixturePicked)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    const gfx::Matrix M = f.GetWorldMatrix() * m_matWorld * m_matView * m_matProj;
+    for (int line : {6, 7})
+        for (int k = 40; k < 60; ++k) {
+            const gfx::Vec3& v = f.m_manip.m_vLine[size_t(line)][size_t(k)];
+            const double point[3] = {v.x, v.y, v.z};
+            float pixel[2];
+            if (!ProjectWithMatrix(point, pixel, M))
+                continue;
+            const int X = int(pixel[0]), Y = int(pixel[1]);
+            if (QRect(QPoint(X - 10, Y - 10), QPoint(X + 10, Y + 10)).contains(p)) {
+                m_bFixtureRotating = 1;
+                m_nPrevRingIndex = -1; // each grab starts from its own ring index
+                return;
+            }
+        }
+    m_bFixtureRotating = 0;
+}
+
+void MPRSliceView::TakeDragSnapshot()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    if (!app || !pano || app->m_nSelectedFixture < 0 || pano->m_dragStartFixture.m_nFixture >= 0)
+        return;
+    pano->m_dragStartFixture = MprImplantSteps::PoseOf(*app, app->m_nSelectedFixture);
+}
+
+void MPRSliceView::MoveFixtureByDrag(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_vecFixtures.empty() || m_bFixtureRotating || m_bMeasurementPicked)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()) || !app->m_vecFixtures[size_t(s)].m_bHighlighted)
+        return;
+    m_bFixtureDragging = 1;
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    gfx::Vec3 a, b;
+    UnprojectScreenPoint(&a, float(p.x()), float(p.y()), w, h, &m_matView, &m_matProj, &m_matWorld);
+    UnprojectScreenPoint(&b, float(m_ptLast.x()), float(m_ptLast.y()), w, h, &m_matView, &m_matProj, &m_matWorld);
+    app->m_vecFixtures[size_t(s)].m_vPosition = app->m_vecFixtures[size_t(s)].m_vPosition + (a - b);
+}
+
+void MPRSliceView::RotateFixtureByDrag(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    MPRManager* m = Manager();
+    if (!app || !m_bFixtureRotating || (m && m->m_bAnnotationMode))
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    const gfx::Matrix M = f.GetTranslationMatrix() * m_matWorld * m_matView * m_matProj;
+    std::vector<gfx::Vec2> ring;
+    ring.reserve(361);
+    for (int k = 0; k <= 360; ++k) {
+        const double point[3] = {std::sin(k * 0.017453292), std::cos(k * 0.017453292), 0.0};
+        float pixel[2] = {1e6f, 1e6f};
+        ProjectWithMatrix(point, pixel, M);
+        ring.emplace_back(pixel[0], pixel[1]);
+    }
+    const int n = MprImplantSteps::NearestRingIndex(ring, gfx::Vec2(float(p.x()), float(p.y())));
+    const float step = m_nPrevRingIndex < 0 ? 0.0f : MprImplantSteps::RingStepDegrees(n, m_nPrevRingIndex);
+    m_nPrevRingIndex = n;
+    if (step == 0.0f)
+        return;
+    const gfx::Vec3 N = gfx::Vec3Normalize(gfx::Vec3Cross(m_vSliceCorners[1] - m_vSliceCorners[0],
+                                                          m_vSliceCorners[3] - m_vSliceCorners[0]));
+    const gfx::Matrix R = gfx::MatrixRotationAxis(N, step * 0.017453292f);
+    f.m_matRotation = f.m_matRotation * R;
+    f.m_vAxisX = gfx::Vec3TransformNormal(f.m_vAxisX, R);
+    f.m_vAxisY = gfx::Vec3TransformNormal(f.m_vAxisY, R);
+    f.m_vAxisZ = gfx::Vec3TransformNormal(f.m_vAxisZ, R);
+}
+
+void MPRSliceView::EndImplantDrag()
+{
+    EndMeasureDrag();
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    if (app && pano) {
+        const int s = app->m_nSelectedFixture;
+        // One record per drag that moved something; a click records nothing.
+        if (s >= 0 && pano->m_dragStartFixture.m_nFixture == s && s < int(app->m_vecFixtures.size())) {
+            const FixtureUndoState now = MprImplantSteps::PoseOf(*app, s);
+            const FixtureUndoState& before = pano->m_dragStartFixture;
+            if (!(now.m_vPosition == before.m_vPosition) || now.m_matRotation != before.m_matRotation) {
+                std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(before);
+                pano->PushUndoRecord(record);
+            }
+        }
+        pano->m_dragStartFixture.m_nFixture = -1;
+    }
+    m_bFixtureRotating = m_bFixtureDragging = m_bFixturePicked = 0;
+}

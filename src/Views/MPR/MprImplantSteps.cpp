@@ -1,0 +1,184 @@
+#include "Views/MPR/MprImplantSteps.h"
+
+#include "Views/Panorama/PanoramaManager.h"
+#include "solvaneApp.h"
+
+#include <cmath>
+
+namespace MprImplantSteps {
+
+int NearestRingIndex(const std::vector<gfx::Vec2>& ring, gfx::Vec2 p)
+{
+    int nearest = -1;
+    float best = 10000.0f;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const float d = std::hypot(ring[k].x - p.x, ring[k].y - p.y);
+        if (d < best) {
+            best = d;
+            nearest = int(k);
+        }
+    }
+    return nearest;
+}
+
+float RingStepDegrees(int index, int previous)
+{
+    if (index == previous)
+        return 0.0f;
+    return index > previous ? 3.0f : -3.0f;
+}
+
+namespace {
+
+std::vector<gfx::Vec2> Samples(const std::array<gfx::Vec2, 4>& c)
+{
+    std::vector<gfx::Vec2> out;
+    out.reserve(400);
+    for (int e = 0; e < 4; ++e) {
+        const gfx::Vec2 a = c[size_t((e + 1) % 4)], b = c[size_t(e)];
+        for (int j = 0; j < 100; ++j) {
+            const float t = float(j) / 99.0f;
+            out.emplace_back(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+        }
+    }
+    return out;
+}
+
+// A plane seen edge-on projects to a thin quad: its line runs through the
+// two corners farthest apart.
+void LineOf(const std::array<gfx::Vec2, 4>& c, gfx::Vec2* a, gfx::Vec2* b)
+{
+    float best = -1.0f;
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j) {
+            const float d = std::hypot(c[i].x - c[j].x, c[i].y - c[j].y);
+            if (d > best) {
+                best = d;
+                *a = c[i];
+                *b = c[j];
+            }
+        }
+}
+
+} // namespace
+
+bool PlaneCrossing(const std::array<gfx::Vec2, 4>& coronal, const std::array<gfx::Vec2, 4>& sagittal,
+                   gfx::Vec2* crossing)
+{
+    const std::vector<gfx::Vec2> a = Samples(coronal), b = Samples(sagittal);
+    float best = 100.0f;
+    bool found = false;
+    for (int eb = 0; eb < 4; ++eb)
+        for (int ea = 0; ea < 4; ++ea)
+            for (int ja = 0; ja < 100; ++ja)
+                for (int jb = 0; jb < 100; ++jb) {
+                    const gfx::Vec2& pa = a[size_t(ea * 100 + ja)];
+                    const gfx::Vec2& pb = b[size_t(eb * 100 + jb)];
+                    const float d = std::hypot(pa.x - pb.x, pa.y - pb.y);
+                    if (d < best) {
+                        best = d;
+                        *crossing = pa;
+                        found = true;
+                    }
+                }
+    if (found)
+        return true;
+    gfx::Vec2 p1, p2, q1, q2;
+    LineOf(coronal, &p1, &p2);
+    LineOf(sagittal, &q1, &q2);
+    const float rx = p2.x - p1.x, ry = p2.y - p1.y, sx = q2.x - q1.x, sy = q2.y - q1.y;
+    const float den = rx * sy - ry * sx;
+    if (std::fabs(den) < 1e-6f * std::max(1.0f, std::hypot(rx, ry) * std::hypot(sx, sy)))
+        return false;
+    const float t = ((q1.x - p1.x) * sy - (q1.y - p1.y) * sx) / den;
+    *crossing = gfx::Vec2(p1.x + t * rx, p1.y + t * ry);
+    return true;
+}
+
+bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index)
+{
+    if (index < 0 || index >= int(app.m_vecFixtures.size()))
+        return false;
+    const int implantId = app.m_vecFixtures[size_t(index)].m_nImplantId;
+    if (!manager.RemoveImplant(index))
+        return false;
+    manager.m_placementHistory.DropImplant(implantId);
+    app.m_nSelectedFixture = int(app.m_vecFixtures.size()) - 1;
+    return true;
+}
+
+std::unique_ptr<PlacementUndoRecord> PlacedRecord(const PanoramaManager& manager, const solvaneApp& app, int i)
+{
+    if (i < 0 || i >= int(app.m_vecFixtures.size()))
+        return nullptr;
+    const FixtureObject& f = app.m_vecFixtures[size_t(i)];
+    auto d = std::make_unique<PlacementUndoData<ImplantAddUndoState>>();
+    ImplantAddUndoState& st = d->m_state;
+    st.tooth = f.m_info.m_strID.toInt();
+    st.fixtureProduct = f.m_info.m_strProduct;
+    st.fixturePlatform = f.m_info.m_strPlatform;
+    st.fixtureBody = f.m_info.m_strBody;
+    st.fixtureLength = f.m_info.m_strLength;
+    for (int k = 0; k < 4; ++k)
+        st.fixtureCombos[k] = app.m_fixtureComboIndex[k + 1];
+    if (i < int(app.m_vecAbutments.size())) {
+        const AbutmentObject& a = app.m_vecAbutments[size_t(i)];
+        st.abutmentProduct = a.m_info.m_strProduct;
+        st.abutmentPlatform = a.m_info.m_strPlatform;
+        st.abutmentAngle = a.m_info.m_strAngle;
+        st.abutmentLength = a.m_info.m_strLength;
+        st.abutmentPosition = a.m_vPosition;
+    }
+    for (int k = 0; k < 4; ++k)
+        st.abutmentCombos[k] = app.m_abutmentComboIndex[k + 1];
+    st.fixture = i;
+    st.storedIndex = i;
+    st.pose = PoseOf(app, i);
+    (void)manager;
+    auto r = std::make_unique<PlacementUndoRecord>();
+    r->m_nKind = UndoImplantPlaced;
+    r->m_pPayload = std::move(d);
+    return r;
+}
+
+std::unique_ptr<PlacementUndoRecord> MovedRecord(const FixtureUndoState& before)
+{
+    auto d = std::make_unique<PlacementUndoData<FixtureUndoState>>();
+    d->m_state = before;
+    auto r = std::make_unique<PlacementUndoRecord>();
+    r->m_nKind = UndoFixtureMoved;
+    r->m_pPayload = std::move(d);
+    return r;
+}
+
+FixtureUndoState PoseOf(const solvaneApp& app, int i)
+{
+    FixtureUndoState pose;
+    pose.m_nFixture = i;
+    if (i < 0 || i >= int(app.m_vecFixtures.size()))
+        return pose;
+    const FixtureObject& f = app.m_vecFixtures[size_t(i)];
+    pose.m_vPosition = f.m_vPosition;
+    pose.m_matRotation = f.m_matRotation;
+    pose.m_vDirX = f.m_vAxisX;
+    pose.m_vDirY = f.m_vAxisY;
+    pose.m_vDirZ = f.m_vAxisZ;
+    return pose;
+}
+
+void SelectImplant(solvaneApp& app, int i)
+{
+    if (i < 0 || i >= int(app.m_vecFixtures.size()))
+        return;
+    app.m_nSelectedFixture = i;
+    FixtureObject& f = app.m_vecFixtures[size_t(i)];
+    f.m_bHighlighted = 1;
+    f.m_bSelected = 1;
+    app.m_curFixtureInfo = f.m_info;
+    if (i < int(app.m_vecAbutments.size())) {
+        app.m_vecAbutments[size_t(i)].m_bHighlighted = 0;
+        app.m_curAbutmentInfo = app.m_vecAbutments[size_t(i)].m_info;
+    }
+}
+
+} // namespace MprImplantSteps

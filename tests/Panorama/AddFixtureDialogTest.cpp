@@ -1,0 +1,509 @@
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "AppMessages.h"
+#include "DB/Framework/AddFixtureDialog.h"
+#include "DB/Framework/FixtureCascade.h"
+#include "DB/Framework/ImplantObject.h"
+#include "DB/Framework/ToothChart.h"
+#include "DB/Framework/ToothPlacement.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Settings/GeneralSettingMgr.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "fixtures/TempBase.h"
+#include "solvaneApp.h"
+
+namespace {
+
+// ---- the chart ----
+
+TEST(ToothChart, NumberingOfTheRows)
+{
+    QStringList upperUns, upperFdi, lowerUns, lowerFdi;
+    std::vector<int> lowerIdByColumn(14, -1);
+    for (int id = 0; id < ToothChart::kTeeth; ++id) {
+        const int tooth = ToothChart::ToothOfId(id);
+        EXPECT_EQ(ToothChart::IdOfTooth(tooth), id);
+        EXPECT_EQ(ToothChart::IsUpper(id), tooth <= 15);
+        if (ToothChart::IsUpper(id)) {
+            EXPECT_EQ(ToothChart::GridColumn(id), id);
+            upperUns << ToothChart::LabelText(id, "UNS");
+            upperFdi << ToothChart::LabelText(id, "FDI");
+        } else {
+            lowerIdByColumn[size_t(ToothChart::GridColumn(id))] = id;
+        }
+    }
+    for (int id : lowerIdByColumn) {
+        lowerUns << ToothChart::LabelText(id, "UNS");
+        lowerFdi << ToothChart::LabelText(id, "FDI");
+    }
+    EXPECT_EQ(upperUns.join(' '), "2 3 4 5 6 7 8 9 10 11 12 13 14 15");
+    EXPECT_EQ(upperFdi.join(' '), "17 16 15 14 13 12 11 21 22 23 24 25 26 27");
+    EXPECT_EQ(lowerUns.join(' '), "31 30 29 28 27 26 25 24 23 22 21 20 19 18");
+    EXPECT_EQ(lowerFdi.join(' '), "47 46 45 44 43 42 41 31 32 33 34 35 36 37");
+    // Only the exact setting switches; the third molars are not on the chart.
+    EXPECT_EQ(ToothChart::LabelText(27, "fdi"), "31");
+    EXPECT_EQ(ToothChart::LabelText(27, ""), "31");
+    for (int tooth : {1, 16, 17, 32})
+        EXPECT_EQ(ToothChart::IdOfTooth(tooth), -1);
+    EXPECT_EQ(ToothChart::ToothOfId(28), -1);
+}
+
+TEST(ToothChart, EachButtonWearsItsOwnToothsPictures)
+{
+    // The leftmost lower button is tooth 31, not tooth 18.
+    const QString sheet = ToothChart::ButtonStyleSheet(31, false);
+    EXPECT_TRUE(sheet.contains("TeethIcon_Basic_Lower31_Nomal.png"));
+    EXPECT_FALSE(sheet.contains("Lower18"));
+    EXPECT_TRUE(ToothChart::ButtonStyleSheet(5, true).contains("Abutment/TeethIcon_Abutment_Upper5_Disable.png"));
+    // Rules in order: plain, hover, pressed, disabled, checked.
+    const QString s = ToothChart::ButtonStyleSheet(5, false);
+    const int plain = s.indexOf("QPushButton {"), hover = s.indexOf(":hover"), pressed = s.indexOf(":pressed"),
+              disabled = s.indexOf(":disabled"), checked = s.indexOf(":checked");
+    EXPECT_TRUE(plain < hover && hover < pressed && pressed < disabled && disabled < checked);
+    // Every picture the looks name is compiled in.
+    for (int id = 0; id < ToothChart::kTeeth; ++id)
+        for (auto p : {ToothChart::Picture::BasicNormal, ToothChart::Picture::BasicOver,
+                       ToothChart::Picture::FixturePressed, ToothChart::Picture::FixtureDisable,
+                       ToothChart::Picture::AbutmentPressed, ToothChart::Picture::AbutmentDisable})
+            EXPECT_TRUE(QFile::exists(ToothChart::PicturePath(ToothChart::ToothOfId(id), p)))
+                << ToothChart::PicturePath(ToothChart::ToothOfId(id), p).toStdString();
+}
+
+FixtureObject Placed(const QString& tooth, int abutment)
+{
+    FixtureObject f;
+    f.m_info.m_strID = tooth;
+    f.m_info.m_bDisplayAbutment = abutment;
+    return f;
+}
+
+TEST(ToothChart, StatePassFollowsOccupancyAndTheLastFixture)
+{
+    std::vector<bool> occupied(38, false);
+    occupied[12] = occupied[3] = occupied[0] = occupied[7] = true;
+    occupied[30] = true; // beyond the chart
+    std::vector<FixtureObject> fixtures;
+    fixtures.push_back(Placed("12", 1));
+    fixtures.push_back(Placed("3", 1));
+    fixtures.push_back(Placed("3", 0)); // later on the same tooth: its look stays
+    fixtures.push_back(Placed("x", 1)); // not a number: tooth id 0
+    fixtures.push_back(Placed("20", 1)); // its tooth is not flagged
+    const auto states = ToothChart::StatePass(occupied, fixtures);
+    ASSERT_EQ(states.size(), 28u);
+    struct Case
+    {
+        int id;
+        bool enabled;
+        int look;
+    } cases[] = {{12, false, 1}, {3, false, 0}, {0, false, 1}, {7, false, -1}, {20, true, -1}, {27, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(states[size_t(c.id)].enabled, c.enabled);
+        EXPECT_EQ(states[size_t(c.id)].look, c.look);
+    }
+}
+
+// ---- the cascade ----
+
+FixtureInfo Record(const char* product, const char* platform, const char* body, const char* length,
+                   const char* usable = "")
+{
+    FixtureInfo f;
+    f.m_strProduct = product;
+    f.m_strPlatform = platform;
+    f.m_strBody = body;
+    f.m_strLength = length;
+    f.m_strUseAbutment = usable;
+    return f;
+}
+
+TEST(FixtureCascade, FillsKeepCatalogueOrder)
+{
+    const std::vector<FixtureInfo> catalog = {
+        Record("A", "4.0", "3.5", "10.0", "1"), Record("A", "4.0", "4.0", "8.5", "1"),
+        Record("B", "3.5", "3.0", "7.0"),       Record("A", "4.5", "4.5", "10.0", "2,3"),
+        Record("A", "4.0", "3.5", "11.5", "1"),
+    };
+    EXPECT_EQ(FixtureCascade::Products(catalog), QStringList({"A", "B", "A"}));
+    EXPECT_EQ(FixtureCascade::Platforms(catalog, "A"), QStringList({"4.0", "4.5"}));
+    EXPECT_EQ(FixtureCascade::Bodies(catalog, "A", "4.0"), QStringList({"3.5", "4.0"}));
+    EXPECT_EQ(FixtureCascade::Lengths(catalog, "A", "4.0"), QStringList({"10.0", "8.5", "11.5"}));
+    EXPECT_EQ(FixtureCascade::Lengths(catalog, "A", "4.0", "3.5"), QStringList({"10.0", "11.5"}));
+    EXPECT_EQ(FixtureCascade::UsableAbutments(catalog, "A"), "2,3");
+    EXPECT_EQ(FixtureCascade::FindFixture(catalog, Record("A", "4.0", "3.5", "11.5")), 4);
+    // The length list ignores the body: this pair is listed but not in the catalogue.
+    EXPECT_EQ(FixtureCascade::FindFixture(catalog, Record("A", "4.0", "4.0", "10.0")), -1);
+}
+
+TEST(FixtureCascade, AbutmentsOfTheUsableProductLines)
+{
+    auto abutment = [](const char* product, const char* line) {
+        AbutmentInfo a;
+        a.m_strProduct = product;
+        a.m_strProductLineID = line;
+        return a;
+    };
+    const std::vector<AbutmentInfo> catalog = {abutment("P1", "1"), abutment("P2", "2"), abutment("P0", "x"),
+                                               abutment("P3", "3"), abutment("P1", "1")};
+    EXPECT_EQ(FixtureCascade::AbutmentProducts(catalog, "3,1"), QStringList({"P1", "P3", "P1"}));
+    // An empty list reads as product line 0.
+    EXPECT_EQ(FixtureCascade::AbutmentProducts(catalog, ""), QStringList({"P0"}));
+}
+
+// ---- the slice views' implant steps ----
+
+TEST(MprImplantSteps, RingStepTable)
+{
+    struct Case
+    {
+        int index, previous;
+        float degrees;
+    } cases[] = {{10, 9, 3}, {9, 10, -3}, {10, 10, 0}, {0, 360, -3}, {0, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MprImplantSteps::RingStepDegrees(c.index, c.previous), c.degrees) << c.index << " " << c.previous;
+    // The lowest index wins a tie; each grab looks up its own index.
+    const std::vector<gfx::Vec2> ring = {{0, 10}, {10, 0}, {0, -10}, {-10, 0}, {0, 10}};
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {0, 12}), 0);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {5, 5}), 0);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {9, -1}), 1);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex({}, {0, 0}), -1);
+}
+
+TEST(MprImplantSteps, PlaneCrossing)
+{
+    // Two planes seen edge-on: thin quads along x = 200 and y = 150.
+    const std::array<gfx::Vec2, 4> vertical = {{{199, 0}, {201, 0}, {201, 400}, {199, 400}}};
+    const std::array<gfx::Vec2, 4> horizontal = {{{0, 149}, {400, 149}, {400, 151}, {0, 151}}};
+    gfx::Vec2 c;
+    ASSERT_TRUE(MprImplantSteps::PlaneCrossing(vertical, horizontal, &c));
+    EXPECT_NEAR(c.x, 200, 2.5);
+    EXPECT_NEAR(c.y, 150, 2.5);
+    // Zoomed so far that the samples lie far apart: the exact crossing.
+    const std::array<gfx::Vec2, 4> farV = {{{5000, -90000}, {5000, -90000}, {5000, 90000}, {5000, 90000}}};
+    const std::array<gfx::Vec2, 4> farH = {{{-90000, 7000}, {90000, 7000}, {90000, 7000}, {-90000, 7000}}};
+    ASSERT_TRUE(MprImplantSteps::PlaneCrossing(farV, farH, &c));
+    EXPECT_NEAR(c.x, 5000, 0.5);
+    EXPECT_NEAR(c.y, 7000, 0.5);
+    // Parallel lines far apart cross nowhere.
+    const std::array<gfx::Vec2, 4> farV2 = {{{9000, -90000}, {9000, -90000}, {9000, 90000}, {9000, 90000}}};
+    EXPECT_FALSE(MprImplantSteps::PlaneCrossing(farV, farV2, &c));
+}
+
+// ---- the dialog on the sample catalogue ----
+
+QString installedData()
+{
+    const QString binary = qEnvironmentVariable("SOLVANE_BINARY_DIR");
+    const QDir base(binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : binary);
+    return base.filePath(QStringLiteral("Data"));
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+class AddFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(copyTree(installedData(), base->filePath(QStringLiteral("Data"))));
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
+        SetApp(&app);
+        solvane::SetMessageHandler([this](solvane::MessageKind, const QString& title, const QString& text) {
+            messages << (title.isEmpty() ? text : title + ": " + text);
+            return QMessageBox::Ok;
+        });
+        app.LoadFixtureCatalog();
+        app.LoadAbutmentCatalog();
+        app.LoadCrownCatalog();
+        ASSERT_FALSE(app.m_vecFixtureCatalog.empty());
+        app.m_bStudyLoaded = 1;
+        numbering = GeneralSettingMgr::GetInstance()->GetToothNumber();
+        manager = std::make_unique<PanoramaManager>();
+        mpr = std::make_unique<MPRManager>();
+    }
+    void TearDown() override
+    {
+        GeneralSettingMgr::GetInstance()->SetToothNumber(numbering);
+        mpr.reset();
+        manager.reset();
+        solvane::SetMessageHandler(nullptr);
+        base.reset();
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
+        SetApp(nullptr);
+    }
+    std::unique_ptr<AddFixtureDialog> Open()
+    {
+        messages.clear();
+        return std::make_unique<AddFixtureDialog>(nullptr, manager.get(), mpr.get());
+    }
+    // Files below the catalogue that look like decrypted models.
+    QStringList PlainModels() const
+    {
+        QStringList found;
+        QDirIterator it(base->filePath("Data"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.endsWith(".stl", Qt::CaseInsensitive) && f.contains("Temp"))
+                found << f;
+        }
+        return found;
+    }
+    void Press(AddFixtureDialog& d, int id)
+    {
+        QAbstractButton* b = d.m_pToothButtonGroup->button(id);
+        b->pressed();
+        b->click();
+    }
+
+    std::unique_ptr<solvane::test::TempBase> base = std::make_unique<solvane::test::TempBase>();
+    solvaneApp app;
+    QStringList messages;
+    QString numbering;
+    std::unique_ptr<PanoramaManager> manager;
+    std::unique_ptr<MPRManager> mpr;
+};
+
+TEST_F(AddFixture, OpensFreeWithTheFirstCatalogueEntries)
+{
+    auto d = Open();
+    EXPECT_EQ(d->m_pToothButtonGroup->buttons().size(), 28);
+    EXPECT_EQ(d->m_pToothButtonGroup->checkedId(), -1);
+    for (int id = 0; id < 28; ++id) {
+        QAbstractButton* b = d->m_pToothButtonGroup->button(id);
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->size(), QSize(40, 73));
+        EXPECT_TRUE(b->styleSheet().contains(
+            ToothChart::PicturePath(ToothChart::ToothOfId(id), ToothChart::Picture::FixtureDisable)));
+    }
+    EXPECT_FALSE(d->ui.radioButton->isChecked());
+    EXPECT_TRUE(d->ui.radioButton->isHidden());
+    EXPECT_TRUE(d->ui.cboProduct_a->isHidden());
+    EXPECT_EQ(d->ui.cboCompany_f->count(), 1);
+    const FixtureInfo& first = app.m_vecFixtureCatalog.front();
+    EXPECT_EQ(d->m_fixtureInfo.m_strProduct, first.m_strProduct);
+    EXPECT_EQ(d->m_fixtureInfo.m_strPlatform, first.m_strPlatform);
+    EXPECT_EQ(d->size(), QSize(1000, 380));
+    EXPECT_TRUE(d->findChild<QPushButton*>("ImplantEditMandibular31PushButton"));
+    EXPECT_EQ(d->findChild<QLabel*>("ImplantEditMandibular18Label")->text(), "31");
+}
+
+TEST_F(AddFixture, LabelsFollowTheNumberingSetting)
+{
+    GeneralSettingMgr::GetInstance()->SetToothNumber("FDI");
+    auto d = Open();
+    EXPECT_EQ(d->findChild<QLabel*>("ImplantEditMandibular18Label")->text(), "47");
+    EXPECT_EQ(d->findChild<QLabel*>("ImplantEditMandibular31Label")->text(), "37");
+    EXPECT_EQ(d->findChild<QLabel*>("ImplantEditMaxillary02Label")->text(), "17");
+    // The ids do not move with the numbering.
+    EXPECT_EQ(d->m_pToothButtonGroup->id(d->findChild<QPushButton*>("ImplantEditMandibular31PushButton")), 27);
+}
+
+TEST_F(AddFixture, APressSetsTheJawFlagAndTheCheckedTooth)
+{
+    auto d = Open();
+    Press(*d, ToothChart::IdOfTooth(5));
+    Press(*d, ToothChart::IdOfTooth(20));
+    EXPECT_EQ(d->m_pToothButtonGroup->checkedId(), ToothChart::IdOfTooth(20));
+    EXPECT_FALSE(mpr->m_bFixtureJustAdded);
+    Press(*d, ToothChart::IdOfTooth(5));
+    EXPECT_EQ(d->m_pToothButtonGroup->checkedId(), ToothChart::IdOfTooth(5));
+    EXPECT_TRUE(mpr->m_bFixtureJustAdded);
+}
+
+TEST_F(AddFixture, OkRefusesWithoutPlacing)
+{
+    manager->m_toothOccupied[3] = true;
+    struct Case
+    {
+        const char* name;
+        int tooth; // id, -1 none
+        bool unknownLength;
+        const char* message;
+    } cases[] = {
+        {"no tooth", -1, false, "Select fixture please"},
+        {"occupied", 3, false, "The fixture has already been Implanted"},
+        {"not in catalogue", 5, true, "The implant catalogue has no fixture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = Open();
+        if (c.tooth >= 0) {
+            // An occupied button is disabled; check it as a stale chart would.
+            d->m_pToothButtonGroup->button(c.tooth)->setEnabled(true);
+            Press(*d, c.tooth);
+        }
+        if (c.unknownLength)
+            d->m_fixtureInfo.m_strLength = "99.9";
+        d->SlotOK();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
+        EXPECT_EQ(d->result(), 0);
+        EXPECT_FALSE(manager->m_bPlacing);
+        EXPECT_TRUE(app.m_vecFixtures.empty());
+    }
+}
+
+TEST_F(AddFixture, OkPlacesTheImplantAndMarksItsTooth)
+{
+    auto d = Open();
+    d->m_bSkipMprPlacement = true;
+    Press(*d, ToothChart::IdOfTooth(19));
+    d->SlotOK();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(app.m_vecAbutments.size(), 1u);
+    EXPECT_EQ(app.m_vecCrowns.size(), 1u);
+    const FixtureObject& f = app.m_vecFixtures[0];
+    EXPECT_EQ(f.m_info.m_strID, "15");
+    EXPECT_EQ(f.m_bUpperJaw, 0);
+    EXPECT_EQ(f.m_bFlipped, 0);
+    EXPECT_EQ(f.m_info.m_strToothNumber, "19");
+    EXPECT_EQ(app.m_vecAbutments[0].m_bDisplay, 0);
+    EXPECT_TRUE(manager->IsToothImplanted(15));
+    EXPECT_TRUE(manager->m_bPlacing); // waits for a view's double click
+    EXPECT_FALSE(d->m_bSkipMprPlacement);
+    EXPECT_TRUE(PlainModels().isEmpty());
+
+    // The next opening shows the tooth occupied with the fixture look.
+    auto next = Open();
+    QAbstractButton* b = next->m_pToothButtonGroup->button(15);
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(b->styleSheet().contains(ToothChart::PicturePath(19, ToothChart::Picture::FixtureDisable)));
+}
+
+TEST_F(AddFixture, AFailedPlacementLeavesListsAndToothAsTheyWere)
+{
+    // One implant placed, then a fixture whose model file is broken.
+    manager->m_fixtureSetting = app.m_vecFixtureCatalog.front();
+    ASSERT_TRUE(ToothPlacement::Place(*manager, app, 0, false)) << messages.join('|').toStdString();
+    const int selected = app.m_nSelectedFixture;
+    FixtureInfo& entry = app.m_vecFixtureCatalog.back();
+    QFile model(entry.m_strFilePath);
+    ASSERT_TRUE(QFile::remove(entry.m_strFilePath)) << entry.m_strFilePath.toStdString();
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    model.write("not a model");
+    model.close();
+
+    auto d = Open();
+    d->m_bSkipMprPlacement = true;
+    d->m_fixtureInfo.m_strProduct = entry.m_strProduct;
+    d->m_fixtureInfo.m_strPlatform = entry.m_strPlatform;
+    d->m_fixtureInfo.m_strBody = entry.m_strBody;
+    d->m_fixtureInfo.m_strLength = entry.m_strLength;
+    Press(*d, ToothChart::IdOfTooth(30));
+    d->SlotOK();
+    EXPECT_EQ(d->result(), int(QDialog::Accepted));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), "Failed to not load fixture data");
+    EXPECT_EQ(app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(app.m_vecAbutments.size(), 1u);
+    EXPECT_EQ(app.m_vecCrowns.size(), 1u);
+    EXPECT_EQ(app.m_nSelectedFixture, selected);
+    EXPECT_FALSE(manager->IsToothImplanted(ToothChart::IdOfTooth(30)));
+    EXPECT_FALSE(manager->m_bPlacing);
+}
+
+TEST_F(AddFixture, ModelCheckReadsThroughThePrivateDecryption)
+{
+    const FixtureInfo& entry = app.m_vecFixtureCatalog.front();
+    EXPECT_TRUE(ToothPlacement::CheckFixtureModel(app, entry.m_strFilePath));
+    EXPECT_FALSE(ToothPlacement::CheckFixtureModel(app, QString()));
+    EXPECT_FALSE(ToothPlacement::CheckFixtureModel(app, base->filePath("missing.enc")));
+    EXPECT_TRUE(PlainModels().isEmpty());
+
+    // A platform change completes and checks the chosen model, writing no plain copy.
+    auto d = Open();
+    d->OnBnClickedPlatformButton();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_FALSE(app.m_curFixtureInfo.m_strFilePath.isEmpty());
+    EXPECT_TRUE(PlainModels().isEmpty());
+}
+
+TEST_F(AddFixture, DrawnFormShowsTheChart)
+{
+    manager->m_toothOccupied[12] = true;
+    auto d = Open();
+    Press(*d, ToothChart::IdOfTooth(19));
+    const QImage shot = d->grab().toImage();
+    if (!qEnvironmentVariable("SOLVANE_DIALOG_SHOT").isEmpty())
+        shot.save(qEnvironmentVariable("SOLVANE_DIALOG_SHOT"));
+    // The checked tooth wears its yellow-green frame, a free one the slate ground.
+    QAbstractButton* checked = d->m_pToothButtonGroup->button(ToothChart::IdOfTooth(19));
+    const QPoint corner = checked->mapTo(d.get(), QPoint(1, 36));
+    const QColor frame = shot.pixelColor(corner);
+    EXPECT_GT(frame.green(), 180);
+    EXPECT_LT(frame.blue(), 100);
+    QAbstractButton* free = d->m_pToothButtonGroup->button(0);
+    const QColor ground = shot.pixelColor(free->mapTo(d.get(), QPoint(2, 2)));
+    EXPECT_NEAR(ground.red(), 52, 6);
+    EXPECT_NEAR(ground.blue(), 66, 6);
+}
+
+TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndItsUndoRecords)
+{
+    manager->m_fixtureSetting = app.m_vecFixtureCatalog.front();
+    for (int tooth : {2, 5, 20})
+        ASSERT_TRUE(ToothPlacement::Place(*manager, app, tooth, false));
+    for (int i = 0; i < 3; ++i) {
+        auto placed = MprImplantSteps::PlacedRecord(*manager, app, i);
+        ASSERT_TRUE(manager->PushUndoRecord(placed));
+        auto moved = MprImplantSteps::MovedRecord(MprImplantSteps::PoseOf(app, i));
+        ASSERT_TRUE(manager->PushUndoRecord(moved));
+    }
+    ASSERT_EQ(manager->m_placementHistory.Size(), 6);
+    const int nerveRecords = manager->m_nerveHistory.Size();
+    const int middle = app.m_vecFixtures[1].m_nImplantId;
+    const int last = app.m_vecFixtures[2].m_nImplantId;
+
+    ASSERT_TRUE(MprImplantSteps::DeleteImplant(*manager, app, 1));
+    EXPECT_EQ(app.m_vecFixtures.size(), 2u);
+    EXPECT_EQ(app.m_vecAbutments.size(), 2u);
+    EXPECT_EQ(app.m_vecCrowns.size(), 2u);
+    EXPECT_FALSE(manager->IsToothImplanted(5));
+    EXPECT_TRUE(manager->IsToothImplanted(2));
+    EXPECT_TRUE(manager->IsToothImplanted(20));
+    EXPECT_EQ(app.m_nSelectedFixture, 1);
+    EXPECT_EQ(manager->m_placementHistory.Size(), 4);
+    EXPECT_EQ(manager->m_placementHistory.Cursor(), 4);
+    for (int r = 0; r < manager->m_placementHistory.Size(); ++r)
+        EXPECT_NE(manager->m_placementHistory.ImplantId(r), middle);
+    EXPECT_EQ(manager->m_nerveHistory.Size(), nerveRecords);
+    // The last implant's records still reach it at its new index.
+    EXPECT_EQ(app.m_vecFixtures[1].m_nImplantId, last);
+    EXPECT_FALSE(MprImplantSteps::DeleteImplant(*manager, app, 5));
+}
+
+TEST_F(AddFixture, CancelPlacesNothing)
+{
+    auto d = Open();
+    Press(*d, 2);
+    d->SlotCancel();
+    EXPECT_TRUE(app.m_vecFixtures.empty());
+    EXPECT_FALSE(manager->IsToothImplanted(2));
+}
+
+} // namespace
