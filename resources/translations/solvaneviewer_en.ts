@@ -184,6 +184,45 @@
     </message>
 </context>
 <context>
+    <name>AddFixtureDialog</name>
+    <message>
+        <source>Error - Load fail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Abutment file load fail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select fixture please</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The fixture has already been Implanted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The implant catalogue has no fixture of this product, platform, body and length.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to not load fixture data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AddFixtureDialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CaptureList</name>
     <message>
         <source>Remove</source>
@@ -573,6 +612,17 @@
     </message>
 </context>
 <context>
+    <name>MPRSliceView</name>
+    <message>
+        <source>Delete Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MPRVolumeView</name>
     <message>
         <source>MPRVolumeView</source>
@@ -905,6 +955,10 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>More than 2 Points Necessary</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please load dicom data</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

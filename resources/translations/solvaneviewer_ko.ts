@@ -184,6 +184,45 @@
     </message>
 </context>
 <context>
+    <name>AddFixtureDialog</name>
+    <message>
+        <source>Error - Load fail</source>
+        <translation>오류 - 불러오기 실패</translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file</source>
+        <translation>픽스처 파일을 불러오지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Abutment file load fail</source>
+        <translation>어버트먼트 파일을 불러오지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file.</source>
+        <translation>픽스처 파일을 불러오지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>Select fixture please</source>
+        <translation>픽스처를 선택하십시오</translation>
+    </message>
+    <message>
+        <source>The fixture has already been Implanted</source>
+        <translation>이미 픽스처가 식립되어 있습니다</translation>
+    </message>
+    <message>
+        <source>The implant catalogue has no fixture of this product, platform, body and length.</source>
+        <translation>임플란트 카탈로그에 이 제품, 플랫폼, 바디, 길이의 픽스처가 없습니다.</translation>
+    </message>
+    <message>
+        <source>Failed to not load fixture data</source>
+        <translation>픽스처 데이터를 불러오지 못했습니다</translation>
+    </message>
+    <message>
+        <source>AddFixtureDialog</source>
+        <translation>픽스처 추가</translation>
+    </message>
+</context>
+<context>
     <name>CaptureList</name>
     <message>
         <source>Remove</source>
@@ -575,6 +614,17 @@
     </message>
 </context>
 <context>
+    <name>MPRSliceView</name>
+    <message>
+        <source>Delete Fixture</source>
+        <translation>픽스처 삭제</translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation>이 픽스처를 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
     <name>MPRVolumeView</name>
     <message>
         <source>MPRVolumeView</source>
@@ -912,6 +962,10 @@ The damaged file is kept as %2.</source>
     <message>
         <source>More than 2 Points Necessary</source>
         <translation>2개 이상의 점이 필요합니다</translation>
+    </message>
+    <message>
+        <source>Please load dicom data</source>
+        <translation>DICOM 데이터를 불러오십시오</translation>
     </message>
 </context>
 <context>
