@@ -227,6 +227,22 @@ gfx::Vec2 PanoramaImageView::ToScreen(const Vec3& p) const
     return gfx::Vec2(out[0], out[1]);
 }
 
+QRect PanoramaImageView::ImageScreenRect() const
+{
+    const int l = int(std::floor(std::min(m_rcImage[0], m_rcImage[2])));
+    const int t = int(std::floor(std::min(m_rcImage[1], m_rcImage[3])));
+    const int r = int(std::ceil(std::max(m_rcImage[0], m_rcImage[2])));
+    const int b = int(std::ceil(std::max(m_rcImage[1], m_rcImage[3])));
+    return QRect(l, t, r - l, b - t);
+}
+
+int PanoramaImageView::LabelFontLineHeight() const
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    return font ? font->lineHeight() : 0;
+}
+
 Vec3 PanoramaImageView::ScreenToVolume(const float rect[4], const float pt[2], const Vec3 corners[4])
 {
     return PanoramaLines::ImagePoint(rect, pt[0], pt[1], corners);

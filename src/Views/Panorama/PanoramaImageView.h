@@ -47,6 +47,9 @@ public:
     // The point of the image plane under a window pixel, over rect and corners.
     static gfx::Vec3 ScreenToVolume(const float rect[4], const float pt[2], const gfx::Vec3 corners[4]);
     gfx::Vec3 ImagePointAt(QPoint p) const;
+    // What the measuring views (panorama, tangent) lend their measurement engine.
+    QRect ImageScreenRect() const;
+    int LabelFontLineHeight() const;
 
     void DrawBorder();
     void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);

@@ -191,11 +191,7 @@ QPointF PanoramaTangentView::WorldToScreen(const Vec3& world) const
 
 QRect PanoramaTangentView::SliceScreenRect() const
 {
-    const int l = int(std::floor(std::min(m_rcImage[0], m_rcImage[2])));
-    const int t = int(std::floor(std::min(m_rcImage[1], m_rcImage[3])));
-    const int r = int(std::ceil(std::max(m_rcImage[0], m_rcImage[2])));
-    const int b = int(std::ceil(std::max(m_rcImage[1], m_rcImage[3])));
-    return QRect(l, t, r - l, b - t);
+    return ImageScreenRect();
 }
 
 void PanoramaTangentView::GetSliceCorners(Vec3 corners[4]) const
@@ -210,9 +206,7 @@ void PanoramaTangentView::DrawTextLabel(const QString& text, QRect& rect, unsign
 
 int PanoramaTangentView::LabelLineHeight() const
 {
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
+    return LabelFontLineHeight();
 }
 
 bool PanoramaTangentView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])

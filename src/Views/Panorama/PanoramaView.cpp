@@ -679,11 +679,7 @@ QPointF PanoramaView::WorldToScreen(const Vec3& world) const
 
 QRect PanoramaView::SliceScreenRect() const
 {
-    const int l = int(std::floor(std::min(m_rcImage[0], m_rcImage[2])));
-    const int t = int(std::floor(std::min(m_rcImage[1], m_rcImage[3])));
-    const int r = int(std::ceil(std::max(m_rcImage[0], m_rcImage[2])));
-    const int b = int(std::ceil(std::max(m_rcImage[1], m_rcImage[3])));
-    return QRect(l, t, r - l, b - t);
+    return ImageScreenRect();
 }
 
 void PanoramaView::GetSliceCorners(Vec3 corners[4]) const
@@ -698,9 +694,7 @@ void PanoramaView::DrawTextLabel(const QString& text, QRect& rect, unsigned form
 
 int PanoramaView::LabelLineHeight() const
 {
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
+    return LabelFontLineHeight();
 }
 
 bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
