@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 SANITIZE=${SOLVANE_SANITIZE:-1}
 if [ "$SANITIZE" = "1" ]; then
   BUILD_DIR=build-asan
-  CMAKE_FLAGS=(-DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g")
+  # -g1 keeps the line tables sanitizer reports need, not the full debug
+  # information that made the build tree several gigabytes.
+  CMAKE_FLAGS=(-DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
 else
   BUILD_DIR=build-test
   CMAKE_FLAGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
