@@ -118,6 +118,18 @@ TEST_F(CrossSectionPanel, CombosWriteTheReferenceCurveAndTheSlabSetting)
     EXPECT_EQ(Pano()->m_nSlabSetting, 2);
     panel->BtnClick2D_Distance();
     EXPECT_EQ(Pano()->m_nToolKind, 8);
+
+    // A rebuilt tool box shows the choices in force, not those of the study load.
+    ASSERT_TRUE(panel->m_pIntervalCombo);
+    panel->m_pWidthCombo->setCurrentIndex(2);
+    panel->OnCbnSelchangeComboCurveWidth(2);
+    panel->m_pIntervalCombo->setCurrentIndex(3);
+    panel->OnCbnSelchangeComboCurveInterval(3);
+    panel->OnBnClickedChangeLayout();
+    EXPECT_EQ(panel->m_pWidthCombo->currentIndex(), 2);
+    EXPECT_EQ(panel->m_pIntervalCombo->currentIndex(), 3);
+    EXPECT_EQ(panel->m_pThicknessCombo->currentIndex(), 2);
+    EXPECT_FLOAT_EQ(Reference()->m_fSectionInterval, 0.5f);
 }
 
 TEST_F(CrossSectionPanel, FramePassesAndBorderColours)
