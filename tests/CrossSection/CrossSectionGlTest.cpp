@@ -541,3 +541,54 @@ TEST_F(CrossSectionSampleStudy, SectionsOneAndTwoShowTheSameInBothWorkSpaces)
         images[1].save(QDir::temp().filePath(QStringLiteral("solvane_cs_slot%1_ws1.png").arg(pair[0]->Slot().slot)));
     }
 }
+
+// The sharpened copy lies over the image it was read from, row for row, also
+// at an odd width: the jaw's edges stay where the plain image has them.
+TEST_F(CrossSectionSampleStudy, SharpenedImageKeepsItsRowsAtAnOddWidth)
+{
+    CrossSectionView* v = Panel()->Section(4);
+    v->setParent(nullptr);
+    v->resize(401, 301);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    PanoramaManager* pano = env.viewer->GetPanoramaManager();
+    QImage images[2];
+    const auto edges = [&](bool sharpen) {
+        pano->m_bSharpen = sharpen;
+        v->RenderScene();
+        const QImage img = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        images[sharpen ? 1 : 0] = img;
+        // First and last bright column of every tenth row.
+        std::vector<std::pair<int, int>> out;
+        for (int y = 10; y < img.height() - 10; y += 10) {
+            int first = -1, last = -1;
+            for (int x = 5; x < img.width() - 5; ++x)
+                if (qGray(img.pixel(x, y)) > 60) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            out.push_back({first, last});
+        }
+        return out;
+    };
+    const auto plain = edges(false);
+    const auto sharp = edges(true);
+    pano->m_bSharpen = false;
+    ASSERT_EQ(plain.size(), sharp.size());
+    int rowsWithJaw = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i].first < 0)
+            continue;
+        ++rowsWithJaw;
+        EXPECT_NEAR(sharp[i].first, plain[i].first, 2) << "row " << i * 10 + 10;
+        EXPECT_NEAR(sharp[i].second, plain[i].second, 2) << "row " << i * 10 + 10;
+    }
+    EXPECT_GT(rowsWithJaw, 10);
+    // The filter did run: edges are steeper, so some pixels changed.
+    int changed = 0;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x)
+            changed += std::abs(qGray(images[0].pixel(x, y)) - qGray(images[1].pixel(x, y))) > 8;
+    EXPECT_GT(changed, 100);
+}

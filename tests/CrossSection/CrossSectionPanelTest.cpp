@@ -401,6 +401,19 @@ TEST_F(CrossSectionPanel, SharpenReadsBackOnlyWhenOnAndNoStudyDrawsOnlyTheBackgr
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "BackGround");
     EXPECT_EQ(dev.records().back().kind, gfx::Record::Kind::Present);
+
+    // The reduced slots as well: no pass and no filter copy without a study.
+    Pano()->m_bSharpen = true;
+    CrossSectionView* reduced = Panel()->Section(4);
+    reduced->setParent(nullptr);
+    reduced->resize(200, 150);
+    dev.clearRecords();
+    reduced->RenderScene();
+    int draws = 0;
+    for (const gfx::Record& r : dev.records())
+        draws += r.kind == gfx::Record::Kind::Draw && r.technique != "BackGround";
+    EXPECT_EQ(draws, 0);
+    Pano()->m_bSharpen = false;
 }
 
 TEST_F(CrossSectionPanel, DoubleClickMaximisesAndRestoresTheSection)
