@@ -395,8 +395,17 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
 
 // ---- line profile ----
 
+void MeasureEngine::DropStaleLineProfileEnd()
+{
+    if (m_vecLineProfilePoints.empty())
+        return;
+    if (!m_pTools->m_bLineProfileMode || m_pTools->m_nLineProfileArming != m_nLineProfileArming)
+        m_vecLineProfilePoints.clear();
+}
+
 bool MeasureEngine::ShowLineProfile(QPoint p)
 {
+    DropStaleLineProfileEnd();
     if (m_pTools->m_bAnnotationMode || !m_pTools->m_bLineProfileMode)
         return false;
     solvaneApp* app = GetApp();
@@ -406,6 +415,7 @@ bool MeasureEngine::ShowLineProfile(QPoint p)
     lp.m_vWorld = W(float(p.x()), float(p.y()));
     app->m_pVolume[0]->WorldToVoxel(&lp.m_vVoxel, &lp.m_vWorld);
     m_vecLineProfilePoints.push_back(lp);
+    m_nLineProfileArming = m_pTools->m_nLineProfileArming;
     if (m_vecLineProfilePoints.size() != 2)
         return false;
 
@@ -583,6 +593,8 @@ void MeasureEngine::DragPickedLabel(QPoint p, QPoint last)
 
 void MeasureEngine::EndMeasureDrag()
 {
+    // A grab lasts one press: the next left drag adjusts window and level again.
+    m_bMeasurementPicked = 0;
     for (MeasurementRecord& r : m_vecMeasurements) {
         if (r.m_nKind == kMeasureText) {
             r.m_text.m_anchor.m_bDragging = 0;
@@ -626,6 +638,8 @@ void MeasureEngine::ClearAnnotations()
 
 void MeasureEngine::DrawMeasurements()
 {
+    // The views draw the pending end's rubber band from this list.
+    DropStaleLineProfileEnd();
     MeasureDrawer drawer(m_host);
     drawer.SetSectionFilter(m_bCurrentSectionOnly, m_fSectionTolerance);
     drawer.Draw(m_vecMeasurements);

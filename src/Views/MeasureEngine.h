@@ -69,7 +69,7 @@ public:
     void TrackDrawingPoint(QPoint p);
     void DragPickedPoints(QPoint p);
     void DragPickedLabel(QPoint p, QPoint last);
-    // Release, keys, double click.
+    // Release, keys, double click. The release also ends the press's grab.
     void EndMeasureDrag();
     void DeleteSelectedMeasurement();
     void FinishAnnotation();
@@ -112,4 +112,13 @@ private:
     int m_nViewCode;
     bool m_bCurrentSectionOnly = false;
     float m_fSectionTolerance = 0.05f;
+
+    // The arming of the line profile whose first end is kept; an end of an
+    // earlier arming (the tool reset or changed since) is dropped.
+    int m_nLineProfileArming = 0;
+
+public:
+    // Forgets a kept first line-profile end once the tool was reset or
+    // changed, so a later single press does not open the dialog at once.
+    void DropStaleLineProfileEnd();
 };

@@ -21,6 +21,7 @@ void WorkspaceTools::ArmTool(int kind)
 void WorkspaceTools::SetToolLineProfile()
 {
     m_bLineProfileMode = true;
+    ++m_nLineProfileArming;
     markToolActive();
     if (m_bLineProfileSetsKind)
         m_nToolKind = 11;

@@ -45,4 +45,9 @@ public:
 private:
     void ArmTool(int kind);
     bool m_bLineProfileSetsKind;
+
+public:
+    // Raised each time the line profile is armed: an end kept from an
+    // earlier arming is not this profile's.
+    int m_nLineProfileArming = 0;
 };

@@ -10,11 +10,14 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -390,4 +393,202 @@ TEST_F(CrossSectionSampleStudy, RectangleStatisticsInCancellousBone)
     EXPECT_GE(stats[1] - 1024, 699);
     EXPECT_LE(stats[2] - 1024, 761);
     EXPECT_GT(stats[3], 5);
+}
+
+namespace {
+
+// Index of the curve sample nearest to a point of the axial plane.
+int NearestSample(const PanoramaCurveState& curve, const Vec3& p)
+{
+    int best = -1;
+    float bestD = 1e30f;
+    for (size_t i = 0; i < curve.m_vecSamples.size(); ++i) {
+        const Vec3 d = curve.m_vecSamples[i].m_vWorld - p;
+        const float dd = d.x * d.x + d.y * d.y;
+        if (dd < bestD) {
+            bestD = dd;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+bool IsColour(QRgb p, int r, int g, int b)
+{
+    return std::abs(qRed(p) - r) <= 2 && std::abs(qGreen(p) - g) <= 2 && std::abs(qBlue(p) - b) <= 2;
+}
+
+} // namespace
+
+TEST_F(CrossSectionSampleStudy, NineSectionsInCurveOrderWithTheirMarksAndTheEightGrid)
+{
+    CrossSectionManager* m = env.viewer->GetCrossSectionManager();
+    CrossSectionWidget* panel = Panel();
+    panel->setParent(nullptr);
+    panel->resize(1500, 900);
+    panel->show();
+    panel->ActivateLayout(3);
+    QCoreApplication::processEvents();
+    m->ResetViewports();
+    m->UpdateViews(0, 0, 0);
+    QCoreApplication::processEvents();
+
+    // Reading the grid row by row gives slots 8, 6, 4, 2, 0, 1, 3, 5, 7, and
+    // their sections lie ever further along the curve.
+    std::vector<std::pair<QPoint, int>> cells;
+    for (int n = 0; n < 9; ++n)
+        cells.push_back({panel->Section(n)->mapTo(panel, QPoint(0, 0)), n});
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    const int order[9] = {8, 6, 4, 2, 0, 1, 3, 5, 7};
+    int previous = -1;
+    for (int i = 0; i < 9; ++i) {
+        const int slot = cells[size_t(i)].second;
+        EXPECT_EQ(slot, order[i]) << i;
+        CrossSectionView* v = panel->Section(slot);
+        v->RenderScene();
+        const int along = NearestSample(Reference()->m_curve, v->m_camera.SectionCentre());
+        EXPECT_GT(along, previous) << "slot " << slot;
+        previous = along;
+    }
+
+    // Frames: the first section yellow, the last red, the others none.
+    const auto leftEdge = [&](int slot) {
+        CrossSectionView* v = panel->Section(slot);
+        v->RenderScene();
+        const QImage img = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        return img.pixel(1, img.height() / 2);
+    };
+    EXPECT_TRUE(IsColour(leftEdge(8), 255, 228, 0));
+    EXPECT_TRUE(IsColour(leftEdge(7), 255, 0, 0));
+    for (int n : {0, 1, 5, 6})
+        EXPECT_LT(qGray(leftEdge(n)), 40) << n;
+
+    // The wheel over any section moves all nine.
+    Vec3 before[9];
+    for (int n = 0; n < 9; ++n)
+        before[n] = panel->Section(n)->m_camera.SectionCentre();
+    CrossSectionView* v5 = panel->Section(5);
+    QWheelEvent wheel(QPointF(50, 50), v5->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v5, &wheel);
+    for (int n = 0; n < 9; ++n) {
+        panel->Section(n)->RenderScene();
+        EXPECT_GT(gfx::Vec3Length(panel->Section(n)->m_camera.SectionCentre() - before[n]), 0.01f) << n;
+    }
+
+    // View 6 carries the orientation glyph in its lower right corner.
+    {
+        CrossSectionView* v6 = panel->Section(6);
+        v6->RenderScene();
+        const QImage img = apptest::readImage(*env.app.m_pDevice, *v6->SwapChain());
+        const int cx = int(0.95 * img.width()), cy = int(0.9 * img.height()), r = img.height() / 10;
+        int coloured = 0;
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= std::min(cx + r, img.width() - 1); ++x) {
+                const QRgb p = img.pixel(x, y);
+                coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60;
+            }
+        EXPECT_GT(coloured, 10);
+        img.save(QDir::temp().filePath("solvane_cs_view6.png"));
+    }
+
+    // Eight sections: view 7 has no place and view 5, the last shown, is framed red.
+    panel->OnBnClickedChangeLayout();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->Section(7)->isVisible());
+    EXPECT_TRUE(panel->Section(5)->isVisible());
+    EXPECT_TRUE(IsColour(leftEdge(5), 255, 0, 0));
+    EXPECT_TRUE(IsColour(leftEdge(8), 255, 228, 0));
+    panel->OnBnClickedChangeLayout();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->Section(7)->isVisible());
+    EXPECT_LT(qGray(leftEdge(5)), 40);
+}
+
+TEST_F(CrossSectionSampleStudy, SectionsOneAndTwoShowTheSameInBothWorkSpaces)
+{
+    PanoramaWidget* pw = env.viewer->GetPanoramaManager()->GetPanoramaWidget();
+    CrossSectionView* pairs[2][2] = {{Panel()->Section(1), pw->GetCrossSection1View()},
+                                     {Panel()->Section(2), pw->GetCrossSection2View()}};
+    for (auto& pair : pairs) {
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            CrossSectionView* v = pair[k];
+            env.app.m_nWorkspace = k == 0 ? 3 : 1;
+            v->setParent(nullptr);
+            v->resize(320, 260);
+            v->show();
+            v->m_fZoom = 6.0f;
+            v->m_vPan = Vec3(0, 0.5f, 0);
+            v->RenderScene();
+            images[k] = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        }
+        SCOPED_TRACE(pair[0]->Slot().slot);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(gfx::Vec3Length(pair[0]->m_vCorner[i] - pair[1]->m_vCorner[i]), 0.0f, 1e-6f) << i;
+        double diff = 0;
+        int bright = 0;
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 320; ++x) {
+                diff += std::abs(qGray(images[0].pixel(x, y)) - qGray(images[1].pixel(x, y)));
+                bright += qGray(images[0].pixel(x, y)) > 120;
+            }
+        EXPECT_LT(diff / (320.0 * 260.0), 3.0);
+        EXPECT_GT(bright, 320 * 260 / 50); // the jaw is in both
+        images[0].save(QDir::temp().filePath(QStringLiteral("solvane_cs_slot%1_ws3.png").arg(pair[0]->Slot().slot)));
+        images[1].save(QDir::temp().filePath(QStringLiteral("solvane_cs_slot%1_ws1.png").arg(pair[0]->Slot().slot)));
+    }
+}
+
+// The sharpened copy lies over the image it was read from, row for row, also
+// at an odd width: the jaw's edges stay where the plain image has them.
+TEST_F(CrossSectionSampleStudy, SharpenedImageKeepsItsRowsAtAnOddWidth)
+{
+    CrossSectionView* v = Panel()->Section(4);
+    v->setParent(nullptr);
+    v->resize(401, 301);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    PanoramaManager* pano = env.viewer->GetPanoramaManager();
+    QImage images[2];
+    const auto edges = [&](bool sharpen) {
+        pano->m_bSharpen = sharpen;
+        v->RenderScene();
+        const QImage img = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        images[sharpen ? 1 : 0] = img;
+        // First and last bright column of every tenth row.
+        std::vector<std::pair<int, int>> out;
+        for (int y = 10; y < img.height() - 10; y += 10) {
+            int first = -1, last = -1;
+            for (int x = 5; x < img.width() - 5; ++x)
+                if (qGray(img.pixel(x, y)) > 60) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            out.push_back({first, last});
+        }
+        return out;
+    };
+    const auto plain = edges(false);
+    const auto sharp = edges(true);
+    pano->m_bSharpen = false;
+    ASSERT_EQ(plain.size(), sharp.size());
+    int rowsWithJaw = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i].first < 0)
+            continue;
+        ++rowsWithJaw;
+        EXPECT_NEAR(sharp[i].first, plain[i].first, 2) << "row " << i * 10 + 10;
+        EXPECT_NEAR(sharp[i].second, plain[i].second, 2) << "row " << i * 10 + 10;
+    }
+    EXPECT_GT(rowsWithJaw, 10);
+    // The filter did run: edges are steeper, so some pixels changed.
+    int changed = 0;
+    for (int y = 0; y < images[0].height(); ++y)
+        for (int x = 0; x < images[0].width(); ++x)
+            changed += std::abs(qGray(images[0].pixel(x, y)) - qGray(images[1].pixel(x, y))) > 8;
+    EXPECT_GT(changed, 100);
 }

@@ -25,71 +25,11 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
+#include "CrossSectionPanelFixture.h"
 
 using gfx::Vec3;
 
-namespace {
-
-void Send(QWidget* view, QEvent::Type type, QPoint p, Qt::MouseButton button)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &e);
-}
-
-void Click(QWidget* view, QPoint p)
-{
-    Send(view, QEvent::MouseMove, p, Qt::NoButton);
-    Send(view, QEvent::MouseButtonPress, p, Qt::LeftButton);
-    Send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton);
-}
-
-// The one-cell widget at (row, column): the full-size cell spans the grid too.
-QWidget* CellAt(QGridLayout* grid, int row, int column)
-{
-    for (int i = 0; i < grid->count(); ++i) {
-        int r, c, rs, cs;
-        grid->getItemPosition(i, &r, &c, &rs, &cs);
-        if (r == row && c == column && rs == 1 && cs == 1)
-            return grid->itemAt(i)->widget();
-    }
-    return nullptr;
-}
-
-class CrossSectionPanel : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        env.app.m_strEffectFolder = solvane::test::effectDir();
-        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
-        solvane::test::PhantomSpec spec;
-        spec.cols = spec.rows = 32;
-        spec.slices = 16;
-        ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("cs"), spec)), 1);
-        env.app.m_nWorkspace = 3;
-        ASSERT_FALSE(Reference()->m_curve.m_vecSamples.empty());
-    }
-
-    CrossSectionManager* Manager() { return env.viewer->GetCrossSectionManager(); }
-    CrossSectionWidget* Panel() { return Manager()->GetCrossSectionWidget(); }
-    PanoramaManager* Pano() { return env.viewer->GetPanoramaManager(); }
-    PanoramaAxialView* Reference() { return Pano()->GetPanoramaWidget()->GetAxialView(); }
-    CrossSectionView* Shown(int slot, int w = 400, int h = 300)
-    {
-        CrossSectionView* v = Panel()->Section(slot);
-        v->setParent(nullptr);
-        v->resize(w, h);
-        v->RenderScene();
-        return v;
-    }
-
-    studytest::StudyEnv env{gfx::Device::Mode::Recording};
-    QTemporaryDir root;
-};
-
-} // namespace
+using namespace cstest;
 
 TEST_F(CrossSectionPanel, NineSectionGridInCurveOrderWithCentreInTheMiddle)
 {
@@ -178,6 +118,18 @@ TEST_F(CrossSectionPanel, CombosWriteTheReferenceCurveAndTheSlabSetting)
     EXPECT_EQ(Pano()->m_nSlabSetting, 2);
     panel->BtnClick2D_Distance();
     EXPECT_EQ(Pano()->m_nToolKind, 8);
+
+    // A rebuilt tool box shows the choices in force, not those of the study load.
+    ASSERT_TRUE(panel->m_pIntervalCombo);
+    panel->m_pWidthCombo->setCurrentIndex(2);
+    panel->OnCbnSelchangeComboCurveWidth(2);
+    panel->m_pIntervalCombo->setCurrentIndex(3);
+    panel->OnCbnSelchangeComboCurveInterval(3);
+    panel->OnBnClickedChangeLayout();
+    EXPECT_EQ(panel->m_pWidthCombo->currentIndex(), 2);
+    EXPECT_EQ(panel->m_pIntervalCombo->currentIndex(), 3);
+    EXPECT_EQ(panel->m_pThicknessCombo->currentIndex(), 2);
+    EXPECT_FLOAT_EQ(Reference()->m_fSectionInterval, 0.5f);
 }
 
 TEST_F(CrossSectionPanel, FramePassesAndBorderColours)
@@ -316,7 +268,7 @@ TEST_F(CrossSectionPanel, NerveScriptPressDragDeleteAndAClickOutside)
     const QPoint to = inside(0.7f, 0.4f);
     Send(v, QEvent::MouseMove, to, Qt::LeftButton);
     const Vec3 moved = env.app.m_vecNerves[1].m_controlPoints[0].m_vPos;
-    const Vec3 expected = v->m_camera.ScreenToVolume(float(to.x()), float(to.y()));
+    const Vec3 expected = *v->m_camera.ScreenToVolume(float(to.x()), float(to.y()));
     EXPECT_NEAR(gfx::Vec3Length(moved - expected), 0.0f, 1e-4);
     EXPECT_FLOAT_EQ(env.app.m_vecNerves[0].m_controlPoints[0].m_vPos.x, v->m_vCorner[0].x);
     // Beyond the section the point stays.
@@ -449,6 +401,19 @@ TEST_F(CrossSectionPanel, SharpenReadsBackOnlyWhenOnAndNoStudyDrawsOnlyTheBackgr
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "BackGround");
     EXPECT_EQ(dev.records().back().kind, gfx::Record::Kind::Present);
+
+    // The reduced slots as well: no pass and no filter copy without a study.
+    Pano()->m_bSharpen = true;
+    CrossSectionView* reduced = Panel()->Section(4);
+    reduced->setParent(nullptr);
+    reduced->resize(200, 150);
+    dev.clearRecords();
+    reduced->RenderScene();
+    int draws = 0;
+    for (const gfx::Record& r : dev.records())
+        draws += r.kind == gfx::Record::Kind::Draw && r.technique != "BackGround";
+    EXPECT_EQ(draws, 0);
+    Pano()->m_bSharpen = false;
 }
 
 TEST_F(CrossSectionPanel, DoubleClickMaximisesAndRestoresTheSection)
@@ -493,37 +458,4 @@ TEST_F(CrossSectionPanel, InThePanoramaWorkSpaceTheThreeSectionsShareZoomAndPan)
     Send(v, QEvent::MouseButtonRelease, QPoint(130, 100), Qt::MiddleButton);
     EXPECT_GT(gfx::Vec3Length(views[0]->m_vPan - pan0), 0.0f);
     EXPECT_NEAR(gfx::Vec3Length(views[0]->m_vPan - v->m_vPan), 0.0f, 1e-6);
-}
-
-TEST_F(CrossSectionPanel, GlyphOnlyInThePanoramaWorkSpaceWithOneLetterHidden)
-{
-    gfx::Device& dev = *env.app.m_pDevice;
-    const auto glyph = [&](CrossSectionView* v, int* letters) {
-        dev.clearRecords();
-        v->RenderScene();
-        int draws = 0;
-        *letters = 0;
-        for (const gfx::Record& r : dev.records()) {
-            if (r.kind == gfx::Record::Kind::Draw && r.technique == "MiniAxis")
-                ++draws;
-            if (r.kind == gfx::Record::Kind::Text && r.text.size() == 1 && QStringLiteral("PALRHF").contains(r.text))
-                ++*letters;
-        }
-        return draws;
-    };
-    int letters = 0;
-    CrossSectionView* cs = Shown(0);
-    EXPECT_EQ(glyph(cs, &letters), 0);
-    EXPECT_EQ(letters, 0);
-
-    env.app.m_nWorkspace = 1;
-    CrossSectionView* pano0 = Pano()->GetPanoramaWidget()->GetCrossSection0View();
-    pano0->setParent(nullptr);
-    pano0->resize(300, 300);
-    EXPECT_GT(glyph(pano0, &letters), 0);
-    EXPECT_EQ(letters, 5); // the letter pointing away from the viewer is left out
-    CrossSectionView* pano1 = Pano()->GetPanoramaWidget()->GetCrossSection1View();
-    pano1->setParent(nullptr);
-    pano1->resize(300, 300);
-    EXPECT_EQ(glyph(pano1, &letters), 0);
 }

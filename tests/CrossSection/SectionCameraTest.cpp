@@ -85,10 +85,37 @@ TEST(SectionCamera, ScreenToVolumeAtCornersAndCentre)
     cam.Update(f, 640, 480, 16);
     const QPointF s0 = cam.WorldToScreen(f.corners[0]);
     const QPointF s2 = cam.WorldToScreen(f.corners[2]);
-    ExpectNear(cam.ScreenToVolume(float(s0.x()), float(s0.y())), f.corners[0], 1e-4f);
-    ExpectNear(cam.ScreenToVolume(float(s2.x()), float(s2.y())), f.corners[2], 1e-4f);
-    ExpectNear(cam.ScreenToVolume(float(s0.x() + s2.x()) / 2, float(s0.y() + s2.y()) / 2), Vec3(-2, 1, 0),
+    ExpectNear(*cam.ScreenToVolume(float(s0.x()), float(s0.y())), f.corners[0], 1e-4f);
+    ExpectNear(*cam.ScreenToVolume(float(s2.x()), float(s2.y())), f.corners[2], 1e-4f);
+    ExpectNear(*cam.ScreenToVolume(float(s0.x() + s2.x()) / 2, float(s0.y() + s2.y()) / 2), Vec3(-2, 1, 0),
                1e-4f);
+}
+
+// A section seen edge-on projects to a line: no pixel names a point of it,
+// where the division by the rectangle's width or height would give infinities.
+TEST(SectionCamera, DegenerateProjectedSectionGivesNoPoint)
+{
+    const Vec3 c[4] = {Vec3(0, 0, 1), Vec3(1, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, 0)};
+    struct Case
+    {
+        float rect[4];
+        bool point;
+    };
+    const Case cases[] = {
+        {{10, 20, 110, 220}, true},
+        {{10, 20, 10, 220}, false},  // corners share x
+        {{10, 20, 110, 20}, false},  // corners share y
+        {{10, 20, 10, 20}, false},   // one pixel
+        {{110, 220, 10, 20}, true},  // mirrored still spans an area
+    };
+    for (const Case& k : cases) {
+        const std::optional<Vec3> p = SectionCamera::ScreenToVolume(k.rect, 60, 120, c);
+        EXPECT_EQ(p.has_value(), k.point) << k.rect[0] << "," << k.rect[1] << "," << k.rect[2] << "," << k.rect[3];
+        if (p) {
+            EXPECT_TRUE(std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z));
+            ExpectNear(*p, Vec3(0.5f, 0, 0.5f), 1e-5f);
+        }
+    }
 }
 
 TEST(SectionCamera, ScreenRoundTripOnTiltedFrame)
@@ -107,7 +134,7 @@ TEST(SectionCamera, ScreenRoundTripOnTiltedFrame)
         SCOPED_TRACE(testing::Message() << t[0] << "," << t[1]);
         // The shared base turn is -1.57, not -pi/2: screen up leans 0.0008 rad
         // off the section's up, a skew of well under a tenth of a millimetre.
-        ExpectNear(cam.ScreenToVolume(float(s.x()), float(s.y())), q, 0.005f);
+        ExpectNear(*cam.ScreenToVolume(float(s.x()), float(s.y())), q, 0.005f);
     }
 }
 

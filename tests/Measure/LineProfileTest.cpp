@@ -297,6 +297,37 @@ TEST_F(ProfileTool, SecondPressRunsTheDialogOnTheMeasuredLine)
     EXPECT_EQ(host.profileClosed, 1);
 }
 
+// An end kept from an earlier arming of the tool is not this profile's: the
+// first press after the tool was reset or changed starts a new line.
+TEST_F(ProfileTool, AnEndKeptBeforeTheToolWasResetOrChangedIsDropped)
+{
+    enum Between { Reset, OtherTool };
+    for (Between between : {Reset, OtherTool}) {
+        SCOPED_TRACE(int(between));
+        tools.SetToolLineProfile();
+        EXPECT_FALSE(engine.ShowLineProfile(QPoint(56, 64)));
+        ASSERT_EQ(engine.m_vecLineProfilePoints.size(), 1u);
+        if (between == Reset) {
+            tools.m_bLineProfileMode = false; // the panel's tool reset
+        } else {
+            tools.SetToolDistance();
+            tools.m_bAnnotationMode = false; // the panel lets the distance tool go
+        }
+        tools.SetToolLineProfile();
+        EXPECT_FALSE(engine.ShowLineProfile(QPoint(132, 64)));
+        EXPECT_EQ(liveDialogs(), 0);
+        ASSERT_EQ(engine.m_vecLineProfilePoints.size(), 1u);
+        expectNear(engine.m_vecLineProfilePoints[0].m_vVoxel, Vec3(9, 2, 3));
+        engine.m_vecLineProfilePoints.clear();
+    }
+    // Reset and not armed again: the next frame shows no rubber band from it.
+    tools.SetToolLineProfile();
+    engine.ShowLineProfile(QPoint(56, 64));
+    tools.m_bLineProfileMode = false;
+    engine.DropStaleLineProfileEnd();
+    EXPECT_TRUE(engine.m_vecLineProfilePoints.empty());
+}
+
 TEST_F(ProfileTool, NothingWhileADrawingToolIsChosen)
 {
     tools.m_bAnnotationMode = true;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantObject.h"
@@ -43,6 +44,8 @@ namespace {
 
 constexpr gfx::Color kBorderCapture = 0xFF00FF00;
 constexpr gfx::Color kBorderHover = 0xFFFFFFFF;
+constexpr gfx::Color kMarkerFirst = 0xFFFFE400;
+constexpr gfx::Color kMarkerLast = 0xFFFF0000;
 constexpr gfx::Color kCtrlOn = 0xFF00FF00;
 constexpr gfx::Color kGlyphText = 0xFFE1FFFF;
 // A record belongs to the section shown while its first point lies within
@@ -101,6 +104,12 @@ NerveEngine::History AppNerveHistory(solvaneApp* app)
     return NerveEngine::History{app->m_vecNerveHistory, app->m_nNerveHistoryCursor};
 }
 
+SectionUpdateSink*& UpdateSink()
+{
+    static SectionUpdateSink* sink = nullptr;
+    return sink;
+}
+
 SectionSlotInfo MakeSlot(int n)
 {
     SectionSlotInfo s;
@@ -108,12 +117,18 @@ SectionSlotInfo MakeSlot(int n)
     s.viewCode = 13 + n;
     s.activeViewKind = 12 + n;
     s.fullScreenId = 18 + n;
+    s.curvePosition = CrossSectionWidget::CellOfSlot(n) + 1;
     s.reduced = n >= 3;
-    // The reduced views report to the full update; slot 1's wheel reports as slot 0.
-    s.updateSource = n <= 2 ? 13 + n : 0;
-    s.wheelSource = n == 1 ? 13 : s.updateSource;
-    s.glyph = n == 0 || n == 6;
-    s.notifiesHover = n != 1;
+    // The centre section carries the glyph beside the panorama, the second
+    // section along the curve in the cross-section work space.
+    s.glyphWorkspace = n == 0 ? 1 : n == 6 ? 3 : -1;
+    // The first and last sections along the curve are marked; in the eight-
+    // section grid slot 5 is the last one shown.
+    if (n == 8)
+        s.marker = kMarkerFirst;
+    else if (n == 7 || n == 5)
+        s.marker = kMarkerLast;
+    s.markerInEightGridOnly = n == 5;
     return s;
 }
 
@@ -126,6 +141,51 @@ const SectionSlotInfo& SectionSlotOf(int slot)
     return kSlots[std::clamp(slot, 0, 8)];
 }
 
+gfx::Color SectionFrameColour(const SectionSlotInfo& slot, bool hovered, bool captureTarget, bool eightGrid)
+{
+    if (captureTarget)
+        return kBorderCapture;
+    if (hovered)
+        return kBorderHover;
+    if (slot.markerInEightGridOnly && !eightGrid)
+        return 0;
+    return slot.marker;
+}
+
+bool SectionShowsGlyph(const SectionSlotInfo& slot, int workspace)
+{
+    return slot.glyphWorkspace >= 0 && slot.glyphWorkspace == workspace;
+}
+
+SectionUpdate SectionUpdateFor(const SectionSlotInfo& slot, SectionEvent e, bool crossSpace, bool dragging)
+{
+    using M = SectionUpdate::Manager;
+    if (slot.reduced) {
+        switch (e) {
+        case SectionEvent::Press: return {}; // the view renders itself
+        case SectionEvent::KeyPress: return {M::CrossSection, 5, 1, 0};
+        default: return {M::CrossSection, 0, 0, 0};
+        }
+    }
+    const int source = 13 + slot.slot;
+    const M manager = crossSpace ? M::CrossSection : M::Panorama;
+    switch (e) {
+    case SectionEvent::Press: return {M::Panorama, source, 7, 0};
+    case SectionEvent::Move: return {manager, source, 1, dragging ? 1 : 0};
+    case SectionEvent::Release: return {manager, source, 8, 0};
+    case SectionEvent::Wheel: return {manager, source, 2, 0};
+    case SectionEvent::DoubleClick: return crossSpace ? SectionUpdate{manager, 0, 0, 0} : SectionUpdate{manager, source, 9, 0};
+    case SectionEvent::KeyPress: return {manager, 5, 1, 0};
+    case SectionEvent::KeyRelease: return {manager, 0, 0, 0};
+    }
+    return {};
+}
+
+void CrossSectionView::SetUpdateSink(SectionUpdateSink* sink)
+{
+    UpdateSink() = sink;
+}
+
 CrossSectionView::CrossSectionView(const SectionSlotInfo& slot, QWidget* parent)
     : QWidget(parent), m_slot(slot), m_measure(*this, m_ownTools, slot.viewCode)
 {
@@ -133,7 +193,8 @@ CrossSectionView::CrossSectionView(const SectionSlotInfo& slot, QWidget* parent)
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Wheel focus: the wheel over a section gives it the keys as a click does.
+    setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     InitDevice();
 }
@@ -173,19 +234,45 @@ PanoramaCurveEditor* CrossSectionView::ReferenceCurve() const
     return panel ? panel->GetAxialView() : nullptr;
 }
 
-void CrossSectionView::SendUpdate(int source, int event, int value)
+bool CrossSectionView::UsesCrossManager() const
 {
-    if (InCrossSectionSpace()) {
-        if (CrossSectionManager* m = CrossManager())
-            m->UpdateViews(source, event, value);
-    } else if (PanoramaManager* m = PanoManager()) {
-        m->UpdateViews(source, event, value);
+    return m_slot.reduced || InCrossSectionSpace();
+}
+
+void CrossSectionView::Report(SectionEvent e)
+{
+    const bool dragging = m_bLeftDrag || m_bZoomDrag || m_bPanDrag;
+    const SectionUpdate u = SectionUpdateFor(m_slot, e, UsesCrossManager(), dragging);
+    if (u.manager == SectionUpdate::None)
+        return;
+    if (SectionUpdateSink* sink = UpdateSink()) {
+        sink->Send(u);
+        return;
     }
+    if (u.manager == SectionUpdate::CrossSection) {
+        if (CrossSectionManager* m = CrossManager())
+            m->UpdateViews(u.source, u.event, u.value);
+    } else if (PanoramaManager* m = PanoManager()) {
+        m->UpdateViews(u.source, u.event, u.value);
+    }
+}
+
+bool CrossSectionView::SectionMapped() const
+{
+    const float* r = m_rcSection;
+    return std::fabs(r[2] - r[0]) > 0.0f && std::fabs(r[3] - r[1]) > 0.0f;
+}
+
+void CrossSectionView::ClearNoteSelection()
+{
+    for (MeasurementRecord& r : m_measure.m_vecMeasurements)
+        if (r.m_nKind == kMeasureText)
+            r.m_bSelected = 0;
 }
 
 void CrossSectionView::ShareZoom()
 {
-    if (InCrossSectionSpace()) {
+    if (UsesCrossManager()) {
         if (CrossSectionManager* m = CrossManager())
             m->SetCrossSectionZoom(m_fZoom);
         return;
@@ -201,7 +288,7 @@ void CrossSectionView::ShareZoom()
 
 void CrossSectionView::SharePan(const Vec3& delta)
 {
-    if (InCrossSectionSpace()) {
+    if (UsesCrossManager()) {
         if (CrossSectionManager* m = CrossManager())
             m->SetCrossSectionPanCenter(delta);
         return;
@@ -313,6 +400,8 @@ void CrossSectionView::RenderScene()
     gfx::Device* dev = SharedDevice();
     if (!app || !dev || app->m_nWorkspace == 0 || app->m_nWorkspace == 2)
         return;
+    if (m_slot.reduced && app->m_nWorkspace != 3)
+        return;
     if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
         app->RecoverLostDevice();
         return;
@@ -365,7 +454,7 @@ void CrossSectionView::DrawSlabImage()
     const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
     PanoramaManager* pano = PanoManager();
     const int thickness = pano ? pano->m_nSlabSetting : 0;
-    if (InCrossSectionSpace())
+    if (UsesCrossManager())
         app->m_pVolume[0]->DrawCrossSectionSlice(m_slot.viewCode, m_vCorner, windowing, thickness);
     else
         app->m_pVolume[0]->DrawPanoSlice(m_slot.viewCode, m_vCorner, windowing, thickness);
@@ -447,8 +536,11 @@ void CrossSectionView::DrawLineProfileLine()
     WorkspaceTools* tools = PanoManager();
     gfx::Device* dev = SharedDevice();
     gfx::Effect* fx = MainEffect();
+    if (tools)
+        m_measure.SetTools(*tools);
+    m_measure.DropStaleLineProfileEnd();
     const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
-    if (!tools || !tools->m_bLineProfileMode || pts.empty() || !dev || !fx)
+    if (!tools || !tools->m_bLineProfileMode || pts.empty() || !dev || !fx || !SectionMapped())
         return;
     const Vec3 line[2] = {pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y()))};
     fx->setTechnique("Mesh");
@@ -475,7 +567,8 @@ void CrossSectionView::DrawMiniAxis()
 {
     gfx::Device* dev = SharedDevice();
     gfx::Effect* fx = MainEffect();
-    if (!m_slot.glyph || !StudyLoaded() || InCrossSectionSpace() || !dev || !fx)
+    const solvaneApp* app = GetApp();
+    if (!app || !SectionShowsGlyph(m_slot, app->m_nWorkspace) || !StudyLoaded() || !dev || !fx)
         return;
     const Vec3* c = m_vCorner;
     const Vec3 q = gfx::Vec3Normalize(c[1] - c[2]);
@@ -527,16 +620,18 @@ void CrossSectionView::DrawMiniAxis()
     fx->setMatrix("matProj", m_camera.m_matProj);
 }
 
+gfx::Color CrossSectionView::FrameColour() const
+{
+    CrossSectionManager* m = CrossManager();
+    const CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr;
+    const bool eightGrid = panel && panel->m_bNineSectionLayout == 0;
+    return SectionFrameColour(m_slot, m_bHovered != 0, m_bCaptureArmed != 0, eightGrid);
+}
+
 void CrossSectionView::DrawBorder()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color color = 0;
-    if (m_bCaptureArmed)
-        color = kBorderCapture;
-    else if (m_bHovered)
-        color = kBorderHover;
-    else
+    const gfx::Color color = FrameColour();
+    if (!m_pLine || color == 0)
         return;
     m_pLine->setWidth(1.0f);
     m_pLine->setPattern(0xFFFFFFFF);
@@ -606,11 +701,12 @@ int CrossSectionView::AddNervePoint(QPoint p)
     const float x = float(p.x()), y = float(p.y());
     // A click beside the section would land on the extension of its plane:
     // it adds nothing (the press is still the drawing's).
-    if (!m_camera.SectionContains(x, y))
+    const std::optional<Vec3> at = m_camera.ScreenToVolume(x, y);
+    if (!at || !m_camera.SectionContains(x, y))
         return 1;
     NerveCanal& cur = app->m_curNerve;
     cur.m_fRadius = NerveEngine::RadiusForSize(pano->m_nNerveSize, cur.m_fRadius);
-    const Vec3 P = m_camera.ScreenToVolume(x, y);
+    const Vec3 P = *at;
     NervePoint vp;
     vp.m_vPos = P;
     cur.m_controlPoints.push_back(vp);
@@ -689,9 +785,10 @@ void CrossSectionView::MoveNervePoint(QPoint p, int k, int j)
     if (j < 0 || j >= int(canal.m_controlPoints.size()))
         return;
     const float x = float(p.x()), y = float(p.y());
-    if (!m_camera.SectionContains(x, y))
+    const std::optional<Vec3> at = m_camera.ScreenToVolume(x, y);
+    if (!at || !m_camera.SectionContains(x, y))
         return;
-    const Vec3 P = m_camera.ScreenToVolume(x, y);
+    const Vec3 P = *at;
     // Without the arch curve the panorama copy of the point stays where it was.
     Vec3 q = j < int(canal.m_panoControlPoints.size()) ? canal.m_panoControlPoints[size_t(j)].m_vPos : P;
     const PanoramaCurveEditor* curve = ReferenceCurve();
@@ -766,7 +863,9 @@ void CrossSectionView::DrawNerveCrossings()
 
 Vec3 CrossSectionView::ScreenToWorld(float x, float y) const
 {
-    return m_camera.ScreenToVolume(x, y);
+    // The input steps that map pixels are skipped while the section has no
+    // area (SectionMapped); the centre keeps a drawing pass finite.
+    return m_camera.ScreenToVolume(x, y).value_or(m_camera.SectionCentre());
 }
 
 QPointF CrossSectionView::WorldToScreen(const Vec3& world) const
@@ -776,6 +875,8 @@ QPointF CrossSectionView::WorldToScreen(const Vec3& world) const
 
 QRect CrossSectionView::SliceScreenRect() const
 {
+    if (!SectionMapped())
+        return QRect();
     const float* r = m_rcSection;
     const int l = int(std::min(r[0], r[2])), t = int(std::min(r[1], r[3]));
     const int rt = int(std::max(r[0], r[2])), b = int(std::max(r[1], r[3]));
@@ -870,7 +971,7 @@ void CrossSectionView::StepCrossSection(int delta)
 
 void CrossSectionView::UpdateHover(QPoint p)
 {
-    if (InCrossSectionSpace()) {
+    if (UsesCrossManager()) {
         if (CrossSectionManager* m = CrossManager())
             m->ClearHoverFlags();
     } else if (PanoramaManager* pano = PanoManager()) {
@@ -878,10 +979,10 @@ void CrossSectionView::UpdateHover(QPoint p)
     }
     if (m_rcView.contains(p)) {
         m_bHovered = 1;
-        if (m_slot.notifiesHover && InCrossSectionSpace()) {
+        if (UsesCrossManager()) {
             CrossSectionManager* m = CrossManager();
             if (CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr)
-                panel->NotifyViewChanged(3, 5);
+                panel->NotifyViewChanged(3, m_slot.curvePosition);
         }
     } else {
         m_bHovered = 0;
@@ -898,6 +999,11 @@ void CrossSectionView::DispatchToolPress(QPoint p)
         return;
     PickNerveCanal(p);
     PickNervePoint(p);
+    ClearNoteSelection();
+    if (!SectionMapped()) {
+        m_ptLast = p;
+        return;
+    }
     m_measure.PickMeasurementPoint(p, false);
     m_measure.CreateMeasurement(p);
     if (m_measure.ShowLineProfile(p))
@@ -913,8 +1019,9 @@ void CrossSectionView::DispatchToolMove(QPoint p)
         PanByDrag(p);
         ZoomByDrag(p);
         DragSelectedNerve(p);
-        m_measure.TrackDrawingPoint(p);
-        if (m_bLeftDrag) {
+        if (SectionMapped())
+            m_measure.TrackDrawingPoint(p);
+        if (m_bLeftDrag && SectionMapped()) {
             m_measure.DragPickedPoints(p);
             m_measure.DragPickedLabel(p, m_ptLast);
         }
@@ -1045,8 +1152,10 @@ void CrossSectionView::mousePressEvent(QMouseEvent* event)
         m_bPanDrag = 1;
         OnMiddleButtonPress(p);
     }
-    if (PanoramaManager* pano = PanoManager())
-        pano->UpdateViews(13, 7, 0);
+    Report(SectionEvent::Press);
+    // The panorama manager's update draws its own panel's views; this one
+    // shows the press at once in either work space.
+    RenderScene();
 }
 
 void CrossSectionView::mouseMoveEvent(QMouseEvent* event)
@@ -1059,20 +1168,19 @@ void CrossSectionView::mouseMoveEvent(QMouseEvent* event)
     if (solvaneApp* app = GetApp())
         app->m_nActiveView = m_slot.activeViewKind;
     if (m_bZoomDrag) {
-        if (InCrossSectionSpace()) {
+        if (UsesCrossManager()) {
             if (CrossSectionManager* m = CrossManager())
                 m->SetZoomCursur(m);
         } else {
             setCursor(ResourceCursor("Mouse_Enlargement_.png", 0, 0));
         }
     }
-    const bool captureArmed = InCrossSectionSpace() ? (CrossManager() && CrossManager()->m_bCaptureMode)
-                                                    : (PanoManager() && PanoManager()->m_bCaptureMode);
+    const bool captureArmed = UsesCrossManager() ? (CrossManager() && CrossManager()->m_bCaptureMode)
+                                                 : (PanoManager() && PanoManager()->m_bCaptureMode);
     if (captureArmed)
         m_bCaptureArmed = 1;
     DispatchToolMove(p);
-    const int dragging = (m_bLeftDrag || m_bZoomDrag || m_bPanDrag) ? 1 : 0;
-    SendUpdate(m_slot.updateSource, m_slot.updateSource ? 1 : 0, dragging);
+    Report(SectionEvent::Move);
 }
 
 void CrossSectionView::mouseReleaseEvent(QMouseEvent*)
@@ -1087,13 +1195,13 @@ void CrossSectionView::mouseReleaseEvent(QMouseEvent*)
     m_bLeftDrag = m_bZoomDrag = m_bPanDrag = 0;
     m_nDragNervePoint = -1;
     ReleaseDrags();
-    SendUpdate(m_slot.updateSource, m_slot.updateSource ? 8 : 0, 0);
+    Report(SectionEvent::Release);
 }
 
 void CrossSectionView::wheelEvent(QWheelEvent* event)
 {
     StepCrossSection(event->angleDelta().y());
-    SendUpdate(m_slot.wheelSource, m_slot.wheelSource ? 2 : 0, 0);
+    Report(SectionEvent::Wheel);
 }
 
 void CrossSectionView::mouseDoubleClickEvent(QMouseEvent*)
@@ -1102,15 +1210,8 @@ void CrossSectionView::mouseDoubleClickEvent(QMouseEvent*)
     if (app && !app->m_bToolActive && g_pViewer)
         g_pViewer->FullScreenShortCut();
     m_measure.FinishAnnotation();
-    if (InCrossSectionSpace()) {
-        if (CrossSectionManager* m = CrossManager())
-            m->UpdateViews(0, 0, 0);
-        return;
-    }
     PanoramaManager* pano = PanoManager();
-    if (!pano)
-        return;
-    if (pano->m_bCreateNerve && app) {
+    if (!UsesCrossManager() && pano && pano->m_bCreateNerve && app) {
         // Ends the drawing as the panel's nerve button does.
         pano->m_bCreateNerve = false;
         if (!app->m_curNerve.m_controlPoints.empty()) {
@@ -1119,7 +1220,7 @@ void CrossSectionView::mouseDoubleClickEvent(QMouseEvent*)
         }
         app->m_curNerve.Reset();
     }
-    pano->UpdateViews(13, 9, 0);
+    Report(SectionEvent::DoubleClick);
 }
 
 void CrossSectionView::keyPressEvent(QKeyEvent* event)
@@ -1138,7 +1239,7 @@ void CrossSectionView::keyPressEvent(QKeyEvent* event)
             if (MainToolManager* tool = ToolPanel())
                 tool->ResetToolState();
         ResetCamera();
-        if (InCrossSectionSpace()) {
+        if (UsesCrossManager()) {
             if (CrossSectionManager* m = CrossManager())
                 m->ResetViewports();
         } else if (PanoramaManager* pano = PanoManager()) {
@@ -1148,7 +1249,7 @@ void CrossSectionView::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Control)
         m_bCtrl = 1;
     m_measure.OnAnnotationTextKey(event);
-    SendUpdate(5, 1, 0);
+    Report(SectionEvent::KeyPress);
 }
 
 void CrossSectionView::keyReleaseEvent(QKeyEvent* event)
@@ -1157,7 +1258,7 @@ void CrossSectionView::keyReleaseEvent(QKeyEvent* event)
         m_bShift = 0;
     if (event->key() == Qt::Key_Control)
         m_bCtrl = 0;
-    SendUpdate(0, 0, 0);
+    Report(SectionEvent::KeyRelease);
 }
 
 void CrossSectionView::focusOutEvent(QFocusEvent* event)
@@ -1182,7 +1283,7 @@ void CrossSectionView::leaveEvent(QEvent*)
 void CrossSectionView::paintEvent(QPaintEvent*)
 {
     const solvaneApp* app = GetApp();
-    if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 3))
+    if (app && (app->m_nWorkspace == 3 || (app->m_nWorkspace == 1 && !m_slot.reduced)))
         RenderScene();
 }
 

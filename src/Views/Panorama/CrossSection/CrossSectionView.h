@@ -11,6 +11,7 @@
 #include "Views/Panorama/CrossSection/SectionCamera.h"
 #include "Views/SharpenFilter.h"
 #include "Views/WorkspaceTools.h"
+#include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 
 class CrossSectionManager;
@@ -26,16 +27,63 @@ class SwapChain;
 // What tells the nine section views apart.
 struct SectionSlotInfo
 {
-    int slot = 0;           // element of the curve's frame array
-    int viewCode = 13;      // renderer slot and drawing owner: 13 + slot
+    int slot = 0;            // element of the curve's frame array
+    int viewCode = 13;       // renderer slot and drawing owner: 13 + slot
     int activeViewKind = 12; // solvaneApp::m_nActiveView while the cursor is here: 12 + slot
-    int fullScreenId = 18;  // solvaneApp::m_nFullScreenView when maximised: 18 + slot
-    int updateSource = 13;  // source code of move, release and the panel's events
-    int wheelSource = 13;   // source code of the wheel
-    bool reduced = false;   // slots 3 to 8: cross-section work space only
-    bool glyph = false;     // orientation glyph (slots 0 and 6)
-    bool notifiesHover = true;
+    int fullScreenId = 18;   // solvaneApp::m_nFullScreenView when maximised: 18 + slot
+    int curvePosition = 5;   // 1..9 along the curve, as the panel's grid shows it
+    // Slots 3 to 8: work space 3 only, CrossSectionManager, updates without a
+    // source of their own. Slots 0 to 2 also stand in the panorama work space.
+    bool reduced = false;
+    int glyphWorkspace = -1; // work space in which the orientation glyph shows; -1 none
+    gfx::Color marker = 0;   // frame colour when neither capture target nor hovered; 0 none
+    bool markerInEightGridOnly = false;
 };
+const SectionSlotInfo& SectionSlotOf(int slot);
+
+// The frame colour of a slot's view; 0: no frame.
+gfx::Color SectionFrameColour(const SectionSlotInfo& slot, bool hovered, bool captureTarget, bool eightGrid);
+// Whether the slot's view draws the orientation glyph in that work space.
+bool SectionShowsGlyph(const SectionSlotInfo& slot, int workspace);
+
+// What a section view tells a manager after an event.
+enum class SectionEvent
+{
+    Press,
+    Move,
+    Release,
+    Wheel,
+    DoubleClick,
+    KeyPress,
+    KeyRelease
+};
+struct SectionUpdate
+{
+    enum Manager
+    {
+        None,
+        CrossSection,
+        Panorama
+    };
+    Manager manager = None;
+    int source = 0, event = 0, value = 0;
+    bool operator==(const SectionUpdate& o) const
+    {
+        return manager == o.manager && source == o.source && event == o.event && value == o.value;
+    }
+};
+// crossSpace: the current work space is 3; dragging: a button drag is on.
+SectionUpdate SectionUpdateFor(const SectionSlotInfo& slot, SectionEvent e, bool crossSpace, bool dragging);
+
+// Where the section views send their updates; the main window's managers
+// unless a stand-in is installed.
+class SectionUpdateSink
+{
+public:
+    virtual ~SectionUpdateSink() = default;
+    virtual void Send(const SectionUpdate& u) = 0;
+};
+
 const SectionSlotInfo& SectionSlotOf(int slot);
 
 // The one base of the section views: a section across the arch curve seen
@@ -51,6 +99,8 @@ public:
 
     QPaintEngine* paintEngine() const override { return nullptr; }
     const SectionSlotInfo& Slot() const { return m_slot; }
+    // A stand-in for the managers that receive the views' updates; null: the main window's.
+    static void SetUpdateSink(SectionUpdateSink* sink);
 
     // --- device, geometry ---
     void InitDevice();
@@ -76,6 +126,7 @@ public:
     void DrawMiniAxis();
     void DrawBorder();
     void DrawCtrlOnLabel();
+    gfx::Color FrameColour() const;
     void DrawLineProfileLine();
     void DrawMeasurements();
     void CaptureView();
@@ -163,8 +214,14 @@ private:
     bool StudyLoaded() const;
     PanoramaManager* PanoManager() const;
     CrossSectionManager* CrossManager() const;
-    // The manager of the work space shown: cross-section (3) or panorama.
-    void SendUpdate(int source, int event, int value);
+    // The slot's update for an event, to its manager.
+    void Report(SectionEvent e);
+    // The cross-section manager is this view's: always for slots 3 to 8.
+    bool UsesCrossManager() const;
+    // The section maps pixels to points (its projected corners span an area).
+    bool SectionMapped() const;
+    // A press that does not land on a note lets its selection go.
+    void ClearNoteSelection();
     void ShareZoom();
     void SharePan(const gfx::Vec3& delta);
     bool CreateSwapChain();

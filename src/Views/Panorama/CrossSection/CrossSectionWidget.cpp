@@ -371,6 +371,14 @@ void CrossSectionWidget::StoreCurveComboIndices()
     app->m_nCurveCombo[2] = i;
 }
 
+void CrossSectionWidget::StoreCurveComboChoice(int entry, int index)
+{
+    // The combos are filled again from the stored choices whenever the panel
+    // rebuilds them (layout change, maximise, tab switch).
+    if (solvaneApp* app = GetApp())
+        app->m_nCurveCombo[entry] = index;
+}
+
 void CrossSectionWidget::LayoutAxialViewControls()
 {
     if (m_pCurveInfoPanel)
@@ -438,6 +446,7 @@ void CrossSectionWidget::OnCbnSelchangeComboCurveWidth(int index)
     if (reference && index >= 0 && index < 4) {
         reference->m_fSectionWidth = kWidth[index];
         reference->ComputeSectionFrames();
+        StoreCurveComboChoice(0, index);
     }
     RunUpdate(0, 0);
 }
@@ -449,6 +458,7 @@ void CrossSectionWidget::OnCbnSelchangeComboCurveInterval(int index)
     if (reference && index >= 0 && index < 4) {
         reference->m_fSectionInterval = kInterval[index];
         reference->ComputeSectionFrames();
+        StoreCurveComboChoice(2, index);
     }
     RunUpdate(0, 0);
 }
@@ -457,8 +467,10 @@ void CrossSectionWidget::OnCbnSelchangeComboCurveThickness(int index)
 {
     // Only the four slab choices the sections know are kept.
     PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
-    if (pano && index >= 0 && index < 4)
+    if (pano && index >= 0 && index < 4) {
         pano->m_nSlabSetting = index;
+        StoreCurveComboChoice(1, index);
+    }
     RunUpdate(0, 0);
 }
 

@@ -123,6 +123,8 @@ private:
     void AddCellControls();
     void SetGridCellsVisible(bool visible);
     void MoveInto(QWidget* cell, QWidget* view);
+    // A choice made in a curve combo, kept as width 0, thickness 1, interval 2.
+    void StoreCurveComboChoice(int entry, int index);
     void BuildPieMenus();
     void RunUpdate(int source, int event);
 

@@ -137,12 +137,14 @@ bool SectionCamera::ProjectWithMatrix(const Vec3& p, int out[2], const Matrix& m
     return true;
 }
 
-Vec3 SectionCamera::ScreenToVolume(const float rect[4], float px, float py, const Vec3 c[4])
+std::optional<Vec3> SectionCamera::ScreenToVolume(const float rect[4], float px, float py, const Vec3 c[4])
 {
     const float dx = rect[2] - rect[0];
     const float dy = rect[3] - rect[1];
-    const float u = dx != 0.0f ? (px - rect[0]) / dx : 0.0f;
-    const float v = dy != 0.0f ? (py - rect[1]) / dy : 0.0f;
+    if (!(std::fabs(dx) > 0.0f) || !(std::fabs(dy) > 0.0f))
+        return std::nullopt;
+    const float u = (px - rect[0]) / dx;
+    const float v = (py - rect[1]) / dy;
     return c[0] + (c[1] - c[0]) * u + (c[2] - c[1]) * v;
 }
 

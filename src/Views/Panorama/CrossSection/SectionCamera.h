@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <optional>
+
 #include "platform/gfx/Math.h"
 
 struct CrossSectionFrame;
@@ -34,9 +36,15 @@ public:
     QPointF WorldToScreen(const gfx::Vec3& p, const gfx::Matrix* object = nullptr) const;
     // Pixel of a point through a complete matrix; false for w <= 0 (out unchanged).
     static bool ProjectWithMatrix(const gfx::Vec3& p, int out[2], const gfx::Matrix& m, int width, int height);
-    // Curve-space point of the section under a pixel; linear beyond the rectangle.
-    static gfx::Vec3 ScreenToVolume(const float rect[4], float px, float py, const gfx::Vec3 corners[4]);
-    gfx::Vec3 ScreenToVolume(float px, float py) const { return ScreenToVolume(m_rcSection, px, py, m_vCorner); }
+    // Curve-space point of the section under a pixel; linear beyond the
+    // rectangle. None while the projected section has no area (corners 0 and
+    // 2 share an x or a y): no pixel then names a point.
+    static std::optional<gfx::Vec3> ScreenToVolume(const float rect[4], float px, float py,
+                                                   const gfx::Vec3 corners[4]);
+    std::optional<gfx::Vec3> ScreenToVolume(float px, float py) const
+    {
+        return ScreenToVolume(m_rcSection, px, py, m_vCorner);
+    }
     // Whether a pixel falls on the section's screen rectangle (edges included).
     bool SectionContains(float px, float py) const;
 
