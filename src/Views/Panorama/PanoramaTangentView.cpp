@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MainTool/MainToolManager.h"
 #include "Views/NerveEngine.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -110,8 +112,9 @@ void PanoramaTangentView::DrawSlabImage()
     if (!app || !app->m_pVolume[0])
         return;
     const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
-    // The thinnest slab until the panel's thickness combo reaches the view.
-    app->m_pVolume[0]->DrawPanoSlice(kTangentViewCode, m_vecPlaneCorner, windowing, 0);
+    // The slab follows the panel's thickness choice, as the sections do.
+    const PanoramaManager* m = Manager();
+    app->m_pVolume[0]->DrawPanoSlice(kTangentViewCode, m_vecPlaneCorner, windowing, m ? m->m_nSlabSetting : 0);
 }
 
 void PanoramaTangentView::DrawNerveCanals()
@@ -251,6 +254,7 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
             CaptureView();
             return;
         }
+        PickNerveCanal(p);
         Tools();
         m_measure.PickMeasurementPoint(p, false);
         const size_t before = m_measure.m_vecMeasurements.size();
@@ -307,22 +311,53 @@ void PanoramaTangentView::wheelEvent(QWheelEvent* event)
     NotifyManager(2, 0);
 }
 
+void PanoramaTangentView::PickNerveCanal(QPoint p)
+{
+    // The canals cross this plane as their volume tubes.
+    if (solvaneApp* app = GetApp())
+        NerveEngine::PickCanal(app->m_vecNerves, NerveEngine::Space::Volume,
+                               [this](const Vec3& w) { return ToScreen(w); }, float(p.x()), float(p.y()));
+}
+
 void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
 {
     if (!StudyLoaded())
         return;
+    const int key = event->key();
+    if (key == Qt::Key_Shift)
+        m_bShiftDown = 1;
     if (m_measure.m_nEditingAnnotation >= 0) {
+        // Typed keys go to the text being written; Return and Escape end it.
         m_measure.OnAnnotationTextKey(event);
-    } else if (event->key() == Qt::Key_Delete) {
+    } else if (key == Qt::Key_Delete) {
         m_measure.DeleteSelectedMeasurement();
         // A canal deleted here goes through the panorama view, which keeps the history in step.
         if (PanoramaWidget* w = Panel())
             if (PanoramaView* v = w->GetPanoramaView())
                 v->DeleteSelectedNerve();
-    } else if (event->key() == Qt::Key_Escape) {
-        ResetViewport();
+    } else if (key == Qt::Key_Escape) {
+        const solvaneApp* app = GetApp();
+        if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
+            g_pViewer->GetMainToolManager()->ResetToolState();
+        // The work space's reset includes this view's.
+        CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+        if (app && app->m_nWorkspace == 3 && cross)
+            cross->ResetViewports();
+        else if (PanoramaManager* m = Manager())
+            m->ResetViewports();
+        else
+            ResetViewport();
     }
-    NotifyManager(1, 0);
+    // A key may change what the panorama shows too.
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(5, 1, 0);
+    RenderScene();
+}
+
+void PanoramaTangentView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        m_bShiftDown = 0;
 }
 
 void PanoramaTangentView::leaveEvent(QEvent*)

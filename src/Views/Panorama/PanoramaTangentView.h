@@ -39,7 +39,11 @@ public:
     void OnTextEntryEnded() override {}
     void OnLineProfileClosed() override {}
 
+    // Left press: selects the stored canal whose tube is under the pointer.
+    void PickNerveCanal(QPoint p);
+
     gfx::Vec3 m_vecPlaneCorner[4];
+    int m_bShiftDown = 0;
     float m_fSectionOffset = 0.0f; // along the section line, wheel steps of 0.05
 
 protected:
@@ -49,6 +53,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -5,6 +5,8 @@
 #include "Views/Panorama/PanoramaReformation.h"
 #include "Views/WorkspaceTools.h"
 
+class PanoramaSuperPano;
+
 // The panoramic reformation along the arch curve with its overlays: nerve
 // canals, the cross-section and axial lines, measurements. The reference
 // view of its panel: it keeps the lines' state for the panel's
@@ -48,6 +50,8 @@ public:
     void MoveCrossSectionLine(QPoint p);
     void StepPanoramaLayer(float delta);
     void StepAxialLevel(float delta) { StepPanoramaLayer(delta); }
+    // The super-panorama view of the same panel.
+    PanoramaSuperPano* Twin() const;
     // Sets the panel's cursor from the hover marks and drag flags.
     void UpdateLineCursor();
 
