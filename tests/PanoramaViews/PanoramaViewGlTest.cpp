@@ -617,3 +617,303 @@ TEST_F(PanoramaViewGl, CapturePressWritesTheViewAsAJpeg)
     for (QPoint q : {QPoint(320, 100), QPoint(200, 250), QPoint(500, 60)})
         EXPECT_NEAR(qGray(saved.pixel(q)), qGray(shown.pixel(q)), 14) << q.x() << "," << q.y();
 }
+
+namespace {
+
+// A flat square of panorama space (two triangles) about c, at depth y.
+std::vector<Vec3> Square(const Vec3& c, float half)
+{
+    const Vec3 a(c.x - half, c.y, c.z + half), b(c.x + half, c.y, c.z + half), d(c.x + half, c.y, c.z - half),
+        e(c.x - half, c.y, c.z - half);
+    return {a, b, d, a, d, e};
+}
+
+int GreenExcess(const QImage& im, QPoint p)
+{
+    const QRgb c = im.pixel(p);
+    return qGreen(c) - std::max(qRed(c), qBlue(c));
+}
+
+// The panel shows its super-panorama view in place of the panorama view.
+class SuperPanoramaGl : public PanoramaViewGl
+{
+protected:
+    void SetUp() override
+    {
+        PanoramaViewGl::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sp = panel->GetSuperPano();
+        sp->setParent(nullptr);
+        sp->resize(640, 320);
+        view->hide();
+        sp->show();
+        sp->RenderScene();
+        ASSERT_TRUE(sp->SwapChain());
+    }
+    QImage spFrame() { return apptest::readImage(*env.app.m_pDevice, *sp->SwapChain()); }
+    QPoint spScreen(const Vec3& p) const
+    {
+        const gfx::Vec2 s = sp->ToScreen(p);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
+    Vec3 crossing() const
+    {
+        Vec3 X;
+        EXPECT_TRUE(PanoramaLines::IntersectLines(view->m_vecCSLine[0], view->m_vecCSLine[1], view->m_vecAxialLine[0],
+                                                  view->m_vecAxialLine[1], &X));
+        return X;
+    }
+
+    PanoramaSuperPano* sp = nullptr;
+};
+
+} // namespace
+
+TEST_F(SuperPanoramaGl, BothButtonsOnTheSectionLineTiltItAboutTheCrossing)
+{
+    const Vec3 X = crossing();
+    const float d = 0.25f * axial->m_curve.m_fHeight;
+    const QPoint grab = spScreen(X + Vec3(0, 0, d));
+    send(sp, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverCSLine) << "the shown super-panorama marks the reference's line";
+    send(sp, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->m_bPickCSLine);
+    send(sp, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    // Up and left of the crossing at 45 degrees.
+    const QPoint to = spScreen(X + Vec3(-d, 0, d));
+    send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_NEAR(manager->m_fSectionTilt, 45.0f, 1.0f);
+    EXPECT_FLOAT_EQ(view->m_fZoom, sp->m_fZoom) << "the left button keeps the right one from zooming";
+    send(sp, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::LeftButton);
+    EXPECT_FALSE(view->m_bPickCSLine);
+
+    // The line now runs through the pointer and no longer straight up.
+    sp->RenderScene();
+    QImage im = spFrame();
+    EXPECT_GT(RedExcess(im, to.x(), to.y() - 3, to.y() + 3), 40);
+    EXPECT_LT(RedExcess(im, grab.x(), grab.y() - 3, grab.y() + 3), 20);
+    const QPoint below = spScreen(X + Vec3(d, 0, -d));
+    EXPECT_GT(RedExcess(im, below.x(), below.y() - 3, below.y() + 3), 40) << "a straight line through the crossing";
+
+    // Escape stands it upright and takes the pan of both views back.
+    view->m_vecCenterPos = Vec3(0.3f, 0, 0);
+    Key(sp, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(manager->m_fSectionTilt, 0.0f);
+    EXPECT_EQ(sp->m_fRotAngle, 0.0f);
+    EXPECT_EQ(view->m_vecCenterPos.x, 0.0f);
+    sp->RenderScene();
+    im = spFrame();
+    EXPECT_GT(RedExcess(im, grab.x(), grab.y() - 3, grab.y() + 3), 40);
+}
+
+TEST_F(SuperPanoramaGl, ATiltDragOnThePanoramaViewIsTakenFromThePanoramaView)
+{
+    // The panel shows the panorama view: its own buttons and pointer tilt the line.
+    sp->hide();
+    view->show();
+    view->RenderScene();
+    const Vec3 X = crossing();
+    const float d = 0.25f * axial->m_curve.m_fHeight;
+    const QPoint grab = screenOf(X + Vec3(0, 0, d));
+    send(view, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverCSLine);
+    send(view, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    send(view, QEvent::MouseMove, screenOf(X + Vec3(d, 0, d)), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_NEAR(manager->m_fSectionTilt, -45.0f, 1.0f);
+    send(view, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(SuperPanoramaGl, AFixturePickedOnTheBandSlidesAlongTheLayerAndStopsAtTheLastColumn)
+{
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    env.app.m_vecFixtures.resize(1);
+    FixtureObject& f = env.app.m_vecFixtures[0];
+    // Drawn on the band whatever its depth.
+    f.m_vecPanoOutline = Square(Vec3(-0.2f * L, 0.3f, 0.1f * H), 0.05f * H);
+    sp->RenderScene();
+    const QPoint at = spScreen(Vec3(-0.2f * L, 0, 0.1f * H));
+    QImage im = spFrame();
+    EXPECT_GE(qGray(im.pixel(at)), 250) << "a fixture is white on the band";
+
+    // A press 5 px from a drawn vertex (the upper right corner) picks it.
+    const QPoint corner = spScreen(Vec3(-0.2f * L + 0.05f * H, 0, 0.15f * H));
+    const QPoint miss = corner + QPoint(7, 0);
+    send(sp, QEvent::MouseMove, miss, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, miss, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(sp->m_bFixturePicked) << "7 px away misses";
+    send(sp, QEvent::MouseButtonRelease, miss, Qt::LeftButton, Qt::NoButton);
+    const QPoint press = corner + QPoint(-3, 4);
+    send(sp, QEvent::MouseMove, press, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(sp->m_bFixturePicked);
+    EXPECT_EQ(f.m_bHighlighted, 1);
+    sp->RenderScene();
+    EXPECT_GT(GreenExcess(spFrame(), at), 200) << "and green while picked";
+
+    const QPoint mid = spScreen(Vec3(0.1f * L, 0, -0.2f * H));
+    send(sp, QEvent::MouseMove, mid, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(env.app.m_nSelectedFixture, 0);
+    const Vec3 expect = PanoramaSuperPano::FixtureDragTarget(axial->m_curve.m_vecLevelPoints, sp->m_rcImage,
+                                                             sp->m_vecImageCorner, float(mid.x()), float(mid.y()));
+    EXPECT_EQ(f.m_vPosition, expect);
+    EXPECT_NEAR(f.m_vPosition.z, -0.2f * H, H / 50) << "at the height under the pointer";
+
+    // Past the right edge: on the last column of the layer, not one beyond it.
+    const QPoint out(int(sp->m_rcImage[2]) + 40, mid.y());
+    send(sp, QEvent::MouseMove, out, Qt::NoButton, Qt::LeftButton);
+    const Vec3 last = axial->m_curve.m_vecLevelPoints.back().m_vWorld;
+    EXPECT_FLOAT_EQ(f.m_vPosition.x, last.x);
+    EXPECT_FLOAT_EQ(f.m_vPosition.y, last.y);
+
+    send(sp, QEvent::MouseButtonRelease, out, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(sp->m_bFixturePicked);
+    EXPECT_EQ(f.m_bHighlighted, 0);
+}
+
+TEST_F(SuperPanoramaGl, AHiddenAbutmentLeavesOutOnlyItselfAndItsCrown)
+{
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    env.app.m_vecFixtures.resize(2);
+    env.app.m_vecAbutments.resize(2);
+    env.app.m_vecCrowns.resize(2);
+    const Vec3 a0(-0.3f * L, 0, 0.25f * H), a1(0.3f * L, 0, 0.25f * H);
+    const Vec3 c0(-0.3f * L, 0, -0.25f * H), c1(0.3f * L, 0, -0.25f * H);
+    env.app.m_vecAbutments[0].m_vecPanoOutline = Square(a0, 0.05f * H);
+    env.app.m_vecAbutments[1].m_vecPanoOutline = Square(a1, 0.05f * H);
+    env.app.m_vecCrowns[0].m_vecPanoOutline = Square(c0, 0.05f * H);
+    env.app.m_vecCrowns[1].m_vecPanoOutline = Square(c1, 0.05f * H);
+    env.app.m_vecAbutments[0].m_bDisplay = 0;
+    env.app.m_vecAbutments[1].m_bDisplay = 1;
+    sp->RenderScene();
+    const QImage im = spFrame();
+    EXPECT_LT(GreenExcess(im, spScreen(a0)), 10);
+    EXPECT_LT(GreenExcess(im, spScreen(c0)), 10);
+    EXPECT_GT(GreenExcess(im, spScreen(a1)), 50) << "the next implant's abutment still shows";
+    EXPECT_GT(GreenExcess(im, spScreen(c1)), 50);
+}
+
+TEST_F(SuperPanoramaGl, ANarrowedHeightRangeShowsItsPartOfTheBandUndistorted)
+{
+    const float H = axial->m_curve.m_fHeight;
+    // The rod's middle height.
+    const float z = ((float(kRodLow + kRodHigh) / 2 + 0.5f) / float(kSlices) - 0.5f) * H;
+    const auto rodRow = [&](const QImage& im, int x) {
+        int best = -1, bestY = -1;
+        for (int y = int(sp->m_rcImage[1]) + 1; y < int(sp->m_rcImage[3]) - 1; ++y)
+            if (qGray(im.pixel(x, y)) > best) {
+                best = qGray(im.pixel(x, y));
+                bestY = y;
+            }
+        return bestY;
+    };
+    const float fullHeight = sp->m_rcImage[3] - sp->m_rcImage[1];
+    const float rowPixels = fullHeight / float(kSlices);
+    const int x = spScreen(Vec3(0, 0, 0)).x();
+    EXPECT_NEAR(rodRow(spFrame(), x), spScreen(Vec3(0, 0, z)).y(), 2 * rowPixels + 1);
+
+    sp->m_fRangeHigh = 0.9f;
+    sp->m_fRangeLow = 0.5f;
+    sp->RenderScene();
+    EXPECT_NEAR(sp->m_rcImage[3] - sp->m_rcImage[1], 0.4f * fullHeight, 1.5f);
+    EXPECT_NEAR(sp->m_vecImageCorner[0].z, 0.4f * H, 1e-5);
+    EXPECT_NEAR(sp->m_vecImageCorner[2].z, 0.0f, 1e-5);
+    // The rod stays at its own height: the picture is cut, not squeezed.
+    EXPECT_NEAR(rodRow(spFrame(), x), spScreen(Vec3(0, 0, z)).y(), 2 * rowPixels + 1);
+    // Rendered again, the heights are not narrowed a second time.
+    sp->RenderScene();
+    EXPECT_NEAR(sp->m_vecImageCorner[0].z, 0.4f * H, 1e-5);
+}
+
+TEST_F(SuperPanoramaGl, CapturePressWritesTheBandAsAJpegAndEndsTheCaptureMode)
+{
+    const QString root = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Capture-Data"));
+    QDir(root).removeRecursively();
+    manager->m_bCaptureMode = true;
+    const QPoint p(320, 60);
+    send(sp, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(sp->m_bCaptureTarget);
+    const QImage shown = spFrame();
+    EXPECT_EQ(shown.pixel(1, 100), qRgb(0, 255, 0)) << "the green capture frame";
+    send(sp, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(manager->m_bCaptureMode);
+    EXPECT_FALSE(sp->m_bCaptureTarget);
+    QStringList jpegs;
+    QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        jpegs << it.next();
+    ASSERT_EQ(jpegs.size(), 1);
+    const QImage saved(jpegs.first());
+    ASSERT_EQ(saved.size(), QSize(640, 320));
+    for (QPoint q : {QPoint(320, 100), QPoint(200, 250), QPoint(500, 60)})
+        EXPECT_NEAR(qGray(saved.pixel(q)), qGray(shown.pixel(q)), 14) << q.x() << "," << q.y();
+}
+
+TEST_F(PanoramaViewGl, AFixtureOutlineShowsWhileTheLayerPassesThroughIt)
+{
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    const float y = view->m_vecImageCorner[0].y;
+    env.app.m_vecFixtures.resize(1);
+    FixtureObject& f = env.app.m_vecFixtures[0];
+    const Vec3 c(0.15f * L, y, 0.2f * H);
+    f.m_vecPanoOutline = Square(c, 0.05f * H);
+    // In front of the layer: not cut, not drawn.
+    f.m_fPanoMinY = y + 0.05f;
+    f.m_fPanoMaxY = y + 0.3f;
+    view->RenderScene();
+    EXPECT_LT(GreenExcess(frame(), screenOf(c)), 10);
+    f.m_fPanoMinY = y - 0.1f;
+    view->RenderScene();
+    EXPECT_GT(GreenExcess(frame(), screenOf(c)), 50) << "translucent green where the layer cuts it";
+}
+
+TEST_F(PanoramaViewGl, TangentKeysKeepShiftAndEscapeResetsTheWorkSpaceAndTheTool)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->RenderScene();
+    Key(tangent, QEvent::KeyPress, Qt::Key_Shift);
+    EXPECT_EQ(tangent->m_bShiftDown, 1);
+    Key(tangent, QEvent::KeyRelease, Qt::Key_Shift);
+    EXPECT_EQ(tangent->m_bShiftDown, 0);
+
+    manager->SetToolArrow();
+    env.app.m_bToolActive = 1;
+    tangent->m_vecCenterPos = Vec3(0.4f, 0.2f, 0);
+    view->m_vecCenterPos = Vec3(0.3f, 0, 0);
+    manager->m_fSectionTilt = 20.0f;
+    Key(tangent, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(env.app.m_bToolActive, 0) << "the armed tool is let go";
+    EXPECT_FALSE(manager->m_bAnnotationMode);
+    EXPECT_EQ(tangent->m_vecCenterPos.x, 0.0f);
+    EXPECT_EQ(view->m_vecCenterPos.x, 0.0f) << "the whole work space is reset";
+    EXPECT_EQ(manager->m_fSectionTilt, 0.0f);
+}
+
+TEST_F(PanoramaViewGl, AFiveMillimetreTangentSlabReachesTheRodBesideThePlane)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    // 2 mm across the arch: beside the rod (1.5 mm radius), inside a 5 mm slab.
+    tangent->m_fSectionOffset = 0.2f;
+    const float H = axial->m_curve.m_fHeight;
+    const float z = ((float(kRodLow + kRodHigh) / 2 + 0.5f) / float(kSlices) - 0.5f) * H;
+    const auto rodGrey = [&](int setting) {
+        manager->m_nSlabSetting = setting;
+        tangent->RenderScene();
+        const Vec3* c = tangent->m_vecPlaneCorner;
+        const gfx::Vec2 s = tangent->ToScreen(Vec3((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, z));
+        const QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+        return qGray(im.pixel(int(s.x), int(s.y)));
+    };
+    const int plane = rodGrey(0);
+    const int slab = rodGrey(3);
+    EXPECT_GT(slab, plane + 15) << "the thick slab takes in the rod";
+}
