@@ -917,3 +917,61 @@ TEST_F(PanoramaViewGl, AFiveMillimetreTangentSlabReachesTheRodBesideThePlane)
     const int slab = rodGrey(3);
     EXPECT_GT(slab, plane + 15) << "the thick slab takes in the rod";
 }
+
+TEST_F(PanoramaViewGl, TheTangentViewCutsFixturesAndShownAbutmentsAtItsPlane)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    tangent->RenderScene();
+    const float H = axial->m_curve.m_fHeight;
+    // Two upright crossed squares about the model origin: any upright plane
+    // through the origin cuts one of them across.
+    const float r = 0.06f * H;
+    const auto vertex = [](float x, float y, float z) {
+        MeshVertex v;
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        return v;
+    };
+    const std::vector<MeshVertex> cross = {
+        vertex(-r, 0, r), vertex(r, 0, r),  vertex(r, 0, -r), vertex(-r, 0, r), vertex(r, 0, -r), vertex(-r, 0, -r),
+        vertex(0, -r, r), vertex(0, r, r),  vertex(0, r, -r), vertex(0, -r, r), vertex(0, r, -r), vertex(0, -r, -r)};
+    const Vec3* c = tangent->m_vecPlaneCorner;
+    const Vec3 centre((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, 0);
+    const Vec3 along = gfx::Vec3Normalize(c[1] - c[0]);
+    const Vec3 across = gfx::Vec3Normalize(gfx::Vec3Cross(along, Vec3(0, 0, 1)));
+    env.app.m_vecFixtures.resize(3);
+    env.app.m_vecAbutments.resize(3);
+    const Vec3 on = centre + along * 0.5f + Vec3(0, 0, 0.2f * H);
+    const Vec3 off = centre - along * 0.5f + across * 0.5f + Vec3(0, 0, 0.2f * H); // half a unit beside the plane
+    const Vec3 hidden = centre + Vec3(0, 0, -0.25f * H);
+    env.app.m_vecFixtures[0].m_vecMesh = cross;
+    env.app.m_vecFixtures[0].m_vPosition = on;
+    env.app.m_vecFixtures[1].m_vecMesh = cross;
+    env.app.m_vecFixtures[1].m_vPosition = off;
+    // Fixture 2 has no mesh of its own; its abutment sits on it (seat at 0) and is hidden.
+    env.app.m_vecFixtures[2].m_vPosition = hidden;
+    env.app.m_vecAbutments[2].m_vecMesh = cross;
+    env.app.m_vecAbutments[2].m_bDisplay = 0;
+    tangent->RenderScene();
+    QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    const auto green = [&](const QImage& frame, const Vec3& p) {
+        const gfx::Vec2 s = tangent->ToScreen(p);
+        int best = -255;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                best = std::max(best, GreenExcess(frame, QPoint(int(s.x) + dx, int(s.y) + dy)));
+        return best;
+    };
+    EXPECT_GT(green(im, on), 100) << "a fixture at the plane shows";
+    EXPECT_LT(green(im, off - across * 0.5f), 10) << "one beside it is cut away";
+    EXPECT_LT(green(im, hidden), 10) << "a hidden abutment does not show";
+    env.app.m_vecAbutments[2].m_bDisplay = 1;
+    tangent->RenderScene();
+    im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    EXPECT_GT(green(im, hidden), 100) << "shown, it stands on its fixture";
+}

@@ -117,13 +117,12 @@ void PanoramaTangentView::DrawSlabImage()
     app->m_pVolume[0]->DrawPanoSlice(kTangentViewCode, m_vecPlaneCorner, windowing, m ? m->m_nSlabSetting : 0);
 }
 
-void PanoramaTangentView::DrawNerveCanals()
+void PanoramaTangentView::SetSlabClipPlanes()
 {
-    const solvaneApp* app = GetApp();
     gfx::Device* dev = Device();
-    if (!app || !dev)
+    if (!dev)
         return;
-    // Only the canal near the plane shows: two clip planes keep a thin slab.
+    // Only what lies near the plane shows: two clip planes keep a thin slab.
     const Vec3* c = m_vecPlaneCorner;
     // Normal of the reversed winding: each plane below then faces into the slab.
     const gfx::Plane P = gfx::PlaneNormalize(gfx::PlaneFromPoints(c[2], c[1], c[0]));
@@ -134,6 +133,13 @@ void PanoramaTangentView::DrawNerveCanals()
     dev->setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPoints(c[2] - n * 0.1f, c[1] - n * 0.1f, c[0] - n * 0.1f), M));
     dev->setClipPlane(1, gfx::PlaneTransform(gfx::PlaneFromPoints(c[0] + n * 0.1f, c[1] + n * 0.1f, c[2] + n * 0.1f), M));
     dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 3);
+}
+
+void PanoramaTangentView::DrawNerveCanals()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
     const auto tube = [this](const NerveCanal& k, const Vec4& colour) {
         if (!k.m_tube.empty())
             DrawMesh(4, gfx::PT_TRIANGLELIST, int(k.m_tube.size() / 3), k.m_tube.data(), int(sizeof(TubeVertex)),
@@ -142,7 +148,37 @@ void PanoramaTangentView::DrawNerveCanals()
     tube(app->m_curNerve, Vec4(0.8f, 0.23f, 0.23f, 1));
     for (const NerveCanal& k : app->m_vecNerves)
         tube(k, k.m_bSelected ? Vec4(0.8f, 0.23f, 0.23f, 1) : Vec4(0.58f, 0.02f, 0.02f, 1));
-    dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+}
+
+void PanoramaTangentView::DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world)
+{
+    gfx::Effect* fx = Effect();
+    if (!fx || mesh.size() < 3)
+        return;
+    fx->setMatrix("matWorld", world * m_matWorld);
+    DrawMesh(4, gfx::PT_TRIANGLELIST, int(mesh.size() / 3), mesh.data(), int(sizeof(MeshVertex)), Vec4(0, 1, 0, 1));
+    fx->setMatrix("matWorld", m_matWorld);
+}
+
+void PanoramaTangentView::DrawFixtures()
+{
+    if (const solvaneApp* app = GetApp())
+        for (const FixtureObject& f : app->m_vecFixtures)
+            DrawPartMesh(f.m_vecMesh, f.GetWorldMatrix());
+}
+
+void PanoramaTangentView::DrawAbutments()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    // An abutment sits on its fixture and shows while the panel shows it.
+    const size_t n = std::min(app->m_vecAbutments.size(), app->m_vecFixtures.size());
+    for (size_t i = 0; i < n; ++i) {
+        const AbutmentObject& a = app->m_vecAbutments[i];
+        if (a.m_bDisplay)
+            DrawPartMesh(a.m_vecMesh, a.GetTranslationMatrix() * app->m_vecFixtures[i].GetWorldMatrix());
+    }
 }
 
 void PanoramaTangentView::RenderScene()
@@ -156,8 +192,13 @@ void PanoramaTangentView::RenderScene()
         SetEffectMatrices();
         DrawSlabImage();
         SetEffectCamera();
+        SetSlabClipPlanes();
         DrawNerveCanals();
+        DrawFixtures();
+        DrawAbutments();
         CopyBackBuffer();
+        if (gfx::Device* dev = Device())
+            dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         ApplyScreenFilter();
         SetEffectCamera();
         m_measure.DrawMeasurements();

@@ -18,7 +18,11 @@ public:
     void SetEffectMatrices();
     void SetCameraFromSection();
     void DrawSlabImage();
+    // Nerve canals, fixtures and abutments are cut to a thin slab about the plane.
+    void SetSlabClipPlanes();
     void DrawNerveCanals();
+    void DrawFixtures();
+    void DrawAbutments();
     void ResetViewport();
     void ClearAnnotations();
     // The tangent plane at centre section line a-b: 3 units to each side, the
@@ -59,6 +63,7 @@ protected:
 private:
     WorkspaceTools& Tools();
     void NotifyManager(int event, int value);
+    void DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world);
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;
