@@ -975,3 +975,30 @@ TEST_F(PanoramaViewGl, TheTangentViewCutsFixturesAndShownAbutmentsAtItsPlane)
     im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
     EXPECT_GT(green(im, hidden), 100) << "shown, it stands on its fixture";
 }
+
+TEST_F(PanoramaViewGl, TheTangentViewShowsItsOrientationGlyphLowerRight)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->RenderScene();
+    const QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    // The glyph stands about (0.9, -0.8) of clip space: pixels (285, 270).
+    int coloured = 0;
+    for (int y = 240; y < 300; ++y)
+        for (int x = 250; x < 300; ++x) {
+            const QRgb c = im.pixel(x, y);
+            if (std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 10);
+    int elsewhere = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 60; ++x) {
+            const QRgb c = im.pixel(x, y);
+            if (std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40)
+                ++elsewhere;
+        }
+    EXPECT_EQ(elsewhere, 0) << "and nowhere else";
+}

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "MainTool/MainToolManager.h"
+#include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -181,6 +182,21 @@ void PanoramaTangentView::DrawAbutments()
     }
 }
 
+void PanoramaTangentView::DrawMiniAxis()
+{
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!dev || !fx)
+        return;
+    // Which way the plane faces in the patient: the glyph shared by the 2D views.
+    const MiniAxisFrame f =
+        ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcView.width()), float(m_rcView.height()));
+    DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
+        QRect r = letter.rect;
+        DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF, false);
+    });
+}
+
 void PanoramaTangentView::RenderScene()
 {
     const solvaneApp* app = GetApp();
@@ -202,6 +218,7 @@ void PanoramaTangentView::RenderScene()
         ApplyScreenFilter();
         SetEffectCamera();
         m_measure.DrawMeasurements();
+        DrawMiniAxis();
         DrawBorder();
     }
     EndFrame();

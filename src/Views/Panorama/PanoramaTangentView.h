@@ -23,6 +23,7 @@ public:
     void DrawNerveCanals();
     void DrawFixtures();
     void DrawAbutments();
+    void DrawMiniAxis();
     void ResetViewport();
     void ClearAnnotations();
     // The tangent plane at centre section line a-b: 3 units to each side, the
