@@ -21,6 +21,7 @@
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -1001,4 +1002,106 @@ TEST_F(PanoramaViewGl, TheTangentViewShowsItsOrientationGlyphLowerRight)
                 ++elsewhere;
         }
     EXPECT_EQ(elsewhere, 0) << "and nowhere else";
+}
+
+namespace {
+
+// Two upright crossed squares of half size r about the model origin.
+std::vector<MeshVertex> CrossedSquares(float r)
+{
+    const auto v = [](float x, float y, float z) {
+        MeshVertex m;
+        m.x = x;
+        m.y = y;
+        m.z = z;
+        return m;
+    };
+    return {v(-r, 0, r), v(r, 0, r),  v(r, 0, -r), v(-r, 0, r), v(r, 0, -r), v(-r, 0, -r),
+            v(0, -r, r), v(0, r, r),  v(0, r, -r), v(0, -r, r), v(0, r, -r), v(0, -r, -r)};
+}
+
+// Implant 0 with its fixture at world point p, an abutment seated 2 r above it.
+void PlaceImplant(solvaneApp& app, const Vec3& p, float r)
+{
+    app.m_vecFixtures.resize(1);
+    app.m_vecAbutments.resize(1);
+    app.m_vecCrowns.resize(1);
+    FixtureObject& f = app.m_vecFixtures[0];
+    f.m_vecMesh = CrossedSquares(r);
+    f.m_vPosition = p;
+    f.m_info.m_strLength = QStringLiteral("10");
+    f.m_bPlaced = 1;
+    AbutmentObject& a = app.m_vecAbutments[0];
+    a.m_vecMesh = CrossedSquares(r / 2);
+    a.m_vPosition = Vec3(0, 0, 2 * r);
+    a.m_info.m_strLength = QStringLiteral("5");
+    a.m_bDisplay = 1;
+}
+
+float MeanX(const std::vector<Vec3>& pts)
+{
+    float s = 0;
+    for (const Vec3& p : pts)
+        s += p.x;
+    return pts.empty() ? 0.0f : s / float(pts.size());
+}
+
+} // namespace
+
+TEST_F(PanoramaViewGl, APlacedFixtureIsOutlinedOnThePanoramaWhereItStands)
+{
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const int n = int(cols.size());
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    const int j = n / 3;
+    const float z = 0.2f * H;
+    PlaceImplant(env.app, Vec3(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z), 0.06f * H);
+    ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
+    const FixtureObject& f = env.app.m_vecFixtures[0];
+    ASSERT_FALSE(f.m_vecPanoOutline.empty());
+    const float y = view->m_vecImageCorner[0].y;
+    EXPECT_LE(f.m_fPanoMinY, y);
+    EXPECT_GE(f.m_fPanoMaxY, y) << "the layer passes through it";
+    view->RenderScene();
+    const QImage im = frame();
+    // Ground truth: column j of n is at j L / n - L / 2 along the image.
+    const QPoint at = screenOf(Vec3(float(j) * L / float(n) - L / 2, y, z));
+    EXPECT_GT(GreenExcess(im, at), 50) << "green over the fixture's place";
+    const QPoint away = screenOf(Vec3(-float(j) * L / float(n) + L / 2, y, z));
+    EXPECT_LT(GreenExcess(im, away), 10) << "and nowhere else";
+}
+
+TEST_F(SuperPanoramaGl, ADraggedFixtureTakesItsAbutmentAndItsOutlinesAlong)
+{
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const int n = int(cols.size());
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    const int j = n / 3;
+    const float z = 0.2f * H;
+    PlaceImplant(env.app, Vec3(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z), 0.06f * H);
+    ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
+    const FixtureObject& f = env.app.m_vecFixtures[0];
+    const AbutmentObject& a = env.app.m_vecAbutments[0];
+    ASSERT_FALSE(a.m_vecPanoOutline.empty());
+    sp->RenderScene();
+    // Grab it by a drawn vertex.
+    const gfx::Vec2 v = sp->ToScreen(Vec3(f.m_vecPanoOutline[1].x, 0, f.m_vecPanoOutline[1].z));
+    const QPoint grab(int(v.x), int(v.y));
+    send(sp, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(sp->m_bFixturePicked);
+    // To two thirds along the arch, lower down.
+    const int k = 2 * n / 3;
+    const float x = float(k) * L / float(n) - L / 2;
+    const QPoint to = spScreen(Vec3(x, 0, -0.1f * H));
+    send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(MeanX(f.m_vecPanoOutline), x, 0.05f * L) << "the outline follows the fixture";
+    EXPECT_NEAR(MeanX(a.m_vecPanoOutline), MeanX(f.m_vecPanoOutline), 0.02f * L) << "and the abutment's too";
+    sp->RenderScene();
+    const QImage im = spFrame();
+    EXPECT_GE(qGray(im.pixel(to)), 250) << "the fixture is drawn under the pointer";
+    const QPoint seat = spScreen(Vec3(MeanX(a.m_vecPanoOutline), 0, -0.1f * H + 0.12f * H));
+    EXPECT_GT(GreenExcess(im, seat), 50) << "its abutment above it";
+    EXPECT_LT(qGray(im.pixel(grab)), 250) << "nothing is left where it was";
 }

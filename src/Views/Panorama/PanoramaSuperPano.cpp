@@ -10,6 +10,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -455,8 +456,13 @@ void PanoramaSuperPano::DragFixture(QPoint p)
         c->UpdateViews(kSuperPanoViewCode, 1, 0);
 }
 
-void PanoramaSuperPano::ProjectImplant(int)
+void PanoramaSuperPano::ProjectImplant(int i)
 {
+    // Abutment and crown too: their outlines follow the fixture they sit on.
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectImplant(*curve, *app, i);
 }
 
 // ---------------------------------------------------------------- render pass
