@@ -1105,3 +1105,21 @@ TEST_F(SuperPanoramaGl, ADraggedFixtureTakesItsAbutmentAndItsOutlinesAlong)
     EXPECT_GT(GreenExcess(im, seat), 50) << "its abutment above it";
     EXPECT_LT(qGray(im.pixel(grab)), 250) << "nothing is left where it was";
 }
+
+TEST_F(SuperPanoramaGl, ASectionDragOnTheBandMovesTheSectionsOfBothPanels)
+{
+    PanoramaAxialView* other = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView();
+    const int n = int(axial->m_curve.m_vecSamples.size());
+    const Vec3 X = crossing();
+    const QPoint grab = spScreen(X + Vec3(0, 0, 0.25f * axial->m_curve.m_fHeight));
+    send(sp, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->m_bPickCSLine);
+    const int s0 = axial->m_nSectionIndex;
+    const QPoint to = grab + QPoint(40, 0);
+    send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const float width = sp->m_rcImage[2] - sp->m_rcImage[0];
+    EXPECT_NEAR(axial->m_nSectionIndex, s0 + int(float(n) * 40 / width), 1);
+    EXPECT_EQ(other->m_nSectionIndex, axial->m_nSectionIndex) << "the cross-section panel's copy follows";
+}

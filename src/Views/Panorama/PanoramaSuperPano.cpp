@@ -285,9 +285,9 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
         ref->m_vecCSLine[0].x += d.x;
         ref->m_vecCSLine[1].x += d.x;
     };
-    const auto writeSection = [&](int s) {
-        axial->m_nSectionIndex = s;
-    };
+    // Both panels' axial views keep the indices.
+    const auto writeSection = [&](int s) { ref->WriteSectionIndex(s); };
+    const auto writeRow = [&](int a) { ref->WriteAxialIndex(a); };
     if (ref->m_bPickCSLine) {
         if (!crossed || (X.x < -hw + 0.2f && dx > 0) || (X.x > hw - 0.2f && dx < 0))
             return;
@@ -301,7 +301,7 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
     } else if (ref->m_bPickCSLineZ) {
         if (!crossed || X.x < -hw + 0.2f || X.x > hw - 0.2f || y < top || y > bottom)
             return;
-        axial->m_nSectionRow = PanoramaLines::AxialIndex(k, y, top, bottom);
+        writeRow(PanoramaLines::AxialIndex(k, y, top, bottom));
         axial->SetAxialPlaneHeight(height());
         UpdateAxialLine();
     } else {
@@ -313,7 +313,7 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
         ref->m_bCSLineAtEdge = 0;
         if (y < top || y > bottom)
             return;
-        axial->m_nSectionRow = PanoramaLines::AxialIndex(k, y, top, bottom);
+        writeRow(PanoramaLines::AxialIndex(k, y, top, bottom));
         shiftLine();
         axial->SetAxialPlaneHeight(height());
     }

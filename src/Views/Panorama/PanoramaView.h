@@ -50,6 +50,9 @@ public:
     void MoveCrossSectionLine(QPoint p);
     void StepPanoramaLayer(float delta);
     void StepAxialLevel(float delta) { StepPanoramaLayer(delta); }
+    // Into both panels' axial views, which keep a copy each.
+    void WriteSectionIndex(int s);
+    void WriteAxialIndex(int a);
     // The super-panorama view of the same panel.
     PanoramaSuperPano* Twin() const;
     // Sets the panel's cursor from the hover marks and drag flags.
@@ -114,8 +117,6 @@ private:
     WorkspaceTools& Tools();
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
-    void WriteSectionIndex(int s);
-    void WriteAxialIndex(int a);
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;
