@@ -759,7 +759,18 @@ TEST_F(SuperPanoramaGl, AFixturePickedOnTheBandSlidesAlongTheLayerAndStopsAtTheL
     const Vec3 expect = PanoramaSuperPano::FixtureDragTarget(axial->m_curve.m_vecLevelPoints, sp->m_rcImage,
                                                              sp->m_vecImageCorner, float(mid.x()), float(mid.y()));
     EXPECT_EQ(f.m_vPosition, expect);
-    EXPECT_NEAR(f.m_vPosition.z, -0.2f * H, H / 50) << "at the height under the pointer";
+    // With a narrowed band, even after the panorama view wrote its own
+    // corners over the view's, the fixture goes to the height under the pointer.
+    sp->m_fRangeHigh = 0.8f;
+    sp->m_fRangeLow = 0.3f;
+    sp->RenderScene();
+    view->RenderScene();
+    const QPoint low = spScreen(Vec3(0.1f * L, 0, -0.1f * H));
+    send(sp, QEvent::MouseMove, low, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(f.m_vPosition.z, -0.1f * H, H / 50);
+    // Below the narrowed band it stays on the band's lower edge.
+    send(sp, QEvent::MouseMove, spScreen(Vec3(0.1f * L, 0, -0.4f * H)), Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(f.m_vPosition.z, -0.2f * H, 1e-4);
 
     // Past the right edge: on the last column of the layer, not one beyond it.
     const QPoint out(int(sp->m_rcImage[2]) + 40, mid.y());

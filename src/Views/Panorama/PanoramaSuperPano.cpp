@@ -118,6 +118,9 @@ void PanoramaSuperPano::SetEffectMatrices()
         m_vecCenterPos = ref->m_vecCenterPos;
     }
     SetProjection();
+    // The panorama view's renders write its own corners here between ours:
+    // picks and drags use the ones this picture was drawn with.
+    std::copy(m_vecImageCorner, m_vecImageCorner + 4, m_vecShownCorner);
     const Vec3* k = m_vecImageCorner;
     const Vec3 centre((k[0].x + k[1].x) / 2, (k[0].y + k[1].y) / 2, (k[0].z + k[3].z) / 2);
     PlaceCamera(centre, Vec3(0, 1, 0), c.m_fAngle);
@@ -338,7 +341,7 @@ void PanoramaSuperPano::DrawFlattened(const std::vector<Vec3>& outline, const Ve
     if (outline.size() < 3)
         return;
     // The whole band is one picture: every part shows, at the image plane's depth.
-    const float y = m_vecImageCorner[0].y;
+    const float y = m_vecShownCorner[0].y;
     m_flat.assign(outline.begin(), outline.end());
     for (Vec3& v : m_flat)
         v.y = y;
@@ -398,7 +401,7 @@ void PanoramaSuperPano::PickFixture(QPoint p)
     solvaneApp* app = GetApp();
     if (!app)
         return;
-    const float y = m_vecImageCorner[0].y;
+    const float y = m_vecShownCorner[0].y;
     for (FixtureObject& f : app->m_vecFixtures) {
         if (f.m_vecPanoOutline.empty())
             continue;
@@ -450,7 +453,7 @@ void PanoramaSuperPano::DragFixture(QPoint p)
     app->m_nSelectedFixture = picked;
     // The fixture slides along the layer the panorama view shows.
     app->m_vecFixtures[size_t(picked)].m_vPosition = FixtureDragTarget(
-        axial->m_curve.m_vecLevelPoints, m_rcImage, m_vecImageCorner, float(p.x()), float(p.y()));
+        axial->m_curve.m_vecLevelPoints, m_rcImage, m_vecShownCorner, float(p.x()), float(p.y()));
     ProjectImplant(picked);
     if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
         c->UpdateViews(kSuperPanoViewCode, 1, 0);

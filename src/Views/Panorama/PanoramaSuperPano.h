@@ -71,4 +71,5 @@ private:
     void DrawFlattened(const std::vector<gfx::Vec3>& outline, const gfx::Vec4& colour);
     std::vector<PanoramaReformation::Vertex> m_quads;
     std::vector<gfx::Vec3> m_flat; // reused between parts
+    gfx::Vec3 m_vecShownCorner[4]; // image corners of the last picture
 };
