@@ -21,6 +21,7 @@
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -616,4 +617,520 @@ TEST_F(PanoramaViewGl, CapturePressWritesTheViewAsAJpeg)
     // The saved picture is the frame on screen (JPEG-close).
     for (QPoint q : {QPoint(320, 100), QPoint(200, 250), QPoint(500, 60)})
         EXPECT_NEAR(qGray(saved.pixel(q)), qGray(shown.pixel(q)), 14) << q.x() << "," << q.y();
+}
+
+namespace {
+
+// A flat square of panorama space (two triangles) about c, at depth y.
+std::vector<Vec3> Square(const Vec3& c, float half)
+{
+    const Vec3 a(c.x - half, c.y, c.z + half), b(c.x + half, c.y, c.z + half), d(c.x + half, c.y, c.z - half),
+        e(c.x - half, c.y, c.z - half);
+    return {a, b, d, a, d, e};
+}
+
+int GreenExcess(const QImage& im, QPoint p)
+{
+    const QRgb c = im.pixel(p);
+    return qGreen(c) - std::max(qRed(c), qBlue(c));
+}
+
+// The panel shows its super-panorama view in place of the panorama view.
+class SuperPanoramaGl : public PanoramaViewGl
+{
+protected:
+    void SetUp() override
+    {
+        PanoramaViewGl::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sp = panel->GetSuperPano();
+        sp->setParent(nullptr);
+        sp->resize(640, 320);
+        view->hide();
+        sp->show();
+        sp->RenderScene();
+        ASSERT_TRUE(sp->SwapChain());
+    }
+    QImage spFrame() { return apptest::readImage(*env.app.m_pDevice, *sp->SwapChain()); }
+    QPoint spScreen(const Vec3& p) const
+    {
+        const gfx::Vec2 s = sp->ToScreen(p);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
+    Vec3 crossing() const
+    {
+        Vec3 X;
+        EXPECT_TRUE(PanoramaLines::IntersectLines(view->m_vecCSLine[0], view->m_vecCSLine[1], view->m_vecAxialLine[0],
+                                                  view->m_vecAxialLine[1], &X));
+        return X;
+    }
+
+    PanoramaSuperPano* sp = nullptr;
+};
+
+} // namespace
+
+TEST_F(SuperPanoramaGl, BothButtonsOnTheSectionLineTiltItAboutTheCrossing)
+{
+    const Vec3 X = crossing();
+    const float d = 0.25f * axial->m_curve.m_fHeight;
+    const QPoint grab = spScreen(X + Vec3(0, 0, d));
+    send(sp, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverCSLine) << "the shown super-panorama marks the reference's line";
+    send(sp, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->m_bPickCSLine);
+    send(sp, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    // Up and left of the crossing at 45 degrees.
+    const QPoint to = spScreen(X + Vec3(-d, 0, d));
+    send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_NEAR(manager->m_fSectionTilt, 45.0f, 1.0f);
+    EXPECT_FLOAT_EQ(view->m_fZoom, sp->m_fZoom) << "the left button keeps the right one from zooming";
+    send(sp, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::LeftButton);
+    EXPECT_FALSE(view->m_bPickCSLine);
+
+    // The line now runs through the pointer and no longer straight up.
+    sp->RenderScene();
+    QImage im = spFrame();
+    EXPECT_GT(RedExcess(im, to.x(), to.y() - 3, to.y() + 3), 40);
+    EXPECT_LT(RedExcess(im, grab.x(), grab.y() - 3, grab.y() + 3), 20);
+    const QPoint below = spScreen(X + Vec3(d, 0, -d));
+    EXPECT_GT(RedExcess(im, below.x(), below.y() - 3, below.y() + 3), 40) << "a straight line through the crossing";
+
+    // Escape stands it upright and takes the pan of both views back.
+    view->m_vecCenterPos = Vec3(0.3f, 0, 0);
+    Key(sp, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(manager->m_fSectionTilt, 0.0f);
+    EXPECT_EQ(sp->m_fRotAngle, 0.0f);
+    EXPECT_EQ(view->m_vecCenterPos.x, 0.0f);
+    sp->RenderScene();
+    im = spFrame();
+    EXPECT_GT(RedExcess(im, grab.x(), grab.y() - 3, grab.y() + 3), 40);
+}
+
+TEST_F(SuperPanoramaGl, ATiltDragOnThePanoramaViewIsTakenFromThePanoramaView)
+{
+    // The panel shows the panorama view: its own buttons and pointer tilt the line.
+    sp->hide();
+    view->show();
+    view->RenderScene();
+    const Vec3 X = crossing();
+    const float d = 0.25f * axial->m_curve.m_fHeight;
+    const QPoint grab = screenOf(X + Vec3(0, 0, d));
+    send(view, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverCSLine);
+    send(view, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    send(view, QEvent::MouseMove, screenOf(X + Vec3(d, 0, d)), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_NEAR(manager->m_fSectionTilt, -45.0f, 1.0f);
+    send(view, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(SuperPanoramaGl, AFixturePickedOnTheBandSlidesAlongTheLayerAndStopsAtTheLastColumn)
+{
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    env.app.m_vecFixtures.resize(1);
+    FixtureObject& f = env.app.m_vecFixtures[0];
+    // Drawn on the band whatever its depth.
+    f.m_vecPanoOutline = Square(Vec3(-0.2f * L, 0.3f, 0.1f * H), 0.05f * H);
+    sp->RenderScene();
+    const QPoint at = spScreen(Vec3(-0.2f * L, 0, 0.1f * H));
+    QImage im = spFrame();
+    EXPECT_GE(qGray(im.pixel(at)), 250) << "a fixture is white on the band";
+
+    // A press 5 px from a drawn vertex (the upper right corner) picks it.
+    const QPoint corner = spScreen(Vec3(-0.2f * L + 0.05f * H, 0, 0.15f * H));
+    const QPoint miss = corner + QPoint(7, 0);
+    send(sp, QEvent::MouseMove, miss, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, miss, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(sp->m_bFixturePicked) << "7 px away misses";
+    send(sp, QEvent::MouseButtonRelease, miss, Qt::LeftButton, Qt::NoButton);
+    const QPoint press = corner + QPoint(-3, 4);
+    send(sp, QEvent::MouseMove, press, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(sp->m_bFixturePicked);
+    EXPECT_EQ(f.m_bHighlighted, 1);
+    sp->RenderScene();
+    EXPECT_GT(GreenExcess(spFrame(), at), 200) << "and green while picked";
+
+    const QPoint mid = spScreen(Vec3(0.1f * L, 0, -0.2f * H));
+    send(sp, QEvent::MouseMove, mid, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(env.app.m_nSelectedFixture, 0);
+    const Vec3 expect = PanoramaSuperPano::FixtureDragTarget(axial->m_curve.m_vecLevelPoints, sp->m_rcImage,
+                                                             sp->m_vecImageCorner, float(mid.x()), float(mid.y()));
+    EXPECT_EQ(f.m_vPosition, expect);
+    // With a narrowed band, even after the panorama view wrote its own
+    // corners over the view's, the fixture goes to the height under the pointer.
+    sp->m_fRangeHigh = 0.8f;
+    sp->m_fRangeLow = 0.3f;
+    sp->RenderScene();
+    view->RenderScene();
+    const QPoint low = spScreen(Vec3(0.1f * L, 0, -0.1f * H));
+    send(sp, QEvent::MouseMove, low, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(f.m_vPosition.z, -0.1f * H, H / 50);
+    // Below the narrowed band it stays on the band's lower edge.
+    send(sp, QEvent::MouseMove, spScreen(Vec3(0.1f * L, 0, -0.4f * H)), Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(f.m_vPosition.z, -0.2f * H, 1e-4);
+
+    // Past the right edge: on the last column of the layer, not one beyond it.
+    const QPoint out(int(sp->m_rcImage[2]) + 40, mid.y());
+    send(sp, QEvent::MouseMove, out, Qt::NoButton, Qt::LeftButton);
+    const Vec3 last = axial->m_curve.m_vecLevelPoints.back().m_vWorld;
+    EXPECT_FLOAT_EQ(f.m_vPosition.x, last.x);
+    EXPECT_FLOAT_EQ(f.m_vPosition.y, last.y);
+
+    send(sp, QEvent::MouseButtonRelease, out, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(sp->m_bFixturePicked);
+    EXPECT_EQ(f.m_bHighlighted, 0);
+}
+
+TEST_F(SuperPanoramaGl, AHiddenAbutmentLeavesOutOnlyItselfAndItsCrown)
+{
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    env.app.m_vecFixtures.resize(2);
+    env.app.m_vecAbutments.resize(2);
+    env.app.m_vecCrowns.resize(2);
+    const Vec3 a0(-0.3f * L, 0, 0.25f * H), a1(0.3f * L, 0, 0.25f * H);
+    const Vec3 c0(-0.3f * L, 0, -0.25f * H), c1(0.3f * L, 0, -0.25f * H);
+    env.app.m_vecAbutments[0].m_vecPanoOutline = Square(a0, 0.05f * H);
+    env.app.m_vecAbutments[1].m_vecPanoOutline = Square(a1, 0.05f * H);
+    env.app.m_vecCrowns[0].m_vecPanoOutline = Square(c0, 0.05f * H);
+    env.app.m_vecCrowns[1].m_vecPanoOutline = Square(c1, 0.05f * H);
+    env.app.m_vecAbutments[0].m_bDisplay = 0;
+    env.app.m_vecAbutments[1].m_bDisplay = 1;
+    sp->RenderScene();
+    const QImage im = spFrame();
+    EXPECT_LT(GreenExcess(im, spScreen(a0)), 10);
+    EXPECT_LT(GreenExcess(im, spScreen(c0)), 10);
+    EXPECT_GT(GreenExcess(im, spScreen(a1)), 50) << "the next implant's abutment still shows";
+    EXPECT_GT(GreenExcess(im, spScreen(c1)), 50);
+}
+
+TEST_F(SuperPanoramaGl, ANarrowedHeightRangeShowsItsPartOfTheBandUndistorted)
+{
+    const float H = axial->m_curve.m_fHeight;
+    // The rod's middle height.
+    const float z = ((float(kRodLow + kRodHigh) / 2 + 0.5f) / float(kSlices) - 0.5f) * H;
+    const auto rodRow = [&](const QImage& im, int x) {
+        int best = -1, bestY = -1;
+        for (int y = int(sp->m_rcImage[1]) + 1; y < int(sp->m_rcImage[3]) - 1; ++y)
+            if (qGray(im.pixel(x, y)) > best) {
+                best = qGray(im.pixel(x, y));
+                bestY = y;
+            }
+        return bestY;
+    };
+    const float fullHeight = sp->m_rcImage[3] - sp->m_rcImage[1];
+    const float rowPixels = fullHeight / float(kSlices);
+    const int x = spScreen(Vec3(0, 0, 0)).x();
+    EXPECT_NEAR(rodRow(spFrame(), x), spScreen(Vec3(0, 0, z)).y(), 2 * rowPixels + 1);
+
+    sp->m_fRangeHigh = 0.9f;
+    sp->m_fRangeLow = 0.5f;
+    sp->RenderScene();
+    EXPECT_NEAR(sp->m_rcImage[3] - sp->m_rcImage[1], 0.4f * fullHeight, 1.5f);
+    EXPECT_NEAR(sp->m_vecImageCorner[0].z, 0.4f * H, 1e-5);
+    EXPECT_NEAR(sp->m_vecImageCorner[2].z, 0.0f, 1e-5);
+    // The rod stays at its own height: the picture is cut, not squeezed.
+    EXPECT_NEAR(rodRow(spFrame(), x), spScreen(Vec3(0, 0, z)).y(), 2 * rowPixels + 1);
+    // Rendered again, the heights are not narrowed a second time.
+    sp->RenderScene();
+    EXPECT_NEAR(sp->m_vecImageCorner[0].z, 0.4f * H, 1e-5);
+}
+
+TEST_F(SuperPanoramaGl, CapturePressWritesTheBandAsAJpegAndEndsTheCaptureMode)
+{
+    const QString root = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Capture-Data"));
+    QDir(root).removeRecursively();
+    manager->m_bCaptureMode = true;
+    const QPoint p(320, 60);
+    send(sp, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(sp->m_bCaptureTarget);
+    const QImage shown = spFrame();
+    EXPECT_EQ(shown.pixel(1, 100), qRgb(0, 255, 0)) << "the green capture frame";
+    send(sp, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(manager->m_bCaptureMode);
+    EXPECT_FALSE(sp->m_bCaptureTarget);
+    QStringList jpegs;
+    QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        jpegs << it.next();
+    ASSERT_EQ(jpegs.size(), 1);
+    const QImage saved(jpegs.first());
+    ASSERT_EQ(saved.size(), QSize(640, 320));
+    for (QPoint q : {QPoint(320, 100), QPoint(200, 250), QPoint(500, 60)})
+        EXPECT_NEAR(qGray(saved.pixel(q)), qGray(shown.pixel(q)), 14) << q.x() << "," << q.y();
+}
+
+TEST_F(PanoramaViewGl, AFixtureOutlineShowsWhileTheLayerPassesThroughIt)
+{
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    const float y = view->m_vecImageCorner[0].y;
+    env.app.m_vecFixtures.resize(1);
+    FixtureObject& f = env.app.m_vecFixtures[0];
+    const Vec3 c(0.15f * L, y, 0.2f * H);
+    f.m_vecPanoOutline = Square(c, 0.05f * H);
+    // In front of the layer: not cut, not drawn.
+    f.m_fPanoMinY = y + 0.05f;
+    f.m_fPanoMaxY = y + 0.3f;
+    view->RenderScene();
+    EXPECT_LT(GreenExcess(frame(), screenOf(c)), 10);
+    f.m_fPanoMinY = y - 0.1f;
+    view->RenderScene();
+    EXPECT_GT(GreenExcess(frame(), screenOf(c)), 50) << "translucent green where the layer cuts it";
+}
+
+TEST_F(PanoramaViewGl, TangentKeysKeepShiftAndEscapeResetsTheWorkSpaceAndTheTool)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->RenderScene();
+    Key(tangent, QEvent::KeyPress, Qt::Key_Shift);
+    EXPECT_EQ(tangent->m_bShiftDown, 1);
+    Key(tangent, QEvent::KeyRelease, Qt::Key_Shift);
+    EXPECT_EQ(tangent->m_bShiftDown, 0);
+
+    manager->SetToolArrow();
+    env.app.m_bToolActive = 1;
+    tangent->m_vecCenterPos = Vec3(0.4f, 0.2f, 0);
+    view->m_vecCenterPos = Vec3(0.3f, 0, 0);
+    manager->m_fSectionTilt = 20.0f;
+    Key(tangent, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(env.app.m_bToolActive, 0) << "the armed tool is let go";
+    EXPECT_FALSE(manager->m_bAnnotationMode);
+    EXPECT_EQ(tangent->m_vecCenterPos.x, 0.0f);
+    EXPECT_EQ(view->m_vecCenterPos.x, 0.0f) << "the whole work space is reset";
+    EXPECT_EQ(manager->m_fSectionTilt, 0.0f);
+}
+
+TEST_F(PanoramaViewGl, AFiveMillimetreTangentSlabReachesTheRodBesideThePlane)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    // 2 mm across the arch: beside the rod (1.5 mm radius), inside a 5 mm slab.
+    tangent->m_fSectionOffset = 0.2f;
+    const float H = axial->m_curve.m_fHeight;
+    const float z = ((float(kRodLow + kRodHigh) / 2 + 0.5f) / float(kSlices) - 0.5f) * H;
+    const auto rodGrey = [&](int setting) {
+        manager->m_nSlabSetting = setting;
+        tangent->RenderScene();
+        const Vec3* c = tangent->m_vecPlaneCorner;
+        const gfx::Vec2 s = tangent->ToScreen(Vec3((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, z));
+        const QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+        return qGray(im.pixel(int(s.x), int(s.y)));
+    };
+    const int plane = rodGrey(0);
+    const int slab = rodGrey(3);
+    EXPECT_GT(slab, plane + 15) << "the thick slab takes in the rod";
+}
+
+TEST_F(PanoramaViewGl, TheTangentViewCutsFixturesAndShownAbutmentsAtItsPlane)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    tangent->RenderScene();
+    const float H = axial->m_curve.m_fHeight;
+    // Two upright crossed squares about the model origin: any upright plane
+    // through the origin cuts one of them across.
+    const float r = 0.06f * H;
+    const auto vertex = [](float x, float y, float z) {
+        MeshVertex v;
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        return v;
+    };
+    const std::vector<MeshVertex> cross = {
+        vertex(-r, 0, r), vertex(r, 0, r),  vertex(r, 0, -r), vertex(-r, 0, r), vertex(r, 0, -r), vertex(-r, 0, -r),
+        vertex(0, -r, r), vertex(0, r, r),  vertex(0, r, -r), vertex(0, -r, r), vertex(0, r, -r), vertex(0, -r, -r)};
+    const Vec3* c = tangent->m_vecPlaneCorner;
+    const Vec3 centre((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, 0);
+    const Vec3 along = gfx::Vec3Normalize(c[1] - c[0]);
+    const Vec3 across = gfx::Vec3Normalize(gfx::Vec3Cross(along, Vec3(0, 0, 1)));
+    env.app.m_vecFixtures.resize(3);
+    env.app.m_vecAbutments.resize(3);
+    const Vec3 on = centre + along * 0.5f + Vec3(0, 0, 0.2f * H);
+    const Vec3 off = centre - along * 0.5f + across * 0.5f + Vec3(0, 0, 0.2f * H); // half a unit beside the plane
+    const Vec3 hidden = centre + Vec3(0, 0, -0.25f * H);
+    env.app.m_vecFixtures[0].m_vecMesh = cross;
+    env.app.m_vecFixtures[0].m_vPosition = on;
+    env.app.m_vecFixtures[1].m_vecMesh = cross;
+    env.app.m_vecFixtures[1].m_vPosition = off;
+    // Fixture 2 has no mesh of its own; its abutment sits on it (seat at 0) and is hidden.
+    env.app.m_vecFixtures[2].m_vPosition = hidden;
+    env.app.m_vecAbutments[2].m_vecMesh = cross;
+    env.app.m_vecAbutments[2].m_bDisplay = 0;
+    tangent->RenderScene();
+    QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    const auto green = [&](const QImage& frame, const Vec3& p) {
+        const gfx::Vec2 s = tangent->ToScreen(p);
+        int best = -255;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                best = std::max(best, GreenExcess(frame, QPoint(int(s.x) + dx, int(s.y) + dy)));
+        return best;
+    };
+    EXPECT_GT(green(im, on), 100) << "a fixture at the plane shows";
+    EXPECT_LT(green(im, off - across * 0.5f), 10) << "one beside it is cut away";
+    EXPECT_LT(green(im, hidden), 10) << "a hidden abutment does not show";
+    env.app.m_vecAbutments[2].m_bDisplay = 1;
+    tangent->RenderScene();
+    im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    EXPECT_GT(green(im, hidden), 100) << "shown, it stands on its fixture";
+}
+
+TEST_F(PanoramaViewGl, TheTangentViewShowsItsOrientationGlyphLowerRight)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->RenderScene();
+    const QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+    // The glyph stands about (0.9, -0.8) of clip space: pixels (285, 270).
+    int coloured = 0;
+    for (int y = 240; y < 300; ++y)
+        for (int x = 250; x < 300; ++x) {
+            const QRgb c = im.pixel(x, y);
+            if (std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 10);
+    int elsewhere = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 60; ++x) {
+            const QRgb c = im.pixel(x, y);
+            if (std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40)
+                ++elsewhere;
+        }
+    EXPECT_EQ(elsewhere, 0) << "and nowhere else";
+}
+
+namespace {
+
+// Two upright crossed squares of half size r about the model origin.
+std::vector<MeshVertex> CrossedSquares(float r)
+{
+    const auto v = [](float x, float y, float z) {
+        MeshVertex m;
+        m.x = x;
+        m.y = y;
+        m.z = z;
+        return m;
+    };
+    return {v(-r, 0, r), v(r, 0, r),  v(r, 0, -r), v(-r, 0, r), v(r, 0, -r), v(-r, 0, -r),
+            v(0, -r, r), v(0, r, r),  v(0, r, -r), v(0, -r, r), v(0, r, -r), v(0, -r, -r)};
+}
+
+// Implant 0 with its fixture at world point p, an abutment seated 2 r above it.
+void PlaceImplant(solvaneApp& app, const Vec3& p, float r)
+{
+    app.m_vecFixtures.resize(1);
+    app.m_vecAbutments.resize(1);
+    app.m_vecCrowns.resize(1);
+    FixtureObject& f = app.m_vecFixtures[0];
+    f.m_vecMesh = CrossedSquares(r);
+    f.m_vPosition = p;
+    f.m_info.m_strLength = QStringLiteral("10");
+    f.m_bPlaced = 1;
+    AbutmentObject& a = app.m_vecAbutments[0];
+    a.m_vecMesh = CrossedSquares(r / 2);
+    a.m_vPosition = Vec3(0, 0, 2 * r);
+    a.m_info.m_strLength = QStringLiteral("5");
+    a.m_bDisplay = 1;
+}
+
+float MeanX(const std::vector<Vec3>& pts)
+{
+    float s = 0;
+    for (const Vec3& p : pts)
+        s += p.x;
+    return pts.empty() ? 0.0f : s / float(pts.size());
+}
+
+} // namespace
+
+TEST_F(PanoramaViewGl, APlacedFixtureIsOutlinedOnThePanoramaWhereItStands)
+{
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const int n = int(cols.size());
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    const int j = n / 3;
+    const float z = 0.2f * H;
+    PlaceImplant(env.app, Vec3(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z), 0.06f * H);
+    ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
+    const FixtureObject& f = env.app.m_vecFixtures[0];
+    ASSERT_FALSE(f.m_vecPanoOutline.empty());
+    const float y = view->m_vecImageCorner[0].y;
+    EXPECT_LE(f.m_fPanoMinY, y);
+    EXPECT_GE(f.m_fPanoMaxY, y) << "the layer passes through it";
+    view->RenderScene();
+    const QImage im = frame();
+    // Ground truth: column j of n is at j L / n - L / 2 along the image.
+    const QPoint at = screenOf(Vec3(float(j) * L / float(n) - L / 2, y, z));
+    EXPECT_GT(GreenExcess(im, at), 50) << "green over the fixture's place";
+    const QPoint away = screenOf(Vec3(-float(j) * L / float(n) + L / 2, y, z));
+    EXPECT_LT(GreenExcess(im, away), 10) << "and nowhere else";
+}
+
+TEST_F(SuperPanoramaGl, ADraggedFixtureTakesItsAbutmentAndItsOutlinesAlong)
+{
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const int n = int(cols.size());
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    const int j = n / 3;
+    const float z = 0.2f * H;
+    PlaceImplant(env.app, Vec3(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z), 0.06f * H);
+    ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
+    const FixtureObject& f = env.app.m_vecFixtures[0];
+    const AbutmentObject& a = env.app.m_vecAbutments[0];
+    ASSERT_FALSE(a.m_vecPanoOutline.empty());
+    sp->RenderScene();
+    // Grab it by a drawn vertex.
+    const gfx::Vec2 v = sp->ToScreen(Vec3(f.m_vecPanoOutline[1].x, 0, f.m_vecPanoOutline[1].z));
+    const QPoint grab(int(v.x), int(v.y));
+    send(sp, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(sp->m_bFixturePicked);
+    // To two thirds along the arch, lower down.
+    const int k = 2 * n / 3;
+    const float x = float(k) * L / float(n) - L / 2;
+    const QPoint to = spScreen(Vec3(x, 0, -0.1f * H));
+    send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(MeanX(f.m_vecPanoOutline), x, 0.05f * L) << "the outline follows the fixture";
+    EXPECT_NEAR(MeanX(a.m_vecPanoOutline), MeanX(f.m_vecPanoOutline), 0.02f * L) << "and the abutment's too";
+    sp->RenderScene();
+    const QImage im = spFrame();
+    EXPECT_GE(qGray(im.pixel(to)), 250) << "the fixture is drawn under the pointer";
+    const QPoint seat = spScreen(Vec3(MeanX(a.m_vecPanoOutline), 0, -0.1f * H + 0.12f * H));
+    EXPECT_GT(GreenExcess(im, seat), 50) << "its abutment above it";
+    EXPECT_LT(qGray(im.pixel(grab)), 250) << "nothing is left where it was";
+}
+
+TEST_F(SuperPanoramaGl, ASectionDragOnTheBandMovesTheSectionsOfBothPanels)
+{
+    PanoramaAxialView* other = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView();
+    const int n = int(axial->m_curve.m_vecSamples.size());
+    const Vec3 X = crossing();
+    const QPoint grab = spScreen(X + Vec3(0, 0, 0.25f * axial->m_curve.m_fHeight));
+    send(sp, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    send(sp, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view->m_bPickCSLine);
+    const int s0 = axial->m_nSectionIndex;
+    const QPoint to = grab + QPoint(40, 0);
+    send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(sp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const float width = sp->m_rcImage[2] - sp->m_rcImage[0];
+    EXPECT_NEAR(axial->m_nSectionIndex, s0 + int(float(n) * 40 / width), 1);
+    EXPECT_EQ(other->m_nSectionIndex, axial->m_nSectionIndex) << "the cross-section panel's copy follows";
 }

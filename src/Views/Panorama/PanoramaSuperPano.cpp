@@ -1,12 +1,16 @@
 #include "Views/Panorama/PanoramaSuperPano.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
 
+#include "Views/MPR/MPRManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -36,6 +40,15 @@ PanoramaSuperPano::~PanoramaSuperPano() = default;
 
 PanoramaView* PanoramaSuperPano::Reference() const
 {
+    // Each panel's super-panorama view belongs to that panel's panorama view,
+    // wherever the layout has put the widget.
+    if (PanoramaWidget* w = Panel())
+        if (w->GetSuperPano() == this)
+            return w->GetPanoramaView();
+    if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+        if (CrossSectionWidget* w = c->GetCrossSectionWidget())
+            if (w->GetSuperPano() == this)
+                return w->GetPanoramaView();
     for (QObject* o = parent(); o; o = o->parent()) {
         if (auto* w = qobject_cast<PanoramaWidget*>(o))
             return w->GetPanoramaView();
@@ -105,6 +118,9 @@ void PanoramaSuperPano::SetEffectMatrices()
         m_vecCenterPos = ref->m_vecCenterPos;
     }
     SetProjection();
+    // The panorama view's renders write its own corners here between ours:
+    // picks and drags use the ones this picture was drawn with.
+    std::copy(m_vecImageCorner, m_vecImageCorner + 4, m_vecShownCorner);
     const Vec3* k = m_vecImageCorner;
     const Vec3 centre((k[0].x + k[1].x) / 2, (k[0].y + k[1].y) / 2, (k[0].z + k[3].z) / 2);
     PlaceCamera(centre, Vec3(0, 1, 0), c.m_fAngle);
@@ -139,7 +155,7 @@ void PanoramaSuperPano::DrawSuperPanoImage()
     PanoramaReformation::DrawQuads(*dev, *fx, 7, PanoramaReformation::kBandFvf, m_quads);
 }
 
-void PanoramaSuperPano::DrawSectionLines()
+void PanoramaSuperPano::PlaceReferenceLine()
 {
     PanoramaView* ref = Reference();
     const PanoramaAxialView* axial = AxialView();
@@ -149,11 +165,22 @@ void PanoramaSuperPano::DrawSectionLines()
     const PanoramaCurveState& c = axial->m_curve;
     const int n = int(c.m_vecSamples.size());
     const int k = int(c.m_vecRowPoints.size());
-    const float L = c.m_fLength;
     const float H = c.m_fHeight > 0 ? c.m_fHeight : app->m_volumeInfo.extent[2];
     const PanoramaManager* m = Manager();
     ref->PlaceSectionLine(PanoramaLines::ClampIndex(axial->m_nSectionIndex, n), n,
-                          PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H, m ? m->m_fSectionTilt : 0.0f);
+                          PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, c.m_fLength, H,
+                          m ? m->m_fSectionTilt : 0.0f);
+}
+
+void PanoramaSuperPano::DrawSectionLines()
+{
+    PanoramaView* ref = Reference();
+    const PanoramaAxialView* axial = AxialView();
+    const solvaneApp* app = GetApp();
+    if (!ref || !axial || !app)
+        return;
+    PlaceReferenceLine();
+    const float L = axial->m_curve.m_fLength;
     const float h = app->m_mprPlaneQuads[1][0].z;
     ref->m_vecAxialLine[0] = Vec3(-3 * L, 0, h);
     ref->m_vecAxialLine[1] = Vec3(3 * L, 0, h);
@@ -161,6 +188,36 @@ void PanoramaSuperPano::DrawSectionLines()
     const Vec4 colour = dragged ? Vec4(1, 0, 0, 1) : Vec4(1, 0, 0, 0.5f);
     DrawMesh(2, gfx::PT_LINESTRIP, 1, ref->m_vecCSLine, int(sizeof(Vec3)), colour);
     DrawMesh(2, gfx::PT_LINESTRIP, 1, ref->m_vecAxialLine, int(sizeof(Vec3)), colour);
+}
+
+void PanoramaSuperPano::RotateCrossSectionLine(QPoint p)
+{
+    PanoramaView* ref = Reference();
+    if (!ref || !ref->m_bPickCSLine)
+        return;
+    // The tilt is read off the view the panel shows: this one in place of
+    // the panorama, or the panorama view itself.
+    const PanoramaImageView* shown = isVisible() ? static_cast<const PanoramaImageView*>(this) : ref;
+    if (!shown->m_bLButtonDown || !shown->m_bRButtonDown)
+        return;
+    const QPixmap pix(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Cursor_rotation.png"));
+    const QCursor cursor = pix.isNull() ? QCursor(Qt::SizeAllCursor) : QCursor(pix, -10, 10);
+    setCursor(cursor);
+    ref->setCursor(cursor);
+    Vec3 X;
+    // Without a crossing there is no pivot: the tilt stays.
+    if (!PanoramaLines::IntersectLines(ref->m_vecCSLine[0], ref->m_vecCSLine[1], ref->m_vecAxialLine[0],
+                                       ref->m_vecAxialLine[1], &X))
+        return;
+    bool stop = false;
+    const float a = PanoramaLines::TiltAngle(shown->ImagePointAt(p), X, float(shown->m_ptPrev.x() - p.x()), &stop);
+    m_fRotAngle = a;
+    if (PanoramaManager* m = Manager())
+        m->m_fSectionTilt = a;
+    if (stop)
+        ref->m_bPickCSLine = 0;
+    // The line turns at once, so the next step measures from where it is shown.
+    PlaceReferenceLine();
 }
 
 bool PanoramaSuperPano::UpdateAxialLine()
@@ -231,9 +288,9 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
         ref->m_vecCSLine[0].x += d.x;
         ref->m_vecCSLine[1].x += d.x;
     };
-    const auto writeSection = [&](int s) {
-        axial->m_nSectionIndex = s;
-    };
+    // Both panels' axial views keep the indices.
+    const auto writeSection = [&](int s) { ref->WriteSectionIndex(s); };
+    const auto writeRow = [&](int a) { ref->WriteAxialIndex(a); };
     if (ref->m_bPickCSLine) {
         if (!crossed || (X.x < -hw + 0.2f && dx > 0) || (X.x > hw - 0.2f && dx < 0))
             return;
@@ -247,7 +304,7 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
     } else if (ref->m_bPickCSLineZ) {
         if (!crossed || X.x < -hw + 0.2f || X.x > hw - 0.2f || y < top || y > bottom)
             return;
-        axial->m_nSectionRow = PanoramaLines::AxialIndex(k, y, top, bottom);
+        writeRow(PanoramaLines::AxialIndex(k, y, top, bottom));
         axial->SetAxialPlaneHeight(height());
         UpdateAxialLine();
     } else {
@@ -259,7 +316,7 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
         ref->m_bCSLineAtEdge = 0;
         if (y < top || y > bottom)
             return;
-        axial->m_nSectionRow = PanoramaLines::AxialIndex(k, y, top, bottom);
+        writeRow(PanoramaLines::AxialIndex(k, y, top, bottom));
         shiftLine();
         axial->SetAxialPlaneHeight(height());
     }
@@ -267,10 +324,151 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
 
 void PanoramaSuperPano::ResetViewport()
 {
-    m_vecCenterPos = Vec3(0, 0, 0);
+    m_vecEye = Vec3(0, 0.0001f, -10);
+    if (PanoramaView* ref = Reference())
+        ref->m_vecCenterPos = Vec3(0, 0, 0);
+    if (solvaneApp* app = GetApp())
+        app->ResetViewZoom();
+    m_fRotAngle = 0.0f;
     if (PanoramaManager* m = Manager())
         m->m_fSectionTilt = 0.0f;
 }
+
+// ---------------------------------------------------------------- placed parts
+
+void PanoramaSuperPano::DrawFlattened(const std::vector<Vec3>& outline, const Vec4& colour)
+{
+    if (outline.size() < 3)
+        return;
+    // The whole band is one picture: every part shows, at the image plane's depth.
+    const float y = m_vecShownCorner[0].y;
+    m_flat.assign(outline.begin(), outline.end());
+    for (Vec3& v : m_flat)
+        v.y = y;
+    DrawMesh(4, gfx::PT_TRIANGLELIST, int(m_flat.size() / 3), m_flat.data(), int(sizeof(Vec3)), colour);
+}
+
+void PanoramaSuperPano::DrawFixtures()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    for (const FixtureObject& f : app->m_vecFixtures)
+        DrawFlattened(f.m_vecPanoOutline, f.m_bHighlighted ? Vec4(0, 1, 0, 1) : Vec4(1, 1, 1, 1));
+}
+
+void PanoramaSuperPano::DrawAbutments()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    // A hidden abutment is left out alone; the ones after it still show.
+    const size_t n = std::min(app->m_vecAbutments.size(), app->m_vecFixtures.size());
+    for (size_t i = 0; i < n; ++i)
+        if (app->m_vecAbutments[i].m_bDisplay)
+            DrawFlattened(app->m_vecAbutments[i].m_vecPanoOutline, Vec4(0, 1, 0, 0.4f));
+}
+
+void PanoramaSuperPano::DrawCrowns()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    // A crown shows with its implant's abutment.
+    const size_t n = std::min({app->m_vecCrowns.size(), app->m_vecAbutments.size(), app->m_vecFixtures.size()});
+    for (size_t i = 0; i < n; ++i)
+        if (app->m_vecAbutments[i].m_bDisplay)
+            DrawFlattened(app->m_vecCrowns[i].m_vecPanoOutline, Vec4(0, 1, 0, 0.4f));
+}
+
+void PanoramaSuperPano::DrawNerves()
+{
+    const solvaneApp* app = GetApp();
+    const PanoramaAxialView* axial = AxialView();
+    if (!app || (axial && axial->m_bCreatingCurve))
+        return;
+    for (const NerveCanal& n : app->m_vecNerves) {
+        if (n.m_panoTube.empty())
+            continue;
+        const Vec4 colour = n.m_bSelected ? Vec4(0.8f, 0.23f, 0.23f, 1) : Vec4(0.58f, 0.02f, 0.02f, 1);
+        DrawMesh(4, gfx::PT_TRIANGLELIST, int(n.m_panoTube.size() / 3), n.m_panoTube.data(),
+                 int(sizeof(TubeVertex)), colour);
+    }
+}
+
+void PanoramaSuperPano::PickFixture(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    const float y = m_vecShownCorner[0].y;
+    for (FixtureObject& f : app->m_vecFixtures) {
+        if (f.m_vecPanoOutline.empty())
+            continue;
+        bool hit = false;
+        // Picked where it is drawn: on the image plane.
+        for (const Vec3& v : f.m_vecPanoOutline) {
+            const gfx::Vec2 s = ToScreen(Vec3(v.x, y, v.z));
+            if (p.x() >= int(s.x - 6) && p.x() <= int(s.x + 6) && p.y() >= int(s.y - 6) && p.y() <= int(s.y + 6)) {
+                hit = true;
+                break;
+            }
+        }
+        f.m_bHighlighted = hit ? 1 : 0;
+        if (hit) {
+            m_bFixturePicked = true;
+            return;
+        }
+    }
+}
+
+Vec3 PanoramaSuperPano::FixtureDragTarget(const std::vector<CurveSample>& columns, const float rect[4],
+                                          const Vec3 corners[4], float x, float y)
+{
+    if (columns.empty())
+        return Vec3();
+    const float w = rect[2] - rect[0], h = rect[3] - rect[1];
+    // Beyond an edge the fixture stays on it.
+    const float u = w != 0 ? std::clamp((x - rect[0]) / w, 0.0f, 1.0f) : 0.0f;
+    const float v = h != 0 ? std::clamp((y - rect[1]) / h, 0.0f, 1.0f) : 0.0f;
+    const int n = int(columns.size());
+    const int k = PanoramaLines::ClampIndex(int(float(n) * u), n);
+    const float z = corners[0].z + (corners[3].z - corners[0].z) * v;
+    const Vec3& c = columns[size_t(k)].m_vWorld;
+    return Vec3(c.x, c.y, z);
+}
+
+void PanoramaSuperPano::DragFixture(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    const PanoramaAxialView* axial = AxialView();
+    if (!m_bFixturePicked || !app || !axial)
+        return;
+    int picked = -1;
+    for (size_t i = 0; i < app->m_vecFixtures.size(); ++i)
+        if (app->m_vecFixtures[i].m_bHighlighted)
+            picked = int(i);
+    if (picked < 0)
+        return;
+    app->m_nSelectedFixture = picked;
+    // The fixture slides along the layer the panorama view shows.
+    app->m_vecFixtures[size_t(picked)].m_vPosition = FixtureDragTarget(
+        axial->m_curve.m_vecLevelPoints, m_rcImage, m_vecShownCorner, float(p.x()), float(p.y()));
+    ProjectImplant(picked);
+    if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+        c->UpdateViews(kSuperPanoViewCode, 1, 0);
+}
+
+void PanoramaSuperPano::ProjectImplant(int i)
+{
+    // Abutment and crown too: their outlines follow the fixture they sit on.
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectImplant(*curve, *app, i);
+}
+
+// ---------------------------------------------------------------- render pass
 
 void PanoramaSuperPano::RenderScene()
 {
@@ -284,33 +482,34 @@ void PanoramaSuperPano::RenderScene()
             dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         ApplyScreenFilter();
         SetEffectCamera();
-        DrawSectionLines();
+        DrawFixtures();
+        DrawAbutments();
+        DrawCrowns();
+        DrawNerves();
         DrawBorder();
+        DrawSectionLines();
     }
     EndFrame();
 }
 
+// ---------------------------------------------------------------- input
+
 void PanoramaSuperPano::mousePressEvent(QMouseEvent* event)
 {
-    if (!StudyLoaded())
-        return;
     const QPoint p = event->pos();
-    m_ptPrev = p;
     PanoramaView* ref = Reference();
-    if (event->button() == Qt::RightButton)
-        m_bRButtonDown = 1;
-    if (event->button() == Qt::MiddleButton) {
-        m_bMButtonDown = 1;
-        BeginPanDrag();
-    }
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
         if (m_bCaptureTarget) {
+            // The capture ends the capture mode everywhere; the press goes on.
             if (PanoramaManager* m = Manager())
                 m->m_bCaptureMode = false;
+            if (MPRManager* mpr = g_pViewer ? g_pViewer->GetMPRManager() : nullptr)
+                mpr->m_bCaptureMode = false;
+            if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+                c->m_bCaptureMode = false;
             m_bCaptureTarget = 0;
             CaptureView();
-            return;
         }
         if (ref) {
             if (ref->m_bHoverCSLine)
@@ -320,8 +519,28 @@ void PanoramaSuperPano::mousePressEvent(QMouseEvent* event)
             else if (ref->m_bHoverCross)
                 ref->m_bPickCSCross = 1;
         }
+        if (StudyLoaded()) {
+            UpdateHoverState(p);
+            if (!ref || !(ref->m_bPickCSLine || ref->m_bPickCSLineZ || ref->m_bPickCSCross))
+                PickFixture(p);
+            m_ptPrev = p;
+        }
+    } else if (event->button() == Qt::RightButton) {
+        m_bRButtonDown = 1;
+        if (solvaneApp* app = GetApp())
+            app->m_bZoomDragging = 0;
+        m_ptPrev = p;
+    } else if (event->button() == Qt::MiddleButton) {
+        m_bMButtonDown = 1;
+        m_ptPrev = p;
     }
-    NotifyManager(4, 1);
+    if (ref && ref->m_bPickCSLine && m_bLButtonDown && m_bRButtonDown) {
+        const QPixmap pix(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Cursor_rotation.png"));
+        const QCursor cursor = pix.isNull() ? QCursor(Qt::SizeAllCursor) : QCursor(pix, -10, 10);
+        setCursor(cursor);
+        ref->setCursor(cursor);
+    }
+    RenderScene();
 }
 
 void PanoramaSuperPano::mouseMoveEvent(QMouseEvent* event)
@@ -329,35 +548,71 @@ void PanoramaSuperPano::mouseMoveEvent(QMouseEvent* event)
     if (!StudyLoaded())
         return;
     const QPoint p = event->pos();
-    ClearOtherHoverFlags();
-    m_bHovered = rect().contains(p) ? 1 : 0;
+    // A drag that began over another view does not go on here.
+    if (!m_bHovered)
+        m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = kSuperPanoViewCode;
     const PanoramaManager* m = Manager();
-    m_bCaptureTarget = m && m->m_bCaptureMode && m_bHovered ? 1 : 0;
+    if (m && m->m_bCaptureMode)
+        m_bCaptureTarget = 1;
     if (!m_bLButtonDown) {
         if (PanoramaManager* pm = Manager())
             pm->UpdateHoverCursor(p);
         else
             UpdateHoverState(p);
     }
-    MoveCrossSectionLine(p);
+    ClearOtherHoverFlags();
+    m_bHovered = rect().contains(p) ? 1 : 0;
+    if (m_bHovered && !hasFocus())
+        setFocus();
+    PanoramaView* ref = Reference();
+    // The zoom and pan are the reference view's: steps start from its values.
+    if (ref) {
+        m_fZoom = ref->m_fZoom;
+        m_vecCenterPos = ref->m_vecCenterPos;
+    }
     ZoomByDrag(p);
     SetPanningPoint(p);
-    if (PanoramaView* ref = Reference()) {
-        // The zoom and pan are the reference view's.
+    if (ref) {
         ref->m_fZoom = m_fZoom;
         ref->m_vecCenterPos = m_vecCenterPos;
     }
+    DragFixture(p);
+    MoveCrossSectionLine(p);
+    RotateCrossSectionLine(p);
     m_ptPrev = p;
-    NotifyManager(1, m_bLButtonDown || m_bRButtonDown ? 1 : 0);
+    NotifyManager(1, m_bLButtonDown || m_bRButtonDown || m_bMButtonDown ? 1 : 0);
 }
 
 void PanoramaSuperPano::mouseReleaseEvent(QMouseEvent*)
 {
     m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
-    if (PanoramaView* ref = Reference())
+    if (PanoramaView* ref = Reference()) {
         ref->m_bPickCSLine = ref->m_bPickCSLineZ = ref->m_bPickCSCross = 0;
+        ref->m_bHoverCSLine = 0;
+    }
+    // Only a pick of this view is let go: other views keep their own.
+    if (m_bFixturePicked)
+        if (solvaneApp* app = GetApp())
+            for (FixtureObject& f : app->m_vecFixtures)
+                f.m_bHighlighted = 0;
+    m_bFixturePicked = false;
     setCursor(Qt::ArrowCursor);
-    NotifyManager(8, 0);
+    RenderScene();
+}
+
+void PanoramaSuperPano::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (StudyLoaded() && g_pViewer)
+        g_pViewer->FullScreenShortCut();
+}
+
+void PanoramaSuperPano::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        ResetViewport();
+    RenderScene();
 }
 
 void PanoramaSuperPano::leaveEvent(QEvent*)

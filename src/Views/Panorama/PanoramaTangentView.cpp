@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MainTool/MainToolManager.h"
+#include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/NerveEngine.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -110,17 +113,17 @@ void PanoramaTangentView::DrawSlabImage()
     if (!app || !app->m_pVolume[0])
         return;
     const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
-    // The thinnest slab until the panel's thickness combo reaches the view.
-    app->m_pVolume[0]->DrawPanoSlice(kTangentViewCode, m_vecPlaneCorner, windowing, 0);
+    // The slab follows the panel's thickness choice, as the sections do.
+    const PanoramaManager* m = Manager();
+    app->m_pVolume[0]->DrawPanoSlice(kTangentViewCode, m_vecPlaneCorner, windowing, m ? m->m_nSlabSetting : 0);
 }
 
-void PanoramaTangentView::DrawNerveCanals()
+void PanoramaTangentView::SetSlabClipPlanes()
 {
-    const solvaneApp* app = GetApp();
     gfx::Device* dev = Device();
-    if (!app || !dev)
+    if (!dev)
         return;
-    // Only the canal near the plane shows: two clip planes keep a thin slab.
+    // Only what lies near the plane shows: two clip planes keep a thin slab.
     const Vec3* c = m_vecPlaneCorner;
     // Normal of the reversed winding: each plane below then faces into the slab.
     const gfx::Plane P = gfx::PlaneNormalize(gfx::PlaneFromPoints(c[2], c[1], c[0]));
@@ -131,6 +134,13 @@ void PanoramaTangentView::DrawNerveCanals()
     dev->setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPoints(c[2] - n * 0.1f, c[1] - n * 0.1f, c[0] - n * 0.1f), M));
     dev->setClipPlane(1, gfx::PlaneTransform(gfx::PlaneFromPoints(c[0] + n * 0.1f, c[1] + n * 0.1f, c[2] + n * 0.1f), M));
     dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 3);
+}
+
+void PanoramaTangentView::DrawNerveCanals()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
     const auto tube = [this](const NerveCanal& k, const Vec4& colour) {
         if (!k.m_tube.empty())
             DrawMesh(4, gfx::PT_TRIANGLELIST, int(k.m_tube.size() / 3), k.m_tube.data(), int(sizeof(TubeVertex)),
@@ -139,7 +149,52 @@ void PanoramaTangentView::DrawNerveCanals()
     tube(app->m_curNerve, Vec4(0.8f, 0.23f, 0.23f, 1));
     for (const NerveCanal& k : app->m_vecNerves)
         tube(k, k.m_bSelected ? Vec4(0.8f, 0.23f, 0.23f, 1) : Vec4(0.58f, 0.02f, 0.02f, 1));
-    dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+}
+
+void PanoramaTangentView::DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world)
+{
+    gfx::Effect* fx = Effect();
+    if (!fx || mesh.size() < 3)
+        return;
+    fx->setMatrix("matWorld", world * m_matWorld);
+    DrawMesh(4, gfx::PT_TRIANGLELIST, int(mesh.size() / 3), mesh.data(), int(sizeof(MeshVertex)), Vec4(0, 1, 0, 1));
+    fx->setMatrix("matWorld", m_matWorld);
+}
+
+void PanoramaTangentView::DrawFixtures()
+{
+    if (const solvaneApp* app = GetApp())
+        for (const FixtureObject& f : app->m_vecFixtures)
+            DrawPartMesh(f.m_vecMesh, f.GetWorldMatrix());
+}
+
+void PanoramaTangentView::DrawAbutments()
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    // An abutment sits on its fixture and shows while the panel shows it.
+    const size_t n = std::min(app->m_vecAbutments.size(), app->m_vecFixtures.size());
+    for (size_t i = 0; i < n; ++i) {
+        const AbutmentObject& a = app->m_vecAbutments[i];
+        if (a.m_bDisplay)
+            DrawPartMesh(a.m_vecMesh, a.GetTranslationMatrix() * app->m_vecFixtures[i].GetWorldMatrix());
+    }
+}
+
+void PanoramaTangentView::DrawMiniAxis()
+{
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!dev || !fx)
+        return;
+    // Which way the plane faces in the patient: the glyph shared by the 2D views.
+    const MiniAxisFrame f =
+        ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcView.width()), float(m_rcView.height()));
+    DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
+        QRect r = letter.rect;
+        DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF, false);
+    });
 }
 
 void PanoramaTangentView::RenderScene()
@@ -153,11 +208,17 @@ void PanoramaTangentView::RenderScene()
         SetEffectMatrices();
         DrawSlabImage();
         SetEffectCamera();
+        SetSlabClipPlanes();
         DrawNerveCanals();
+        DrawFixtures();
+        DrawAbutments();
         CopyBackBuffer();
+        if (gfx::Device* dev = Device())
+            dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         ApplyScreenFilter();
         SetEffectCamera();
         m_measure.DrawMeasurements();
+        DrawMiniAxis();
         DrawBorder();
     }
     EndFrame();
@@ -251,6 +312,7 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
             CaptureView();
             return;
         }
+        PickNerveCanal(p);
         Tools();
         m_measure.PickMeasurementPoint(p, false);
         const size_t before = m_measure.m_vecMeasurements.size();
@@ -307,22 +369,53 @@ void PanoramaTangentView::wheelEvent(QWheelEvent* event)
     NotifyManager(2, 0);
 }
 
+void PanoramaTangentView::PickNerveCanal(QPoint p)
+{
+    // The canals cross this plane as their volume tubes.
+    if (solvaneApp* app = GetApp())
+        NerveEngine::PickCanal(app->m_vecNerves, NerveEngine::Space::Volume,
+                               [this](const Vec3& w) { return ToScreen(w); }, float(p.x()), float(p.y()));
+}
+
 void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
 {
     if (!StudyLoaded())
         return;
+    const int key = event->key();
+    if (key == Qt::Key_Shift)
+        m_bShiftDown = 1;
     if (m_measure.m_nEditingAnnotation >= 0) {
+        // Typed keys go to the text being written; Return and Escape end it.
         m_measure.OnAnnotationTextKey(event);
-    } else if (event->key() == Qt::Key_Delete) {
+    } else if (key == Qt::Key_Delete) {
         m_measure.DeleteSelectedMeasurement();
         // A canal deleted here goes through the panorama view, which keeps the history in step.
         if (PanoramaWidget* w = Panel())
             if (PanoramaView* v = w->GetPanoramaView())
                 v->DeleteSelectedNerve();
-    } else if (event->key() == Qt::Key_Escape) {
-        ResetViewport();
+    } else if (key == Qt::Key_Escape) {
+        const solvaneApp* app = GetApp();
+        if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
+            g_pViewer->GetMainToolManager()->ResetToolState();
+        // The work space's reset includes this view's.
+        CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+        if (app && app->m_nWorkspace == 3 && cross)
+            cross->ResetViewports();
+        else if (PanoramaManager* m = Manager())
+            m->ResetViewports();
+        else
+            ResetViewport();
     }
-    NotifyManager(1, 0);
+    // A key may change what the panorama shows too.
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(5, 1, 0);
+    RenderScene();
+}
+
+void PanoramaTangentView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        m_bShiftDown = 0;
 }
 
 void PanoramaTangentView::leaveEvent(QEvent*)

@@ -18,7 +18,12 @@ public:
     void SetEffectMatrices();
     void SetCameraFromSection();
     void DrawSlabImage();
+    // Nerve canals, fixtures and abutments are cut to a thin slab about the plane.
+    void SetSlabClipPlanes();
     void DrawNerveCanals();
+    void DrawFixtures();
+    void DrawAbutments();
+    void DrawMiniAxis();
     void ResetViewport();
     void ClearAnnotations();
     // The tangent plane at centre section line a-b: 3 units to each side, the
@@ -39,7 +44,11 @@ public:
     void OnTextEntryEnded() override {}
     void OnLineProfileClosed() override {}
 
+    // Left press: selects the stored canal whose tube is under the pointer.
+    void PickNerveCanal(QPoint p);
+
     gfx::Vec3 m_vecPlaneCorner[4];
+    int m_bShiftDown = 0;
     float m_fSectionOffset = 0.0f; // along the section line, wheel steps of 0.05
 
 protected:
@@ -49,11 +58,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     WorkspaceTools& Tools();
     void NotifyManager(int event, int value);
+    void DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world);
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;

@@ -303,8 +303,18 @@ void PanoramaView::DrawNerveTubes()
 
 void PanoramaView::DrawFixtureOutlines()
 {
-    // Fixtures reach the panorama through the 3D view's projection of them,
-    // which comes with the implant work; until then there is nothing to cut.
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    // Only fixtures the current layer passes through; the clip planes keep
+    // the part of each near the layer.
+    const float y = m_vecImageCorner[0].y;
+    for (const FixtureObject& f : app->m_vecFixtures) {
+        const std::vector<Vec3>& o = f.m_vecPanoOutline;
+        if (o.size() < 3 || y < f.m_fPanoMinY || y > f.m_fPanoMaxY)
+            continue;
+        DrawMesh(4, gfx::PT_TRIANGLELIST, int(o.size() / 3), o.data(), int(sizeof(Vec3)), Vec4(0, 1, 0, 0.4f));
+    }
 }
 
 void PanoramaView::DrawNervePoints()
@@ -389,6 +399,18 @@ void PanoramaView::DrawLineProfileLine()
 }
 
 // ---------------------------------------------------------------- lines
+
+PanoramaSuperPano* PanoramaView::Twin() const
+{
+    if (PanoramaWidget* w = Panel())
+        if (w->GetPanoramaView() == this)
+            return w->GetSuperPano();
+    if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+        if (CrossSectionWidget* w = c->GetCrossSectionWidget())
+            if (w->GetPanoramaView() == this)
+                return w->GetSuperPano();
+    return nullptr;
+}
 
 void PanoramaView::WriteSectionIndex(int s)
 {
@@ -800,19 +822,10 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
         }
     }
     MoveCrossSectionLine(p);
-    if (m_bLButtonDown && m_bRButtonDown && m_bPickCSLine) {
-        // Both buttons on the section line: tilt it about its crossing.
-        Vec3 X;
-        if (PanoramaLines::IntersectLines(m_vecCSLine[0], m_vecCSLine[1], m_vecAxialLine[0], m_vecAxialLine[1],
-                                          &X)) {
-            bool stop = false;
-            const float a = PanoramaLines::TiltAngle(ImagePointAt(p), X, float(m_ptPrev.x() - p.x()), &stop);
-            if (PanoramaManager* m = Manager())
-                m->m_fSectionTilt = a;
-            if (stop)
-                m_bPickCSLine = 0;
-        }
-    }
+    // Both buttons on the section line tilt it; the panel's super-panorama
+    // view does that for whichever of the two views is shown.
+    if (PanoramaSuperPano* twin = Twin())
+        twin->RotateCrossSectionLine(p);
     if (m_bLButtonDown && !LineDragged())
         DragSelectedNerve(p);
     ZoomByDrag(p);

@@ -5,6 +5,8 @@
 #include "Views/Panorama/PanoramaReformation.h"
 #include "Views/WorkspaceTools.h"
 
+class PanoramaSuperPano;
+
 // The panoramic reformation along the arch curve with its overlays: nerve
 // canals, the cross-section and axial lines, measurements. The reference
 // view of its panel: it keeps the lines' state for the panel's
@@ -48,6 +50,11 @@ public:
     void MoveCrossSectionLine(QPoint p);
     void StepPanoramaLayer(float delta);
     void StepAxialLevel(float delta) { StepPanoramaLayer(delta); }
+    // Into both panels' axial views, which keep a copy each.
+    void WriteSectionIndex(int s);
+    void WriteAxialIndex(int a);
+    // The super-panorama view of the same panel.
+    PanoramaSuperPano* Twin() const;
     // Sets the panel's cursor from the hover marks and drag flags.
     void UpdateLineCursor();
 
@@ -110,8 +117,6 @@ private:
     WorkspaceTools& Tools();
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
-    void WriteSectionIndex(int s);
-    void WriteAxialIndex(int a);
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;
