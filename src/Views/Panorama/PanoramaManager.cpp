@@ -154,7 +154,10 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
                 v->RenderScene();
             break;
         }
-        case HeightRange: later = w->GetAdjVolumeView(); break;
+        case HeightRange:
+            if (w->GetAdjVolumeView())
+                w->GetAdjVolumeView()->RenderScene();
+            break;
         default: break; // the implant views are not in this panel yet
         }
         if (later)
@@ -868,6 +871,8 @@ void PanoramaManager::ReinitViewDevices()
         w->GetSuperPano()->InitDevice();
     for (CrossSectionView* v : SectionViews(w))
         v->InitDevice();
+    if (w->GetAdjVolumeView())
+        w->GetAdjVolumeView()->InitDevice();
 }
 
 void PanoramaManager::UpdateHoverCursor(QPoint pt)
@@ -912,6 +917,8 @@ void PanoramaManager::ClearHoverFlags()
         return;
     if (w->GetAxialView())
         w->GetAxialView()->m_bHovered = 0;
+    if (w->GetAdjVolumeView())
+        w->GetAdjVolumeView()->m_bHovered = 0;
     for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
                                  static_cast<PanoramaImageView*>(w->GetTangentView()),
                                  static_cast<PanoramaImageView*>(w->GetSuperPano())})
