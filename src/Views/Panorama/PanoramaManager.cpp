@@ -13,6 +13,7 @@
 #include <functional>
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/RoiStatistics.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -168,6 +169,13 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
 
 namespace {
 
+// Implant i's outlines on the panorama follow its pose.
+void ProjectToPanorama(solvaneApp& app, int i)
+{
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        ImplantProjection::ProjectImplant(*curve, app, i);
+}
+
 // Undo and redo of placement steps on the study's lists.
 class StudyUndoTarget : public PlacementUndoTarget
 {
@@ -226,6 +234,7 @@ public:
         f.m_vAxisY = p.m_vDirY;
         f.m_vAxisZ = p.m_vDirZ;
         m_app->m_nSelectedFixture = i;
+        ProjectToPanorama(*m_app, i);
     }
     bool DeleteImplant(int i) override { return m_manager->RemoveImplant(i); }
     bool PlaceImplant(const ImplantAddUndoState& r, int implantId, int toothIndex) override
@@ -732,6 +741,7 @@ bool PanoramaManager::PlaceFromRecord(const ImplantAddUndoState& r, int implantI
     AddCrownOnLoad();
     m_loadProblems = m_loadProblems.mid(0, problems);
     m_toothOccupied[size_t(toothIndex)] = true;
+    ProjectToPanorama(*app, i);
     return true;
 }
 
