@@ -98,7 +98,8 @@ void PanoramaAdjVolumeView::RenderScene()
 {
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
-    if (!app || !dev || !app->m_bStudyLoaded || app->m_nWorkspace == 0)
+    // Hidden (both panorama layouts keep it so) there is nothing to draw into.
+    if (!app || !dev || !app->m_bStudyLoaded || app->m_nWorkspace == 0 || !isVisible())
         return;
     if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
         app->RecoverLostDevice();
@@ -106,6 +107,7 @@ void PanoramaAdjVolumeView::RenderScene()
     }
     m_rcClient = QRect(0, 0, width(), height());
     if (!m_rcClient.isEmpty()) {
+        m_hWnd = winId();
         m_pSwapChain.reset();
         m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
     }
