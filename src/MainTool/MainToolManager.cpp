@@ -41,6 +41,7 @@
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
@@ -1567,7 +1568,8 @@ void MainToolManager::OnBnClickedResetViewport()
     if (Cross())
         Cross()->ResetViewports();
     RefreshAnyWorkspace();
-    // The panorama height-range view's reset comes with that view.
+    if (Pano() && Pano()->GetPanoramaWidget() && Pano()->GetPanoramaWidget()->GetAdjVolumeView())
+        Pano()->GetPanoramaWidget()->GetAdjVolumeView()->ResetRange();
     m_bClipResetPending = true;
     ShiftPanoramaClipPlanes();
     CheckAnnotationDraw();

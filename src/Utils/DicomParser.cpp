@@ -820,13 +820,7 @@ void solvaneApp::CloseStudy()
     m_nNerveHistoryCursor = 0;
     m_studyInfo.Reset();
     if (PanoramaWidget* pano = PanoPanel()) {
-        PanoramaAdjVolumeView* adj = pano->GetAdjVolumeView();
-        adj->m_fUpperFraction = 1.0f;
-        adj->m_fLowerFraction = 0.0f;
-        adj->m_fUpperLinePos = 0.0f;
-        adj->m_fLowerLinePos = 0.0f;
-        adj->m_fDragExtent = 0.0f;
-        adj->m_nLastCoord[0] = adj->m_nLastCoord[1] = -1;
+        pano->GetAdjVolumeView()->ResetRange();
     }
     if (g_pViewer && g_pViewer->GetVolumeMeasureDialog())
         g_pViewer->GetVolumeMeasureDialog()->OnStudyChanged();

@@ -55,6 +55,11 @@ bool DrawBackground(int style)
     } else if (style >= 1 && style <= 3) {
         left = right = 0xFF060708;
     }
+    return DrawBackgroundGradient(left, right);
+}
+
+bool DrawBackgroundGradient(gfx::Color left, gfx::Color right)
+{
     solvaneApp* app = GetApp();
     gfx::Effect* fx = app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
     if (!fx || !app->m_pDevice)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 
 #include <memory>
@@ -101,3 +102,5 @@ public:
 // Full-view background quad of a view: style 0 a dark horizontal gradient,
 // 1 to 3 a flat dark grey, anything else black.
 bool DrawBackground(int style);
+// The same quad from left to right between two colours.
+bool DrawBackgroundGradient(gfx::Color left, gfx::Color right);

@@ -335,6 +335,22 @@ TEST_F(MprVolumeViewGl, TransferEditorDrawsHistogramColourBarAndCurve)
     editor->hide();
 }
 
+// The 3D cell's editor button shows the one editor beside the window, which
+// the work space's refresh then redraws.
+TEST_F(MprVolumeViewGl, EditorButtonShowsTheTransferEditor)
+{
+    TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(panel()->m_pTFButton);
+    EXPECT_FALSE(editor->isVisible());
+    panel()->m_pTFButton->click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(env.app.m_bTFDialogOpen, 1);
+    EXPECT_EQ(env.viewer->GetTransferFunctionsDialog(), editor);
+    editor->close();
+    EXPECT_EQ(env.app.m_bTFDialogOpen, 0);
+}
+
 // Dragging an opacity point down to transparent in the editor clears the 3D picture there.
 TEST_F(MprVolumeViewGl, OpacityDragInTheEditorChangesTheVolume)
 {

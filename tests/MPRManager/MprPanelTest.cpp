@@ -161,6 +161,32 @@ TEST_F(PanelFixture, ClippingPanelOpensLeftOfItsButtonAndCloses)
               QRect(button.x(), p->m_pClippingButton->y() + 50, 40, 40));
 }
 
+// The transfer-function editor's button sits under "Add Fixture" wherever the
+// clipping panel puts that, and does nothing without a study.
+TEST_F(PanelFixture, EditorButtonFollowsAddFixture)
+{
+    MPRWidget* p = panel();
+    ASSERT_NE(p->m_pTFButton, nullptr);
+    const auto under = [p] {
+        const QRect a = p->m_pAddFixtureButton->geometry();
+        return QRect(a.x(), a.y() + 50, 40, 40);
+    };
+    EXPECT_TRUE(p->m_pTFButton->isVisible());
+    EXPECT_EQ(p->m_pTFButton->geometry(), under());
+    EXPECT_FALSE(p->m_pTFButton->toolTip().isEmpty());
+    p->OnBnClickedClipping();
+    EXPECT_EQ(p->m_pTFButton->geometry(), under());
+    p->OnBnClickedClipping();
+    EXPECT_EQ(p->m_pTFButton->geometry(), under());
+    p->ToggleFullScreenView(16);
+    EXPECT_EQ(p->m_pTFButton->parentWidget(), p->m_pFullScreenFrame);
+    EXPECT_EQ(p->m_pTFButton->geometry(), under());
+    p->ToggleFullScreenView(16);
+    EXPECT_EQ(p->m_pTFButton->parentWidget(), p->m_pVolumeFrame);
+    p->m_pTFButton->click();
+    EXPECT_EQ(app.m_bTFDialogOpen, 0);
+}
+
 TEST_F(PanelFixture, PlaneChecksAndAllOnOff)
 {
     MPRWidget* p = panel();
@@ -214,7 +240,8 @@ TEST_F(PanelFixture, BuildersReplaceTheirBoxAndPlaceIt)
     builder.AddVolumeToolBox(&frame, p);
     builder.AddVolumeToolBox(&frame, p);
     EXPECT_EQ(frame.findChildren<QSlider*>().size(), 3);
-    EXPECT_EQ(frame.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+    // Clipping, Add Fixture, the editor and the slice panel's two title buttons.
+    EXPECT_EQ(frame.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
     for (QSlider* s : p->m_pClipSlider) {
         EXPECT_FALSE(s->isEnabled());
         EXPECT_TRUE(s->isHidden());

@@ -9,9 +9,12 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/NerveEngine.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -89,6 +92,42 @@ protected:
     {
         const gfx::Vec2 s = view->Project(world);
         return QPoint(int(s.x), int(s.y));
+    }
+
+    // An implant at p whose fixture is a small cross of vertices about its origin.
+    void PlaceImplantAt(const gfx::Vec3& p)
+    {
+        FixtureObject f;
+        f.m_vPosition = p;
+        f.m_info.m_strLength = QStringLiteral("10");
+        for (const gfx::Vec3& d : {gfx::Vec3(0.1f, 0, 0), gfx::Vec3(-0.1f, 0, 0), gfx::Vec3(0, 0.1f, 0),
+                                   gfx::Vec3(0, -0.1f, 0), gfx::Vec3(0, 0, 0.5f), gfx::Vec3(0, 0, -0.5f)}) {
+            MeshVertex v;
+            v.x = d.x;
+            v.y = d.y;
+            v.z = d.z;
+            f.m_vecMesh.push_back(v);
+        }
+        env.app.m_vecFixtures.push_back(f);
+        env.app.m_vecAbutments.emplace_back();
+        env.app.m_vecCrowns.emplace_back();
+    }
+    // The outline the fixture has on a curve moved by d: the fixture moved by
+    // -d against the curve before the move.
+    static std::vector<gfx::Vec3> OutlineOnMovedCurve(const PanoramaCurveState& before, const FixtureObject& f,
+                                                      const gfx::Vec3& d)
+    {
+        FixtureObject shifted = f;
+        shifted.m_vPosition = f.m_vPosition - d;
+        return ImplantProjection::Project(before, shifted.m_vecMesh, shifted.GetWorldMatrix(), shifted.m_vPosition,
+                                          0.5f)
+            .points;
+    }
+    static void ExpectSameOutline(const std::vector<gfx::Vec3>& a, const std::vector<gfx::Vec3>& b)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_LT(gfx::Vec3Length(a[i] - b[i]), 0.02f) << i;
     }
 
     studytest::StudyEnv env;
@@ -233,6 +272,70 @@ TEST_F(PanoramaAxialGl, CurveDragKeepsMotionNearTheEdge)
     // The nerve now lies off the moved curve: its panorama copy followed at the release.
     const gfx::Vec3 panoAfter = env.app.m_vecNerves[0].m_panoControlPoints[1].m_vPos;
     EXPECT_GT(gfx::Vec3Length(panoAfter - panoBefore), 0.1f);
+}
+
+// Placed implants follow a moved curve into the panorama at the release:
+// the whole curve dragged, and one control point dragged.
+TEST_F(PanoramaAxialGl, ImplantOutlinesFollowAMovedCurve)
+{
+    Frame();
+    const auto& samples = view->m_curve.m_vecSamples;
+    PlaceImplantAt(samples[samples.size() / 2].m_vWorld);
+    PlaceImplantAt(samples[samples.size() / 4].m_vWorld + gfx::Vec3(0, 0, 0.3f));
+    for (int i = 0; i < 2; ++i)
+        ImplantProjection::ProjectImplant(view->m_curve, env.app, i);
+    const std::vector<gfx::Vec3> before = env.app.m_vecFixtures[0].m_vecPanoOutline;
+    ASSERT_EQ(before.size(), 6u);
+    const float yBefore = env.app.m_vecFixtures[1].m_vecPanoOutline[4].y;
+
+    // The whole curve, grabbed on its outer offset curve and moved up.
+    const auto& outer = view->m_curve.m_vecOffsetCurve1;
+    const QPoint from = At(outer[outer.size() * 3 / 10].m_vWorld);
+    const gfx::Vec3 start = view->m_curve.m_vecControlPoints[0].m_vWorld;
+    const PanoramaCurveState curveBefore = view->m_curve;
+    Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(view->m_bCurvePicked, 1);
+    const QPoint to = from - QPoint(0, 20);
+    Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    // Not before the release.
+    EXPECT_EQ(env.app.m_vecFixtures[0].m_vecPanoOutline, before);
+    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const gfx::Vec3 d = view->m_curve.m_vecControlPoints[0].m_vWorld - start;
+    ASSERT_GT(gfx::Vec3Length(d), 0.2f);
+    EXPECT_NEAR(d.z, 0.0f, 1e-5f);
+    const std::vector<gfx::Vec3> after = env.app.m_vecFixtures[0].m_vecPanoOutline;
+    EXPECT_NE(after, before);
+    ExpectSameOutline(after, OutlineOnMovedCurve(curveBefore, env.app.m_vecFixtures[0], d));
+    const float yAfter = env.app.m_vecFixtures[1].m_vecPanoOutline[4].y;
+    EXPECT_GT(std::fabs(yAfter - yBefore), 0.1f);
+
+    // A control point dragged: the outlines follow the reshaped curve.
+    const std::vector<gfx::Vec3> second = env.app.m_vecFixtures[1].m_vecPanoOutline;
+    const QPoint point = At(view->m_curve.m_vecControlPoints[2].m_vWorld);
+    Drag(point, point + QPoint(0, 25));
+    EXPECT_NE(env.app.m_vecFixtures[1].m_vecPanoOutline, second);
+}
+
+// A new curve ended with a double click gives the placed implants their
+// outlines on it.
+TEST_F(PanoramaAxialGl, EndingANewCurveProjectsTheImplants)
+{
+    Frame();
+    const auto& samples = view->m_curve.m_vecSamples;
+    PlaceImplantAt(samples[samples.size() / 2].m_vWorld);
+    ASSERT_TRUE(env.app.m_vecFixtures[0].m_vecPanoOutline.empty());
+    view->m_bCreatingCurve = 1;
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(At(samples.back().m_vWorld)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+    EXPECT_EQ(view->m_bCreatingCurve, 0);
+    ASSERT_EQ(env.app.m_vecFixtures[0].m_vecPanoOutline.size(), 6u);
+    // The fixture stands on the curve's middle column, across the band's middle.
+    for (const gfx::Vec3& p : env.app.m_vecFixtures[0].m_vecPanoOutline) {
+        EXPECT_NEAR(p.x, 0.0f, view->m_curve.m_fLength / 20);
+        EXPECT_NEAR(p.y, 0.0f, 0.15f);
+    }
 }
 
 // A drag that leaves the view ends there: the pick is let go and the frames

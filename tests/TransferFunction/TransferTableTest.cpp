@@ -2,6 +2,9 @@
 // to alpha, entries outside the points, and the column-to-value mapping.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -188,3 +191,66 @@ TEST(TransferTable, SurfaceThresholdIsColumn145OfTheRange)
 }
 
 } // namespace
+
+namespace {
+
+// The transfer slider's position in the shipped settings.
+int ShippedTransferSlider()
+{
+    QFile f(QStringLiteral(":/solvaneViewer/Resources/Config/Config.xml"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<HuValue>(\\d+)</HuValue>")).match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The editor column of a Hounsfield value: the volume texture holds HU + 1024.
+int ColumnOfHu(float hu)
+{
+    const float v = hu + 1024.0f;
+    const float low = TransferFunctionsDialog::DefaultRangeLow, high = TransferFunctionsDialog::DefaultRangeHigh;
+    return int(std::lround(650.0f * (v - low) / (high - low)));
+}
+
+} // namespace
+
+// The presets that show the jaw (Default and Bone), as shipped: soft tissue,
+// which real CBCT reads at about 0 to 100 HU, and air stay on the bottom row
+// of the opacity area, so the skin no longer hides the jaw; cancellous
+// bone shows and cortex and teeth are nearly opaque. Both at the file's own
+// points and after the transfer slider has moved them to its shipped value,
+// as every study load does for the Default preset.
+TEST(TransferTable, ShippedBonePresetsHideSoftTissueAndShowBone)
+{
+    solvane::test::TempBase base;
+    solvaneApp app;
+    SetApp(&app);
+    const int slider = ShippedTransferSlider();
+    ASSERT_GE(slider, 0);
+    struct Case
+    {
+        int slot;
+        bool shifted;
+    };
+    for (const Case& c : {Case{0, false}, Case{0, true}, Case{3, false}, Case{3, true}}) {
+        TransferFunctionsDialog dlg;
+        ASSERT_TRUE(TransferFunctionsDialog::ReadPresetFile(TransferFunctionsDialog::ShippedPresetFilePath(),
+                                                            &dlg.m_presets, nullptr));
+        app.m_fRange[0] = TransferFunctionsDialog::DefaultRangeLow;
+        app.m_fRange[1] = TransferFunctionsDialog::DefaultRangeHigh;
+        dlg.m_nCurPreset = c.slot;
+        app.m_bStudyLoaded = c.shifted ? 1 : 0;
+        dlg.ShiftPresetWindow(slider); // nothing without a study
+        dlg.BuildTransferTables();
+        const auto alphaAt = [&](float hu) { return Alpha(dlg.m_pColorTable[size_t(c.slot)][size_t(ColumnOfHu(hu))]); };
+        const auto opacityAt = [&](float hu) { return dlg.m_pOpacityTable[size_t(c.slot)][size_t(ColumnOfHu(hu))]; };
+        // The opacity area's bottom row, the least a point can give (alpha 1 of 255).
+        for (float hu : {-1000.0f, -300.0f, 0.0f, 40.0f, 100.0f})
+            EXPECT_LE(alphaAt(hu), 1) << "slot " << c.slot << (c.shifted ? " shifted" : "") << " at " << hu << " HU";
+        EXPECT_GT(opacityAt(700.0f), 0.4f) << c.slot << c.shifted;
+        for (float hu : {1500.0f, 1800.0f, 2500.0f})
+            EXPECT_GT(opacityAt(hu), 0.9f) << c.slot << c.shifted << " at " << hu;
+    }
+    SetApp(nullptr);
+}

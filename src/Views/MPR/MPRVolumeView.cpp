@@ -269,7 +269,7 @@ void MPRVolumeView::UpdateHover(QPoint p)
                                       panel->m_pAxialCheck,      panel->m_pSagittalCheck,
                                       panel->m_pCoronalCheck,    panel->m_pAllOnOffCheck,
                                       panel->m_pClippingPanel,   panel->m_pClippingBackdrop,
-                                      panel->m_pClippingCaption};
+                                      panel->m_pClippingCaption, panel->m_pTFButton};
             for (QWidget* w : tools)
                 if (w)
                     w->setCursor(Qt::ArrowCursor);

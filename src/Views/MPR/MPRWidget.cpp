@@ -18,6 +18,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRVolumeView.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/MprAddControls.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
@@ -275,6 +276,24 @@ void MPRWidget::ResetVolumeToolBox()
         m_pClippingButton->show();
     if (m_pAddFixtureButton)
         m_pAddFixtureButton->show();
+    PlaceEditorButton();
+}
+
+void MPRWidget::PlaceEditorButton()
+{
+    if (!m_pTFButton || !m_pAddFixtureButton)
+        return;
+    m_pTFButton->setGeometry(m_pAddFixtureButton->x(), m_pAddFixtureButton->y() + 50, 40, 40);
+    m_pTFButton->show();
+}
+
+void MPRWidget::OnBnClickedTFButton()
+{
+    const solvaneApp* app = App();
+    if (!app || !app->m_bStudyLoaded || !g_pViewer)
+        return;
+    if (solvaneDialogs::TransferFunctionsDialog* dialog = g_pViewer->GetTransferFunctionsDialog())
+        dialog->ShowEditor();
 }
 
 void MPRWidget::ResizeToolBox()
@@ -287,6 +306,7 @@ void MPRWidget::ResizeToolBox()
     m_pClippingButton->setGeometry(w - 50, 15, 40, 40);
     m_pAddFixtureButton->setGeometry(m_pClippingButton->x(), m_pAddFixtureButton->y(), 40, 40);
     m_pAddFixtureButton->show();
+    PlaceEditorButton();
     m_pClippingPanel->setGeometry(m_pClippingButton->x() - 120, m_pClippingPanel->y(), 160, 100);
 }
 
@@ -433,6 +453,7 @@ void MPRWidget::OnBnClickedClipping()
         m_pClippingCaption->show();
         m_pClippingCloseButton->show();
         m_pAddFixtureButton->setGeometry(r.x(), r.y() + 110, 40, 40);
+        PlaceEditorButton();
         return;
     }
     m_bClippingPanelOpen = false;
@@ -446,6 +467,7 @@ void MPRWidget::OnBnClickedClipping()
     m_pClippingButton->show();
     const QRect r = m_pClippingButton->geometry();
     m_pAddFixtureButton->setGeometry(r.x(), r.y() + 50, 40, 40);
+    PlaceEditorButton();
 }
 
 void MPRWidget::OnBnClickedFlipping()

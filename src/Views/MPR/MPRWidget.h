@@ -87,6 +87,8 @@ public:
     bool m_bViewMaximized = false;
     // The slice views are lent to the crop dialog: a press picks no crosshair line.
     bool m_bCropMode = false;
+    // Built by MprAddControls below "Add Fixture".
+    QPushButton* m_pTFButton = nullptr;
 
 public slots:
     void OnChekBoxClickedAxial();
@@ -104,12 +106,16 @@ public slots:
     void OnBnClickedClipping();
     void OnBnClickedFlipping();
     void OnBnClickedAllOnOff2D3D();
+    // Shows the transfer-function editor; nothing without a study.
+    void OnBnClickedTFButton();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ResetVolumeToolBox();
+    // The editor button stays under "Add Fixture" wherever that goes.
+    void PlaceEditorButton();
     // The plane check's new state; switches "all on/off" off with it.
     void PlaneCheckClicked(QPushButton* check);
     void RefreshAll();

@@ -418,6 +418,16 @@ void TransferFunctionsDialog::CloseAndSave()
         app->m_bTFDialogOpen = 0;
 }
 
+void TransferFunctionsDialog::ShowEditor()
+{
+    if (solvaneApp* app = GetApp())
+        app->m_bTFDialogOpen = 1;
+    show();
+    raise();
+    activateWindow();
+    RenderEditor();
+}
+
 void TransferFunctionsDialog::closeEvent(QCloseEvent*)
 {
     CloseAndSave();

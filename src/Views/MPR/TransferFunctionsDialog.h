@@ -97,6 +97,9 @@ public:
     // After a device re-creation: the editor's device objects and the preset
     // textures are made again in place; the presets and unsaved edits stay.
     void RecoverDevice();
+    // A panel's editor button: shown beside the main window, and redrawn
+    // with the work space's views until it is closed.
+    void ShowEditor();
     // Selects a row of the preset list without choosing it.
     void SelectPresetRow(int row);
     void InitDisplayValues() {}

@@ -66,6 +66,7 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
     for (QSlider*& s : panel->m_pClipSlider)
         s = nullptr; // went with the box
     DeleteBuilt(panel->m_pAddFixtureButton);
+    DeleteBuilt(panel->m_pTFButton);
 
     QWidget* box = new QWidget(frame);
     panel->m_pClippingPanel = box;
@@ -97,6 +98,12 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
     addFixture->setGeometry(clipping->x(), clipping->y() + 50, 40, 40);
     style(addFixture, &StyleSheetUI::GetImplantDialogStyle);
     addFixture->show();
+
+    QPushButton* editor = new QPushButton(frame);
+    panel->m_pTFButton = editor;
+    editor->setGeometry(clipping->x(), addFixture->y() + 50, 40, 40);
+    style(editor, &StyleSheetUI::GetDensityDialogStyle);
+    editor->show();
 
     QPushButton* close = new QPushButton(box);
     panel->m_pClippingCloseButton = close;
@@ -149,7 +156,10 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
             widget->OnBnClickedAddImplantButton();
     });
 
+    connect(editor, SIGNAL(clicked()), panel, SLOT(OnBnClickedTFButton()));
+
     clipping->setToolTip(tr("Clipping"));
+    editor->setToolTip(tr("Transfer Function"));
     addFixture->setToolTip(tr("Add Fixture"));
     panel->m_pAllOnOffCheck->setToolTip(tr("2D+3D All On/off"));
     panel->m_pSagittalCheck->setToolTip(tr("Sagittal"));

@@ -1,4 +1,5 @@
 #include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/ImplantProjection.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -874,7 +875,17 @@ void PanoramaAxialView::DispatchToolRelease(QPoint)
         m_bCurveChanged = due;
         for (size_t i = 0; i < app->m_vecNerves.size(); ++i)
             BuildNervePanoramaTube(int(i));
+        ProjectPlacedImplants();
     }
+}
+
+void PanoramaAxialView::ProjectPlacedImplants()
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    for (size_t i = 0; i < app->m_vecFixtures.size(); ++i)
+        ImplantProjection::ProjectImplant(m_curve, *app, int(i));
 }
 
 void PanoramaAxialView::RunReleaseChain(QPoint p)
@@ -990,6 +1001,7 @@ void PanoramaAxialView::mouseDoubleClickEvent(QMouseEvent*)
         PanoramaManager* m = Manager();
         if (m)
             m->m_fSectionTilt = 0.0f;
+        ProjectPlacedImplants();
         // The sections every view reads follow the finished curve.
         PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
         if (CrossSectionView* cs0 = panel ? panel->GetCrossSection0View() : nullptr)

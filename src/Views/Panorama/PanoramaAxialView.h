@@ -41,6 +41,8 @@ public:
     void Redo();
     // Only while a control point is dragged or a finished curve is applied.
     void ProjectNerveSamplesToPanorama();
+    // The placed implants' panorama outlines from the current curve.
+    void ProjectPlacedImplants();
     void ProjectNervePointsToPanorama();
     void BuildNervePanoramaTube(int canal);
     void ResetCamera();

@@ -13,6 +13,7 @@
 #include <functional>
 #include "Settings/GeneralSettingMgr.h"
 #include "Views/RoiStatistics.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -155,7 +156,10 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
                 v->RenderScene();
             break;
         }
-        case HeightRange: later = w->GetAdjVolumeView(); break;
+        case HeightRange:
+            if (w->GetAdjVolumeView())
+                w->GetAdjVolumeView()->RenderScene();
+            break;
         default: break; // the implant views are not in this panel yet
         }
         if (later)
@@ -164,6 +168,13 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
 }
 
 namespace {
+
+// Implant i's outlines on the panorama follow its pose.
+void ProjectToPanorama(solvaneApp& app, int i)
+{
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        ImplantProjection::ProjectImplant(*curve, app, i);
+}
 
 // Undo and redo of placement steps on the study's lists.
 class StudyUndoTarget : public PlacementUndoTarget
@@ -223,6 +234,7 @@ public:
         f.m_vAxisY = p.m_vDirY;
         f.m_vAxisZ = p.m_vDirZ;
         m_app->m_nSelectedFixture = i;
+        ProjectToPanorama(*m_app, i);
     }
     bool DeleteImplant(int i) override { return m_manager->RemoveImplant(i); }
     bool PlaceImplant(const ImplantAddUndoState& r, int implantId, int toothIndex) override
@@ -729,6 +741,7 @@ bool PanoramaManager::PlaceFromRecord(const ImplantAddUndoState& r, int implantI
     AddCrownOnLoad();
     m_loadProblems = m_loadProblems.mid(0, problems);
     m_toothOccupied[size_t(toothIndex)] = true;
+    ProjectToPanorama(*app, i);
     return true;
 }
 
@@ -875,6 +888,8 @@ void PanoramaManager::ReinitViewDevices()
         w->GetSuperPano()->InitDevice();
     for (CrossSectionView* v : SectionViews(w))
         v->InitDevice();
+    if (w->GetAdjVolumeView())
+        w->GetAdjVolumeView()->InitDevice();
 }
 
 void PanoramaManager::UpdateHoverCursor(QPoint pt)
@@ -919,6 +934,8 @@ void PanoramaManager::ClearHoverFlags()
         return;
     if (w->GetAxialView())
         w->GetAxialView()->m_bHovered = 0;
+    if (w->GetAdjVolumeView())
+        w->GetAdjVolumeView()->m_bHovered = 0;
     for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
                                  static_cast<PanoramaImageView*>(w->GetTangentView()),
                                  static_cast<PanoramaImageView*>(w->GetSuperPano())})
