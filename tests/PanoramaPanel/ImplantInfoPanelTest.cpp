@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDirIterator>
@@ -18,6 +19,7 @@
 
 #include "App/StudyFixture.h"
 #include "Dialogs/DicomCropDialog.h"
+#include "Dialogs/StlExport.h"
 #include "MainTool/MainToolManager.h"
 #include "Utils/CryptographyHelper.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -407,4 +409,22 @@ TEST_F(ImplantInfoPanel, CancelledCropLeavesAnnotationsAndClipping)
     for (QSlider* s : panel->m_pClipSlider)
         EXPECT_TRUE(s->isEnabled());
     EXPECT_EQ(env.app.m_bStudyLoaded, 1);
+}
+
+TEST_F(ImplantInfoPanel, StlExportDialogGoesWhenItCloses)
+{
+    const auto open = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            n += qobject_cast<StlExport*>(w) ? 1 : 0;
+        return n;
+    };
+    QTimer::singleShot(0, panel, [open] {
+        EXPECT_EQ(open(), 1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<StlExport*>(w))
+                d->reject();
+    });
+    panel->OnBnClickedStlExport();
+    EXPECT_EQ(open(), 0);
 }

@@ -406,10 +406,9 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
         for (QComboBox** c : abutmentCombos)
             (*c)->hide();
     } else {
-        panel->LayoutImplantInfo();
-        panel->InitFixtureCombos();
-        panel->InitAbutmentCombos();
+        // Filled for the selected implant, or from the stored choice without one.
         panel->InitCrownCombo();
+        panel->LayoutVolumeViewControls();
     }
 
     connect(panel->m_p3DToolButton, &QPushButton::clicked, panel, &PanoramaWidget::onBnClicked3DToolButton);
@@ -510,11 +509,11 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
                                            &StyleSheetUI::GetOpacityToolStyle, false);
     panel->m_p3DControlCloseButton = MakeButton(box, QRect(145, 0, 11, 11), &StyleSheetUI::GetCloseArrowStyle, false);
     // Opacity beside the transfer-function button, its slider below both.
-    panel->m_pVolumeOpacityButton = MakeButton(box, QRect(60, 40, 40, 40), &StyleSheetUI::GetTransferFunctionStyle,
-                                               false);
+    panel->m_pVolumeOpacityButton = MakeButton(box, QRect(60, 40, 40, 40), &StyleSheetUI::GetOpacityToolStyle, false);
     panel->m_pVolumeOpacityButton->setCheckable(true);
     panel->m_pVolumeOpacityButton->setChecked(opacityOn);
-    panel->m_pTFButton = MakeButton(box, QRect(10, 40, 40, 40), &StyleSheetUI::GetDensityDialogStyle, false);
+    // The density-dialog face belongs to the volume measure in the 3D Tools box.
+    panel->m_pTFButton = MakeButton(box, QRect(10, 40, 40, 40), &StyleSheetUI::GetTransferFunctionStyle, false);
     panel->m_pOpacitySlider = new QSlider(Qt::Horizontal, box);
     panel->m_pOpacitySlider->setGeometry(10, 88, 140, 22);
     panel->m_pOpacitySlider->setRange(0, 100);
