@@ -363,7 +363,7 @@ public:
     int m_nNerveThickness = 2;
     int m_nSliceThickness = 0;
     int m_nFixtureCombo[5] = {0, 0, 0, 0, 0};
-    int m_nAbutmentCombo[4] = {0, 0, 0, 0};
+    int m_nAbutmentCombo[5] = {0, 0, 0, 0, 0};
     int m_nLastFrameMsec = 0;
     float m_fBrightness = 0.0f;
     float m_fContrast = 1.0f;
@@ -381,6 +381,9 @@ public:
     int m_bVolumeCropped = 0;
     // What the lit volume renderer keeps between frames (coarse value grid, depth copy).
     std::shared_ptr<VolumeRayCache> m_pVolumeRayCache;
+    // A loaded plan's implants until the implant arrangement is first shown:
+    // the catalogue choosers change no part meanwhile.
+    bool m_bImplantsRestored = false;
 };
 
 // The one application object; null before main creates it and after it is deleted.

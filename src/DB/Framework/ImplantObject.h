@@ -85,6 +85,9 @@ public:
     std::array<DensityVertex, 740> m_densityCylinder{};
     float m_fPanoMinY = 0.0f;
     float m_fPanoMaxY = 0.0f;
+    // Shift of the drawn mesh from the model for the length chosen in the
+    // Implant Info panel.
+    gfx::Vec3 m_vLengthOffset;
 };
 
 class AbutmentObject

@@ -225,8 +225,17 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
                             &panel->m_pVisibleImplantAxisButton, &panel->m_p3DDistanceButton,
                             &panel->m_p3DAngleButton, &panel->m_pStlExportButton, &panel->m_pViewportFrontButton,
                             &panel->m_pViewportSideButton, &panel->m_pViewportBackButton,
-                            &panel->m_pCurveOnOffButton})
+                            &panel->m_pCurveOnOffButton, &panel->m_pVolumeMeasureButton,
+                            &panel->m_pFixtureInfoTitleBar, &panel->m_pFixtureInfoTitleButton,
+                            &panel->m_pAbutmentInfoTitleBar, &panel->m_pAbutmentInfoTitleButton})
         DeleteBuilt(*b);
+    for (QComboBox** c : {&panel->m_pCompanyCombo, &panel->m_pProductCombo, &panel->m_pPlatformCombo,
+                          &panel->m_pBodyCombo, &panel->m_pLengthCombo, &panel->m_pCrownCombo,
+                          &panel->m_pAbutCompanyCombo, &panel->m_pAbutProductCombo, &panel->m_pAbutPlatformCombo,
+                          &panel->m_pAbutAngleCombo, &panel->m_pAbutLengthCombo})
+        DeleteBuilt(*c);
+    DeleteBuilt(panel->m_pFixtureInfoPanel);
+    DeleteBuilt(panel->m_pAbutmentInfoPanel);
     DeleteBuilt(panel->m_p3DToolTitle);
     DeleteBuilt(panel->m_p3DToolBox);
     DeleteBuilt(panel->m_pPreset1Button);
@@ -266,6 +275,8 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     panel->m_pStlExportButton = MakeButton(box, QRect(10, 185, 40, 40), &StyleSheetUI::GetSkullStlExportStyle, true);
     panel->m_pCurveOnOffButton = MakeButton(box, QRect(60, 185, 41, 41), &StyleSheetUI::GetCurveSH2Style, true);
     panel->m_pCurveOnOffButton->setCheckable(true);
+    panel->m_pVolumeMeasureButton = MakeButton(box, QRect(110, 185, 40, 40), &StyleSheetUI::GetDensityDialogStyle,
+                                               true);
 
     // The two menus of the box.
     const QString icons = QString::fromLatin1(kIconFolder);
@@ -280,6 +291,16 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
         {tr("Bone "), "Bone Group/Bone.png", &PanoramaWidget::OnBnClickedPreset_Bone},
         {tr("SoftTissue"), "Bone Group/SoftTissue.png", &PanoramaWidget::OnBnClickedPreset_SoftTissue},
         {tr("GrayScale"), "Bone Group/Grayscale.png", &PanoramaWidget::OnBnClickedPreset_Grayscale},
+        {tr("Bone2"), "Bone Group/Bone2.png", &PanoramaWidget::OnBnClickedPreset_Bone2},
+        {tr("SoftTissue_Bone1"), "Bone Group/SoftTissue.png", &PanoramaWidget::OnBnClickedPreset_SoftTissue_Bone1},
+        {tr("Xray"), "Bone Group/Xray.png", &PanoramaWidget::OnBnClickedPreset_Xray},
+        {tr("Xray_Filing"), "Bone Group/Preset Icon/Xray_filling_Normal.png",
+         &PanoramaWidget::OnBnClickedPreset_Xray_Filling},
+        {tr("BoneDensity"), "Bone Group/Preset Icon/BoneDensity_Normal.png",
+         &PanoramaWidget::OnBnClickedPreset_BoneDensity},
+        {tr("Xray(2D)"), "Bone Group/Preset Icon/Xray_2D_Nor.png", &PanoramaWidget::OnBnClickedPreset_Xray2D},
+        {tr("Xray Filling(2D)"), "Bone Group/Preset Icon/Xray_2D_Filling_Nor.png",
+         &PanoramaWidget::OnBnClickedPreset_XrayFilling2D},
     };
     QList<QAction*> actions;
     for (const auto& e : presetEntries) {
@@ -317,6 +338,79 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     panel->m_pViewportSideButton = MakeButton(box, QRect(110, 115, 40, 40), &StyleSheetUI::GetViewportSideStyle, false);
     panel->m_pViewportBackButton = MakeButton(box, QRect(110, 155, 40, 40), &StyleSheetUI::GetViewportBackStyle, false);
 
+    // The Implant Info (fixture and crown) panel and the Abutment Info panel
+    // beside it, at the bottom left of the view.
+    const int h = container->height();
+    panel->m_pFixtureInfoPanel = new QLabel(container);
+    panel->m_pFixtureInfoPanel->setGeometry(10, h - 156, 108, 126);
+    Style(panel->m_pFixtureInfoPanel, &StyleSheetUI::GetAbutmentFixturePanelStyle);
+    const int p = panel->m_pFixtureInfoPanel->y();
+    panel->m_pFixtureInfoTitleBar = MakeButton(container, QRect(10, p - 16, 104, 16),
+                                               &StyleSheetUI::GetAbutmentTitleBarStyle, true);
+    panel->m_pFixtureInfoTitleBar->setText(tr("Implant Info"));
+    panel->m_pFixtureInfoTitleButton = MakeButton(container, QRect(10, h - 21, 104, 16),
+                                                  &StyleSheetUI::GetAbutmentTitleBarStyle, false);
+    panel->m_pFixtureInfoTitleButton->setText(tr("Implant Info"));
+    const auto combo = [container](int x, int y) {
+        auto* c = new QComboBox(container);
+        c->setGeometry(x, y, 96, 16);
+        Style(c, &StyleSheetUI::GetImplantComboBoxStyle);
+        c->hide();
+        return c;
+    };
+    QComboBox** fixtureCombos[6] = {&panel->m_pCompanyCombo, &panel->m_pProductCombo, &panel->m_pPlatformCombo,
+                                    &panel->m_pBodyCombo,    &panel->m_pLengthCombo,  &panel->m_pCrownCombo};
+    for (int i = 0; i < 6; ++i)
+        *fixtureCombos[i] = combo(38, p + 10 + 24 * i);
+    panel->m_pAbutmentInfoPanel = new QLabel(container);
+    panel->m_pAbutmentInfoPanel->setGeometry(151, p, 108, 126);
+    Style(panel->m_pAbutmentInfoPanel, &StyleSheetUI::GetAbutmentFixturePanelStyle);
+    panel->m_pAbutmentInfoPanel->hide();
+    panel->m_pAbutmentInfoTitleBar = MakeButton(container, QRect(151, p - 16, 104, 16),
+                                                &StyleSheetUI::GetAbutmentTitleBarStyle, false);
+    panel->m_pAbutmentInfoTitleBar->setText(tr("Abutment Info"));
+    panel->m_pAbutmentInfoTitleButton = MakeButton(container, QRect(151, p - 16, 104, 16),
+                                                   &StyleSheetUI::GetAbutmentTitleBarStyle, false);
+    panel->m_pAbutmentInfoTitleButton->setText(tr("Abutment Info"));
+    QComboBox** abutmentCombos[5] = {&panel->m_pAbutCompanyCombo, &panel->m_pAbutProductCombo,
+                                     &panel->m_pAbutPlatformCombo, &panel->m_pAbutAngleCombo,
+                                     &panel->m_pAbutLengthCombo};
+    for (int i = 0; i < 5; ++i)
+        *abutmentCombos[i] = combo(179, p + 10 + 24 * i);
+
+    // Shown for the current work space; the Panorama work space has no implant panels.
+    const solvaneApp* app = GetApp();
+    if (!app || app->m_nWorkspace == 1) {
+        if (panel->m_pCurveInfoTitleBar) {
+            const bool open = panel->m_bCurveInfoOpen;
+            for (QWidget* w : {static_cast<QWidget*>(panel->m_pCurveInfoTitleBar),
+                               static_cast<QWidget*>(panel->m_pWidthCombo),
+                               static_cast<QWidget*>(panel->m_pIntervalCombo),
+                               static_cast<QWidget*>(panel->m_pThicknessCombo)})
+                if (w)
+                    w->setVisible(open);
+            if (panel->m_pCurveInfoPanel && !open)
+                panel->m_pCurveInfoPanel->hide();
+            if (panel->m_pCurveInfoTitleButton && !open)
+                panel->m_pCurveInfoTitleButton->show();
+        }
+        for (QWidget* w : {static_cast<QWidget*>(panel->m_pFixtureInfoTitleBar),
+                           static_cast<QWidget*>(panel->m_pFixtureInfoTitleButton),
+                           static_cast<QWidget*>(panel->m_pFixtureInfoPanel),
+                           static_cast<QWidget*>(panel->m_pAbutmentInfoTitleBar),
+                           static_cast<QWidget*>(panel->m_pAbutmentInfoTitleButton),
+                           static_cast<QWidget*>(panel->m_pAbutmentInfoPanel)})
+            w->hide();
+        for (QComboBox** c : fixtureCombos)
+            (*c)->hide();
+        for (QComboBox** c : abutmentCombos)
+            (*c)->hide();
+    } else {
+        // Filled for the selected implant, or from the stored choice without one.
+        panel->InitCrownCombo();
+        panel->LayoutVolumeViewControls();
+    }
+
     connect(panel->m_p3DToolButton, &QPushButton::clicked, panel, &PanoramaWidget::onBnClicked3DToolButton);
     connect(panel->m_p3DToolCloseButton, &QPushButton::clicked, panel, &PanoramaWidget::onBnClicked3DToolButton);
     connect(panel->m_pAddImplantButton, &QPushButton::clicked, panel, &PanoramaWidget::OnBnClickedAddImplantButton);
@@ -325,6 +419,39 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     connect(panel->m_pVisibleImplantAxisButton, &QPushButton::clicked, panel,
             &PanoramaWidget::OnBnClickedVisibleImplantAxisButton);
     connect(panel->m_pCurveOnOffButton, &QPushButton::clicked, panel, &PanoramaWidget::OnBnClickedCurveOnOffButton);
+    connect(panel->m_pDicomCropButton, &QPushButton::clicked, panel, &PanoramaWidget::OnBnClickedDicomCropButton);
+    connect(panel->m_p3DAngleButton, &QPushButton::clicked, panel, &PanoramaWidget::BtnClick3D_Angle);
+    connect(panel->m_p3DDistanceButton, &QPushButton::clicked, panel, &PanoramaWidget::BtnClick3D_Distance);
+    connect(panel->m_pStlExportButton, &QPushButton::clicked, panel, &PanoramaWidget::OnBnClickedStlExport);
+    connect(panel->m_pVolumeMeasureButton, &QPushButton::clicked, panel,
+            &PanoramaWidget::OnBnClickedVolumeMeasureButton);
+    connect(panel->m_pFixtureInfoTitleButton, &QPushButton::clicked, panel, &PanoramaWidget::OnBnClickedFixtureInfoBtn);
+    connect(panel->m_pFixtureInfoTitleBar, &QPushButton::clicked, panel, &PanoramaWidget::OnBnClickedFixtureInfoBtn);
+    connect(panel->m_pCompanyCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), panel,
+            &PanoramaWidget::OnBnClickedCompanyButton);
+    const struct
+    {
+        QComboBox* combo;
+        void (PanoramaWidget::*slot)();
+    } choices[] = {
+        {panel->m_pProductCombo, &PanoramaWidget::OnBnClickedProductButton},
+        {panel->m_pPlatformCombo, &PanoramaWidget::OnBnClickedPlatformButton},
+        {panel->m_pBodyCombo, &PanoramaWidget::OnBnClickedBodyButton},
+        {panel->m_pLengthCombo, &PanoramaWidget::OnBnClickedLengthButton},
+        {panel->m_pAbutCompanyCombo, &PanoramaWidget::OnBnClickedAbtCompanyButton},
+        {panel->m_pAbutProductCombo, &PanoramaWidget::OnBnClickedAbutProductButton},
+        {panel->m_pAbutPlatformCombo, &PanoramaWidget::OnBnClickedAbutPlaformButton},
+        {panel->m_pAbutAngleCombo, &PanoramaWidget::OnBnClickedAbutAngleButton},
+        {panel->m_pAbutLengthCombo, &PanoramaWidget::OnBnClickedAbutLengthButton},
+    };
+    for (const auto& c : choices)
+        connect(c.combo, QOverload<int>::of(&QComboBox::activated), panel, c.slot);
+    connect(panel->m_pCrownCombo, QOverload<int>::of(&QComboBox::activated), panel,
+            &PanoramaWidget::OnCbnSelchangeComboCrown);
+    connect(panel->m_pAbutmentInfoTitleBar, &QPushButton::clicked, panel,
+            &PanoramaWidget::OnBnClickedAbutmentInfoBtnon);
+    connect(panel->m_pAbutmentInfoTitleButton, &QPushButton::clicked, panel,
+            &PanoramaWidget::OnBnClickedAbutmentInfoBtnon);
 
     panel->m_p3DToolButton->setToolTip(tr("3D Tools"));
     panel->m_pAddImplantButton->setToolTip(tr("Add Implant"));
@@ -338,6 +465,15 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     panel->m_p3DDistanceButton->setToolTip(tr("3D Distance"));
     panel->m_pStlExportButton->setToolTip(tr("STL Export"));
     panel->m_pCurveOnOffButton->setToolTip(tr("Curve Show/Hide"));
+    panel->m_pVolumeMeasureButton->setToolTip(tr("Volume Measure"));
+    const char* const fixtureTips[6] = {QT_TR_NOOP("COMPANY"), QT_TR_NOOP("PRODUCT"), QT_TR_NOOP("PLATFORM"),
+                                        QT_TR_NOOP("BODY"),    QT_TR_NOOP("LENGTH"),  QT_TR_NOOP("CROWN")};
+    const char* const abutmentTips[5] = {QT_TR_NOOP("COMPANY"), QT_TR_NOOP("PRODUCT"), QT_TR_NOOP("PLATFORM"),
+                                         QT_TR_NOOP("ANGLE"), QT_TR_NOOP("LENGTH")};
+    for (int i = 0; i < 6; ++i)
+        (*fixtureCombos[i])->setToolTip(tr(fixtureTips[i]));
+    for (int i = 0; i < 5; ++i)
+        (*abutmentCombos[i])->setToolTip(tr(abutmentTips[i]));
 }
 
 void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
@@ -345,6 +481,7 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
     if (!container || !panel)
         return;
     const int opacity = panel->m_pOpacitySlider ? panel->m_pOpacitySlider->value() : -1;
+    const bool opacityOn = panel->m_pVolumeOpacityButton && panel->m_pVolumeOpacityButton->isChecked();
     DeleteBuilt(panel->m_p3DControlBackground);
     DeleteBuilt(panel->m_p3DControlTitle);
     DeleteBuilt(panel->m_p3DControlButton);
@@ -371,11 +508,14 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
     panel->m_p3DControlButton = MakeButton(container, QRect(tool.x(), tool.y() + 77, 40, 40),
                                            &StyleSheetUI::GetOpacityToolStyle, false);
     panel->m_p3DControlCloseButton = MakeButton(box, QRect(145, 0, 11, 11), &StyleSheetUI::GetCloseArrowStyle, false);
-    panel->m_pVolumeOpacityButton = MakeButton(box, QRect(10, 40, 40, 40), &StyleSheetUI::GetTransferFunctionStyle,
-                                               false);
+    // Opacity beside the transfer-function button, its slider below both.
+    panel->m_pVolumeOpacityButton = MakeButton(box, QRect(60, 40, 40, 40), &StyleSheetUI::GetOpacityToolStyle, false);
     panel->m_pVolumeOpacityButton->setCheckable(true);
-    panel->m_pTFButton = MakeButton(box, QRect(10, 40, 40, 40), &StyleSheetUI::GetDensityDialogStyle, false);
-    panel->m_pOpacitySlider = new QSlider(box);
+    panel->m_pVolumeOpacityButton->setChecked(opacityOn);
+    // The density-dialog face belongs to the volume measure in the 3D Tools box.
+    panel->m_pTFButton = MakeButton(box, QRect(10, 40, 40, 40), &StyleSheetUI::GetTransferFunctionStyle, false);
+    panel->m_pOpacitySlider = new QSlider(Qt::Horizontal, box);
+    panel->m_pOpacitySlider->setGeometry(10, 88, 140, 22);
     panel->m_pOpacitySlider->setRange(0, 100);
     int value = opacity;
     if (value < 0) {
@@ -388,7 +528,9 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
     }
     panel->m_pOpacitySlider->setValue(value);
     panel->m_pOpacitySlider->hide();
-    panel->m_pOpacitySlider->setEnabled(GetApp() && GetApp()->m_bStudyLoaded);
+    // Live only while the opacity button is down.
+    panel->m_pOpacitySlider->setEnabled(opacityOn);
+    connect(panel->m_pOpacitySlider, &QSlider::valueChanged, panel, &PanoramaWidget::OnOpacitySliderMoved);
 
     if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
         connect(panel->m_pOpacitySlider, &QSlider::valueChanged, tool, &MainToolManager::ValueChangedOpacity,
@@ -400,6 +542,7 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
     connect(panel->m_p3DControlCloseButton, &QPushButton::clicked, panel, &PanoramaWidget::onBnClicked3DControlButton);
     panel->m_p3DControlButton->setToolTip(tr("3D Control"));
     panel->m_pTFButton->setToolTip(tr("Transfer Function"));
+    panel->m_pVolumeOpacityButton->setToolTip(tr("Volume Opacity"));
 }
 
 void AddControls::AddClippingBox(QWidget* container, PanoramaWidget* panel)

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,7 +18,13 @@
 #include "MainTool/MainToolManager.h"
 #include "MainTool/PieMenu.h"
 #include "Settings/StyleSheetUI.h"
+#include "Dialogs/DicomCropDialog.h"
+#include "Dialogs/StlExport.h"
+#include "Dialogs/VolumeMeasureDialog.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -159,6 +166,16 @@ void PanoramaWidget::BuildRadialMenu()
                                                          m_pCrossSection1View, m_pCrossSection2View})
         view->setContextMenuPolicy(Qt::CustomContextMenu);
 
+    // The view pressed last is the one the full-screen shortcut maximises.
+    TrackActiveView(m_pVolumeView, 0);
+    TrackActiveView(m_pAxialView, 1);
+    TrackActiveView(m_pTangentView, 2);
+    TrackActiveView(m_pPanoramaView, 3);
+    TrackActiveView(m_pSuperPano, 3);
+    TrackActiveView(m_pCrossSection0View, 12);
+    TrackActiveView(m_pCrossSection1View, 13);
+    TrackActiveView(m_pCrossSection2View, 14);
+
     m_pPieMenu = new PieMenu(this);
     m_pPieMenu->AddMeasureTools(this);
 
@@ -242,8 +259,12 @@ void PanoramaWidget::FillViewContainers()
 void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 {
     BuildViewGrid();
-    const auto hideImplantInfo = [] {
-        // The implant catalogue panel comes with the implant views.
+    const auto hideImplantInfo = [this] {
+        SetShown({m_pFixtureInfoTitleButton, m_pFixtureInfoTitleBar, m_pFixtureInfoPanel, m_pCompanyCombo,
+                  m_pProductCombo, m_pPlatformCombo, m_pBodyCombo, m_pLengthCombo, m_pCrownCombo,
+                  m_pAbutmentInfoTitleBar, m_pAbutmentInfoTitleButton, m_pAbutmentInfoPanel, m_pAbutCompanyCombo,
+                  m_pAbutProductCombo, m_pAbutPlatformCombo, m_pAbutAngleCombo, m_pAbutLengthCombo},
+                 false);
     };
     if (MaximizedView() == 1) {
         hideImplantInfo();
@@ -720,7 +741,29 @@ void PanoramaWidget::LayoutAxialViewControls()
 
 void PanoramaWidget::LayoutVolumeViewControls()
 {
-    // The Implant Info panel comes with the implant catalogue choosers.
+    // The Implant Info panel follows the selected implant.
+    solvaneApp* app = GetApp();
+    const int s = app ? app->m_nSelectedFixture : -1;
+    if (app && s >= 0 && s < int(app->m_vecFixtures.size())) {
+        const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+        app->m_curFixtureInfo = f.m_info;
+        UpdateFixtureCombos();
+        SelectCurrentFixtureInCombos();
+        if (s < int(app->m_vecAbutments.size())) {
+            app->m_curAbutmentInfo = app->m_vecAbutments[size_t(s)].m_info;
+            UpdateAbutmentCombos();
+            SelectCurrentAbutmentInCombos();
+        }
+        if (m_pCrownCombo && m_pCrownCombo->count() == 0)
+            InitCrownCombo();
+        SetCrownComboIndex(!f.m_bShowCrown && s < int(app->m_vecCrowns.size()) ? 2 : (f.m_bLockCrown ? 0 : 1));
+        m_bAbutmentInfoOpen = f.m_info.m_bDisplayAbutment != 0;
+    } else if (m_pProductCombo && m_pProductCombo->count() == 0) {
+        InitFixtureCombos();
+        InitAbutmentCombos();
+        InitCrownCombo();
+    }
+    LayoutImplantInfo();
     if (StudyLoaded())
         RestoreComboSelections(true);
 }
@@ -735,6 +778,8 @@ void PanoramaWidget::resizeEvent(QResizeEvent* event)
     StoreFixtureComboIndices();
     if (m_pAxialContainer)
         LayoutAxialViewControls();
+    if (Workspace() == 2)
+        LayoutImplantInfo();
     if (m_pPanoramaContainer && m_pNerveInfoPanel && m_pNerveInfoTitleBar && m_pNerveInfoTitleButton
         && m_pNerveThicknessCombo && MaximizedView() != 4) {
         const NerveInfo n = PlaceNerveInfoAtBottom(m_pPanoramaContainer->height());
@@ -845,7 +890,9 @@ void PanoramaWidget::onBnClicked3DControlButton()
         m_b3DControlOpen = true;
         SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton, m_p3DControlButton}, false);
         ApplyStack(*this, s);
-        SetShown({m_p3DControlBox, m_pTFButton, m_p3DControlCloseButton, m_p3DControlTitle}, true);
+        SetShown({m_p3DControlBox, m_pTFButton, m_p3DControlCloseButton, m_p3DControlTitle, m_pVolumeOpacityButton,
+                  m_pOpacitySlider},
+                 true);
         if (s.clippingOpen)
             m_pClippingBox->show();
         m_p3DControlBox->raise();
@@ -853,7 +900,8 @@ void PanoramaWidget::onBnClicked3DControlButton()
         CloseControlBox(s);
         m_b3DControlOpen = false;
         m_bToolBoxesExpanded = false;
-        SetShown({m_p3DControlBox, m_p3DControlBackground, m_p3DControlTitle, m_p3DControlCloseButton, m_pTFButton},
+        SetShown({m_p3DControlBox, m_p3DControlBackground, m_p3DControlTitle, m_p3DControlCloseButton, m_pTFButton,
+                  m_pVolumeOpacityButton, m_pOpacitySlider},
                  false);
         ApplyStack(*this, s);
         m_p3DControlButton->show();
@@ -923,31 +971,145 @@ void PanoramaWidget::OnBnClickedViewportButton()
 
 namespace {
 
-void ApplyPreset(PanoramaWidget& panel, int index)
+// A 40 x 40 preset button face from the artwork of one name; a state
+// without its own picture shows the normal one.
+QString ExpandSheet(const QString& name)
 {
-    if (solvaneApp* app = GetApp())
-        app->m_nTFPreset = index;
-    SetShown({panel.m_pPreset1Button, panel.m_pPreset2Button, panel.m_pPreset3Button}, false);
-    panel.m_bPresetMenuOpen = false;
-    if (PanoramaManager* m = Manager())
-        m->UpdateViews(0, 0, 0);
+    const QString base = QStringLiteral(":/solvaneViewer/Resources/Panorama/3D Tool/Open/3d Tools/") + name;
+    const auto picture = [&base](const char* suffix) {
+        const QString path = base + QLatin1String(suffix) + QStringLiteral(".png");
+        return QFile::exists(path) ? path : base + QStringLiteral(".png");
+    };
+    const QString rule = QStringLiteral("QPushButton%1{border:0;min-width:40px;max-width:40px;min-height:40px;"
+                                        "max-height:40px;background-image:url(\"%2\");}\n");
+    return rule.arg(QString(), picture("")) + rule.arg(QStringLiteral(":hover"), picture("_Over"))
+           + rule.arg(QStringLiteral(":pressed"), picture("_Pressed"))
+           + rule.arg(QStringLiteral(":disabled"), picture(""));
 }
+
+// The editor's preset rows 0..9: how the preset button looks and what is
+// drawn again.
+enum class PresetRender { ByWorkspace, Panorama, VolumeView, PanoramaAndMpr };
+struct PresetLook
+{
+    const char* expand; // artwork name, or null for a sheet getter
+    QString (StyleSheetUI::*sheet)() const;
+    PresetRender render;
+};
+const PresetLook kPresetLooks[10] = {
+    {"Bone Group", nullptr, PresetRender::ByWorkspace},
+    {"Bone Group/Grayscale", nullptr, PresetRender::Panorama},
+    {"Bone Group/SoftTissue", nullptr, PresetRender::Panorama},
+    {nullptr, &StyleSheetUI::GetPresetBone2Style, PresetRender::VolumeView},
+    {nullptr, &StyleSheetUI::GetPresetSoftTissueBone1Style, PresetRender::VolumeView},
+    {nullptr, &StyleSheetUI::GetPresetXrayStyle, PresetRender::VolumeView},
+    {nullptr, &StyleSheetUI::GetPresetXrayFillingStyle, PresetRender::VolumeView},
+    {nullptr, &StyleSheetUI::GetPresetBoneDensityStyle, PresetRender::VolumeView},
+    {nullptr, &StyleSheetUI::GetPresetXray2DStyle, PresetRender::PanoramaAndMpr},
+    {nullptr, &StyleSheetUI::GetPresetXrayFilling2DStyle, PresetRender::PanoramaAndMpr},
+};
 
 } // namespace
 
+void PanoramaWidget::ApplyPresetLook(int index, bool twoD)
+{
+    if (index < 0 || index >= 10)
+        return;
+    const PresetLook& look = kPresetLooks[index];
+    if (look.expand)
+        SetShown({m_pPreset1Button, m_pPreset2Button, m_pPreset3Button}, false);
+    if (m_pPresetButton) {
+        if (look.expand)
+            m_pPresetButton->setStyleSheet(ExpandSheet(QString::fromLatin1(look.expand)));
+        else if (m_pStyleSheetUI)
+            m_pPresetButton->setStyleSheet((m_pStyleSheetUI->*look.sheet)());
+    }
+    if (look.expand)
+        m_bPresetMenuOpen = false;
+    if (solvaneApp* app = GetApp())
+        (twoD ? app->m_nTF2DPreset : app->m_nTFPreset) = index;
+    if (auto* editor = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr) {
+        editor->m_nCurPreset = index;
+        editor->SelectPresetRow(index);
+    }
+    if (MainToolManager* tool = ToolPanel())
+        tool->ResetTransferSlider();
+    PanoramaManager* m = Manager();
+    switch (look.render) {
+    case PresetRender::ByWorkspace:
+        switch (Workspace()) {
+        case 0:
+            if (MPRManager* mpr = g_pViewer ? g_pViewer->GetMPRManager() : nullptr)
+                mpr->RefreshViews(0, 0, 0);
+            break;
+        case 1:
+        case 2: RefreshViews(); break;
+        case 3:
+            if (CrossSectionManager* cs = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+                cs->UpdateViews(0, 0, 0);
+            break;
+        default: break;
+        }
+        break;
+    case PresetRender::Panorama: RefreshViews(); break;
+    case PresetRender::VolumeView: m_pVolumeView->RenderScene(false); break;
+    case PresetRender::PanoramaAndMpr:
+        if (m)
+            m->UpdateViews(0, 0, 0);
+        if (MPRManager* mpr = g_pViewer ? g_pViewer->GetMPRManager() : nullptr)
+            mpr->RefreshViews(0, 0, 0);
+        break;
+    }
+}
+
 void PanoramaWidget::OnBnClickedPreset_Bone()
 {
-    ApplyPreset(*this, 0);
+    ApplyPresetLook(0, false);
 }
 
 void PanoramaWidget::OnBnClickedPreset_SoftTissue()
 {
-    ApplyPreset(*this, 2);
+    ApplyPresetLook(2, false);
 }
 
 void PanoramaWidget::OnBnClickedPreset_Grayscale()
 {
-    ApplyPreset(*this, 1);
+    ApplyPresetLook(1, false);
+}
+
+void PanoramaWidget::OnBnClickedPreset_Bone2()
+{
+    ApplyPresetLook(3, false);
+}
+
+void PanoramaWidget::OnBnClickedPreset_SoftTissue_Bone1()
+{
+    ApplyPresetLook(4, false);
+}
+
+void PanoramaWidget::OnBnClickedPreset_Xray()
+{
+    ApplyPresetLook(5, false);
+}
+
+void PanoramaWidget::OnBnClickedPreset_Xray_Filling()
+{
+    ApplyPresetLook(6, false);
+}
+
+void PanoramaWidget::OnBnClickedPreset_BoneDensity()
+{
+    ApplyPresetLook(7, false);
+}
+
+void PanoramaWidget::OnBnClickedPreset_Xray2D()
+{
+    ApplyPresetLook(8, true);
+}
+
+void PanoramaWidget::OnBnClickedPreset_XrayFilling2D()
+{
+    ApplyPresetLook(9, true);
 }
 
 void PanoramaWidget::OnBnClickedViewport_FrontButton()
@@ -1016,7 +1178,168 @@ void PanoramaWidget::OnBnClickedTFButton()
     }
 }
 
-void PanoramaWidget::onBnClickedVolumeOpacityButton() {}
+void PanoramaWidget::onBnClickedVolumeOpacityButton()
+{
+    if (m_pOpacitySlider && m_pVolumeOpacityButton)
+        m_pOpacitySlider->setEnabled(m_pVolumeOpacityButton->isChecked());
+}
+
+void PanoramaWidget::OnOpacitySliderMoved(int value)
+{
+    // The slider spans 0..2 of the volume's opacity.
+    m_pVolumeView->m_fOpacity = 2.0f * float(value) * 0.01f;
+    m_pVolumeView->RenderScene(false);
+}
+
+void PanoramaWidget::OnBnClickedStlExport()
+{
+    // One dialog per click, gone when it has run.
+    StlExport dialog;
+    dialog.exec();
+}
+
+void PanoramaWidget::OnBnClickedVolumeMeasureButton()
+{
+    VolumeMeasureDialog* dialog = g_pViewer ? g_pViewer->GetVolumeMeasureDialog() : nullptr;
+    if (!dialog)
+        return;
+    dialog->UpdateLowerThreshold();
+    dialog->UpdateUpperThreshold();
+    dialog->show();
+    dialog->raise();
+}
+
+namespace {
+
+void ArmTool3D(PanoramaWidget& panel, bool distance)
+{
+    PanoramaManager* m = Manager();
+    if (!m)
+        return;
+    m->m_bAnnotationMode = false;
+    m->m_bAnnotationInProgress = false; // a measurement being drawn is abandoned
+    m->m_b3DAngle = false;
+    m->m_b3DDistance = false;
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+    StyleSheetUI* sheets = panel.m_pStyleSheetUI;
+    if (distance) {
+        if (panel.m_p3DAngleButton && sheets)
+            panel.m_p3DAngleButton->setStyleSheet(sheets->Get3dAngleStyle());
+        m->SetTool3DDistance();
+        if (panel.m_p3DDistanceButton && sheets)
+            panel.m_p3DDistanceButton->setStyleSheet(sheets->Get3dMeasureOnStyle());
+    } else {
+        if (panel.m_p3DDistanceButton && sheets)
+            panel.m_p3DDistanceButton->setStyleSheet(sheets->Get3dMeasureStyle());
+        m->SetTool3DAngle();
+        if (panel.m_p3DAngleButton && sheets)
+            panel.m_p3DAngleButton->setStyleSheet(sheets->Get3dAngleOnStyle());
+    }
+}
+
+} // namespace
+
+void PanoramaWidget::BtnClick3D_Distance()
+{
+    ArmTool3D(*this, true);
+}
+
+void PanoramaWidget::BtnClick3D_Angle()
+{
+    ArmTool3D(*this, false);
+}
+
+void PanoramaWidget::OnBnClickedDicomCropButton()
+{
+    solvaneApp* app = GetApp();
+    DicomCropDialog* crop = g_pViewer ? g_pViewer->GetDicomCropDialog() : nullptr;
+    const QString sheet = m_pStyleSheetUI ? m_pStyleSheetUI->GetMessageBoxStyle() : QString();
+    if (!StudyLoaded() || !app) {
+        solvane::ShowMessage(this, solvane::MessageKind::Plain, QString(), tr("Please load dicom data"), sheet);
+        return;
+    }
+    if (!crop)
+        return;
+    SetMaximizedView(1);
+    OnBnClickedFullScreenVolumeViewOffButton();
+    if (solvane::ShowMessage(this, solvane::MessageKind::Question, tr("Dicom Crop"),
+                             tr("All Dicom Images wiil be initalized.") + QLatin1Char('\n')
+                                 + tr("Are you want to Dicom Crop Run?"),
+                             sheet)
+        != QMessageBox::Yes)
+        return;
+    if (app->m_bVolumeCropped) {
+        // The earlier crop goes: the whole study is read again first.
+        crop->ResetCropRange();
+        m_pAxialView->ResetCurve(true);
+        app->CloseStudy();
+        app->LoadDicomFiles(true);
+        app->m_bStudyLoaded = 1;
+    }
+    // The dialog's OK applies the crop and reads the study again; Cancel leaves it.
+    bool applied = false;
+    const QMetaObject::Connection watch =
+        connect(crop->ui.Btn_Ok, &QPushButton::clicked, this, [&applied] { applied = true; });
+    crop->AttachMPRViews();
+    crop->SetPatientInfo();
+    crop->setModal(true);
+    crop->show();
+    crop->FitViewFrames();
+    crop->exec();
+    disconnect(watch);
+
+    StoreNerveComboIndex();
+    StoreCurveComboIndices();
+    if (!applied)
+        return;
+    PanoramaManager* m = Manager();
+    MainToolManager* tool = ToolPanel();
+    if (m) {
+        m->ClearAnnotations();
+        m->ResetViewports();
+    }
+    if (MPRManager* mpr = g_pViewer->GetMPRManager()) {
+        mpr->ClearAnnotations();
+        mpr->ResetViewports();
+        if (MPRWidget* mw = mpr->GetMPRWidget())
+            mw->m_bAxisHidden = true;
+    }
+    if (tool) {
+        tool->m_bClippingOff = true;
+        tool->DefaultSliderValue(1);
+    }
+    m_bClippingPanelOpen = false;
+    if (m) {
+        m->m_bClipFlip = false;
+        m->m_bClipping = false;
+    }
+    for (QSlider* s : m_pClipSlider)
+        if (s)
+            s->setEnabled(false);
+    app->m_nWorkspace = 1;
+    app->ResetViewZoom();
+    RefreshViews();
+}
+
+void PanoramaWidget::TrackActiveView(QWidget* view, int kind)
+{
+    if (!view)
+        return;
+    view->setProperty("solvaneActiveViewKind", kind);
+    view->installEventFilter(this);
+}
+
+bool PanoramaWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const QVariant kind = watched->property("solvaneActiveViewKind");
+        if (kind.isValid())
+            if (solvaneApp* app = GetApp())
+                app->m_nActiveView = kind.toInt();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------- curve and nerve
 
@@ -1095,6 +1418,10 @@ void PanoramaWidget::RestoreComboSelections(bool /*update*/)
     select(m_pThicknessCombo, app->m_nCurveCombo[1]);
     select(m_pIntervalCombo, app->m_nCurveCombo[2]);
     select(m_pNerveThicknessCombo, app->m_nNerveThickness);
+    QComboBox* fixture[5] = {m_pCompanyCombo, m_pProductCombo, m_pPlatformCombo, m_pBodyCombo, m_pLengthCombo};
+    for (int i = 0; i < 5; ++i)
+        if (fixture[i])
+            m_nFixtureComboIndex[i] = fixture[i]->currentIndex();
 }
 
 void PanoramaWidget::StoreCurrentNerve()

@@ -5,6 +5,9 @@
 
 #include <initializer_list>
 
+#include "DB/Framework/ImplantInfo.h"
+#include "platform/gfx/Math.h"
+
 class AddControls;
 class QComboBox;
 class QGridLayout;
@@ -55,10 +58,30 @@ public:
     void FillNerveThicknessCombo();
     void StoreCurveComboIndices();
     void StoreNerveComboIndex();
-    void StoreFixtureComboIndices() {}
+    void StoreFixtureComboIndices();
     void RestoreComboSelections(bool update);
     void StoreCurrentNerve();
     void NotifyViewChanged(int /*viewKind*/, int /*changeCode*/) {}
+
+    // ---- Implant catalogue choosers ----
+    void InitFixtureCombos();
+    void FillFixtureCombosFirst();
+    void SelectCurrentFixtureInCombos();
+    void UpdateFixtureCombos();
+    void FillFixtureCombosForProduct();
+    void ClearFixtureCombos();
+    void InitAbutmentCombos();
+    void FillAbutmentCombosForFixture();
+    void FillAbutmentCombosForProduct();
+    void SelectCurrentAbutmentInCombos();
+    void UpdateAbutmentCombos();
+    void ClearAbutmentCombos();
+    void InitCrownCombo();
+    void SetCrownComboIndex(int index);
+    // Places the Implant Info panel at the bottom left of the 3D view's container.
+    void LayoutImplantInfo();
+    // A press in view makes it the active view (kind as the full-screen shortcut reads it).
+    void TrackActiveView(QWidget* view, int kind);
 
     PanoramaAxialView* GetAxialView() const { return m_pAxialView; }
     PanoramaVolumeView* GetVolumeView() const { return m_pVolumeView; }
@@ -134,7 +157,39 @@ public slots:
     void OnClickedNerveInfoBtn();
     void Undo() {}
 
+    // Implant Info and Abutment Info panels: a choice swaps the selected
+    // implant's part only when its model was found, decrypted and read.
+    void OnBnClickedFixtureInfoBtn();
+    void OnBnClickedAbutmentInfoBtnon();
+    void OnCbnSelchangeComboCrown(int index);
+    void OnBnClickedCompanyButton();
+    void OnBnClickedProductButton();
+    void OnBnClickedPlatformButton();
+    void OnBnClickedBodyButton();
+    void OnBnClickedLengthButton();
+    void OnBnClickedAbtCompanyButton();
+    void OnBnClickedAbutProductButton();
+    void OnBnClickedAbutPlaformButton();
+    void OnBnClickedAbutAngleButton();
+    void OnBnClickedAbutLengthButton();
+
+    // The rest of the preset table and the 3D tools.
+    void OnBnClickedPreset_Bone2();
+    void OnBnClickedPreset_SoftTissue_Bone1();
+    void OnBnClickedPreset_Xray();
+    void OnBnClickedPreset_Xray_Filling();
+    void OnBnClickedPreset_BoneDensity();
+    void OnBnClickedPreset_Xray2D();
+    void OnBnClickedPreset_XrayFilling2D();
+    void OnBnClickedStlExport();
+    void OnBnClickedDicomCropButton();
+    void OnBnClickedVolumeMeasureButton();
+    void BtnClick3D_Distance();
+    void BtnClick3D_Angle();
+    void OnOpacitySliderMoved(int value);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent*) override {}
@@ -248,6 +303,31 @@ public:
     QPushButton* m_pSuperPanoButton = nullptr;
     QPushButton* m_pCreateNerveButton = nullptr;
 
+    // Implant Info (fixture and crown) and Abutment Info panels over the 3D view.
+    QPushButton* m_pVolumeMeasureButton = nullptr;
+    bool m_bFixtureInfoOpen = true;
+    bool m_bAbutmentInfoOpen = false;
+    QLabel* m_pFixtureInfoPanel = nullptr;
+    QPushButton* m_pFixtureInfoTitleBar = nullptr;
+    QPushButton* m_pFixtureInfoTitleButton = nullptr;
+    QComboBox* m_pCompanyCombo = nullptr;
+    QComboBox* m_pProductCombo = nullptr;
+    QComboBox* m_pPlatformCombo = nullptr;
+    QComboBox* m_pBodyCombo = nullptr;
+    QComboBox* m_pLengthCombo = nullptr;
+    QComboBox* m_pCrownCombo = nullptr;
+    QLabel* m_pAbutmentInfoPanel = nullptr;
+    QPushButton* m_pAbutmentInfoTitleBar = nullptr;
+    QPushButton* m_pAbutmentInfoTitleButton = nullptr;
+    QComboBox* m_pAbutCompanyCombo = nullptr;
+    QComboBox* m_pAbutProductCombo = nullptr;
+    QComboBox* m_pAbutPlatformCombo = nullptr;
+    QComboBox* m_pAbutAngleCombo = nullptr;
+    QComboBox* m_pAbutLengthCombo = nullptr;
+    // Company, product, platform, body or angle, length: the index last chosen.
+    int m_nFixtureComboIndex[5] = {0, 0, 0, 0, 0};
+    int m_nAbutmentComboIndex[5] = {0, 0, 0, 0, 0};
+
 private:
     void BuildRadialMenu();
     QWidget* ContainerOf(int cell) const;
@@ -260,6 +340,17 @@ private:
     void ShowCurveInfo(bool open);
     void ShowNerveInfo(bool open);
     void ApplySuperPanoChoice();
+    void ShowFixtureInfo(bool open);
+    void ShowAbutmentInfo(bool open);
+    // The catalogue combos after a choice that did not commit: back to the
+    // selected implant's parts (or the choice before).
+    void RevertFixtureChoice(const FixtureInfo& before);
+    void RevertAbutmentChoice(const AbutmentInfo& before);
+    // Reads the catalogue model of the current choice and puts it on the
+    // selected implant; false, with nothing changed, when it cannot.
+    bool SwapFixtureModel(const FixtureInfo& before, const gfx::Vec3& shift, bool keepsBounds);
+    bool SwapAbutmentModel(const AbutmentInfo& before, const gfx::Vec3& shift, bool reseat);
+    void ApplyPresetLook(int index, bool twoD);
 
     PieMenu* m_pPieMenu = nullptr;
     PanoramaAxialView* m_pAxialView = nullptr;
