@@ -38,6 +38,7 @@ public:
     QPaintEngine* paintEngine() const override { return nullptr; }
     const ImplantSliceConstants& Constants() const { return m_camera.Constants(); }
     ImplantSliceCamera& Camera() { return m_camera; }
+    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
     // --- device, camera and mapping ---
     void InitDevice();
@@ -81,6 +82,7 @@ public:
     void TakeDragSnapshot();
     // The wheel's turn of the selected fixture about its axis.
     void TurnSelectedFixture(float degrees);
+    void ProjectToPanorama();
     // Asks, then removes the selected implant through the one deletion.
     bool ConfirmDeleteFixture();
     void UpdateImplantMode();
