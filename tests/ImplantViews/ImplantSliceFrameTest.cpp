@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -247,4 +250,32 @@ TEST_F(ImplantSliceFrame, UndoRecordsPerKindOfDrag)
     // A drag on empty slice, which only unpicks: no record.
     drag(axial, QPoint(5, 5), QPoint(30, 30));
     EXPECT_EQ(pano->m_placementHistory.Size(), start + 2);
+}
+
+// Ctrl, Shift, Alt, F1 and F10 held together in the axial view open the team
+// picture once; the coronal view has no such chord.
+TEST_F(ImplantSliceFrame, TheFiveKeyChordOpensTheTeamPictureInTheAxialView)
+{
+    int opened = 0;
+    const auto chord = [&](ImplantSliceView* v) {
+        for (int key : {Qt::Key_Alt, Qt::Key_F1, Qt::Key_Control, Qt::Key_Shift, Qt::Key_F10}) {
+            QTimer::singleShot(0, [&] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened += modal->inherits("SoftwareTeamPic") ? 1 : 0;
+                    modal->close();
+                }
+            });
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(v, &e);
+        }
+        for (int key : {Qt::Key_Alt, Qt::Key_F1, Qt::Key_Control, Qt::Key_Shift, Qt::Key_F10}) {
+            QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(v, &e);
+        }
+        QCoreApplication::processEvents();
+    };
+    chord(axial);
+    EXPECT_EQ(opened, 1);
+    chord(coronal);
+    EXPECT_EQ(opened, 1);
 }

@@ -37,6 +37,7 @@ ImplantSliceConstants MakeAxial()
     c.upperJawHalfTurn = false;
     c.studyText = true;
     c.traceDrag = false;
+    c.teamPictureChord = true;
     c.ringColour = Vec4(0.14f, 0.24f, 0.59f, 0.1f);
     c.ringColourHit = Vec4(0.14f, 0.24f, 0.8f, 0.5f);
     return c;

@@ -35,6 +35,7 @@ struct ImplantSliceConstants
     bool upperJawHalfTurn = false;
     bool studyText = false;
     bool traceDrag = false; // the axial section's trace is drawn and dragged here
+    bool teamPictureChord = false; // Ctrl, Shift, Alt, F1 and F10 held together open the team picture
     gfx::Vec4 ringColour{0, 0, 0, 0.1f};
     gfx::Vec4 ringColourHit{0, 0, 0, 0.5f};
 };

@@ -10,6 +10,7 @@
 
 #include "AppMessages.h"
 #include "Capture/CaptureUtility.h"
+#include "Dialogs/ReleaseNote.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
@@ -1067,6 +1068,17 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
         m_bCtrlDown = 1;
     if (key == Qt::Key_Shift)
         m_bShiftDown = 1;
+    if (Constants().teamPictureChord) {
+        const int chord[5] = {Qt::Key_Control, Qt::Key_Shift, Qt::Key_F10, Qt::Key_Alt, Qt::Key_F1};
+        for (int i = 0; i < 5; ++i)
+            if (key == chord[i])
+                m_bChordKeys[i] = 1;
+        if (std::all_of(m_bChordKeys, m_bChordKeys + 5, [](char k) { return k != 0; })) {
+            std::fill(m_bChordKeys, m_bChordKeys + 5, 0);
+            SoftwareTeamPic picture(nullptr);
+            picture.exec();
+        }
+    }
     if (key == Qt::Key_Delete)
         ConfirmDeleteFixture();
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -1084,6 +1096,10 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
 
 void ImplantSliceView::keyReleaseEvent(QKeyEvent* event)
 {
+    const int chord[5] = {Qt::Key_Control, Qt::Key_Shift, Qt::Key_F10, Qt::Key_Alt, Qt::Key_F1};
+    for (int i = 0; i < 5; ++i)
+        if (event->key() == chord[i])
+            m_bChordKeys[i] = 0;
     if (event->key() == Qt::Key_Control)
         m_bCtrlDown = 0;
     if (event->key() == Qt::Key_Shift)

@@ -123,6 +123,8 @@ public:
     int m_bFixtureAxisPicked = 0;
     int m_bCtrlDown = 0;
     int m_bShiftDown = 0;
+    // Ctrl, Shift, F10, Alt, F1 held.
+    char m_bChordKeys[5] = {0, 0, 0, 0, 0};
     float m_fTransAngle[2] = {0, 0};
     gfx::Vec3 m_vFixtureAxisSamples[100];
     gfx::Vec3 m_vAxisDragPoint[2];
