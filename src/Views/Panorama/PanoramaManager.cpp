@@ -1,4 +1,6 @@
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
 
 
 #include "AppMessages.h"
@@ -159,6 +161,14 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
         case HeightRange:
             if (w->GetAdjVolumeView())
                 w->GetAdjVolumeView()->RenderScene();
+            break;
+        case ImplantAxial:
+            if (w->GetImplantAxialView())
+                w->GetImplantAxialView()->RenderScene();
+            break;
+        case ImplantCoronal:
+            if (w->GetImplantCoronalView())
+                w->GetImplantCoronalView()->RenderScene();
             break;
         default: break; // the implant views are not in this panel yet
         }
