@@ -21,6 +21,8 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaViewUpdates.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/ImplantDensityView.h"
+#include "Views/Panorama/ImplantModelView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -155,6 +157,14 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
             break;
         }
         case HeightRange: later = w->GetAdjVolumeView(); break;
+        case PanoramaUpdate::ImplantDensity:
+            if (w->GetImplantDensityView())
+                w->GetImplantDensityView()->RenderScene();
+            break;
+        case PanoramaUpdate::ImplantModel:
+            if (w->GetImplantModelView())
+                w->GetImplantModelView()->RenderScene();
+            break;
         default: break; // the implant views are not in this panel yet
         }
         if (later)
@@ -868,6 +878,10 @@ void PanoramaManager::ReinitViewDevices()
         w->GetSuperPano()->InitDevice();
     for (CrossSectionView* v : SectionViews(w))
         v->InitDevice();
+    for (ImplantPerspectiveView* v : {static_cast<ImplantPerspectiveView*>(w->GetImplantDensityView()),
+                                      static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
+        if (v)
+            v->InitDevice();
 }
 
 void PanoramaManager::UpdateHoverCursor(QPoint pt)
@@ -919,6 +933,10 @@ void PanoramaManager::ClearHoverFlags()
             v->m_bHovered = 0;
     for (CrossSectionView* v : SectionViews(w))
         v->m_bHovered = 0;
+    for (ImplantPerspectiveView* v : {static_cast<ImplantPerspectiveView*>(w->GetImplantDensityView()),
+                                      static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
+        if (v)
+            v->m_bHover = 0;
 }
 
 void PanoramaManager::ClearAnnotations()

@@ -149,6 +149,7 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
         host->setContentsMargins(0, 0, 0, 0);
         host->addWidget(this);
     }
+    AddImplantDensityViews();
 }
 
 void PanoramaWidget::BuildRadialMenu()
@@ -242,6 +243,7 @@ void PanoramaWidget::FillViewContainers()
 void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    PlaceImplantDensityViews();
     const auto hideImplantInfo = [] {
         // The implant catalogue panel comes with the implant views.
     };
@@ -278,6 +280,7 @@ void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    PlaceImplantDensityViews();
     if (MaximizedView() == 1)
         return;
     if (previousWorkspace == 1)

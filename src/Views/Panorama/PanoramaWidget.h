@@ -23,6 +23,8 @@ class CrossSection0View;
 class CrossSection1View;
 class CrossSection2View;
 class PieMenu;
+class ImplantModelView;
+class ImplantDensityView;
 class StyleSheetUI;
 
 // Tab 0: the panorama and implant work spaces in one grid of view containers,
@@ -271,4 +273,22 @@ private:
     CrossSection0View* m_pCrossSection0View = nullptr;
     CrossSection1View* m_pCrossSection1View = nullptr;
     CrossSection2View* m_pCrossSection2View = nullptr;
+
+    // ---- Implant model, density and sagittal views (PanoramaWidgetImplantViews.cpp) ----
+public:
+    ImplantModelView* GetImplantModelView() const { return m_pImplantModelView; }
+    ImplantDensityView* GetImplantDensityView() const { return m_pImplantDensityView; }
+    // Creates the views; called once by the constructor.
+    void AddImplantDensityViews();
+    // Puts each view in its cell (the model view in the CS2 cell, the density
+    // view beside the sagittal cell's view) or, maximised, in the full-screen
+    // container; shown only in the implant work space.
+    void PlaceImplantDensityViews();
+    void OnBnClickedFullScreenImplantDensityButton();
+    void OnBnClickedFullScreenImplantDensityOffButton();
+
+private:
+    ImplantModelView* m_pImplantModelView = nullptr;
+    ImplantDensityView* m_pImplantDensityView = nullptr;
+    // ---- end of the implant model, density and sagittal views ----
 };
