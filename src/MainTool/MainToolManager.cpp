@@ -970,7 +970,7 @@ void MainToolManager::ValueChangedOpacity()
     PanoramaWidget* pw = PanoPanel();
     if (!pw || !pw->GetVolumeView())
         return;
-    pw->GetVolumeView()->m_fOpacityScale = float(pw->m_pOpacitySlider->value()) * 2.0f * 0.01f;
+    pw->GetVolumeView()->m_fOpacity = float(pw->m_pOpacitySlider->value()) * 2.0f * 0.01f;
     pw->GetVolumeView()->RenderScene(false);
 }
 

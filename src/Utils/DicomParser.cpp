@@ -796,7 +796,7 @@ void solvaneApp::CloseStudy()
             v->ClearFixtures();
             v->ClearAbutments();
             v->ClearCrowns();
-            v->m_bPicking = 0;
+            v->m_bFixturePicked = 0;
         } else {
             m_vecFixtures.clear();
             m_vecAbutments.clear();
@@ -959,7 +959,7 @@ void solvaneApp::ResetViewZoom()
         pano->GetCrossSection0View()->m_fSlabHeight = h;
         pano->GetCrossSection1View()->m_fSlabHeight = h;
         pano->GetCrossSection2View()->m_fSlabHeight = h;
-        pano->GetVolumeView()->m_vEyePos = pano->GetVolumeView()->m_vEyePos * (Y / 8);
+        pano->GetVolumeView()->m_vEye = pano->GetVolumeView()->m_vEye * (Y / 8);
     }
     if (MPRWidget* m = MprPanel()) {
         m->GetAxialView()->m_fZoom = X + 0.6f;

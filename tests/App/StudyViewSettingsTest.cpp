@@ -86,13 +86,13 @@ TEST(StudyViews, ZoomExtentsAndSlabs)
         pano->GetAxialView()->m_curve.m_fHeight = c.h;
         pano->GetPanoramaView()->m_fSlabCenterOffset = 0.25f;
         pano->GetCrossSection2View()->m_fSlabCenterOffset = 0.25f;
-        pano->GetVolumeView()->m_vEyePos = Vec3(0, 0, -16);
+        pano->GetVolumeView()->m_vEye = Vec3(0, 0, -16);
         env.app.ResetViewZoom();
 
         EXPECT_FLOAT_EQ(pano->GetAxialView()->m_fZoom, 8);
         EXPECT_FLOAT_EQ(pano->GetVolumeView()->m_fZoom, 9.6f);
         EXPECT_FLOAT_EQ(pano->GetAdjVolumeView()->m_fFullHeight, 6.4f);
-        EXPECT_FLOAT_EQ(pano->GetVolumeView()->m_vEyePos.z, -12);
+        EXPECT_FLOAT_EQ(pano->GetVolumeView()->m_vEye.z, -12);
         for (float h : {pano->GetPanoramaView()->m_fSlabHeight, pano->GetTangentView()->m_fSlabHeight,
                         pano->GetSuperPano()->m_fSlabHeight, pano->GetCrossSection0View()->m_fSlabHeight,
                         cs->GetPanoramaView()->m_fSlabHeight, cs->GetCrossSection8View()->m_fSlabHeight})

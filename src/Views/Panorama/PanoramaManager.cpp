@@ -1,4 +1,6 @@
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
 
 
 #include "AppMessages.h"
@@ -157,6 +159,14 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
             break;
         }
         case HeightRange: later = w->GetAdjVolumeView(); break;
+        case ImplantAxial:
+            if (w->GetImplantAxialView())
+                w->GetImplantAxialView()->RenderScene();
+            break;
+        case ImplantCoronal:
+            if (w->GetImplantCoronalView())
+                w->GetImplantCoronalView()->RenderScene();
+            break;
         case PanoramaUpdate::ImplantDensity:
             if (w->GetImplantDensityView())
                 w->GetImplantDensityView()->RenderScene();

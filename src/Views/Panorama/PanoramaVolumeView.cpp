@@ -1,10 +1,1716 @@
 #include "Views/Panorama/PanoramaVolumeView.h"
 
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Capture/CaptureUtility.h"
+#include "DB/Framework/ImplantObject.h"
+#include "MainTool/MainToolManager.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/MPR/MprVolumeInteraction.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeSteps.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewCamera.h"
+#include "Views/Volume.h"
+#include "Views/VolumeSlicing.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+using gfx::Matrix;
+using gfx::Vec2;
+using gfx::Vec3;
+using gfx::Vec4;
+
+namespace {
+
+// Camera #1: the panorama views' shared camera.
+ViewCamera* Camera()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pCamera[0] : nullptr;
+}
+
+PanoramaManager* Manager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+PanoramaWidget* Panel()
+{
+    PanoramaManager* m = Manager();
+    return m ? m->GetPanoramaWidget() : nullptr;
+}
+
+PanoramaAxialView* AxialView()
+{
+    PanoramaWidget* p = Panel();
+    return p ? p->GetAxialView() : nullptr;
+}
+
+gfx::Effect* MainEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+bool StudyLoaded()
+{
+    solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded;
+}
+
+bool AllParts(const solvaneApp* app, int i)
+{
+    return app && PanoVolume::HasAllParts(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns, i);
+}
+
+// A volume-textured plane's vertex: position and the texture coordinate twice.
+struct PlaneVertex
+{
+    Vec3 pos;
+    Vec3 tex;
+    Vec3 tex2;
+};
+static_assert(sizeof(PlaneVertex) == 36, "plane vertices are 36 bytes");
+
+// Fonts of the view: mini-axis letters, manipulator labels, warnings and measurements.
+std::unique_ptr<gfx::Font> g_fonts[3];
+
+} // namespace
 
 PanoramaVolumeView::PanoramaVolumeView(QWidget* parent)
     : QWidget(parent)
 {
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("PanoramaVolumeView"));
+    if (ViewCamera* camera = Camera()) {
+        camera->Reset(nullptr, 15);
+        m_vEye = camera->m_vEye;
+    }
+    InitDevice();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_PaintOnScreen, true);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+PanoramaVolumeView::~PanoramaVolumeView() = default;
+
+void PanoramaVolumeView::InitDevice()
+{
+    m_hWnd = winId();
+    m_rcClient = QRect(0, 0, width(), height());
+    m_pLine.reset();
+    m_pSwapChain.reset();
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    gfx::Device* dev = app->m_pDevice.get();
+    if (!g_fonts[0] || g_fonts[0]->height() == 0) {
+        g_fonts[0] = gfx::Font::create(dev, -13, 0, 100, QStringLiteral("Calibri"));
+        g_fonts[1] = gfx::Font::create(dev, 30, 15, 700, QStringLiteral("Calibri"));
+        g_fonts[2] = gfx::Font::create(dev, -26, 0, 700, QStringLiteral("Calibri"));
+    }
+    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
+    m_pLine->setWidth(2.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
+        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
+}
+
+// ---------------------------------------------------------------- render pass
+
+void PanoramaVolumeView::RenderScene(bool interactive)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice || app->m_nWorkspace == 0 || app->m_nWorkspace == 4)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    if (dev.testCooperativeLevel() == gfx::CoopLevel::NotReset) {
+        app->RecoverLostDevice();
+        return;
+    }
+    m_pSwapChain.reset();
+    m_rcClient = QRect(0, 0, width(), height());
+    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
+        m_pSwapChain = dev.createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
+    if (!m_pSwapChain)
+        return;
+    if (!m_pLine)
+        InitDevice();
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    dev.setRenderTarget(0, m_pBackBuffer);
+    dev.clear(0x00000000, 1.0f);
+    dev.setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    dev.beginScene();
+    UpdateCameraAndLight();
+    DrawBackground(0);
+    ApplyClipPlanes();
+    RenderPanoramaGeometry();
+    DrawNerveCanals();
+    DrawMeasurements3D();
+    DrawImplantParts();
+    RenderVolume(interactive);
+    dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+    DrawSculptPolygon();
+    DrawNerveWarnings();
+    if (!interactive || m_bNavigating)
+        DrawFrame();
+    DrawFixtureWarnings();
+    DrawMiniAxis();
+    if (gfx::Effect* fx = MainEffect())
+        if (ViewCamera* camera = Camera())
+            fx->setMatrix("matProj", camera->m_matProj);
+    dev.endScene();
+    m_pSwapChain->present();
+    m_pBackBuffer = nullptr;
+}
+
+void PanoramaVolumeView::UpdateCameraAndLight()
+{
+    ViewCamera* camera = Camera();
+    gfx::Effect* fx = MainEffect();
+    if (!camera || !fx)
+        return;
+    fx->setFloatArray("vecEye", &m_vEye.x, 3);
+    fx->setFloat("fPow", m_fPow);
+    fx->setFloat("fAmb", m_fAmb);
+    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
+    camera->UpdateMatrices(aspect);
+    m_matProj = gfx::MatrixOrthoLH(m_fZoom * aspect, m_fZoom, 1.0f, 100.0f);
+    fx->setMatrix("matWorld", camera->m_matWorld);
+    fx->setMatrix("matView", camera->m_matView);
+    fx->setMatrix("matProj", m_matProj);
+}
+
+void PanoramaVolumeView::RenderVolume(bool interactive)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!app || !app->m_bStudyLoaded || !camera)
+        return;
+    gfx::Effect* volumeFx = app->m_pResources.effect(ResourceTable::VolumeEffect);
+    if (!volumeFx)
+        return;
+    volumeFx->setTechnique("VolumeRender");
+    volumeFx->setMatrix("matProj", m_matProj);
+    const int slices = interactive ? app->m_nSliceCount / 3 : app->m_nSliceCount;
+    RenderVolumeSlicesLit(volumeFx, &camera->m_matWorld, &camera->m_matView, &m_matProj, float(slices),
+                          m_fOpacity / 2.5f);
+}
+
+void PanoramaVolumeView::RotateByDrag()
+{
+    if (m_bPickLock || m_nDragMode)
+        return;
+    if (PanoramaManager* m = Manager())
+        m->SetRotationCursor();
+    const QPoint q = mapFromGlobal(QCursor::pos());
+    const MprRotationStep step = MprComputeRotationStep(m_ptLastCursor, q, m_rcClient);
+    if (step.band == MprRotationBand::Turn) {
+        RotateViewY(step.aboutY);
+        RotateViewX(step.aboutX);
+    } else if (step.band != MprRotationBand::None) {
+        RotateViewZ(step.aboutZ);
+    }
+    m_ptLastCursor = q;
+}
+
+void PanoramaVolumeView::RotateViewX(float angle)
+{
+    if (ViewCamera* c = Camera())
+        c->RotateAboutViewX(angle);
+}
+
+void PanoramaVolumeView::RotateViewY(float angle)
+{
+    if (ViewCamera* c = Camera())
+        c->RotateAboutViewY(angle);
+}
+
+void PanoramaVolumeView::RotateViewZ(float angle)
+{
+    if (ViewCamera* c = Camera())
+        c->RotateAboutViewZ(angle);
+}
+
+void PanoramaVolumeView::ZoomByDrag(float dy)
+{
+    if (!m_bRButtonDown)
+        return;
+    if (solvaneApp* app = GetApp())
+        app->m_bZoomDragging = 1;
+    m_fZoom = MprZoomAfterStep(m_fZoom, dy, m_rcClient);
+}
+
+void PanoramaVolumeView::SetHoverFocus(QPoint p)
+{
+    if (PanoramaManager* m = Manager())
+        m->ClearHoverFlags();
+    m_bHovered = 0;
+    if (QRect(0, 0, m_rcClient.right(), m_rcClient.bottom()).contains(p))
+        m_bHovered = 1;
+    if (!hasFocus())
+        setFocus();
+}
+
+int PanoramaVolumeView::WorldToScreen(const Vec3* point, float* out, const Matrix* world) const
+{
+    ViewCamera* camera = Camera();
+    if (!camera)
+        return 0;
+    Vec3 s;
+    ProjectToScreen(&s, point, float(m_rcClient.width()), float(m_rcClient.height()), &camera->m_matView,
+                    &m_matProj, world);
+    out[0] = s.x;
+    out[1] = s.y;
+    return 0;
+}
+
+void PanoramaVolumeView::DrawTextLabel(const QString& text, int left, int top, int right, int bottom,
+                                       unsigned format, unsigned color, int font)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_pDevice)
+        return;
+    if (!g_fonts[0])
+        InitDevice();
+    gfx::Font* f = g_fonts[font == 0 ? 0 : font == 1 ? 1 : 2].get();
+    if (!f)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    const quint32 zwrite = dev.getRenderState(gfx::RS_ZWRITEENABLE);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    gfx::Rect r{left, top, right, bottom};
+    f->drawText(text, &r, format | gfx::DT_CALCRECT, color);
+    f->drawText(text, &r, format, color);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+}
+
+void PanoramaVolumeView::DrawFrame()
+{
+    if (!m_pLine)
+        return;
+    gfx::Color color = 0;
+    if (m_bCaptureHighlight)
+        color = 0xFF00FF00;
+    else if (m_bHovered)
+        color = 0xFFFFFFFF;
+    else
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    m_pLine->setAntialias(false);
+    const float r = float(m_rcClient.right()), b = float(m_rcClient.bottom());
+    const Vec2 frame[5] = {{1, 1}, {1, b - 1}, {r - 1, b - 1}, {r - 1, 1}, {1, 1}};
+    m_pLine->draw(frame, 5, color);
+}
+
+// ---------------------------------------------------------------- drawing helpers
+
+void PanoramaVolumeView::DrawMesh(const std::vector<MeshVertex>& mesh, const Matrix& world, const Vec4& color,
+                                  int pass, bool eye)
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = MainEffect();
+    ViewCamera* camera = Camera();
+    if (!app || !fx || !camera || !app->m_pDevice)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
+    fx->setTechnique("Mesh");
+    fx->setMatrix("matWorld", world);
+    if (eye) {
+        // The eye in the mesh's own space, normalised with w.
+        Matrix inv;
+        if (!gfx::MatrixInverse(&inv, nullptr, world))
+            inv = gfx::MatrixIdentity();
+        fx->setVector("vecEye", gfx::Vec4Normalize(gfx::Vec3Transform(camera->m_vEye, inv)));
+    }
+    fx->setVector("LineColor", color);
+    fx->begin(nullptr, 0);
+    fx->beginPass(pass);
+    if (mesh.size() >= 3)
+        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(mesh.size() / 3), mesh.data(), int(sizeof(MeshVertex)));
+    fx->endPass();
+    fx->end();
+    fx->setMatrix("matWorld", camera->m_matWorld);
+}
+
+void PanoramaVolumeView::DrawLineWorld(const Vec3* points, int count, bool strip, const Vec4& color)
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !fx || !app->m_pDevice || count < 2)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    dev.setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->setVector("LineColor", color);
+    fx->begin(nullptr, 0);
+    fx->beginPass(0);
+    if (strip)
+        dev.drawPrimitiveUP(gfx::PT_LINESTRIP, count - 1, points, int(sizeof(Vec3)));
+    else
+        dev.drawPrimitiveUP(gfx::PT_LINELIST, count / 2, points, int(sizeof(Vec3)));
+    fx->endPass();
+    fx->end();
+}
+
+void PanoramaVolumeView::DrawPointCircle(float x, float y, unsigned color)
+{
+    if (!m_pLine)
+        return;
+    static std::vector<Vec2> unit;
+    if (unit.empty())
+        for (int k = 0; k <= 360; ++k)
+            unit.emplace_back(std::sin(float(k) * 0.017453292f), std::cos(float(k) * 0.017453292f));
+    std::vector<Vec2> pts(unit.size());
+    for (size_t k = 0; k < unit.size(); ++k)
+        pts[k] = Vec2(unit[k].x * 5 + x, unit[k].y * 5 + y);
+    m_pLine->draw(pts.data(), int(pts.size()), color);
+}
+
+// ---------------------------------------------------------------- overlays
+
+void PanoramaVolumeView::DrawMeasurements3D()
+{
+    for (int i = 0; i < int(m_vecMeasurements.size()); ++i) {
+        if (m_vecMeasurements[size_t(i)].m_nKind == kMeasureDistance3D)
+            DrawDistance3D(i);
+        else if (m_vecMeasurements[size_t(i)].m_nKind == kMeasureAngle3D)
+            DrawAngle3D(i);
+    }
+}
+
+namespace {
+
+bool RecordSelected(const MeasurementRecord& r, const std::vector<MeasurePoint>& pts)
+{
+    if (r.m_bSelected)
+        return true;
+    for (const MeasurePoint& p : pts)
+        if (p.m_bActive)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void PanoramaVolumeView::DrawDistance3D(int index)
+{
+    ViewCamera* camera = Camera();
+    const MeasurementRecord& r = m_vecMeasurements[size_t(index)];
+    const auto& pts = r.m_distance3D.m_points;
+    if (!camera || pts.size() < 2)
+        return;
+    const bool selected = RecordSelected(r, pts);
+    const Vec3 line[2] = {pts[0].m_vPos, pts[1].m_vPos};
+    if (gfx::Effect* fx = MainEffect())
+        fx->setMatrix("matWorld", camera->m_matWorld);
+    DrawLineWorld(line, 2, true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
+    for (const Vec3& p : line) {
+        float s[2];
+        WorldToScreen(&p, s, &camera->m_matWorld);
+        DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+    }
+    float a[2];
+    const Vec3 anchor(line[1].x, line[1].y + 1, line[1].z);
+    WorldToScreen(&anchor, a, &camera->m_matWorld);
+    DrawTextLabel(PanoVolume::Distance3DText(line[0], line[1]), int(a[0] + 20), int(a[1] - 20), int(a[0] + 60),
+                  int(a[1] + 20), gfx::DT_VCENTER, 0xFFABF200, 2);
+}
+
+void PanoramaVolumeView::DrawAngle3D(int index)
+{
+    ViewCamera* camera = Camera();
+    const MeasurementRecord& r = m_vecMeasurements[size_t(index)];
+    const auto& pts = r.m_angle3D.m_points;
+    if (!camera || pts.size() < 2)
+        return;
+    const bool selected = RecordSelected(r, pts);
+    std::vector<Vec3> p;
+    for (const MeasurePoint& q : pts)
+        p.push_back(q.m_vPos);
+    if (gfx::Effect* fx = MainEffect())
+        fx->setMatrix("matWorld", camera->m_matWorld);
+    DrawLineWorld(p.data(), int(std::min<size_t>(p.size(), 3)), true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
+    for (const Vec3& q : p) {
+        float s[2];
+        WorldToScreen(&q, s, &camera->m_matWorld);
+        DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+    }
+    QString internal, external;
+    if (!PanoVolume::Angle3DTexts(p, &internal, &external))
+        return;
+    float a[2];
+    WorldToScreen(&p[2], a, &camera->m_matWorld);
+    const int x = int(a[0]), y = int(a[1]);
+    DrawTextLabel(internal, x + 20, y - 20, x + 60, y + 20, gfx::DT_VCENTER, 0xFFABF200, 2);
+    DrawTextLabel(external, x + 20, y + 4, x + 60, y + 44, gfx::DT_VCENTER, 0xFFABF200, 2);
+}
+
+void PanoramaVolumeView::DrawSculptPolygon()
+{
+    if (!StudyLoaded() || m_vecSculptPolygon.empty() || !m_pLine)
+        return;
+    m_pLine->setWidth(1.0f);
+    m_pLine->setPattern(0xFFFFFFFF);
+    m_pLine->setAntialias(true);
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    for (size_t i = 0; i + 1 < m_vecSculptPolygon.size(); ++i) {
+        const Vec2 seg[2] = {{m_vecSculptPolygon[i].x * w, m_vecSculptPolygon[i].y * h},
+                             {m_vecSculptPolygon[i + 1].x * w, m_vecSculptPolygon[i + 1].y * h}};
+        m_pLine->draw(seg, 2, 0xFFFF8000);
+    }
+}
+
+void PanoramaVolumeView::DrawNerveWarnings()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!app || !camera || app->m_vecFixtures.empty() || app->m_vecNerves.empty())
+        return;
+    for (FixtureObject& f : app->m_vecFixtures) {
+        const PanoVolume::NerveProximity p = PanoVolume::FixtureNerveDistance(f, app->m_vecNerves);
+        f.m_fNerveDistance = p.distance;
+        if (p.distance < 1000.0f)
+            f.m_vNearestNervePoint = p.nearest;
+    }
+    for (const FixtureObject& f : app->m_vecFixtures) {
+        if (f.m_fNerveDistance >= PanoVolume::kNerveWarningDistance)
+            continue;
+        float s[2];
+        WorldToScreen(&f.m_vNearestNervePoint, s, &camera->m_matWorld);
+        DrawTextLabel(tr("Warning!!!"), int(s[0] - 200), int(s[1] - 100), int(s[0] + 50), int(s[1] + 100),
+                      gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FF00, 2);
+    }
+}
+
+void PanoramaVolumeView::DrawFixtureWarnings()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    if (!app || app->m_vecFixtures.size() < 2 || (m && m->m_bPlacing))
+        return;
+    const int n = int(app->m_vecFixtures.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (gfx::Vec3Length(app->m_vecFixtures[size_t(i)].m_vPosition - app->m_vecFixtures[size_t(j)].m_vPosition)
+                <= 1.0f)
+                DrawFixturePairWarning(i, j);
+}
+
+void PanoramaVolumeView::DrawFixturePairWarning(int first, int second)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!app || !camera)
+        return;
+    const FixtureObject& a = app->m_vecFixtures[size_t(first)];
+    const FixtureObject& b = app->m_vecFixtures[size_t(second)];
+    if (PanoVolume::FixturePairDistance(a, b, camera->m_matWorld) >= PanoVolume::kFixtureWarningDistance)
+        return;
+    float s[2];
+    WorldToScreen(&b.m_vPosition, s, &camera->m_matWorld);
+    DrawTextLabel(tr("Warning!!!"), int(s[0] - 5), int(s[1] - 2), int(s[0] + 5), int(s[1]),
+                  gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE10000, 2);
+}
+
+void PanoramaVolumeView::CaptureView()
+{
+    if (!m_pSwapChain)
+        return;
+    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
+    if (!capture)
+        return;
+    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
+    capture->CaptureBackBuffer(m_pBackBuffer);
+    m_pBackBuffer = nullptr;
+}
+
+// ---------------------------------------------------------------- section planes, outline, canals, glyph
+
+void PanoramaVolumeView::ApplyClipPlanes()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    ViewCamera* camera = Camera();
+    if (!app || !m || !camera || !app->m_pDevice)
+        return;
+    gfx::Device& dev = *app->m_pDevice;
+    Matrix inv;
+    if (!gfx::MatrixInverse(&inv, nullptr, camera->m_matWorld * camera->m_matView * m_matProj))
+        return;
+    const Matrix M = gfx::MatrixTranspose(inv);
+    // Sagittal, coronal and axial clipping quads of the panorama work space.
+    const int quads[3] = {3, 2, 0};
+    for (int k = 0; k < 3; ++k) {
+        const Vec3* q = app->m_mprPlaneQuads[quads[k]];
+        for (int j = 0; j < 3; ++j)
+            m_vClipPoint[j] = q[j];
+        m_clipPlane = m->m_bClipFlip ? gfx::PlaneFromPoints(q[0], q[1], q[2]) : gfx::PlaneFromPoints(q[2], q[1], q[0]);
+        dev.setClipPlane(k, gfx::PlaneTransform(m_clipPlane, M));
+    }
+    dev.setRenderState(gfx::RS_CLIPPLANEENABLE, m->m_bClipping ? 7 : 0);
+}
+
+void PanoramaVolumeView::RenderPanoramaGeometry()
+{
+    ViewCamera* camera = Camera();
+    gfx::Effect* fx = MainEffect();
+    PanoramaManager* m = Manager();
+    if (!camera || !fx || !StudyLoaded())
+        return;
+    fx->setMatrix("matWorld", camera->m_matWorld);
+    fx->setMatrix("matView", camera->m_matView);
+    if (m && m->m_b2D3D)
+        DrawCrossSectionPlane();
+    DrawSectionPlane();
+    PanoramaWidget* p = Panel();
+    if (!p || !p->m_bCurveOff) {
+        DrawFirstOffsetCurve();
+        DrawSecondOffsetCurve();
+    }
+}
+
+void PanoramaVolumeView::UpdateSectionPlane(bool atCentre)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    gfx::Effect* fx = MainEffect();
+    if (!app)
+        return;
+    if (fx) {
+        fx->setFloat("fVolumeAlpha", 3.0f);
+        fx->setTechnique("Volume");
+        fx->setFloat("fWidth", app->m_volumeInfo.extent[0]);
+        fx->setFloat("fHeight", app->m_volumeInfo.extent[1]);
+        fx->setFloat("fDepth", app->m_volumeInfo.extent[2]);
+        if (m && m->m_b2D3D) {
+            fx->setFloat("brightness", app->m_fBrightness);
+            fx->setFloat("contrast", app->m_fContrast);
+        }
+        fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
+        fx->setTexture("TexLegend", app->GetTFTexture(app->m_nTF2DPreset));
+        fx->commitChanges();
+    }
+    if (app->m_pDevice) {
+        app->m_pDevice->setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0));
+        app->m_pDevice->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    }
+    PanoramaAxialView* axial = AxialView();
+    if (!axial)
+        return;
+    PanoVolume::SectionPlaneCorners(axial->m_sectionLines[0][0], axial->m_sectionLines[0][1],
+                                    atCentre ? 0.0f : m_fSectionOffset, app->m_volumeInfo.extent[2],
+                                    m_vSectionCorner);
+}
+
+void PanoramaVolumeView::DrawSectionPlane()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    gfx::Effect* fx = MainEffect();
+    UpdateSectionPlane(false);
+    if (!app || !fx || !app->m_pDevice || !m || !m->m_b2D3D)
+        return;
+    const float w = app->m_volumeInfo.extent[0], h = app->m_volumeInfo.extent[1];
+    if (w <= 0 || h <= 0)
+        return;
+    PlaneVertex v[4];
+    for (int k = 0; k < 4; ++k) {
+        const Vec3& c = m_vSectionCorner[k];
+        const Vec3 t((c.x + w / 2) / w, (c.y + h / 2) / h, k < 2 ? 1.0f : 0.0f);
+        v[k] = {c, t, t};
+    }
+    fx->begin(nullptr, 0);
+    fx->beginPass(8);
+    app->m_pDevice->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, v, int(sizeof(PlaneVertex)));
+    fx->endPass();
+    fx->end();
+    const Vec3 loop[5] = {m_vSectionCorner[0], m_vSectionCorner[1], m_vSectionCorner[2], m_vSectionCorner[3],
+                          m_vSectionCorner[0]};
+    app->m_pDevice->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    DrawLineWorld(loop, 5, true, Vec4(1, 1, 0, 1));
+}
+
+void PanoramaVolumeView::DrawCrossSectionPlane()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = MainEffect();
+    PanoramaAxialView* axial = AxialView();
+    if (!app || !fx || !axial || !app->m_pDevice)
+        return;
+    const VolumeInfo& vi = app->m_volumeInfo;
+    if (vi.dims[0] <= 0 || vi.dims[1] <= 0)
+        return;
+    fx->setFloat("fVolumeAlpha", 3.0f);
+    fx->setTechnique("Volume");
+    fx->setFloat("fWidth", vi.extent[0]);
+    fx->setFloat("fHeight", vi.extent[1]);
+    fx->setFloat("fDepth", vi.extent[2]);
+    fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
+    fx->setTexture("TexLegend", app->GetTFTexture(app->m_nTF2DPreset));
+    fx->commitChanges();
+    app->m_pDevice->setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0));
+    app->m_pDevice->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    Vec3 c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = axial->m_voxelFrames[0].corners[k];
+    c[2].z = c[3].z = 0;
+    const Vec3 half(vi.extent[0] / 2, vi.extent[1] / 2, vi.extent[2] / 2);
+    PlaneVertex v[4];
+    Vec3 loop[5];
+    for (int k = 0; k < 4; ++k) {
+        loop[k] = app->VoxelToWorld(c[k]) - half;
+        const Vec3 t(c[k].x / float(vi.dims[0]), c[k].y / float(vi.dims[1]), k < 2 ? 1.0f : 0.0f);
+        v[k] = {loop[k], t, t};
+    }
+    loop[4] = loop[0];
+    fx->begin(nullptr, 0);
+    fx->beginPass(8);
+    app->m_pDevice->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, v, int(sizeof(PlaneVertex)));
+    fx->endPass();
+    fx->end();
+    DrawLineWorld(loop, 5, true, Vec4(0, 1, 0, 1));
+}
+
+namespace {
+
+// The band's offset curves at the axial level, as line pairs.
+std::vector<Vec3> CurveSegments(const std::vector<CurveSample>& c, float level)
+{
+    std::vector<Vec3> out;
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        out.emplace_back(c[i].m_vWorld.x, c[i].m_vWorld.y, level);
+        out.emplace_back(c[i + 1].m_vWorld.x, c[i + 1].m_vWorld.y, level);
+    }
+    return out;
+}
+
+float AxialLevel()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_mprPlaneQuads[1][0].z : 0.0f;
+}
+
+} // namespace
+
+void PanoramaVolumeView::DrawFirstOffsetCurve()
+{
+    PanoramaAxialView* axial = AxialView();
+    if (!axial)
+        return;
+    // One draw for the whole curve: the same lines as one per segment.
+    const std::vector<Vec3> seg = CurveSegments(axial->m_curve.m_vecOffsetCurve1, AxialLevel());
+    if (!seg.empty())
+        DrawLineWorld(seg.data(), int(seg.size()), false, Vec4(1, 0.5f, 0.5f, 1));
+}
+
+void PanoramaVolumeView::DrawSecondOffsetCurve()
+{
+    PanoramaAxialView* axial = AxialView();
+    if (!axial)
+        return;
+    const auto& a = axial->m_curve.m_vecOffsetCurve1;
+    const auto& b = axial->m_curve.m_vecOffsetCurve2;
+    if (b.empty())
+        return;
+    const float level = AxialLevel();
+    std::vector<Vec3> seg = CurveSegments(b, level);
+    if (!a.empty()) {
+        const size_t m = std::min(a.size(), b.size()) - 1;
+        for (size_t i : {size_t(0), m}) {
+            seg.emplace_back(a[i].m_vWorld.x, a[i].m_vWorld.y, level);
+            seg.emplace_back(b[i].m_vWorld.x, b[i].m_vWorld.y, level);
+        }
+    }
+    if (!seg.empty())
+        DrawLineWorld(seg.data(), int(seg.size()), false, Vec4(1, 0.5f, 0.5f, 1));
+}
+
+void PanoramaVolumeView::DrawNerveCanals()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    ViewCamera* camera = Camera();
+    if (!app || !camera || app->m_vecNerves.empty() || (m && !m->m_bShowNerves))
+        return;
+    for (const NerveCanal& n : app->m_vecNerves) {
+        std::vector<MeshVertex> tube(n.m_tube.size());
+        for (size_t k = 0; k < n.m_tube.size(); ++k) {
+            const TubeVertex& t = n.m_tube[k];
+            tube[k] = MeshVertex{t.m_vPos.x, t.m_vPos.y, t.m_vPos.z, t.m_vNormal.x, t.m_vNormal.y, t.m_vNormal.z};
+        }
+        DrawMesh(tube, camera->m_matWorld, Vec4(1, 0, 0, 1), 12, false);
+    }
+}
+
+void PanoramaVolumeView::DrawMiniAxis()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !camera || !fx || !app->m_pDevice)
+        return;
+    const MiniAxisFrame f = MprVolumeMiniAxis(*camera, m_rcClient);
+    DrawMiniAxisGlyph(*app->m_pDevice, *fx, f, [&](const MiniAxisLetter& letter) {
+        DrawTextLabel(letter.text, letter.rect.left(), letter.rect.top(), letter.rect.left() + letter.rect.width(),
+                      letter.rect.top() + letter.rect.height(), gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF, 0);
+    });
+}
+
+// ---------------------------------------------------------------- implant drawing
+
+void PanoramaVolumeView::DrawImplantParts()
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!app || !app->m_bStudyLoaded || !camera)
+        return;
+    const Matrix& C = camera->m_matWorld;
+    const int s = app->m_nSelectedFixture;
+    // The fixture waiting for its double click follows the bone under the cursor.
+    if (s >= 0 && s < int(app->m_vecFixtures.size()) && app->m_vecFixtures[size_t(s)].m_bPlaced != 1) {
+        const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+        std::vector<MeshVertex> mesh(f.m_vecModelMesh.begin(),
+                                     f.m_vecModelMesh.begin() + long(f.m_vecModelMesh.size() / 3 * 3));
+        if (f.m_bUpperJaw == 1) {
+            const Matrix flip = gfx::MatrixRotationAxis(f.m_vAxisY, 180.0f * 0.017453292f);
+            for (MeshVertex& v : mesh) {
+                const Vec3 p = gfx::Vec3TransformCoord(Vec3(v.x, v.y, v.z), flip);
+                v.x = p.x;
+                v.y = p.y;
+                v.z = p.z;
+            }
+        }
+        const Matrix W = gfx::MatrixTranslation(m_vHoverPointView.x, m_vHoverPointView.y, m_vHoverPointView.z) * C;
+        DrawMesh(mesh, W, m_bHoverOnBone ? Vec4(0.8f, 0.8f, 0.8f, 1) : Vec4(1, 0, 0, 1), 13, true);
+    }
+    const int n = int(app->m_vecFixtures.size());
+    for (int i = 0; i < n; ++i) {
+        if (!AllParts(app, i))
+            continue;
+        const FixtureObject& f = app->m_vecFixtures[size_t(i)];
+        if (f.m_vecMesh.empty())
+            continue;
+        const Matrix W = PanoVolume::FixturePickMatrix(f, C);
+        DrawMesh(f.m_vecMesh, W, f.m_bHighlighted ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
+        if (m_bShowImplantAxis && !f.m_vecManipMesh[9].empty())
+            DrawMesh(f.m_vecManipMesh[9], W, Vec4(0.3f, 0.3f, 0.3f, 1), 3, false);
+    }
+    const bool abutmentPicked = AllParts(app, s) && app->m_vecAbutments[size_t(s)].m_bHighlighted;
+    for (int i = 0; i < n; ++i) {
+        if (!AllParts(app, i))
+            continue;
+        const FixtureObject& f = app->m_vecFixtures[size_t(i)];
+        const AbutmentObject& a = app->m_vecAbutments[size_t(i)];
+        if (!a.m_vecMesh.empty() && f.m_info.m_bDisplayAbutment)
+            DrawMesh(a.m_vecMesh, PanoVolume::AbutmentPickMatrix(a, f, C),
+                     abutmentPicked ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
+        const CrownObject& c = app->m_vecCrowns[size_t(i)];
+        if (!c.m_vecMesh.empty() && f.m_bShowCrown && f.m_info.m_bDisplayAbutment)
+            DrawMesh(c.m_vecMesh, PanoVolume::CrownPickMatrix(c, f, C),
+                     abutmentPicked ? Vec4(0, 0, 0, 1) : Vec4(1, 1, 1, 0.8f), 13, true);
+    }
+    if (!AllParts(app, s))
+        return;
+    static const Vec4 colors[6] = {{0.06f, 0.48f, 0.27f, 1}, {0.43f, 0.04f, 0.04f, 1}, {0.14f, 0.24f, 0.59f, 1},
+                                   {0.06f, 0.48f, 0.27f, 1}, {0.38f, 0.04f, 0.04f, 1}, {0.14f, 0.24f, 0.59f, 1}};
+    static const int meshes[6] = {0, 1, 2, 6, 7, 8};
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    if (f.m_bPlaced && f.m_bHighlighted && m_bShowImplantAxis) {
+        const Matrix W = PanoVolume::FixturePickMatrix(f, C);
+        for (int k = 0; k < 6; ++k)
+            DrawMesh(f.m_vecManipMesh[size_t(meshes[k])], W, colors[k], 3, k == 0);
+    }
+    const CrownObject& c = app->m_vecCrowns[size_t(s)];
+    if (c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown && m_bShowImplantAxis) {
+        const Matrix W = PanoVolume::CrownPickMatrix(c, f, C);
+        for (int k = 0; k < 6; ++k)
+            DrawMesh(c.m_vecManipMesh[size_t(meshes[k])], W, k == 4 ? colors[1] : colors[k], 3, true);
+    }
+}
+
+// ---------------------------------------------------------------- picking and placement
+
+bool PanoramaVolumeView::HitTestBone(float x, float y)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!app || !camera || !app->m_bStudyLoaded || !app->m_pVolume[0])
+        return false;
+    const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+    if (!voxels)
+        return false;
+    Vec3 n, f;
+    ScreenToViewPlane(&n, x, y, float(m_rcClient.width()), float(m_rcClient.height()), &m_matProj);
+    f = n;
+    f.z = 1.0f;
+    ViewToWorld(&m_vRayOrigin, &n, &camera->m_matView, &camera->m_matWorld);
+    ViewToWorld(&f, &f, &camera->m_matView, &camera->m_matWorld);
+    m_vRayDir = gfx::Vec3Normalize(f - m_vRayOrigin);
+    // The same pick as the MPR 3D view: values through the shared texture-value rescale.
+    const MprSurfacePick pick =
+        MprPickSurface(app->m_pVolume[0]->StudyVoxelGrid(), *voxels, app->m_volumeInfo.rescaleSlope,
+                       app->m_volumeInfo.rescaleIntercept, app->m_fCutRange[0], m_vRayOrigin, m_vRayDir);
+    m_vHoverPointView = pick.point;
+    m_vHoverPoint = gfx::Vec3TransformCoord(pick.point, camera->m_matWorld);
+    m_bHoverOnBone = pick.hit ? 1 : 0;
+    return pick.hit;
+}
+
+void PanoramaVolumeView::PlaceSelectedFixture()
+{
+    solvaneApp* app = GetApp();
+    const int i = app ? app->m_nSelectedFixture : -1;
+    if (i < 0 || i >= int(app->m_vecFixtures.size()))
+        return;
+    FixtureObject& f = app->m_vecFixtures[size_t(i)];
+    if (!PanoVolume::PlaceFixture(f, m_vHoverPointView, m_vHoverPoint, int(app->m_vecFixtures.size()) - 1))
+        return;
+}
+
+void PanoramaVolumeView::PlaceSelectedAbutment()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    const int i = app ? app->m_nSelectedFixture : -1;
+    if (i < 0 || i >= int(app->m_vecAbutments.size()) || !m)
+        return;
+    if (!PanoVolume::PlaceAbutment(app->m_vecAbutments[size_t(i)], m->GetAbutmentOffset(i)))
+        return;
+    m->m_bPlacing = false;
+}
+
+void PanoramaVolumeView::PlaceSelectedCrown()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    const int i = app ? app->m_nSelectedFixture : -1;
+    if (i < 0 || i >= int(app->m_vecCrowns.size()) || i >= int(app->m_vecFixtures.size()) || !m)
+        return;
+    if (!PanoVolume::PlaceCrown(app->m_vecCrowns[size_t(i)], m->GetCrownOffset(i), app->m_vecFixtures[size_t(i)]))
+        return;
+    ProjectFixtureToPanorama(i);
+    ProjectAbutmentToPanorama(i);
+    ProjectCrownToPanorama(i);
+}
+
+void PanoramaVolumeView::ProjectFixtureToPanorama(int) {}
+
+void PanoramaVolumeView::ProjectAbutmentToPanorama(int) {}
+
+void PanoramaVolumeView::ProjectCrownToPanorama(int) {}
+
+void PanoramaVolumeView::BuildFixtureAxisLines(int index)
+{
+    solvaneApp* app = GetApp();
+    if (app && index >= 0 && index < int(app->m_vecFixtures.size()))
+        PanoVolume::BuildFixtureAxisLines(app->m_vecFixtures[size_t(index)]);
+}
+
+// ---------------------------------------------------------------- manipulators
+
+Matrix* PanoramaVolumeView::GetFixturePickMatrix(Matrix* out, int index) const
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    *out = PanoVolume::FixturePickMatrix(app->m_vecFixtures[size_t(index)], camera->m_matWorld);
+    return out;
+}
+
+Matrix* PanoramaVolumeView::GetAbutmentPickMatrix(Matrix* out, int index) const
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    *out = PanoVolume::AbutmentPickMatrix(app->m_vecAbutments[size_t(index)], app->m_vecFixtures[size_t(index)],
+                                          camera->m_matWorld);
+    return out;
+}
+
+Matrix* PanoramaVolumeView::GetCrownPickMatrix(Matrix* out, int index) const
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    *out = PanoVolume::CrownPickMatrix(app->m_vecCrowns[size_t(index)], app->m_vecFixtures[size_t(index)],
+                                       camera->m_matWorld);
+    return out;
+}
+
+MeshVertex* PanoramaVolumeView::TransformMeshVertex(MeshVertex* out, const MeshVertex& vertex, const Matrix& m)
+{
+    *out = vertex;
+    const Vec3 p = gfx::Vec3TransformCoord(Vec3(vertex.x, vertex.y, vertex.z), m);
+    out->x = p.x;
+    out->y = p.y;
+    out->z = p.z;
+    return out;
+}
+
+namespace {
+
+// One manipulator of a part kind: 0 fixture, 1 crown, 2 abutment.
+struct PickTarget
+{
+    int mesh;
+    int ring; // -1 for an arrow
+    int flag; // 0..5 rot X, Y, Z, move X, Y, Z
+};
+const PickTarget kFixturePicks[6] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {6, -1, 3}, {7, -1, 4}, {8, -1, 5}};
+const PickTarget kAbutmentPicks[5] = {{0, 0, 0}, {1, 1, 1}, {2, -1, 3}, {3, -1, 4}, {4, -1, 5}};
+
+template <typename Part>
+void SetPickFlag(Part& p, int flag)
+{
+    p.m_bPickRotX = flag == 0;
+    p.m_bPickRotY = flag == 1;
+    p.m_bPickMoveX = flag == 3;
+    p.m_bPickMoveY = flag == 4;
+    p.m_bPickMoveZ = flag == 5;
+}
+void SetPickFlagZ(FixtureObject& p, int flag) { p.m_bPickRotZ = flag == 2; }
+void SetPickFlagZ(CrownObject& p, int flag) { p.m_bPickRotZ = flag == 2; }
+void SetPickFlagZ(AbutmentObject&, int) {}
+
+template <typename Part>
+bool AnyPickFlag(const Part& p)
+{
+    return p.m_bPickRotX || p.m_bPickRotY || p.m_bPickMoveX || p.m_bPickMoveY || p.m_bPickMoveZ;
+}
+
+} // namespace
+
+bool PanoramaVolumeView::PickPartManipulator(int kind, int index, QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    PanoVolume::ScreenMap map;
+    map.V = camera->m_matView;
+    map.P = m_matProj;
+    map.W = float(m_rcClient.right());
+    map.H = float(m_rcClient.bottom());
+    const Vec2 cursor(float(pos.x()), float(pos.y()));
+    const PickTarget* targets = kind == 2 ? kAbutmentPicks : kFixturePicks;
+    const int count = kind == 2 ? 5 : 6;
+    for (int t = 0; t < count; ++t) {
+        const PickTarget& pt = targets[t];
+        const std::vector<MeshVertex>* mesh = nullptr;
+        const ManipulatorGeometry* geo = nullptr;
+        if (kind == 0) {
+            GetFixturePickMatrix(&map.M, index);
+            mesh = &app->m_vecFixtures[size_t(index)].m_vecManipMesh[size_t(pt.mesh)];
+            geo = &app->m_vecFixtures[size_t(index)].m_manip;
+        } else if (kind == 1) {
+            GetCrownPickMatrix(&map.M, index);
+            mesh = &app->m_vecCrowns[size_t(index)].m_vecManipMesh[size_t(pt.mesh)];
+            geo = &app->m_vecCrowns[size_t(index)].m_manip;
+        } else {
+            GetAbutmentPickMatrix(&map.M, index);
+            mesh = &app->m_vecAbutments[size_t(index)].m_vecManipMesh[size_t(pt.mesh)];
+            geo = &app->m_vecAbutments[size_t(index)].m_manip;
+        }
+        if (!PanoVolume::MeshUnderCursor(*mesh, map, cursor))
+            continue;
+        if (kind == 0) {
+            SetPickFlag(app->m_vecFixtures[size_t(index)], pt.flag);
+            SetPickFlagZ(app->m_vecFixtures[size_t(index)], pt.flag);
+        } else if (kind == 1) {
+            SetPickFlag(app->m_vecCrowns[size_t(index)], pt.flag);
+            SetPickFlagZ(app->m_vecCrowns[size_t(index)], pt.flag);
+        } else {
+            SetPickFlag(app->m_vecAbutments[size_t(index)], pt.flag);
+        }
+        if (pt.ring >= 0) {
+            const int best = PanoVolume::NearestRingSample(geo->m_vRing[size_t(pt.ring)], map, cursor);
+            m_fPickAngleStart = m_fPickAngle = float(best);
+        }
+        // A picker sets the drag mode only on a hit (the press reset it once).
+        m_nDragMode = 1;
+        return true;
+    }
+    return false;
+}
+
+void PanoramaVolumeView::CheckFixtureManipulatorPicking(QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_vecFixtures.empty() || !Camera())
+        return;
+    for (FixtureObject& f : app->m_vecFixtures) {
+        SetPickFlag(f, -1);
+        SetPickFlagZ(f, -1);
+    }
+    for (int i = 0; i < int(app->m_vecFixtures.size()); ++i) {
+        if (!AllParts(app, i) || !app->m_vecFixtures[size_t(i)].m_bHighlighted)
+            continue;
+        m_bFixturePicked = PickPartManipulator(0, i, pos) ? 1 : 0;
+        if (m_bFixturePicked)
+            return;
+    }
+}
+
+void PanoramaVolumeView::CheckCrownManipulatorPicking(QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_vecCrowns.empty() || !Camera())
+        return;
+    for (CrownObject& c : app->m_vecCrowns) {
+        SetPickFlag(c, -1);
+        SetPickFlagZ(c, -1);
+    }
+    for (int i = 0; i < int(app->m_vecCrowns.size()); ++i) {
+        if (!AllParts(app, i) || !app->m_vecCrowns[size_t(i)].m_bHighlighted)
+            continue;
+        m_bCrownPicked = PickPartManipulator(1, i, pos) ? 1 : 0;
+        if (m_bCrownPicked)
+            return;
+    }
+}
+
+void PanoramaVolumeView::CheckAbutmentManipulatorPicking(QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_vecAbutments.empty() || !Camera())
+        return;
+    for (AbutmentObject& a : app->m_vecAbutments)
+        SetPickFlag(a, -1);
+    for (int i = 0; i < int(app->m_vecAbutments.size()); ++i) {
+        if (!AllParts(app, i) || !app->m_vecAbutments[size_t(i)].m_bHighlighted)
+            continue;
+        m_bAbutmentPicked = PickPartManipulator(2, i, pos) ? 1 : 0;
+        if (m_bAbutmentPicked)
+            break;
+    }
+    PanoramaManager* m = Manager();
+    const int s = app->m_nSelectedFixture;
+    if (m_bAbutmentPicked && m && s >= 0 && s < int(app->m_vecFixtures.size())) {
+        m->m_dragStartFixture.m_nFixture = s;
+        m->m_dragStartFixture.m_vPosition = app->m_vecFixtures[size_t(s)].m_vPosition;
+        m->m_dragStartFixture.m_matRotation = app->m_vecFixtures[size_t(s)].m_matRotation;
+    }
+}
+
+namespace {
+
+// Clears the selection flags of implant j's three parts.
+void ClearImplantSelection(solvaneApp* app, int j)
+{
+    FixtureObject& f = app->m_vecFixtures[size_t(j)];
+    f.m_bSelected = f.m_bHighlighted = f.m_bViewTarget = 0;
+    AbutmentObject& a = app->m_vecAbutments[size_t(j)];
+    a.m_bSelected = a.m_bHighlighted = a.m_bViewTarget = 0;
+    CrownObject& c = app->m_vecCrowns[size_t(j)];
+    c.m_bSelected = c.m_bHighlighted = 0;
+}
+
+} // namespace
+
+void PanoramaVolumeView::SelectFixtureAtCursor(QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    ViewCamera* camera = Camera();
+    if (!app || !camera || m_bPickLock || app->m_vecFixtures.empty() || app->m_nSelectedFixture < 0
+        || (m && m->m_bPlacing))
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (AllParts(app, s) && app->m_vecAbutments[size_t(s)].m_bSelected)
+        return;
+    for (FixtureObject& f : app->m_vecFixtures)
+        f.m_bSelected = f.m_bHighlighted = 0;
+    m_bFixtureClicked = 0;
+    // The ray in the scene's space; every candidate is measured there.
+    Vec3 n, far;
+    ScreenToViewPlane(&n, float(pos.x()), float(pos.y()), float(m_rcClient.right()), float(m_rcClient.bottom()),
+                      &m_matProj);
+    far = n;
+    far.z = 1.0f;
+    Vec3 o, e;
+    ViewToWorld(&o, &n, &camera->m_matView, &camera->m_matWorld);
+    ViewToWorld(&e, &far, &camera->m_matView, &camera->m_matWorld);
+    std::vector<PanoVolume::SelectCandidate> parts;
+    for (int j = 0; j < int(app->m_vecFixtures.size()); ++j) {
+        const FixtureObject& f = app->m_vecFixtures[size_t(j)];
+        parts.push_back({f.GetWorldMatrix(), f.m_vBoundsMin, f.m_vBoundsMax, AllParts(app, j) && f.m_bPlaced == 1});
+    }
+    const int best = PanoVolume::PickNearestAlongRay(parts, o, gfx::Vec3Normalize(e - o));
+    if (best >= 0) {
+        m_bFixtureClicked = 1;
+        for (int j = 0; j < int(app->m_vecFixtures.size()); ++j)
+            if (AllParts(app, j))
+                ClearImplantSelection(app, j);
+        FixtureObject& f = app->m_vecFixtures[size_t(best)];
+        f.m_bSelected = f.m_bHighlighted = f.m_bViewTarget = 1;
+        app->m_nSelectedFixture = best;
+        app->m_curFixtureInfo = f.m_info;
+        app->m_curAbutmentInfo = app->m_vecAbutments[size_t(best)].m_info;
+    }
+    UpdateImplantMode();
+}
+
+void PanoramaVolumeView::SelectCrownAtCursor(QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    ViewCamera* camera = Camera();
+    if (!app || !camera || m_bPickLock || app->m_vecCrowns.empty() || app->m_nSelectedFixture < 0
+        || (m && m->m_bPlacing))
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (AllParts(app, s) && app->m_vecAbutments[size_t(s)].m_bSelected)
+        return;
+    for (CrownObject& c : app->m_vecCrowns)
+        c.m_bSelected = c.m_bHighlighted = 0;
+    Vec3 n, far;
+    ScreenToViewPlane(&n, float(pos.x()), float(pos.y()), float(m_rcClient.right()), float(m_rcClient.bottom()),
+                      &m_matProj);
+    far = n;
+    far.z = 1.0f;
+    Vec3 o, e;
+    ViewToWorld(&o, &n, &camera->m_matView, &camera->m_matWorld);
+    ViewToWorld(&e, &far, &camera->m_matView, &camera->m_matWorld);
+    const Vec3 d = gfx::Vec3Normalize(e - o);
+    int best = -1;
+    for (int j = 0; j < int(app->m_vecCrowns.size()); ++j) {
+        if (!AllParts(app, j))
+            continue;
+        const FixtureObject& f = app->m_vecFixtures[size_t(j)];
+        const CrownObject& c = app->m_vecCrowns[size_t(j)];
+        if (f.m_bLockCrown || !f.m_bShowCrown || c.m_bPlaced != 1)
+            continue;
+        // The later crown whose box meets the ray wins.
+        const std::vector<PanoVolume::SelectCandidate> one{{c.GetWorldMatrix(), c.m_vBoundsMin, c.m_vBoundsMax, true}};
+        if (PanoVolume::PickNearestAlongRay(one, o, d) == 0)
+            best = j;
+    }
+    if (best >= 0) {
+        for (int j = 0; j < int(app->m_vecFixtures.size()); ++j)
+            if (AllParts(app, j))
+                ClearImplantSelection(app, j);
+        CrownObject& c = app->m_vecCrowns[size_t(best)];
+        c.m_bSelected = c.m_bHighlighted = 1;
+        app->m_nSelectedFixture = best;
+        app->m_curFixtureInfo = app->m_vecFixtures[size_t(best)].m_info;
+        app->m_curAbutmentInfo = app->m_vecAbutments[size_t(best)].m_info;
+        app->m_curCrownInfo = c.m_info;
+    }
+    UpdateImplantMode();
+}
+
+void PanoramaVolumeView::BuildFixturePickLines()
+{
+    if (solvaneApp* app = GetApp())
+        for (FixtureObject& f : app->m_vecFixtures)
+            PanoVolume::BuildFixturePickLines(f);
+}
+
+bool PanoramaVolumeView::DragPartStep(int kind, const float* cursor)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    const int i = app->m_nSelectedFixture;
+    if (!AllParts(app, i))
+        return false;
+    FixtureObject& f = app->m_vecFixtures[size_t(i)];
+    CrownObject& c = app->m_vecCrowns[size_t(i)];
+    Matrix& rotation = kind == 0 ? f.m_matRotation : c.m_matRotation;
+    Vec3* axisRefs[3] = {kind == 0 ? &f.m_vAxisX : &c.m_vAxisX, kind == 0 ? &f.m_vAxisY : &c.m_vAxisY,
+                         kind == 0 ? &f.m_vAxisZ : &c.m_vAxisZ};
+    const int flags[6] = {kind == 0 ? f.m_bPickMoveX : c.m_bPickMoveX, kind == 0 ? f.m_bPickMoveY : c.m_bPickMoveY,
+                          kind == 0 ? f.m_bPickMoveZ : c.m_bPickMoveZ, kind == 0 ? f.m_bPickRotX : c.m_bPickRotX,
+                          kind == 0 ? f.m_bPickRotY : c.m_bPickRotY,   kind == 0 ? f.m_bPickRotZ : c.m_bPickRotZ};
+    for (int step = 0; step < 6; ++step) {
+        if (!flags[step])
+            continue;
+        if (step < 3) {
+            // Arrow: the cursor's travel along the part's own axis, in its model space.
+            const int axis = step;
+            const Vec3 u = gfx::Vec3Normalize(*axisRefs[axis]);
+            // A locked crown moves in the frame it is drawn in: through its pick matrix.
+            const Matrix M = kind == 0 ? PanoVolume::FixturePickMatrix(f, camera->m_matWorld)
+                                       : PanoVolume::CrownPickMatrix(c, f, camera->m_matWorld);
+            Vec3 a, b;
+            const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+            UnprojectScreenPoint(&a, cursor[0], cursor[1], w, h, &camera->m_matView, &m_matProj, &M);
+            UnprojectScreenPoint(&b, float(m_ptPress.x()), float(m_ptPress.y()), w, h, &camera->m_matView,
+                                 &m_matProj, &M);
+            const Vec3 dv = a - b;
+            const float d = axis == 0 ? dv.x : axis == 1 ? dv.y : dv.z;
+            if (m_bCtrlDown) {
+                c.m_fScale[size_t(axis)] = float(double(c.m_fScale[size_t(axis)]) + double(d) * 0.1);
+            } else if (kind == 0) {
+                f.m_vPosition += u * d;
+            } else {
+                c.m_vPosition += u * d;
+            }
+            return true;
+        }
+        const int ring = step - 3;
+        PanoVolume::ScreenMap map;
+        map.M = kind == 0 ? PanoVolume::FixturePickMatrix(f, camera->m_matWorld)
+                          : PanoVolume::CrownPickMatrix(c, f, camera->m_matWorld);
+        map.V = camera->m_matView;
+        map.P = m_matProj;
+        map.W = float(m_rcClient.right());
+        map.H = float(m_rcClient.bottom());
+        const ManipulatorGeometry& geo = kind == 0 ? f.m_manip : c.m_manip;
+        m_fPickAngle =
+            float(PanoVolume::NearestRingSample(geo.m_vRing[size_t(ring)], map, Vec2(cursor[0], cursor[1])));
+        const float theta = PanoVolume::RingDragAngle(ring, m_fPickAngleStart, m_fPickAngle);
+        Vec3 axes[3] = {*axisRefs[0], *axisRefs[1], *axisRefs[2]};
+        const Matrix R = PanoVolume::TurnAboutOwnAxis(rotation, axes, ring, theta);
+        for (int k = 0; k < 3; ++k)
+            *axisRefs[k] = axes[k];
+        if (kind == 0 && f.m_bLockCrown) {
+            Vec3 crownAxes[3] = {c.m_vAxisX, c.m_vAxisY, c.m_vAxisZ};
+            PanoVolume::TurnAxes(crownAxes, ring, R);
+            c.m_vAxisX = crownAxes[0];
+            c.m_vAxisY = crownAxes[1];
+            c.m_vAxisZ = crownAxes[2];
+        }
+        return true;
+    }
+    return false;
+}
+
+bool PanoramaVolumeView::DragFixtureManipulator(const float* cursor)
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    if (!app || !app->m_bStudyLoaded || !m_nDragMode || !m_bLButtonDown || !Camera())
+        return false;
+    const int i = app->m_nSelectedFixture;
+    const bool pending = m && m->m_dragStartFixture.m_nFixture >= 0;
+    const FixtureUndoState before = AllParts(app, i) ? MprImplantSteps::PoseOf(*app, i) : FixtureUndoState();
+    if (DragPartStep(0, cursor) && m && !pending && AllParts(app, i))
+        m->m_dragStartFixture = before;
+    return true;
+}
+
+bool PanoramaVolumeView::DragCrownManipulator(const float* cursor)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded || !m_nDragMode || !m_bLButtonDown || !Camera())
+        return false;
+    DragPartStep(1, cursor);
+    return true;
+}
+
+bool PanoramaVolumeView::RotateSelectedFixture(float angle)
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return false;
+    return PanoVolume::RotateFixture(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns,
+                                     app->m_nSelectedFixture, angle);
+}
+
+// ---------------------------------------------------------------- 3D measurements
+
+bool PanoramaVolumeView::MarchPickRay(QPoint pos, Vec3* hit)
+{
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!app || !camera || !app->m_pVolume[0])
+        return false;
+    Vec3 n, f;
+    ScreenToViewPlane(&n, float(pos.x()), float(pos.y()), float(m_rcClient.right()), float(m_rcClient.bottom()),
+                      &m_matProj);
+    f = n;
+    f.z = 1.0f;
+    ViewToWorld(&n, &n, &camera->m_matView, &camera->m_matWorld);
+    ViewToWorld(&f, &f, &camera->m_matView, &camera->m_matWorld);
+    const Vec3 d = gfx::Vec3Normalize(f - n);
+    return app->m_pVolume[0]->MarchToThreshold(&n, &d, app->m_fCutRange[0], hit);
+}
+
+namespace {
+
+std::vector<MeasurePoint>& PointsOf(MeasurementRecord& r, int kind)
+{
+    return kind == kMeasureDistance3D ? r.m_distance3D.m_points : r.m_angle3D.m_points;
+}
+
+void EndTool(PanoramaManager* m)
+{
+    m->m_bAnnotationMode = false;
+    m->m_bAnnotationInProgress = false;
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+}
+
+} // namespace
+
+void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_b3DDistance || !m->m_bAnnotationMode || m->m_bLineProfileMode)
+        return;
+    Vec3 q;
+    const bool hit = MarchPickRay(pos, &q);
+    if (m->m_bAnnotationInProgress) {
+        if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
+            return;
+        // Without a hit and without a tracked end the distance keeps waiting.
+        if (!hit && !m_bDistanceEndSet)
+            return;
+        auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_distance3D.m_points;
+        if (pts.size() >= 2)
+            pts[1].m_vPos = hit ? q : m_vDistanceEnd;
+        EndTool(m);
+        ++m_nDistance3DCount;
+        return;
+    }
+    if (!hit)
+        return;
+    m->m_bAnnotationInProgress = true;
+    MeasurementRecord r;
+    r.m_nKind = m->m_nToolKind;
+    MeasurePoint p;
+    p.m_vPos = q;
+    r.m_distance3D.m_points = {p, p};
+    m_vecMeasurements.push_back(r);
+    m_nCurMeasurement = int(m_vecMeasurements.size()) - 1;
+    m_bDistanceEndSet = false;
+}
+
+void PanoramaVolumeView::AddAngle3DPoint(QPoint pos)
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_b3DAngle || !m->m_bAnnotationMode || m->m_bLineProfileMode)
+        return;
+    Vec3 q;
+    if (!MarchPickRay(pos, &q))
+        return;
+    MeasurePoint p;
+    p.m_vPos = q;
+    if (m->m_bAnnotationInProgress) {
+        if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
+            return;
+        auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
+        if (pts.size() >= 3) {
+            EndTool(m);
+            ++m_nAngle3DCount;
+        } else {
+            pts.push_back(p);
+        }
+        return;
+    }
+    m->m_bAnnotationInProgress = true;
+    MeasurementRecord r;
+    r.m_nKind = m->m_nToolKind;
+    r.m_angle3D.m_points = {p, p};
+    m_vecMeasurements.push_back(r);
+    m_nCurMeasurement = int(m_vecMeasurements.size()) - 1;
+}
+
+void PanoramaVolumeView::PickMeasurePoints(QPoint pos, int kind)
+{
+    ViewCamera* camera = Camera();
+    if (!camera)
+        return;
+    for (MeasurementRecord& r : m_vecMeasurements) {
+        if (r.m_nKind != kind)
+            continue;
+        r.m_bSelected = 0;
+        for (MeasurePoint& p : PointsOf(r, kind)) {
+            float s[2];
+            WorldToScreen(&p.m_vPos, s, &camera->m_matWorld);
+            const bool in = pos.x() >= int(s[0] - 5) && pos.x() <= int(s[0] + 5) && pos.y() >= int(s[1] - 5)
+                            && pos.y() <= int(s[1] + 5);
+            p.m_bActive = in ? 1 : 0;
+            if (in) {
+                r.m_bSelected = 1;
+                m_bPickLock = 1;
+            }
+        }
+    }
+}
+
+void PanoramaVolumeView::PickDistance3DPoints(QPoint pos) { PickMeasurePoints(pos, kMeasureDistance3D); }
+
+void PanoramaVolumeView::PickAngle3DPoints(QPoint pos) { PickMeasurePoints(pos, kMeasureAngle3D); }
+
+void PanoramaVolumeView::TrackDistance3DEnd(QPoint pos)
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_bAnnotationMode || !m->m_bAnnotationInProgress || m_vecMeasurements.empty() || m_nDragMode
+        || m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
+        return;
+    auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_distance3D.m_points;
+    Vec3 q;
+    if (pts.size() < 2 || !MarchPickRay(pos, &q))
+        return;
+    pts[1].m_vPos = q;
+    m_vDistanceEnd = q;
+    m_bDistanceEndSet = true;
+}
+
+void PanoramaVolumeView::TrackAngle3DEnd(QPoint pos)
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_bAnnotationMode || !m->m_bAnnotationInProgress || m_vecMeasurements.empty() || m_nDragMode
+        || m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
+        return;
+    auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
+    Vec3 q;
+    if (pts.empty() || !MarchPickRay(pos, &q))
+        return;
+    pts.back().m_vPos = q;
+}
+
+void PanoramaVolumeView::DragMeasurePoints(QPoint pos, int kind, bool rigid)
+{
+    PanoramaManager* m = Manager();
+    if (!m || m->m_bAnnotationMode || !m_bLButtonDown || m_nDragMode || m_vecMeasurements.empty()
+        || bool(m_bShiftDown) != rigid)
+        return;
+    Vec3 q;
+    if (!MarchPickRay(pos, &q))
+        return;
+    for (MeasurementRecord& r : m_vecMeasurements) {
+        if (r.m_nKind != kind)
+            continue;
+        auto& pts = PointsOf(r, kind);
+        const int n = int(pts.size());
+        for (int j = 0; j < n; ++j) {
+            if (!pts[size_t(j)].m_bActive)
+                continue;
+            const Vec3 t = q - pts[size_t(j)].m_vPos;
+            pts[size_t(j)].m_vPos = q;
+            if (!rigid)
+                continue;
+            std::vector<int> partners;
+            if (kind == kMeasureDistance3D)
+                partners = {j == n - 1 ? j - 1 : j + 1};
+            else if (j == n - 1)
+                partners = {j - 1, j - 2};
+            else if (j == n - 2)
+                partners = {j - 1, j + 1};
+            else if (j == n - 3)
+                partners = {j + 1, j + 2};
+            for (int k : partners)
+                if (k >= 0 && k < n)
+                    pts[size_t(k)].m_vPos += t;
+        }
+    }
+}
+
+void PanoramaVolumeView::DragDistance3DPoints(QPoint pos) { DragMeasurePoints(pos, kMeasureDistance3D, false); }
+
+void PanoramaVolumeView::MoveDistance3D(QPoint pos) { DragMeasurePoints(pos, kMeasureDistance3D, true); }
+
+void PanoramaVolumeView::DragAngle3DPoints(QPoint pos) { DragMeasurePoints(pos, kMeasureAngle3D, false); }
+
+void PanoramaVolumeView::MoveAngle3D(QPoint pos) { DragMeasurePoints(pos, kMeasureAngle3D, true); }
+
+bool PanoramaVolumeView::DeleteSelectedMeasurement()
+{
+    for (size_t i = 0; i < m_vecMeasurements.size(); ++i)
+        if (m_vecMeasurements[i].m_bSelected) {
+            m_vecMeasurements.erase(m_vecMeasurements.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+
+void PanoramaVolumeView::ClearAnnotations()
+{
+    m_vecMeasurements.clear();
+}
+
+// ---------------------------------------------------------------- input handlers
+
+void PanoramaVolumeView::OnLButtonDown(QPoint pos)
+{
+    if (!StudyLoaded())
+        return;
+    m_bFixturePicked = m_bAbutmentPicked = m_bCrownPicked = 0;
+    AddDistance3DPoint(pos);
+    PickDistance3DPoints(pos);
+    AddAngle3DPoint(pos);
+    PickAngle3DPoints(pos);
+    AddSculptPoint(pos);
+    ApplySculpture(pos);
+    // Reset once here; each picker sets it only on a hit.
+    m_nDragMode = 0;
+    CheckFixtureManipulatorPicking(pos);
+    CheckCrownManipulatorPicking(pos);
+    CheckAbutmentManipulatorPicking(pos);
+    m_ptPress = pos;
+}
+
+void PanoramaVolumeView::OnRButtonDown(QPoint pos) { m_ptPress = pos; }
+
+void PanoramaVolumeView::OnMButtonDown(QPoint pos)
+{
+    if (StudyLoaded())
+        m_ptPress = pos;
+}
+
+void PanoramaVolumeView::OnMouseMove(QPoint pos)
+{
+    SetHoverFocus(pos);
+    ViewCamera* camera = Camera();
+    if (m_bNavigating) {
+        if (m_bLButtonDown)
+            RotateByDrag();
+        if (m_bMButtonDown && camera && m_rcClient.width() > 0 && m_rcClient.height() > 0) {
+            const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+            Vec3 a, b;
+            camera->Unproject(&a, float(m_ptPress.x()), float(m_ptPress.y()), w, h);
+            camera->Unproject(&b, float(pos.x()), float(pos.y()), w, h);
+            camera->m_vCenter += b - a;
+        }
+    }
+    TrackDistance3DEnd(pos);
+    DragDistance3DPoints(pos);
+    MoveDistance3D(pos);
+    TrackAngle3DEnd(pos);
+    DragAngle3DPoints(pos);
+    MoveAngle3D(pos);
+    TrackSculptPoint(pos);
+    const float cursor[2] = {float(pos.x()), float(pos.y())};
+    DragFixtureManipulator(cursor);
+    DragCrownManipulator(cursor);
+    HitTestBone(cursor[0], cursor[1]);
+    ZoomByDrag(float(m_ptPress.y() - pos.y()));
+    m_ptPress = pos;
+}
+
+void PanoramaVolumeView::OnLButtonUp(QPoint pos)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    m_bPickLock = 0;
+    if (m_bAbutmentPicked)
+        return;
+    if (!m_bNavigating) {
+        SelectFixtureAtCursor(pos);
+        SelectCrownAtCursor(pos);
+        BuildFixturePickLines();
+    }
+    m_nDragMode = 0;
+    PanoramaManager* m = Manager();
+    const int s = app->m_nSelectedFixture;
+    if (s != -1 && m) {
+        if (m->m_dragStartFixture.m_nFixture == s) {
+            std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(m->m_dragStartFixture);
+            m->PushUndoRecord(record);
+        }
+        m->UpdateViews(0, 0, 0);
+    }
+    bool grabbed = false;
+    for (size_t i = 0; i < app->m_vecFixtures.size(); ++i) {
+        const FixtureObject& f = app->m_vecFixtures[i];
+        grabbed = grabbed || AnyPickFlag(f) || f.m_bPickRotZ;
+    }
+    for (const CrownObject& c : app->m_vecCrowns)
+        grabbed = grabbed || AnyPickFlag(c) || c.m_bPickRotZ;
+    if (m)
+        m->m_dragStartFixture.m_nFixture = -1;
+    if (AllParts(app, s) && grabbed) {
+        ProjectFixtureToPanorama(s);
+        ProjectAbutmentToPanorama(s);
+        ProjectCrownToPanorama(s);
+    }
+}
+
+void PanoramaVolumeView::CloseSculptPolygon()
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_bSculpture || m_vecSculptPolygon.empty())
+        return;
+    m_vecSculptPolygon.back() = m_vecSculptPolygon.front();
+    m->m_bSculpture = false;
+    m->m_bSculptReady = 1;
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+}
+
+void PanoramaVolumeView::AddSculptPoint(QPoint pos)
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_bSculpture || m_rcClient.width() <= 0 || m_rcClient.height() <= 0)
+        return;
+    const Vec3 p(float(pos.x()) / float(m_rcClient.width()), float(pos.y()) / float(m_rcClient.height()), 0);
+    if (m_vecSculptPolygon.empty())
+        m_vecSculptPolygon.push_back(p);
+    m_vecSculptPolygon.push_back(p);
+}
+
+void PanoramaVolumeView::TrackSculptPoint(QPoint pos)
+{
+    PanoramaManager* m = Manager();
+    if (!m || !m->m_bSculpture || m_nDragMode || m_vecSculptPolygon.empty() || m_rcClient.width() <= 0
+        || m_rcClient.height() <= 0)
+        return;
+    m_vecSculptPolygon.back() =
+        Vec3(float(pos.x()) / float(m_rcClient.width()), float(pos.y()) / float(m_rcClient.height()), 0);
+}
+
+void PanoramaVolumeView::ApplySculpture(QPoint)
+{
+    PanoramaManager* m = Manager();
+    if (!m || m_vecSculptPolygon.empty() || !m->m_bSculptReady)
+        return;
+    m_vecSculptPolygon.clear();
+    m->m_bSculpture = false;
+    m->m_bSculptReady = 0;
+    m_bLButtonDown = 0;
+}
+
+void PanoramaVolumeView::ResetViewport()
+{
+    if (ViewCamera* camera = Camera()) {
+        camera->Reset(nullptr, 15);
+        m_vEye = camera->m_vEye;
+    }
+    RenderScene(false);
+}
+
+// ---------------------------------------------------------------- the rest of the view
+
+bool PanoramaVolumeView::DeleteSelectedFixture()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    if (!app || !m || app->m_nSelectedFixture < 0)
+        return false;
+    int picked = -1;
+    for (int j = 0; j < int(app->m_vecFixtures.size()) && picked < 0; ++j)
+        if (app->m_vecFixtures[size_t(j)].m_bHighlighted)
+            picked = j;
+    if (picked < 0)
+        return false;
+    QMessageBox box(QMessageBox::Question, tr("Delete Fixture"), tr("Do you want to delete this fixture?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::Yes)
+        return false;
+    const bool deleted = MprImplantSteps::DeleteImplant(*m, *app, picked);
+    UpdateImplantMode();
+    return deleted;
 }
 
 void PanoramaVolumeView::ClearFixtures()
@@ -25,4 +1731,240 @@ void PanoramaVolumeView::ClearCrowns()
 {
     if (solvaneApp* app = GetApp())
         app->m_vecCrowns.clear();
+}
+
+void PanoramaVolumeView::SetViewportFront()
+{
+    const Vec3 d(0, 0, -1);
+    if (ViewCamera* camera = Camera())
+        camera->Reset(&d, 15);
+    RenderScene(false);
+}
+
+void PanoramaVolumeView::SetViewportBack()
+{
+    const Vec3 d(0, 0, 1);
+    if (ViewCamera* camera = Camera())
+        camera->Reset(&d, 15);
+    RenderScene(false);
+}
+
+void PanoramaVolumeView::SetViewportSide()
+{
+    const Vec3 d(-1, 0, 0);
+    if (ViewCamera* camera = Camera())
+        camera->Reset(&d, 15);
+    RenderScene(false);
+}
+
+void PanoramaVolumeView::UpdateImplantMode()
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    const int s = app->m_nSelectedFixture;
+    const bool any = AllParts(app, s)
+                     && (app->m_vecFixtures[size_t(s)].m_bSelected || app->m_vecAbutments[size_t(s)].m_bSelected);
+    if (app->m_bImplantMode == (any ? 1 : 0))
+        return;
+    app->m_bImplantMode = any ? 1 : 0;
+    if (g_pViewer && app->m_nWorkspace != 3)
+        g_pViewer->SwitchWorkspace(app->m_nWorkspace);
+}
+
+// ---------------------------------------------------------------- events
+
+void PanoramaVolumeView::paintEvent(QPaintEvent*)
+{
+    solvaneApp* app = GetApp();
+    if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2))
+        RenderScene(false);
+}
+
+void PanoramaVolumeView::resizeEvent(QResizeEvent*)
+{
+    m_pSwapChain.reset();
+    if (Manager())
+        RenderScene(false);
+}
+
+void PanoramaVolumeView::mousePressEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const QPoint p = event->pos();
+    m_ptLastCursor = p;
+    PanoramaManager* m = Manager();
+    if (event->button() == Qt::LeftButton) {
+        m_bLButtonDown = 1;
+        OnLButtonDown(p);
+        if (m_bCaptureHighlight) {
+            if (g_pViewer && g_pViewer->GetMPRManager())
+                g_pViewer->GetMPRManager()->m_bCaptureMode = false;
+            if (m)
+                m->m_bCaptureMode = false;
+            m_bCaptureHighlight = 0;
+            if (g_pViewer && g_pViewer->GetMainToolManager())
+                g_pViewer->GetMainToolManager()->ResetToolState();
+            CaptureView();
+        }
+    } else if (event->button() == Qt::RightButton) {
+        if (solvaneApp* app = GetApp())
+            app->m_bZoomDragging = 0;
+        m_bRButtonDown = 1;
+        OnRButtonDown(p);
+    } else if (event->button() == Qt::MiddleButton) {
+        m_bMButtonDown = 1;
+        if (m)
+            m->SetPanningCursor(this);
+        OnMButtonDown(p);
+    }
+    if (m)
+        m->UpdateViews(6, 7, 0);
+}
+
+void PanoramaVolumeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    const bool held = m_bLButtonDown || m_bRButtonDown || m_bMButtonDown;
+    m_bNavigating = held ? 1 : 0;
+    m_bMouseLeft = 0;
+    PanoramaManager* m = Manager();
+    if (m_bRButtonDown && m)
+        m->SetZoomCursur();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureHighlight = 1;
+    OnMouseMove(event->pos());
+    if (m)
+        m->UpdateViews(6, 1, held ? 1 : 0);
+}
+
+void PanoramaVolumeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(event->pos());
+    m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
+    m_bNavigating = 0;
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    if (m && app && !app->m_bToolActive)
+        m->unsetCursor();
+    setCursor(Qt::ArrowCursor);
+    if (m)
+        m->UpdateViews(6, 8, 0);
+}
+
+void PanoramaVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    CloseSculptPolygon();
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(s)].m_bPlaced == 1) {
+        if (g_pViewer)
+            g_pViewer->FullScreenShortCut();
+        return;
+    }
+    if (!m_bHoverOnBone || event->button() != Qt::LeftButton)
+        return;
+    PlaceSelectedFixture();
+    PlaceSelectedAbutment();
+    PlaceSelectedCrown();
+    PanoramaManager* m = Manager();
+    if (m && app->m_vecFixtures[size_t(s)].m_bPlaced == 1) {
+        std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::PlacedRecord(*m, *app, s);
+        if (record)
+            m->PushUndoRecord(record);
+    }
+    if (m)
+        m->UpdateViews(6, 9, 0);
+}
+
+void PanoramaVolumeView::wheelEvent(QWheelEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    const int d = event->angleDelta().y();
+    PanoramaManager* m = Manager();
+    PanoramaAxialView* axial = AxialView();
+    if (m && m->m_b2D3D && m_bCtrlDown && axial)
+        m_fSectionOffset = PanoVolume::StepSectionOffset(m_fSectionOffset, d, axial->m_fSectionWidth);
+    else if (m && !m->m_b2D3D && !m_bFixtureClicked && axial)
+        axial->StepAxialPlane(d > 0 ? 1 : -1);
+    if (m)
+        m->UpdateViews(6, 2, 0);
+    if (app->m_nSelectedFixture < 0)
+        return;
+    m_fWheelAngle = PanoVolume::WheelAngle(d, m_bCtrlDown);
+    RotateSelectedFixture(m_fWheelAngle);
+    if (m)
+        m->UpdateViews(6, 2, 0);
+}
+
+void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    PanoramaManager* m = Manager();
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        // Selected measurements go first; only without any is the implant asked about.
+        if (DeleteSelectedMeasurement()) {
+            DeleteSelectedMeasurement();
+        } else if (DeleteSelectedFixture() && m) {
+            m->EraseUndoRecords(0, 0);
+        }
+        break;
+    case Qt::Key_Control: m_bCtrlDown = 1; break;
+    case Qt::Key_Shift: m_bShiftDown = 1; break;
+    case Qt::Key_Escape:
+        ResetViewport();
+        if (app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
+            g_pViewer->GetMainToolManager()->ResetToolState();
+        break;
+    default: break;
+    }
+    if (app->m_vecFixtures.empty())
+        return;
+    int s = app->m_nSelectedFixture;
+    PanoVolume::ArrowKey key = PanoVolume::ArrowKey::Left;
+    switch (event->key()) {
+    case Qt::Key_Left: key = PanoVolume::ArrowKey::Left; break;
+    case Qt::Key_Right: key = PanoVolume::ArrowKey::Right; break;
+    case Qt::Key_Up: key = PanoVolume::ArrowKey::Up; break;
+    case Qt::Key_Down: key = PanoVolume::ArrowKey::Down; break;
+    default: s = -2; break;
+    }
+    if (AllParts(app, s)) {
+        FixtureObject& f = app->m_vecFixtures[size_t(s)];
+        f.m_vPosition += PanoVolume::ArrowKeyMove(key, m_bShiftDown, m_bCtrlDown, f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ);
+        ProjectFixtureToPanorama(s);
+    }
+    if (m)
+        m->UpdateViews(0, 0, 0);
+}
+
+void PanoramaVolumeView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    if (event->key() == Qt::Key_Control)
+        m_bCtrlDown = 0;
+    else if (event->key() == Qt::Key_Shift)
+        m_bShiftDown = 0;
+}
+
+void PanoramaVolumeView::leaveEvent(QEvent*)
+{
+    m_bFixturePicked = m_bAbutmentPicked = m_bCrownPicked = 0;
+    m_bMouseLeft = 1;
+    PanoramaManager* m = Manager();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureHighlight = 0;
 }

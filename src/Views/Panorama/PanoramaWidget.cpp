@@ -1,4 +1,6 @@
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -243,6 +245,7 @@ void PanoramaWidget::FillViewContainers()
 void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    ShowImplantSliceViews(false);
     PlaceImplantDensityViews();
     const auto hideImplantInfo = [] {
         // The implant catalogue panel comes with the implant views.
@@ -302,6 +305,7 @@ void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
         SetShown({m_pSuperPano}, false);
     }
     SetShown({m_pImplantSagittalContainer}, true);
+    ShowImplantSliceViews(true);
     RefreshViews();
     LayoutVolumeViewControls();
     SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton, m_pWidthCombo, m_pIntervalCombo,
@@ -1315,4 +1319,21 @@ void PanoramaWidget::BtnClick2D_LineProfile()
         m->SetMeasureCursor();
         m->SetToolLineProfile();
     }
+}
+
+// ---------------------------------------------------------------- implant axial and coronal views
+
+void PanoramaWidget::ShowImplantSliceViews(bool implant)
+{
+    if (!m_pAxialContainer || !m_pTangentContainer)
+        return;
+    if (!m_pImplantAxialView) {
+        m_pImplantAxialView = new ImplantAxialView(this);
+        m_pImplantCoronalView = new ImplantCoronalView(this);
+        ContainerLayout(m_pAxialContainer)->addWidget(m_pImplantAxialView);
+        ContainerLayout(m_pTangentContainer)->addWidget(m_pImplantCoronalView);
+    }
+    SetShown({m_pImplantAxialView, m_pImplantCoronalView}, implant);
+    if (implant)
+        SetShown({m_pAxialContainer, m_pTangentContainer}, true);
 }

@@ -23,6 +23,8 @@ class CrossSection0View;
 class CrossSection1View;
 class CrossSection2View;
 class PieMenu;
+class ImplantAxialView;
+class ImplantCoronalView;
 class ImplantModelView;
 class ImplantDensityView;
 class StyleSheetUI;
@@ -273,6 +275,19 @@ private:
     CrossSection0View* m_pCrossSection0View = nullptr;
     CrossSection1View* m_pCrossSection1View = nullptr;
     CrossSection2View* m_pCrossSection2View = nullptr;
+
+    // ---- implant axial and coronal views ----
+public:
+    ImplantAxialView* GetImplantAxialView() const { return m_pImplantAxialView; }
+    ImplantCoronalView* GetImplantCoronalView() const { return m_pImplantCoronalView; }
+
+private:
+    // Makes the two views once, in the axial and tangent cells, and shows
+    // them in the implant arrangement only.
+    void ShowImplantSliceViews(bool implant);
+    ImplantAxialView* m_pImplantAxialView = nullptr;
+    ImplantCoronalView* m_pImplantCoronalView = nullptr;
+    // ---- end of the implant slice views block ----
 
     // ---- Implant model, density and sagittal views (PanoramaWidgetImplantViews.cpp) ----
 public:

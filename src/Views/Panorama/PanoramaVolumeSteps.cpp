@@ -1,0 +1,431 @@
+#include "Views/Panorama/PanoramaVolumeSteps.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "Views/GeometryHelpers.h"
+#include "Views/ViewCamera.h"
+#include "solvaneApp.h"
+
+using gfx::Matrix;
+using gfx::Vec2;
+using gfx::Vec3;
+
+namespace PanoVolume {
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+
+Matrix Translation(const Vec3& p)
+{
+    return gfx::MatrixTranslation(p.x, p.y, p.z);
+}
+
+// Box of whole triangles of a mesh (a trailing partial triangle is left out).
+void MeshBox(const std::vector<MeshVertex>& mesh, Vec3* lo, Vec3* hi)
+{
+    *lo = Vec3(FLT_MAX, FLT_MAX, FLT_MAX);
+    *hi = Vec3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    const size_t n = mesh.size() / 3 * 3;
+    for (size_t k = 0; k < n; ++k) {
+        const MeshVertex& v = mesh[k];
+        lo->x = std::min(lo->x, v.x);
+        lo->y = std::min(lo->y, v.y);
+        lo->z = std::min(lo->z, v.z);
+        hi->x = std::max(hi->x, v.x);
+        hi->y = std::max(hi->y, v.y);
+        hi->z = std::max(hi->z, v.z);
+    }
+}
+
+std::vector<MeshVertex> WholeTriangles(const std::vector<MeshVertex>& mesh)
+{
+    return std::vector<MeshVertex>(mesh.begin(), mesh.begin() + long(mesh.size() / 3 * 3));
+}
+
+Vec3 Turn(const Vec3& v, const Matrix& R)
+{
+    // About the origin: the axes are directions.
+    return gfx::Vec3TransformCoord(v, R);
+}
+
+} // namespace
+
+bool HasAllParts(const std::vector<FixtureObject>& f, const std::vector<AbutmentObject>& a,
+                 const std::vector<CrownObject>& c, int i)
+{
+    return i >= 0 && i < int(f.size()) && i < int(a.size()) && i < int(c.size());
+}
+
+// ---------------------------------------------------------------- placement
+
+bool PlaceFixture(FixtureObject& f, const Vec3& pointView, const Vec3& pointWorld, int listIndex)
+{
+    if (f.m_bPlaced == 1)
+        return false;
+    f.m_nListIndex = listIndex;
+    if (f.m_vecModelMesh.empty())
+        return false;
+    f.m_vPlacePoint = pointWorld;
+    f.m_vPosition = pointView;
+    Matrix R = gfx::MatrixIdentity();
+    if (f.m_bUpperJaw == 1) {
+        R = gfx::MatrixRotationAxis(f.m_vAxisY, 180.0f * kDegToRad);
+        f.m_matRotation = R;
+    }
+    f.m_vecMesh = WholeTriangles(f.m_vecModelMesh);
+    MeshBox(f.m_vecMesh, &f.m_vBoundsMin, &f.m_vBoundsMax);
+    f.m_vDensityCenter = Vec3();
+    f.m_vManipCenter = Vec3();
+    BuildFixtureAxisLines(f);
+    BuildFixturePickLines(f);
+    f.m_bPlaced = 1;
+    f.m_bLockCrown = 1;
+    f.m_bShowCrown = 1;
+    f.m_info.m_strPlacedLength = f.m_info.m_strLength;
+    if (f.m_bUpperJaw == 1) {
+        f.m_vAxisX = Turn(f.m_vAxisX, R);
+        f.m_vAxisZ = Turn(f.m_vAxisZ, R);
+    }
+    return true;
+}
+
+bool PlaceAbutment(AbutmentObject& a, const Vec3& seat)
+{
+    if (a.m_bPlaced == 1 || a.m_vecModelMesh.empty())
+        return false;
+    a.m_vPosition = seat;
+    a.m_vecMesh = WholeTriangles(a.m_vecModelMesh);
+    MeshBox(a.m_vecMesh, &a.m_vBoundsMin, &a.m_vBoundsMax);
+    const Vec3 c = (a.m_vBoundsMin + a.m_vBoundsMax) * 0.5f;
+    for (auto& row : a.m_vBoxCorners)
+        for (Vec3& p : row)
+            p += c;
+    a.m_vManipCenter = c;
+    a.m_bPlaced = 1;
+    return true;
+}
+
+bool PlaceCrown(CrownObject& c, const Vec3& seat, const FixtureObject& fixture)
+{
+    if (c.m_bPlaced == 1 || c.m_vecModelMesh.empty())
+        return false;
+    c.m_vPosition = seat;
+    c.m_vecMesh = WholeTriangles(c.m_vecModelMesh);
+    MeshBox(c.m_vecMesh, &c.m_vBoundsMin, &c.m_vBoundsMax);
+    c.m_vManipCenter = Vec3();
+    c.m_bPlaced = 1;
+    c.m_fScale = {{1.0f, 1.0f, 1.0f}};
+    if (fixture.m_bUpperJaw == 1) {
+        const Matrix R = gfx::MatrixRotationAxis(fixture.m_vAxisY, 180.0f * kDegToRad);
+        c.m_vAxisX = Turn(c.m_vAxisX, R);
+        c.m_vAxisZ = Turn(c.m_vAxisZ, R);
+    }
+    return true;
+}
+
+void BuildFixtureAxisLines(FixtureObject& f)
+{
+    const Vec3 axes[3] = {f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ};
+    for (int a = 0; a < 3; ++a)
+        for (int m = 0; m < ManipulatorGeometry::kLinePoints; ++m)
+            f.m_manip.m_vLine[size_t(3 + a)][size_t(m)] = f.m_vManipCenter + axes[a] * float(m - 50) * 0.1f;
+}
+
+void BuildFixturePickLines(FixtureObject& f)
+{
+    const Vec3 axes[3] = {f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ};
+    for (int a = 0; a < 3; ++a)
+        for (int j = 0; j < ManipulatorGeometry::kLinePoints; ++j)
+            f.m_manip.m_vLine[size_t(a)][size_t(j)] = f.m_vManipCenter + (axes[a] * float(j - 50)) * 0.1f;
+}
+
+// ---------------------------------------------------------------- pick matrices
+
+Matrix FixturePickMatrix(const FixtureObject& f, const Matrix& C)
+{
+    return f.GetWorldMatrix() * C;
+}
+
+Matrix AbutmentPickMatrix(const AbutmentObject& a, const FixtureObject& f, const Matrix& C)
+{
+    return a.GetTranslationMatrix() * FixturePickMatrix(f, C);
+}
+
+Matrix CrownPickMatrix(const CrownObject& c, const FixtureObject& f, const Matrix& C)
+{
+    if (f.m_bLockCrown)
+        return c.GetWorldMatrix() * FixturePickMatrix(f, C);
+    return c.GetWorldMatrix() * C;
+}
+
+Vec2 ScreenMap::operator()(const Vec3& p) const
+{
+    const Vec3 q = gfx::Vec3TransformCoord(p, M);
+    Vec3 s;
+    ProjectToScreen(&s, &q, W, H, &V, &P, nullptr);
+    return Vec2(s.x, s.y);
+}
+
+bool IsPointInsideEdge(const Vec3& S, const Vec3& E, const Vec3& C)
+{
+    const float v = (E.y - S.y) * C.x + (S.x - E.x) * C.y + E.x * S.y - S.x * E.y;
+    return !(v < 0.0f); // NaN counts as inside
+}
+
+bool TriangleContains(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& p)
+{
+    const Vec3 a(A.x, A.y, 0), b(B.x, B.y, 0), c(C.x, C.y, 0), q(p.x, p.y, 0);
+    return IsPointInsideEdge(a, b, q) && IsPointInsideEdge(b, c, q) && IsPointInsideEdge(c, a, q);
+}
+
+bool MeshUnderCursor(const std::vector<MeshVertex>& mesh, const ScreenMap& map, const Vec2& cursor)
+{
+    for (size_t t = 0; t + 2 < mesh.size(); t += 3) {
+        const Vec2 A = map(Vec3(mesh[t].x, mesh[t].y, mesh[t].z));
+        const Vec2 B = map(Vec3(mesh[t + 1].x, mesh[t + 1].y, mesh[t + 1].z));
+        const Vec2 C = map(Vec3(mesh[t + 2].x, mesh[t + 2].y, mesh[t + 2].z));
+        if (TriangleContains(A, B, C, cursor))
+            return true;
+    }
+    return false;
+}
+
+int NearestRingSample(const std::array<Vec3, ManipulatorGeometry::kRingPoints>& ring, const ScreenMap& map,
+                      const Vec2& cursor)
+{
+    int best = 0;
+    float dmin = 10000.0f;
+    for (int k = 0; k < ManipulatorGeometry::kRingPoints; ++k) {
+        const Vec2 s = map(ring[size_t(k)]);
+        const float d = std::sqrt((s.x - cursor.x) * (s.x - cursor.x) + (s.y - cursor.y) * (s.y - cursor.y));
+        if (d < dmin) {
+            dmin = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- drag steps
+
+float RingDragAngle(int ring, float pickStart, float pickNow)
+{
+    return ring == 1 ? pickNow - pickStart : pickStart - pickNow;
+}
+
+void TurnAxes(Vec3 axes[3], int axis, const Matrix& R)
+{
+    for (int k = 0; k < 3; ++k)
+        if (k != axis)
+            axes[k] = Turn(axes[k], R);
+}
+
+Matrix TurnAboutOwnAxis(Matrix& rotation, Vec3 axes[3], int axis, float degrees)
+{
+    const Matrix R = gfx::MatrixRotationAxis(axes[axis], degrees * kDegToRad);
+    rotation = rotation * R;
+    TurnAxes(axes, axis, R);
+    return R;
+}
+
+bool RotateFixture(std::vector<FixtureObject>& fixtures, const std::vector<AbutmentObject>& abutments,
+                   std::vector<CrownObject>& crowns, int i, float degrees)
+{
+    if (!HasAllParts(fixtures, abutments, crowns, i) || fixtures[size_t(i)].m_bHighlighted == 0)
+        return false;
+    FixtureObject& f = fixtures[size_t(i)];
+    Vec3 axes[3] = {f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ};
+    const Matrix R = TurnAboutOwnAxis(f.m_matRotation, axes, 2, degrees);
+    f.m_vAxisX = axes[0];
+    f.m_vAxisY = axes[1];
+    if (f.m_bLockCrown) {
+        CrownObject& c = crowns[size_t(i)];
+        c.m_vAxisX = Turn(c.m_vAxisX, R);
+        c.m_vAxisY = Turn(c.m_vAxisY, R);
+    }
+    return true;
+}
+
+float WheelAngle(int delta, bool ctrl)
+{
+    const float step = ctrl ? 1.0f : 5.0f;
+    return delta > 0 ? step : -step;
+}
+
+Vec3 ArrowKeyMove(ArrowKey key, bool shift, bool ctrl, const Vec3& axisX, const Vec3& axisY, const Vec3& axisZ)
+{
+    const float step = ctrl ? 0.05f : 0.2f;
+    switch (key) {
+    case ArrowKey::Left: return gfx::Vec3Normalize(axisX) * -step;
+    case ArrowKey::Right: return gfx::Vec3Normalize(axisX) * step;
+    case ArrowKey::Up: return shift ? gfx::Vec3Normalize(axisY) * -step : gfx::Vec3Normalize(axisZ) * step;
+    case ArrowKey::Down: return shift ? gfx::Vec3Normalize(axisY) * step : gfx::Vec3Normalize(axisZ) * -step;
+    }
+    return Vec3();
+}
+
+// ---------------------------------------------------------------- selection
+
+int PickNearestAlongRay(const std::vector<SelectCandidate>& parts, const Vec3& origin, const Vec3& dir)
+{
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (size_t j = 0; j < parts.size(); ++j) {
+        const SelectCandidate& p = parts[j];
+        if (!p.eligible)
+            continue;
+        Matrix inv;
+        if (!gfx::MatrixInverse(&inv, nullptr, p.world))
+            continue;
+        const Vec3 o = gfx::Vec3TransformCoord(origin, inv);
+        const Vec3 d = gfx::Vec3Normalize(gfx::Vec3TransformNormal(dir, inv));
+        if (!IntersectRayBox(&o, &d, &p.boxMin, &p.boxMax))
+            continue;
+        // The part's model origin in the scene: the same space as the ray origin.
+        const float distance = gfx::Vec3Length(gfx::Vec3TransformCoord(Vec3(), p.world) - origin);
+        if (best >= 0 && distance > bestDistance)
+            continue;
+        best = int(j);
+        bestDistance = distance;
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- proximity
+
+int ProximityStep(size_t vertexCount)
+{
+    return std::max(1, int(vertexCount / 50));
+}
+
+NerveProximity FixtureNerveDistance(const FixtureObject& f, const std::vector<NerveCanal>& nerves)
+{
+    NerveProximity out;
+    const size_t n = f.m_vecMesh.size();
+    if (n == 0)
+        return out;
+    const size_t step = size_t(ProximityStep(n));
+    const Matrix W = f.GetWorldMatrix();
+    std::vector<Vec3> sampled;
+    for (size_t v = 0; v < n; v += step)
+        sampled.push_back(gfx::Vec3TransformCoord(Vec3(f.m_vecMesh[v].x, f.m_vecMesh[v].y, f.m_vecMesh[v].z), W));
+    for (const NerveCanal& canal : nerves) {
+        for (const Vec3& s : canal.m_samples) {
+            float best = 1000.0f;
+            Vec3 nearest;
+            for (const Vec3& w : sampled) {
+                const float d = gfx::Vec3Length(s - w) - canal.m_fRadius;
+                if (d <= 1.0f && d < best) {
+                    best = d;
+                    nearest = s;
+                }
+            }
+            if (out.distance > best) {
+                out.distance = best;
+                out.nearest = nearest;
+            }
+        }
+    }
+    return out;
+}
+
+float FixturePairDistance(const FixtureObject& a, const FixtureObject& b, const Matrix& C)
+{
+    float best = 1000.0f;
+    if (gfx::Vec3Length(a.m_vPosition - b.m_vPosition) > 1.0f || a.m_vecMesh.empty() || b.m_vecMesh.empty())
+        return best;
+    const Matrix Ma = FixturePickMatrix(a, C), Mb = FixturePickMatrix(b, C);
+    const size_t sa = size_t(ProximityStep(a.m_vecMesh.size())), sb = size_t(ProximityStep(b.m_vecMesh.size()));
+    std::vector<Vec3> pa;
+    for (size_t v = 0; v < a.m_vecMesh.size(); v += sa)
+        pa.push_back(gfx::Vec3TransformCoord(Vec3(a.m_vecMesh[v].x, a.m_vecMesh[v].y, a.m_vecMesh[v].z), Ma));
+    for (size_t v = 0; v < b.m_vecMesh.size(); v += sb) {
+        const Vec3 q = gfx::Vec3TransformCoord(Vec3(b.m_vecMesh[v].x, b.m_vecMesh[v].y, b.m_vecMesh[v].z), Mb);
+        for (const Vec3& p : pa) {
+            const float d = gfx::Vec3Length(q - p);
+            if (d <= 1.0f && d < best)
+                best = d;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- measurements
+
+QString Distance3DText(const Vec3& p0, const Vec3& p1)
+{
+    const float d = gfx::Vec3Length(p1 - p0) * 10.0f;
+    return QObject::tr("Dis : %1 mm").arg(double(d), 5, 'f', 2);
+}
+
+bool Angle3DTexts(const std::vector<Vec3>& p, QString* internal, QString* external)
+{
+    if (p.size() != 3 || gfx::Vec3Length(p[2] - p[1]) <= 0.1f)
+        return false;
+    const Vec3 u = gfx::Vec3Normalize(p[0] - p[1]), v = gfx::Vec3Normalize(p[2] - p[1]);
+    const float A = std::acos(std::max(-1.0f, std::min(1.0f, gfx::Vec3Dot(u, v)))) * 57.29578f;
+    *internal = QObject::tr("Internal : %1 deg").arg(double(A), 0, 'f', 2);
+    *external = QObject::tr("External : %1 deg").arg(double(360.0f - A), 0, 'f', 2);
+    return true;
+}
+
+// ---------------------------------------------------------------- section plane
+
+void SectionPlaneCorners(const Vec3& p0, const Vec3& p1, float offset, float depth, Vec3 out[4])
+{
+    const Vec3 M = (p0 + p1) * 0.5f;
+    const Vec3 A = gfx::Vec3Normalize(p1 - p0);
+    const Vec3 N = gfx::Vec3Normalize(gfx::Vec3Cross(A, Vec3(0, 0, 1)));
+    const Vec3 c0 = M + N * 3.0f + A * offset, c1 = M - N * 3.0f + A * offset;
+    out[0] = Vec3(c0.x, c0.y, depth / 2);
+    out[1] = Vec3(c1.x, c1.y, depth / 2);
+    out[2] = Vec3(c1.x, c1.y, -depth / 2);
+    out[3] = Vec3(c0.x, c0.y, -depth / 2);
+}
+
+float StepSectionOffset(float offset, int delta, float sectionWidth)
+{
+    offset += delta > 0 ? 0.05f : -0.05f;
+    const float half = sectionWidth / 2;
+    return std::max(-half, std::min(half, offset));
+}
+
+// ---------------------------------------------------------------- sculpture
+
+bool InsideOutline(const std::vector<Vec2>& outline, const Vec2& p)
+{
+    bool inside = false;
+    const size_t n = outline.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2& a = outline[i];
+        const Vec2& b = outline[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+std::vector<unsigned char> SculptMask(const std::vector<Vec2>& outline, const int dims[3], const Vec3& extent,
+                                      const std::function<Vec2(const Vec3&)>& project)
+{
+    const size_t count = size_t(std::max(0, dims[0])) * size_t(std::max(0, dims[1])) * size_t(std::max(0, dims[2]));
+    std::vector<unsigned char> keep(count, 1);
+    if (outline.size() < 3 || count == 0)
+        return keep;
+    size_t k = 0;
+    for (int z = 0; z < dims[2]; ++z)
+        for (int y = 0; y < dims[1]; ++y)
+            for (int x = 0; x < dims[0]; ++x, ++k) {
+                const Vec3 p((float(x) + 0.5f) / float(dims[0]) * extent.x - extent.x / 2,
+                             (float(y) + 0.5f) / float(dims[1]) * extent.y - extent.y / 2,
+                             (float(z) + 0.5f) / float(dims[2]) * extent.z - extent.z / 2);
+                if (InsideOutline(outline, project(p)))
+                    keep[k] = 0;
+            }
+    return keep;
+}
+
+} // namespace PanoVolume
