@@ -190,6 +190,14 @@ void ImplantModelView::ResampleSelected()
     const FixtureObject* f = SelectedFixture();
     if (!f)
         return;
+    // A re-sampling never touches objects that were not made: a fixture whose
+    // cylinder was never built (its last ring is at v = 1 once built), or a
+    // view without its texture and buffers, gets the whole build instead.
+    const bool built = f->m_densityCylinder[D::kPoints - 1].v == 1.0f;
+    if (!built || !m_pDensityTexture || !m_pDensityVB || !m_pDensityIB) {
+        BuildDensityCylinder();
+        return;
+    }
     SampleInto(*f);
     FinishUpdate();
 }

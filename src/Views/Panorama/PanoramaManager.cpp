@@ -25,6 +25,7 @@
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/ImplantDensityView.h"
 #include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -166,6 +167,10 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
         case ImplantCoronal:
             if (w->GetImplantCoronalView())
                 w->GetImplantCoronalView()->RenderScene();
+            break;
+        case PanoramaUpdate::ImplantSagittal:
+            if (w->GetImplantSagitalView())
+                w->GetImplantSagitalView()->RenderScene();
             break;
         case PanoramaUpdate::ImplantDensity:
             if (w->GetImplantDensityView())
@@ -892,6 +897,11 @@ void PanoramaManager::ReinitViewDevices()
                                       static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
         if (v)
             v->InitDevice();
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            v->InitDevice();
 }
 
 void PanoramaManager::UpdateHoverCursor(QPoint pt)
@@ -947,6 +957,11 @@ void PanoramaManager::ClearHoverFlags()
                                       static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
         if (v)
             v->m_bHover = 0;
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            v->m_bHovered = 0;
 }
 
 void PanoramaManager::ClearAnnotations()

@@ -27,6 +27,7 @@ class ImplantAxialView;
 class ImplantCoronalView;
 class ImplantModelView;
 class ImplantDensityView;
+class ImplantSagitalView;
 class StyleSheetUI;
 
 // Tab 0: the panorama and implant work spaces in one grid of view containers,
@@ -293,6 +294,7 @@ private:
 public:
     ImplantModelView* GetImplantModelView() const { return m_pImplantModelView; }
     ImplantDensityView* GetImplantDensityView() const { return m_pImplantDensityView; }
+    ImplantSagitalView* GetImplantSagitalView() const { return m_pImplantSagitalView; }
     // Creates the views; called once by the constructor.
     void AddImplantDensityViews();
     // Puts each view in its cell (the model view in the CS2 cell, the density
@@ -305,5 +307,6 @@ public:
 private:
     ImplantModelView* m_pImplantModelView = nullptr;
     ImplantDensityView* m_pImplantDensityView = nullptr;
+    ImplantSagitalView* m_pImplantSagitalView = nullptr;
     // ---- end of the implant model, density and sagittal views ----
 };

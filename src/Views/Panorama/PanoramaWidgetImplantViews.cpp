@@ -9,6 +9,7 @@
 
 #include "Views/Panorama/ImplantDensityView.h"
 #include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -46,8 +47,10 @@ void PanoramaWidget::AddImplantDensityViews()
     m_pImplantDensityView = new ImplantDensityView(this);
     m_pImplantModelView = new ImplantModelView(this);
     m_pImplantModelView->m_pDensityView = m_pImplantDensityView;
+    m_pImplantSagitalView = new ImplantSagitalView(this);
     m_pImplantDensityView->hide();
     m_pImplantModelView->hide();
+    m_pImplantSagitalView->hide();
     PlaceImplantDensityViews();
 }
 
@@ -66,6 +69,7 @@ void PanoramaWidget::PlaceImplantDensityViews()
     };
     const Cell cells[] = {
         {m_pImplantModelView, m_pCS2Container, 10, -1, 1},
+        {m_pImplantSagitalView, m_pImplantSagittalContainer, 12, 0, 2},
         {m_pImplantDensityView, m_pImplantSagittalContainer, 11, -1, 1},
     };
     for (const Cell& c : cells) {
@@ -73,6 +77,10 @@ void PanoramaWidget::PlaceImplantDensityViews()
         PutAt(c.view, full ? m_pFullScreenContainer : c.home, full ? -1 : c.index, c.stretch);
         c.view->setVisible(implant && (maximized == 0 || full));
     }
+    // Whoever placed or changed the selected fixture, the model shows it
+    // when the arrangement comes up.
+    if (implant && maximized == 0 && app->m_nSelectedFixture >= 0)
+        m_pImplantModelView->UpdateDensityTexture();
 }
 
 void PanoramaWidget::OnBnClickedFullScreenImplantDensityButton()
