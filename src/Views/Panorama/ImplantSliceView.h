@@ -38,6 +38,7 @@ public:
     QPaintEngine* paintEngine() const override { return nullptr; }
     const ImplantSliceConstants& Constants() const { return m_camera.Constants(); }
     ImplantSliceCamera& Camera() { return m_camera; }
+    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
     // --- device, camera and mapping ---
     void InitDevice();
