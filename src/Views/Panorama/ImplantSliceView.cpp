@@ -18,6 +18,7 @@
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
@@ -849,10 +850,18 @@ void ImplantSliceView::DragFixtureAxisLine(QPoint p)
 
 void ImplantSliceView::TurnSelectedFixture(float degrees)
 {
-    // As the panorama 3D view turns it: about its own axis, picked fixtures only.
-    FixtureObject* f = SelectedFixture();
-    if (f && f->m_bHighlighted)
-        ImplantSliceSteps::TurnFixture(*f, 2, degrees);
+    // The panorama 3D view turns it, as its own wheel does.
+    PanoramaWidget* w = Panel();
+    if (w && w->GetVolumeView())
+        w->GetVolumeView()->RotateSelectedFixture(degrees);
+}
+
+void ImplantSliceView::ProjectToPanorama()
+{
+    solvaneApp* app = GetApp();
+    PanoramaWidget* w = Panel();
+    if (ValidSelection(app) && w && w->GetVolumeView())
+        w->GetVolumeView()->ProjectFixtureToPanorama(app->m_nSelectedFixture);
 }
 
 void ImplantSliceView::TakeDragSnapshot()
@@ -916,6 +925,7 @@ void ImplantSliceView::DispatchToolRelease()
     m_bRotatingFixture = 0;
     m_bFixtureAxisPicked = 0;
     m_bCameraLocked = 0;
+    ProjectToPanorama();
 }
 
 void ImplantSliceView::EndDragAsRelease()
@@ -1057,8 +1067,10 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Delete)
         ConfirmDeleteFixture();
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
-        if (FixtureObject* f = SelectedFixture())
+        if (FixtureObject* f = SelectedFixture()) {
             f->m_vPosition += ImplantSliceSteps::NudgeOffset(Constants(), *f, key, m_bCtrlDown != 0);
+            ProjectToPanorama();
+        }
     }
     if (key == Qt::Key_Escape && app->m_bToolActive)
         if (MainToolManager* tool = ToolPanel())

@@ -82,6 +82,7 @@ public:
     void TakeDragSnapshot();
     // The wheel's turn of the selected fixture about its axis.
     void TurnSelectedFixture(float degrees);
+    void ProjectToPanorama();
     // Asks, then removes the selected implant through the one deletion.
     bool ConfirmDeleteFixture();
     void UpdateImplantMode();

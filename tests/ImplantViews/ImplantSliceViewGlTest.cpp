@@ -1,0 +1,378 @@
+// The implant axial and coronal views on the bundled sample study with a
+// fixture placed for tooth 19, under Xvfb: what they show, and what the
+// ring, the trace, the keys, the wheel, Delete and capture do.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "AppMessages.h"
+#include "Capture/CaptureUtility.h"
+#include "DB/Framework/ToothPlacement.h"
+#include "MainTool/MainToolManager.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume.h"
+#include "fixtures/GlTestSupport.h"
+#include "solvaneViewer.h"
+
+#include "ImplantViewTestSupport.h"
+
+using gfx::Vec3;
+
+namespace {
+
+constexpr int kW = 480, kH = 360;
+
+void CopyCatalogue(const solvane::test::TempBase& base)
+{
+    const QString binary = qEnvironmentVariable("SOLVANE_BINARY_DIR");
+    const QDir from(QDir(binary.isEmpty() ? QCoreApplication::applicationDirPath() + "/.." : binary).filePath("Data"));
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains(QLatin1String("SampleStudy")))
+            continue;
+        const QString target = QDir(base.filePath("Data")).filePath(from.relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(f, target);
+    }
+    ApplicationPathSetMgr::GetInstance()->InitBasePath();
+}
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb At(const QImage& im, QPoint p)
+{
+    const QRgb c = im.pixel(p);
+    return {qRed(c), qGreen(c), qBlue(c)};
+}
+
+class ImplantSliceViewGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+        const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
+        if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+            GTEST_SKIP() << "sample study not built";
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+        ASSERT_FALSE(env.app.m_vecFixtureCatalog.empty());
+        pano = env.viewer->GetPanoramaManager();
+        panel = pano->GetPanoramaWidget();
+        ASSERT_NE(panel, nullptr);
+        // The dialog's OK for tooth 19, then the fixture planted in the bone
+        // under that tooth's place on the arch, upright.
+        pano->m_fixtureSetting = env.app.m_vecFixtureCatalog.front();
+        ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, 15, false));
+        FixtureObject& f = fixture();
+        implanttest::PlantUpright(f, implanttest::SampleBonePoint(env.app));
+        MprImplantSteps::SelectImplant(env.app, env.app.m_nSelectedFixture);
+        env.app.m_bImplantMode = 1;
+        env.app.m_nWorkspace = 2;
+        axial = panel->GetImplantAxialView();
+        coronal = panel->GetImplantCoronalView();
+        ASSERT_NE(axial, nullptr);
+        ASSERT_NE(coronal, nullptr);
+        for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(axial), static_cast<ImplantSliceView*>(coronal)}) {
+            v->setParent(nullptr);
+            v->resize(kW, kH);
+            v->show();
+            v->RenderScene();
+        }
+        env.messages.clear();
+    }
+    void TearDown() override { ApplicationPathSetMgr::GetInstance()->InitBasePath(); }
+
+    FixtureObject& fixture() { return env.app.m_vecFixtures.at(size_t(env.app.m_nSelectedFixture)); }
+    QImage Frame(ImplantSliceView* v)
+    {
+        v->RenderScene();
+        const QImage im = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        if (!qEnvironmentVariableIsEmpty("IMPLANT_VIEW_SHOTS"))
+            im.save(QDir(qEnvironmentVariable("IMPLANT_VIEW_SHOTS")).filePath(v->metaObject()->className() + QStringLiteral(".png")));
+        return im;
+    }
+    void Mouse(ImplantSliceView* v, QEvent::Type type, QPoint p, Qt::MouseButtons held)
+    {
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, p, v->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &e);
+    }
+    void Drag(ImplantSliceView* v, QPoint from, QPoint to, int steps = 6)
+    {
+        Mouse(v, QEvent::MouseMove, from, Qt::NoButton);
+        Mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= steps; ++i)
+            Mouse(v, QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+        Mouse(v, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    void Key(ImplantSliceView* v, int key)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &e);
+    }
+    QPoint Pixel(ImplantSliceView* v, const Vec3& model)
+    {
+        const gfx::Matrix m = fixture().GetWorldMatrix();
+        return v->Camera().WorldToScreen(model, &m).toPoint();
+    }
+
+    studytest::StudyEnv env{gfx::Device::Mode::Gl, CopyCatalogue};
+    PanoramaManager* pano = nullptr;
+    PanoramaWidget* panel = nullptr;
+    ImplantAxialView* axial = nullptr;
+    ImplantCoronalView* coronal = nullptr;
+};
+
+} // namespace
+
+// The axial slab cuts the fixture across: a round red cut in bright bone,
+// the translucent blue ring round it, the yellow A-B line and the study text.
+TEST_F(ImplantSliceViewGl, AxialViewShowsTheRoundCutInBoneWithItsRing)
+{
+    const QImage im = Frame(axial);
+    const QPoint c = Pixel(axial, Vec3(0, 0, 0));
+    EXPECT_NEAR(c.x(), kW / 2, 2);
+    EXPECT_NEAR(c.y(), kH / 2, 2);
+    // The cut: the fixture's red wall round its axis, at about its radius in every direction.
+    const float pxPerUnit = float(kH) / axial->Camera().m_fZoom;
+    const int r = int(implanttest::FixtureRadius(fixture()) * pxPerUnit);
+    ASSERT_GT(r, 5);
+    int redAround = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double a = (k + 0.5) * 3.14159265 / 4; // off the A-B line
+        bool red = false;
+        for (int dr = -4; dr <= 2 && !red; ++dr) {
+            const Rgb p = At(im, c + QPoint(int((r + dr) * std::cos(a)), int((r + dr) * std::sin(a))));
+            red = p.r > 120 && p.g < 60 && p.b < 60;
+        }
+        redAround += red ? 1 : 0;
+    }
+    EXPECT_EQ(redAround, 8);
+    // Bone beyond the cut along the arch (the A-B line's direction is across it).
+    const Rgb bone = At(im, c + QPoint(0, 3 * r));
+    EXPECT_GT(bone.r + bone.g + bone.b, 3 * 90) << "bone grey";
+    // The ring: blue over the bone between the cut and the ring's edge.
+    const auto table = ImplantSliceSteps::RingTable(ImplantAxialConstants());
+    const QPoint ringPixel = Pixel(axial, table[45] * implanttest::RingRadius(fixture(), 5));
+    const Rgb ring = At(im, ringPixel);
+    EXPECT_GT(ring.b, ring.r + 10);
+    // A-B labels and the study text are drawn in their colours.
+    int labelOrange = 0, studyText = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgb p = At(im, QPoint(x, y));
+            labelOrange += p.r > 200 && p.g > 100 && p.g < 160 && p.b < 40 ? 1 : 0;
+            studyText += x > kW - 110 && y < 140 && p.r > 180 && p.g > 220 && p.b > 220 ? 1 : 0;
+        }
+    EXPECT_GT(labelOrange, 5);
+    EXPECT_GT(studyText, 20);
+}
+
+// The coronal slab runs along the fixture: a tall red strip, apex down for
+// a lower-jaw fixture, crossed by the yellow trace of the axial section.
+TEST_F(ImplantSliceViewGl, CoronalViewShowsTheFixtureUprightWithTheTrace)
+{
+    const QImage im = Frame(coronal);
+    QRect red;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW - 80; ++x) { // the glyph's red axis stays out
+            const Rgb p = At(im, QPoint(x, y));
+            if (p.r > 120 && p.g < 60 && p.b < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_GT(red.height(), 2 * red.width()) << "upright";
+    // The fixture's top (its +z end) is up on screen.
+    EXPECT_LT(Pixel(coronal, Vec3(0, 0, 0.5f)).y(), Pixel(coronal, Vec3(0, 0, -0.5f)).y());
+    const QPoint trace = Pixel(coronal, Vec3(1.0f, 0, 0));
+    const Rgb p = At(im, trace);
+    EXPECT_GT(p.r, 200);
+    EXPECT_GT(p.g, 200);
+    EXPECT_LT(p.b, 80);
+
+    // The same fixture in the upper jaw is shown turned by half a turn.
+    fixture().m_bUpperJaw = 1;
+    coronal->RenderScene();
+    EXPECT_GT(Pixel(coronal, Vec3(0, 0, 0.5f)).y(), Pixel(coronal, Vec3(0, 0, -0.5f)).y());
+}
+
+// A drag round the axial ring turns the fixture about its axis; the coronal
+// section follows while the axial one stays put; one undo record.
+TEST_F(ImplantSliceViewGl, RingDragTurnsTheFixtureAndTheOtherViewFollows)
+{
+    const int records = pano->m_placementHistory.Size();
+    Vec3 axialBefore[4], coronalBefore[4];
+    axial->GetSliceCorners(axialBefore);
+    coronal->GetSliceCorners(coronalBefore);
+    const auto table = ImplantSliceSteps::RingTable(ImplantAxialConstants());
+    const float r = implanttest::RingRadius(fixture(), 5);
+    // The ring's pixels as it lies before the drag; the cursor goes 60 degrees round.
+    std::vector<QPoint> path;
+    for (int d = 45; d <= 105; d += 10)
+        path.push_back(Pixel(axial, table[size_t(d)] * r));
+    Mouse(axial, QEvent::MouseMove, path.front(), Qt::NoButton);
+    Mouse(axial, QEvent::MouseButtonPress, path.front(), Qt::LeftButton);
+    ASSERT_EQ(axial->m_bRotatingFixture, 1);
+    const Vec3 x0 = fixture().m_vAxisX;
+    for (size_t i = 1; i < path.size(); ++i) {
+        Mouse(axial, QEvent::MouseMove, path[i], Qt::LeftButton);
+        coronal->RenderScene();
+        axial->RenderScene();
+    }
+    Vec3 axialDuring[4], coronalDuring[4];
+    axial->GetSliceCorners(axialDuring);
+    coronal->GetSliceCorners(coronalDuring);
+    Mouse(axial, QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
+    const float turned = std::acos(std::clamp(gfx::Vec3Dot(gfx::Vec3Normalize(x0),
+                                                           gfx::Vec3Normalize(fixture().m_vAxisX)), -1.0f, 1.0f)) *
+                         57.29578f;
+    EXPECT_NEAR(turned, 60.0f, 4.0f);
+    EXPECT_LT(gfx::Vec3Length(axialDuring[1] - axialBefore[1]), 1e-4f) << "axial section kept during its own drag";
+    EXPECT_GT(gfx::Vec3Length(coronalDuring[1] - coronalBefore[1]), 0.5f) << "coronal section followed";
+    EXPECT_EQ(axial->m_bRotatingFixture, 0);
+    ASSERT_EQ(pano->m_placementHistory.Size(), records + 1);
+    EXPECT_EQ(pano->m_placementHistory.Record(records)->m_nKind, int(UndoFixtureMoved));
+}
+
+// Dragging the trace in the coronal view moves the axial cut along the
+// fixture in 0.05 steps; the fixture stays and no record is filed.
+TEST_F(ImplantSliceViewGl, TraceDragMovesTheAxialCut)
+{
+    coronal->RenderScene(); // fills the trace samples
+    const int records = pano->m_placementHistory.Size();
+    const Vec3 position = fixture().m_vPosition;
+    const float z0 = fixture().m_vGuideQuad[0][0].z;
+    const QPoint on = Pixel(coronal, Vec3(1.0f, 0, 0));
+    const QPoint up = Pixel(coronal, Vec3(1.0f, 0, 0.4f));
+    Drag(coronal, on, up);
+    const float dz = fixture().m_vGuideQuad[0][0].z - z0;
+    EXPECT_NEAR(dz, 0.4f, 0.051f);
+    EXPECT_NEAR(std::fmod(std::fabs(dz) + 1e-4f, 0.05f), 0.0f, 2e-3f);
+    EXPECT_EQ(fixture().m_vPosition, position);
+    EXPECT_EQ(pano->m_placementHistory.Size(), records);
+    Vec3 c[4];
+    axial->RenderScene();
+    axial->GetSliceCorners(c);
+    const gfx::Matrix m = fixture().GetWorldMatrix();
+    EXPECT_LT(gfx::Vec3Length(c[0] - gfx::Vec3TransformCoord(fixture().m_vGuideQuad[0][0], m)), 1e-4f);
+}
+
+TEST_F(ImplantSliceViewGl, ArrowKeysNudgeAndTheWheelTurnsButAZeroDeltaDoesNot)
+{
+    const Vec3 p0 = fixture().m_vPosition;
+    Key(axial, Qt::Key_Left);
+    EXPECT_LT(gfx::Vec3Length(fixture().m_vPosition - (p0 + gfx::Vec3Normalize(fixture().m_vAxisX) * 0.2f)), 1e-5f);
+    Key(coronal, Qt::Key_Up);
+    EXPECT_NEAR(fixture().m_vPosition.z - p0.z, 0.2f * gfx::Vec3Normalize(fixture().m_vAxisZ).z, 1e-5f);
+
+    const gfx::Matrix r0 = fixture().m_matRotation;
+    const auto wheel = [&](ImplantSliceView* v, QPoint delta) {
+        QWheelEvent e(QPointF(100, 100), QPointF(v->mapToGlobal(QPoint(100, 100))), QPoint(), delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(v, &e);
+    };
+    wheel(axial, QPoint(120, 0)); // horizontal: no vertical delta
+    EXPECT_EQ(fixture().m_matRotation, r0);
+    const Vec3 x0 = fixture().m_vAxisX;
+    wheel(coronal, QPoint(0, 120));
+    EXPECT_NEAR(gfx::Vec3Dot(gfx::Vec3Normalize(x0), gfx::Vec3Normalize(fixture().m_vAxisX)),
+                std::cos(5.0f * 0.0174533f), 1e-4f);
+}
+
+// A drag that leaves the view ends there: the record is filed with the pose
+// from before the drag and the flags are down.
+TEST_F(ImplantSliceViewGl, ADragLeavingTheViewEndsAsARelease)
+{
+    const int records = pano->m_placementHistory.Size();
+    const FixtureUndoState before = MprImplantSteps::PoseOf(env.app, env.app.m_nSelectedFixture);
+    const QPoint c = Pixel(axial, Vec3(0, 0, 0));
+    Mouse(axial, QEvent::MouseMove, c, Qt::NoButton);
+    Mouse(axial, QEvent::MouseButtonPress, c, Qt::LeftButton);
+    Mouse(axial, QEvent::MouseMove, c + QPoint(20, 0), Qt::LeftButton);
+    EXPECT_EQ(axial->m_bCameraLocked, 1);
+    Mouse(axial, QEvent::MouseMove, QPoint(kW + 40, kH / 2), Qt::LeftButton);
+    EXPECT_EQ(axial->m_bCameraLocked, 0);
+    EXPECT_EQ(axial->m_bLButtonDown, 0);
+    ASSERT_EQ(pano->m_placementHistory.Size(), records + 1);
+    // A later release files nothing more.
+    Mouse(axial, QEvent::MouseButtonRelease, QPoint(kW + 40, kH / 2), Qt::NoButton);
+    EXPECT_EQ(pano->m_placementHistory.Size(), records + 1);
+    env.viewer->Undo();
+    EXPECT_LT(gfx::Vec3Length(fixture().m_vPosition - before.m_vPosition), 1e-5f);
+}
+
+// Delete asks; No changes nothing, Yes removes the implant and its tooth
+// and brings tab 0 back to the panorama arrangement.
+TEST_F(ImplantSliceViewGl, DeleteAsksAndYesReturnsToThePanoramaArrangement)
+{
+    const int records = pano->m_placementHistory.Size();
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::No; });
+    Key(coronal, Qt::Key_Delete);
+    EXPECT_EQ(env.app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(pano->m_placementHistory.Size(), records);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Yes; });
+    Key(axial, Qt::Key_Delete);
+    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    EXPECT_EQ(env.app.m_nSelectedFixture, -1);
+    EXPECT_FALSE(pano->IsToothImplanted(15));
+    EXPECT_EQ(env.app.m_bImplantMode, 0);
+    EXPECT_EQ(env.app.m_nWorkspace, 1);
+    solvane::SetMessageHandler(nullptr);
+}
+
+// Without a selected fixture only background, border and glyph are drawn.
+TEST_F(ImplantSliceViewGl, WithoutASelectedFixtureNothingButTheFrame)
+{
+    env.app.m_nSelectedFixture = -1;
+    const QImage im = Frame(axial);
+    int lit = 0;
+    for (int y = 0; y < kH - 80; ++y)
+        for (int x = 0; x < kW - 80; ++x)
+            lit += qGray(im.pixel(x, y)) > 40 ? 1 : 0;
+    EXPECT_EQ(lit, 0);
+    Vec3 w;
+    EXPECT_FALSE(axial->ScreenToVolume(QPoint(10, 10), &w));
+}
+
+TEST_F(ImplantSliceViewGl, AnArmedCapturePressWritesTheView)
+{
+    CaptureUtility* capture = env.viewer->GetMainToolManager()->GetCaptureUtility();
+    ASSERT_NE(capture, nullptr);
+    pano->m_bCaptureMode = true;
+    Mouse(coronal, QEvent::MouseMove, QPoint(30, 30), Qt::NoButton);
+    EXPECT_EQ(coronal->m_bCaptureTarget, 1);
+    coronal->RenderScene();
+    Mouse(coronal, QEvent::MouseButtonPress, QPoint(30, 30), Qt::LeftButton);
+    Mouse(coronal, QEvent::MouseButtonRelease, QPoint(30, 30), Qt::NoButton);
+    EXPECT_FALSE(pano->m_bCaptureMode);
+    QStringList jpegs;
+    QDirIterator it(env.base.path(), QStringList{QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        jpegs << it.next();
+    ASSERT_EQ(jpegs.size(), 1);
+    EXPECT_EQ(QImage(jpegs.first()).size(), QSize(kW, kH));
+}

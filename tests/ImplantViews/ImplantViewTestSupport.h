@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cmath>
+
+#include "DB/Framework/ImplantObject.h"
+#include "Views/Panorama/PanoramaVolumeSteps.h"
+#include "Views/Volume.h"
+#include "solvaneApp.h"
+
+namespace implanttest {
+
+// The world point of a voxel of the open study (the renderer's voxel lookup
+// inverted from its values along the three axes).
+inline gfx::Vec3 VoxelToWorld(solvaneApp& app, const gfx::Vec3& voxel)
+{
+    solvane::Volume* v = app.m_pVolume[0];
+    gfx::Vec3 o, ax, ay, az;
+    const gfx::Vec3 p0(0, 0, 0), px(2, 0, 0), py(0, 2, 0), pz(0, 0, 2);
+    v->WorldToVoxel(&o, &p0);
+    v->WorldToVoxel(&ax, &px);
+    v->WorldToVoxel(&ay, &py);
+    v->WorldToVoxel(&az, &pz);
+    gfx::Vec3 w(0, 0, 0);
+    const gfx::Vec3 d = voxel - o;
+    // Each voxel axis follows exactly one world axis.
+    const auto solve = [&](float dv, const gfx::Vec3& s) -> gfx::Vec3 {
+        if (std::fabs(s.x) > 1)
+            return gfx::Vec3(dv / s.x, 0, 0);
+        if (std::fabs(s.y) > 1)
+            return gfx::Vec3(0, dv / s.y, 0);
+        return gfx::Vec3(0, 0, dv / s.z);
+    };
+    // Voxel x, y, z each come from the world axis whose step moves them.
+    const gfx::Vec3 steps[3] = {gfx::Vec3(ax.x - o.x, ay.x - o.x, az.x - o.x) * 0.5f,
+                                gfx::Vec3(ax.y - o.y, ay.y - o.y, az.y - o.y) * 0.5f,
+                                gfx::Vec3(ax.z - o.z, ay.z - o.z, az.z - o.z) * 0.5f};
+    w += solve(d.x, steps[0]);
+    w += solve(d.y, steps[1]);
+    w += solve(d.z, steps[2]);
+    return w;
+}
+
+// In the bone under tooth 19's place on the sample study's arch (third tooth
+// from the patient's left end), above the nerve canal.
+inline gfx::Vec3 SampleBonePoint(solvaneApp& app)
+{
+    const double t = 2.5 / 14.0, u = 2 * t - 1;
+    const float x = float(140 + 95 * u), y = float(60 + 130 * u * u);
+    return VoxelToWorld(app, gfx::Vec3(x, y, 80.0f));
+}
+
+// A flat ring mesh (annulus) in the plane of two fixture axes, as the
+// placement's 2D ring meshes lie.
+inline std::vector<MeshVertex> Annulus(const gfx::Vec3& a, const gfx::Vec3& b, float r0, float r1)
+{
+    std::vector<MeshVertex> out;
+    const auto vertex = [&](float r, int k) {
+        const float t = float(k) * 6.2831853f / 72.0f;
+        const gfx::Vec3 p = a * (r * std::sin(t)) + b * (r * std::cos(t));
+        MeshVertex v;
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+        return v;
+    };
+    for (int k = 0; k < 72; ++k) {
+        out.push_back(vertex(r0, k));
+        out.push_back(vertex(r1, k));
+        out.push_back(vertex(r1, k + 1));
+        out.push_back(vertex(r0, k));
+        out.push_back(vertex(r1, k + 1));
+        out.push_back(vertex(r0, k + 1));
+    }
+    return out;
+}
+
+// Placed upright with the guide quads and lines its placement builds, its
+// box from its mesh and flat rings where it has none yet.
+inline void PlantUpright(FixtureObject& f, const gfx::Vec3& at)
+{
+    const float s = 2.0f;
+    f.m_bUpperJaw = 0;
+    PanoVolume::PlaceFixture(f, at, at, 0);
+    f.m_matRotation = gfx::MatrixIdentity();
+    f.m_vAxisX = gfx::Vec3(1, 0, 0);
+    f.m_vAxisY = gfx::Vec3(0, 1, 0);
+    f.m_vAxisZ = gfx::Vec3(0, 0, 1);
+    if (f.m_vGuideQuad[0][0] == f.m_vGuideQuad[0][1]) {
+        f.m_vGuideQuad[0] = {gfx::Vec3(-2 * s, -s, 0), gfx::Vec3(2 * s, -s, 0), gfx::Vec3(2 * s, s, 0),
+                             gfx::Vec3(-2 * s, s, 0)};
+        f.m_vGuideQuad[1] = {gfx::Vec3(-2 * s, 0, s), gfx::Vec3(2 * s, 0, s), gfx::Vec3(2 * s, 0, -s),
+                             gfx::Vec3(-2 * s, 0, -s)};
+        f.m_vGuideQuad[2] = {gfx::Vec3(0, -2 * s, s), gfx::Vec3(0, 2 * s, s), gfx::Vec3(0, 2 * s, -s),
+                             gfx::Vec3(0, -2 * s, -s)};
+        f.m_vGuideLine[0] = {gfx::Vec3(-0.6f * s, 0, 0), gfx::Vec3(0.6f * s, 0, 0)};
+        f.m_vGuideLine[2] = {gfx::Vec3(0, -1.2f * s, 0), gfx::Vec3(0, 1.2f * s, 0)};
+    }
+    if (f.m_vecManipMesh[5].empty())
+        f.m_vecManipMesh[5] = Annulus(gfx::Vec3(1, 0, 0), gfx::Vec3(0, 1, 0), 0.9f, 1.1f);
+    if (f.m_vecManipMesh[4].empty())
+        f.m_vecManipMesh[4] = Annulus(gfx::Vec3(-1, 0, 0), gfx::Vec3(0, 0, 1), 1.1f, 1.3f);
+}
+
+inline float FixtureRadius(const FixtureObject& f)
+{
+    return 0.5f * std::min(f.m_vBoundsMax.x - f.m_vBoundsMin.x, f.m_vBoundsMax.y - f.m_vBoundsMin.y);
+}
+
+// Mean radius of a flat ring mesh.
+inline float RingRadius(const FixtureObject& f, int slot)
+{
+    const auto& m = f.m_vecManipMesh[size_t(slot)];
+    double sum = 0;
+    for (const MeshVertex& v : m)
+        sum += std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    return m.empty() ? 0.0f : float(sum / double(m.size()));
+}
+
+} // namespace implanttest
