@@ -211,6 +211,26 @@ TEST_F(ImplantDensityViewsGl, ClassScaleFollowsTheMeanInHounsfieldUnits)
     fixture().m_vecMesh = mesh;
 }
 
+// Before any build (a view made before the first fixture, or a device reset
+// without one) a re-sampling makes the texture and buffers instead of
+// touching missing ones; no mean exists before the first computation.
+TEST_F(ImplantDensityViewsGl, ResamplingBeforeAnyBuildBuilds)
+{
+    const int selected = env.app.m_nSelectedFixture;
+    env.app.m_nSelectedFixture = -1;
+    model->InitDevice(); // releases everything; the build finds no fixture
+    EXPECT_FALSE(model->DensityTexture());
+    EXPECT_FALSE(model->UpdateDensityTextureMoving());
+    ImplantDensityView fresh;
+    EXPECT_FALSE(fresh.m_fDensityMean);
+    env.app.m_nSelectedFixture = selected;
+    fixture().m_densityCylinder = {}; // never built for this fixture either
+    EXPECT_TRUE(model->UpdateDensityTextureMoving());
+    ASSERT_TRUE(model->DensityTexture() && model->DensityVertexBuffer() && model->DensityIndexBuffer());
+    EXPECT_FLOAT_EQ(fixture().m_densityCylinder[D::kPoints - 1].v, 1.0f);
+    EXPECT_FLOAT_EQ(model->m_texels[0], kAir);
+}
+
 // Re-samplings read the pose from the fixture: the three give the same
 // samples, each resets the camera, and a turn in the sagittal view turns
 // the fixture and re-colours the cylinder.
