@@ -143,7 +143,7 @@ void main()
     vec2 size = vec2(textureSize(TexColor, 0));
     float v = texture(TexColor, (vTex * (size - 1.0) + 0.5) / size).r;
     float f = clamp((v - fSylinderMin) / max(fSylinderMax - fSylinderMin, 1e-6), 0.0, 1.0);
-    fragColor = vec4(texture(TexLegend, vec2(1.0 - f, 0.5)).rgb, 0.6);
+    fragColor = vec4(texture(TexLegend, vec2(1.0 - f, 0.5)).rgb, 0.5);
 }
 
 @vertex vsClipTex
