@@ -193,7 +193,21 @@ void setVolumeInputs(gfx::Effect* effect, gfx::BaseTexture* volume, int tfIndex)
     effect->setFloat("fDepth", app->m_volumeInfo.extent[2]);
 }
 
-void drawSlices(gfx::Effect* effect, const Matrix& depthMatrix, float divisor, int pass, bool flipY)
+// A polygon wholly on the negative side of one of the planes.
+bool OutsideAny(const SlicePolygonVertex* v, int k, const gfx::Plane* planes, int count)
+{
+    for (int p = 0; p < count; ++p) {
+        bool inside = false;
+        for (int i = 0; i < k && !inside; ++i)
+            inside = gfx::PlaneDotCoord(planes[p], v[i].position) >= 0.0f;
+        if (!inside)
+            return true;
+    }
+    return false;
+}
+
+void drawSlices(gfx::Effect* effect, const Matrix& depthMatrix, float divisor, int pass, bool flipY,
+                const gfx::Plane* keep = nullptr, int keepCount = 0)
 {
     solvaneApp* app = GetApp();
     gfx::Device* device = app->m_pDevice.get();
@@ -201,6 +215,8 @@ void drawSlices(gfx::Effect* effect, const Matrix& depthMatrix, float divisor, i
     device->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     const Vec3 extent(app->m_volumeInfo.extent[0], app->m_volumeInfo.extent[1], app->m_volumeInfo.extent[2]);
     SweepSlicePolygons(depthMatrix, divisor, extent, flipY, [&](const SlicePolygonVertex* v, int k) {
+        if (keepCount > 0 && OutsideAny(v, k, keep, keepCount))
+            return;
         effect->begin(nullptr, 0);
         effect->beginPass(pass);
         device->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, k - 2, v, int(sizeof(SlicePolygonVertex)));
@@ -552,6 +568,12 @@ void RenderVolumeSlicesClipped(gfx::Effect* effect, const Matrix* texTransform, 
 void RenderVolumeSlicesWindowed(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, float scale,
                                 int alphaLevel, int windowing)
 {
+    RenderVolumeSlicesWindowed(effect, texTransform, sliceCount, scale, alphaLevel, windowing, nullptr, 0);
+}
+
+void RenderVolumeSlicesWindowed(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, float scale,
+                                int alphaLevel, int windowing, const gfx::Plane* keep, int keepCount)
+{
     if (!canDraw(effect))
         return;
     solvaneApp* app = GetApp();
@@ -565,7 +587,7 @@ void RenderVolumeSlicesWindowed(gfx::Effect* effect, const Matrix* texTransform,
     effect->setVector("Range", rangeVector(float(app->m_volumeInfo.m_nMinVoxel), float(app->m_volumeInfo.m_nMaxVoxel),
                                            float(windowing) / 50.0f));
     effect->setMatrix("TexTransform", *texTransform);
-    drawSlices(effect, *texTransform, sliceCount * scale, 6, false);
+    drawSlices(effect, *texTransform, sliceCount * scale, 6, false, keep, keepCount);
 }
 
 void RenderVolumeSlicesAdj(const Matrix* texTransform, float sliceCount, float scale, float alpha)

@@ -89,6 +89,11 @@ void RenderVolumeSlicesClipped(gfx::Effect* effect, const gfx::Matrix* texTransf
 // 2D windowing value (50 neutral).
 void RenderVolumeSlicesWindowed(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float scale,
                                 int alphaLevel, int windowing);
+// The same slab cut by planes (world space, the kept side non-negative): a
+// plane the device clips the slices to. Slices wholly outside one are not
+// sent at all, so a thin slab costs its own slices, not the whole sweep.
+void RenderVolumeSlicesWindowed(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float scale,
+                                int alphaLevel, int windowing, const gfx::Plane* keep, int keepCount);
 // Always the general effect.
 void RenderVolumeSlicesAdj(const gfx::Matrix* texTransform, float sliceCount, float scale, float alpha);
 void RenderVolumeSlicesDensity(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float alpha,

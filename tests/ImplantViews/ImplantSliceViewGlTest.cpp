@@ -11,6 +11,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cmath>
 
@@ -97,6 +100,8 @@ protected:
         ASSERT_NE(axial, nullptr);
         ASSERT_NE(coronal, nullptr);
         for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(axial), static_cast<ImplantSliceView*>(coronal)}) {
+            if (!detach)
+                break;
             v->setParent(nullptr);
             v->resize(kW, kH);
             v->show();
@@ -145,6 +150,18 @@ protected:
     PanoramaWidget* panel = nullptr;
     ImplantAxialView* axial = nullptr;
     ImplantCoronalView* coronal = nullptr;
+    bool detach = true; // each view alone in a window of its own
+};
+
+// The views where the panel put them.
+class ImplantWorkspaceGl : public ImplantSliceViewGl
+{
+protected:
+    void SetUp() override
+    {
+        detach = false;
+        ImplantSliceViewGl::SetUp();
+    }
 };
 
 } // namespace
@@ -375,4 +392,38 @@ TEST_F(ImplantSliceViewGl, AnArmedCapturePressWritesTheView)
         jpegs << it.next();
     ASSERT_EQ(jpegs.size(), 1);
     EXPECT_EQ(QImage(jpegs.first()).size(), QSize(kW, kH));
+}
+
+// The panel's implant arrangement shows the two views in the axial and
+// tangent cells, side by side with the 3D view; the panorama arrangement
+// hides them again.
+TEST_F(ImplantWorkspaceGl, ThePanelShowsThemInTheImplantArrangement)
+{
+    panel->ShowPanoramaLayout(1);
+    EXPECT_TRUE(axial->isHidden());
+    EXPECT_TRUE(coronal->isHidden());
+    panel->ShowImplantLayout(1);
+    EXPECT_FALSE(axial->isHidden());
+    EXPECT_FALSE(coronal->isHidden());
+
+    QWidget* window = panel->window();
+    window->resize(1600, 900);
+    window->show();
+    QElapsedTimer t;
+    t.start();
+    while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    env.app.m_nWorkspace = 2;
+    pano->UpdateViews(0, 0, 0);
+    QCoreApplication::processEvents();
+    pano->UpdateViews(0, 0, 0);
+    const QString shots = qEnvironmentVariable("IMPLANT_VIEW_SHOTS");
+    if (!shots.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(window->winId()).save(QDir(shots).filePath("ImplantWorkspace.png"));
+    // Each shows its slab at its cell's size.
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(axial), static_cast<ImplantSliceView*>(coronal)}) {
+        ASSERT_NE(v->SwapChain(), nullptr);
+        EXPECT_EQ(v->SwapChain()->width(), v->width());
+        EXPECT_GT(v->width(), 100);
+    }
 }

@@ -49,56 +49,16 @@ inline gfx::Vec3 SampleBonePoint(solvaneApp& app)
     return VoxelToWorld(app, gfx::Vec3(x, y, 80.0f));
 }
 
-// A flat ring mesh (annulus) in the plane of two fixture axes, as the
-// placement's 2D ring meshes lie.
-inline std::vector<MeshVertex> Annulus(const gfx::Vec3& a, const gfx::Vec3& b, float r0, float r1)
-{
-    std::vector<MeshVertex> out;
-    const auto vertex = [&](float r, int k) {
-        const float t = float(k) * 6.2831853f / 72.0f;
-        const gfx::Vec3 p = a * (r * std::sin(t)) + b * (r * std::cos(t));
-        MeshVertex v;
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        return v;
-    };
-    for (int k = 0; k < 72; ++k) {
-        out.push_back(vertex(r0, k));
-        out.push_back(vertex(r1, k));
-        out.push_back(vertex(r1, k + 1));
-        out.push_back(vertex(r0, k));
-        out.push_back(vertex(r1, k + 1));
-        out.push_back(vertex(r0, k + 1));
-    }
-    return out;
-}
-
-// Placed upright with the guide quads and lines its placement builds, its
-// box from its mesh and flat rings where it has none yet.
+// Seated upright at a bone point, as the panorama 3D view seats it; the
+// placement has loaded its rings and built its guide quads.
 inline void PlantUpright(FixtureObject& f, const gfx::Vec3& at)
 {
-    const float s = 2.0f;
     f.m_bUpperJaw = 0;
     PanoVolume::PlaceFixture(f, at, at, 0);
     f.m_matRotation = gfx::MatrixIdentity();
     f.m_vAxisX = gfx::Vec3(1, 0, 0);
     f.m_vAxisY = gfx::Vec3(0, 1, 0);
     f.m_vAxisZ = gfx::Vec3(0, 0, 1);
-    if (f.m_vGuideQuad[0][0] == f.m_vGuideQuad[0][1]) {
-        f.m_vGuideQuad[0] = {gfx::Vec3(-2 * s, -s, 0), gfx::Vec3(2 * s, -s, 0), gfx::Vec3(2 * s, s, 0),
-                             gfx::Vec3(-2 * s, s, 0)};
-        f.m_vGuideQuad[1] = {gfx::Vec3(-2 * s, 0, s), gfx::Vec3(2 * s, 0, s), gfx::Vec3(2 * s, 0, -s),
-                             gfx::Vec3(-2 * s, 0, -s)};
-        f.m_vGuideQuad[2] = {gfx::Vec3(0, -2 * s, s), gfx::Vec3(0, 2 * s, s), gfx::Vec3(0, 2 * s, -s),
-                             gfx::Vec3(0, -2 * s, -s)};
-        f.m_vGuideLine[0] = {gfx::Vec3(-0.6f * s, 0, 0), gfx::Vec3(0.6f * s, 0, 0)};
-        f.m_vGuideLine[2] = {gfx::Vec3(0, -1.2f * s, 0), gfx::Vec3(0, 1.2f * s, 0)};
-    }
-    if (f.m_vecManipMesh[5].empty())
-        f.m_vecManipMesh[5] = Annulus(gfx::Vec3(1, 0, 0), gfx::Vec3(0, 1, 0), 0.9f, 1.1f);
-    if (f.m_vecManipMesh[4].empty())
-        f.m_vecManipMesh[4] = Annulus(gfx::Vec3(-1, 0, 0), gfx::Vec3(0, 0, 1), 1.1f, 1.3f);
 }
 
 inline float FixtureRadius(const FixtureObject& f)

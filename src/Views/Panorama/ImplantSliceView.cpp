@@ -306,8 +306,11 @@ void ImplantSliceView::DrawSlabImage()
         return;
     const Matrix worldView = m_matWorld * m_matView;
     const int windowing = g_pViewer ? g_pViewer->m_nWindowing : 50;
-    // The whole volume is sliced; the clip planes keep the slab.
-    RenderVolumeSlicesWindowed(fx, &worldView, float(app->m_nSliceCount) * 3.0f, 1.0f, 0, windowing);
+    // The whole volume is swept; slices outside the slab are not sent and the
+    // clip planes cut the rest to it.
+    gfx::Plane keep[2];
+    const int planes = m_camera.SlabPlanes(&keep[0], &keep[1]) ? 2 : 0;
+    RenderVolumeSlicesWindowed(fx, &worldView, float(app->m_nSliceCount) * 3.0f, 1.0f, 0, windowing, keep, planes);
     fx->setMatrix("matWorld", m_matWorld);
     fx->setMatrix("matView", m_matView);
     fx->setMatrix("matProj", m_matProj);
