@@ -55,7 +55,7 @@ void Settle(int ms)
 
 } // namespace
 
-TEST(ImplantWorkspaceGl, SampleStudyWithAFixtureForTooth19)
+TEST(ImplantDensityWorkspaceGl, SampleStudyWithAFixtureForTooth19)
 {
     const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
     const QString folder = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");

@@ -359,10 +359,10 @@ void ImplantModelView::DrawBoneClassBar()
         int cls;
     };
     static const Band kBands[4] = {
-        {"D4", -0.88f, -0.47f, {0.6f, 0.3f, 0.3f, 0.75f}, 0xFFDC0000, 0.736f, 0.942f, 4},
-        {"D3", -0.47f, -0.06f, {1.0f, 0.75f, 0.0f, 0.75f}, 0xFFFFAF00, 0.53f, 0.736f, 3},
-        {"D2", -0.06f, 0.35f, {0.0f, 0.6f, 0.35f, 0.75f}, 0xFF00B464, 0.324f, 0.53f, 2},
-        {"D1", 0.76f, 0.35f, {0.0f, 0.0f, 0.75f, 0.75f}, 0xFF0000FF, 0.116f, 0.324f, 1},
+        {QT_TR_NOOP("D4"), -0.88f, -0.47f, {0.6f, 0.3f, 0.3f, 0.75f}, 0xFFDC0000, 0.736f, 0.942f, 4},
+        {QT_TR_NOOP("D3"), -0.47f, -0.06f, {1.0f, 0.75f, 0.0f, 0.75f}, 0xFFFFAF00, 0.53f, 0.736f, 3},
+        {QT_TR_NOOP("D2"), -0.06f, 0.35f, {0.0f, 0.6f, 0.35f, 0.75f}, 0xFF00B464, 0.324f, 0.53f, 2},
+        {QT_TR_NOOP("D1"), 0.76f, 0.35f, {0.0f, 0.0f, 0.75f, 0.75f}, 0xFF0000FF, 0.116f, 0.324f, 1},
     };
     for (const Band& b : kBands)
         DrawQuad(0.758f, b.ya, 0.858f, b.yb, b.colour);
@@ -379,7 +379,7 @@ void ImplantModelView::DrawBoneClassBar()
         const float t = b.top * h, bottom = b.bottom * h;
         const bool current = b.cls == m_nDensityClass;
         QRect label(int(l - 30.0f), int(t + 0.058f * h + 5.0f), 5, 15);
-        DrawTextLabel(QString::fromLatin1(b.label), label, gfx::DT_VCENTER, current ? b.current : 0xFFE1FFFF,
+        DrawTextLabel(tr(b.label), label, gfx::DT_VCENTER, current ? b.current : 0xFFE1FFFF,
                       current ? 3 : 2);
         if (m_pLine) {
             const gfx::Vec2 outline[5] = {{l, t}, {l, bottom}, {r, bottom}, {r, t}, {l, t}};
