@@ -267,6 +267,7 @@ int solvaneViewer::FullScreenCode(int workspace, int view)
         case 5: return 9;
         case 6: return 10;
         case 7: return 12;
+        case 11: return 11; // the implant density view
         case 3: return 4;
         default: return 0;
         }
@@ -337,6 +338,8 @@ void solvaneViewer::FullScreenShortCut()
                    &PanoramaWidget::OnBnClickedFullScreenCS2ViewOffButton};
     const Pair sagittal{&PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton,
                         &PanoramaWidget::OnBnClickedFullScreenImplantSagittalOffButton};
+    const Pair density{&PanoramaWidget::OnBnClickedFullScreenImplantDensityButton,
+                       &PanoramaWidget::OnBnClickedFullScreenImplantDensityOffButton};
     const Pair* pair = nullptr;
     switch (code) {
     case 1: pair = &volume; break;
@@ -349,10 +352,12 @@ void solvaneViewer::FullScreenShortCut()
     case 6: pair = &cs1; break;
     case 7:
     case 10: pair = &cs2; break;
+    case 11: pair = &density; break;
     case 12: pair = &sagittal; break;
     default: return;
     }
     (pw->*(leave ? pair->exit : pair->enter))();
+    pw->PlaceImplantDensityViews(); // the implant views follow into and out of full screen
 }
 
 void solvaneViewer::AdjustBrightnessContrastByDrag(const QPoint& a, const QPoint& b)

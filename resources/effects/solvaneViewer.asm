@@ -129,6 +129,23 @@ void main() { vTex = inTex0.xy; gfxEmit(toClip(inPosition)); }
 in vec2 vTex;
 void main() { fragColor = texture(TexColor, vTex); }
 
+@vertex vsClipPosition
+// Quads whose positions already are device coordinates.
+void main() { gfxEmit(vec4(inPosition, 1.0)); }
+
+@fragment fsDensityCylinder
+in vec2 vTex;
+// A point's sample sits at its texel's centre, so that between points the
+// samples blend; the legend runs from the densest bone at its start to the
+// softest at its end.
+void main()
+{
+    vec2 size = vec2(textureSize(TexColor, 0));
+    float v = texture(TexColor, (vTex * (size - 1.0) + 0.5) / size).r;
+    float f = clamp((v - fSylinderMin) / max(fSylinderMax - fSylinderMin, 1e-6), 0.0, 1.0);
+    fragColor = vec4(texture(TexLegend, vec2(1.0 - f, 0.5)).rgb, 0.5);
+}
+
 @vertex vsClipTex
 out vec2 vTex;
 void main() { vTex = inTex0.xy; gfxEmit(vec4(inPosition, 1.0)); }
@@ -269,8 +286,8 @@ void main()
 @pass 2 vertex=vsPosition fragment=fsLineColor zenable=0 blend=srcalpha,invsrcalpha cull=none
 @pass 3 vertex=vsNormal fragment=fsLit blend=off cull=none
 @pass 4 vertex=vsPosition fragment=fsLineColor zenable=0 blend=srcalpha,invsrcalpha cull=none
-@pass 5 vertex=vsColor fragment=fsColor blend=srcalpha,invsrcalpha cull=none
-@pass 6 vertex=vsTextured fragment=fsTextured blend=srcalpha,invsrcalpha cull=none
+@pass 5 vertex=vsClipPosition fragment=fsLineColor zenable=0 zwrite=0 blend=srcalpha,invsrcalpha cull=none
+@pass 6 vertex=vsTextured fragment=fsDensityCylinder zfunc=lessequal zwrite=0 blend=srcalpha,invsrcalpha cull=none
 @pass 7 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
 @pass 8 vertex=vsPosition fragment=fsLineColor blend=srcalpha,invsrcalpha cull=none
 @pass 9 vertex=vsTextured fragment=fsTextured blend=srcalpha,invsrcalpha cull=none

@@ -38,10 +38,14 @@ struct ImplantSliceConstants
     bool teamPictureChord = false; // Ctrl, Shift, Alt, F1 and F10 held together open the team picture
     gfx::Vec4 ringColour{0, 0, 0, 0.1f};
     gfx::Vec4 ringColourHit{0, 0, 0, 0.5f};
+    // Maximised-view id where it differs from the drawing owner (0: viewId).
+    int fullScreenId = 0;
+    int FullScreenId() const { return fullScreenId ? fullScreenId : viewId; }
 };
 
 const ImplantSliceConstants& ImplantAxialConstants();
 const ImplantSliceConstants& ImplantCoronalConstants();
+const ImplantSliceConstants& ImplantSagittalConstants();
 
 // Camera, projection, slab and mapping of one implant slice view: plain
 // state that needs no window or device.

@@ -253,7 +253,7 @@ void ImplantSliceView::RenderScene()
     gfx::Device* dev = SharedDevice();
     if (!app || app->m_nWorkspace != 2 || !dev)
         return;
-    if (app->m_nFullScreenView != 0 && app->m_nFullScreenView != Constants().viewId)
+    if (app->m_nFullScreenView != 0 && app->m_nFullScreenView != Constants().FullScreenId())
         return;
     if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
         app->RecoverLostDevice();

@@ -62,7 +62,7 @@ public:
     void DrawLineProfileLine();
     void DrawMeasurements();
     void DrawBorder();
-    void DrawFixtureAxis();
+    virtual void DrawFixtureAxis();
     void DrawMiniAxis();
     void DrawStudyInfo();
     void CaptureView();
@@ -143,11 +143,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    // The density model around the fixture re-samples here once the density
-    // views exist: after a selection, during a ring turn, after a drag.
-    virtual void DensitySelectionChanged() {}
-    virtual void DensityTurned(const gfx::Vec3& /*axis*/, const gfx::Matrix& /*turn*/) {}
-    virtual void DensityMoved() {}
+    // The density model around the fixture re-samples here: after a
+    // selection, during a ring turn, after a drag (ImplantSliceDensity.cpp).
+    virtual void DensitySelectionChanged();
+    virtual void DensityTurned(const gfx::Vec3& axis, const gfx::Matrix& turn);
+    virtual void DensityMoved();
 
     static PanoramaManager* Manager();
     static PanoramaWidget* Panel();

@@ -24,6 +24,9 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaViewUpdates.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/ImplantDensityView.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -169,6 +172,18 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
         case ImplantCoronal:
             if (w->GetImplantCoronalView())
                 w->GetImplantCoronalView()->RenderScene();
+            break;
+        case PanoramaUpdate::ImplantSagittal:
+            if (w->GetImplantSagitalView())
+                w->GetImplantSagitalView()->RenderScene();
+            break;
+        case PanoramaUpdate::ImplantDensity:
+            if (w->GetImplantDensityView())
+                w->GetImplantDensityView()->RenderScene();
+            break;
+        case PanoramaUpdate::ImplantModel:
+            if (w->GetImplantModelView())
+                w->GetImplantModelView()->RenderScene();
             break;
         default: break; // the implant views are not in this panel yet
         }
@@ -900,6 +915,15 @@ void PanoramaManager::ReinitViewDevices()
         v->InitDevice();
     if (w->GetAdjVolumeView())
         w->GetAdjVolumeView()->InitDevice();
+    for (ImplantPerspectiveView* v : {static_cast<ImplantPerspectiveView*>(w->GetImplantDensityView()),
+                                      static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
+        if (v)
+            v->InitDevice();
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            v->InitDevice();
 }
 
 void PanoramaManager::UpdateHoverCursor(QPoint pt)
@@ -953,6 +977,15 @@ void PanoramaManager::ClearHoverFlags()
             v->m_bHovered = 0;
     for (CrossSectionView* v : SectionViews(w))
         v->m_bHovered = 0;
+    for (ImplantPerspectiveView* v : {static_cast<ImplantPerspectiveView*>(w->GetImplantDensityView()),
+                                      static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
+        if (v)
+            v->m_bHover = 0;
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            v->m_bHovered = 0;
 }
 
 void PanoramaManager::ClearAnnotations()

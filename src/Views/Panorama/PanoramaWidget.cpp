@@ -158,6 +158,7 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
         host->setContentsMargins(0, 0, 0, 0);
         host->addWidget(this);
     }
+    AddImplantDensityViews();
 }
 
 void PanoramaWidget::BuildRadialMenu()
@@ -262,6 +263,7 @@ void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 {
     BuildViewGrid();
     ShowImplantSliceViews(false);
+    PlaceImplantDensityViews();
     const auto hideImplantInfo = [this] {
         SetShown({m_pFixtureInfoTitleButton, m_pFixtureInfoTitleBar, m_pFixtureInfoPanel, m_pCompanyCombo,
                   m_pProductCombo, m_pPlatformCombo, m_pBodyCombo, m_pLengthCombo, m_pCrownCombo,
@@ -302,6 +304,7 @@ void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    PlaceImplantDensityViews();
     if (MaximizedView() == 1)
         return;
     if (previousWorkspace == 1)

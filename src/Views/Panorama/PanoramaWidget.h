@@ -28,6 +28,9 @@ class CrossSection2View;
 class PieMenu;
 class ImplantAxialView;
 class ImplantCoronalView;
+class ImplantModelView;
+class ImplantDensityView;
+class ImplantSagitalView;
 class StyleSheetUI;
 
 // Tab 0: the panorama and implant work spaces in one grid of view containers,
@@ -377,4 +380,24 @@ private:
     ImplantAxialView* m_pImplantAxialView = nullptr;
     ImplantCoronalView* m_pImplantCoronalView = nullptr;
     // ---- end of the implant slice views block ----
+
+    // ---- Implant model, density and sagittal views (PanoramaWidgetImplantViews.cpp) ----
+public:
+    ImplantModelView* GetImplantModelView() const { return m_pImplantModelView; }
+    ImplantDensityView* GetImplantDensityView() const { return m_pImplantDensityView; }
+    ImplantSagitalView* GetImplantSagitalView() const { return m_pImplantSagitalView; }
+    // Creates the views; called once by the constructor.
+    void AddImplantDensityViews();
+    // Puts each view in its cell (the model view in the CS2 cell, the density
+    // view beside the sagittal cell's view) or, maximised, in the full-screen
+    // container; shown only in the implant work space.
+    void PlaceImplantDensityViews();
+    void OnBnClickedFullScreenImplantDensityButton();
+    void OnBnClickedFullScreenImplantDensityOffButton();
+
+private:
+    ImplantModelView* m_pImplantModelView = nullptr;
+    ImplantDensityView* m_pImplantDensityView = nullptr;
+    ImplantSagitalView* m_pImplantSagitalView = nullptr;
+    // ---- end of the implant model, density and sagittal views ----
 };
