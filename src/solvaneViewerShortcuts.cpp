@@ -217,6 +217,10 @@ void solvaneViewer::Undo()
     else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(true)
              && m_pMPRManager)
         m_pMPRManager->RefreshViews(0, 0, 0);
+    // The cross-section work space's nerve points, from whichever view.
+    else if (app && app->m_nWorkspace == 3 && m_pPanoramaManager && m_pPanoramaManager->StepNerveHistory(true)
+             && m_pCrossSectionManager)
+        m_pCrossSectionManager->UpdateViews(0, 0, 0);
 }
 
 void solvaneViewer::Redo()
@@ -228,6 +232,10 @@ void solvaneViewer::Redo()
     else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(false)
              && m_pMPRManager)
         m_pMPRManager->RefreshViews(0, 0, 0);
+    // The cross-section work space's nerve points, from whichever view.
+    else if (app && app->m_nWorkspace == 3 && m_pPanoramaManager && m_pPanoramaManager->StepNerveHistory(false)
+             && m_pCrossSectionManager)
+        m_pCrossSectionManager->UpdateViews(0, 0, 0);
 }
 
 void solvaneViewer::HiddenOpen1()

@@ -40,6 +40,7 @@
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -500,8 +501,9 @@ void MainToolManager::CheckAnnotationDraw()
     if (!annotating)
         return;
     qDebug() << "EndAnnotaiont";
-    // The 2D views finish their open polygon or polyline here once they carry
-    // measurements of their own.
+    // The section views of the current work space; the other 2D views are
+    // not asked here yet.
+    CrossSectionView::FinishMeasurements();
 }
 
 // ---------------------------------------------------------------- tool groups
@@ -736,11 +738,15 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
         if (mpr)
             mpr->m_bAnnotationMode = false;
     }
+    // Finished while its view still owns it; the finish resets the panel,
+    // not the tool just chosen.
+    const bool chosen = button->isChecked();
+    CheckAnnotationDraw();
+    button->setChecked(chosen);
     if (pano)
         pano->m_bAnnotationInProgress = false;
     if (mpr)
         mpr->m_bAnnotationInProgress = false;
-    CheckAnnotationDraw();
     if (!button->isChecked()) {
         ResetToolState();
         return;

@@ -353,11 +353,27 @@ void PanoramaManager::RunUndoStep(bool undo)
     case 13:
     case 14:
         // Edits of stored nerves are the panorama view's, not built yet.
-        if (m_nerveHistory.Size() > 0 && (undo ? m_nerveHistory.Undo(target) : m_nerveHistory.Redo(target)))
+        if (StepNerveHistory(undo))
             UpdateViews(0, 0, 0);
         return;
     default: return;
     }
+}
+
+bool PanoramaManager::StepNerveHistory(bool undo)
+{
+    solvaneApp* app = GetApp();
+    if (!app || m_nerveHistory.Size() == 0)
+        return false;
+    StudyUndoTarget target(this, app);
+    if (!(undo ? m_nerveHistory.Undo(target) : m_nerveHistory.Redo(target)))
+        return false;
+    // Without this the tube still ran through an undone point.
+    if (PanoramaView* v = m_pPanoramaWidget ? m_pPanoramaWidget->GetPanoramaView() : nullptr) {
+        v->BuildCurrentNerveMesh();
+        v->BuildCurrentNerveMeshFromPanorama();
+    }
+    return true;
 }
 
 bool PanoramaManager::CalcRoiStatistics(float* mean, float* volume, float* minimum, float* maximum, float* stdDev,

@@ -156,4 +156,9 @@ public:
     PlacementHistory m_nerveHistory{true};
     PlacementHistory m_placementHistory{false};
     FixtureUndoState m_dragStartFixture;
+
+    // One step of the nerve drawing history, whichever view is active (the
+    // cross-section work space's Undo and Redo); the canal being drawn gets
+    // its tubes again. False when there was none.
+    bool StepNerveHistory(bool undo);
 };

@@ -919,6 +919,28 @@ void CrossSectionView::OnMeasureToolFinished(bool resetPanel)
     ResetManagerCursors();
 }
 
+void CrossSectionView::FinishMeasurement() { m_measure.FinishAnnotation(); }
+
+void CrossSectionView::FinishMeasurements()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !g_pViewer)
+        return;
+    std::vector<CrossSectionView*> views;
+    if (app->m_nWorkspace == 3) {
+        if (CrossSectionManager* m = g_pViewer->GetCrossSectionManager())
+            for (int n = 0; n < 9; ++n)
+                views.push_back(m->Section(n));
+    } else if (app->m_nWorkspace == 1 || app->m_nWorkspace == 2) {
+        PanoramaManager* m = g_pViewer->GetPanoramaManager();
+        if (PanoramaWidget* w = m ? m->GetPanoramaWidget() : nullptr)
+            views = {w->GetCrossSection0View(), w->GetCrossSection1View(), w->GetCrossSection2View()};
+    }
+    for (CrossSectionView* v : views)
+        if (v)
+            v->FinishMeasurement();
+}
+
 void CrossSectionView::OnTextEntryEnded()
 {
     if (g_pViewer)

@@ -242,4 +242,12 @@ private:
 public:
     MeasureEngine m_measure;
     std::vector<MeasurementRecord>& m_vecMeasurements = m_measure.m_vecMeasurements;
+
+    // Closes this view's polygon or drops its polyline's moving end, when the
+    // view is drawing one of the armed kind.
+    void FinishMeasurement();
+    // The same for every section view of the current work space (the tool
+    // panel's tool change). The panorama panel's slots 0 to 2 share their
+    // codes with the cross-section panel's: only one panel is asked.
+    static void FinishMeasurements();
 };
