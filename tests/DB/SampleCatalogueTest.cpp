@@ -12,6 +12,7 @@
 #include "DB/Framework/FixtureDBManager.h"
 #include "DB/Framework/ImplantCatalogue.h"
 #include "DB/Framework/ImplantStl.h"
+#include "DB/Framework/ImplantManipulators.h"
 #include "TestHelpers.h"
 #include "Utils/CryptographyHelper.h"
 #include "fixtures/TempBase.h"
@@ -236,29 +237,13 @@ struct Manipulator
     bool ring;
 };
 
-// Reads a manipulator mesh as the loaders do: scaled, with the box of the
-// third vertices of each facet moved onto the origin.
-std::vector<gfx::Vec3> loadManipulator(const QString& path, float scale)
+// The program's loader at its common scale, centred on the origin.
+std::vector<gfx::Vec3> loadManipulator(const QString& path)
 {
-    const QByteArray d = readFile(path);
     std::vector<gfx::Vec3> pts;
-    float mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (int off = 84; off + 50 <= d.size(); off += 50)
-        for (int v = 0; v < 3; ++v) {
-            float p[3];
-            std::memcpy(p, d.constData() + off + 12 + 12 * v, 12);
-            pts.emplace_back(p[0] * scale, p[1] * scale, p[2] * scale);
-            if (v == 2)
-                for (int a = 0; a < 3; ++a) {
-                    mn[a] = std::min(mn[a], p[a] * scale);
-                    mx[a] = std::max(mx[a], p[a] * scale);
-                }
-        }
-    for (gfx::Vec3& p : pts) {
-        p.x -= (mn[0] + mx[0]) / 2;
-        p.y -= (mn[1] + mx[1]) / 2;
-        p.z -= (mn[2] + mx[2]) / 2;
-    }
+    for (const MeshVertex& v :
+         ImplantManipulators::ReadMesh(readFile(path), ImplantManipulators::kMeshScale, 1.0f, gfx::Vec3(0, 0, 0)))
+        pts.emplace_back(v.x, v.y, v.z);
     return pts;
 }
 
@@ -275,7 +260,7 @@ TEST_F(SampleCatalogue, ManipulatorMeshesCoincideWithThePickGeometry)
     for (const Manipulator& m : all) {
         const QString path = folder.filePath(QLatin1String(m.file));
         ASSERT_TRUE(QFileInfo(path).isFile()) << m.file;
-        const std::vector<gfx::Vec3> pts = loadManipulator(path, 0.15f);
+        const std::vector<gfx::Vec3> pts = loadManipulator(path);
         ASSERT_FALSE(pts.empty()) << m.file;
         for (const gfx::Vec3& p : pts) {
             const float along = component(p, m.axis);

@@ -28,6 +28,7 @@
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "solvaneApp.h"
+#include "DB/Framework/ImplantManipulators.h"
 
 PanoramaManager::PanoramaManager(QWidget* parent)
     : QWidget(parent)
@@ -600,6 +601,12 @@ bool PanoramaManager::PlacePart(PartKind kind, bool onLoad)
         break;
     }
     }
+    // The manipulators every view draws and picks; a missing file is told once per implant.
+    ImplantManipulators::LoadAddedPart(*app, i,
+                                       kind == PartKind::Fixture    ? ImplantManipulators::Part::Fixture
+                                       : kind == PartKind::Abutment ? ImplantManipulators::Part::Abutment
+                                                                    : ImplantManipulators::Part::Crown,
+                                       ImplantManipulators::MessageReporter(this));
     return true;
 }
 
