@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Capture/CaptureUtility.h"
+#include "DB/Framework/ImplantManipulators.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Utils/DcmtkVolumeReader.h"
@@ -89,9 +90,6 @@ struct PlaneVertex
 };
 static_assert(sizeof(PlaneVertex) == 36, "plane vertices are 36 bytes");
 
-// Fonts of the view: mini-axis letters, manipulator labels, warnings and measurements.
-std::unique_ptr<gfx::Font> g_fonts[3];
-
 } // namespace
 
 PanoramaVolumeView::PanoramaVolumeView(QWidget* parent)
@@ -122,11 +120,9 @@ void PanoramaVolumeView::InitDevice()
     if (!app || !app->m_pDevice)
         return;
     gfx::Device* dev = app->m_pDevice.get();
-    if (!g_fonts[0] || g_fonts[0]->height() == 0) {
-        g_fonts[0] = gfx::Font::create(dev, -13, 0, 100, QStringLiteral("Calibri"));
-        g_fonts[1] = gfx::Font::create(dev, 30, 15, 700, QStringLiteral("Calibri"));
-        g_fonts[2] = gfx::Font::create(dev, -26, 0, 700, QStringLiteral("Calibri"));
-    }
+    m_pFont[0] = gfx::Font::create(dev, -13, 0, 100, QStringLiteral("Calibri"));
+    m_pFont[1] = gfx::Font::create(dev, 30, 15, 700, QStringLiteral("Calibri"));
+    m_pFont[2] = gfx::Font::create(dev, -26, 0, 700, QStringLiteral("Calibri"));
     m_pLine = std::make_unique<gfx::LineDrawer>(dev);
     m_pLine->setWidth(2.0f);
     m_pLine->setPattern(0xFFFFFFFF);
@@ -289,9 +285,9 @@ void PanoramaVolumeView::DrawTextLabel(const QString& text, int left, int top, i
     solvaneApp* app = GetApp();
     if (!app || !app->m_pDevice)
         return;
-    if (!g_fonts[0])
+    if (!m_pFont[0])
         InitDevice();
-    gfx::Font* f = g_fonts[font == 0 ? 0 : font == 1 ? 1 : 2].get();
+    gfx::Font* f = m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get();
     if (!f)
         return;
     gfx::Device& dev = *app->m_pDevice;
@@ -842,6 +838,28 @@ void PanoramaVolumeView::DrawImplantParts()
         for (int k = 0; k < 6; ++k)
             DrawMesh(f.m_vecManipMesh[size_t(meshes[k])], W, colors[k], 3, k == 0);
     }
+    // The picked fixture's A-B guide line with its labels.
+    gfx::Effect* fx = MainEffect();
+    if (f.m_bPlaced && f.m_bHighlighted && !abutmentPicked && fx && app->m_pDevice) {
+        const Matrix W = PanoVolume::FixturePickMatrix(f, C);
+        fx->setMatrix("matWorld", W);
+        app->m_pDevice->setFVF(gfx::FVF_XYZ);
+        fx->setTechnique("Mesh");
+        fx->setVector("LineColor", Vec4(1, 1, 0, 1));
+        fx->begin(nullptr, 0);
+        fx->beginPass(2);
+        app->m_pDevice->drawPrimitiveUP(gfx::PT_LINELIST, 1, f.m_vGuideLine[0].data(), int(sizeof(Vec3)));
+        fx->endPass();
+        fx->end();
+        fx->setMatrix("matWorld", C);
+        const char* names[2] = {"A", "B"};
+        for (int k = 0; k < 2; ++k) {
+            float p[2];
+            WorldToScreen(&f.m_vGuideLine[0][size_t(k)], p, &W);
+            DrawTextLabel(QString::fromLatin1(names[k]), int(p[0] - 5), int(p[1] - 5), int(p[0] + 5), int(p[1] + 5),
+                          gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE18000, 1);
+        }
+    }
     const CrownObject& c = app->m_vecCrowns[size_t(s)];
     if (c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown && m_bShowImplantAxis) {
         const Matrix W = PanoVolume::CrownPickMatrix(c, f, C);
@@ -873,6 +891,10 @@ bool PanoramaVolumeView::HitTestBone(float x, float y)
         MprPickSurface(app->m_pVolume[0]->StudyVoxelGrid(), *voxels, app->m_volumeInfo.rescaleSlope,
                        app->m_volumeInfo.rescaleIntercept, app->m_fCutRange[0], m_vRayOrigin, m_vRayDir);
     m_vHoverPointView = pick.point;
+    // Off bone the march ends far beyond the view's depth range; the red
+    // preview waits where the ray passes the volume's centre, so it stays in sight.
+    if (!pick.hit)
+        m_vHoverPointView = m_vRayOrigin + m_vRayDir * gfx::Vec3Dot(Vec3() - m_vRayOrigin, m_vRayDir);
     m_vHoverPoint = gfx::Vec3TransformCoord(pick.point, camera->m_matWorld);
     m_bHoverOnBone = pick.hit ? 1 : 0;
     return pick.hit;
@@ -925,7 +947,7 @@ void PanoramaVolumeView::BuildFixtureAxisLines(int index)
 {
     solvaneApp* app = GetApp();
     if (app && index >= 0 && index < int(app->m_vecFixtures.size()))
-        PanoVolume::BuildFixtureAxisLines(app->m_vecFixtures[size_t(index)]);
+        ImplantManipulators::BuildFixtureAxisLines(app->m_vecFixtures[size_t(index)]);
 }
 
 // ---------------------------------------------------------------- manipulators

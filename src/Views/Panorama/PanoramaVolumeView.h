@@ -11,6 +11,7 @@
 #include "platform/gfx/Math.h"
 
 namespace gfx {
+class Font;
 class LineDrawer;
 class Surface;
 class SwapChain;
@@ -211,4 +212,6 @@ private:
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;
     std::unique_ptr<gfx::LineDrawer> m_pLine;
+    // Mini-axis letters; manipulator labels; warnings and measurement texts.
+    std::unique_ptr<gfx::Font> m_pFont[3];
 };
