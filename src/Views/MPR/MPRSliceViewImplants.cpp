@@ -8,6 +8,8 @@
 #include "Views/MPR/MPRSliceView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
@@ -85,6 +87,9 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
     f.m_bPlaced = 1;
     if (PanoramaManager* pano = Pano())
         pano->m_bPlacing = false;
+    // Outlines of the final pose, once the fixture stands where it goes.
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        ImplantProjection::ProjectImplant(*curve, *app, target);
     MprImplantSteps::SelectImplant(*app, target);
     m_bFixturePicked = 1;
     unsetCursor();
@@ -277,6 +282,10 @@ void MPRSliceView::EndImplantDrag()
             }
         }
         pano->m_dragStartFixture.m_nFixture = -1;
+        // The outline on the panorama follows the new pose.
+        if (s >= 0)
+            if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+                ImplantProjection::ProjectFixture(*curve, *app, s);
     }
     m_bFixtureRotating = m_bFixtureDragging = m_bFixturePicked = 0;
 }

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Panorama/PanoramaCurve.h"
+#include "solvaneApp.h"
+
+using gfx::Vec3;
+namespace ip = ImplantProjection;
+
+namespace {
+
+// A straight arch along x from -L/2 to L/2 at y = 0, N columns (step L/N),
+// the band W wide: offset curve 1 at y = +W/2, curve 2 at y = -W/2.
+PanoramaCurveState straightCurve(float L = 30.0f, int N = 600, float W = 2.0f)
+{
+    PanoramaCurveState c;
+    for (int j = 0; j < N; ++j) {
+        const float x = -L / 2 + L / float(N) * float(j);
+        CurveSample s, a, b;
+        s.m_vWorld = Vec3(x, 0, 0.3f);
+        a.m_vWorld = Vec3(x, W / 2, 0.3f);
+        b.m_vWorld = Vec3(x, -W / 2, 0.3f);
+        c.m_vecSamples.push_back(s);
+        c.m_vecOffsetCurve1.push_back(a);
+        c.m_vecOffsetCurve2.push_back(b);
+    }
+    c.m_nColumns = N;
+    c.m_fLength = L;
+    c.m_fThickness = W;
+    return c;
+}
+
+std::vector<MeshVertex> mesh(std::initializer_list<Vec3> points)
+{
+    std::vector<MeshVertex> m;
+    for (const Vec3& p : points)
+        m.push_back(MeshVertex{p.x, p.y, p.z, 0, 0, 1});
+    return m;
+}
+
+// One implant: fixture at position with length text, abutment and crown
+// of one vertex each at their seats.
+void addImplant(solvaneApp& app, Vec3 position, const std::vector<MeshVertex>& fixtureMesh, const QString& length)
+{
+    app.m_vecFixtures.emplace_back();
+    app.m_vecAbutments.emplace_back();
+    app.m_vecCrowns.emplace_back();
+    FixtureObject& f = app.m_vecFixtures.back();
+    f.m_vPosition = position;
+    f.m_vecMesh = fixtureMesh;
+    f.m_info.m_strLength = length;
+}
+
+} // namespace
+
+TEST(ImplantProjection, ColumnsAcrossAndHeight)
+{
+    const PanoramaCurveState curve = straightCurve();
+    const float W = 2.0f;
+    // Fixture at the middle of the arch, 10 mm long: e = 0.5, window of ten columns.
+    const auto o = ip::Project(curve,
+                               mesh({{0, 0, 0}, {0, W / 2, -0.4f}, {0, -W / 2, 0}, {0.25f, 0, 0}, {-0.3f, 0.5f, 0.2f}}),
+                               gfx::MatrixIdentity(), Vec3(0, 0, 0), 0.5f);
+    ASSERT_EQ(o.points.size(), 5u);
+    const struct
+    {
+        const char* what;
+        Vec3 want;
+        float tol;
+    } cases[] = {
+        {"on the curve in the middle column", {0, 0, 0}, 0.011f * W},
+        // On the band's edges a vertex is W/2 from every column: it keeps the one before.
+        {"on offset curve 1, its own height", {0, W / 2, -0.4f}, 1e-5f},
+        {"on offset curve 2", {0, -W / 2, 0}, 0.011f * W},
+        {"five columns on: x = j L/N - L/2", {0.25f, 0, 0}, 0.011f * W},
+        {"inside the band", {-0.3f, 0.5f, 0.2f}, 0.011f * W},
+    };
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(o.points[k].x, cases[k].want.x, 1e-4f) << cases[k].what;
+        EXPECT_NEAR(o.points[k].y, cases[k].want.y, cases[k].tol) << cases[k].what;
+        EXPECT_FLOAT_EQ(o.points[k].z, cases[k].want.z) << cases[k].what;
+    }
+    EXPECT_FLOAT_EQ(o.maxY, W / 2);
+    EXPECT_NEAR(o.minY, -W / 2, 0.011f * W);
+}
+
+TEST(ImplantProjection, EmptyWhenFarOrWithoutCurve)
+{
+    const auto m = mesh({{0, 0, 0}});
+    EXPECT_TRUE(ip::Project(straightCurve(), m, gfx::MatrixIdentity(), Vec3(0, 1.6f, 0), 0.5f).points.empty());
+    EXPECT_FALSE(ip::Project(straightCurve(), m, gfx::MatrixIdentity(), Vec3(0, 1.4f, 0), 0.5f).points.empty());
+    PanoramaCurveState noLength = straightCurve();
+    noLength.m_fLength = 0.0f;
+    EXPECT_TRUE(ip::Project(noLength, m, gfx::MatrixIdentity(), Vec3(0, 0, 0), 0.5f).points.empty());
+    EXPECT_TRUE(ip::Project(PanoramaCurveState{}, m, gfx::MatrixIdentity(), Vec3(0, 0, 0), 0.5f).points.empty());
+}
+
+// A vertex outside the band takes the nearest point of its cross line;
+// nothing of the old sentinel (y = -99.5 W) reaches the outline or the range.
+TEST(ImplantProjection, VerticesOutsideTheBandStayOnItsEdge)
+{
+    const float W = 2.0f;
+    const auto o = ip::Project(straightCurve(), mesh({{0, 0, 0}, {0.1f, 1.8f, 0}, {0.1f, -1.9f, 0}}),
+                               gfx::MatrixIdentity(), Vec3(0, 0, 0), 0.5f);
+    ASSERT_EQ(o.points.size(), 3u);
+    EXPECT_FLOAT_EQ(o.points[1].y, W / 2);
+    EXPECT_NEAR(o.points[2].y, -W / 2, 0.011f * W);
+    EXPECT_GE(o.minY, -W / 2 - 1e-5f);
+    EXPECT_LE(o.maxY, W / 2);
+}
+
+TEST(ImplantProjection, AVertexOutOfReachKeepsThePreviousColumn)
+{
+    // Window of two columns each way; the second vertex lies 40 columns on.
+    const auto o = ip::Project(straightCurve(), mesh({{0.05f, 0, 0}, {2.0f, 0, 0}}), gfx::MatrixIdentity(),
+                               Vec3(0, 0, 0), 0.1f);
+    ASSERT_EQ(o.points.size(), 2u);
+    EXPECT_NEAR(o.points[1].x, o.points[0].x, 1e-6f);
+}
+
+TEST(ImplantProjection, SeatsMoveOnceByTheFixtureMatrix)
+{
+    const PanoramaCurveState curve = straightCurve();
+    solvaneApp app;
+    addImplant(app, Vec3(0, 0, 0), mesh({{0, 0, 0}}), QStringLiteral("10.0"));
+    FixtureObject& f = app.m_vecFixtures[0];
+    // Turned a quarter about y: the seat (0, 0, 0.8) lands at x = 0.8 (twice moved it would be 1.6).
+    f.m_matRotation = gfx::MatrixRotationY(90 * 0.017453292f);
+    f.m_vecMesh = mesh({{0, 0, 0}});
+    AbutmentObject& a = app.m_vecAbutments[0];
+    a.m_vPosition = Vec3(0, 0, 0.8f);
+    a.m_vecMesh = mesh({{0, 0, 0}});
+    a.m_info.m_strLength = QStringLiteral("1.00"); // a window of its own column alone
+    CrownObject& c = app.m_vecCrowns[0];
+    c.m_vPosition = Vec3(0, 0, 0.8f);
+    c.m_vecMesh = mesh({{0, 0, 0}});
+    f.m_bLockCrown = 1;
+    f.m_fPanoMinY = f.m_fPanoMaxY = 55.0f;
+
+    ip::ProjectImplant(curve, app, 0);
+    ASSERT_EQ(a.m_vecPanoOutline.size(), 1u);
+    EXPECT_NEAR(a.m_vecPanoOutline[0].x, 0.8f, 1e-4f);
+    ASSERT_EQ(c.m_vecPanoOutline.size(), 1u);
+    EXPECT_NEAR(c.m_vecPanoOutline[0].x, 0.8f, 1e-4f);
+    ASSERT_EQ(f.m_vecPanoOutline.size(), 1u);
+    EXPECT_NEAR(f.m_fPanoMaxY, 0.0f, 0.011f * 2);
+
+    // A crown not locked to its fixture stands at its own position.
+    f.m_bLockCrown = 0;
+    c.m_vPosition = Vec3(-1.0f, 0, 0);
+    ip::ProjectCrown(curve, app, 0);
+    ASSERT_EQ(c.m_vecPanoOutline.size(), 1u);
+    EXPECT_NEAR(c.m_vecPanoOutline[0].x, -1.0f, 1e-4f);
+
+    // Index checks: nothing happens for an implant that is not there.
+    ip::ProjectImplant(curve, app, 1);
+    ip::ProjectImplant(curve, app, -1);
+}
