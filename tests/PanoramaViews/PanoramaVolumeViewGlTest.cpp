@@ -244,6 +244,10 @@ TEST_F(PanoramaVolumeGl, PreviewFollowsBoneAndADoubleClickPlacesTheImplant)
     // The fixture sits half a unit beyond the bone surface along the ray.
     const Vec3 p = env.app.m_vecFixtures[size_t(s)].m_vPosition;
     EXPECT_LT(gfx::Vec3Length(p - view->m_vHoverPointView), 1e-4f);
+    // Projected into the panorama: one outline point per drawn vertex.
+    const FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    EXPECT_EQ(f.m_vecPanoOutline.size(), f.m_vecMesh.size());
+    EXPECT_EQ(env.app.m_vecCrowns[size_t(s)].m_vecPanoOutline.size(), env.app.m_vecCrowns[size_t(s)].m_vecMesh.size());
 }
 
 // A ring drag turns the fixture; the release pushes one kind-7 record; the

@@ -19,6 +19,7 @@
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaVolumeSteps.h"
@@ -937,11 +938,30 @@ void PanoramaVolumeView::PlaceSelectedCrown()
     ProjectCrownToPanorama(i);
 }
 
-void PanoramaVolumeView::ProjectFixtureToPanorama(int) {}
+// The shared projection onto the panorama; nothing without a curve.
+void PanoramaVolumeView::ProjectFixtureToPanorama(int index)
+{
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectFixture(*curve, *app, index);
+}
 
-void PanoramaVolumeView::ProjectAbutmentToPanorama(int) {}
+void PanoramaVolumeView::ProjectAbutmentToPanorama(int index)
+{
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectAbutment(*curve, *app, index);
+}
 
-void PanoramaVolumeView::ProjectCrownToPanorama(int) {}
+void PanoramaVolumeView::ProjectCrownToPanorama(int index)
+{
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectCrown(*curve, *app, index);
+}
 
 void PanoramaVolumeView::BuildFixtureAxisLines(int index)
 {
