@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -276,8 +277,13 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     const QPoint b = Project(f.m_manip.m_vRing[2][85], &M);
     const Vec3 x0 = f.m_vAxisX;
     const int records = manager->m_placementHistory.Size();
+    // The implant's crown is picked too: its
+    // pickers miss and must not undo the fixture ring's grab.
+    env.app.m_vecCrowns[size_t(s)].m_bHighlighted = 1;
     mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
-    ASSERT_EQ(view->m_nDragMode, 1) << "the press did not grab a ring";
+    ASSERT_EQ(view->m_bFixturePicked, 1);
+    if (!view->m_bCrownPicked)
+        ASSERT_EQ(view->m_nDragMode, 1) << "a crown picker's miss undid the fixture ring's grab";
     mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     EXPECT_GT(gfx::Vec3Length(f.m_vAxisX - x0), 0.3f);
@@ -347,4 +353,107 @@ TEST_F(PanoramaVolumeGl, FixtureTouchingACanalWarnsAndACaptureWritesAJpeg)
     }
     ASSERT_EQ(jpegs.size(), 1);
     EXPECT_EQ(QImage(jpegs.first()).size(), QSize(kW, kH));
+}
+
+// 3D distance: a press on bone starts it, a finishing press off the volume
+// before any end was tracked leaves it waiting, a press on bone ends it.
+// Delete then takes the selected measurement, not the implant; with none
+// selected it asks about the implant, and No keeps lists and history.
+TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(20));
+    const int s = env.app.m_nSelectedFixture;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    MprImplantSteps::SelectImplant(env.app, s);
+    manager->m_bPlacing = false;
+    frame();
+
+    manager->SetTool3DDistance();
+    mouse(QEvent::MouseButtonPress, bone, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, bone, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(view->m_vecMeasurements.size(), 1u);
+    EXPECT_EQ(view->m_bMeasuring3D, 1);
+    mouse(QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bMeasuring3D, 1) << "an untracked end off the volume ended the distance";
+    EXPECT_EQ(view->m_nDistance3DCount, 0);
+    const QPoint other = bone + QPoint(40, 0);
+    ASSERT_TRUE(view->HitTestBone(float(other.x()), float(other.y())));
+    mouse(QEvent::MouseMove, other, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, other, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, other, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bMeasuring3D, 0);
+    EXPECT_EQ(view->m_nDistance3DCount, 1);
+    EXPECT_EQ(env.app.m_bToolActive, 0);
+    const auto& pts = view->m_vecMeasurements[0].m_distance3D.m_points;
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_GT(gfx::Vec3Length(pts[1].m_vPos - pts[0].m_vPos), 0.05f);
+
+    // The finishing press selected the measurement: Delete removes it only.
+    const size_t fixtures = env.app.m_vecFixtures.size();
+    const int records = manager->m_placementHistory.Size();
+    const size_t asked = env.messages.size();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_TRUE(view->m_vecMeasurements.empty());
+    EXPECT_EQ(env.app.m_vecFixtures.size(), fixtures);
+    EXPECT_EQ(env.messages.size(), asked) << "no question while a measurement was selected";
+    // No measurement selected now, the implant picked: the question, answered
+    // No, keeps lists and history.
+    MprImplantSteps::SelectImplant(env.app, s);
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_EQ(env.messages.size(), asked + 1);
+    EXPECT_EQ(env.app.m_vecFixtures.size(), fixtures);
+    EXPECT_EQ(env.app.m_vecCrowns.size(), fixtures);
+    EXPECT_EQ(manager->m_placementHistory.Size(), records);
+}
+
+// A closed outline cuts the volume: what projects inside it is gone, drawn
+// from the sculpted copy with the current 3D preset.
+TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
+{
+    const QImage before = frame();
+    manager->SetToolVolumeSculpture();
+    const QPoint c(kW / 2, kH / 2);
+    for (const QPoint p : {c + QPoint(-60, -60), c + QPoint(60, -60), c + QPoint(60, 60), c + QPoint(-60, 60)}) {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    mouse(QEvent::MouseMove, c + QPoint(-60, 60), Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, c, view->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    EXPECT_EQ(manager->m_bSculptReady, 1);
+    mouse(QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(env.app.m_bSculptActive, 1);
+    EXPECT_TRUE(view->m_vecSculptPolygon.empty());
+    const QImage after = frame();
+    // Inside the outline the volume is gone: the background shows.
+    const QRgb bg = after.pixel(3, kH / 2);
+    int cleared = 0, kept = 0;
+    for (int y = c.y() - 40; y <= c.y() + 40; y += 4)
+        for (int x = c.x() - 40; x <= c.x() + 40; x += 4) {
+            const QRgb a = after.pixel(x, y);
+            cleared += std::abs(qGray(a) - qGray(bg)) < 12 && qGray(before.pixel(x, y)) > qGray(bg) + 30;
+        }
+    int shownBefore = 0;
+    for (int y = 0; y < kH; y += 6)
+        for (int x = 0; x < kW; x += 6) {
+            if (std::abs(x - c.x()) < 80 && std::abs(y - c.y()) < 80)
+                continue;
+            if (qGray(before.pixel(x, y)) <= qGray(bg) + 30)
+                continue;
+            ++shownBefore;
+            kept += qGray(after.pixel(x, y)) > qGray(bg) + 30;
+        }
+    EXPECT_GT(cleared, 100);
+    EXPECT_GT(kept, shownBefore / 4) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
 }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppMessages.h"
+#include "Settings/StyleSheetUI.h"
 #include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantManipulators.h"
 #include "DB/Framework/ImplantObject.h"
@@ -205,6 +207,18 @@ void PanoramaVolumeView::RenderVolume(bool interactive)
     gfx::Effect* volumeFx = app->m_pResources.effect(ResourceTable::VolumeEffect);
     if (!volumeFx)
         return;
+    if (app->m_bSculptActive && app->m_pSculptTexture) {
+        // The sculpted copy, always with the full slice count and the current 3D preset.
+        if (gfx::Effect* fx = MainEffect()) {
+            fx->setMatrix("matWorld", camera->m_matWorld);
+            fx->setMatrix("matView", camera->m_matView);
+            fx->setMatrix("matProj", m_matProj);
+            const Matrix worldView = camera->m_matWorld * camera->m_matView;
+            RenderVolumeSlicesClipped(fx, &worldView, float(app->m_nSliceCount), app->m_nTFPreset, m_fOpacity / 2.5f,
+                                      1.0f);
+        }
+        return;
+    }
     volumeFx->setTechnique("VolumeRender");
     volumeFx->setMatrix("matProj", m_matProj);
     const int slices = interactive ? app->m_nSliceCount / 3 : app->m_nSliceCount;
@@ -1395,7 +1409,7 @@ std::vector<MeasurePoint>& PointsOf(MeasurementRecord& r, int kind)
 void EndTool(PanoramaManager* m)
 {
     m->m_bAnnotationMode = false;
-    m->m_bAnnotationInProgress = false;
+    m->m_b3DDistance = m->m_b3DAngle = false;
     if (solvaneApp* app = GetApp())
         app->m_bToolActive = 0;
 }
@@ -1405,11 +1419,14 @@ void EndTool(PanoramaManager* m)
 void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_b3DDistance || !m->m_bAnnotationMode || m->m_bLineProfileMode)
+    // A distance being drawn finishes whatever became of the tool flags meanwhile.
+    const bool drawing = m_bMeasuring3D && m_nCurMeasurement >= 0 && m_nCurMeasurement < int(m_vecMeasurements.size())
+                         && m_vecMeasurements[size_t(m_nCurMeasurement)].m_nKind == kMeasureDistance3D;
+    if (!m || (!drawing && (!m->m_b3DDistance || !m->m_bAnnotationMode || m->m_bLineProfileMode)))
         return;
     Vec3 q;
     const bool hit = MarchPickRay(pos, &q);
-    if (m->m_bAnnotationInProgress) {
+    if (m_bMeasuring3D) {
         if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
             return;
         // Without a hit and without a tracked end the distance keeps waiting.
@@ -1419,12 +1436,13 @@ void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
         if (pts.size() >= 2)
             pts[1].m_vPos = hit ? q : m_vDistanceEnd;
         EndTool(m);
+        m_bMeasuring3D = 0;
         ++m_nDistance3DCount;
         return;
     }
     if (!hit)
         return;
-    m->m_bAnnotationInProgress = true;
+    m_bMeasuring3D = 1;
     MeasurementRecord r;
     r.m_nKind = m->m_nToolKind;
     MeasurePoint p;
@@ -1438,26 +1456,29 @@ void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
 void PanoramaVolumeView::AddAngle3DPoint(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_b3DAngle || !m->m_bAnnotationMode || m->m_bLineProfileMode)
+    const bool drawing = m_bMeasuring3D && m_nCurMeasurement >= 0 && m_nCurMeasurement < int(m_vecMeasurements.size())
+                         && m_vecMeasurements[size_t(m_nCurMeasurement)].m_nKind == kMeasureAngle3D;
+    if (!m || (!drawing && (!m->m_b3DAngle || !m->m_bAnnotationMode || m->m_bLineProfileMode)))
         return;
     Vec3 q;
     if (!MarchPickRay(pos, &q))
         return;
     MeasurePoint p;
     p.m_vPos = q;
-    if (m->m_bAnnotationInProgress) {
+    if (m_bMeasuring3D) {
         if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
             return;
         auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
         if (pts.size() >= 3) {
             EndTool(m);
+            m_bMeasuring3D = 0;
             ++m_nAngle3DCount;
         } else {
             pts.push_back(p);
         }
         return;
     }
-    m->m_bAnnotationInProgress = true;
+    m_bMeasuring3D = 1;
     MeasurementRecord r;
     r.m_nKind = m->m_nToolKind;
     r.m_angle3D.m_points = {p, p};
@@ -1495,7 +1516,7 @@ void PanoramaVolumeView::PickAngle3DPoints(QPoint pos) { PickMeasurePoints(pos, 
 void PanoramaVolumeView::TrackDistance3DEnd(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_bAnnotationMode || !m->m_bAnnotationInProgress || m_vecMeasurements.empty() || m_nDragMode
+    if (!m || !m_bMeasuring3D || m_vecMeasurements.empty() || m_nDragMode
         || m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
         return;
     auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_distance3D.m_points;
@@ -1510,7 +1531,7 @@ void PanoramaVolumeView::TrackDistance3DEnd(QPoint pos)
 void PanoramaVolumeView::TrackAngle3DEnd(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_bAnnotationMode || !m->m_bAnnotationInProgress || m_vecMeasurements.empty() || m_nDragMode
+    if (!m || !m_bMeasuring3D || m_vecMeasurements.empty() || m_nDragMode
         || m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
         return;
     auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
@@ -1714,8 +1735,47 @@ void PanoramaVolumeView::TrackSculptPoint(QPoint pos)
 void PanoramaVolumeView::ApplySculpture(QPoint)
 {
     PanoramaManager* m = Manager();
-    if (!m || m_vecSculptPolygon.empty() || !m->m_bSculptReady)
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!m || !app || !camera || m_vecSculptPolygon.empty() || !m->m_bSculptReady)
         return;
+    // What projects inside the outline (even-odd rule) is cut away: those
+    // voxels of the sculpt copy go to the lowest value, which no preset shows.
+    std::vector<Vec2> outline;
+    for (const Vec3& p : m_vecSculptPolygon)
+        outline.emplace_back(p.x, p.y);
+    const float w = float(std::max(1, m_rcClient.width())), h = float(std::max(1, m_rcClient.height()));
+    if (app->m_pVolume[0] && app->BuildAuxVolumeTexture() == 0 && app->m_pSculptTexture) {
+        gfx::VolumeTexture& tex = *app->m_pSculptTexture;
+        const int dims[3] = {tex.width(), tex.height(), tex.depth()};
+        const Vec3 extent(app->m_volumeInfo.extent[0], app->m_volumeInfo.extent[1], app->m_volumeInfo.extent[2]);
+        const std::vector<unsigned char> keep =
+            PanoVolume::SculptMask(outline, dims, extent, [&](const Vec3& p) {
+                float s[2];
+                WorldToScreen(&p, s, &camera->m_matWorld);
+                return Vec2(s[0] / w, s[1] / h);
+            });
+        gfx::LockedBox box;
+        if (tex.lockBox(&box, 0)) {
+            const bool l16 = tex.valueScale() != 1.0f;
+            size_t k = 0;
+            for (int z = 0; z < dims[2]; ++z)
+                for (int y = 0; y < dims[1]; ++y) {
+                    char* row = static_cast<char*>(box.bits) + size_t(z) * size_t(box.slicePitch)
+                                + size_t(y) * size_t(box.rowPitch);
+                    for (int x = 0; x < dims[0]; ++x, ++k) {
+                        if (keep[k])
+                            continue;
+                        if (l16)
+                            reinterpret_cast<quint16*>(row)[x] = 0;
+                        else
+                            reinterpret_cast<float*>(row)[x] = -32768.0f;
+                    }
+                }
+            tex.unlockBox();
+            app->m_bSculptActive = 1;
+        }
+    }
     m_vecSculptPolygon.clear();
     m->m_bSculpture = false;
     m->m_bSculptReady = 0;
@@ -1745,10 +1805,11 @@ bool PanoramaVolumeView::DeleteSelectedFixture()
             picked = j;
     if (picked < 0)
         return false;
-    QMessageBox box(QMessageBox::Question, tr("Delete Fixture"), tr("Do you want to delete this fixture?"),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    if (box.exec() != QMessageBox::Yes)
+    const QString sheet =
+        g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Delete Fixture"),
+                             tr("Do you want to delete this fixture?"), sheet)
+        != QMessageBox::Yes)
         return false;
     const bool deleted = MprImplantSteps::DeleteImplant(*m, *app, picked);
     UpdateImplantMode();

@@ -182,6 +182,7 @@ public:
     int m_nDistance3DCount = 0, m_nAngle3DCount = 0;
     gfx::Vec3 m_vDistanceEnd;
     bool m_bDistanceEndSet = false; // an end was tracked for the distance being drawn
+    int m_bMeasuring3D = 0;         // the first point of a 3D measurement is placed
     std::vector<gfx::Vec3> m_vecSculptPolygon;
     float m_fRangeHigh = 1.0f, m_fRangeLow = 0.0f;
 
