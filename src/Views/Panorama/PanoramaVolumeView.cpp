@@ -1868,11 +1868,11 @@ void PanoramaVolumeView::UpdateImplantMode()
     const int s = app->m_nSelectedFixture;
     const bool any = AllParts(app, s)
                      && (app->m_vecFixtures[size_t(s)].m_bSelected || app->m_vecAbutments[size_t(s)].m_bSelected);
-    if (app->m_bImplantMode == (any ? 1 : 0))
-        return;
     app->m_bImplantMode = any ? 1 : 0;
-    if (g_pViewer && app->m_nWorkspace != 3)
-        g_pViewer->SwitchWorkspace(app->m_nWorkspace);
+    // The implant tab shows the panorama or the implant layout by the mode;
+    // the cross-section tab stays where it is.
+    if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2))
+        g_pViewer->SwitchWorkspace(0);
 }
 
 // ---------------------------------------------------------------- events
