@@ -37,6 +37,9 @@ uniform sampler2D TexDepth;
 uniform bool bDepthTest;
 uniform sampler3D TexOccupancy;
 uniform vec4 vecBlock;
+// Unit-cube coordinates back to D3D clip space, for the user clip planes
+// tested inside the ray.
+uniform mat4 matRayToClip;
 
 // Legend colour of value v at p, shaded by the value gradient; alpha 0 when dropped.
 vec4 shadeSample(vec3 p, float v)
@@ -97,6 +100,9 @@ void main()
 {
     vClip = inPosition.xy;
     gfxEmit(vec4(inPosition.xy, 0.0, 1.0));
+    // The quad covers the target; the user clip planes act on the samples.
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = 1.0;
 }
 
 // The slicing's picture by one ray per pixel: the same sample points (where
@@ -105,6 +111,17 @@ void main()
 // hides the volume as the slicing's depth test would.
 @fragment fsRay
 in vec2 vClip;
+uniform vec4 gfxClipPlanes[6];
+uniform int gfxClipMask;
+// A sample on the cut side of an enabled user clip plane is not seen.
+bool clippedAway(vec3 p)
+{
+    vec4 c = mul(vec4(p, 1.0), matRayToClip);
+    for (int i = 0; i < 6; ++i)
+        if (((gfxClipMask >> i) & 1) != 0 && dot(gfxClipPlanes[i], c) < 0.0)
+            return true;
+    return false;
+}
 void main()
 {
     vec4 a = mul(vec4(vClip, 0.0, 1.0), matRay);
@@ -156,6 +173,7 @@ void main()
             }
             lastBlock = blk;
         }
+        if (gfxClipMask != 0 && clippedAway(p)) continue;
         vec4 c = shadeSample(p, volumeAt(p));
         if (c.a <= 0.0) continue;
         float alpha = clamp(c.a, 0.0, 1.0);

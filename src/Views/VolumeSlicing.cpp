@@ -503,7 +503,12 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     const auto safe = [](float e) { return e != 0.0f ? 1.0f / e : 0.0f; };
     const Matrix toUnit = gfx::MatrixMultiply(gfx::MatrixScaling(safe(extent.x), safe(extent.y), safe(extent.z)),
                                               gfx::MatrixTranslation(0.5f, 0.5f, 0.5f));
-    effect->setMatrix("matRay", gfx::MatrixMultiply(toModel, toUnit));
+    const Matrix ray = gfx::MatrixMultiply(toModel, toUnit);
+    effect->setMatrix("matRay", ray);
+    Matrix rayToClip;
+    if (!gfx::MatrixInverse(&rayToClip, nullptr, ray))
+        rayToClip = gfx::MatrixIdentity();
+    effect->setMatrix("matRayToClip", rayToClip);
     effect->setVector("vecSlicePlane", Vec4(worldView._13, worldView._23, worldView._33, worldView._43));
     // A frame with fewer planes than the study's count (the drag frame) keeps the
     // full frame's opacity per unit of depth.

@@ -75,10 +75,10 @@ public:
             QFile::remove(QDir(catalogue).filePath(name));
             QFile::copy(QDir(scripts).filePath(name), QDir(catalogue).filePath(name));
         }
-        // The catalogue's models, which a loaded plan's implants are re-created from.
+        // The catalogue's models and the manipulator meshes, which a loaded plan's implants are re-created with.
         const QDir installed(QDir(QFile::decodeName(binary)).filePath("Data"));
         const QDir data(QFileInfo(catalogue).absolutePath());
-        for (const char* folder : {"Implant", "Abutment", "Crown"}) {
+        for (const char* folder : {"Implant", "Abutment", "Crown", "Manipulator"}) {
             QDirIterator it(installed.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString target = data.filePath(installed.relativeFilePath(it.next()));
@@ -342,7 +342,10 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
 
     env.shown.clear();
     EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Incomplete);
-    ASSERT_EQ(env.shown.size(), 1u) << "one report, not one per work space";
+    QStringList titles;
+    for (const auto& m : env.shown)
+        titles << m.title + ": " + m.text;
+    ASSERT_EQ(env.shown.size(), 1u) << "one report, not one per work space: " << titles.join(" | ").toStdString();
     const QString text = env.shown[0].text;
     EXPECT_TRUE(text.contains("No Such Product")) << text.toStdString();
     EXPECT_TRUE(text.contains("crown 0")) << text.toStdString();

@@ -368,6 +368,32 @@ TEST_F(RayCastGl, TheDragFrameKeepsTheOpacity)
     EXPECT_LE(d.mean, 6.0);
 }
 
+// User clip planes act inside the ray, sample by sample: a plane slanted in
+// depth cuts the rays as the device cuts the slicing's polygons (a clip of
+// the ray quad itself would cut at one depth only), and without planes the
+// picture is the one of the other tests.
+TEST_F(RayCastGl, UserClipPlanesCutTheRays)
+{
+    Device& dev = *app.m_pDevice;
+    Matrix inv;
+    ASSERT_TRUE(gfx::MatrixInverse(&inv, nullptr, world * view * proj));
+    const Matrix toClip = gfx::MatrixTranspose(inv);
+    const gfxtest::Readback whole = picture(true, 120);
+    for (const Vec3 normal : {Vec3(1, 0, 0), Vec3(0.6f, 0, 0.8f), Vec3(-0.6f, 0.3f, -0.74f)}) {
+        dev.setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPointNormal(Vec3(0.1f, 0, 0), normal), toClip));
+        dev.setRenderState(RS_CLIPPLANEENABLE, 1);
+        const gfxtest::Readback cast = picture(true, 120);
+        const gfxtest::Readback sliced = picture(false, 120);
+        dev.setRenderState(RS_CLIPPLANEENABLE, 0);
+        const PictureDifference d = compare(sliced, cast);
+        EXPECT_LE(d.mean, 2.0) << normal.x << "," << normal.z;
+        EXPECT_LE(d.p99, 8) << normal.x << "," << normal.z;
+        EXPECT_GT(compare(whole, cast).mean, 2.0) << "the plane cut nothing";
+    }
+    const gfxtest::Readback again = picture(true, 120);
+    EXPECT_EQ(compare(whole, again).mean, 0.0);
+}
+
 TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut)
 {
     quint32 legend[256] = {};

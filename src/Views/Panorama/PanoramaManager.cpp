@@ -132,9 +132,15 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
             if (w->GetAxialView())
                 w->GetAxialView()->ComputeSectionFrames();
             break;
-        case SectionPlane: break; // the 3D view has no section outline yet
+        case SectionPlane:
+            if (w->GetVolumeView())
+                w->GetVolumeView()->UpdateSectionPlane(false);
+            break;
         case Volume:
-        case VolumeFast: later = w->GetVolumeView(); break;
+        case VolumeFast:
+            if (w->GetVolumeView())
+                w->GetVolumeView()->RenderScene(step == VolumeFast);
+            break;
         case Axial:
             if (w->GetAxialView())
                 w->GetAxialView()->RenderScene();

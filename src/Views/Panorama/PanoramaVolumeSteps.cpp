@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "DB/Framework/ImplantManipulators.h"
 #include "Views/GeometryHelpers.h"
 #include "Views/ViewCamera.h"
 #include "solvaneApp.h"
@@ -79,7 +80,8 @@ bool PlaceFixture(FixtureObject& f, const Vec3& pointView, const Vec3& pointWorl
     MeshBox(f.m_vecMesh, &f.m_vBoundsMin, &f.m_vBoundsMax);
     f.m_vDensityCenter = Vec3();
     f.m_vManipCenter = Vec3();
-    BuildFixtureAxisLines(f);
+    ImplantManipulators::BuildFixtureAxisLines(f);
+    ImplantManipulators::BuildFixtureGuideQuads(f);
     BuildFixturePickLines(f);
     f.m_bPlaced = 1;
     f.m_bLockCrown = 1;
@@ -124,14 +126,6 @@ bool PlaceCrown(CrownObject& c, const Vec3& seat, const FixtureObject& fixture)
         c.m_vAxisZ = Turn(c.m_vAxisZ, R);
     }
     return true;
-}
-
-void BuildFixtureAxisLines(FixtureObject& f)
-{
-    const Vec3 axes[3] = {f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ};
-    for (int a = 0; a < 3; ++a)
-        for (int m = 0; m < ManipulatorGeometry::kLinePoints; ++m)
-            f.m_manip.m_vLine[size_t(3 + a)][size_t(m)] = f.m_vManipCenter + axes[a] * float(m - 50) * 0.1f;
 }
 
 void BuildFixturePickLines(FixtureObject& f)

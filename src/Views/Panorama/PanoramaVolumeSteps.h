@@ -27,7 +27,7 @@ bool HasAllParts(const std::vector<FixtureObject>& f, const std::vector<Abutment
 
 // Seats fixture f at the bone point (view-space point: the part poses'
 // space; world: the same point through the camera). Copies the model mesh,
-// measures its box, turns an upper-jaw fixture 180 degrees about its Y axis
+// measures its box, builds its axis lines and guide quads, turns an upper-jaw fixture 180 degrees about its Y axis
 // and marks it placed. False (nothing changed) when it is placed already or
 // has no model mesh. listIndex is written before the mesh test, as placement
 // always did.
@@ -37,9 +37,9 @@ bool PlaceFixture(FixtureObject& f, const gfx::Vec3& pointView, const gfx::Vec3&
 bool PlaceAbutment(AbutmentObject& a, const gfx::Vec3& seat);
 // The crown on its seat; an upper-jaw fixture turns the crown's X and Z axes.
 bool PlaceCrown(CrownObject& c, const gfx::Vec3& seat, const FixtureObject& fixture);
-// Lines 3 to 5 of the fixture's pick geometry along its axes, and lines 0 to
-// 2 (the click's pick lines): centre + axis * (m - 50) * 0.1.
-void BuildFixtureAxisLines(FixtureObject& f);
+// Lines 0 to 2 (the click's pick lines) along the fixture's axes:
+// centre + axis * (j - 50) * 0.1. The manipulators themselves are loaded
+// when the part is added (ImplantManipulators).
 void BuildFixturePickLines(FixtureObject& f);
 
 // ---- pick matrices (C: the scene camera's world matrix) ----

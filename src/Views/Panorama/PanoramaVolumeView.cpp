@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppMessages.h"
+#include "Settings/StyleSheetUI.h"
 #include "Capture/CaptureUtility.h"
+#include "DB/Framework/ImplantManipulators.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Utils/DcmtkVolumeReader.h"
@@ -18,6 +21,7 @@
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaVolumeSteps.h"
@@ -89,9 +93,6 @@ struct PlaneVertex
 };
 static_assert(sizeof(PlaneVertex) == 36, "plane vertices are 36 bytes");
 
-// Fonts of the view: mini-axis letters, manipulator labels, warnings and measurements.
-std::unique_ptr<gfx::Font> g_fonts[3];
-
 } // namespace
 
 PanoramaVolumeView::PanoramaVolumeView(QWidget* parent)
@@ -122,11 +123,9 @@ void PanoramaVolumeView::InitDevice()
     if (!app || !app->m_pDevice)
         return;
     gfx::Device* dev = app->m_pDevice.get();
-    if (!g_fonts[0] || g_fonts[0]->height() == 0) {
-        g_fonts[0] = gfx::Font::create(dev, -13, 0, 100, QStringLiteral("Calibri"));
-        g_fonts[1] = gfx::Font::create(dev, 30, 15, 700, QStringLiteral("Calibri"));
-        g_fonts[2] = gfx::Font::create(dev, -26, 0, 700, QStringLiteral("Calibri"));
-    }
+    m_pFont[0] = gfx::Font::create(dev, -13, 0, 100, QStringLiteral("Calibri"));
+    m_pFont[1] = gfx::Font::create(dev, 30, 15, 700, QStringLiteral("Calibri"));
+    m_pFont[2] = gfx::Font::create(dev, -26, 0, 700, QStringLiteral("Calibri"));
     m_pLine = std::make_unique<gfx::LineDrawer>(dev);
     m_pLine->setWidth(2.0f);
     m_pLine->setPattern(0xFFFFFFFF);
@@ -208,6 +207,18 @@ void PanoramaVolumeView::RenderVolume(bool interactive)
     gfx::Effect* volumeFx = app->m_pResources.effect(ResourceTable::VolumeEffect);
     if (!volumeFx)
         return;
+    if (app->m_bSculptActive && app->m_pSculptTexture) {
+        // The sculpted copy, always with the full slice count and the current 3D preset.
+        if (gfx::Effect* fx = MainEffect()) {
+            fx->setMatrix("matWorld", camera->m_matWorld);
+            fx->setMatrix("matView", camera->m_matView);
+            fx->setMatrix("matProj", m_matProj);
+            const Matrix worldView = camera->m_matWorld * camera->m_matView;
+            RenderVolumeSlicesClipped(fx, &worldView, float(app->m_nSliceCount), app->m_nTFPreset, m_fOpacity / 2.5f,
+                                      1.0f);
+        }
+        return;
+    }
     volumeFx->setTechnique("VolumeRender");
     volumeFx->setMatrix("matProj", m_matProj);
     const int slices = interactive ? app->m_nSliceCount / 3 : app->m_nSliceCount;
@@ -289,9 +300,9 @@ void PanoramaVolumeView::DrawTextLabel(const QString& text, int left, int top, i
     solvaneApp* app = GetApp();
     if (!app || !app->m_pDevice)
         return;
-    if (!g_fonts[0])
+    if (!m_pFont[0])
         InitDevice();
-    gfx::Font* f = g_fonts[font == 0 ? 0 : font == 1 ? 1 : 2].get();
+    gfx::Font* f = m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get();
     if (!f)
         return;
     gfx::Device& dev = *app->m_pDevice;
@@ -842,6 +853,28 @@ void PanoramaVolumeView::DrawImplantParts()
         for (int k = 0; k < 6; ++k)
             DrawMesh(f.m_vecManipMesh[size_t(meshes[k])], W, colors[k], 3, k == 0);
     }
+    // The picked fixture's A-B guide line with its labels.
+    gfx::Effect* fx = MainEffect();
+    if (f.m_bPlaced && f.m_bHighlighted && !abutmentPicked && fx && app->m_pDevice) {
+        const Matrix W = PanoVolume::FixturePickMatrix(f, C);
+        fx->setMatrix("matWorld", W);
+        app->m_pDevice->setFVF(gfx::FVF_XYZ);
+        fx->setTechnique("Mesh");
+        fx->setVector("LineColor", Vec4(1, 1, 0, 1));
+        fx->begin(nullptr, 0);
+        fx->beginPass(2);
+        app->m_pDevice->drawPrimitiveUP(gfx::PT_LINELIST, 1, f.m_vGuideLine[0].data(), int(sizeof(Vec3)));
+        fx->endPass();
+        fx->end();
+        fx->setMatrix("matWorld", C);
+        const char* names[2] = {"A", "B"};
+        for (int k = 0; k < 2; ++k) {
+            float p[2];
+            WorldToScreen(&f.m_vGuideLine[0][size_t(k)], p, &W);
+            DrawTextLabel(QString::fromLatin1(names[k]), int(p[0] - 5), int(p[1] - 5), int(p[0] + 5), int(p[1] + 5),
+                          gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE18000, 1);
+        }
+    }
     const CrownObject& c = app->m_vecCrowns[size_t(s)];
     if (c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown && m_bShowImplantAxis) {
         const Matrix W = PanoVolume::CrownPickMatrix(c, f, C);
@@ -873,6 +906,10 @@ bool PanoramaVolumeView::HitTestBone(float x, float y)
         MprPickSurface(app->m_pVolume[0]->StudyVoxelGrid(), *voxels, app->m_volumeInfo.rescaleSlope,
                        app->m_volumeInfo.rescaleIntercept, app->m_fCutRange[0], m_vRayOrigin, m_vRayDir);
     m_vHoverPointView = pick.point;
+    // Off bone the march ends far beyond the view's depth range; the red
+    // preview waits where the ray passes the volume's centre, so it stays in sight.
+    if (!pick.hit)
+        m_vHoverPointView = m_vRayOrigin + m_vRayDir * gfx::Vec3Dot(Vec3() - m_vRayOrigin, m_vRayDir);
     m_vHoverPoint = gfx::Vec3TransformCoord(pick.point, camera->m_matWorld);
     m_bHoverOnBone = pick.hit ? 1 : 0;
     return pick.hit;
@@ -915,17 +952,36 @@ void PanoramaVolumeView::PlaceSelectedCrown()
     ProjectCrownToPanorama(i);
 }
 
-void PanoramaVolumeView::ProjectFixtureToPanorama(int) {}
+// The shared projection onto the panorama; nothing without a curve.
+void PanoramaVolumeView::ProjectFixtureToPanorama(int index)
+{
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectFixture(*curve, *app, index);
+}
 
-void PanoramaVolumeView::ProjectAbutmentToPanorama(int) {}
+void PanoramaVolumeView::ProjectAbutmentToPanorama(int index)
+{
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectAbutment(*curve, *app, index);
+}
 
-void PanoramaVolumeView::ProjectCrownToPanorama(int) {}
+void PanoramaVolumeView::ProjectCrownToPanorama(int index)
+{
+    solvaneApp* app = GetApp();
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        if (app)
+            ImplantProjection::ProjectCrown(*curve, *app, index);
+}
 
 void PanoramaVolumeView::BuildFixtureAxisLines(int index)
 {
     solvaneApp* app = GetApp();
     if (app && index >= 0 && index < int(app->m_vecFixtures.size()))
-        PanoVolume::BuildFixtureAxisLines(app->m_vecFixtures[size_t(index)]);
+        ImplantManipulators::BuildFixtureAxisLines(app->m_vecFixtures[size_t(index)]);
 }
 
 // ---------------------------------------------------------------- manipulators
@@ -1353,7 +1409,7 @@ std::vector<MeasurePoint>& PointsOf(MeasurementRecord& r, int kind)
 void EndTool(PanoramaManager* m)
 {
     m->m_bAnnotationMode = false;
-    m->m_bAnnotationInProgress = false;
+    m->m_b3DDistance = m->m_b3DAngle = false;
     if (solvaneApp* app = GetApp())
         app->m_bToolActive = 0;
 }
@@ -1363,11 +1419,14 @@ void EndTool(PanoramaManager* m)
 void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_b3DDistance || !m->m_bAnnotationMode || m->m_bLineProfileMode)
+    // A distance being drawn finishes whatever became of the tool flags meanwhile.
+    const bool drawing = m_bMeasuring3D && m_nCurMeasurement >= 0 && m_nCurMeasurement < int(m_vecMeasurements.size())
+                         && m_vecMeasurements[size_t(m_nCurMeasurement)].m_nKind == kMeasureDistance3D;
+    if (!m || (!drawing && (!m->m_b3DDistance || !m->m_bAnnotationMode || m->m_bLineProfileMode)))
         return;
     Vec3 q;
     const bool hit = MarchPickRay(pos, &q);
-    if (m->m_bAnnotationInProgress) {
+    if (m_bMeasuring3D) {
         if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
             return;
         // Without a hit and without a tracked end the distance keeps waiting.
@@ -1377,12 +1436,13 @@ void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
         if (pts.size() >= 2)
             pts[1].m_vPos = hit ? q : m_vDistanceEnd;
         EndTool(m);
+        m_bMeasuring3D = 0;
         ++m_nDistance3DCount;
         return;
     }
     if (!hit)
         return;
-    m->m_bAnnotationInProgress = true;
+    m_bMeasuring3D = 1;
     MeasurementRecord r;
     r.m_nKind = m->m_nToolKind;
     MeasurePoint p;
@@ -1396,26 +1456,29 @@ void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
 void PanoramaVolumeView::AddAngle3DPoint(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_b3DAngle || !m->m_bAnnotationMode || m->m_bLineProfileMode)
+    const bool drawing = m_bMeasuring3D && m_nCurMeasurement >= 0 && m_nCurMeasurement < int(m_vecMeasurements.size())
+                         && m_vecMeasurements[size_t(m_nCurMeasurement)].m_nKind == kMeasureAngle3D;
+    if (!m || (!drawing && (!m->m_b3DAngle || !m->m_bAnnotationMode || m->m_bLineProfileMode)))
         return;
     Vec3 q;
     if (!MarchPickRay(pos, &q))
         return;
     MeasurePoint p;
     p.m_vPos = q;
-    if (m->m_bAnnotationInProgress) {
+    if (m_bMeasuring3D) {
         if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
             return;
         auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
         if (pts.size() >= 3) {
             EndTool(m);
+            m_bMeasuring3D = 0;
             ++m_nAngle3DCount;
         } else {
             pts.push_back(p);
         }
         return;
     }
-    m->m_bAnnotationInProgress = true;
+    m_bMeasuring3D = 1;
     MeasurementRecord r;
     r.m_nKind = m->m_nToolKind;
     r.m_angle3D.m_points = {p, p};
@@ -1453,7 +1516,7 @@ void PanoramaVolumeView::PickAngle3DPoints(QPoint pos) { PickMeasurePoints(pos, 
 void PanoramaVolumeView::TrackDistance3DEnd(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_bAnnotationMode || !m->m_bAnnotationInProgress || m_vecMeasurements.empty() || m_nDragMode
+    if (!m || !m_bMeasuring3D || m_vecMeasurements.empty() || m_nDragMode
         || m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
         return;
     auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_distance3D.m_points;
@@ -1468,7 +1531,7 @@ void PanoramaVolumeView::TrackDistance3DEnd(QPoint pos)
 void PanoramaVolumeView::TrackAngle3DEnd(QPoint pos)
 {
     PanoramaManager* m = Manager();
-    if (!m || !m->m_bAnnotationMode || !m->m_bAnnotationInProgress || m_vecMeasurements.empty() || m_nDragMode
+    if (!m || !m_bMeasuring3D || m_vecMeasurements.empty() || m_nDragMode
         || m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
         return;
     auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
@@ -1672,8 +1735,47 @@ void PanoramaVolumeView::TrackSculptPoint(QPoint pos)
 void PanoramaVolumeView::ApplySculpture(QPoint)
 {
     PanoramaManager* m = Manager();
-    if (!m || m_vecSculptPolygon.empty() || !m->m_bSculptReady)
+    solvaneApp* app = GetApp();
+    ViewCamera* camera = Camera();
+    if (!m || !app || !camera || m_vecSculptPolygon.empty() || !m->m_bSculptReady)
         return;
+    // What projects inside the outline (even-odd rule) is cut away: those
+    // voxels of the sculpt copy go to the lowest value, which no preset shows.
+    std::vector<Vec2> outline;
+    for (const Vec3& p : m_vecSculptPolygon)
+        outline.emplace_back(p.x, p.y);
+    const float w = float(std::max(1, m_rcClient.width())), h = float(std::max(1, m_rcClient.height()));
+    if (app->m_pVolume[0] && app->BuildAuxVolumeTexture() == 0 && app->m_pSculptTexture) {
+        gfx::VolumeTexture& tex = *app->m_pSculptTexture;
+        const int dims[3] = {tex.width(), tex.height(), tex.depth()};
+        const Vec3 extent(app->m_volumeInfo.extent[0], app->m_volumeInfo.extent[1], app->m_volumeInfo.extent[2]);
+        const std::vector<unsigned char> keep =
+            PanoVolume::SculptMask(outline, dims, extent, [&](const Vec3& p) {
+                float s[2];
+                WorldToScreen(&p, s, &camera->m_matWorld);
+                return Vec2(s[0] / w, s[1] / h);
+            });
+        gfx::LockedBox box;
+        if (tex.lockBox(&box, 0)) {
+            const bool l16 = tex.valueScale() != 1.0f;
+            size_t k = 0;
+            for (int z = 0; z < dims[2]; ++z)
+                for (int y = 0; y < dims[1]; ++y) {
+                    char* row = static_cast<char*>(box.bits) + size_t(z) * size_t(box.slicePitch)
+                                + size_t(y) * size_t(box.rowPitch);
+                    for (int x = 0; x < dims[0]; ++x, ++k) {
+                        if (keep[k])
+                            continue;
+                        if (l16)
+                            reinterpret_cast<quint16*>(row)[x] = 0;
+                        else
+                            reinterpret_cast<float*>(row)[x] = -32768.0f;
+                    }
+                }
+            tex.unlockBox();
+            app->m_bSculptActive = 1;
+        }
+    }
     m_vecSculptPolygon.clear();
     m->m_bSculpture = false;
     m->m_bSculptReady = 0;
@@ -1703,10 +1805,11 @@ bool PanoramaVolumeView::DeleteSelectedFixture()
             picked = j;
     if (picked < 0)
         return false;
-    QMessageBox box(QMessageBox::Question, tr("Delete Fixture"), tr("Do you want to delete this fixture?"),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    if (box.exec() != QMessageBox::Yes)
+    const QString sheet =
+        g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Delete Fixture"),
+                             tr("Do you want to delete this fixture?"), sheet)
+        != QMessageBox::Yes)
         return false;
     const bool deleted = MprImplantSteps::DeleteImplant(*m, *app, picked);
     UpdateImplantMode();
@@ -1765,11 +1868,11 @@ void PanoramaVolumeView::UpdateImplantMode()
     const int s = app->m_nSelectedFixture;
     const bool any = AllParts(app, s)
                      && (app->m_vecFixtures[size_t(s)].m_bSelected || app->m_vecAbutments[size_t(s)].m_bSelected);
-    if (app->m_bImplantMode == (any ? 1 : 0))
-        return;
     app->m_bImplantMode = any ? 1 : 0;
-    if (g_pViewer && app->m_nWorkspace != 3)
-        g_pViewer->SwitchWorkspace(app->m_nWorkspace);
+    // The implant tab shows the panorama or the implant layout by the mode;
+    // the cross-section tab stays where it is.
+    if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2))
+        g_pViewer->SwitchWorkspace(0);
 }
 
 // ---------------------------------------------------------------- events

@@ -11,6 +11,7 @@
 #include "platform/gfx/Math.h"
 
 namespace gfx {
+class Font;
 class LineDrawer;
 class Surface;
 class SwapChain;
@@ -181,6 +182,7 @@ public:
     int m_nDistance3DCount = 0, m_nAngle3DCount = 0;
     gfx::Vec3 m_vDistanceEnd;
     bool m_bDistanceEndSet = false; // an end was tracked for the distance being drawn
+    int m_bMeasuring3D = 0;         // the first point of a 3D measurement is placed
     std::vector<gfx::Vec3> m_vecSculptPolygon;
     float m_fRangeHigh = 1.0f, m_fRangeLow = 0.0f;
 
@@ -211,4 +213,6 @@ private:
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     gfx::Surface* m_pBackBuffer = nullptr;
     std::unique_ptr<gfx::LineDrawer> m_pLine;
+    // Mini-axis letters; manipulator labels; warnings and measurement texts.
+    std::unique_ptr<gfx::Font> m_pFont[3];
 };

@@ -1,0 +1,189 @@
+// The panorama 3D view's full frame on the sample study with three placed
+// implants (planes, band outline, canal, implants, manipulators, warnings,
+// glyph, frame) beside the render core's bare volume render of the same
+// camera into the same target, in the same run. The overlays should cost at
+// most a fifth of the bare render.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "App/StudyFixture.h"
+#include "BenchChecks.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewCamera.h"
+#include "Views/VolumeSlicing.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "solvaneApp.h"
+
+namespace {
+
+QString BuiltData()
+{
+    const QByteArray binary = qgetenv("SOLVANE_BINARY_DIR");
+    return QDir(binary.isEmpty() ? QCoreApplication::applicationDirPath() + "/.." : QFile::decodeName(binary))
+        .filePath("Data");
+}
+
+void CopyData(const solvane::test::TempBase& base)
+{
+    const QDir from(BuiltData());
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains(QStringLiteral("/SampleStudy/")))
+            continue;
+        const QString target = QDir(base.path()).filePath("Data/" + from.relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(f, target);
+    }
+}
+
+struct Scene
+{
+    std::unique_ptr<studytest::StudyEnv> env;
+    PanoramaVolumeView* view = nullptr;
+    QString error;
+};
+Scene* g_scene = nullptr;
+
+// Three implants on bone across the view's middle row.
+bool PlaceImplants(Scene& s)
+{
+    solvaneApp& app = s.env->app;
+    PanoramaManager* m = s.env->viewer->GetPanoramaManager();
+    ApplicationPathSetMgr::GetInstance()->InitBasePath();
+    if (app.LoadFixtureCatalog() <= 0)
+        return false;
+    app.LoadAbutmentCatalog();
+    app.LoadCrownCatalog();
+    const FixtureInfo& e = app.m_vecFixtureCatalog.front();
+    int placed = 0;
+    const int w = s.view->width(), h = s.view->height();
+    for (int x = w / 5; x < w && placed < 3; x += w / 12) {
+        for (int y = h / 3; y < 2 * h / 3 && placed < 3; y += 10) {
+            if (!s.view->HitTestBone(float(x), float(y)))
+                continue;
+            m->m_nToothNumber = 18 + placed;
+            m->m_bAbutmentMode = false;
+            m->m_fixtureSetting.m_strProduct = e.m_strProduct;
+            m->m_fixtureSetting.m_strPlatform = e.m_strPlatform;
+            m->m_fixtureSetting.m_strBody = e.m_strBody;
+            m->m_fixtureSetting.m_strLength = e.m_strLength;
+            if (!m->AddFixture() || !m->AddAbutment() || !m->AddCrown())
+                return false;
+            s.view->PlaceSelectedFixture();
+            s.view->PlaceSelectedAbutment();
+            s.view->PlaceSelectedCrown();
+            ++placed;
+            break;
+        }
+    }
+    if (placed < 3)
+        return false;
+    MprImplantSteps::SelectImplant(app, 1); // manipulators and guide line shown
+    // A canal past the first fixture: the proximity checks run every frame.
+    NerveCanal canal;
+    const gfx::Vec3 p0 = app.m_vecFixtures[0].m_vPosition;
+    for (int k = -40; k <= 40; ++k)
+        canal.m_samples.emplace_back(p0.x + 0.05f * float(k), p0.y + 0.3f, p0.z);
+    app.m_vecNerves.push_back(canal);
+    return true;
+}
+
+void Sync(solvaneApp& app, int w, int h)
+{
+    auto* f = app.m_pDevice->gl();
+    unsigned char px[4];
+    f->glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+}
+
+void BM_PanoramaVolumeFullFrame(benchmark::State& state)
+{
+    Scene& s = *g_scene;
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(s.error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        s.view->RenderScene(false);
+        Sync(s.env->app, s.view->width(), s.view->height());
+    }
+    const std::string err = benchcheck::GlErrors(s.env->app.m_pDevice->gl());
+    if (!err.empty())
+        state.SkipWithError(err.c_str());
+}
+BENCHMARK(BM_PanoramaVolumeFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The render core alone: clear and the lit volume with the view's camera.
+void BM_PanoramaVolumeBareVolume(benchmark::State& state)
+{
+    Scene& s = *g_scene;
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(s.error.toStdString().c_str());
+        return;
+    }
+    solvaneApp& app = s.env->app;
+    gfx::Device& dev = *app.m_pDevice;
+    ViewCamera* camera = app.m_pCamera[0];
+    gfx::Effect* volumeFx = app.m_pResources.effect(ResourceTable::VolumeEffect);
+    s.view->RenderScene(false); // the camera and projection of a frame
+    for (auto _ : state) {
+        std::unique_ptr<gfx::SwapChain> chain =
+            dev.createAdditionalSwapChain(s.view->windowHandle(), s.view->width(), s.view->height());
+        dev.setRenderTarget(0, chain->getBackBuffer(0));
+        dev.clear(0x00000000, 1.0f);
+        dev.setViewport(0, 0, chain->width(), chain->height(), 0.0f, 1.0f);
+        dev.beginScene();
+        volumeFx->setTechnique("VolumeRender");
+        volumeFx->setMatrix("matProj", s.view->m_matProj);
+        RenderVolumeSlicesLit(volumeFx, &camera->m_matWorld, &camera->m_matView, &s.view->m_matProj,
+                              float(app.m_nSliceCount), s.view->m_fOpacity / 2.5f);
+        dev.endScene();
+        chain->present();
+        Sync(app, s.view->width(), s.view->height());
+    }
+}
+BENCHMARK(BM_PanoramaVolumeBareVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Scene scene;
+    g_scene = &scene;
+    scene.env = std::make_unique<studytest::StudyEnv>(gfx::Device::Mode::Gl, CopyData);
+    solvaneApp& app = scene.env->app;
+    const QString folder = BuiltData() + "/SampleStudy";
+    app.m_strEffectFolder = QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/resources/effects");
+    if (!scene.env->deviceValid() || !QFileInfo(folder + "/IM0001").exists())
+        scene.error = QStringLiteral("no GL device or no sample study");
+    else if (!app.InitDirect3D(scene.env->viewer.get()) || app.LoadStudyPath(folder + "/IM0001") != 1)
+        scene.error = QStringLiteral("the sample study did not load");
+    if (scene.error.isEmpty()) {
+        app.m_nWorkspace = 1;
+        scene.view = scene.env->viewer->GetPanoramaManager()->GetPanoramaWidget()->GetVolumeView();
+        scene.view->setParent(nullptr);
+        scene.view->resize(884, 630);
+        scene.view->show();
+        QCoreApplication::processEvents();
+        scene.view->RenderScene(false);
+        if (!PlaceImplants(scene))
+            scene.error = QStringLiteral("three implants could not be placed");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    scene.env.reset();
+    return 0;
+}

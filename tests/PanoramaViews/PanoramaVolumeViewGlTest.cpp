@@ -1,0 +1,459 @@
+// The panorama work space's 3D view on the bundled sample study and catalogue.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewCamera.h"
+#include "fixtures/GlTestSupport.h"
+
+using gfx::Matrix;
+using gfx::Vec3;
+
+namespace {
+
+QString BuiltData()
+{
+    return QDir(QFile::decodeName(qgetenv("SOLVANE_BINARY_DIR"))).filePath("Data");
+}
+
+// The catalogue and manipulator files of the build, without the study.
+void CopyData(const solvane::test::TempBase& base)
+{
+    const QDir from(BuiltData());
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains(QStringLiteral("/SampleStudy/")))
+            continue;
+        const QString target = QDir(base.path()).filePath("Data/" + from.relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(f, target);
+    }
+}
+
+bool Pinkish(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 90 && qGreen(c) < 165 && qBlue(c) > 90 && qBlue(c) < 165;
+}
+
+class PanoramaVolumeGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString folder = BuiltData() + "/SampleStudy";
+        if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+            GTEST_SKIP() << "sample study not built";
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+        env.app.m_nWorkspace = 1;
+        manager = env.viewer->GetPanoramaManager();
+        view = manager->GetPanoramaWidget()->GetVolumeView();
+        view->setParent(nullptr);
+        view->resize(kW, kH);
+        view->show();
+        QCoreApplication::processEvents();
+        camera = env.app.m_pCamera[0];
+    }
+    QImage frame()
+    {
+        view->RenderScene(false);
+        return view->SwapChain() ? apptest::readImage(*env.app.m_pDevice, *view->SwapChain()) : QImage();
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
+    {
+        QCursor::setPos(view->mapToGlobal(p));
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    void drag(QPoint from, QPoint to, Qt::MouseButton b)
+    {
+        mouse(QEvent::MouseButtonPress, from, b, b);
+        const int steps = 6;
+        for (int k = 1; k <= steps; ++k)
+            mouse(QEvent::MouseMove, from + (to - from) * k / steps, Qt::NoButton, b);
+        mouse(QEvent::MouseButtonRelease, to, b, Qt::NoButton);
+    }
+    // The world direction the viewer looks along.
+    Vec3 ViewAxis()
+    {
+        camera->UpdateMatrices(float(kW) / kH);
+        Matrix inv;
+        gfx::MatrixInverse(&inv, nullptr, camera->m_matWorld * camera->m_matView);
+        return gfx::Vec3Normalize(gfx::Vec3TransformNormal(Vec3(0, 0, 1), inv));
+    }
+    // Catalogue implant i waiting to be placed, as after the dialog's OK.
+    void AddImplant(int tooth)
+    {
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
+        ASSERT_GT(env.app.LoadFixtureCatalog(), 0);
+        env.app.LoadAbutmentCatalog();
+        env.app.LoadCrownCatalog();
+        const FixtureInfo& e = env.app.m_vecFixtureCatalog.front();
+        manager->m_nToothNumber = tooth;
+        manager->m_bAbutmentMode = false;
+        manager->m_fixtureSetting.m_strProduct = e.m_strProduct;
+        manager->m_fixtureSetting.m_strPlatform = e.m_strPlatform;
+        manager->m_fixtureSetting.m_strBody = e.m_strBody;
+        manager->m_fixtureSetting.m_strLength = e.m_strLength;
+        ASSERT_TRUE(manager->AddFixture());
+        ASSERT_TRUE(manager->AddAbutment());
+        ASSERT_TRUE(manager->AddCrown());
+        manager->m_bPlacing = true;
+    }
+    // A pixel whose ray meets bone, nearest the view's centre.
+    QPoint BonePixel()
+    {
+        for (int r = 0; r < kW / 2; r += 8)
+            for (int dx : {-r, r})
+                for (int dy : {0, -r, r})
+                    if (view->HitTestBone(float(kW / 2 + dx), float(kH / 2 + dy)))
+                        return QPoint(kW / 2 + dx, kH / 2 + dy);
+        return QPoint(-1, -1);
+    }
+    QPoint Project(const Vec3& model, const Matrix* world)
+    {
+        float s[2];
+        view->WorldToScreen(&model, s, world);
+        return QPoint(int(s[0]), int(s[1]));
+    }
+
+    static constexpr int kW = 640, kH = 480;
+    studytest::StudyEnv env{gfx::Device::Mode::Gl, CopyData};
+    PanoramaManager* manager = nullptr;
+    PanoramaVolumeView* view = nullptr;
+    ViewCamera* camera = nullptr;
+};
+
+} // namespace
+
+TEST_F(PanoramaVolumeGl, LitJawWithTheBandOutlineAndTheGlyph)
+{
+    const QImage im = frame();
+    ASSERT_FALSE(im.isNull());
+    // The lit volume fills the middle: many pixels well above the dark background.
+    int lit = 0, pink = 0, glyph = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const QRgb c = im.pixel(x, y);
+            lit += qGray(c) > 60;
+            pink += Pinkish(c);
+            glyph += x > kW * 0.85 && y > kH * 0.8 && qGray(c) > 60;
+        }
+    EXPECT_GT(lit, kW * kH / 10);
+    EXPECT_GT(pink, 40) << "band outline";
+    EXPECT_GT(glyph, 20) << "mini axis";
+}
+
+TEST_F(PanoramaVolumeGl, LeftDragTurnsEdgeStripsRollRightZoomsMiddlePans)
+{
+    frame();
+    const Vec3 axis0 = ViewAxis();
+    drag({kW / 2, kH / 2}, {kW / 2 + 80, kH / 2}, Qt::LeftButton);
+    const Vec3 axis1 = ViewAxis();
+    EXPECT_GT(gfx::Vec3Length(axis1 - axis0), 0.1f) << "a drag in the middle turns the volume";
+    camera->UpdateMatrices(float(kW) / kH);
+    const Matrix before = camera->m_matWorld;
+    drag({kW - 5, kH / 2 - 60}, {kW - 5, kH / 2 + 60}, Qt::LeftButton);
+    const Vec3 axis2 = ViewAxis();
+    EXPECT_LT(gfx::Vec3Length(axis2 - axis1), 1e-3f) << "an edge strip rolls about the viewing axis";
+    EXPECT_NE(camera->m_matWorld, before);
+
+    const float zoom = view->m_fZoom;
+    drag({kW / 2, 0}, {kW / 2, kH - 1}, Qt::RightButton);
+    EXPECT_NEAR(view->m_fZoom, std::min(29.0f, zoom + 8.0f), 0.05f);
+
+    frame();
+    const QPoint o0 = Project(Vec3(), &camera->m_matWorld);
+    drag({kW / 2, kH / 2}, {kW / 2 + 60, kH / 2}, Qt::MiddleButton);
+    frame();
+    const QPoint o1 = Project(Vec3(), &camera->m_matWorld);
+    EXPECT_GT(o1.x() - o0.x(), 10) << "the scene follows the cursor to the right";
+    EXPECT_NEAR(o1.y(), o0.y(), 3);
+}
+
+// Red off bone, grey on it; a double click on bone places fixture, abutment
+// and crown with one placement record.
+TEST_F(PanoramaVolumeGl, PreviewFollowsBoneAndADoubleClickPlacesTheImplant)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(20));
+    const int s = env.app.m_nSelectedFixture;
+    ASSERT_GE(s, 0);
+    const QImage bare = [&] {
+        env.app.m_nSelectedFixture = -1;
+        const QImage im = frame();
+        env.app.m_nSelectedFixture = s;
+        return im;
+    }();
+    const auto changed = [&](const QImage& im, int* red, int* grey) {
+        *red = *grey = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const QRgb a = im.pixel(x, y), b = bare.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 30)
+                    continue;
+                *red += qRed(a) > 2 * qGreen(a) + 20 && qRed(a) > 2 * qBlue(a) + 20;
+                *grey += std::abs(qRed(a) - qGreen(a)) < 25 && std::abs(qGreen(a) - qBlue(a)) < 25 && qGray(a) > 60;
+            }
+    };
+    // Off bone (a corner of the view): red.
+    mouse(QEvent::MouseMove, {3, 3}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bHoverOnBone, 0);
+    int red = 0, grey = 0;
+    changed(frame(), &red, &grey);
+    EXPECT_GT(red, 50);
+    // On bone: grey, no red.
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bHoverOnBone, 1);
+    changed(frame(), &red, &grey);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(grey, 20);
+
+    const int records = manager->m_placementHistory.Size();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    EXPECT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    EXPECT_EQ(env.app.m_vecAbutments[size_t(s)].m_bPlaced, 1);
+    EXPECT_EQ(env.app.m_vecCrowns[size_t(s)].m_bPlaced, 1);
+    EXPECT_FALSE(manager->m_bPlacing);
+    ASSERT_EQ(manager->m_placementHistory.Size(), records + 1);
+    EXPECT_EQ(manager->m_placementHistory.Record(records)->m_nKind, 5);
+    // The fixture sits half a unit beyond the bone surface along the ray.
+    const Vec3 p = env.app.m_vecFixtures[size_t(s)].m_vPosition;
+    EXPECT_LT(gfx::Vec3Length(p - view->m_vHoverPointView), 1e-4f);
+    // Projected into the panorama: one outline point per drawn vertex.
+    const FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    EXPECT_EQ(f.m_vecPanoOutline.size(), f.m_vecMesh.size());
+    EXPECT_EQ(env.app.m_vecCrowns[size_t(s)].m_vecPanoOutline.size(), env.app.m_vecCrowns[size_t(s)].m_vecMesh.size());
+}
+
+// A ring drag turns the fixture; the release pushes one kind-7 record; the
+// wheel turns it by 5 degrees a notch.
+TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(20));
+    const int s = env.app.m_nSelectedFixture;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    MprImplantSteps::SelectImplant(env.app, s);
+    manager->m_bPlacing = false;
+    frame();
+
+    // Press on the Z ring where its sample 45 projects (on no other ring), drag round to sample 85.
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    Matrix M;
+    view->GetFixturePickMatrix(&M, s);
+    const QPoint a = Project(f.m_manip.m_vRing[2][45], &M);
+    const QPoint b = Project(f.m_manip.m_vRing[2][85], &M);
+    const Vec3 x0 = f.m_vAxisX;
+    const int records = manager->m_placementHistory.Size();
+    // The implant's crown is picked too: its
+    // pickers miss and must not undo the fixture ring's grab.
+    env.app.m_vecCrowns[size_t(s)].m_bHighlighted = 1;
+    mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(view->m_bFixturePicked, 1);
+    if (!view->m_bCrownPicked)
+        ASSERT_EQ(view->m_nDragMode, 1) << "a crown picker's miss undid the fixture ring's grab";
+    mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(gfx::Vec3Length(f.m_vAxisX - x0), 0.3f);
+    EXPECT_NEAR(f.m_vAxisZ.z, env.app.m_vecFixtures[size_t(s)].m_vAxisZ.z, 1e-6f);
+    ASSERT_EQ(manager->m_placementHistory.Size(), records + 1);
+    EXPECT_EQ(manager->m_placementHistory.Record(records)->m_nKind, 7);
+    // A second release without a drag pushes nothing.
+    mouse(QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(manager->m_placementHistory.Size(), records + 1);
+
+    MprImplantSteps::SelectImplant(env.app, s);
+    const Vec3 before = f.m_vAxisX;
+    QWheelEvent wheel(QPointF(bone), QPointF(view->mapToGlobal(bone)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    EXPECT_NEAR(std::acos(std::min(1.0f, gfx::Vec3Dot(before, f.m_vAxisX))) * 57.29578f, 5.0f, 0.01f);
+}
+
+TEST_F(PanoramaVolumeGl, FixtureTouchingACanalWarnsAndACaptureWritesAJpeg)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(20));
+    const int s = env.app.m_nSelectedFixture;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    const FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    ASSERT_EQ(f.m_bPlaced, 1);
+    const auto warnings = [&](const QImage& im) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const QRgb c = im.pixel(x, y);
+                n += qRed(c) > 200 && qGreen(c) > 230 && qBlue(c) < 60;
+            }
+        return n;
+    };
+    EXPECT_EQ(warnings(frame()), 0);
+    // A canal running through the fixture's first vertex.
+    NerveCanal canal;
+    canal.m_fRadius = 0.1f;
+    const Vec3 v = gfx::Vec3TransformCoord(Vec3(f.m_vecMesh[0].x, f.m_vecMesh[0].y, f.m_vecMesh[0].z),
+                                           f.GetWorldMatrix());
+    canal.m_samples = {v - Vec3(0.3f, 0, 0), v, v + Vec3(0.3f, 0, 0)};
+    env.app.m_vecNerves.push_back(canal);
+    const QImage warned = frame();
+    EXPECT_LT(f.m_fNerveDistance, 0.2f);
+    EXPECT_GT(warnings(warned), 10) << "\"Warning!!!\"";
+
+    manager->m_bCaptureMode = true;
+    mouse(QEvent::MouseMove, {200, 200}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bCaptureHighlight, 1);
+    frame();
+    mouse(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {200, 200}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(manager->m_bCaptureMode);
+    QStringList jpegs;
+    QDirIterator it(env.base.path(), QStringList{"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!f.startsWith(QDir(env.base.path()).filePath("Data/")))
+            jpegs << f;
+    }
+    ASSERT_EQ(jpegs.size(), 1);
+    EXPECT_EQ(QImage(jpegs.first()).size(), QSize(kW, kH));
+}
+
+// 3D distance: a press on bone starts it, a finishing press off the volume
+// before any end was tracked leaves it waiting, a press on bone ends it.
+// Delete then takes the selected measurement, not the implant; with none
+// selected it asks about the implant, and No keeps lists and history.
+TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(20));
+    const int s = env.app.m_nSelectedFixture;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    MprImplantSteps::SelectImplant(env.app, s);
+    manager->m_bPlacing = false;
+    frame();
+
+    manager->SetTool3DDistance();
+    mouse(QEvent::MouseButtonPress, bone, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, bone, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(view->m_vecMeasurements.size(), 1u);
+    EXPECT_EQ(view->m_bMeasuring3D, 1);
+    mouse(QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bMeasuring3D, 1) << "an untracked end off the volume ended the distance";
+    EXPECT_EQ(view->m_nDistance3DCount, 0);
+    const QPoint other = bone + QPoint(40, 0);
+    ASSERT_TRUE(view->HitTestBone(float(other.x()), float(other.y())));
+    mouse(QEvent::MouseMove, other, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, other, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, other, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_bMeasuring3D, 0);
+    EXPECT_EQ(view->m_nDistance3DCount, 1);
+    EXPECT_EQ(env.app.m_bToolActive, 0);
+    const auto& pts = view->m_vecMeasurements[0].m_distance3D.m_points;
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_GT(gfx::Vec3Length(pts[1].m_vPos - pts[0].m_vPos), 0.05f);
+
+    // The finishing press selected the measurement: Delete removes it only.
+    const size_t fixtures = env.app.m_vecFixtures.size();
+    const int records = manager->m_placementHistory.Size();
+    const size_t asked = env.messages.size();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_TRUE(view->m_vecMeasurements.empty());
+    EXPECT_EQ(env.app.m_vecFixtures.size(), fixtures);
+    EXPECT_EQ(env.messages.size(), asked) << "no question while a measurement was selected";
+    // No measurement selected now, the implant picked: the question, answered
+    // No, keeps lists and history.
+    MprImplantSteps::SelectImplant(env.app, s);
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_EQ(env.messages.size(), asked + 1);
+    EXPECT_EQ(env.app.m_vecFixtures.size(), fixtures);
+    EXPECT_EQ(env.app.m_vecCrowns.size(), fixtures);
+    EXPECT_EQ(manager->m_placementHistory.Size(), records);
+}
+
+// A closed outline cuts the volume: what projects inside it is gone, drawn
+// from the sculpted copy with the current 3D preset.
+TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
+{
+    const QImage before = frame();
+    manager->SetToolVolumeSculpture();
+    const QPoint c(kW / 2, kH / 2);
+    for (const QPoint p : {c + QPoint(-60, -60), c + QPoint(60, -60), c + QPoint(60, 60), c + QPoint(-60, 60)}) {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    mouse(QEvent::MouseMove, c + QPoint(-60, 60), Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, c, view->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    EXPECT_EQ(manager->m_bSculptReady, 1);
+    mouse(QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(env.app.m_bSculptActive, 1);
+    EXPECT_TRUE(view->m_vecSculptPolygon.empty());
+    const QImage after = frame();
+    // Inside the outline the volume is gone: the background shows.
+    const QRgb bg = after.pixel(3, kH / 2);
+    int cleared = 0, kept = 0;
+    for (int y = c.y() - 40; y <= c.y() + 40; y += 4)
+        for (int x = c.x() - 40; x <= c.x() + 40; x += 4) {
+            const QRgb a = after.pixel(x, y);
+            cleared += std::abs(qGray(a) - qGray(bg)) < 12 && qGray(before.pixel(x, y)) > qGray(bg) + 30;
+        }
+    int shownBefore = 0;
+    for (int y = 0; y < kH; y += 6)
+        for (int x = 0; x < kW; x += 6) {
+            if (std::abs(x - c.x()) < 80 && std::abs(y - c.y()) < 80)
+                continue;
+            if (qGray(before.pixel(x, y)) <= qGray(bg) + 30)
+                continue;
+            ++shownBefore;
+            kept += qGray(after.pixel(x, y)) > qGray(bg) + 30;
+        }
+    EXPECT_GT(cleared, 100);
+    EXPECT_GT(kept, shownBefore / 4) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
+}
