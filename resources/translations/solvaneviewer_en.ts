@@ -182,6 +182,78 @@
         <source>Round</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Bone2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SoftTissue_Bone1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Xray</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Xray_Filing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BoneDensity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Xray(2D)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Xray Filling(2D)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Implant Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Abutment Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Measure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COMPANY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PRODUCT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLATFORM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BODY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LENGTH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CROWN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ANGLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>
@@ -546,6 +618,67 @@
     </message>
 </context>
 <context>
+    <name>ImplantModelView</name>
+    <message>
+        <source>D4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>D3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>D2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>D1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImplantPerspectiveView</name>
+    <message>
+        <source>[Fixture Info]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>product : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>platform : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>body : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>length : </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImplantSliceView</name>
+    <message>
+        <source>Delete Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LayoutSelectDialog</name>
     <message>
         <source>OK</source>
@@ -868,6 +1001,10 @@ The damaged file is kept as %2.</source>
         <source>Thickness</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PanoramaManager</name>
@@ -940,6 +1077,21 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>PanoramaVolumeView</name>
+    <message>
+        <source>Warning!!!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PanoramaWidget</name>
     <message>
         <source>Manual Draw Curve</source>
@@ -959,6 +1111,54 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>Please load dicom data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dicom Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Dicom Images wiil be initalized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you want to Dicom Crop Run?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error - Load fail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This combination is not in the implant catalogue.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Abutment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Found Abutment File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to load abutment file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1537,6 +1737,18 @@ The viewer starts without the host program.</source>
     </message>
     <message>
         <source>HardWare Texture... </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dis : %1 mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal : %1 deg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External : %1 deg</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -182,6 +182,78 @@
         <source>Round</source>
         <translation>굵기</translation>
     </message>
+    <message>
+        <source>Bone2</source>
+        <translation>뼈2</translation>
+    </message>
+    <message>
+        <source>SoftTissue_Bone1</source>
+        <translation>연조직_뼈1</translation>
+    </message>
+    <message>
+        <source>Xray</source>
+        <translation>X선</translation>
+    </message>
+    <message>
+        <source>Xray_Filing</source>
+        <translation>X선_채움</translation>
+    </message>
+    <message>
+        <source>BoneDensity</source>
+        <translation>골밀도</translation>
+    </message>
+    <message>
+        <source>Xray(2D)</source>
+        <translation>X선(2D)</translation>
+    </message>
+    <message>
+        <source>Xray Filling(2D)</source>
+        <translation>X선 채움(2D)</translation>
+    </message>
+    <message>
+        <source>Implant Info</source>
+        <translation>임플란트 정보</translation>
+    </message>
+    <message>
+        <source>Abutment Info</source>
+        <translation>어버트먼트 정보</translation>
+    </message>
+    <message>
+        <source>Volume Measure</source>
+        <translation>부피 측정</translation>
+    </message>
+    <message>
+        <source>COMPANY</source>
+        <translation>제조사</translation>
+    </message>
+    <message>
+        <source>PRODUCT</source>
+        <translation>제품</translation>
+    </message>
+    <message>
+        <source>PLATFORM</source>
+        <translation>플랫폼</translation>
+    </message>
+    <message>
+        <source>BODY</source>
+        <translation>바디</translation>
+    </message>
+    <message>
+        <source>LENGTH</source>
+        <translation>길이</translation>
+    </message>
+    <message>
+        <source>CROWN</source>
+        <translation>크라운</translation>
+    </message>
+    <message>
+        <source>ANGLE</source>
+        <translation>각도</translation>
+    </message>
+    <message>
+        <source>Volume Opacity</source>
+        <translation>볼륨 불투명도</translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>
@@ -547,6 +619,67 @@
     </message>
 </context>
 <context>
+    <name>ImplantModelView</name>
+    <message>
+        <source>D4</source>
+        <translation>D4</translation>
+    </message>
+    <message>
+        <source>D3</source>
+        <translation>D3</translation>
+    </message>
+    <message>
+        <source>D2</source>
+        <translation>D2</translation>
+    </message>
+    <message>
+        <source>D1</source>
+        <translation>D1</translation>
+    </message>
+</context>
+<context>
+    <name>ImplantPerspectiveView</name>
+    <message>
+        <source>[Fixture Info]</source>
+        <translation>[픽스처 정보]</translation>
+    </message>
+    <message>
+        <source>ID : </source>
+        <translation>ID : </translation>
+    </message>
+    <message>
+        <source>product : </source>
+        <translation>제품 : </translation>
+    </message>
+    <message>
+        <source>platform : </source>
+        <translation>플랫폼 : </translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>body : </source>
+        <translation>바디 : </translation>
+    </message>
+    <message>
+        <source>length : </source>
+        <translation>길이 : </translation>
+    </message>
+</context>
+<context>
+    <name>ImplantSliceView</name>
+    <message>
+        <source>Delete Fixture</source>
+        <translation>픽스처 삭제</translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation>이 픽스처를 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
     <name>LayoutSelectDialog</name>
     <message>
         <source>OK</source>
@@ -874,6 +1007,10 @@ The damaged file is kept as %2.</source>
         <source>Thickness</source>
         <translation>두께</translation>
     </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation>전달 함수</translation>
+    </message>
 </context>
 <context>
     <name>PanoramaManager</name>
@@ -946,6 +1083,21 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>PanoramaVolumeView</name>
+    <message>
+        <source>Warning!!!</source>
+        <translation>경고!!!</translation>
+    </message>
+    <message>
+        <source>Delete Fixture</source>
+        <translation>픽스처 삭제</translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation>이 픽스처를 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
     <name>PanoramaWidget</name>
     <message>
         <source>Manual Draw Curve</source>
@@ -966,6 +1118,54 @@ The damaged file is kept as %2.</source>
     <message>
         <source>Please load dicom data</source>
         <translation>DICOM 데이터를 불러오십시오</translation>
+    </message>
+    <message>
+        <source>Dicom Crop</source>
+        <translation>DICOM 자르기</translation>
+    </message>
+    <message>
+        <source>All Dicom Images wiil be initalized.</source>
+        <translation>모든 DICOM 영상이 초기화됩니다.</translation>
+    </message>
+    <message>
+        <source>Are you want to Dicom Crop Run?</source>
+        <translation>DICOM 자르기를 실행하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>고정</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>고정 해제</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>숨기기</translation>
+    </message>
+    <message>
+        <source>Error - Load fail</source>
+        <translation>오류 - 불러오기 실패</translation>
+    </message>
+    <message>
+        <source>This combination is not in the implant catalogue.</source>
+        <translation>이 조합은 임플란트 카탈로그에 없습니다.</translation>
+    </message>
+    <message>
+        <source>Failed to load fixture file.</source>
+        <translation>픽스처 파일을 불러오지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>Abutment</source>
+        <translation>어버트먼트</translation>
+    </message>
+    <message>
+        <source>Not Found Abutment File</source>
+        <translation>어버트먼트 파일을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Failed to load abutment file.</source>
+        <translation>어버트먼트 파일을 불러오지 못했습니다.</translation>
     </message>
 </context>
 <context>
@@ -1552,6 +1752,18 @@ The viewer starts without the host program.</source>
     <message>
         <source>HardWare Texture... </source>
         <translation>하드웨어 텍스처 생성 중... </translation>
+    </message>
+    <message>
+        <source>Dis : %1 mm</source>
+        <translation>거리 : %1 mm</translation>
+    </message>
+    <message>
+        <source>Internal : %1 deg</source>
+        <translation>내각 : %1°</translation>
+    </message>
+    <message>
+        <source>External : %1 deg</source>
+        <translation>외각 : %1°</translation>
     </message>
 </context>
 <context>
