@@ -15,6 +15,8 @@
 #include "solvaneViewer.h"
 #include "Views/GeometryHelpers.h"
 #include "Views/ViewCamera.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +53,30 @@ void MPRSliceView::TrackPlacementCursor(QPoint p)
     const gfx::Vec3 q = ScreenToWorld(float(p.x()), float(p.y()));
     app->m_vecFixtures[size_t(s)].m_vPosition = q;
     m_vPlacementPoint = q;
+}
+
+void MPRSliceView::PlaceSelectedFixture()
+{
+    solvaneApp* app = GetApp();
+    if (app && MprImplantSteps::SetUpSelectedFixture(*app, Pano(), m_vPlacementPoint, m_vPlacementPoint)) {
+        m_nManipulatorTarget = app->m_nSelectedFixture;
+        RefreshImplantPanels();
+    }
+}
+
+void MPRSliceView::PlaceSelectedAbutment()
+{
+    solvaneApp* app = GetApp();
+    if (app && MprImplantSteps::SetUpSelectedAbutment(*app, Pano())) {
+        RefreshImplantPanels();
+        BuildDensityCylinder();
+    }
+}
+
+void MPRSliceView::PlaceSelectedCrown()
+{
+    if (solvaneApp* app = GetApp())
+        MprImplantSteps::SetUpSelectedCrown(*app);
 }
 
 void MPRSliceView::PlaceFixtureAtCrosshair(int target)
@@ -111,7 +137,10 @@ bool MPRSliceView::DeleteSelectedFixture()
                              tr("Do you want to delete this fixture?"), sheet)
         != QMessageBox::Yes)
         return false;
-    return MprImplantSteps::DeleteImplant(*pano, *app, s);
+    if (!MprImplantSteps::DeleteImplant(*pano, *app, s))
+        return false;
+    RefreshImplantPanels();
+    return true;
 }
 
 namespace {
@@ -171,6 +200,7 @@ void MPRSliceView::PickingFixtureData(QPoint p)
     if (picked < 0)
         return;
     MprImplantSteps::SelectImplant(*app, picked);
+    RefreshImplantPanels();
     m_bFixturePicked = 1;
     m_bPickingLine[0] = m_bPickingLine[1] = m_bPickingLine[2] = 0; // never a plane drag too
     unsetCursor();
@@ -268,6 +298,7 @@ void MPRSliceView::RotateFixtureByDrag(QPoint p)
 void MPRSliceView::EndImplantDrag()
 {
     EndMeasureDrag();
+    UpdateDensityAfterMove();
     solvaneApp* app = GetApp();
     PanoramaManager* pano = Pano();
     if (app && pano) {
@@ -288,4 +319,56 @@ void MPRSliceView::EndImplantDrag()
                 ImplantProjection::ProjectFixture(*curve, *app, s);
     }
     m_bFixtureRotating = m_bFixtureDragging = m_bFixturePicked = 0;
+}
+
+namespace {
+
+gfx::Effect* SharedEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+} // namespace
+
+void MPRSliceView::DrawFixtureManipulator()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = SharedEffect();
+    if (!app || !fx || app->m_vecFixtures.empty())
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    if (!f.m_bSelected || f.m_bPlaced != 1)
+        return;
+    fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
+    DrawRotationHandles();
+    fx->setMatrix("matWorld", m_matWorld);
+}
+
+void MPRSliceView::DrawRotationHandles()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = SharedEffect();
+    gfx::Device* dev = app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+    if (!app || !fx || !dev)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    fx->setVector("LineColor", m_bFixtureRotating ? gfx::Vec4(1, 0, 0, 1) : gfx::Vec4(1, 1, 0, 0.5f));
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->begin(nullptr, 0);
+    fx->beginPass(4);
+    // Fifty separate segments each: ten short dashes through the fixture.
+    if (ImplantAxisShown())
+        for (int line : {6, 7})
+            dev->drawPrimitiveUP(gfx::PT_LINELIST, ManipulatorGeometry::kLinePoints / 2,
+                                 f.m_manip.m_vLine[size_t(line)].data(), int(sizeof(gfx::Vec3)));
+    fx->endPass();
+    fx->end();
 }

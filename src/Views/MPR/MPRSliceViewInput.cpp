@@ -334,13 +334,15 @@ void MPRSliceView::mouseDoubleClickEvent(QMouseEvent* event)
         g_pViewer->FullScreenShortCut();
     FinishAnnotation();
     if (event->button() == Qt::LeftButton && pending) {
+        m_nManipulatorTarget = -1;
         PlaceSelectedFixture();
         PlaceSelectedAbutment();
         PlaceSelectedCrown();
-        // Until the manipulator set-up names its fixture, the waiting one is the selected one.
-        const int target = m_nManipulatorTarget >= 0 ? m_nManipulatorTarget : app->m_nSelectedFixture;
-        PlaceFixtureAtCrosshair(target);
-        if (!pano->m_bPlacing) {
+        // The fixture the set-up prepared goes where the planes cross.
+        const int target = m_nManipulatorTarget;
+        if (target >= 0)
+            PlaceFixtureAtCrosshair(target);
+        if (target >= 0 && !pano->m_bPlacing) {
             std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::PlacedRecord(*pano, *app, target);
             pano->PushUndoRecord(record);
         }
