@@ -258,6 +258,7 @@ TEST_F(MprImplantGl, CutInTheThreeSlicesAndTurnedByItsHandle)
     EXPECT_NEAR(fixture().m_vPosition.y, moved.y, 1e-6f);
     ASSERT_EQ(pano->m_placementHistory.Size(), before + 1);
     EXPECT_EQ(pano->m_placementHistory.Record(before)->m_nKind, int(UndoFixtureMoved));
+    EXPECT_EQ(fixture().m_bViewTarget, 1); // the handles stay after a press beside the fixture
 }
 
 } // namespace

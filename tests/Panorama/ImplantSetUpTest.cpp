@@ -26,7 +26,7 @@ void addImplant(solvaneApp& app, bool upper)
     f.m_vecModelMesh = triangles();
     f.m_bFlipped = f.m_bUpperJaw = upper ? 1 : 0;
     f.m_info.m_strLength = QStringLiteral("10.0");
-    f.m_bSelected = f.m_bHighlighted = 1; // as a picked earlier implant would be
+    f.m_bSelected = f.m_bHighlighted = f.m_bViewTarget = 1; // as a picked earlier implant would be
     AbutmentObject& a = app.m_vecAbutments.back();
     a.m_vecModelMesh = {MeshVertex{1, 2, 3, 0, 0, 1}, MeshVertex{3, 2, 5, 0, 0, 1}, MeshVertex{1, 4, 3, 0, 0, 1}};
     a.m_vBoxCorners[0][0] = Vec3(-1, -1, 1);
@@ -78,6 +78,7 @@ TEST(ImplantSetUp, DrawnMeshBoxSelectionAndOwnIndices)
         const int on = k == 3 ? 1 : 0;
         EXPECT_EQ(app.m_vecFixtures[size_t(k)].m_bSelected, on) << k;
         EXPECT_EQ(app.m_vecFixtures[size_t(k)].m_bHighlighted, on) << k;
+        EXPECT_EQ(app.m_vecFixtures[size_t(k)].m_bViewTarget, on) << k;
         EXPECT_EQ(app.m_vecAbutments[size_t(k)].m_bSelected, 0) << k;
         EXPECT_EQ(app.m_vecCrowns[size_t(k)].m_bSelected, 0) << k;
     }

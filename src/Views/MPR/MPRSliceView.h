@@ -115,8 +115,8 @@ public:
     void PlaceFixtureAtCrosshair(int target);
     // Asks, then removes the selected implant; true when one was removed.
     bool DeleteSelectedFixture();
-    // The turning handles of the selected placed fixture: lines 6 and 7
-    // of its manipulator, red while one is grabbed.
+    // The turning handles of the selected placed fixture (while it shows
+    // its manipulator): lines 6 and 7, red while one is grabbed.
     void DrawFixtureManipulator();
     void DrawRotationHandles();
     // Steps of work spaces still to come; they do nothing until then.

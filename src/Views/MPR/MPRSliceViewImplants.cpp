@@ -341,7 +341,8 @@ void MPRSliceView::DrawFixtureManipulator()
     if (s < 0 || s >= int(app->m_vecFixtures.size()))
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-    if (!f.m_bSelected || f.m_bPlaced != 1)
+    // A press beside every fixture unselects it but leaves its handles.
+    if (!f.m_bViewTarget || f.m_bPlaced != 1)
         return;
     fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
     DrawRotationHandles();

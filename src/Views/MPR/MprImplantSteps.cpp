@@ -174,9 +174,13 @@ void SelectImplant(solvaneApp& app, int i)
     if (i < 0 || i >= int(app.m_vecFixtures.size()))
         return;
     app.m_nSelectedFixture = i;
+    // One implant shows its manipulator and leads the implant views.
+    for (FixtureObject& other : app.m_vecFixtures)
+        other.m_bViewTarget = 0;
     FixtureObject& f = app.m_vecFixtures[size_t(i)];
     f.m_bHighlighted = 1;
     f.m_bSelected = 1;
+    f.m_bViewTarget = 1;
     app.m_curFixtureInfo = f.m_info;
     if (i < int(app.m_vecAbutments.size())) {
         app.m_vecAbutments[size_t(i)].m_bHighlighted = 0;
@@ -247,8 +251,10 @@ bool SetUpSelectedFixture(solvaneApp& app, PanoramaManager* pano, const gfx::Vec
     for (size_t i = 0; i < app.m_vecFixtures.size(); ++i) {
         const int on = int(i) == s ? 1 : 0;
         app.m_vecFixtures[i].m_bSelected = app.m_vecFixtures[i].m_bHighlighted = on;
+        app.m_vecFixtures[i].m_bViewTarget = on;
         if (i < app.m_vecAbutments.size())
-            app.m_vecAbutments[i].m_bSelected = app.m_vecAbutments[i].m_bHighlighted = 0;
+            app.m_vecAbutments[i].m_bSelected = app.m_vecAbutments[i].m_bHighlighted =
+                app.m_vecAbutments[i].m_bViewTarget = 0;
         if (i < app.m_vecCrowns.size())
             app.m_vecCrowns[i].m_bSelected = app.m_vecCrowns[i].m_bHighlighted = 0;
     }
