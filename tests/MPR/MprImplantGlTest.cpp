@@ -261,4 +261,25 @@ TEST_F(MprImplantGl, CutInTheThreeSlicesAndTurnedByItsHandle)
     EXPECT_EQ(fixture().m_bViewTarget, 1); // the handles stay after a press beside the fixture
 }
 
+// A fixture standing on the planes' crossing is slid, not the planes turned.
+TEST_F(MprImplantGl, ADragOnAFixtureOnThePlaneLinesSlidesIt)
+{
+    ChooseAndPlace();
+    const QPoint over = axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint();
+    send(QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, over, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, over, Qt::LeftButton, Qt::NoButton);
+    const Vec3 placed = fixture().m_vPosition;
+    const QPoint at = axial->WorldToScreen(placed).toPoint();
+    send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 8; ++step)
+        send(QEvent::MouseMove, at + QPoint(-2 * step, -5 * step), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(-16, -40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(axial->m_fRotAngle, 0.0f);
+    const QPointF now = axial->WorldToScreen(fixture().m_vPosition);
+    EXPECT_NEAR(now.x(), at.x() - 16, 2.5);
+    EXPECT_NEAR(now.y(), at.y() - 40, 2.5);
+}
+
 } // namespace

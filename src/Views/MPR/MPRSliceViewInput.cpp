@@ -185,7 +185,8 @@ void MPRSliceView::mouseMoveEvent(QMouseEvent* event)
     if (m && m->m_bCaptureMode)
         m_bCaptureArmed = 1;
     const int changed = held ? 1 : 0;
-    if (m_bLeftDown && !PlaneLinePicked() && !m_bMeasurementPicked && !m_bFixtureDragging)
+    // A picked fixture follows the cursor whole: its first slide step keeps its height.
+    if (m_bLeftDown && !PlaneLinePicked() && !m_bMeasurementPicked && !m_bFixtureDragging && !m_bFixturePicked)
         m_ptLast.setY(p.y());
     DispatchMouseMove(p);
     if (m && !m_bFixtureDragging && !m_bFixturePicked && !m_bFixtureRotating)
