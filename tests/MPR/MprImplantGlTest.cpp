@@ -282,4 +282,112 @@ TEST_F(MprImplantGl, ADragOnAFixtureOnThePlaneLinesSlidesIt)
     EXPECT_NEAR(now.y(), at.y() - 40, 2.5);
 }
 
+// Each slice view grabs the fixture's two handles lying in its plane within
+// 10 px (not 11) and turns the fixture so that the handle follows the pointer.
+TEST_F(MprImplantGl, HandlesOfEachPlaneGrabAndFollowThePointer)
+{
+    ChooseAndPlace();
+    const QPoint over = axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint();
+    send(QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, over, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, over, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    const char* names[3] = {"axial", "coronal", "sagittal"};
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(names[v]);
+        MPRSliceView* view = views[v];
+        if (view != axial) {
+            view->setParent(nullptr);
+            view->resize(300, 300);
+            view->show();
+        }
+        view->RenderScene();
+        auto sendTo = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+            QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &e);
+        };
+        // Off the plane lines first: slide it down and right in this slice.
+        const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
+        sendTo(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        sendTo(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 5; ++step)
+            sendTo(QEvent::MouseMove, at + QPoint(5 * step, 5 * step), Qt::NoButton, Qt::LeftButton);
+        sendTo(QEvent::MouseButtonRelease, at + QPoint(25, 25), Qt::LeftButton, Qt::NoButton);
+
+        const int line = view->Constants().handleLines[0];
+        auto handleOnScreen = [&] {
+            const FixtureObject& f = fixture();
+            return view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
+        };
+        const QPoint handle = handleOnScreen().toPoint();
+        const struct
+        {
+            int offset;
+            int grabbed;
+        } picks[] = {{10, 1}, {11, 0}, {0, 1}};
+        for (const auto& pick : picks) {
+            const QPoint p = handle + QPoint(0, pick.offset);
+            sendTo(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+            sendTo(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            EXPECT_EQ(view->m_bFixtureRotating, pick.grabbed) << pick.offset << " px";
+            if (pick.grabbed && pick.offset == 0)
+                break; // keep this grab for the turn
+            sendTo(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        }
+        ASSERT_EQ(view->m_bFixtureRotating, 1);
+        const QPointF centre = view->WorldToScreen(fixture().m_vPosition);
+        const QPointF before = handleOnScreen();
+        const float r = float(std::hypot(before.x() - centre.x(), before.y() - centre.y()));
+        const float start = float(std::atan2(before.y() - centre.y(), before.x() - centre.x()));
+        QPoint last = handle;
+        for (int step = 1; step <= 6; ++step) {
+            const float a = start + 0.08f * float(step);
+            last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
+            sendTo(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+        }
+        sendTo(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+        const QPointF after = handleOnScreen();
+        const float turned = float(std::remainder(std::atan2(after.y() - centre.y(), after.x() - centre.x()) - start,
+                                                  2 * 3.14159265358979));
+        EXPECT_GT(turned, 2.0f * 0.017453292f) << "the handle went round with the pointer";
+        EXPECT_LT(turned, 0.5f);
+    }
+}
+
+// The coronal view places on a double click at the common point of the three
+// planes; the sagittal view leaves the waiting fixture to the dialog.
+TEST_F(MprImplantGl, CoronalDoubleClickPlacesSagittalDoesNot)
+{
+    ChooseAndPlace();
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    const struct
+    {
+        MPRSliceView* view;
+        bool places;
+    } cases[] = {{panel->GetSagittalView(), false}, {panel->GetCoronalView(), true}};
+    for (const auto& c : cases) {
+        MPRSliceView* view = c.view;
+        view->setParent(nullptr);
+        view->resize(300, 300);
+        view->show();
+        view->RenderScene();
+        const QPoint p = view->WorldToScreen(Vec3(0.2f, 0.0f, 0.1f)).toPoint() + QPoint(7, -5);
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, view->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &e);
+        }
+        EXPECT_EQ(pano->m_bPlacing, !c.places);
+        EXPECT_EQ(fixture().m_bPlaced, c.places ? 1 : 0);
+    }
+    const float pixel = env.app.m_volumeInfo.extent[0] / 100.0f;
+    EXPECT_NEAR(fixture().m_vPosition.x, 0.0f, 3 * pixel);
+    EXPECT_NEAR(fixture().m_vPosition.y, 0.0f, 3 * pixel);
+    EXPECT_NEAR(fixture().m_vPosition.z, 0.0f, 3 * pixel);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // cursor, its placement where the planes cross, and deletion.
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
@@ -24,6 +25,12 @@
 namespace {
 
 PanoramaManager* Pano() { return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr; }
+
+// Handle lines 6, 7 and 8 run along the fixture's own x, y and z.
+gfx::Vec3 HandleDirection(int line)
+{
+    return gfx::Vec3(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, line == 8 ? 1.0f : 0.0f);
+}
 
 std::array<gfx::Vec2, 4> Projected(const MPRSliceView& view, const gfx::Vec3 corners[4])
 {
@@ -87,7 +94,12 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
         return;
     MPRSliceView* coronal = panel->GetCoronalView();
     MPRSliceView* sagittal = panel->GetSagittalView();
-    if (!coronal || !sagittal)
+    MPRSliceView* byPlane[3] = {panel->GetAxialView(), coronal, sagittal};
+    int first = 0, second = 0;
+    MprOtherPlanes(Constants().plane, &first, &second);
+    MPRSliceView* lineA = byPlane[first - 1];
+    MPRSliceView* lineB = byPlane[second - 1];
+    if (!coronal || !sagittal || !lineA || !lineB)
         return;
     FixtureObject& f = app->m_vecFixtures[size_t(target)];
     // Orientation by the three planes' turns; the upper-jaw choice turns
@@ -107,8 +119,9 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
                 *axes[j] = gfx::Vec3TransformCoord(*axes[j], R);
     }
     gfx::Vec2 crossing;
-    if (MprImplantSteps::PlaneCrossing(Projected(*this, coronal->m_vSliceCorners),
-                                       Projected(*this, sagittal->m_vSliceCorners), &crossing))
+    // Where the other two planes cross this slice: the common point of the three.
+    if (MprImplantSteps::PlaneCrossing(Projected(*this, lineA->m_vSliceCorners),
+                                       Projected(*this, lineB->m_vSliceCorners), &crossing))
         f.m_vPosition = ScreenToWorld(crossing.x, crossing.y);
     f.m_bPlaced = 1;
     if (PanoramaManager* pano = Pano())
@@ -220,7 +233,7 @@ void MPRSliceView::PickRotationHandle(QPoint p)
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
     const gfx::Matrix M = f.GetWorldMatrix() * m_matWorld * m_matView * m_matProj;
-    for (int line : {6, 7})
+    for (int line : Constants().handleLines)
         for (int k = 40; k < 60; ++k) {
             const gfx::Vec3& v = f.m_manip.m_vLine[size_t(line)][size_t(k)];
             const double point[3] = {v.x, v.y, v.z};
@@ -273,10 +286,14 @@ void MPRSliceView::RotateFixtureByDrag(QPoint p)
         return;
     FixtureObject& f = app->m_vecFixtures[size_t(s)];
     const gfx::Matrix M = f.GetTranslationMatrix() * m_matWorld * m_matView * m_matProj;
+    // The ring lies in this slice, spanned by the two handle directions.
+    const gfx::Vec3 u0 = HandleDirection(Constants().handleLines[0]);
+    const gfx::Vec3 u1 = HandleDirection(Constants().handleLines[1]);
     std::vector<gfx::Vec2> ring;
     ring.reserve(361);
     for (int k = 0; k <= 360; ++k) {
-        const double point[3] = {std::sin(k * 0.017453292), std::cos(k * 0.017453292), 0.0};
+        const gfx::Vec3 r = u0 * std::sin(float(k) * 0.017453292f) + u1 * std::cos(float(k) * 0.017453292f);
+        const double point[3] = {r.x, r.y, r.z};
         float pixel[2] = {1e6f, 1e6f};
         ProjectWithMatrix(point, pixel, M);
         ring.emplace_back(pixel[0], pixel[1]);
@@ -367,7 +384,7 @@ void MPRSliceView::DrawRotationHandles()
     fx->beginPass(4);
     // Fifty separate segments each: ten short dashes through the fixture.
     if (ImplantAxisShown())
-        for (int line : {6, 7})
+        for (int line : Constants().handleLines)
             dev->drawPrimitiveUP(gfx::PT_LINELIST, ManipulatorGeometry::kLinePoints / 2,
                                  f.m_manip.m_vLine[size_t(line)].data(), int(sizeof(gfx::Vec3)));
     fx->endPass();

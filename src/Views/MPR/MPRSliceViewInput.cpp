@@ -334,7 +334,7 @@ void MPRSliceView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!app->m_bToolActive && !pending && g_pViewer)
         g_pViewer->FullScreenShortCut();
     FinishAnnotation();
-    if (event->button() == Qt::LeftButton && pending) {
+    if (event->button() == Qt::LeftButton && pending && Constants().placesOnDoubleClick) {
         m_nManipulatorTarget = -1;
         PlaceSelectedFixture();
         PlaceSelectedAbutment();
