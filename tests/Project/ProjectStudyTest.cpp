@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppMessages.h"
+#include "DB/Framework/ImplantManipulators.h"
 #include "MainTool/MainToolManager.h"
 #include "Project/ProjectExport.h"
 #include "Project/ProjectFiles.h"
@@ -85,6 +86,13 @@ public:
                 QDir().mkpath(QFileInfo(target).absolutePath());
                 QFile::copy(it.filePath(), target);
             }
+        }
+        // The manipulator meshes the re-created parts get, where the program keeps them.
+        QDirIterator manipulators(installed.filePath("Manipulator"), QDir::Files);
+        QDir().mkpath(ImplantManipulators::DefaultFolder());
+        while (manipulators.hasNext()) {
+            const QString file = manipulators.next();
+            QFile::copy(file, QDir(ImplantManipulators::DefaultFolder()).filePath(QFileInfo(file).fileName()));
         }
         SetMessageHandler([this](MessageKind k, const QString& t, const QString& x) {
             shown.push_back({k, t, x});
@@ -342,7 +350,10 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
 
     env.shown.clear();
     EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Incomplete);
-    ASSERT_EQ(env.shown.size(), 1u) << "one report, not one per work space";
+    QStringList titles;
+    for (const Shown& s : env.shown)
+        titles << s.title + ": " + s.text;
+    ASSERT_EQ(env.shown.size(), 1u) << "one report, not one per work space: " << titles.join(" | ").toStdString();
     const QString text = env.shown[0].text;
     EXPECT_TRUE(text.contains("No Such Product")) << text.toStdString();
     EXPECT_TRUE(text.contains("crown 0")) << text.toStdString();
