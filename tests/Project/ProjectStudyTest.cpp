@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppMessages.h"
+#include "DB/Framework/ImplantManipulators.h"
 #include "MainTool/MainToolManager.h"
 #include "Project/ProjectExport.h"
 #include "Project/ProjectFiles.h"
@@ -75,16 +76,23 @@ public:
             QFile::remove(QDir(catalogue).filePath(name));
             QFile::copy(QDir(scripts).filePath(name), QDir(catalogue).filePath(name));
         }
-        // The catalogue's models and the manipulator meshes, which a loaded plan's implants are re-created with.
+        // The catalogue's models, which a loaded plan's implants are re-created with.
         const QDir installed(QDir(QFile::decodeName(binary)).filePath("Data"));
         const QDir data(QFileInfo(catalogue).absolutePath());
-        for (const char* folder : {"Implant", "Abutment", "Crown", "Manipulator"}) {
+        for (const char* folder : {"Implant", "Abutment", "Crown"}) {
             QDirIterator it(installed.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString target = data.filePath(installed.relativeFilePath(it.next()));
                 QDir().mkpath(QFileInfo(target).absolutePath());
                 QFile::copy(it.filePath(), target);
             }
+        }
+        // The manipulator meshes the re-created parts get, where the program keeps them.
+        QDirIterator manipulators(installed.filePath("Manipulator"), QDir::Files);
+        QDir().mkpath(ImplantManipulators::DefaultFolder());
+        while (manipulators.hasNext()) {
+            const QString file = manipulators.next();
+            QFile::copy(file, QDir(ImplantManipulators::DefaultFolder()).filePath(QFileInfo(file).fileName()));
         }
         SetMessageHandler([this](MessageKind k, const QString& t, const QString& x) {
             shown.push_back({k, t, x});

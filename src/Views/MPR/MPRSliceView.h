@@ -106,14 +106,29 @@ public:
     void EndImplantDrag();
     // The waiting fixture follows the cursor over the slice.
     void TrackPlacementCursor(QPoint p);
-    void PlaceSelectedFixture() {}
-    void PlaceSelectedAbutment() {}
-    void PlaceSelectedCrown() {}
+    // The placing double click's set-up of the selected implant; the
+    // fixture's anchor is the placement point (this view has no other).
+    void PlaceSelectedFixture();
+    void PlaceSelectedAbutment();
+    void PlaceSelectedCrown();
     // Puts fixture target where the other two planes cross this slice and selects it.
     void PlaceFixtureAtCrosshair(int target);
     // Asks, then removes the selected implant; true when one was removed.
     bool DeleteSelectedFixture();
-    void DrawFixtureManipulator() {}
+    // The turning handles of the selected placed fixture (while it shows
+    // its manipulator): lines 6 and 7, red while one is grabbed.
+    void DrawFixtureManipulator();
+    void DrawRotationHandles();
+    // Steps of work spaces still to come; they do nothing until then.
+    // The panorama panel's implant-axis switch hides the handles.
+    bool ImplantAxisShown() const { return true; }
+    // The panorama panel's catalogue combos and info panels after a
+    // placement or a pick.
+    void RefreshImplantPanels() {}
+    // The bone-density model of the implant views: rebuilt after a
+    // placement, re-sampled after a drag.
+    void BuildDensityCylinder() {}
+    void UpdateDensityAfterMove() {}
 
     // --- what the measurement engine borrows ---
     gfx::Vec3 ScreenToWorld(float x, float y) const override;

@@ -2,6 +2,7 @@
 // cursor, its placement where the planes cross, and deletion.
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
@@ -15,6 +16,8 @@
 #include "solvaneViewer.h"
 #include "Views/GeometryHelpers.h"
 #include "Views/ViewCamera.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,12 @@
 namespace {
 
 PanoramaManager* Pano() { return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr; }
+
+// Handle lines 6, 7 and 8 run along the fixture's own x, y and z.
+gfx::Vec3 HandleDirection(int line)
+{
+    return gfx::Vec3(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, line == 8 ? 1.0f : 0.0f);
+}
 
 std::array<gfx::Vec2, 4> Projected(const MPRSliceView& view, const gfx::Vec3 corners[4])
 {
@@ -53,6 +62,30 @@ void MPRSliceView::TrackPlacementCursor(QPoint p)
     m_vPlacementPoint = q;
 }
 
+void MPRSliceView::PlaceSelectedFixture()
+{
+    solvaneApp* app = GetApp();
+    if (app && MprImplantSteps::SetUpSelectedFixture(*app, Pano(), m_vPlacementPoint, m_vPlacementPoint)) {
+        m_nManipulatorTarget = app->m_nSelectedFixture;
+        RefreshImplantPanels();
+    }
+}
+
+void MPRSliceView::PlaceSelectedAbutment()
+{
+    solvaneApp* app = GetApp();
+    if (app && MprImplantSteps::SetUpSelectedAbutment(*app, Pano())) {
+        RefreshImplantPanels();
+        BuildDensityCylinder();
+    }
+}
+
+void MPRSliceView::PlaceSelectedCrown()
+{
+    if (solvaneApp* app = GetApp())
+        MprImplantSteps::SetUpSelectedCrown(*app);
+}
+
 void MPRSliceView::PlaceFixtureAtCrosshair(int target)
 {
     solvaneApp* app = GetApp();
@@ -61,7 +94,12 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
         return;
     MPRSliceView* coronal = panel->GetCoronalView();
     MPRSliceView* sagittal = panel->GetSagittalView();
-    if (!coronal || !sagittal)
+    MPRSliceView* byPlane[3] = {panel->GetAxialView(), coronal, sagittal};
+    int first = 0, second = 0;
+    MprOtherPlanes(Constants().plane, &first, &second);
+    MPRSliceView* lineA = byPlane[first - 1];
+    MPRSliceView* lineB = byPlane[second - 1];
+    if (!coronal || !sagittal || !lineA || !lineB)
         return;
     FixtureObject& f = app->m_vecFixtures[size_t(target)];
     // Orientation by the three planes' turns; the upper-jaw choice turns
@@ -81,8 +119,9 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
                 *axes[j] = gfx::Vec3TransformCoord(*axes[j], R);
     }
     gfx::Vec2 crossing;
-    if (MprImplantSteps::PlaneCrossing(Projected(*this, coronal->m_vSliceCorners),
-                                       Projected(*this, sagittal->m_vSliceCorners), &crossing))
+    // Where the other two planes cross this slice: the common point of the three.
+    if (MprImplantSteps::PlaneCrossing(Projected(*this, lineA->m_vSliceCorners),
+                                       Projected(*this, lineB->m_vSliceCorners), &crossing))
         f.m_vPosition = ScreenToWorld(crossing.x, crossing.y);
     f.m_bPlaced = 1;
     if (PanoramaManager* pano = Pano())
@@ -111,7 +150,10 @@ bool MPRSliceView::DeleteSelectedFixture()
                              tr("Do you want to delete this fixture?"), sheet)
         != QMessageBox::Yes)
         return false;
-    return MprImplantSteps::DeleteImplant(*pano, *app, s);
+    if (!MprImplantSteps::DeleteImplant(*pano, *app, s))
+        return false;
+    RefreshImplantPanels();
+    return true;
 }
 
 namespace {
@@ -171,6 +213,7 @@ void MPRSliceView::PickingFixtureData(QPoint p)
     if (picked < 0)
         return;
     MprImplantSteps::SelectImplant(*app, picked);
+    RefreshImplantPanels();
     m_bFixturePicked = 1;
     m_bPickingLine[0] = m_bPickingLine[1] = m_bPickingLine[2] = 0; // never a plane drag too
     unsetCursor();
@@ -190,7 +233,7 @@ void MPRSliceView::PickRotationHandle(QPoint p)
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
     const gfx::Matrix M = f.GetWorldMatrix() * m_matWorld * m_matView * m_matProj;
-    for (int line : {6, 7})
+    for (int line : Constants().handleLines)
         for (int k = 40; k < 60; ++k) {
             const gfx::Vec3& v = f.m_manip.m_vLine[size_t(line)][size_t(k)];
             const double point[3] = {v.x, v.y, v.z};
@@ -243,10 +286,14 @@ void MPRSliceView::RotateFixtureByDrag(QPoint p)
         return;
     FixtureObject& f = app->m_vecFixtures[size_t(s)];
     const gfx::Matrix M = f.GetTranslationMatrix() * m_matWorld * m_matView * m_matProj;
+    // The ring lies in this slice, spanned by the two handle directions.
+    const gfx::Vec3 u0 = HandleDirection(Constants().handleLines[0]);
+    const gfx::Vec3 u1 = HandleDirection(Constants().handleLines[1]);
     std::vector<gfx::Vec2> ring;
     ring.reserve(361);
     for (int k = 0; k <= 360; ++k) {
-        const double point[3] = {std::sin(k * 0.017453292), std::cos(k * 0.017453292), 0.0};
+        const gfx::Vec3 r = u0 * std::sin(float(k) * 0.017453292f) + u1 * std::cos(float(k) * 0.017453292f);
+        const double point[3] = {r.x, r.y, r.z};
         float pixel[2] = {1e6f, 1e6f};
         ProjectWithMatrix(point, pixel, M);
         ring.emplace_back(pixel[0], pixel[1]);
@@ -268,6 +315,7 @@ void MPRSliceView::RotateFixtureByDrag(QPoint p)
 void MPRSliceView::EndImplantDrag()
 {
     EndMeasureDrag();
+    UpdateDensityAfterMove();
     solvaneApp* app = GetApp();
     PanoramaManager* pano = Pano();
     if (app && pano) {
@@ -288,4 +336,57 @@ void MPRSliceView::EndImplantDrag()
                 ImplantProjection::ProjectFixture(*curve, *app, s);
     }
     m_bFixtureRotating = m_bFixtureDragging = m_bFixturePicked = 0;
+}
+
+namespace {
+
+gfx::Effect* SharedEffect()
+{
+    solvaneApp* app = GetApp();
+    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+}
+
+} // namespace
+
+void MPRSliceView::DrawFixtureManipulator()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = SharedEffect();
+    if (!app || !fx || app->m_vecFixtures.empty())
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    // A press beside every fixture unselects it but leaves its handles.
+    if (!f.m_bViewTarget || f.m_bPlaced != 1)
+        return;
+    fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
+    DrawRotationHandles();
+    fx->setMatrix("matWorld", m_matWorld);
+}
+
+void MPRSliceView::DrawRotationHandles()
+{
+    solvaneApp* app = GetApp();
+    gfx::Effect* fx = SharedEffect();
+    gfx::Device* dev = app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+    if (!app || !fx || !dev)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+        return;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    fx->setVector("LineColor", m_bFixtureRotating ? gfx::Vec4(1, 0, 0, 1) : gfx::Vec4(1, 1, 0, 0.5f));
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    fx->begin(nullptr, 0);
+    fx->beginPass(4);
+    // Fifty separate segments each: ten short dashes through the fixture.
+    if (ImplantAxisShown())
+        for (int line : Constants().handleLines)
+            dev->drawPrimitiveUP(gfx::PT_LINELIST, ManipulatorGeometry::kLinePoints / 2,
+                                 f.m_manip.m_vLine[size_t(line)].data(), int(sizeof(gfx::Vec3)));
+    fx->endPass();
+    fx->end();
 }

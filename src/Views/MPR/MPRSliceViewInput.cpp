@@ -185,7 +185,8 @@ void MPRSliceView::mouseMoveEvent(QMouseEvent* event)
     if (m && m->m_bCaptureMode)
         m_bCaptureArmed = 1;
     const int changed = held ? 1 : 0;
-    if (m_bLeftDown && !PlaneLinePicked() && !m_bMeasurementPicked && !m_bFixtureDragging)
+    // A picked fixture follows the cursor whole: its first slide step keeps its height.
+    if (m_bLeftDown && !PlaneLinePicked() && !m_bMeasurementPicked && !m_bFixtureDragging && !m_bFixturePicked)
         m_ptLast.setY(p.y());
     DispatchMouseMove(p);
     if (m && !m_bFixtureDragging && !m_bFixturePicked && !m_bFixtureRotating)
@@ -333,14 +334,16 @@ void MPRSliceView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!app->m_bToolActive && !pending && g_pViewer)
         g_pViewer->FullScreenShortCut();
     FinishAnnotation();
-    if (event->button() == Qt::LeftButton && pending) {
+    if (event->button() == Qt::LeftButton && pending && Constants().placesOnDoubleClick) {
+        m_nManipulatorTarget = -1;
         PlaceSelectedFixture();
         PlaceSelectedAbutment();
         PlaceSelectedCrown();
-        // Until the manipulator set-up names its fixture, the waiting one is the selected one.
-        const int target = m_nManipulatorTarget >= 0 ? m_nManipulatorTarget : app->m_nSelectedFixture;
-        PlaceFixtureAtCrosshair(target);
-        if (!pano->m_bPlacing) {
+        // The fixture the set-up prepared goes where the planes cross.
+        const int target = m_nManipulatorTarget;
+        if (target >= 0)
+            PlaceFixtureAtCrosshair(target);
+        if (target >= 0 && !pano->m_bPlacing) {
             std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::PlacedRecord(*pano, *app, target);
             pano->PushUndoRecord(record);
         }

@@ -1,8 +1,11 @@
 #include "Views/MPR/MprImplantSteps.h"
 
+#include "DB/Framework/ImplantManipulators.h"
+#include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace MprImplantSteps {
@@ -171,14 +174,141 @@ void SelectImplant(solvaneApp& app, int i)
     if (i < 0 || i >= int(app.m_vecFixtures.size()))
         return;
     app.m_nSelectedFixture = i;
+    // One implant shows its manipulator and leads the implant views.
+    for (FixtureObject& other : app.m_vecFixtures)
+        other.m_bViewTarget = 0;
     FixtureObject& f = app.m_vecFixtures[size_t(i)];
     f.m_bHighlighted = 1;
     f.m_bSelected = 1;
+    f.m_bViewTarget = 1;
     app.m_curFixtureInfo = f.m_info;
     if (i < int(app.m_vecAbutments.size())) {
         app.m_vecAbutments[size_t(i)].m_bHighlighted = 0;
         app.m_curAbutmentInfo = app.m_vecAbutments[size_t(i)].m_info;
     }
+}
+
+namespace {
+
+// The drawn mesh as an exact copy of the model's whole triangles; lo, hi its box.
+void CopyMesh(const std::vector<MeshVertex>& model, std::vector<MeshVertex>& drawn, gfx::Vec3& lo, gfx::Vec3& hi)
+{
+    lo = gfx::Vec3(FLT_MAX, FLT_MAX, FLT_MAX);
+    hi = gfx::Vec3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    std::vector<MeshVertex> copy;
+    copy.reserve(model.size());
+    for (size_t i = 0; i + 2 < model.size(); i += 3)
+        for (size_t k = i; k < i + 3; ++k) {
+            const MeshVertex& v = model[k];
+            lo = gfx::Vec3(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+            hi = gfx::Vec3(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+            copy.push_back(v);
+        }
+    drawn = std::move(copy);
+}
+
+gfx::Matrix UpperJawTurn(const FixtureObject& f)
+{
+    return gfx::MatrixRotationAxis(f.m_vAxisY, 180.0f * 0.017453292f);
+}
+
+int Selected(const solvaneApp& app)
+{
+    return app.m_nSelectedFixture;
+}
+
+} // namespace
+
+bool SetUpSelectedFixture(solvaneApp& app, PanoramaManager* pano, const gfx::Vec3& placement,
+                          const gfx::Vec3& anchor)
+{
+    const int s = Selected(app);
+    if (s < 0 || s >= int(app.m_vecFixtures.size()) || app.m_vecFixtures[size_t(s)].m_bPlaced == 1)
+        return false;
+    FixtureObject& f = app.m_vecFixtures[size_t(s)];
+    f.m_nListIndex = s; // its own index, wherever it stands in the list
+    if (f.m_vecModelMesh.empty())
+        return false;
+    f.m_vPlacePoint = anchor;
+    f.m_vPosition = placement;
+    const bool upper = f.m_bFlipped == 1;
+    const gfx::Matrix R = UpperJawTurn(f);
+    if (upper)
+        f.m_matRotation = R;
+    CopyMesh(f.m_vecModelMesh, f.m_vecMesh, f.m_vBoundsMin, f.m_vBoundsMax);
+    f.m_vDensityCenter = gfx::Vec3(0, 0, 0);
+    f.m_vManipCenter = gfx::Vec3(0, 0, 0);
+    f.m_bPlaced = 1;
+    // The turned handle pair follows the upper-jaw turn.
+    ImplantManipulators::BuildFixtureGuideQuads(f);
+    f.m_bLockCrown = 1;
+    f.m_bShowCrown = 1;
+    f.m_info.m_strPlacedLength = f.m_info.m_strLength;
+    if (upper) {
+        f.m_vAxisX = gfx::Vec3TransformCoord(f.m_vAxisX, R);
+        f.m_vAxisZ = gfx::Vec3TransformCoord(f.m_vAxisZ, R);
+    }
+    for (size_t i = 0; i < app.m_vecFixtures.size(); ++i) {
+        const int on = int(i) == s ? 1 : 0;
+        app.m_vecFixtures[i].m_bSelected = app.m_vecFixtures[i].m_bHighlighted = on;
+        app.m_vecFixtures[i].m_bViewTarget = on;
+        if (i < app.m_vecAbutments.size())
+            app.m_vecAbutments[i].m_bSelected = app.m_vecAbutments[i].m_bHighlighted =
+                app.m_vecAbutments[i].m_bViewTarget = 0;
+        if (i < app.m_vecCrowns.size())
+            app.m_vecCrowns[i].m_bSelected = app.m_vecCrowns[i].m_bHighlighted = 0;
+    }
+    app.m_curFixtureInfo = f.m_info;
+    if (size_t(s) < app.m_vecAbutments.size())
+        app.m_curAbutmentInfo = app.m_vecAbutments[size_t(s)].m_info;
+    if (pano)
+        pano->m_bPlacing = false;
+    return true;
+}
+
+bool SetUpSelectedAbutment(solvaneApp& app, PanoramaManager* pano)
+{
+    const int s = Selected(app);
+    if (s < 0 || s >= int(app.m_vecAbutments.size()) || s >= int(app.m_vecFixtures.size())
+        || app.m_vecAbutments[size_t(s)].m_bPlaced == 1)
+        return false;
+    AbutmentObject& a = app.m_vecAbutments[size_t(s)];
+    if (a.m_vecModelMesh.empty())
+        return false;
+    a.m_vPosition = ImplantSeat::AbutmentOffset(app.m_vecFixtures[size_t(s)].m_info, a.m_info);
+    CopyMesh(a.m_vecModelMesh, a.m_vecMesh, a.m_vBoundsMin, a.m_vBoundsMax);
+    const gfx::Vec3 c = (a.m_vBoundsMin + a.m_vBoundsMax) * 0.5f;
+    for (auto& face : a.m_vBoxCorners)
+        for (gfx::Vec3& corner : face)
+            corner += c;
+    a.m_vManipCenter = c;
+    a.m_bPlaced = 1;
+    if (pano)
+        pano->m_bPlacing = false;
+    return true;
+}
+
+bool SetUpSelectedCrown(solvaneApp& app)
+{
+    const int s = Selected(app);
+    if (s < 0 || s >= int(app.m_vecCrowns.size()) || s >= int(app.m_vecFixtures.size())
+        || s >= int(app.m_vecAbutments.size()) || app.m_vecCrowns[size_t(s)].m_bPlaced == 1)
+        return false;
+    CrownObject& k = app.m_vecCrowns[size_t(s)];
+    if (k.m_vecModelMesh.empty())
+        return false;
+    const FixtureObject& f = app.m_vecFixtures[size_t(s)];
+    k.m_vPosition = ImplantSeat::CrownOffset(f.m_info, app.m_vecAbutments[size_t(s)].m_info);
+    CopyMesh(k.m_vecModelMesh, k.m_vecMesh, k.m_vBoundsMin, k.m_vBoundsMax);
+    k.m_vManipCenter = gfx::Vec3(0, 0, 0);
+    k.m_bPlaced = 1;
+    k.m_fScale = {{1.0f, 1.0f, 1.0f}};
+    if (f.m_bFlipped == 1) {
+        const gfx::Matrix R = UpperJawTurn(f);
+        k.m_vAxisX = gfx::Vec3TransformCoord(k.m_vAxisX, R);
+        k.m_vAxisZ = gfx::Vec3TransformCoord(k.m_vAxisZ, R);
+    }
+    return true;
 }
 
 } // namespace MprImplantSteps

@@ -43,4 +43,18 @@ FixtureUndoState PoseOf(const solvaneApp& app, int i);
 // Makes implant i the selected and picked one.
 void SelectImplant(solvaneApp& app, int i);
 
+// The set-up a placing double click runs on the selected implant, fixture,
+// abutment and crown in this order; each does nothing for a part already
+// placed and stops at an empty model. The drawn mesh is an exact copy of
+// the model and its box bounds it; the manipulators came with the part.
+// The fixture takes the view's placement point as its position and the
+// anchor as its displayed point, turns over for the upper jaw, becomes the
+// only selected implant and ends the waiting placement. False when the
+// part was not set up. Outlines are left to the caller, once the pose is
+// final.
+bool SetUpSelectedFixture(solvaneApp& app, PanoramaManager* pano, const gfx::Vec3& placement,
+                          const gfx::Vec3& anchor);
+bool SetUpSelectedAbutment(solvaneApp& app, PanoramaManager* pano);
+bool SetUpSelectedCrown(solvaneApp& app);
+
 } // namespace MprImplantSteps

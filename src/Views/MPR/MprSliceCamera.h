@@ -29,6 +29,13 @@ struct MprSliceConstants
     int panelHoverCode = 1; // second argument of MPRWidget::NotifyViewChanged
     // The crop dialog's span slider shown as crop lines while the dialog holds the view.
     SpanSlider* DicomCropDialog::*cropSlider = nullptr;
+    // The selected fixture's two move handles lying in this plane (lines of
+    // its manipulator, along its own axes), and the same two axes span the
+    // ring a handle is turned round.
+    int handleLines[2] = {6, 7};
+    // A waiting fixture is placed by a double click here (the sagittal view
+    // places from the add-fixture dialog).
+    bool placesOnDoubleClick = true;
 };
 
 const MprSliceConstants& MprAxialConstants();
