@@ -436,6 +436,7 @@ TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
     EXPECT_EQ(env.app.m_bSculptActive, 1);
     EXPECT_TRUE(view->m_vecSculptPolygon.empty());
     const QImage after = frame();
+    ASSERT_EQ(after.size(), before.size()) << "the double click that ends the outline must not maximise the view";
     // Inside the outline the volume is gone: the background shows.
     const QRgb bg = after.pixel(3, kH / 2);
     int cleared = 0, kept = 0;

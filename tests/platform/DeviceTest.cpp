@@ -408,7 +408,7 @@ TEST_F(GlTest, TextureRowZeroIsTheTopWhereTexCoordVIsZero)
     s_effect->setTexture("TexColor", tex.get());
     struct V { float x, y, z, u, v; };
     const V quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
-    draw("Mesh", 6, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
     s_effect->setTexture("TexColor", nullptr);
     const Readback rb = readBack(*s_device, *sc);
     expectColor(rb, 1, 1, 255, 0, 0, 8);

@@ -1965,7 +1965,12 @@ void PanoramaVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return;
-    CloseSculptPolygon();
+    // The double click that ends a sculpture outline does only that: it must not also maximise the view.
+    if (PanoramaManager* m = Manager(); m && m->m_bSculpture && !m_vecSculptPolygon.empty()) {
+        CloseSculptPolygon();
+        update();
+        return;
+    }
     const int s = app->m_nSelectedFixture;
     if (s < 0 || s >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(s)].m_bPlaced == 1) {
         if (g_pViewer)
