@@ -383,6 +383,10 @@ TEST_F(AddFixture, OkPlacesTheImplantAndMarksItsTooth)
     EXPECT_EQ(f.m_bFlipped, 0);
     EXPECT_EQ(f.m_info.m_strToothNumber, "19");
     EXPECT_EQ(app.m_vecAbutments[0].m_bDisplay, 0);
+    // The crown is shown and locked to the fixture (the panel's crown combo
+    // and the 3D view read these), not hidden.
+    EXPECT_EQ(f.m_bShowCrown, 1);
+    EXPECT_EQ(f.m_bLockCrown, 1);
     EXPECT_TRUE(manager->IsToothImplanted(15));
     EXPECT_TRUE(manager->m_bPlacing); // waits for a view's double click
     EXPECT_FALSE(d->m_bSkipMprPlacement);

@@ -28,6 +28,7 @@
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 
@@ -761,8 +762,8 @@ TEST_F(SuperPanoramaGl, AFixturePickedOnTheBandSlidesAlongTheLayerAndStopsAtTheL
     EXPECT_EQ(f.m_vPosition, expect);
     // With a narrowed band, even after the panorama view wrote its own
     // corners over the view's, the fixture goes to the height under the pointer.
-    sp->m_fRangeHigh = 0.8f;
-    sp->m_fRangeLow = 0.3f;
+    panel->GetVolumeView()->m_fRangeHigh = 0.8f;
+    panel->GetVolumeView()->m_fRangeLow = 0.3f;
     sp->RenderScene();
     view->RenderScene();
     const QPoint low = spScreen(Vec3(0.1f * L, 0, -0.1f * H));
@@ -825,8 +826,8 @@ TEST_F(SuperPanoramaGl, ANarrowedHeightRangeShowsItsPartOfTheBandUndistorted)
     const int x = spScreen(Vec3(0, 0, 0)).x();
     EXPECT_NEAR(rodRow(spFrame(), x), spScreen(Vec3(0, 0, z)).y(), 2 * rowPixels + 1);
 
-    sp->m_fRangeHigh = 0.9f;
-    sp->m_fRangeLow = 0.5f;
+    panel->GetVolumeView()->m_fRangeHigh = 0.9f;
+    panel->GetVolumeView()->m_fRangeLow = 0.5f;
     sp->RenderScene();
     EXPECT_NEAR(sp->m_rcImage[3] - sp->m_rcImage[1], 0.4f * fullHeight, 1.5f);
     EXPECT_NEAR(sp->m_vecImageCorner[0].z, 0.4f * H, 1e-5);
@@ -914,7 +915,7 @@ TEST_F(PanoramaViewGl, AFiveMillimetreTangentSlabReachesTheRodBesideThePlane)
     tangent->show();
     tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
     // 2 mm across the arch: beside the rod (1.5 mm radius), inside a 5 mm slab.
-    tangent->m_fSectionOffset = 0.2f;
+    panel->GetVolumeView()->m_fSectionOffset = 0.2f;
     const float H = axial->m_curve.m_fHeight;
     const float z = ((float(kRodLow + kRodHigh) / 2 + 0.5f) / float(kSlices) - 0.5f) * H;
     const auto rodGrey = [&](int setting) {
@@ -928,6 +929,39 @@ TEST_F(PanoramaViewGl, AFiveMillimetreTangentSlabReachesTheRodBesideThePlane)
     const int plane = rodGrey(0);
     const int slab = rodGrey(3);
     EXPECT_GT(slab, plane + 15) << "the thick slab takes in the rod";
+}
+
+TEST_F(PanoramaViewGl, TheTangentAnd3DViewsShareOneSectionPlaneAndTheSuperPanoramaItsBand)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    PanoramaVolumeView* volume = panel->GetVolumeView();
+    PanoramaSuperPano* sp = panel->GetSuperPano();
+    ASSERT_TRUE(tangent && volume && sp);
+    const auto samePlane = [&] {
+        volume->UpdateSectionPlane(false);
+        tangent->SetEffectMatrices();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(tangent->m_vecPlaneCorner[k].x, volume->m_vSectionCorner[k].x, 1e-5) << k;
+            EXPECT_NEAR(tangent->m_vecPlaneCorner[k].y, volume->m_vSectionCorner[k].y, 1e-5) << k;
+            EXPECT_NEAR(tangent->m_vecPlaneCorner[k].z, volume->m_vSectionCorner[k].z, 1e-5) << k;
+        }
+    };
+    // The 3D view moves the plane: the tangent view follows.
+    volume->m_fSectionOffset = 0.15f;
+    samePlane();
+    // The tangent view's wheel moves the 3D view's plane with its own.
+    tangent->m_fSectionOffset = 0.0f;
+    Wheel(tangent, -120);
+    EXPECT_FLOAT_EQ(volume->m_fSectionOffset, 0.10f);
+    samePlane();
+
+    // The super-panorama shows the 3D view's height band.
+    const float H = axial->m_curve.m_fHeight;
+    volume->m_fRangeHigh = 0.75f;
+    volume->m_fRangeLow = 0.25f;
+    sp->SetEffectMatrices();
+    EXPECT_NEAR(sp->m_vecImageCorner[0].z, 0.25f * H, 1e-5);
+    EXPECT_NEAR(sp->m_vecImageCorner[2].z, -0.25f * H, 1e-5);
 }
 
 TEST_F(PanoramaViewGl, TheTangentViewCutsFixturesAndShownAbutmentsAtItsPlane)

@@ -642,6 +642,12 @@ bool PanoramaManager::PlacePart(PartKind kind, bool onLoad)
         KeepBox(f.m_vBoxCorners, app->m_fixtureBox);
         f.m_info = m_fixtureSetting;
         app->m_curFixtureInfo = m_fixtureSetting;
+        // A new implant's crown is shown and rides on its fixture; a loaded
+        // plan sets both from its record.
+        if (!onLoad) {
+            f.m_bLockCrown = 1;
+            f.m_bShowCrown = 1;
+        }
         break;
     }
     case PartKind::Abutment: {

@@ -15,6 +15,7 @@
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/SliceQuads.h"
 #include "Views/ViewCamera.h"
@@ -109,6 +110,12 @@ void PanoramaSuperPano::SetEffectMatrices()
     m_vecImageBounds[2] = Vec3(L / 2, 0, -H / 2);
     m_vecImageBounds[3] = Vec3(-L / 2, 0, -H / 2);
     const Vec3* B = m_vecImageBounds;
+    // The height band is the panel's 3D view's, so both show the same slab.
+    if (PanoramaWidget* w = Panel())
+        if (PanoramaVolumeView* v = w->GetVolumeView()) {
+            m_fRangeHigh = v->m_fRangeHigh;
+            m_fRangeLow = v->m_fRangeLow;
+        }
     for (int i = 0; i < 4; ++i)
         m_vecImageCorner[i] = B[i];
     m_vecImageCorner[0].z = m_vecImageCorner[1].z = B[3].z + (B[0].z - B[3].z) * m_fRangeHigh;

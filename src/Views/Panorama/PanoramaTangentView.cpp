@@ -14,6 +14,8 @@
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeSteps.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/RoiStatistics.h"
 #include "Views/Volume.h"
@@ -60,19 +62,6 @@ void PanoramaTangentView::NotifyManager(int event, int value)
     RenderScene();
 }
 
-void PanoramaTangentView::SectionPlane(const Vec3& a, const Vec3& b, float depth, float offset, Vec3 out[4])
-{
-    const Vec3 u = (a + b) * 0.5f;
-    const Vec3 along = gfx::Vec3Normalize(b - a);
-    const Vec3 t = gfx::Vec3Normalize(gfx::Vec3Cross(along, Vec3(0, 0, 1)));
-    const Vec3 o = along * offset;
-    const float top = depth / 2, bottom = -depth / 2;
-    out[0] = Vec3(u.x + 3 * t.x + o.x, u.y + 3 * t.y + o.y, top);
-    out[1] = Vec3(u.x - 3 * t.x + o.x, u.y - 3 * t.y + o.y, top);
-    out[2] = Vec3(u.x - 3 * t.x + o.x, u.y - 3 * t.y + o.y, bottom);
-    out[3] = Vec3(u.x + 3 * t.x + o.x, u.y + 3 * t.y + o.y, bottom);
-}
-
 bool PanoramaTangentView::IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p)
 {
     return NerveEngine::IsLeftOfLine(a, b, p);
@@ -98,7 +87,11 @@ void PanoramaTangentView::SetEffectMatrices()
     // The tangent plane stands at the centre section (slot 0).
     Vec3 a, b;
     axial->SectionLine(0, &a, &b);
-    SectionPlane(a, b, app->m_volumeInfo.extent[2], m_fSectionOffset, m_vecPlaneCorner);
+    // The panel has one section plane: the 3D view's offset places it here too.
+    if (PanoramaWidget* w = Panel())
+        if (PanoramaVolumeView* v = w->GetVolumeView())
+            m_fSectionOffset = v->m_fSectionOffset;
+    PanoVolume::SectionPlaneCorners(a, b, m_fSectionOffset, app->m_volumeInfo.extent[2], m_vecPlaneCorner);
     std::copy(m_vecPlaneCorner, m_vecPlaneCorner + 4, m_vecImageCorner);
     SetProjection();
     SetCameraFromSection();
@@ -364,8 +357,11 @@ void PanoramaTangentView::wheelEvent(QWheelEvent* event)
     PanoramaAxialView* axial = AxialView();
     if (!StudyLoaded() || !axial)
         return;
-    const float half = axial->m_fSectionWidth / 2;
-    m_fSectionOffset = std::clamp(m_fSectionOffset + (event->angleDelta().y() > 0 ? 0.05f : -0.05f), -half, half);
+    PanoramaWidget* w = Panel();
+    PanoramaVolumeView* v = w ? w->GetVolumeView() : nullptr;
+    float& offset = v ? v->m_fSectionOffset : m_fSectionOffset;
+    offset = PanoVolume::StepSectionOffset(offset, event->angleDelta().y(), axial->m_fSectionWidth);
+    m_fSectionOffset = offset;
     NotifyManager(2, 0);
 }
 

@@ -26,9 +26,6 @@ public:
     void DrawMiniAxis();
     void ResetViewport();
     void ClearAnnotations();
-    // The tangent plane at centre section line a-b: 3 units to each side, the
-    // volume's full height, offset along the line.
-    static void SectionPlane(const gfx::Vec3& a, const gfx::Vec3& b, float depth, float offset, gfx::Vec3 out[4]);
     static bool IsLeftOfLine(const gfx::Vec2& a, const gfx::Vec2& b, const gfx::Vec2& p);
 
     MeasureEngine& Measure() { return m_measure; }
