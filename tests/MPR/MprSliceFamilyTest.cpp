@@ -408,27 +408,39 @@ TEST_F(MprSliceFamily, LineProfileLineRunsFromTheFirstPointToThePointer)
     }
 }
 
-// Choosing another tool while a polyline is open finishes it in the view
-// drawing it, whichever that is.
-TEST_F(MprSliceFamily, ToolChangeFinishesAnOpenPolylineInEachView)
+// An open polyline is finished in the view drawing it, whichever that is,
+// when another tool is chosen and when a drag leaves the view.
+TEST_F(MprSliceFamily, ToolChangeOrLeavingTheViewFinishesAnOpenPolyline)
 {
     MainToolManager* tools = env.viewer->GetMainToolManager();
     ASSERT_TRUE(tools);
+    struct Ending
+    {
+        const char* name;
+        std::function<void(MPRSliceView*)> end;
+    };
+    const Ending endings[] = {
+        {"tool change", [tools](MPRSliceView*) { tools->CheckAnnotationDraw(); }},
+        {"drag out of the view", [this](MPRSliceView* v) { move(v, QPoint(-5, kSize / 2), Qt::LeftButton); }},
+    };
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(kViewNames[i]);
-        MPRSliceView* v = views[size_t(i)];
-        manager->SetToolLines();
-        for (const QPointF& f : {QPointF(0.3, 0.3), QPointF(0.6, 0.4), QPointF(0.5, 0.7)})
-            click(v, inSlice(v, f.x(), f.y()));
-        move(v, inSlice(v, 0.8, 0.8));
-        ASSERT_TRUE(manager->m_bAnnotationInProgress);
-        tools->CheckAnnotationDraw();
-        EXPECT_FALSE(manager->m_bAnnotationInProgress);
-        EXPECT_FALSE(manager->m_bAnnotationMode);
-        ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
-        // The rubber-band point following the pointer is dropped.
-        EXPECT_EQ(v->m_vecMeasurements[0].m_lines.m_points.size(), 3u);
-        v->ClearAnnotations();
+        for (const Ending& e : endings) {
+            SCOPED_TRACE(testing::Message() << kViewNames[i] << ", " << e.name);
+            MPRSliceView* v = views[size_t(i)];
+            manager->SetToolLines();
+            for (const QPointF& f : {QPointF(0.3, 0.3), QPointF(0.6, 0.4), QPointF(0.5, 0.7)})
+                click(v, inSlice(v, f.x(), f.y()));
+            move(v, inSlice(v, 0.8, 0.8));
+            ASSERT_TRUE(manager->m_bAnnotationInProgress);
+            e.end(v);
+            EXPECT_FALSE(manager->m_bAnnotationInProgress);
+            EXPECT_FALSE(manager->m_bAnnotationMode);
+            ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+            // The rubber-band point following the pointer is dropped.
+            EXPECT_EQ(v->m_vecMeasurements[0].m_lines.m_points.size(), 3u);
+            release(v, QPoint(-5, kSize / 2));
+            v->ClearAnnotations();
+        }
     }
 }
 
