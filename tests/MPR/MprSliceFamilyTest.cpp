@@ -329,6 +329,50 @@ TEST_F(MprSliceFamily, EachToolMakesItsRecordInEachView)
     }
 }
 
+// While a rectangle is drawn its label rides on corner 1 (the corner level
+// with the first press, under the pointer's x); typed text takes its case
+// from Shift and Caps Lock, in every view.
+TEST_F(MprSliceFamily, RectangleLabelRidesOnCornerOneAndTypingFollowsShiftAndCapsLock)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kViewNames[i]);
+        MPRSliceView* v = views[size_t(i)];
+        manager->SetToolRect();
+        click(v, inSlice(v, 0.2, 0.2));
+        for (const QPointF& f : {QPointF(0.5, 0.6), QPointF(0.7, 0.4)}) {
+            move(v, inSlice(v, f.x(), f.y()));
+            ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+            const MeasurementRecord& r = v->m_vecMeasurements[0];
+            EXPECT_EQ(r.m_rect.m_vLabelPos, r.m_rect.m_points[1].m_vPos);
+            const QPointF label = v->WorldToScreen(r.m_rect.m_vLabelPos);
+            EXPECT_NEAR(label.x(), inSlice(v, f.x(), f.y()).x(), 1.0);
+            EXPECT_NEAR(label.y(), inSlice(v, 0.2, 0.2).y(), 1.0);
+        }
+        // Dropped unfinished, as the eraser button does.
+        v->ClearAnnotations();
+        manager->m_bAnnotationMode = manager->m_bAnnotationInProgress = false;
+
+        manager->SetToolText();
+        click(v, inSlice(v, 0.4, 0.4));
+        ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+        struct Key
+        {
+            const char* text; // what the keyboard produced
+            Qt::KeyboardModifiers modifiers;
+        };
+        // a; Shift+a; Caps Lock a; Caps Lock Shift+a.
+        for (const Key& k : {Key{"a", Qt::NoModifier}, Key{"A", Qt::ShiftModifier}, Key{"A", Qt::NoModifier},
+                             Key{"a", Qt::ShiftModifier}}) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_A, k.modifiers, QString::fromLatin1(k.text));
+            QCoreApplication::sendEvent(v, &e);
+        }
+        EXPECT_EQ(v->m_vecMeasurements[0].m_text.m_strText, QStringLiteral("textaAAa"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &enter);
+        v->ClearAnnotations();
+    }
+}
+
 // A distance's label grabbed in any view follows the drag and stays where it was let go.
 TEST_F(MprSliceFamily, LabelDragMovesTheLabelInEachView)
 {
