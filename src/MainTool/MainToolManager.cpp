@@ -35,15 +35,23 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionView.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaAdjVolumeView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -501,9 +509,29 @@ void MainToolManager::CheckAnnotationDraw()
     if (!annotating)
         return;
     qDebug() << "EndAnnotaiont";
-    // The section views of the current work space; the other 2D views are
-    // not asked here yet.
+    // Every 2D view with measurement tools is asked; only the one drawing the
+    // record finishes it (an open polygon or polyline), the others leave theirs.
     CrossSectionView::FinishMeasurements();
+    if (MPRWidget* mw = MprPanel()) {
+        for (MPRSliceView* v : {static_cast<MPRSliceView*>(mw->GetAxialView()),
+                                static_cast<MPRSliceView*>(mw->GetCoronalView()),
+                                static_cast<MPRSliceView*>(mw->GetSagittalView())})
+            if (v)
+                v->FinishAnnotation();
+    }
+    if (PanoramaWidget* pw = PanoPanel()) {
+        if (PanoramaAxialView* v = pw->GetAxialView())
+            v->FinishMeasurement();
+        if (PanoramaView* v = pw->GetPanoramaView())
+            v->Measure().FinishAnnotation();
+        if (PanoramaTangentView* v = pw->GetTangentView())
+            v->Measure().FinishAnnotation();
+        for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(pw->GetImplantAxialView()),
+                                    static_cast<ImplantSliceView*>(pw->GetImplantCoronalView()),
+                                    static_cast<ImplantSliceView*>(pw->GetImplantSagitalView())})
+            if (v)
+                v->Measure().FinishAnnotation();
+    }
 }
 
 // ---------------------------------------------------------------- tool groups

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/MPR/MPRAxialView.h"
@@ -110,6 +112,73 @@ TEST_F(MprSampleStudy, EachSliceViewShowsItsOwnOrientationGlyph)
     EXPECT_GT(differing(corners[0], corners[1]), 20);
     EXPECT_GT(differing(corners[0], corners[2]), 20);
     EXPECT_GT(differing(corners[1], corners[2]), 20);
+}
+
+// The coronal slice shows the head up and the patient's right on the left; the
+// sagittal one the head up and the back on the left. The crowns (the
+// brightest voxels, above the jaw) sit in the upper half; in the sagittal
+// slice through the middle the front teeth sit on the right.
+TEST_F(MprSampleStudy, CoronalHeadUpRightLeftSagittalHeadUpBackLeft)
+{
+    struct Case
+    {
+        MPRSliceView* view;
+        int across; // voxel axis that runs left to right on the screen
+        int leftward; // its sign towards the left: -1 the index falls (right side of the patient), +1 it grows (back)
+        bool frontRight; // the crowns lie on the right half
+    };
+    const Case cases[] = {{panel()->GetCoronalView(), 0, -1, false}, {panel()->GetSagittalView(), 1, +1, true}};
+    panel()->m_bAxisHidden = true;
+    solvane::Volume* volume = env.app.m_pVolume[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view->Constants().plane);
+        c.view->setParent(nullptr);
+        c.view->resize(kSize, kSize);
+        c.view->show();
+        c.view->RenderScene();
+        ASSERT_TRUE(c.view->SwapChain());
+        const QRect s = c.view->SliceScreenRect();
+        ASSERT_GT(s.width(), 100);
+        auto voxel = [&](QPoint p) {
+            const gfx::Vec3 w = c.view->ScreenToWorld(float(p.x()), float(p.y()));
+            gfx::Vec3 v;
+            volume->WorldToVoxel(&v, &w);
+            return v;
+        };
+        const gfx::Vec3 top = voxel(QPoint(s.center().x(), s.top() + 10));
+        const gfx::Vec3 bottom = voxel(QPoint(s.center().x(), s.bottom() - 10));
+        EXPECT_GT(top.z, bottom.z + 100); // superior up
+        const gfx::Vec3 left = voxel(QPoint(s.left() + 10, s.center().y()));
+        const gfx::Vec3 right = voxel(QPoint(s.right() - 10, s.center().y()));
+        const float l = c.across == 0 ? left.x : left.y, r = c.across == 0 ? right.x : right.y;
+        EXPECT_GT(c.leftward * (l - r), 100.0f);
+
+        const QImage image = apptest::readImage(*env.app.m_pDevice, *c.view->SwapChain());
+        // The slice's own grey pixels on screen; the study text and the glyph are coloured.
+        const QRect shown = s.intersected(image.rect());
+        auto sliceGrey = [&](int x, int y) {
+            const QRgb p = image.pixel(x, y);
+            return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) ? qRed(p) : -1;
+        };
+        int brightest = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                brightest = std::max(brightest, sliceGrey(x, y));
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                if (sliceGrey(x, y) >= brightest - 8) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 20);
+        EXPECT_LT(sy / n, s.center().y() - s.height() * 0.1); // crowns above the middle
+        if (c.frontRight) {
+            EXPECT_GT(sx / n, s.center().x() + s.width() * 0.2);
+        }
+    }
 }
 
 // The first study of a session: the 3D view shows the volume, not an empty

@@ -274,3 +274,63 @@ TEST(MprSliceCamera, GlyphLettersPointWhereTheSliceShowsTheirDirection)
 }
 
 } // namespace
+
+namespace {
+
+// How far world point w lies off the plane of outline o.
+float OffPlane(const Vec3* o, const Vec3& w)
+{
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(o[1] - o[0], o[3] - o[0]));
+    return std::fabs(gfx::Vec3Dot(n, w - o[0]));
+}
+
+// A line grabbed away from the crossing and dragged a quarter turn round it
+// stays under the pointer all the way, in each view and for either line. A
+// turn against the pointer would leave it 2 x 10 degrees off after the first
+// step, so every step is checked (at the end both senses give one line).
+TEST(MprSliceCamera, ALineDraggedRoundTheCrossingStaysUnderThePointer)
+{
+    struct Case
+    {
+        const MprSliceConstants& (*constants)();
+        int grabbed;
+        Vec3 start; // on the grabbed plane's line in this slice, 2.5 units from the crossing
+    };
+    const Case cases[] = {
+        {MprAxialConstants, 2, Vec3(2.5f, 0, 0)},    {MprAxialConstants, 3, Vec3(0, 2.5f, 0)},
+        {MprCoronalConstants, 1, Vec3(2.5f, 0, 0)},  {MprCoronalConstants, 3, Vec3(0, 0, 2.5f)},
+        {MprSagittalConstants, 1, Vec3(0, 2.5f, 0)}, {MprSagittalConstants, 2, Vec3(0, 0, 2.5f)},
+    };
+    for (const Case& c : cases) {
+        for (const int sense : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << "view " << c.constants().plane << ", line " << c.grabbed
+                                            << ", sense " << sense);
+            Scene s;
+            MprSliceCamera cam(c.constants());
+            cam.m_fZoom = 12;
+            s.frame(cam, 300, 300);
+            const QPointF centre = cam.WorldToScreen(s.renderer, Vec3(0, 0, 0));
+            const QPointF start = cam.WorldToScreen(s.renderer, c.start);
+            const double r = std::hypot(start.x() - centre.x(), start.y() - centre.y());
+            ASSERT_GT(r, 50.0);
+            const double a0 = std::atan2(start.y() - centre.y(), start.x() - centre.x());
+            QPoint last = start.toPoint();
+            for (int i = 1; i <= 9; ++i) {
+                const double a = a0 + sense * i * (3.14159265358979 / 2) / 9;
+                const QPoint p(int(std::lround(centre.x() + r * std::cos(a))),
+                               int(std::lround(centre.y() + r * std::sin(a))));
+                cam.TurnPlanesByDrag(s.renderer, last, p);
+                last = p;
+                s.frame(cam, 300, 300);
+                const Vec3 under = cam.ScreenToWorld(s.renderer, float(p.x()), float(p.y()));
+                // Within a pixel (12 units over 300 px) of the grabbed plane.
+                EXPECT_LT(OffPlane(s.planes().m_outlineB[c.grabbed - 1], under), 0.04f) << "step " << i;
+            }
+            // Both planes turned about their crossing, which stays where it was.
+            for (int plane = 1; plane <= 3; ++plane)
+                EXPECT_LT(OffPlane(s.planes().m_outlineB[plane - 1], Vec3(0, 0, 0)), 1e-3f) << plane;
+        }
+    }
+}
+
+} // namespace

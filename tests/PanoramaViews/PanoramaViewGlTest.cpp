@@ -15,6 +15,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "MainTool/MainToolManager.h"
 #include "Utils/BaseFolder.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -563,6 +564,22 @@ TEST_F(PanoramaMeasureGl, PolygonClosesOnItsFirstPointAndPolylineKeepsItsPoints)
     EXPECT_NEAR(lines[2].m_vPos.z, view->ImagePointAt(C).z, 1e-4);
     EXPECT_EQ(view->LogCount(6), 1);
     EXPECT_EQ(view->LogCount(7), 1);
+}
+
+// Choosing another tool while a polyline is open on the panorama finishes it
+// there, without its rubber-band point.
+TEST_F(PanoramaMeasureGl, ToolChangeFinishesAnOpenPolyline)
+{
+    manager->SetToolLines();
+    for (const QPoint& p : {at(0.3f, 0.2f), at(0.5f, 0.2f), at(0.4f, 0.4f)})
+        click(p);
+    send(view, QEvent::MouseMove, at(0.6f, 0.5f), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(manager->m_bAnnotationInProgress);
+    env.viewer->GetMainToolManager()->CheckAnnotationDraw();
+    EXPECT_FALSE(manager->m_bAnnotationInProgress);
+    EXPECT_FALSE(manager->m_bAnnotationMode);
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].m_lines.m_points.size(), 3u);
 }
 
 TEST_F(PanoramaMeasureGl, BandStatisticsReadTheVolumeAlongTheCurveAndSkipWhatLiesOutside)

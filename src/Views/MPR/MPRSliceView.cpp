@@ -535,17 +535,32 @@ void MPRSliceView::DrawStudyInfo()
     }
 }
 
-void MPRSliceView::DrawCropLine(int value)
+SpanSlider* MPRSliceView::CropSlider() const
 {
-    SpanSlider* slider = nullptr;
-    if (g_pViewer && g_pViewer->GetDicomCropDialog() && Constants().cropSlider)
-        slider = g_pViewer->GetDicomCropDialog()->*(Constants().cropSlider);
+    DicomCropDialog* dialog = g_pViewer ? g_pViewer->GetDicomCropDialog() : nullptr;
+    return dialog && Constants().cropSlider ? dialog->*(Constants().cropSlider) : nullptr;
+}
+
+void MPRSliceView::DrawCropLine(int value, bool upper)
+{
+    SpanSlider* slider = CropSlider();
     if (!slider || !m_pLine)
         return;
     m_pLine->setWidth(1.0f);
     m_pLine->setAntialias(false);
-    const float x = float(value) * (float(slider->width()) / 100.0f);
-    const gfx::Vec2 line[2] = {{x, 0}, {x, 300}};
+    gfx::Vec2 line[2];
+    if (Constants().cropLinesHorizontal) {
+        // The vertical slider counts up from its bottom; its two ends map
+        // on to the frame as its own handles sit.
+        const float h = float(slider->height());
+        const float y = upper ? 300.0f - float(value) * h / 99.0f : 297.0f - float(value) * h / 100.0f;
+        line[0] = {0, y};
+        line[1] = {300, y};
+    } else {
+        const float x = float(value) * (float(slider->width()) / 100.0f);
+        line[0] = {x, 0};
+        line[1] = {x, 300};
+    }
     m_pLine->begin();
     m_pLine->draw(line, 2, kCropLine);
     m_pLine->end();
@@ -553,20 +568,14 @@ void MPRSliceView::DrawCropLine(int value)
 
 void MPRSliceView::DrawCropLowerLine()
 {
-    SpanSlider* slider = g_pViewer && g_pViewer->GetDicomCropDialog() && Constants().cropSlider
-                             ? g_pViewer->GetDicomCropDialog()->*(Constants().cropSlider)
-                             : nullptr;
-    if (slider)
-        DrawCropLine(slider->lowerValue());
+    if (SpanSlider* slider = CropSlider())
+        DrawCropLine(slider->lowerValue(), false);
 }
 
 void MPRSliceView::DrawCropUpperLine()
 {
-    SpanSlider* slider = g_pViewer && g_pViewer->GetDicomCropDialog() && Constants().cropSlider
-                             ? g_pViewer->GetDicomCropDialog()->*(Constants().cropSlider)
-                             : nullptr;
-    if (slider)
-        DrawCropLine(slider->upperValue());
+    if (SpanSlider* slider = CropSlider())
+        DrawCropLine(slider->upperValue(), true);
 }
 
 void MPRSliceView::DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold)

@@ -16,6 +16,7 @@
 
 class MPRManager;
 class MPRWidget;
+class SpanSlider;
 namespace gfx {
 class LineDrawer;
 class Surface;
@@ -203,7 +204,9 @@ private:
     bool StudyLoaded() const;
     bool AxisHidden() const;
     bool CreateSwapChain();
-    void DrawCropLine(int value);
+    // The crop dialog's slider of this plane, while the dialog exists.
+    SpanSlider* CropSlider() const;
+    void DrawCropLine(int value, bool upper);
     void DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold);
     // A press-time pick of one of the other planes' lines.
     bool PlaneLinePicked() const;

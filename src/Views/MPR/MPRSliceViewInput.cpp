@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <QLoggingCategory>
+
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
@@ -23,6 +25,8 @@
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+
+Q_LOGGING_CATEGORY(lcMprSlice, "solvane.mpr.slice", QtInfoMsg)
 
 namespace {
 
@@ -258,9 +262,10 @@ void MPRSliceView::SetZoom(QPoint p)
             return;
         app->m_bZoomDragging = 1;
         m_fZoom = m_camera.ZoomAfterDrag(m_ptRightPress.y(), p.y());
-        return;
+    } else {
+        m_fZoom = m_camera.ZoomAfterDrag(m_ptLast.y(), p.y());
     }
-    m_fZoom = m_camera.ZoomAfterDrag(m_ptLast.y(), p.y());
+    qCDebug(lcMprSlice) << "plane" << Constants().plane << "zoom" << m_fZoom;
 }
 
 void MPRSliceView::PanByDrag(QPoint p)
@@ -279,10 +284,10 @@ void MPRSliceView::DragRotationPlane(QPoint p)
     const bool one = (m_bPickingLine[first - 1] != 0) != (m_bPickingLine[second - 1] != 0);
     if (!m_bLeftDown || !one || !renderer || !renderer->GetMprPlaneSet() || (m && m->m_bLineProfileMode))
         return;
-    const float d = m_camera.RotationStep(*renderer->GetMprPlaneSet(), m_ptLast, p);
+    const float d = m_camera.TurnPlanesByDrag(*renderer, m_ptLast, p);
+    // The sum is kept whole: modulo 360 it is the angle turned.
     m_fRotAngle += float(std::fmod(double(d) / 3.141592653589793 * 180.0, 360.0));
-    const gfx::Matrix chain = m_camera.ViewMatrixChain();
-    renderer->RotatePlane(Constants().plane, d, &chain);
+    qCDebug(lcMprSlice) << "plane" << Constants().plane << "turned the others to" << m_fRotAngle << "degrees";
 }
 
 // ---------------------------------------------------------------- wheel, release, leave, double click, keys

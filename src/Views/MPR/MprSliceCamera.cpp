@@ -32,14 +32,14 @@ const MprSliceConstants& MprAxialConstants()
 const MprSliceConstants& MprCoronalConstants()
 {
     static const MprSliceConstants c{Vec3(0, 10, 0), Vec3(0, 0, 1), 2, 3, 10, 3, 3,
-                                     &DicomCropDialog::m_pCoronalSlider, {6, 8}, true};
+                                     &DicomCropDialog::m_pCoronalSlider, {6, 8}, true, 1.0f, true};
     return c;
 }
 
 const MprSliceConstants& MprSagittalConstants()
 {
     static const MprSliceConstants c{Vec3(-10, 0, 0), Vec3(0, 0, 1), 3, 4, 9, 4, 4,
-                                     &DicomCropDialog::m_pSagittalSlider, {7, 8}, false};
+                                     &DicomCropDialog::m_pSagittalSlider, {7, 8}, false, -1.0f, false};
     return c;
 }
 
@@ -159,6 +159,17 @@ float MprSliceCamera::RotationStep(const MprPlaneSet& planes, QPoint last, QPoin
     const float ax = float(last.x()) - c.x, ay = float(last.y()) - c.y;
     const float bx = float(p.x()) - c.x, by = float(p.y()) - c.y;
     return std::atan2(by, bx) - std::atan2(ay, ax);
+}
+
+float MprSliceCamera::TurnPlanesByDrag(solvane::Volume& renderer, QPoint last, QPoint p) const
+{
+    const MprPlaneSet* planes = renderer.GetMprPlaneSet();
+    if (!planes)
+        return 0.0f;
+    const float d = RotationStep(*planes, last, p);
+    const Matrix chain = ViewMatrixChain();
+    renderer.RotatePlane(m_constants.plane, m_constants.rotationSign * d, &chain);
+    return d;
 }
 
 bool MprSliceCamera::ProjectWithMatrix(const double point[3], float pixel[2], const Matrix& m) const

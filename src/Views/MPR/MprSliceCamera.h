@@ -36,6 +36,12 @@ struct MprSliceConstants
     // A waiting fixture is placed by a double click here (the sagittal view
     // places from the add-fixture dialog).
     bool placesOnDoubleClick = true;
+    // Factor on the swept angle handed to Volume::RotatePlane, which negates
+    // it for the sagittal plane: with it the grabbed line follows the pointer.
+    float rotationSign = 1.0f;
+    // The crop dialog's slider for this plane stands vertically: horizontal
+    // crop lines (the others are vertical).
+    bool cropLinesHorizontal = false;
 };
 
 const MprSliceConstants& MprAxialConstants();
@@ -96,6 +102,9 @@ public:
     gfx::Vec3 PanStep(QPoint last, QPoint p) const;
     // Angle in radians that a left-drag step turns the other planes about their crossing.
     float RotationStep(const MprPlaneSet& planes, QPoint last, QPoint p) const;
+    // Turns the other two planes about their crossing by the angle the pointer
+    // swept from last to p; that angle in radians.
+    float TurnPlanesByDrag(solvane::Volume& renderer, QPoint last, QPoint p) const;
 
     // Row-vector projection to client pixels; false when w <= 0 (pixel unchanged).
     bool ProjectWithMatrix(const double point[3], float pixel[2], const gfx::Matrix& m) const;
