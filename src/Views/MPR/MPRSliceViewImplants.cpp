@@ -347,8 +347,10 @@ void MPRSliceView::UpdateDensityAfterMove()
     ImplantModelView* model = DensityModel();
     if (!app || !model)
         return;
+    // A turn's press fell beside every body and left the fixture unpicked:
+    // the selected one is what was slid or turned.
     const int s = app->m_nSelectedFixture;
-    if (s >= 0 && s < int(app->m_vecFixtures.size()) && app->m_vecFixtures[size_t(s)].m_bHighlighted)
+    if (s >= 0 && s < int(app->m_vecFixtures.size()))
         model->UpdateDensityTextureMoving();
 }
 
