@@ -715,17 +715,11 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         EXPECT_FALSE(Model()->m_texels == there);
     }
 
-    // Coronal view: the dialog's fixture; sagittal view: the double click's.
-    const struct
-    {
-        int view, fixture;
-    } steps[] = {{1, 0}, {2, 1}};
-    for (const auto& step : steps) {
-        MPRSliceView* view = views[step.view];
-        SCOPED_TRACE(step.view == 1 ? "coronal" : "sagittal");
-        // The coronal step deletes the first, so the double click's is then the first of the list.
+    // Coronal view: the dialog's fixture; sagittal view: the double click's,
+    // the first of the list once the coronal step has deleted the other.
+    for (MPRSliceView* view : {views[1], views[2]}) {
+        SCOPED_TRACE(view == views[1] ? "coronal" : "sagittal");
         const int i = 0;
-        (void)step.fixture;
         const Vec3 normal = MprImplantSteps::PlaneNormal(Planes(), view->Constants().plane);
         Render();
 
@@ -756,8 +750,12 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         // Turn it by its handle round the fixture: about the slice normal, in 3-degree steps.
         const FixtureObject& f = env.app.m_vecFixtures[size_t(i)];
         const int line = view->Constants().handleLines[0];
-        const Vec3 axisBefore = gfx::Vec3TransformNormal(Vec3(line == 6 ? 1.f : 0.f, line == 7 ? 1.f : 0.f, 0), f.m_matRotation);
-        const QPointF handle = view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
+        const Vec3 along(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, 0.0f);
+        const Vec3 axisBefore = gfx::Vec3TransformNormal(along, f.m_matRotation);
+        auto handleOnScreen = [&] {
+            return view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
+        };
+        const QPointF handle = handleOnScreen();
         const QPointF centre = view->WorldToScreen(f.m_vPosition);
         SendTo(view, QEvent::MouseMove, handle.toPoint(), Qt::NoButton, Qt::NoButton);
         SendTo(view, QEvent::MouseButtonPress, handle.toPoint(), Qt::LeftButton, Qt::LeftButton);
@@ -771,14 +769,13 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
             SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
         }
         SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
-        const Vec3 axisAfter = gfx::Vec3TransformNormal(Vec3(line == 6 ? 1.f : 0.f, line == 7 ? 1.f : 0.f, 0), f.m_matRotation);
+        const Vec3 axisAfter = gfx::Vec3TransformNormal(along, f.m_matRotation);
         const float turned = std::acos(std::clamp(gfx::Vec3Dot(axisBefore, axisAfter), -1.0f, 1.0f)) / 0.017453292f;
         EXPECT_GT(turned, 2.9f);
         EXPECT_NEAR(std::fmod(turned + 0.5f, 3.0f), 0.5f, 0.05f) << turned;
         EXPECT_NEAR(gfx::Vec3Dot(axisAfter, normal), gfx::Vec3Dot(axisBefore, normal), 1e-4f) << "about the normal";
-        const QPointF handleAfter = view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
-        const double went = std::remainder(std::atan2(handleAfter.y() - centre.y(), handleAfter.x() - centre.x()) - start,
-                                           2 * 3.14159265358979);
+        const QPointF now = handleOnScreen();
+        const double went = std::remainder(std::atan2(now.y() - centre.y(), now.x() - centre.x()) - start, 2 * M_PI);
         EXPECT_GT(went, 0.0) << "the handle went round with the pointer";
         EXPECT_EQ(pano->m_placementHistory.Size(), history + 2);
         ExpectDensityOfThePose(i, "turned");

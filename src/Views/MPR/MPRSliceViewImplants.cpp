@@ -143,7 +143,9 @@ void MPRSagittalView::PlaceFixtureFromDialog()
     // been tracked for it.
     const MprPlaneSet* planes = MprPlanes();
     gfx::Vec3 crossing(0, 0, 0);
-    m_vPlacementPoint = planes && MprImplantSteps::PlanesCommonPoint(*planes, &crossing) ? crossing : gfx::Vec3(0, 0, 0);
+    if (!planes || !MprImplantSteps::PlanesCommonPoint(*planes, &crossing))
+        crossing = gfx::Vec3(0, 0, 0);
+    m_vPlacementPoint = crossing;
     m_nManipulatorTarget = -1;
     PlaceSelectedFixture();
     PlaceSelectedAbutment();

@@ -40,7 +40,9 @@ bool PlanesCommonPoint(const MprPlaneSet& planes, gfx::Vec3* point)
         n[k] = PlaneNormal(planes, k + 1);
         d[k] = gfx::Vec3Dot(n[k], planes.m_outlineB[k][0]);
     }
-    const gfx::Vec3 c12 = gfx::Vec3Cross(n[1], n[2]), c20 = gfx::Vec3Cross(n[2], n[0]), c01 = gfx::Vec3Cross(n[0], n[1]);
+    const gfx::Vec3 c12 = gfx::Vec3Cross(n[1], n[2]);
+    const gfx::Vec3 c20 = gfx::Vec3Cross(n[2], n[0]);
+    const gfx::Vec3 c01 = gfx::Vec3Cross(n[0], n[1]);
     const float det = gfx::Vec3Dot(n[0], c12);
     if (!(std::fabs(det) > 1e-6f))
         return false;

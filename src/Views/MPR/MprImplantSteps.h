@@ -5,7 +5,6 @@
 #include "DB/Framework/ImplantObject.h"
 #include "Views/Panorama/PlacementHistory.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
