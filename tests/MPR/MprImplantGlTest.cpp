@@ -2,6 +2,8 @@
 // a phantom study with the sample catalogue, under Xvfb.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +18,8 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "DB/Framework/AddFixtureDialog.h"
+#include "DB/Framework/ToothChart.h"
 #include "DB/Framework/ToothPlacement.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MPRAxialView.h"
@@ -23,7 +27,15 @@
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/MprPlaneSet.h"
+#include "Views/Volume.h"
+#include "Views/Panorama/ImplantDensity.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 
 using gfx::Vec3;
@@ -37,6 +49,8 @@ void CopyCatalogue(const solvane::test::TempBase& base)
     QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
+        if (f.contains("/SampleStudy/"))
+            continue;
         const QString target = QDir(base.filePath("Data")).filePath(from.relativeFilePath(f));
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(f, target);
@@ -53,6 +67,57 @@ solvane::test::PhantomSpec Phantom()
     spec.intercept = -1024;
     spec.hu = [](int, int, int) { return 0.0; };
     return spec;
+}
+
+void SendTo(MPRSliceView* view, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &e);
+}
+
+void DoubleClick(MPRSliceView* view, QPoint p)
+{
+    SendTo(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    SendTo(view, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    SendTo(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+void Drag(MPRSliceView* view, QPoint from, QPoint by, int steps)
+{
+    SendTo(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    SendTo(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= steps; ++k)
+        SendTo(view, QEvent::MouseMove, from + by * k / steps, Qt::NoButton, Qt::LeftButton);
+    SendTo(view, QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+}
+
+// Signed distance of p from MPR plane (1 axial, 2 coronal, 3 sagittal) as the renderer holds it.
+float DistanceToPlane(const MprPlaneSet& planes, int plane, const Vec3& p)
+{
+    const Vec3* c = planes.m_outlineB[plane - 1];
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(c[1] - c[0], c[3] - c[0]));
+    return gfx::Vec3Dot(n, p - c[0]);
+}
+
+// The add-fixture dialog's OK for a tooth (universal number) with the catalogue's first fixture.
+void AddFromDialog(int tooth)
+{
+    AddFixtureDialog d;
+    QAbstractButton* b = d.m_pToothButtonGroup->button(ToothChart::IdOfTooth(tooth));
+    ASSERT_TRUE(b);
+    b->pressed();
+    b->click();
+    d.SlotOK();
+}
+
+void ShowSliceViews(MPRSliceView* const (&views)[3])
+{
+    for (MPRSliceView* v : views) {
+        v->setParent(nullptr);
+        v->resize(300, 300);
+        v->show();
+        v->RenderScene();
+    }
 }
 
 class MprImplantGl : public ::testing::Test
@@ -338,22 +403,30 @@ TEST_F(MprImplantGl, HandlesOfEachPlaneGrabAndFollowThePointer)
             sendTo(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         }
         ASSERT_EQ(view->m_bFixtureRotating, 1);
+        // Round the fixture one way, then, still held, back past where it started.
         const QPointF centre = view->WorldToScreen(fixture().m_vPosition);
         const QPointF before = handleOnScreen();
         const float r = float(std::hypot(before.x() - centre.x(), before.y() - centre.y()));
         const float start = float(std::atan2(before.y() - centre.y(), before.x() - centre.x()));
+        auto turned = [&] {
+            const QPointF now = handleOnScreen();
+            return float(std::remainder(std::atan2(now.y() - centre.y(), now.x() - centre.x()) - start,
+                                        2 * 3.14159265358979));
+        };
         QPoint last = handle;
-        for (int step = 1; step <= 6; ++step) {
-            const float a = start + 0.08f * float(step);
+        float a = start;
+        for (int step = 1; step <= 18; ++step) {
+            a += step <= 6 ? 0.08f : -0.08f;
             last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
             sendTo(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+            if (step == 6) {
+                EXPECT_GT(turned(), 2.0f * 0.017453292f) << "the handle went round with the pointer";
+                EXPECT_LT(turned(), 0.5f);
+            }
         }
+        EXPECT_LT(turned(), -2.0f * 0.017453292f) << "and came back with it";
+        EXPECT_GT(turned(), -0.5f);
         sendTo(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
-        const QPointF after = handleOnScreen();
-        const float turned = float(std::remainder(std::atan2(after.y() - centre.y(), after.x() - centre.x()) - start,
-                                                  2 * 3.14159265358979));
-        EXPECT_GT(turned, 2.0f * 0.017453292f) << "the handle went round with the pointer";
-        EXPECT_LT(turned, 0.5f);
     }
 }
 
@@ -388,6 +461,348 @@ TEST_F(MprImplantGl, CoronalDoubleClickPlacesSagittalDoesNot)
     EXPECT_NEAR(fixture().m_vPosition.x, 0.0f, 3 * pixel);
     EXPECT_NEAR(fixture().m_vPosition.y, 0.0f, 3 * pixel);
     EXPECT_NEAR(fixture().m_vPosition.z, 0.0f, 3 * pixel);
+}
+
+// A press that picks any fixture of the list, not only the last one, keeps
+// the same press from grabbing the selected fixture's handle, in each view.
+TEST_F(MprImplantGl, APressOnAnyFixturePicksItAndGrabsNoHandle)
+{
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* const views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    ShowSliceViews(views);
+    for (int tooth : {15, 14}) {
+        ChooseAndPlace();
+        if (tooth != 15) {
+            pano->m_bPlacing = false;
+            ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, tooth, false));
+            pano->m_bPlacing = true;
+        }
+        DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+        ASSERT_FALSE(pano->m_bPlacing);
+    }
+    ASSERT_GE(env.app.m_vecFixtures.size(), 2u);
+    const int last = int(env.app.m_vecFixtures.size()) - 1;
+    const char* names[3] = {"axial", "coronal", "sagittal"};
+    for (int v = 0; v < 3; ++v)
+        for (bool firstUnderPress : {true, false}) {
+            SCOPED_TRACE(std::string(names[v]) + (firstUnderPress ? ": first fixture under the press" : ": none"));
+            MPRSliceView* view = views[v];
+            FixtureObject& first = env.app.m_vecFixtures[0];
+            FixtureObject& selected = env.app.m_vecFixtures[size_t(last)];
+            MprImplantSteps::SelectImplant(env.app, last);
+            // The selected fixture's handle point lies on the press, off its body.
+            const Vec3 press(0.5f, 0.4f, 0.3f);
+            const int line = view->Constants().handleLines[0];
+            selected.m_vPosition = press - gfx::Vec3TransformNormal(selected.m_manip.m_vLine[size_t(line)][46],
+                                                                     selected.m_matRotation);
+            first.m_vPosition = firstUnderPress ? press : Vec3(-0.8f, -0.7f, -0.6f);
+            view->RenderScene();
+            const QPoint p = view->WorldToScreen(press).toPoint();
+            SendTo(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+            SendTo(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            EXPECT_EQ(view->m_bFixturePicked, firstUnderPress ? 1 : 0);
+            EXPECT_EQ(view->m_bFixtureRotating, firstUnderPress ? 0 : 1);
+            EXPECT_EQ(env.app.m_nSelectedFixture, firstUnderPress ? 0 : last);
+            SendTo(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        }
+}
+
+// The dialog's OK and a double click turn the fixture alike by the planes'
+// angles and put it on the exact common point of the three planes, the
+// dialog's half its length into the jaw; each records one undo step holding
+// the final pose.
+TEST_F(MprImplantGl, DialogAndDoubleClickPlaceOnTheCommonPointTurnedAlike)
+{
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* const views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    ShowSliceViews(views);
+    solvane::Volume* renderer = env.app.m_pVolume[1];
+    MprPlaneSet& planes = *renderer->GetMprPlaneSet();
+    // The planes turned in each view as its drags turn them, then slid off the centre.
+    const float degrees[3] = {12, -20, 30};
+    for (int k = 0; k < 3; ++k) {
+        const gfx::Matrix chain = views[k]->Camera().ViewMatrixChain();
+        renderer->RotatePlane(k + 1, degrees[k] * 0.017453292f, &chain);
+        views[k]->m_fRotAngle += degrees[k];
+        for (MPRSliceView* v : views)
+            v->RenderScene();
+    }
+    const Vec3 slide(0.3f, -0.25f, 0.2f);
+    for (int plane = 1; plane <= 3; ++plane)
+        planes.MovePlaneBy(plane, &slide);
+    for (MPRSliceView* v : views)
+        v->RenderScene();
+
+    const struct
+    {
+        int tooth;
+        float side; // half lengths along the axial normal (it points down)
+    } dialogs[] = {{19, 1.0f}, {3, -1.0f}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.tooth);
+        const int history = pano->m_placementHistory.Size();
+        AddFromDialog(d.tooth);
+        ASSERT_FALSE(pano->m_bPlacing);
+        const FixtureObject& f = fixture();
+        EXPECT_EQ(f.m_bPlaced, 1);
+        EXPECT_EQ(f.m_bSelected, 1);
+        EXPECT_EQ(views[2]->m_bFixturePicked, 1);
+        const float h = f.m_info.m_strLength.toFloat() * 0.1f * 0.5f;
+        ASSERT_GT(h, 0.1f);
+        EXPECT_NEAR(DistanceToPlane(planes, 1, f.m_vPosition), d.side * h, 1e-4f);
+        EXPECT_NEAR(DistanceToPlane(planes, 2, f.m_vPosition), 0.0f, 1e-4f);
+        EXPECT_NEAR(DistanceToPlane(planes, 3, f.m_vPosition), 0.0f, 1e-4f);
+        ASSERT_EQ(pano->m_placementHistory.Size(), history + 1);
+        const PlacementUndoRecord* record = pano->m_placementHistory.Record(history);
+        EXPECT_EQ(record->m_nKind, int(UndoImplantPlaced));
+        const auto* added = dynamic_cast<const PlacementUndoData<ImplantAddUndoState>*>(record->m_pPayload.get());
+        ASSERT_TRUE(added);
+        EXPECT_TRUE(added->m_state.pose.m_vPosition == f.m_vPosition);
+        EXPECT_TRUE(added->m_state.pose.m_matRotation == f.m_matRotation);
+    }
+    const FixtureObject lowerFromDialog = env.app.m_vecFixtures[0];
+
+    // A double click in the coronal view, away from the crossing, for a lower tooth too.
+    ChooseAndPlace();
+    const QPoint away = views[1]->WorldToScreen(slide + Vec3(0.6f, 0, -0.4f)).toPoint();
+    DoubleClick(views[1], away);
+    ASSERT_FALSE(pano->m_bPlacing);
+    const FixtureObject& f = fixture();
+    for (int plane = 1; plane <= 3; ++plane)
+        EXPECT_NEAR(DistanceToPlane(planes, plane, f.m_vPosition), 0.0f, 1e-4f) << plane;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(f.m_matRotation.m[r][c], lowerFromDialog.m_matRotation.m[r][c], 1e-5f) << r << c;
+}
+
+// ---- on the bundled sample study ----
+
+class MprImplantSampleStudy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString folder = QDir(qEnvironmentVariable("SOLVANE_BINARY_DIR")).filePath("Data/SampleStudy");
+        if (qEnvironmentVariable("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo(folder + "/IM0001").exists())
+            GTEST_SKIP() << "sample study not built";
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        ASSERT_EQ(env.app.LoadStudyPath(folder + "/IM0001"), 1);
+        ASSERT_FALSE(env.app.m_vecFixtureCatalog.empty());
+        env.app.m_nWorkspace = 0;
+        pano = env.viewer->GetPanoramaManager();
+        MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+        views[0] = panel->GetAxialView();
+        views[1] = panel->GetCoronalView();
+        views[2] = panel->GetSagittalView();
+        for (MPRSliceView* v : views) {
+            v->setParent(nullptr);
+            v->resize(320, 320);
+            v->show();
+        }
+        Render();
+        env.messages.clear();
+    }
+    void TearDown() override
+    {
+        solvane::SetMessageHandler(nullptr);
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
+    }
+    void Render()
+    {
+        for (MPRSliceView* v : views)
+            v->RenderScene();
+    }
+    // The planes slid so that they cross at c (they start crossing at the centre).
+    void CrossAt(const Vec3& c)
+    {
+        MprPlaneSet& planes = *env.app.m_pVolume[1]->GetMprPlaneSet();
+        Vec3 now;
+        ASSERT_TRUE(MprImplantSteps::PlanesCommonPoint(planes, &now));
+        const Vec3 by = c - now;
+        for (int plane = 1; plane <= 3; ++plane)
+            planes.MovePlaneBy(plane, &by);
+        Render();
+    }
+    const MprPlaneSet& Planes() const { return *env.app.m_pVolume[1]->GetMprPlaneSet(); }
+    ImplantModelView* Model() const { return pano->GetPanoramaWidget()->GetImplantModelView(); }
+    // The density the model holds is that of fixture i where it stands now.
+    void ExpectDensityOfThePose(int i, const char* after)
+    {
+        SCOPED_TRACE(after);
+        const FixtureObject& f = env.app.m_vecFixtures.at(size_t(i));
+        ImplantDensity::Texels now{};
+        ImplantDensity::SampleCylinder(now, f.m_densityCylinder, f.GetWorldMatrix(),
+                                       ImplantDensity::VoxelSource::FromApp());
+        EXPECT_TRUE(Model()->m_texels == now) << "density of the final pose";
+    }
+    // The panorama outlines are those of the parts' present pose.
+    void ExpectOutlinesOfThePose(int i, bool onTheArch = false)
+    {
+        const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve();
+        ASSERT_TRUE(curve);
+        const auto fixture = env.app.m_vecFixtures.at(size_t(i)).m_vecPanoOutline;
+        const auto abutment = env.app.m_vecAbutments.at(size_t(i)).m_vecPanoOutline;
+        const auto crown = env.app.m_vecCrowns.at(size_t(i)).m_vecPanoOutline;
+        if (onTheArch) {
+            EXPECT_FALSE(fixture.empty());
+            EXPECT_FALSE(crown.empty());
+        }
+        ImplantProjection::ProjectImplant(*curve, env.app, i);
+        EXPECT_TRUE(fixture == env.app.m_vecFixtures[size_t(i)].m_vecPanoOutline) << "fixture outline";
+        EXPECT_TRUE(abutment == env.app.m_vecAbutments[size_t(i)].m_vecPanoOutline) << "abutment outline";
+        EXPECT_TRUE(crown == env.app.m_vecCrowns[size_t(i)].m_vecPanoOutline) << "crown outline";
+    }
+
+    studytest::StudyEnv env{gfx::Device::Mode::Gl, CopyCatalogue};
+    PanoramaManager* pano = nullptr;
+    MPRSliceView* views[3] = {nullptr, nullptr, nullptr};
+};
+
+// A fixture from the add-fixture dialog and one placed by a double click in
+// the coronal view land on the crossing of the three planes with their
+// outlines and density of that pose; each is then picked, slid, turned and
+// deleted, one in the coronal view and one in the sagittal view.
+TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted)
+{
+    // Two crossings on the arch, a third of the way along it from either end.
+    const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve();
+    ASSERT_TRUE(curve);
+    const auto& columns = curve->m_vecLevelPoints;
+    ASSERT_GT(columns.size(), 30u);
+    const auto& a = columns[columns.size() / 3].m_vWorld;
+    const auto& b = columns[2 * columns.size() / 3].m_vWorld;
+    // The dialog's, for an upper tooth: half its length above the crossing.
+    const Vec3 first(a.x, a.y, 0.2f);
+    CrossAt(first);
+    AddFromDialog(3);
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 1u);
+    ASSERT_FALSE(pano->m_bPlacing);
+    {
+        const FixtureObject& f = env.app.m_vecFixtures[0];
+        const float h = f.m_info.m_strLength.toFloat() * 0.05f;
+        EXPECT_NEAR(f.m_vPosition.x, first.x, 1e-4f);
+        EXPECT_NEAR(f.m_vPosition.y, first.y, 1e-4f);
+        EXPECT_NEAR(f.m_vPosition.z, first.z + h, 1e-4f);
+        ExpectDensityOfThePose(0, "placed from the dialog");
+        ExpectOutlinesOfThePose(0, true);
+    }
+
+    // The double click's, for a lower tooth, with the pointer away from the crossing.
+    const Vec3 second(b.x, b.y, -0.3f);
+    CrossAt(second);
+    pano->m_fixtureSetting = env.app.m_vecFixtureCatalog.front();
+    ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, ToothChart::IdOfTooth(19), false));
+    pano->m_bPlacing = true;
+    const Vec3 pointer = second + Vec3(0.7f, 0, 0.5f);
+    DoubleClick(views[1], views[1]->WorldToScreen(pointer).toPoint());
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 2u);
+    ASSERT_FALSE(pano->m_bPlacing);
+    {
+        const FixtureObject& f = env.app.m_vecFixtures[1];
+        EXPECT_NEAR(f.m_vPosition.x, second.x, 1e-4f);
+        EXPECT_NEAR(f.m_vPosition.y, second.y, 1e-4f);
+        EXPECT_NEAR(f.m_vPosition.z, second.z, 1e-4f);
+        ExpectDensityOfThePose(1, "placed by the double click");
+        ExpectOutlinesOfThePose(1, true);
+        // Not the density where the pointer was before the fixture went to the crossing.
+        ImplantDensity::Texels there{};
+        ImplantDensity::SampleCylinder(there, f.m_densityCylinder,
+                                       gfx::MatrixTranslation(pointer.x, pointer.y, pointer.z),
+                                       ImplantDensity::VoxelSource::FromApp());
+        EXPECT_FALSE(Model()->m_texels == there);
+    }
+
+    // Coronal view: the dialog's fixture; sagittal view: the double click's,
+    // the first of the list once the coronal step has deleted the other.
+    for (MPRSliceView* view : {views[1], views[2]}) {
+        SCOPED_TRACE(view == views[1] ? "coronal" : "sagittal");
+        const int i = 0;
+        const Vec3 normal = MprImplantSteps::PlaneNormal(Planes(), view->Constants().plane);
+        Render();
+
+        // Pick it: the press selects it.
+        MprImplantSteps::SelectImplant(env.app, int(env.app.m_vecFixtures.size()) - 1 - i);
+        const QPoint at = view->WorldToScreen(env.app.m_vecFixtures[size_t(i)].m_vPosition).toPoint();
+        SendTo(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendTo(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(env.app.m_nSelectedFixture, i);
+        EXPECT_EQ(view->m_bFixturePicked, 1);
+        SendTo(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        ExpectDensityOfThePose(i, "picked");
+
+        // Slide it in the slice: its depth along the normal stays; one undo step.
+        const int history = pano->m_placementHistory.Size();
+        const Vec3 before = env.app.m_vecFixtures[size_t(i)].m_vPosition;
+        Drag(view, at, QPoint(45, -30), 9);
+        const Vec3 after = env.app.m_vecFixtures[size_t(i)].m_vPosition;
+        EXPECT_GT(gfx::Vec3Length(after - before), 0.05f);
+        EXPECT_NEAR(gfx::Vec3Dot(after - before, normal), 0.0f, 1e-4f);
+        const QPointF moved = view->WorldToScreen(after);
+        EXPECT_NEAR(moved.x(), at.x() + 45, 2.5);
+        EXPECT_NEAR(moved.y(), at.y() - 30, 2.5);
+        EXPECT_EQ(pano->m_placementHistory.Size(), history + 1);
+        ExpectDensityOfThePose(i, "slid");
+        ExpectOutlinesOfThePose(i);
+
+        // Turn it by its handle round the fixture: about the slice normal, in 3-degree steps.
+        const FixtureObject& f = env.app.m_vecFixtures[size_t(i)];
+        const int line = view->Constants().handleLines[0];
+        const Vec3 along(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, 0.0f);
+        const Vec3 axisBefore = gfx::Vec3TransformNormal(along, f.m_matRotation);
+        auto handleOnScreen = [&] {
+            return view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
+        };
+        const QPointF handle = handleOnScreen();
+        const QPointF centre = view->WorldToScreen(f.m_vPosition);
+        SendTo(view, QEvent::MouseMove, handle.toPoint(), Qt::NoButton, Qt::NoButton);
+        SendTo(view, QEvent::MouseButtonPress, handle.toPoint(), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(view->m_bFixtureRotating, 1);
+        const double r = std::hypot(handle.x() - centre.x(), handle.y() - centre.y());
+        const double start = std::atan2(handle.y() - centre.y(), handle.x() - centre.x());
+        QPoint last = handle.toPoint();
+        for (int k = 1; k <= 5; ++k) {
+            const double a = start + 0.1 * k;
+            last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
+            SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+        }
+        SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+        const Vec3 axisAfter = gfx::Vec3TransformNormal(along, f.m_matRotation);
+        const float turned = std::acos(std::clamp(gfx::Vec3Dot(axisBefore, axisAfter), -1.0f, 1.0f)) / 0.017453292f;
+        EXPECT_GT(turned, 2.9f);
+        EXPECT_NEAR(std::fmod(turned + 0.5f, 3.0f), 0.5f, 0.05f) << turned;
+        EXPECT_NEAR(gfx::Vec3Dot(axisAfter, normal), gfx::Vec3Dot(axisBefore, normal), 1e-4f) << "about the normal";
+        const QPointF now = handleOnScreen();
+        const double went = std::remainder(std::atan2(now.y() - centre.y(), now.x() - centre.x()) - start, 2 * M_PI);
+        EXPECT_GT(went, 0.0) << "the handle went round with the pointer";
+        EXPECT_EQ(pano->m_placementHistory.Size(), history + 2);
+        ExpectDensityOfThePose(i, "turned");
+        ExpectOutlinesOfThePose(i);
+
+        // The press on the handle, beside every body, unselected it: pick it again.
+        const QPoint on = view->WorldToScreen(f.m_vPosition).toPoint();
+        SendTo(view, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+        SendTo(view, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(f.m_bSelected, 1);
+
+        // Delete: No keeps the implant and the history; Yes removes it and its own records.
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        const size_t count = env.app.m_vecFixtures.size();
+        solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::No; });
+        QCoreApplication::sendEvent(view, &del);
+        EXPECT_EQ(env.app.m_vecFixtures.size(), count);
+        EXPECT_EQ(pano->m_placementHistory.Size(), history + 2);
+        solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Yes; });
+        QCoreApplication::sendEvent(view, &del);
+        EXPECT_EQ(env.app.m_vecFixtures.size(), count - 1);
+        EXPECT_EQ(env.app.m_vecAbutments.size(), count - 1);
+        EXPECT_EQ(env.app.m_vecCrowns.size(), count - 1);
+        EXPECT_EQ(pano->m_placementHistory.Size(), history - 1) << "the implant's placement and drags dropped";
+    }
+    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    EXPECT_EQ(env.app.m_nSelectedFixture, -1);
 }
 
 } // namespace

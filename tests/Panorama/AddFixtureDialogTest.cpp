@@ -182,26 +182,6 @@ TEST(MprImplantSteps, RingStepTable)
     EXPECT_EQ(MprImplantSteps::NearestRingIndex({}, {0, 0}), -1);
 }
 
-TEST(MprImplantSteps, PlaneCrossing)
-{
-    // Two planes seen edge-on: thin quads along x = 200 and y = 150.
-    const std::array<gfx::Vec2, 4> vertical = {{{199, 0}, {201, 0}, {201, 400}, {199, 400}}};
-    const std::array<gfx::Vec2, 4> horizontal = {{{0, 149}, {400, 149}, {400, 151}, {0, 151}}};
-    gfx::Vec2 c;
-    ASSERT_TRUE(MprImplantSteps::PlaneCrossing(vertical, horizontal, &c));
-    EXPECT_NEAR(c.x, 200, 2.5);
-    EXPECT_NEAR(c.y, 150, 2.5);
-    // Zoomed so far that the samples lie far apart: the exact crossing.
-    const std::array<gfx::Vec2, 4> farV = {{{5000, -90000}, {5000, -90000}, {5000, 90000}, {5000, 90000}}};
-    const std::array<gfx::Vec2, 4> farH = {{{-90000, 7000}, {90000, 7000}, {90000, 7000}, {-90000, 7000}}};
-    ASSERT_TRUE(MprImplantSteps::PlaneCrossing(farV, farH, &c));
-    EXPECT_NEAR(c.x, 5000, 0.5);
-    EXPECT_NEAR(c.y, 7000, 0.5);
-    // Parallel lines far apart cross nowhere.
-    const std::array<gfx::Vec2, 4> farV2 = {{{9000, -90000}, {9000, -90000}, {9000, 90000}, {9000, 90000}}};
-    EXPECT_FALSE(MprImplantSteps::PlaneCrossing(farV, farV2, &c));
-}
-
 // ---- the dialog on the sample catalogue ----
 
 QString installedData()

@@ -13,9 +13,9 @@ public:
     {
     }
 
-    // Positions the implant the add-fixture dialog just placed; until this
-    // is built the fixture waits for the axial view's double click.
-    void PlaceFixtureFromDialog() {}
+    // Places the implant the add-fixture dialog just added where the three
+    // planes cross (MPRSliceViewImplants.cpp).
+    void PlaceFixtureFromDialog();
 
     int& m_bPickingAxial = m_bPickingLine[0];
     int& m_bPickingCoronal = m_bPickingLine[1];

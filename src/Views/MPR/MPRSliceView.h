@@ -128,8 +128,8 @@ public:
     void RefreshImplantPanels() {}
     // The bone-density model of the implant views: rebuilt after a
     // placement, re-sampled after a drag.
-    void BuildDensityCylinder() {}
-    void UpdateDensityAfterMove() {}
+    void BuildDensityCylinder();
+    void UpdateDensityAfterMove();
 
     // --- what the measurement engine borrows ---
     gfx::Vec3 ScreenToWorld(float x, float y) const override;

@@ -9,9 +9,13 @@
 #include "Views/MPR/MPRSliceView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MprImplantSteps.h"
+#include "Views/MprPlaneSet.h"
+#include "Views/Panorama/ImplantModelView.h"
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/GeometryHelpers.h"
@@ -32,14 +36,18 @@ gfx::Vec3 HandleDirection(int line)
     return gfx::Vec3(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, line == 8 ? 1.0f : 0.0f);
 }
 
-std::array<gfx::Vec2, 4> Projected(const MPRSliceView& view, const gfx::Vec3 corners[4])
+const MprPlaneSet* MprPlanes()
 {
-    std::array<gfx::Vec2, 4> out;
-    for (size_t k = 0; k < 4; ++k) {
-        const QPointF p = view.WorldToScreen(corners[k]);
-        out[k] = gfx::Vec2(float(p.x()), float(p.y()));
-    }
-    return out;
+    solvaneApp* app = GetApp();
+    return app && app->m_pVolume[1] ? app->m_pVolume[1]->GetMprPlaneSet() : nullptr;
+}
+
+// The panorama panel's bone-density model; none until the panel is made.
+ImplantModelView* DensityModel()
+{
+    PanoramaManager* pano = Pano();
+    PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+    return panel ? panel->GetImplantModelView() : nullptr;
 }
 
 } // namespace
@@ -74,10 +82,9 @@ void MPRSliceView::PlaceSelectedFixture()
 void MPRSliceView::PlaceSelectedAbutment()
 {
     solvaneApp* app = GetApp();
-    if (app && MprImplantSteps::SetUpSelectedAbutment(*app, Pano())) {
+    // The density model waits for the fixture's final pose.
+    if (app && MprImplantSteps::SetUpSelectedAbutment(*app, Pano()))
         RefreshImplantPanels();
-        BuildDensityCylinder();
-    }
 }
 
 void MPRSliceView::PlaceSelectedCrown()
@@ -92,47 +99,65 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
     MPRWidget* panel = Panel();
     if (!app || target < 0 || target >= int(app->m_vecFixtures.size()) || !panel)
         return;
+    MPRSliceView* axial = panel->GetAxialView();
     MPRSliceView* coronal = panel->GetCoronalView();
     MPRSliceView* sagittal = panel->GetSagittalView();
-    MPRSliceView* byPlane[3] = {panel->GetAxialView(), coronal, sagittal};
-    int first = 0, second = 0;
-    MprOtherPlanes(Constants().plane, &first, &second);
-    MPRSliceView* lineA = byPlane[first - 1];
-    MPRSliceView* lineB = byPlane[second - 1];
-    if (!coronal || !sagittal || !lineA || !lineB)
+    if (!axial || !coronal || !sagittal)
         return;
     FixtureObject& f = app->m_vecFixtures[size_t(target)];
-    // Orientation by the three planes' turns; the upper-jaw choice turns
-    // the sagittal one the other way.
+    // The tooth chosen in the dialog says which jaw; it holds for one placement.
     MPRManager* m = Manager();
     const bool upper = m && m->m_bFixtureJustAdded;
     if (m)
         m->m_bFixtureJustAdded = false;
-    const float angles[3] = {upper ? sagittal->m_fRotAngle : -sagittal->m_fRotAngle, coronal->m_fRotAngle,
-                             m_fRotAngle};
-    gfx::Vec3* axes[3] = {&f.m_vAxisX, &f.m_vAxisY, &f.m_vAxisZ};
-    for (int k = 0; k < 3; ++k) {
-        const gfx::Matrix R = gfx::MatrixRotationAxis(*axes[k], angles[k] * 0.017453292f);
-        f.m_matRotation = f.m_matRotation * R;
-        for (int j = 0; j < 3; ++j)
-            if (j != k)
-                *axes[j] = gfx::Vec3TransformCoord(*axes[j], R);
+    MprImplantSteps::TurnToPlanes(f, sagittal->m_fRotAngle, coronal->m_fRotAngle, axial->m_fRotAngle, upper);
+    gfx::Vec3 crossing;
+    if (const MprPlaneSet* planes = MprPlanes(); planes && MprImplantSteps::PlanesCommonPoint(*planes, &crossing)) {
+        f.m_vPosition = crossing;
+        // This view places only from the add-fixture dialog, whose fixture
+        // stands half its length into the jaw from the axial plane.
+        if (!Constants().placesOnDoubleClick)
+            f.m_vPosition =
+                MprImplantSteps::DialogPlacement(crossing, MprImplantSteps::PlaneNormal(*planes, 1), f.m_info, upper);
     }
-    gfx::Vec2 crossing;
-    // Where the other two planes cross this slice: the common point of the three.
-    if (MprImplantSteps::PlaneCrossing(Projected(*this, lineA->m_vSliceCorners),
-                                       Projected(*this, lineB->m_vSliceCorners), &crossing))
-        f.m_vPosition = ScreenToWorld(crossing.x, crossing.y);
     f.m_bPlaced = 1;
     if (PanoramaManager* pano = Pano())
         pano->m_bPlacing = false;
-    // Outlines of the final pose, once the fixture stands where it goes.
+    MprImplantSteps::SelectImplant(*app, target);
+    // Outlines and density of the final pose, once the fixture stands where it goes.
     if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
         ImplantProjection::ProjectImplant(*curve, *app, target);
-    MprImplantSteps::SelectImplant(*app, target);
+    BuildDensityCylinder();
     m_bFixturePicked = 1;
     unsetCursor();
     setCursor(Qt::ArrowCursor);
+}
+
+void MPRSagittalView::PlaceFixtureFromDialog()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = Pano();
+    if (!app || !app->m_bStudyLoaded || !pano || !pano->m_bPlacing)
+        return;
+    // The set-up starts the fixture where the planes cross; no pointer has
+    // been tracked for it.
+    const MprPlaneSet* planes = MprPlanes();
+    gfx::Vec3 crossing(0, 0, 0);
+    if (!planes || !MprImplantSteps::PlanesCommonPoint(*planes, &crossing))
+        crossing = gfx::Vec3(0, 0, 0);
+    m_vPlacementPoint = crossing;
+    m_nManipulatorTarget = -1;
+    PlaceSelectedFixture();
+    PlaceSelectedAbutment();
+    PlaceSelectedCrown();
+    const int target = m_nManipulatorTarget;
+    if (target < 0 || pano->m_bPlacing)
+        return;
+    PlaceFixtureAtCrosshair(target);
+    std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::PlacedRecord(*pano, *app, target);
+    pano->PushUndoRecord(record);
+    if (MPRManager* m = g_pViewer ? g_pViewer->GetMPRManager() : nullptr)
+        m->RefreshViews(0, 0, 0);
 }
 
 bool MPRSliceView::DeleteSelectedFixture()
@@ -312,10 +337,31 @@ void MPRSliceView::RotateFixtureByDrag(QPoint p)
     f.m_vAxisZ = gfx::Vec3TransformNormal(f.m_vAxisZ, R);
 }
 
+void MPRSliceView::BuildDensityCylinder()
+{
+    if (ImplantModelView* model = DensityModel())
+        model->BuildDensityCylinder();
+}
+
+void MPRSliceView::UpdateDensityAfterMove()
+{
+    solvaneApp* app = GetApp();
+    ImplantModelView* model = DensityModel();
+    if (!app || !model)
+        return;
+    // A turn's press fell beside every body and left the fixture unpicked:
+    // the selected one is what was slid or turned.
+    const int s = app->m_nSelectedFixture;
+    if (s >= 0 && s < int(app->m_vecFixtures.size()))
+        model->UpdateDensityTextureMoving();
+}
+
 void MPRSliceView::EndImplantDrag()
 {
     EndMeasureDrag();
-    UpdateDensityAfterMove();
+    // A press that picked, slid or turned a fixture leaves the density model on its pose.
+    if (m_bFixturePicked || m_bFixtureDragging || m_bFixtureRotating)
+        UpdateDensityAfterMove();
     solvaneApp* app = GetApp();
     PanoramaManager* pano = Pano();
     if (app && pano) {
@@ -327,13 +373,13 @@ void MPRSliceView::EndImplantDrag()
             if (!(now.m_vPosition == before.m_vPosition) || now.m_matRotation != before.m_matRotation) {
                 std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(before);
                 pano->PushUndoRecord(record);
+                // The outlines on the panorama follow the new pose; the
+                // abutment and the crown ride on the fixture.
+                if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+                    ImplantProjection::ProjectImplant(*curve, *app, s);
             }
         }
         pano->m_dragStartFixture.m_nFixture = -1;
-        // The outline on the panorama follows the new pose.
-        if (s >= 0)
-            if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
-                ImplantProjection::ProjectFixture(*curve, *app, s);
     }
     m_bFixtureRotating = m_bFixtureDragging = m_bFixturePicked = 0;
 }

@@ -1,6 +1,7 @@
 #include "Views/MPR/MprImplantSteps.h"
 
 #include "DB/Framework/ImplantManipulators.h"
+#include "Views/MprPlaneSet.h"
 #include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
@@ -31,71 +32,49 @@ float RingStepDegrees(int index, int previous)
     return index > previous ? 3.0f : -3.0f;
 }
 
-namespace {
-
-std::vector<gfx::Vec2> Samples(const std::array<gfx::Vec2, 4>& c)
+bool PlanesCommonPoint(const MprPlaneSet& planes, gfx::Vec3* point)
 {
-    std::vector<gfx::Vec2> out;
-    out.reserve(400);
-    for (int e = 0; e < 4; ++e) {
-        const gfx::Vec2 a = c[size_t((e + 1) % 4)], b = c[size_t(e)];
-        for (int j = 0; j < 100; ++j) {
-            const float t = float(j) / 99.0f;
-            out.emplace_back(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
-        }
+    gfx::Vec3 n[3];
+    float d[3];
+    for (int k = 0; k < 3; ++k) {
+        n[k] = PlaneNormal(planes, k + 1);
+        d[k] = gfx::Vec3Dot(n[k], planes.m_outlineB[k][0]);
     }
-    return out;
-}
-
-// A plane seen edge-on projects to a thin quad: its line runs through the
-// two corners farthest apart.
-void LineOf(const std::array<gfx::Vec2, 4>& c, gfx::Vec2* a, gfx::Vec2* b)
-{
-    float best = -1.0f;
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t j = i + 1; j < 4; ++j) {
-            const float d = std::hypot(c[i].x - c[j].x, c[i].y - c[j].y);
-            if (d > best) {
-                best = d;
-                *a = c[i];
-                *b = c[j];
-            }
-        }
-}
-
-} // namespace
-
-bool PlaneCrossing(const std::array<gfx::Vec2, 4>& coronal, const std::array<gfx::Vec2, 4>& sagittal,
-                   gfx::Vec2* crossing)
-{
-    const std::vector<gfx::Vec2> a = Samples(coronal), b = Samples(sagittal);
-    float best = 100.0f;
-    bool found = false;
-    for (int eb = 0; eb < 4; ++eb)
-        for (int ea = 0; ea < 4; ++ea)
-            for (int ja = 0; ja < 100; ++ja)
-                for (int jb = 0; jb < 100; ++jb) {
-                    const gfx::Vec2& pa = a[size_t(ea * 100 + ja)];
-                    const gfx::Vec2& pb = b[size_t(eb * 100 + jb)];
-                    const float d = std::hypot(pa.x - pb.x, pa.y - pb.y);
-                    if (d < best) {
-                        best = d;
-                        *crossing = pa;
-                        found = true;
-                    }
-                }
-    if (found)
-        return true;
-    gfx::Vec2 p1, p2, q1, q2;
-    LineOf(coronal, &p1, &p2);
-    LineOf(sagittal, &q1, &q2);
-    const float rx = p2.x - p1.x, ry = p2.y - p1.y, sx = q2.x - q1.x, sy = q2.y - q1.y;
-    const float den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-6f * std::max(1.0f, std::hypot(rx, ry) * std::hypot(sx, sy)))
+    const gfx::Vec3 c12 = gfx::Vec3Cross(n[1], n[2]);
+    const gfx::Vec3 c20 = gfx::Vec3Cross(n[2], n[0]);
+    const gfx::Vec3 c01 = gfx::Vec3Cross(n[0], n[1]);
+    const float det = gfx::Vec3Dot(n[0], c12);
+    if (!(std::fabs(det) > 1e-6f))
         return false;
-    const float t = ((q1.x - p1.x) * sy - (q1.y - p1.y) * sx) / den;
-    *crossing = gfx::Vec2(p1.x + t * rx, p1.y + t * ry);
+    *point = (c12 * d[0] + c20 * d[1] + c01 * d[2]) * (1.0f / det);
     return true;
+}
+
+gfx::Vec3 PlaneNormal(const MprPlaneSet& planes, int plane)
+{
+    const int s = plane == 1 ? 0 : plane == 2 ? 1 : 2;
+    const gfx::Vec3* c = planes.m_outlineB[s];
+    return gfx::Vec3Normalize(gfx::Vec3Cross(c[1] - c[0], c[3] - c[0]));
+}
+
+void TurnToPlanes(FixtureObject& f, float sagittal, float coronal, float axial, bool upperJaw)
+{
+    const float angles[3] = {upperJaw ? sagittal : -sagittal, coronal, axial};
+    gfx::Vec3* axes[3] = {&f.m_vAxisX, &f.m_vAxisY, &f.m_vAxisZ};
+    for (int k = 0; k < 3; ++k) {
+        const gfx::Matrix R = gfx::MatrixRotationAxis(*axes[k], angles[k] * 0.017453292f);
+        f.m_matRotation = f.m_matRotation * R;
+        for (int j = 0; j < 3; ++j)
+            if (j != k)
+                *axes[j] = gfx::Vec3TransformNormal(*axes[j], R);
+    }
+}
+
+gfx::Vec3 DialogPlacement(const gfx::Vec3& crossing, const gfx::Vec3& axialNormal, const FixtureInfo& info,
+                          bool upperJaw)
+{
+    const float h = info.m_strLength.toFloat() * 0.1f * 0.5f;
+    return upperJaw ? crossing - axialNormal * h : crossing + axialNormal * h;
 }
 
 bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index)

@@ -2,12 +2,13 @@
 
 #include "platform/gfx/Math.h"
 
+#include "DB/Framework/ImplantObject.h"
 #include "Views/Panorama/PlacementHistory.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
+class MprPlaneSet;
 class PanoramaManager;
 class solvaneApp;
 
@@ -20,12 +21,26 @@ int NearestRingIndex(const std::vector<gfx::Vec2>& ring, gfx::Vec2 p);
 // move round the ring.
 float RingStepDegrees(int index, int previous);
 
-// Where the coronal and sagittal plane lines cross on the axial slice, from
-// the screen projections of their slice corners. Sample pairs closer than
-// 100 px decide as before; without one, the exact crossing of the two
-// projected lines. False when the lines are parallel or degenerate.
-bool PlaneCrossing(const std::array<gfx::Vec2, 4>& coronal, const std::array<gfx::Vec2, 4>& sagittal,
-                   gfx::Vec2* crossing);
+// The one point the three MPR planes share, from the planes' drawn
+// outlines; false when two of them are parallel.
+bool PlanesCommonPoint(const MprPlaneSet& planes, gfx::Vec3* point);
+// Unit normal of plane (1 axial, 2 coronal, 3 sagittal) as the slice views
+// take it: (c1 - c0) x (c3 - c0) of its drawn outline.
+gfx::Vec3 PlaneNormal(const MprPlaneSet& planes, int plane);
+
+// Turns a fixture just placed by the angles (degrees) through which the
+// sagittal, coronal and axial views have turned the planes: about its own
+// x axis by the sagittal angle (negated for a lower-jaw tooth, whose x axis
+// was not turned over), then about its new y axis by the coronal angle, then
+// about its new z axis by the axial angle; each turn also turns the other
+// two axes.
+void TurnToPlanes(FixtureObject& f, float sagittal, float coronal, float axial, bool upperJaw);
+
+// Where the add-fixture dialog's fixture stands: half its catalogue length
+// (millimetres in its length text) off the planes' common point along the
+// axial normal, against it for an upper-jaw tooth.
+gfx::Vec3 DialogPlacement(const gfx::Vec3& crossing, const gfx::Vec3& axialNormal, const FixtureInfo& info,
+                          bool upperJaw);
 
 // Removes implant index (fixture, abutment and crown), clears its tooth and
 // drops its placement-undo records; the last implant left becomes the
