@@ -358,3 +358,53 @@ TEST_F(ImplantDensityViewsGl, SagittalSlabAlongTheFixture)
     EXPECT_GT(yellow, 40);
     EXPECT_GT(gaps, 5); // dashed
 }
+
+// The implant arrangement gives the view a narrow cell (about 195 x 340 on a
+// full-HD screen), where the info block in its usual top-left place ran over
+// the fixture's top: it moves above or beside the fixture, and stays where it
+// was where the view has room for both.
+TEST_F(ImplantDensityViewsGl, InfoBlockKeepsClearOfTheFixture)
+{
+    // Orange fixture pixels; the text is light cyan, so blue tells it apart.
+    const auto isFixture = [](QRgb c) { return qRed(c) > 120 && qBlue(c) < 80; };
+    const auto isText = [](QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150; };
+    enum Place { Usual, Above, Beside };
+    struct Case
+    {
+        QSize size;
+        Place place;
+    };
+    QRect usualText;
+    for (const Case& c : {Case{{300, 300}, Usual}, Case{{195, 340}, Above}, Case{{240, 220}, Beside}}) {
+        SCOPED_TRACE(c.size.width());
+        density->resize(c.size);
+        const QImage im = Frame(density);
+        ASSERT_EQ(im.size(), c.size);
+        QRect fixture, text;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                if (isFixture(im.pixel(x, y)))
+                    fixture |= QRect(x, y, 1, 1);
+                if (isText(im.pixel(x, y)))
+                    text |= QRect(x, y, 1, 1);
+            }
+        ASSERT_GT(fixture.height(), 30);
+        ASSERT_GT(text.height(), 60) << "six lines of text";
+        EXPECT_FALSE(text.intersects(fixture)) << "text " << text.top() << ".." << text.bottom() << ", fixture "
+                                               << fixture.top() << ".." << fixture.bottom();
+        switch (c.place) {
+        case Usual:
+            usualText = text;
+            EXPECT_LT(text.top(), 40);
+            EXPECT_LT(text.left(), 15);
+            break;
+        case Above:
+            EXPECT_LT(text.bottom(), fixture.top());
+            EXPECT_LT(text.top(), usualText.top());
+            break;
+        case Beside:
+            EXPECT_GT(text.left(), fixture.right());
+            break;
+        }
+    }
+}

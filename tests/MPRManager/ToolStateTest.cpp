@@ -146,10 +146,16 @@ TEST_F(MprManagerFixture, PieMenuHoldsTheFourTwoDToolsAndOpensFromTheSliceViews)
     }
 }
 
-TEST_F(MprManagerFixture, CountIsARunningTotalAndClearResetsIt)
+TEST_F(MprManagerFixture, CountIsWhatTheViewsHoldAndClearResetsIt)
 {
-    // The stand-in views hold no records yet: the total stays where it is.
-    manager->m_nAnnotationCount = 3;
+    panel()->GetAxialView()->m_vecMeasurements.resize(3);
+    panel()->GetSagittalView()->m_vecMeasurements.resize(1);
+    // Asked twice, the same count: it is not a running total.
+    EXPECT_EQ(manager->CountAnnotations(), 4);
+    EXPECT_EQ(manager->CountAnnotations(), 4);
+    EXPECT_EQ(manager->m_nAnnotationCount, 4);
+    // A record deleted is no longer counted.
+    panel()->GetAxialView()->m_vecMeasurements.pop_back();
     EXPECT_EQ(manager->CountAnnotations(), 3);
     manager->ClearAnnotations();
     EXPECT_EQ(manager->m_nAnnotationCount, 0);

@@ -286,10 +286,12 @@ TEST_F(ImplantPlacement, FailedModelsKeepTheListsParallel)
             EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
         ASSERT_EQ(app.m_vecFixtures.size(), c.fixtures);
         ExpectParallel();
-        if (c.part == 1)
+        if (c.part == 1) {
             EXPECT_TRUE(app.m_vecAbutments[1].m_vecModelMesh.empty());
-        if (c.part == 2)
+        }
+        if (c.part == 2) {
             EXPECT_TRUE(app.m_vecCrowns[1].m_vecModelMesh.empty());
+        }
         // A third implant lands on index 2 of all three lists (or 1 after a removed fixture).
         PlaceFromDialog(4);
         const size_t last = app.m_vecFixtures.size() - 1;

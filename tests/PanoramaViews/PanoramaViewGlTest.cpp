@@ -2,12 +2,16 @@
 // application, read back pixel by pixel under Xvfb.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -15,7 +19,9 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "Dialogs/LineProfileDialog.h"
 #include "MainTool/MainToolManager.h"
+#include "MainTool/ToolGroupButtons.h"
 #include "Utils/BaseFolder.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -1184,4 +1190,83 @@ TEST_F(SuperPanoramaGl, ASectionDragOnTheBandMovesTheSectionsOfBothPanels)
     const float width = sp->m_rcImage[2] - sp->m_rcImage[0];
     EXPECT_NEAR(axial->m_nSectionIndex, s0 + int(float(n) * 40 / width), 1);
     EXPECT_EQ(other->m_nSectionIndex, axial->m_nSectionIndex) << "the cross-section panel's copy follows";
+}
+
+// A record finished or a line profile closed in the panorama or tangent view
+// lets the tool go as in the other views: the tool panel's button is released
+// and the cursors reset; the profile dialog's modal run took the release, so
+// the view must not go on counting the left button as held (plain moves would
+// drag the selected canal).
+TEST_F(PanoramaMeasureGl, FinishingInThePanoramaAndTangentViewsReleasesTheToolPanel)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->RenderScene();
+    ToolGroupButtons* buttons = env.viewer->GetMainToolManager()->m_pGroupButtons;
+    ASSERT_TRUE(buttons);
+    const auto arm = [&](QPushButton* button, void (PanoramaManager::*setter)()) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(true);
+        (manager->*setter)();
+        env.app.m_bToolActive = 1;
+    };
+    // Closes the profile dialog once its modal run shows it.
+    int profiles = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<solvaneDialogs::LineProfileDialog*>(QApplication::activeModalWidget())) {
+            ++profiles;
+            d->close();
+        }
+    });
+    closer.start(10);
+
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* v;
+        MeasureEngine& measure;
+    };
+    for (const Case& c : {Case{"panorama", view, view->Measure()}, Case{"tangent", tangent, tangent->Measure()}}) {
+        SCOPED_TRACE(c.name);
+        PanoramaImageView* v = c.v;
+        const float* r = v->m_rcImage;
+        ASSERT_GT(r[2] - r[0], 20.0f);
+        ASSERT_GT(r[3] - r[1], 20.0f);
+        const auto at = [r](float fu, float fv) {
+            return QPoint(int(r[0] + fu * (r[2] - r[0])), int(r[1] + fv * (r[3] - r[1])));
+        };
+        const QPoint A = at(0.3f, 0.3f), B = at(0.6f, 0.4f);
+        const auto press = [&](QPoint p) {
+            send(v, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+            send(v, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        };
+        const auto click = [&](QPoint p) {
+            press(p);
+            send(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        };
+
+        arm(buttons->m_pBtnDistance, &PanoramaManager::SetToolDistance);
+        v->setCursor(Qt::CrossCursor);
+        const size_t before = c.measure.m_vecMeasurements.size();
+        click(A);
+        click(B);
+        EXPECT_EQ(c.measure.m_vecMeasurements.size(), before + 1);
+        EXPECT_FALSE(buttons->m_pBtnDistance->isChecked());
+        EXPECT_EQ(env.app.m_bToolActive, 0);
+        EXPECT_FALSE(manager->m_bAnnotationMode);
+        EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor);
+
+        arm(buttons->m_pBtnLineProfile, &PanoramaManager::SetToolLineProfile);
+        const int shown = profiles;
+        click(A);
+        press(B); // the dialog runs inside this press and swallows its release
+        EXPECT_EQ(profiles, shown + 1);
+        EXPECT_EQ(v->m_bLButtonDown, 0);
+        EXPECT_FALSE(buttons->m_pBtnLineProfile->isChecked());
+        EXPECT_FALSE(manager->m_bLineProfileMode);
+        EXPECT_EQ(env.app.m_bToolActive, 0);
+    }
 }

@@ -408,8 +408,10 @@ void MPRManager::ClearAnnotations()
 
 int MPRManager::CountAnnotations()
 {
-    m_nAnnotationCount += m_pMPRWidget->GetAxialView()->CountAnnotations();
-    m_nAnnotationCount += m_pMPRWidget->GetCoronalView()->CountAnnotations();
-    m_nAnnotationCount += m_pMPRWidget->GetSagittalView()->CountAnnotations();
+    // Counted afresh: a running total grew with every call and never fell
+    // when records were deleted.
+    m_nAnnotationCount = m_pMPRWidget->GetAxialView()->CountAnnotations()
+                         + m_pMPRWidget->GetCoronalView()->CountAnnotations()
+                         + m_pMPRWidget->GetSagittalView()->CountAnnotations();
     return m_nAnnotationCount;
 }

@@ -20,6 +20,7 @@
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/MprPlaneSet.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
@@ -677,34 +678,12 @@ void MPRSliceView::DrawMeasurements() { m_measure.DrawMeasurements(); }
 
 bool MPRSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
-    MPRManager* m = Manager();
-    if (!m || !StudyLoaded())
-        return false;
-    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
-    if (!m->ComputePlaneStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners[0], corners[1],
-                                   corners[2], corners[3]))
-        return false;
-    stats[0] = mean;
-    stats[1] = minimum;
-    stats[2] = maximum;
-    stats[3] = deviation;
-    return true;
+    return MeasureHostSteps::FlatRoiStatistics(Manager() && StudyLoaded(), corners, stats);
 }
 
 void MPRSliceView::OnMeasureToolFinished(bool resetPanel)
 {
-    if (MPRManager* m = Manager()) {
-        m->m_bAnnotationMode = false;
-        m->m_bAnnotationInProgress = false;
-    }
-    if (solvaneApp* app = GetApp())
-        app->m_bToolActive = 0;
-    if (!resetPanel)
-        return;
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    if (MPRManager* m = Manager())
-        m->ResetCursors();
+    MeasureHostSteps::ToolFinished(Manager(), resetPanel);
 }
 
 void MPRSliceView::OnTextEntryEnded()
@@ -715,11 +694,6 @@ void MPRSliceView::OnTextEntryEnded()
 
 void MPRSliceView::OnLineProfileClosed()
 {
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    if (MPRManager* m = Manager()) {
-        m->ResetCursors();
-        m->m_bLineProfileMode = false;
-    }
+    MeasureHostSteps::LineProfileClosed(Manager());
     m_bLeftDown = 0;
 }

@@ -160,17 +160,33 @@ QStringList ImplantPerspectiveView::FixtureInfoLines(const FixtureObject& f)
             tr("length : ") + i.m_strLength + tr(" mm")};
 }
 
-void ImplantPerspectiveView::DrawFixtureInfoLines(int font, unsigned format)
+void ImplantPerspectiveView::DrawFixtureInfoLines(int font, unsigned format, QPoint at)
 {
     const FixtureObject* f = SelectedFixture();
     if (!StudyLoaded() || !f)
         return;
-    int top = 30;
+    int top = at.y();
     for (const QString& line : FixtureInfoLines(*f)) {
-        QRect r(10, top, 110, 25);
+        QRect r(at.x(), top, 110, 25);
         DrawTextLabel(line, r, format, 0xFFE1FFFF, font);
         top += 15;
     }
+}
+
+QRect ImplantPerspectiveView::FixtureInfoRect(int font, unsigned format, QPoint at) const
+{
+    const FixtureObject* f = SelectedFixture();
+    if (!f || font < 0 || size_t(font) >= m_pFont.size() || !m_pFont[size_t(font)])
+        return QRect();
+    QRect box;
+    int top = at.y();
+    for (const QString& line : FixtureInfoLines(*f)) {
+        gfx::Rect r{at.x(), top, at.x() + 110, top + 25};
+        m_pFont[size_t(font)]->drawText(line, &r, format | gfx::DT_CALCRECT, 0xFFE1FFFF);
+        box |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        top += 15;
+    }
+    return box;
 }
 
 void ImplantPerspectiveView::UpdateHover(QPoint p)

@@ -70,7 +70,8 @@ protected:
     // a marked view disarms both work spaces and captures. True when captured.
     void MarkCaptureTarget();
     bool CaptureOnPress();
-    void DrawFixtureInfoLines(int font, unsigned format);
+    // The info block of the selected fixture, its first line's box at 'at'.
+    void DrawFixtureInfoLines(int font, unsigned format, QPoint at = QPoint(10, 30));
     // Header and the five catalogue lines of the selected fixture.
     static QStringList FixtureInfoLines(const FixtureObject& fixture);
 
@@ -93,4 +94,8 @@ protected:
     std::unique_ptr<gfx::LineDrawer> m_pLine;
     WId m_hWnd = 0;
     int m_nFullScreenId;
+
+    // What DrawFixtureInfoLines(font, format, at) covers; empty without a
+    // selected fixture or the font.
+    QRect FixtureInfoRect(int font, unsigned format, QPoint at) const;
 };

@@ -18,6 +18,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -679,33 +680,12 @@ int ImplantSliceView::LabelLineHeight() const
 
 bool ImplantSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
-    const PanoramaManager* m = Manager();
-    if (!m || !StudyLoaded())
-        return false;
-    float mean = 0, volume = 0, lo = 0, hi = 0, dev = 0;
-    if (!m->CalcRoiStatistics(&mean, &volume, &lo, &hi, &dev, corners))
-        return false;
-    stats[0] = mean;
-    stats[1] = lo;
-    stats[2] = hi;
-    stats[3] = dev;
-    return true;
+    return MeasureHostSteps::FlatRoiStatistics(Manager() && StudyLoaded(), corners, stats);
 }
 
 void ImplantSliceView::OnMeasureToolFinished(bool resetPanel)
 {
-    if (PanoramaManager* m = Manager()) {
-        m->m_bAnnotationMode = false;
-        m->m_bAnnotationInProgress = false;
-    }
-    if (solvaneApp* app = GetApp())
-        app->m_bToolActive = 0;
-    if (!resetPanel)
-        return;
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    if (PanoramaManager* m = Manager())
-        m->ResetCursors();
+    MeasureHostSteps::ToolFinished(Manager(), resetPanel);
 }
 
 void ImplantSliceView::OnTextEntryEnded()
@@ -716,12 +696,7 @@ void ImplantSliceView::OnTextEntryEnded()
 
 void ImplantSliceView::OnLineProfileClosed()
 {
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    if (PanoramaManager* m = Manager()) {
-        m->ResetCursors();
-        m->m_bLineProfileMode = false;
-    }
+    MeasureHostSteps::LineProfileClosed(Manager());
     m_bLButtonDown = 0;
 }
 

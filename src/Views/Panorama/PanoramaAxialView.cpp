@@ -12,6 +12,7 @@
 #include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
@@ -726,17 +727,7 @@ void PanoramaAxialView::CaptureView()
 
 bool PanoramaAxialView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
-    PanoramaManager* m = Manager();
-    if (!m || !StudyLoaded())
-        return false;
-    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
-    if (!m->CalcRoiStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners))
-        return false;
-    stats[0] = mean;
-    stats[1] = minimum;
-    stats[2] = maximum;
-    stats[3] = deviation;
-    return true;
+    return MeasureHostSteps::FlatRoiStatistics(Manager() && StudyLoaded(), corners, stats);
 }
 
 void PanoramaAxialView::OnMeasureToolFinished(bool resetPanel)
@@ -756,17 +747,11 @@ void PanoramaAxialView::OnMeasureToolFinished(bool resetPanel)
         }
     }
     m_nRecordsBefore = m_vecMeasurements.size();
-    WorkspaceTools& t = Tools();
-    t.m_bAnnotationMode = false;
-    t.m_bAnnotationInProgress = false;
-    if (solvaneApp* app = GetApp())
-        app->m_bToolActive = 0;
-    if (!resetPanel)
-        return;
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    if (PanoramaManager* m = Manager())
-        m->ResetCursors();
+    // Without a work space the view's own tool state lets go.
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel, [this] {
+        if (PanoramaManager* m = Manager())
+            m->ResetCursors();
+    });
 }
 
 void PanoramaAxialView::OnTextEntryEnded()
@@ -777,12 +762,10 @@ void PanoramaAxialView::OnTextEntryEnded()
 
 void PanoramaAxialView::OnLineProfileClosed()
 {
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    WorkspaceTools& t = Tools();
-    t.m_bLineProfileMode = false;
-    if (PanoramaManager* m = Manager())
-        m->ResetCursors();
+    MeasureHostSteps::LineProfileClosed(&Tools(), [this] {
+        if (PanoramaManager* m = Manager())
+            m->ResetCursors();
+    });
     m_bLeftButton = 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -265,24 +266,19 @@ int PanoramaTangentView::LabelLineHeight() const
 
 bool PanoramaTangentView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
-    const PanoramaManager* m = Manager();
-    if (!m || !StudyLoaded())
-        return false;
-    float mean = 0, volume = 0, lo = 0, hi = 0, dev = 0;
-    if (!m->CalcRoiStatistics(&mean, &volume, &lo, &hi, &dev, corners))
-        return false;
-    stats[0] = mean;
-    stats[1] = lo;
-    stats[2] = hi;
-    stats[3] = dev;
-    return true;
+    return MeasureHostSteps::FlatRoiStatistics(Manager() && StudyLoaded(), corners, stats);
 }
 
-void PanoramaTangentView::OnMeasureToolFinished(bool)
+void PanoramaTangentView::OnMeasureToolFinished(bool resetPanel)
 {
-    WorkspaceTools& t = Tools();
-    t.m_bAnnotationMode = false;
-    t.m_bAnnotationInProgress = false;
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel, [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+}
+
+void PanoramaTangentView::OnLineProfileClosed()
+{
+    MeasureHostSteps::LineProfileClosed(&Tools(), [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+    // The dialog's modal run took the release.
+    m_bLButtonDown = 0;
 }
 
 void PanoramaTangentView::mousePressEvent(QMouseEvent* event)

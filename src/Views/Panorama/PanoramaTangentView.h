@@ -39,7 +39,7 @@ public:
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override {}
-    void OnLineProfileClosed() override {}
+    void OnLineProfileClosed() override;
 
     // Left press: selects the stored canal whose tube is under the pointer.
     void PickNerveCanal(QPoint p);

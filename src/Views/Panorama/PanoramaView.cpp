@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "Settings/StyleSheetUI.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
@@ -741,11 +742,16 @@ bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
     return ComputePointStatistics(&stats[0], &stats[1], &stats[2], &stats[3], pointAt);
 }
 
-void PanoramaView::OnMeasureToolFinished(bool)
+void PanoramaView::OnMeasureToolFinished(bool resetPanel)
 {
-    WorkspaceTools& t = Tools();
-    t.m_bAnnotationMode = false;
-    t.m_bAnnotationInProgress = false;
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel, [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+}
+
+void PanoramaView::OnLineProfileClosed()
+{
+    MeasureHostSteps::LineProfileClosed(&Tools(), [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+    // The dialog's modal run took the release.
+    m_bLButtonDown = 0;
 }
 
 // ---------------------------------------------------------------- input

@@ -85,7 +85,7 @@ public:
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override {}
-    void OnLineProfileClosed() override {}
+    void OnLineProfileClosed() override;
 
     int m_nPickedNervePoint = -1;
     int m_bShiftDown = 0;

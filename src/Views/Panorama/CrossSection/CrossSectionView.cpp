@@ -18,6 +18,7 @@
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/NerveEngine.h"
 #include "Views/NerveSectionSteps.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
@@ -891,32 +892,12 @@ void CrossSectionView::GetSliceCorners(Vec3 corners[4]) const
 
 bool CrossSectionView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
-    PanoramaManager* pano = PanoManager();
-    if (!pano || !StudyLoaded())
-        return false;
-    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
-    if (!pano->CalcRoiStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners))
-        return false;
-    stats[0] = mean;
-    stats[1] = minimum;
-    stats[2] = maximum;
-    stats[3] = deviation;
-    return true;
+    return MeasureHostSteps::FlatRoiStatistics(PanoManager() && StudyLoaded(), corners, stats);
 }
 
 void CrossSectionView::OnMeasureToolFinished(bool resetPanel)
 {
-    if (PanoramaManager* pano = PanoManager()) {
-        pano->m_bAnnotationMode = false;
-        pano->m_bAnnotationInProgress = false;
-    }
-    if (solvaneApp* app = GetApp())
-        app->m_bToolActive = 0;
-    if (!resetPanel)
-        return;
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    ResetManagerCursors();
+    MeasureHostSteps::ToolFinished(PanoManager(), resetPanel, [this] { ResetManagerCursors(); });
 }
 
 void CrossSectionView::FinishMeasurement() { m_measure.FinishAnnotation(); }
@@ -949,11 +930,7 @@ void CrossSectionView::OnTextEntryEnded()
 
 void CrossSectionView::OnLineProfileClosed()
 {
-    if (MainToolManager* tool = ToolPanel())
-        tool->ResetToolState();
-    ResetManagerCursors();
-    if (PanoramaManager* pano = PanoManager())
-        pano->m_bLineProfileMode = false;
+    MeasureHostSteps::LineProfileClosed(PanoManager(), [this] { ResetManagerCursors(); });
     m_bLeftDrag = 0;
 }
 

@@ -1,0 +1,68 @@
+#include "Views/MeasureHostSteps.h"
+
+#include "MainTool/MainToolManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/RoiStatistics.h"
+#include "Views/WorkspaceTools.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace MeasureHostSteps {
+
+namespace {
+
+void ResetToolPanel()
+{
+    if (MainToolManager* panel = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
+        panel->ResetToolState();
+}
+
+} // namespace
+
+bool FlatRoiStatistics(bool ready, const gfx::Vec3 corners[4], float stats[4])
+{
+    float mean = 0, volume = 0, minimum = 0, maximum = 0, deviation = 0;
+    if (!ready
+        || !ComputeRoiStatistics(&mean, &volume, &minimum, &maximum, &deviation, corners[0], corners[1], corners[3]))
+        return false;
+    stats[0] = mean;
+    stats[1] = minimum;
+    stats[2] = maximum;
+    stats[3] = deviation;
+    return true;
+}
+
+void ToolFinished(WorkspaceTools* tools, bool resetPanel, const std::function<void()>& resetCursors)
+{
+    if (tools) {
+        tools->m_bAnnotationMode = false;
+        tools->m_bAnnotationInProgress = false;
+    }
+    if (solvaneApp* app = GetApp())
+        app->m_bToolActive = 0;
+    if (!resetPanel)
+        return;
+    ResetToolPanel();
+    if (resetCursors)
+        resetCursors();
+}
+
+void LineProfileClosed(WorkspaceTools* tools, const std::function<void()>& resetCursors)
+{
+    ResetToolPanel();
+    if (resetCursors)
+        resetCursors();
+    if (tools)
+        tools->m_bLineProfileMode = false;
+}
+
+void ResetPanoramaCursors(PanoramaManager* manager)
+{
+    if (CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+        cross->ResetCursor(cross);
+    if (manager)
+        manager->ResetCursors();
+}
+
+} // namespace MeasureHostSteps
