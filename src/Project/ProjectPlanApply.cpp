@@ -56,8 +56,7 @@ MeasureList* listOf(View* view)
 }
 
 // A tab's measurement lists in the order PlanTabViewNames gives its views;
-// null for a view that keeps no list (the 3D view) or whose work space is
-// not open.
+// null for a view whose work space is not open.
 std::vector<MeasureList*> tabLists(const PlanWorkspaces& ws, int tab)
 {
     const std::vector<QString>& names = PlanTabViewNames(tab);
@@ -77,6 +76,7 @@ std::vector<MeasureList*> tabLists(const PlanWorkspaces& ws, int tab)
     } else if (tab == PlanTabImplant) {
         if (PanoramaWidget* w = panoPanel(ws)) {
             put("AxialView", axial(w->GetAxialView()));
+            put("VolumeView", axial(w->GetVolumeView()));
             put("TangentView", listOf(w->GetTangentView()));
             put("CS0View", listOf(w->GetCrossSection0View()));
             put("CS1View", listOf(w->GetCrossSection1View()));
@@ -99,6 +99,13 @@ std::vector<MeasureList*> tabLists(const PlanWorkspaces& ws, int tab)
         }
     }
     return lists;
+}
+
+// The 3D view shows only 3D distances and angles; other views take any kind.
+bool ViewShowsKind(const QString& view, int kind)
+{
+    const bool is3D = kind == kMeasureDistance3D || kind == kMeasureAngle3D;
+    return view == QLatin1String("VolumeView") ? is3D : true;
 }
 
 QString tabText(int tab)
@@ -405,7 +412,10 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
     }
 
     // Measurements and annotations back into the same views' lists; a list
-    // the plan does not name is emptied, as the plan replaces them all.
+    // the plan does not name is emptied, as the plan replaces them all. The
+    // 3D view also drops a measurement it was still drawing.
+    if (pano && pano->GetVolumeView())
+        pano->GetVolumeView()->ClearAnnotations();
     for (int t = 0; t < PlanTabCount; ++t) {
         const std::vector<MeasureList*> lists = tabLists(ws, t);
         const std::vector<QString>& names = PlanTabViewNames(t);
@@ -421,7 +431,7 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
                 if (PlanRecordPointCount(r.kind) < 0)
                     continue;
                 MeasurementRecord m;
-                if (list && FromPlanRecord(r, m))
+                if (list && ViewShowsKind(view.name, r.kind) && FromPlanRecord(r, m))
                     list->push_back(std::move(m));
                 else
                     ++unread;

@@ -259,3 +259,51 @@ TEST_F(ManipulatorFolder, AMissingFileIsToldOncePerPlacement)
     }
     solvane::SetAppBaseFolderOverride(QString());
 }
+
+// An abutment's guide quads with s = 2 round its box centre m = (1, 0, 3):
+// the axial one stays at its origin, the coronal one turns back by the Z
+// angle and the sagittal one on by the X angle, each round m.
+TEST(ImplantManipulators, AbutmentGuideQuads)
+{
+    constexpr float kRad = 0.017453292f;
+    const Vec3 m(1, 0, 3);
+    struct Case
+    {
+        const char* what;
+        gfx::Matrix rotation;
+        float angleX, angleZ;
+        Vec3 coronal0, sagittal1, lineA, lineB;
+    };
+    const Case cases[] = {
+        {"upright", gfx::MatrixIdentity(), 0, 0, Vec3(-2, 0, 2) + m, Vec3(0, 2, 2) + m, Vec3(1, -1.2f, 3),
+         Vec3(1, 1.2f, 3)},
+        // Turned 90 degrees about X: the YZ quad lies across, (x, y, z) -> (x, -z, y).
+        {"X angle 90", gfx::MatrixIdentity(), 90, 0, Vec3(-2, 0, 2) + m, Vec3(0, -2, 2) + m, Vec3(1, 0, 1),
+         Vec3(1, 0, 5)},
+        // A Z angle of 90 turns the XZ quad back by 90: (x, y, z) -> (y, -x, z).
+        {"Z angle 90", gfx::MatrixIdentity(), 0, 90, Vec3(0, 2, 2) + m, Vec3(0, 2, 2) + m, Vec3(1, -1.2f, 3),
+         Vec3(1, 1.2f, 3)},
+        // The abutment turned 90 about Z with a Z angle of 90: the coronal quad is square again.
+        {"turned and angled back", gfx::MatrixRotationAxis(Vec3(0, 0, 1), 90 * kRad), 0, 90, Vec3(-2, 0, 2) + m,
+         Vec3(-2, 0, 2) + m, Vec3(3, 0, 3), Vec3(-1, 0, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AbutmentObject a;
+        a.m_vBoundsMin = Vec3(0, -1, 2);
+        a.m_vBoundsMax = Vec3(2, 1, 4);
+        a.m_matRotation = c.rotation;
+        a.m_fAngle = {{c.angleX, 0, c.angleZ}};
+        im::BuildAbutmentGuideQuads(a, 2.0f);
+        expectNear(a.m_vGuideQuad[0][0], Vec3(-2, -2, 0), "axial 0");
+        expectNear(a.m_vGuideQuad[0][2], Vec3(2, 2, 0), "axial 2");
+        expectNear(a.m_vGuideLine[0][0], Vec3(-1.2f, 0, 0), "axial A");
+        expectNear(a.m_vGuideLine[0][1], Vec3(1.2f, 0, 0), "axial B");
+        expectNear(a.m_vGuideQuad[1][0], c.coronal0, "coronal 0");
+        expectNear(a.m_vGuideQuad[2][1], c.sagittal1, "sagittal 1");
+        expectNear(a.m_vGuideLine[1][0], c.lineA, "sagittal A");
+        expectNear(a.m_vGuideLine[1][1], c.lineB, "sagittal B");
+        const Vec3 y = gfx::Vec3TransformCoord(Vec3(0, 1, 0), a.m_matSagittalGuideRotation);
+        expectNear(y, c.angleX == 90 ? Vec3(0, 0, 1) : Vec3(0, 1, 0), "sagittal rotation kept");
+    }
+}

@@ -9,15 +9,21 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MprImplantSteps.h"
+#include "Views/MarchingCubePoly.h"
+#include "Views/Panorama/ImplantDensity.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -131,6 +137,38 @@ protected:
                     if (view->HitTestBone(float(kW / 2 + dx), float(kH / 2 + dy)))
                         return QPoint(kW / 2 + dx, kH / 2 + dy);
         return QPoint(-1, -1);
+    }
+    // AddImplant, then a double click on bone places it; the placed implant's index.
+    int PlaceImplant()
+    {
+        AddImplant(20);
+        const int s = env.app.m_nSelectedFixture;
+        frame();
+        const QPoint bone = BonePixel();
+        if (bone.x() < 0)
+            return -1;
+        mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dbl);
+        if (env.app.m_vecFixtures[size_t(s)].m_bPlaced != 1)
+            return -1;
+        MprImplantSteps::SelectImplant(env.app, s);
+        manager->m_bPlacing = false;
+        frame();
+        return s;
+    }
+    void wheel(int delta)
+    {
+        const QPoint p(kW / 2, kH / 2);
+        QWheelEvent e(QPointF(p), QPointF(view->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    void key(QEvent::Type type, int k)
+    {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
     }
     QPoint Project(const Vec3& model, const Matrix* world)
     {
@@ -376,6 +414,10 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     frame();
 
     manager->SetTool3DDistance();
+    std::vector<int> ended;
+    QObject listener;
+    QObject::connect(view, &PanoramaVolumeView::measureToolEnded, &listener,
+                     [&](int kind) { ended.push_back(kind); });
     mouse(QEvent::MouseButtonPress, bone, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, bone, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(view->m_vecMeasurements.size(), 1u);
@@ -384,6 +426,7 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     mouse(QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->m_bMeasuring3D, 1) << "an untracked end off the volume ended the distance";
     EXPECT_EQ(view->m_nDistance3DCount, 0);
+    EXPECT_TRUE(ended.empty());
     const QPoint other = bone + QPoint(40, 0);
     ASSERT_TRUE(view->HitTestBone(float(other.x()), float(other.y())));
     mouse(QEvent::MouseMove, other, Qt::NoButton, Qt::NoButton);
@@ -392,6 +435,8 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     EXPECT_EQ(view->m_bMeasuring3D, 0);
     EXPECT_EQ(view->m_nDistance3DCount, 1);
     EXPECT_EQ(env.app.m_bToolActive, 0);
+    // The panel is told, so the distance button looks released again.
+    EXPECT_EQ(ended, std::vector<int>{kMeasureDistance3D});
     const auto& pts = view->m_vecMeasurements[0].m_distance3D.m_points;
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_GT(gfx::Vec3Length(pts[1].m_vPos - pts[0].m_vPos), 0.05f);
@@ -457,4 +502,183 @@ TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
         }
     EXPECT_GT(cleared, 100);
     EXPECT_GT(kept, shownBefore / 4) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
+}
+
+// With the 2D sections shown in 3D the wheel steps the centre cross-section
+// (there and back), not the axial plane; with Control it shifts the section
+// plane instead.
+TEST_F(PanoramaVolumeGl, WheelStepsTheCentreSectionWhileSectionsShowIn3D)
+{
+    PanoramaAxialView* axial = manager->GetPanoramaWidget()->GetAxialView();
+    ASSERT_NE(axial, nullptr);
+    frame();
+    manager->m_b2D3D = true;
+    const int index0 = axial->m_nSectionIndex;
+    const float z0 = env.app.m_mprPlaneQuads[1][0].z;
+    wheel(120);
+    ASSERT_FALSE(axial->m_curve.m_vecSamples.empty());
+    const int index1 = axial->m_nSectionIndex;
+    EXPECT_GT(index1, index0);
+    wheel(-120);
+    EXPECT_EQ(axial->m_nSectionIndex, index0);
+    EXPECT_EQ(env.app.m_mprPlaneQuads[1][0].z, z0) << "the axial plane stays";
+
+    key(QEvent::KeyPress, Qt::Key_Control);
+    wheel(120);
+    key(QEvent::KeyRelease, Qt::Key_Control);
+    EXPECT_EQ(axial->m_nSectionIndex, index0);
+    EXPECT_NEAR(view->m_fSectionOffset, 0.05f, 1e-6f);
+
+    // Without the 2D sections the wheel moves the axial plane again.
+    manager->m_b2D3D = false;
+    wheel(120);
+    EXPECT_EQ(axial->m_nSectionIndex, index0);
+    EXPECT_NE(env.app.m_mprPlaneQuads[1][0].z, z0);
+}
+
+// Every move and turn of the selected fixture in this view re-samples the
+// bone density around it: the model view then holds what the volume gives
+// at the fixture's new pose.
+TEST_F(PanoramaVolumeGl, MovesAndTurnsResampleTheImplantDensity)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    ImplantModelView* model = manager->GetPanoramaWidget()->GetImplantModelView();
+    ASSERT_NE(model, nullptr);
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    const auto atPose = [&] {
+        ImplantDensity::Texels t{};
+        ImplantDensity::SampleCylinder(t, f.m_densityCylinder, f.GetWorldMatrix(),
+                                       ImplantDensity::VoxelSource::FromApp());
+        return t;
+    };
+    EXPECT_EQ(model->m_texels, atPose()) << "sampled when placed";
+    EXPECT_EQ(f.m_densityCylinder[ImplantDensity::kPoints - 1].v, 1.0f);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"arrow key", [&] { key(QEvent::KeyPress, Qt::Key_Right); key(QEvent::KeyPress, Qt::Key_Right); }},
+        {"wheel turn", [&] { wheel(120); }},
+        {"arrow key with Shift",
+         [&] {
+             key(QEvent::KeyPress, Qt::Key_Shift);
+             key(QEvent::KeyPress, Qt::Key_Up);
+             key(QEvent::KeyRelease, Qt::Key_Shift);
+         }},
+        {"ring drag",
+         [&] {
+             Matrix M;
+             view->GetFixturePickMatrix(&M, s);
+             const QPoint a = Project(f.m_manip.m_vRing[2][45], &M), b = Project(f.m_manip.m_vRing[2][85], &M);
+             mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+             mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        MprImplantSteps::SelectImplant(env.app, s);
+        const Matrix pose = f.GetWorldMatrix();
+        // A turn about the long axis may leave every sample as it was: what
+        // the view held before is wiped, so only a re-sample restores it.
+        model->m_texels.fill(-5000.0f);
+        step.run();
+        ASSERT_NE(f.GetWorldMatrix(), pose) << "the step moved nothing";
+        EXPECT_EQ(model->m_texels, atPose());
+    }
+}
+
+// The extracted surface of a phantom ball is drawn, lit, where the volume
+// shows the ball.
+class PanoramaVolumeSurfaceGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        solvane::test::PhantomSpec spec;
+        spec.cols = spec.rows = spec.slices = kN;
+        spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 0.5;
+        // A ball of radius 10 voxels, off the centre in x and y, in air.
+        spec.hu = [](int x, int y, int z) {
+            const double dx = x - kBall[0], dy = y - kBall[1], dz = z - kBall[2];
+            return dx * dx + dy * dy + dz * dz <= 100.0 ? 1500.0 : -1000.0;
+        };
+        const QString first = studytest::WriteSeries(dir, "ball", spec);
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_EQ(env.app.LoadStudyPath(first), 1);
+        env.app.m_nWorkspace = 1;
+        view = env.viewer->GetPanoramaManager()->GetPanoramaWidget()->GetVolumeView();
+        view->setParent(nullptr);
+        view->resize(kW, kH);
+        view->show();
+        QCoreApplication::processEvents();
+        view->m_fZoom = 4.0f;
+    }
+    void TearDown() override { solvane::MarchingCubePoly::GetInstance().ReleaseBuffers(); }
+    QImage frame()
+    {
+        view->RenderScene(false);
+        return view->SwapChain() ? apptest::readImage(*env.app.m_pDevice, *view->SwapChain()) : QImage();
+    }
+    // Pixels where two frames differ, with their centre.
+    static int Blob(const QImage& im, const QImage& base, int threshold, QPointF* centre)
+    {
+        int n = 0;
+        double sx = 0, sy = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QRgb c = im.pixel(x, y), bg = base.pixel(x, y);
+                if (std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) + std::abs(qBlue(c) - qBlue(bg))
+                    < threshold)
+                    continue;
+                ++n;
+                sx += x;
+                sy += y;
+            }
+        *centre = n ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+        return n;
+    }
+
+    static constexpr int kN = 64, kW = 480, kH = 480;
+    static constexpr int kBall[3] = {22, 40, 32};
+    QTemporaryDir dir;
+    studytest::StudyEnv env;
+    PanoramaVolumeView* view = nullptr;
+};
+
+TEST_F(PanoramaVolumeSurfaceGl, TheSurfaceIsDrawnWhereTheBallIs)
+{
+    // Where the volume shows the ball: what a transparent volume leaves out.
+    const QImage shown = frame();
+    view->m_fOpacity = 0.0f;
+    const QImage bare = frame();
+    QPointF volumeCentre;
+    const int volumePixels = Blob(shown, bare, 60, &volumeCentre);
+    ASSERT_GT(volumePixels, 500);
+
+    // The surface alone, over the transparent volume.
+    solvane::MarchingCubePoly& poly = solvane::MarchingCubePoly::GetInstance();
+    ASSERT_TRUE(poly.BuildVolumePolygonMarchingCube2(nullptr, 1024.0f + 250.0f));
+    ASSERT_GT(poly.TriangleCount(), 100);
+    const QImage lit = frame();
+    QPointF surfaceCentre;
+    const int surfacePixels = Blob(lit, bare, 60, &surfaceCentre);
+    // A disc of the ball's radius: 10 voxels of 0.05 cm over a 4-unit-high view of 480 pixels.
+    const double r = 10 * 0.05 / 4.0 * kH;
+    EXPECT_NEAR(surfacePixels, 3.14159 * r * r, 0.25 * 3.14159 * r * r);
+    EXPECT_LT(std::hypot(surfaceCentre.x() - volumeCentre.x(), surfaceCentre.y() - volumeCentre.y()), 4.0)
+        << "surface at " << surfaceCentre.x() << "," << surfaceCentre.y() << ", volume at " << volumeCentre.x()
+        << "," << volumeCentre.y();
+    // Lit: brighter facing the viewer than at the rim.
+    const QPoint c = surfaceCentre.toPoint();
+    EXPECT_GT(qGray(lit.pixel(c)), qGray(lit.pixel(c + QPoint(int(r * 0.93), 0))) + 20);
+    EXPECT_GT(qGray(lit.pixel(c)), 150);
 }

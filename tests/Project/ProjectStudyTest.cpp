@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppMessages.h"
 #include "DB/Framework/ImplantManipulators.h"
 #include "MainTool/MainToolManager.h"
@@ -231,6 +233,12 @@ public:
         pano()->GetCrossSection0View()->Measure().m_vecMeasurements.push_back(note);
         ASSERT_NE(cross(), nullptr);
         cross()->GetCrossSection4View()->Measure().m_vecMeasurements.push_back(distance);
+        // The panorama 3D view keeps its 3D distance and angle.
+        for (const PlanRecord& r : {all[9], all[10]}) {
+            MeasurementRecord m;
+            ASSERT_TRUE(FromPlanRecord(r, m));
+            pano()->GetVolumeView()->m_vecMeasurements.push_back(m);
+        }
 
         app.m_pCamera[0]->m_vCenter = gfx::Vec3(0.1f, 0.2f, -0.3f);
         app.m_pCamera[0]->m_qRotation = gfx::Quaternion(0.2f, 0.1f, 0, 0.974679f);
@@ -312,6 +320,14 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     EXPECT_FALSE(manager->IsToothImplanted(5));
     EXPECT_EQ(env.pano()->GetPanoramaView()->Measure().m_vecMeasurements.size(), 1u);
     EXPECT_EQ(env.cross()->GetCrossSection4View()->Measure().m_vecMeasurements.size(), 1u);
+    const std::vector<MeasurementRecord>& volume = env.pano()->GetVolumeView()->m_vecMeasurements;
+    ASSERT_EQ(volume.size(), 2u);
+    EXPECT_EQ(volume[0].m_nKind, kMeasureDistance3D);
+    ASSERT_EQ(volume[0].m_distance3D.m_points.size(), 2u);
+    EXPECT_EQ(volume[0].m_distance3D.m_points[1].m_vPos, gfx::Vec3(1, 1, 1));
+    EXPECT_EQ(volume[1].m_nKind, kMeasureAngle3D);
+    ASSERT_EQ(volume[1].m_angle3D.m_points.size(), 3u);
+    EXPECT_EQ(volume[1].m_angle3D.m_points[2].m_vPos, gfx::Vec3(0, 0, 1));
 
     // What the clinician sees is the same: the slice with its measurements
     // differs by no more than rendering noise, while dropping the
@@ -339,10 +355,13 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
     second.index = 1;
     second.position = gfx::Vec3(1.5f, -1.25f, 1.9f);
     plan.crowns.push_back(second);
-    PlanView volume;
-    volume.name = QStringLiteral("VolumeView"); // the 3D view keeps no list
-    volume.records.push_back({kMeasureDistance, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 0, 0)}, {}});
-    plan.tabs[PlanTabImplant].views.push_back(volume);
+    // The 3D view shows no 2D distance; its 3D distance and angle still come back.
+    std::vector<PlanView>& views = plan.tabs[PlanTabImplant].views;
+    const auto volume = std::find_if(views.begin(), views.end(),
+                                     [](const PlanView& v) { return v.name == QLatin1String("VolumeView"); });
+    ASSERT_NE(volume, views.end());
+    ASSERT_EQ(volume->records.size(), 2u);
+    volume->records.push_back({kMeasureDistance, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 0, 0)}, {}});
     QTemporaryDir dir;
     const QString path = dir.filePath("part.xml");
     QString reason;
@@ -357,7 +376,8 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
     const QString text = env.shown[0].text;
     EXPECT_TRUE(text.contains("No Such Product")) << text.toStdString();
     EXPECT_TRUE(text.contains("crown 0")) << text.toStdString();
-    EXPECT_TRUE(text.contains("VolumeView")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1 measurement(s) of the panorama view VolumeView")) << text.toStdString();
+    EXPECT_EQ(env.pano()->GetVolumeView()->m_vecMeasurements.size(), 2u);
     EXPECT_TRUE(env.window->GetPanoramaManager()->TakeLoadProblems().isEmpty());
 
     // The second fixture and its crown moved up to index 0 together.

@@ -256,6 +256,31 @@ void BuildFixtureGuideQuads(FixtureObject& f, float s)
             p += q;
 }
 
+void BuildAbutmentGuideQuads(AbutmentObject& a, float s)
+{
+    constexpr float kDegToRad = 0.017453292f;
+    const gfx::Vec3 m = (a.m_vBoundsMin + a.m_vBoundsMax) * 0.5f;
+    const gfx::Vec3 xy[4] = {{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}};
+    const gfx::Vec3 xz[4] = {{-s, 0, s}, {s, 0, s}, {s, 0, -s}, {-s, 0, -s}};
+    const gfx::Vec3 yz[4] = {{0, -s, s}, {0, s, s}, {0, s, -s}, {0, -s, -s}};
+    const gfx::Matrix backZ = gfx::MatrixRotationAxis(a.m_vAxisZ, -a.m_fAngle[2] * kDegToRad);
+    a.m_matSagittalGuideRotation = gfx::MatrixRotationAxis(a.m_vAxisX, a.m_fAngle[0] * kDegToRad);
+    // Turned with the abutment round its box centre, then by Q round the same centre.
+    const auto place = [&](const gfx::Vec3& c, const gfx::Matrix& Q) {
+        const gfx::Vec3 turned = gfx::Vec3TransformCoord(c, a.m_matRotation) + m;
+        return gfx::Vec3TransformCoord(turned - m, Q) + m;
+    };
+    gfx::Vec3 sagittal[4];
+    for (size_t i = 0; i < 4; ++i) {
+        a.m_vGuideQuad[0][i] = xy[i];
+        a.m_vGuideQuad[1][i] = place(xz[i], backZ);
+        sagittal[i] = place(yz[i], a.m_matSagittalGuideRotation);
+        a.m_vGuideQuad[2][i] = sagittal[i];
+    }
+    a.m_vGuideLine[0] = Pair(xy, 0.2f * (xy[0].x - xy[1].x), false);
+    a.m_vGuideLine[1] = Pair(sagittal, 0.2f * (sagittal[0].y - sagittal[1].y), true);
+}
+
 void LoadAddedPart(solvaneApp& app, int i, Part part, const Reporter& report)
 {
     // Files reported since the last fixture load: its abutment and crown,

@@ -81,6 +81,10 @@ void BuildFixtureAxisLines(FixtureObject& f);
 // the XY handle pair, the XY pair turned by the fixture's rotation, and the
 // YZ pair in m_vGuideLine 0, 1 and 2.
 void BuildFixtureGuideQuads(FixtureObject& f, float size = kGuideQuadSize);
+// An abutment's quads XY (as built, round its origin), XZ and YZ (turned by
+// its rotation round its box centre, then turned back by its Z angle or on
+// by its X angle), its XY pair in m_vGuideLine 0 and its YZ pair in 1.
+void BuildAbutmentGuideQuads(AbutmentObject& a, float size = kGuideQuadSize);
 
 enum class Part { Fixture, Abutment, Crown };
 // Called with the names of the files that could not be read.

@@ -126,6 +126,8 @@ public:
     BoxCorners m_vBoxCorners{};
     std::array<std::array<gfx::Vec3, 2>, 2> m_vGuideLine{};
     std::array<std::array<gfx::Vec3, 4>, 3> m_vGuideQuad{};
+    // The turn about its X axis that set the sagittal guide quad.
+    gfx::Matrix m_matSagittalGuideRotation;
 };
 
 class CrownObject

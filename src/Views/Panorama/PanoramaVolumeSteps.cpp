@@ -106,6 +106,7 @@ bool PlaceAbutment(AbutmentObject& a, const Vec3& seat)
         for (Vec3& p : row)
             p += c;
     a.m_vManipCenter = c;
+    ImplantManipulators::BuildAbutmentGuideQuads(a);
     a.m_bPlaced = 1;
     return true;
 }

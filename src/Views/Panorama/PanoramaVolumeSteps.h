@@ -33,7 +33,8 @@ bool HasAllParts(const std::vector<FixtureObject>& f, const std::vector<Abutment
 // always did.
 bool PlaceFixture(FixtureObject& f, const gfx::Vec3& pointView, const gfx::Vec3& pointWorld, int listIndex);
 // The abutment on its seat (fixture model space); its box centre is the
-// manipulator centre. False when placed already or without model mesh.
+// manipulator centre; its guide quads are built. False when placed already
+// or without model mesh.
 bool PlaceAbutment(AbutmentObject& a, const gfx::Vec3& seat);
 // The crown on its seat; an upper-jaw fixture turns the crown's X and Z axes.
 bool PlaceCrown(CrownObject& c, const gfx::Vec3& seat, const FixtureObject& fixture);

@@ -21,6 +21,9 @@
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
+#include "Views/MarchingCubePoly.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/ImplantModelView.h"
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -65,6 +68,13 @@ PanoramaAxialView* AxialView()
 {
     PanoramaWidget* p = Panel();
     return p ? p->GetAxialView() : nullptr;
+}
+
+// The panel's bone-density model of the selected fixture, when there is one.
+ImplantModelView* ModelView()
+{
+    PanoramaWidget* p = Panel();
+    return p ? p->GetImplantModelView() : nullptr;
 }
 
 gfx::Effect* MainEffect()
@@ -219,6 +229,9 @@ void PanoramaVolumeView::RenderVolume(bool interactive)
         }
         return;
     }
+    // The extracted bone surface, lit, when one was built; the volume blends over it.
+    if (gfx::Effect* fx = MainEffect())
+        solvane::MarchingCubePoly::GetInstance().DrawVolumePoly(fx, camera->m_matWorld, camera->m_matView, m_matProj);
     volumeFx->setTechnique("VolumeRender");
     volumeFx->setMatrix("matProj", m_matProj);
     const int slices = interactive ? app->m_nSliceCount / 3 : app->m_nSliceCount;
@@ -935,6 +948,8 @@ void PanoramaVolumeView::PlaceSelectedAbutment()
         return;
     if (!PanoVolume::PlaceAbutment(app->m_vecAbutments[size_t(i)], m->GetAbutmentOffset(i)))
         return;
+    if (ImplantModelView* v = ModelView())
+        v->BuildDensityCylinder();
     m->m_bPlacing = false;
 }
 
@@ -1221,6 +1236,8 @@ void PanoramaVolumeView::SelectFixtureAtCursor(QPoint pos)
         app->m_curAbutmentInfo = app->m_vecAbutments[size_t(best)].m_info;
     }
     UpdateImplantMode();
+    if (ImplantModelView* v = ModelView())
+        v->UpdateDensityTexture();
 }
 
 void PanoramaVolumeView::SelectCrownAtCursor(QPoint pos)
@@ -1270,6 +1287,8 @@ void PanoramaVolumeView::SelectCrownAtCursor(QPoint pos)
         app->m_curCrownInfo = c.m_info;
     }
     UpdateImplantMode();
+    if (ImplantModelView* v = ModelView())
+        v->UpdateDensityTexture();
 }
 
 void PanoramaVolumeView::BuildFixturePickLines()
@@ -1318,6 +1337,10 @@ bool PanoramaVolumeView::DragPartStep(int kind, const float* cursor)
             } else {
                 c.m_vPosition += u * d;
             }
+            // The crown's own X and Y arrows leave the bone around the fixture alone.
+            if (!m_bCtrlDown && (kind == 0 || axis == 2))
+                if (ImplantModelView* v = ModelView())
+                    v->UpdateDensityTextureMoving();
             return true;
         }
         const int ring = step - 3;
@@ -1343,6 +1366,8 @@ bool PanoramaVolumeView::DragPartStep(int kind, const float* cursor)
             c.m_vAxisY = crownAxes[1];
             c.m_vAxisZ = crownAxes[2];
         }
+        if (ImplantModelView* v = ModelView())
+            v->UpdateDensityTextureRotating();
         return true;
     }
     return false;
@@ -1376,8 +1401,12 @@ bool PanoramaVolumeView::RotateSelectedFixture(float angle)
     solvaneApp* app = GetApp();
     if (!app)
         return false;
-    return PanoVolume::RotateFixture(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns,
-                                     app->m_nSelectedFixture, angle);
+    if (!PanoVolume::RotateFixture(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns,
+                                   app->m_nSelectedFixture, angle))
+        return false;
+    if (ImplantModelView* v = ModelView())
+        v->UpdateDensityTextureRotating();
+    return true;
 }
 
 // ---------------------------------------------------------------- 3D measurements
@@ -1438,6 +1467,7 @@ void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
         EndTool(m);
         m_bMeasuring3D = 0;
         ++m_nDistance3DCount;
+        emit measureToolEnded(kMeasureDistance3D);
         return;
     }
     if (!hit)
@@ -1473,6 +1503,7 @@ void PanoramaVolumeView::AddAngle3DPoint(QPoint pos)
             EndTool(m);
             m_bMeasuring3D = 0;
             ++m_nAngle3DCount;
+            emit measureToolEnded(kMeasureAngle3D);
         } else {
             pts.push_back(p);
         }
@@ -1599,6 +1630,9 @@ bool PanoramaVolumeView::DeleteSelectedMeasurement()
 void PanoramaVolumeView::ClearAnnotations()
 {
     m_vecMeasurements.clear();
+    m_bMeasuring3D = 0;
+    m_nCurMeasurement = -1;
+    m_bDistanceEndSet = false;
 }
 
 // ---------------------------------------------------------------- input handlers
@@ -2002,6 +2036,8 @@ void PanoramaVolumeView::wheelEvent(QWheelEvent* event)
     PanoramaAxialView* axial = AxialView();
     if (m && m->m_b2D3D && m_bCtrlDown && axial)
         m_fSectionOffset = PanoVolume::StepSectionOffset(m_fSectionOffset, d, axial->m_fSectionWidth);
+    else if (m && m->m_b2D3D && !m_bCtrlDown)
+        StepCentreSection(d);
     else if (m && !m->m_b2D3D && !m_bFixtureClicked && axial)
         axial->StepAxialPlane(d > 0 ? 1 : -1);
     if (m)
@@ -2012,6 +2048,13 @@ void PanoramaVolumeView::wheelEvent(QWheelEvent* event)
     RotateSelectedFixture(m_fWheelAngle);
     if (m)
         m->UpdateViews(6, 2, 0);
+}
+
+void PanoramaVolumeView::StepCentreSection(int delta)
+{
+    PanoramaWidget* p = Panel();
+    if (CrossSection0View* cs0 = p ? p->GetCrossSection0View() : nullptr)
+        cs0->StepCrossSection(delta);
 }
 
 void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
@@ -2053,6 +2096,8 @@ void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
         FixtureObject& f = app->m_vecFixtures[size_t(s)];
         f.m_vPosition += PanoVolume::ArrowKeyMove(key, m_bShiftDown, m_bCtrlDown, f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ);
         ProjectFixtureToPanorama(s);
+        if (ImplantModelView* v = ModelView())
+            v->UpdateDensityTextureMoving();
     }
     if (m)
         m->UpdateViews(0, 0, 0);
