@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "App/StudyFixture.h"
+#include "DB/Framework/AddFixtureDialog.h"
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/StlExport.h"
 #include "MainTool/MainToolManager.h"
@@ -539,4 +540,27 @@ TEST_F(ImplantInfoPanel, ThreeDToolButtonsDropTheirArmedLookWhenTheToolEnds)
             EXPECT_TRUE(normal()) << e.how;
         }
     }
+}
+
+TEST_F(ImplantInfoPanel, AddImplantWaitsWhileAChosenImplantIsNotPlaced)
+{
+    int opened = 0;
+    const auto closeAny = [&opened] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AddFixtureDialog*>(w))
+                if (d->isVisible()) {
+                    ++opened;
+                    d->reject();
+                }
+    };
+    env.viewer->GetPanoramaManager()->m_bPlacing = true;
+    QTimer::singleShot(0, panel, closeAny);
+    panel->OnBnClickedAddImplantButton();
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 0);
+
+    env.viewer->GetPanoramaManager()->m_bPlacing = false;
+    QTimer::singleShot(0, panel, closeAny);
+    panel->OnBnClickedAddImplantButton();
+    EXPECT_EQ(opened, 1);
 }
