@@ -452,6 +452,8 @@ TEST_F(ImplantInfoPanel, ASwapReprojectsTheImplantAndSamplesItsDensityAgain)
     const auto& cylinder = fixture().m_densityCylinder;
     EXPECT_NEAR(cylinder.front().z - cylinder.back().z, 1.3f, 1e-4f);
     EXPECT_FLOAT_EQ(cylinder.back().v, 1.0f);
+    // It stands around the model as drawn, which the length moved down.
+    EXPECT_NEAR((cylinder.front().z + cylinder.back().z) * 0.5f, -0.225f, 1e-4f);
 
     // A body choice brings a model 3 across: the pick box follows it.
     Choose(panel->m_pBodyCombo, 1);

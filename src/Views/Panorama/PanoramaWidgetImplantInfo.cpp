@@ -497,8 +497,10 @@ bool PanoramaWidget::SwapFixtureModel(const FixtureInfo& before, const gfx::Vec3
         KeepBox(f->m_vBoxCorners, app->m_fixtureBox);
         if (lengthChoice)
             f->m_vLengthOffset = shift;
-        // Every view picks the implant by this box: it follows the new model.
+        // Every view picks the implant by this box, and the density cylinder
+        // stands around the model as drawn: both follow the new model.
         MeshBounds(f->m_vecMesh, &f->m_vBoundsMin, &f->m_vBoundsMax);
+        f->m_vDensityCenter = shift;
         // The implant keeps its tooth, placed length, abutment and display.
         FixtureInfo info = cur;
         info.m_strID = f->m_info.m_strID;
