@@ -460,3 +460,48 @@ TEST_F(PanoramaPanel, VisibilityButtonsSwitchWhatTheViewsDraw)
     EXPECT_EQ(volume->m_bShowImplantAxis, 1);
     EXPECT_TRUE(m->m_bShowNerves);
 }
+
+TEST_F(PanoramaPanel, SwitchingWorkSpaceKeepsAMaximisedPairAndRestoresALoneView)
+{
+    using Slot = void (PanoramaWidget::*)();
+    const struct
+    {
+        int from; // work space the view was maximised in
+        Slot enter;
+        int id;      // the id it had
+        int afterId; // after the switch: the partner's id, or 0 when restored
+        QWidget* shown;
+    } table[] = {
+        {2, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton, 8, 2, panel->GetAxialView()},
+        {2, &PanoramaWidget::OnBnClickedFullScreenTangentViewButton, 9, 3, panel->GetTangentView()},
+        {2, &PanoramaWidget::OnBnClickedFullScreenCS2ViewButton, 10, 7, panel->GetCrossSection2View()},
+        {2, &PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton, 12, 0, panel->GetCrossSection1View()},
+        {1, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton, 2, 8, panel->GetImplantAxialView()},
+        {1, &PanoramaWidget::OnBnClickedFullScreenTangentViewButton, 3, 9, panel->GetImplantCoronalView()},
+        {1, &PanoramaWidget::OnBnClickedFullScreenCS0ViewButton, 5, 0, panel->GetImplantSagitalView()},
+    };
+    for (const auto& row : table) {
+        env.app.m_nWorkspace = row.from;
+        row.from == 2 ? panel->ShowImplantLayout(1) : panel->ShowPanoramaLayout(2);
+        (panel->*row.enter)();
+        ASSERT_EQ(env.app.m_nFullScreenView, row.id);
+
+        const int to = row.from == 2 ? 1 : 2;
+        env.app.m_nWorkspace = to;
+        to == 1 ? panel->ShowPanoramaLayout(row.from) : panel->ShowImplantLayout(row.from);
+        EXPECT_EQ(env.app.m_nFullScreenView, row.afterId) << row.id;
+        EXPECT_EQ(panel->m_bFullScreen, row.afterId != 0) << row.id;
+        EXPECT_TRUE(row.shown->isVisibleTo(panel)) << row.id;
+        if (row.afterId) {
+            EXPECT_EQ(row.shown->parentWidget(), panel->m_pFullScreenContainer) << row.id;
+            EXPECT_FALSE(panel->m_pVolumeContainer->isVisibleTo(panel)) << row.id;
+            // The shortcut's next press in the new work space restores it.
+            env.app.m_nActiveView = row.afterId == 2 ? 1 : row.afterId == 3 ? 2 : row.afterId == 7 ? 14
+                                    : row.afterId == 8 ? 4 : 5;
+            env.viewer->FullScreenShortCut();
+            EXPECT_EQ(env.app.m_nFullScreenView, 0) << row.id;
+            EXPECT_TRUE(row.shown->isVisibleTo(panel)) << row.id;
+        }
+        EXPECT_TRUE(panel->m_pVolumeContainer->isVisibleTo(panel)) << row.id;
+    }
+}

@@ -262,6 +262,7 @@ void PanoramaWidget::FillViewContainers()
 void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    FollowWorkspaceInFullScreen();
     ShowImplantSliceViews(false);
     PlaceImplantDensityViews();
     const auto hideImplantInfo = [this] {
@@ -304,9 +305,12 @@ void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    FollowWorkspaceInFullScreen();
     PlaceImplantDensityViews();
     if (MaximizedView() == 1)
         return;
+    if (m_bFullScreen)
+        return; // the cells come back with the restore
     if (previousWorkspace == 1)
         SetShown({m_pTangentView, m_pCrossSection0View, m_pCrossSection1View, m_pCrossSection2View,
                   m_pCS0Container, m_pCS1Container},
@@ -332,6 +336,51 @@ void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
     SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton, m_pWidthCombo, m_pIntervalCombo,
               m_pThicknessCombo, m_pCreateCurveButton, m_pPatientInfoButton},
              false);
+}
+
+// A work-space switch while a view is maximised: the view's partner in the
+// new work space takes the full screen under its own id; a view that has no
+// partner there is restored, rather than left maximised out of sight.
+void PanoramaWidget::FollowWorkspaceInFullScreen()
+{
+    if (!m_bFullScreen)
+        return;
+    const int id = MaximizedView();
+    const bool implant = Workspace() == 2;
+    switch (id) {
+    case 2:
+    case 8:
+        if ((id == 8) != implant)
+            OnBnClickedFullScreenAxialViewButton();
+        break;
+    case 3:
+    case 9:
+        if ((id == 9) != implant)
+            OnBnClickedFullScreenTangentViewButton();
+        break;
+    case 7:
+    case 10:
+        if ((id == 10) != implant)
+            OnBnClickedFullScreenCS2ViewButton();
+        break;
+    case 5:
+        if (implant)
+            OnBnClickedFullScreenCS0ViewOffButton();
+        break;
+    case 6:
+        if (implant)
+            OnBnClickedFullScreenCS1ViewOffButton();
+        break;
+    case 11:
+        if (!implant)
+            OnBnClickedFullScreenImplantDensityOffButton();
+        break;
+    case 12:
+        if (!implant)
+            OnBnClickedFullScreenImplantSagittalOffButton();
+        break;
+    default: break; // the 3D and panorama views serve both work spaces
+    }
 }
 
 void PanoramaWidget::ApplySuperPanoChoice()

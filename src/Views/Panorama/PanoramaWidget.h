@@ -345,6 +345,7 @@ private:
     void ShowCurveInfo(bool open);
     void ShowNerveInfo(bool open);
     void ApplySuperPanoChoice();
+    void FollowWorkspaceInFullScreen();
     void ShowFixtureInfo(bool open);
     void ShowAbutmentInfo(bool open);
     // The catalogue combos after a choice that did not commit: back to the
