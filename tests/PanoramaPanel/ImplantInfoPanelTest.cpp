@@ -542,6 +542,12 @@ TEST_F(ImplantInfoPanel, ThreeDToolButtonsDropTheirArmedLookWhenTheToolEnds)
             EXPECT_TRUE(normal()) << e.how;
         }
     }
+    // Rebuilt for full screen, the armed button keeps its look.
+    panel->m_p3DDistanceButton->click();
+    panel->OnBnClickedFullScreenVolumeViewButton();
+    m->UpdateViews(6, 1, 0);
+    EXPECT_EQ(panel->m_p3DDistanceButton->styleSheet(), sheets->Get3dMeasureOnStyle());
+    panel->OnBnClickedFullScreenVolumeViewOffButton();
 }
 
 TEST_F(ImplantInfoPanel, AddImplantWaitsWhileAChosenImplantIsNotPlaced)

@@ -416,8 +416,13 @@ public:
     // (empty and disabled without one); a 3D measuring tool that has ended
     // gives its button the normal look again.
     void FollowSelection();
-    // The combos forget which implant they show (a rebuild made new ones).
-    void ForgetFollowedImplant() { m_followed = FollowedImplant(); }
+    // A rebuild made new combos and tool buttons: they show no implant and
+    // no tool until the next view update fills and styles them.
+    void ForgetFollowedImplant()
+    {
+        m_followed = FollowedImplant();
+        m_n3DToolShown = -1;
+    }
 
 private:
     struct FollowedImplant
@@ -437,6 +442,6 @@ private:
     void EnableImplantChoosers(bool on);
     void Show3DToolArmed(int tool);
     FollowedImplant m_followed;
-    int m_n3DToolShown = 0; // 0 none, 1 distance, 2 angle
+    int m_n3DToolShown = 0; // 0 none, 1 distance, 2 angle, -1 not styled yet
     // ---- end of the following block ----
 };
