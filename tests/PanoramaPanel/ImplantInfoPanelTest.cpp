@@ -17,11 +17,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include "App/StudyFixture.h"
+#include "DB/Framework/AddFixtureDialog.h"
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/StlExport.h"
 #include "MainTool/MainToolManager.h"
+#include "Settings/StyleSheetUI.h"
 #include "Utils/CryptographyHelper.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
@@ -427,4 +434,141 @@ TEST_F(ImplantInfoPanel, StlExportDialogGoesWhenItCloses)
     });
     panel->OnBnClickedStlExport();
     EXPECT_EQ(open(), 0);
+}
+
+TEST_F(ImplantInfoPanel, ASwapReprojectsTheImplantAndSamplesItsDensityAgain)
+{
+    // The implant stands on the arch the study load drew.
+    const PanoramaCurveState& curve = panel->GetAxialView()->m_curve;
+    ASSERT_FALSE(curve.m_vecSamples.empty());
+    fixture().m_vPosition = curve.m_vecSamples[curve.m_vecSamples.size() / 2].m_vWorld;
+    env.app.m_nActiveView = 0; // the 3D view is the one in use
+
+    Choose(panel->m_pLengthCombo, 1); // 13.0: a model 2 across
+    ASSERT_EQ(fixture().m_vecPanoOutline.size(), 3u) << "the outline is the new model's";
+    // The outline keeps the model's heights, shifted for the length and moved to the implant.
+    EXPECT_NEAR(fixture().m_vecPanoOutline[0].z, fixture().m_vPosition.z - 1.0f - 0.225f, 1e-4f);
+    // The density cylinder spans the new length, 13 mm.
+    const auto& cylinder = fixture().m_densityCylinder;
+    EXPECT_NEAR(cylinder.front().z - cylinder.back().z, 1.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(cylinder.back().v, 1.0f);
+    // It stands around the model as drawn, which the length moved down.
+    EXPECT_NEAR((cylinder.front().z + cylinder.back().z) * 0.5f, -0.225f, 1e-4f);
+
+    // A body choice brings a model 3 across: the pick box follows it.
+    Choose(panel->m_pBodyCombo, 1);
+    EXPECT_NEAR(fixture().m_vBoundsMax.z - fixture().m_vBoundsMin.z, 3.0f, 1e-4f);
+    EXPECT_NEAR(cylinder.front().z - cylinder.back().z, 1.0f, 1e-4f);
+}
+
+TEST_F(ImplantInfoPanel, ChoosersFollowThePickedImplantAndClearWithNone)
+{
+    PanoramaManager* m = env.viewer->GetPanoramaManager();
+    FixtureObject second;
+    second.m_info = env.app.m_vecFixtureCatalog[3]; // Beta 3.5 3.3 7.0
+    second.m_info.m_bDisplayAbutment = 1;
+    second.m_nImplantId = 7;
+    second.m_vecModelMesh.resize(3);
+    second.m_bShowCrown = 1;
+    second.m_bLockCrown = 0;
+    AbutmentObject secondAbutment;
+    secondAbutment.m_info = env.app.m_vecAbutmentCatalog[2];
+    env.app.m_vecFixtures.push_back(second);
+    env.app.m_vecAbutments.push_back(secondAbutment);
+    env.app.m_vecCrowns.push_back(CrownObject());
+    fixture().m_bShowCrown = 0;
+
+    // A pick in any view ends in the manager's view update.
+    MprImplantSteps::SelectImplant(env.app, 1);
+    m->UpdateViews(6, 7, 0);
+    EXPECT_EQ(panel->m_pProductCombo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(panel->m_pPlatformCombo->currentText(), QStringLiteral("3.5"));
+    EXPECT_EQ(panel->m_pLengthCombo->currentText(), QStringLiteral("7.0"));
+    EXPECT_EQ(panel->m_pAbutProductCombo->currentText(), QStringLiteral("Angled"));
+    EXPECT_EQ(panel->m_pCrownCombo->currentIndex(), 1) << "unlocked";
+    EXPECT_TRUE(panel->m_pAbutProductCombo->isVisibleTo(panel)) << "it shows its abutment";
+    EXPECT_TRUE(panel->m_pFixtureInfoPanel->isVisibleTo(panel));
+
+    MprImplantSteps::SelectImplant(env.app, 0);
+    m->UpdateViews(4, 7, 0);
+    EXPECT_EQ(panel->m_pProductCombo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(panel->m_pLengthCombo->currentText(), QStringLiteral("8.5"));
+    EXPECT_EQ(panel->m_pCrownCombo->currentIndex(), 2) << "hidden crown";
+    EXPECT_FALSE(panel->m_pAbutProductCombo->isVisibleTo(panel));
+    EXPECT_TRUE(panel->m_pAbutmentInfoTitleButton->isVisibleTo(panel));
+
+    // Deleted: the implant now selected shows, then nothing.
+    ASSERT_TRUE(MprImplantSteps::DeleteImplant(*m, env.app, 0));
+    m->UpdateViews(0, 0, 0);
+    EXPECT_EQ(panel->m_pProductCombo->currentText(), QStringLiteral("Beta"));
+    ASSERT_TRUE(MprImplantSteps::DeleteImplant(*m, env.app, 0));
+    m->UpdateViews(0, 0, 0);
+    for (QComboBox* c : {panel->m_pCompanyCombo, panel->m_pProductCombo, panel->m_pLengthCombo,
+                         panel->m_pAbutProductCombo, panel->m_pAbutLengthCombo}) {
+        EXPECT_EQ(c->count(), 0);
+        EXPECT_FALSE(c->isEnabled());
+    }
+    EXPECT_FALSE(panel->m_pCrownCombo->isEnabled());
+    EXPECT_FALSE(panel->m_pAbutmentInfoTitleButton->isEnabled());
+    EXPECT_FALSE(panel->m_pFixtureInfoTitleBar->isEnabled());
+}
+
+TEST_F(ImplantInfoPanel, ThreeDToolButtonsDropTheirArmedLookWhenTheToolEnds)
+{
+    PanoramaManager* m = env.viewer->GetPanoramaManager();
+    StyleSheetUI* sheets = panel->m_pStyleSheetUI;
+    ASSERT_TRUE(sheets);
+    const auto normal = [&] {
+        return panel->m_p3DDistanceButton->styleSheet() == sheets->Get3dMeasureStyle()
+               && panel->m_p3DAngleButton->styleSheet() == sheets->Get3dAngleStyle();
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"escape", [&] { env.viewer->GetMainToolManager()->ResetToolState(); }},
+        {"sculpture", [&] { env.viewer->GetMainToolManager()->OnButtonVolumeSculpture(); }},
+        {"measurement done", [&] { m->m_b3DDistance = m->m_b3DAngle = false; }},
+    };
+    for (const auto& e : ends) {
+        for (QPushButton* arm : {panel->m_p3DDistanceButton, panel->m_p3DAngleButton}) {
+            arm->click();
+            ASSERT_FALSE(normal()) << e.how;
+            m->UpdateViews(6, 1, 0);
+            EXPECT_FALSE(normal()) << "still armed: " << e.how;
+            e.end();
+            m->UpdateViews(6, 1, 0);
+            EXPECT_TRUE(normal()) << e.how;
+        }
+    }
+    // Rebuilt for full screen, the armed button keeps its look.
+    panel->m_p3DDistanceButton->click();
+    panel->OnBnClickedFullScreenVolumeViewButton();
+    m->UpdateViews(6, 1, 0);
+    EXPECT_EQ(panel->m_p3DDistanceButton->styleSheet(), sheets->Get3dMeasureOnStyle());
+    panel->OnBnClickedFullScreenVolumeViewOffButton();
+}
+
+TEST_F(ImplantInfoPanel, AddImplantWaitsWhileAChosenImplantIsNotPlaced)
+{
+    int opened = 0;
+    const auto closeAny = [&opened] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AddFixtureDialog*>(w))
+                if (d->isVisible()) {
+                    ++opened;
+                    d->reject();
+                }
+    };
+    env.viewer->GetPanoramaManager()->m_bPlacing = true;
+    QTimer::singleShot(0, panel, closeAny);
+    panel->OnBnClickedAddImplantButton();
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 0);
+
+    env.viewer->GetPanoramaManager()->m_bPlacing = false;
+    QTimer::singleShot(0, panel, closeAny);
+    panel->OnBnClickedAddImplantButton();
+    EXPECT_EQ(opened, 1);
 }

@@ -12,6 +12,12 @@
 #include <QTemporaryDir>
 
 #include "App/StudyFixture.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
+#include "Views/ViewCamera.h"
+#include "solvaneViewer.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
@@ -340,4 +346,162 @@ TEST_F(PanoramaPanel, SuperPanoSwapsTheImageView)
     EXPECT_TRUE(panel->GetSuperPano()->isVisibleTo(panel));
     EXPECT_TRUE(panel->m_pSuperPanoButton->isChecked());
     EXPECT_FALSE(panel->m_pCreateNerveButton->isVisibleTo(panel));
+}
+
+TEST_F(PanoramaPanel, ViewportEntriesTurnTheCameraOfThe3DView)
+{
+    ViewCamera* camera = env.app.m_pCamera[0];
+    ASSERT_TRUE(camera);
+    QMenu* menu = panel->m_pViewportButton->menu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 3);
+    const struct
+    {
+        int entry; // Front view, Side view, Back view
+        gfx::Vec3 eye; // distance 15 along the preset's direction
+    } table[] = {
+        {0, gfx::Vec3(0, 0, -15)},
+        {1, gfx::Vec3(-15, 0, 0)},
+        {2, gfx::Vec3(0, 0, 15)},
+    };
+    for (const auto& row : table) {
+        // A turned, moved camera and the option row open.
+        camera->m_vCenter = gfx::Vec3(1, 2, 3);
+        camera->m_vEye = gfx::Vec3(4, 5, 6);
+        camera->RotateAboutViewX(0.5f);
+        panel->OnBnClickedViewportButton();
+        ASSERT_TRUE(panel->m_pViewportFrontButton->isVisibleTo(panel->m_p3DToolBox));
+        const QString before = panel->m_pViewportButton->styleSheet();
+
+        menu->actions()[row.entry]->trigger();
+        EXPECT_FLOAT_EQ(camera->m_vEye.x, row.eye.x) << row.entry;
+        EXPECT_FLOAT_EQ(camera->m_vEye.y, row.eye.y) << row.entry;
+        EXPECT_FLOAT_EQ(camera->m_vEye.z, row.eye.z) << row.entry;
+        EXPECT_FLOAT_EQ(gfx::Vec3Length(camera->m_vTarget), 0.0f);
+        EXPECT_FLOAT_EQ(camera->m_qRotation.w, 1.0f) << "the turn is undone";
+        // Up stays +Y in the view the camera builds.
+        camera->UpdateMatrices(1.0f);
+        EXPECT_NEAR(camera->m_matView._12, 0.0f, 1e-6f);
+        EXPECT_NEAR(camera->m_matView._22, 1.0f, 1e-6f);
+        EXPECT_NEAR(camera->m_matView._32, 0.0f, 1e-6f);
+        for (QPushButton* b : {panel->m_pViewportFrontButton, panel->m_pViewportSideButton,
+                               panel->m_pViewportBackButton})
+            EXPECT_FALSE(b->isVisibleTo(panel->m_p3DToolBox));
+        EXPECT_FALSE(panel->m_bViewportMenuOpen);
+        EXPECT_NE(panel->m_pViewportButton->styleSheet(), before) << row.entry;
+    }
+}
+
+TEST_F(PanoramaPanel, ImplantViewsMaximiseAndRestoreByTheShortcut)
+{
+    env.app.m_nWorkspace = 2;
+    panel->ShowImplantLayout(1);
+    const struct
+    {
+        int kind; // the view pressed last
+        int id;
+        QWidget* view;
+        QWidget* hidden; // the other view of its cell
+        QWidget* PanoramaWidget::*container;
+    } table[] = {
+        {4, 8, panel->GetImplantAxialView(), panel->GetAxialView(), &PanoramaWidget::m_pAxialContainer},
+        {5, 9, panel->GetImplantCoronalView(), panel->GetTangentView(), &PanoramaWidget::m_pTangentContainer},
+        {6, 10, panel->GetImplantModelView(), panel->GetCrossSection2View(), &PanoramaWidget::m_pCS2Container},
+        {7, 12, panel->GetImplantSagitalView(), nullptr, &PanoramaWidget::m_pImplantSagittalContainer},
+    };
+    for (const auto& row : table) {
+        QWidget* container = panel->*row.container;
+        ASSERT_EQ(row.view->parentWidget(), container) << row.id;
+        env.app.m_nActiveView = row.kind;
+        env.viewer->FullScreenShortCut();
+        EXPECT_EQ(env.app.m_nFullScreenView, row.id);
+        EXPECT_EQ(row.view->parentWidget(), panel->m_pFullScreenContainer) << row.id;
+        EXPECT_TRUE(row.view->isVisibleTo(panel)) << row.id;
+        EXPECT_FALSE(container->isVisibleTo(panel)) << row.id;
+        if (row.hidden)
+            EXPECT_FALSE(row.hidden->isVisibleTo(panel)) << row.id;
+
+        env.viewer->FullScreenShortCut();
+        EXPECT_EQ(env.app.m_nFullScreenView, 0);
+        EXPECT_EQ(row.view->parentWidget(), container) << row.id;
+        EXPECT_TRUE(row.view->isVisibleTo(panel)) << row.id;
+        EXPECT_TRUE(container->isVisibleTo(panel)) << row.id;
+        EXPECT_FALSE(panel->m_pFullScreenContainer->isVisibleTo(panel));
+        if (row.hidden)
+            EXPECT_FALSE(row.hidden->isVisibleTo(panel)) << row.id;
+    }
+    // The curve is not drawn here: its panel stays away in full screen too.
+    env.app.m_nActiveView = 4;
+    env.viewer->FullScreenShortCut();
+    EXPECT_FALSE(panel->m_pCurveInfoPanel->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_pCreateCurveButton->isVisibleTo(panel));
+    env.viewer->FullScreenShortCut();
+    // Back in Panorama the cell shows the panorama axial view again.
+    env.app.m_nWorkspace = 1;
+    panel->ShowPanoramaLayout(2);
+    EXPECT_TRUE(panel->GetAxialView()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->GetImplantAxialView()->isVisibleTo(panel));
+}
+
+TEST_F(PanoramaPanel, VisibilityButtonsSwitchWhatTheViewsDraw)
+{
+    PanoramaManager* m = env.viewer->GetPanoramaManager();
+    PanoramaVolumeView* volume = panel->GetVolumeView();
+    ASSERT_EQ(volume->m_bShowImplantAxis, 1);
+    ASSERT_TRUE(m->m_bShowNerves);
+    panel->m_pVisibleImplantAxisButton->click();
+    EXPECT_EQ(volume->m_bShowImplantAxis, 0);
+    EXPECT_FALSE(panel->m_bImplantAxisVisible);
+    panel->m_pVisibleNerveButton->click();
+    EXPECT_FALSE(m->m_bShowNerves);
+    EXPECT_FALSE(panel->m_bNerveVisible);
+    panel->m_pVisibleImplantAxisButton->click();
+    panel->m_pVisibleNerveButton->click();
+    EXPECT_EQ(volume->m_bShowImplantAxis, 1);
+    EXPECT_TRUE(m->m_bShowNerves);
+}
+
+TEST_F(PanoramaPanel, SwitchingWorkSpaceKeepsAMaximisedPairAndRestoresALoneView)
+{
+    using Slot = void (PanoramaWidget::*)();
+    const struct
+    {
+        int from; // work space the view was maximised in
+        Slot enter;
+        int id;      // the id it had
+        int afterId; // after the switch: the partner's id, or 0 when restored
+        QWidget* shown;
+    } table[] = {
+        {2, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton, 8, 2, panel->GetAxialView()},
+        {2, &PanoramaWidget::OnBnClickedFullScreenTangentViewButton, 9, 3, panel->GetTangentView()},
+        {2, &PanoramaWidget::OnBnClickedFullScreenCS2ViewButton, 10, 7, panel->GetCrossSection2View()},
+        {2, &PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton, 12, 0, panel->GetCrossSection1View()},
+        {1, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton, 2, 8, panel->GetImplantAxialView()},
+        {1, &PanoramaWidget::OnBnClickedFullScreenTangentViewButton, 3, 9, panel->GetImplantCoronalView()},
+        {1, &PanoramaWidget::OnBnClickedFullScreenCS0ViewButton, 5, 0, panel->GetImplantSagitalView()},
+    };
+    for (const auto& row : table) {
+        env.app.m_nWorkspace = row.from;
+        row.from == 2 ? panel->ShowImplantLayout(1) : panel->ShowPanoramaLayout(2);
+        (panel->*row.enter)();
+        ASSERT_EQ(env.app.m_nFullScreenView, row.id);
+
+        const int to = row.from == 2 ? 1 : 2;
+        env.app.m_nWorkspace = to;
+        to == 1 ? panel->ShowPanoramaLayout(row.from) : panel->ShowImplantLayout(row.from);
+        EXPECT_EQ(env.app.m_nFullScreenView, row.afterId) << row.id;
+        EXPECT_EQ(panel->m_bFullScreen, row.afterId != 0) << row.id;
+        EXPECT_TRUE(row.shown->isVisibleTo(panel)) << row.id;
+        if (row.afterId) {
+            EXPECT_EQ(row.shown->parentWidget(), panel->m_pFullScreenContainer) << row.id;
+            EXPECT_FALSE(panel->m_pVolumeContainer->isVisibleTo(panel)) << row.id;
+            // The shortcut's next press in the new work space restores it.
+            env.app.m_nActiveView = row.afterId == 2 ? 1 : row.afterId == 3 ? 2 : row.afterId == 7 ? 14
+                                    : row.afterId == 8 ? 4 : 5;
+            env.viewer->FullScreenShortCut();
+            EXPECT_EQ(env.app.m_nFullScreenView, 0) << row.id;
+            EXPECT_TRUE(row.shown->isVisibleTo(panel)) << row.id;
+        }
+        EXPECT_TRUE(panel->m_pVolumeContainer->isVisibleTo(panel)) << row.id;
+    }
 }

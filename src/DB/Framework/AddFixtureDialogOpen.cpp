@@ -2,6 +2,7 @@
 #include "AppMessages.h"
 #include "DB/Framework/AddFixtureDialog.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
@@ -15,6 +16,10 @@ void PanoramaWidget::OnBnClickedAddImplantButton()
                                                                      : QString());
         return;
     }
+    // An implant chosen before still waits for its double click.
+    if (const PanoramaManager* m = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr)
+        if (m->m_bPlacing)
+            return;
     // One dialog per opening, gone when it has run.
     AddFixtureDialog dialog(this);
     dialog.move(200, 200);

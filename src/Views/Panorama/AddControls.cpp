@@ -218,6 +218,8 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
 {
     if (!container || !panel)
         return;
+    // New combos show no implant until they are filled.
+    panel->ForgetFollowedImplant();
     // Children of the box go with it; the members are cleared first.
     for (QPushButton** b : {&panel->m_p3DToolButton, &panel->m_p3DToolCloseButton, &panel->m_pAddImplantButton,
                             &panel->m_pPresetButton, &panel->m_pViewportButton, &panel->m_p2D3DButton,

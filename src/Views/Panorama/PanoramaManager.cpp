@@ -196,6 +196,10 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
         if (later)
             later->update();
     }
+
+    // Picks, deletions, placements and ended 3D tools of any view come
+    // through here: the panel's implant choosers and tool buttons follow.
+    w->FollowSelection();
 }
 
 namespace {

@@ -262,6 +262,7 @@ void PanoramaWidget::FillViewContainers()
 void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    FollowWorkspaceInFullScreen();
     ShowImplantSliceViews(false);
     PlaceImplantDensityViews();
     const auto hideImplantInfo = [this] {
@@ -304,9 +305,12 @@ void PanoramaWidget::ShowPanoramaLayout(int previousWorkspace)
 void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
 {
     BuildViewGrid();
+    FollowWorkspaceInFullScreen();
     PlaceImplantDensityViews();
     if (MaximizedView() == 1)
         return;
+    if (m_bFullScreen)
+        return; // the cells come back with the restore
     if (previousWorkspace == 1)
         SetShown({m_pTangentView, m_pCrossSection0View, m_pCrossSection1View, m_pCrossSection2View,
                   m_pCS0Container, m_pCS1Container},
@@ -332,6 +336,51 @@ void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
     SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton, m_pWidthCombo, m_pIntervalCombo,
               m_pThicknessCombo, m_pCreateCurveButton, m_pPatientInfoButton},
              false);
+}
+
+// A work-space switch while a view is maximised: the view's partner in the
+// new work space takes the full screen under its own id; a view that has no
+// partner there is restored, rather than left maximised out of sight.
+void PanoramaWidget::FollowWorkspaceInFullScreen()
+{
+    if (!m_bFullScreen)
+        return;
+    const int id = MaximizedView();
+    const bool implant = Workspace() == 2;
+    switch (id) {
+    case 2:
+    case 8:
+        if ((id == 8) != implant)
+            OnBnClickedFullScreenAxialViewButton();
+        break;
+    case 3:
+    case 9:
+        if ((id == 9) != implant)
+            OnBnClickedFullScreenTangentViewButton();
+        break;
+    case 7:
+    case 10:
+        if ((id == 10) != implant)
+            OnBnClickedFullScreenCS2ViewButton();
+        break;
+    case 5:
+        if (implant)
+            OnBnClickedFullScreenCS0ViewOffButton();
+        break;
+    case 6:
+        if (implant)
+            OnBnClickedFullScreenCS1ViewOffButton();
+        break;
+    case 11:
+        if (!implant)
+            OnBnClickedFullScreenImplantDensityOffButton();
+        break;
+    case 12:
+        if (!implant)
+            OnBnClickedFullScreenImplantSagittalOffButton();
+        break;
+    default: break; // the 3D and panorama views serve both work spaces
+    }
 }
 
 void PanoramaWidget::ApplySuperPanoChoice()
@@ -438,9 +487,18 @@ void PanoramaWidget::OnBnClickedFullScreenVolumeViewOffButton()
 void PanoramaWidget::OnBnClickedFullScreenAxialViewButton()
 {
     StoreCurveComboIndices();
-    MaximizeInto({m_pAxialView}, 2, 8);
-    m_pAxialView->setVisible(Workspace() != 2);
+    MaximizeInto({m_pAxialView, m_pImplantAxialView}, 2, 8);
+    const bool implant = Workspace() == 2;
+    m_pAxialView->setVisible(!implant);
+    SetShown({m_pImplantAxialView}, implant);
     m_pAddControls->AddCurveInfoPanel(m_pFullScreenContainer, this);
+    if (implant) {
+        // The curve is drawn on the panorama axial view, which is not shown.
+        SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton, m_pWidthCombo, m_pIntervalCombo,
+                  m_pThicknessCombo, m_pCreateCurveButton, m_pPatientInfoButton},
+                 false);
+        return;
+    }
     ShowCurveInfo(m_bCurveInfoOpen);
     SetShown({m_pCreateCurveButton, m_pPatientInfoButton}, true);
     FillCurveCombos();
@@ -449,7 +507,7 @@ void PanoramaWidget::OnBnClickedFullScreenAxialViewButton()
 void PanoramaWidget::OnBnClickedFullScreenAxailViewOffButton()
 {
     StoreCurveComboIndices();
-    RestoreInto(m_pAxialContainer, {m_pAxialView});
+    RestoreInto(m_pAxialContainer, {m_pAxialView, m_pImplantAxialView});
     m_pAddControls->AddCurveInfoPanel(m_pAxialContainer, this);
     m_pAddControls->AddFullScreenButton(m_pAxialContainer, this, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton,
                                         m_pFullScreenAxialViewButton);
@@ -464,13 +522,15 @@ void PanoramaWidget::OnBnClickedFullScreenAxailViewOffButton()
 
 void PanoramaWidget::OnBnClickedFullScreenTangentViewButton()
 {
-    MaximizeInto({m_pTangentView}, 3, 9);
-    m_pTangentView->setVisible(Workspace() != 2);
+    MaximizeInto({m_pTangentView, m_pImplantCoronalView}, 3, 9);
+    const bool implant = Workspace() == 2;
+    m_pTangentView->setVisible(!implant);
+    SetShown({m_pImplantCoronalView}, implant);
 }
 
 void PanoramaWidget::OnBnClickedFullScreenTangentViewOffButton()
 {
-    RestoreInto(m_pTangentContainer, {m_pTangentView});
+    RestoreInto(m_pTangentContainer, {m_pTangentView, m_pImplantCoronalView});
     m_pAddControls->AddFullScreenButton(m_pTangentContainer, this,
                                         &PanoramaWidget::OnBnClickedFullScreenTangentViewButton,
                                         m_pFullScreenTangentViewButton);
@@ -481,6 +541,7 @@ void PanoramaWidget::OnBnClickedFullScreenCS2ViewButton()
 {
     MaximizeInto({m_pCrossSection2View}, 7, 10);
     m_pCrossSection2View->setVisible(Workspace() != 2);
+    PlaceImplantDensityViews(); // the implant model view shares the cell
 }
 
 void PanoramaWidget::OnBnClickedFullScreenCS2ViewOffButton()
@@ -489,6 +550,7 @@ void PanoramaWidget::OnBnClickedFullScreenCS2ViewOffButton()
     m_pAddControls->AddFullScreenButton(m_pCS2Container, this, &PanoramaWidget::OnBnClickedFullScreenCS2ViewButton,
                                         m_pFullScreenCS2ViewButton);
     AfterRestore();
+    PlaceImplantDensityViews();
 }
 
 void PanoramaWidget::OnBnClickedFullScreenCS0ViewButton()
@@ -552,8 +614,8 @@ void PanoramaWidget::OnBnClickedFullScreenPanoramaViewOffButton()
 
 void PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton()
 {
-    // The implant sagittal view comes with the implant views.
     MaximizeInto({}, 12, 12);
+    PlaceImplantDensityViews(); // moves the implant sagittal view over
 }
 
 void PanoramaWidget::OnBnClickedFullScreenImplantSagittalOffButton()
@@ -563,6 +625,7 @@ void PanoramaWidget::OnBnClickedFullScreenImplantSagittalOffButton()
                                         &PanoramaWidget::OnBnClickedFullScreenImplantSagittalButton,
                                         m_pFullScreenImplantSagittalButton);
     AfterRestore();
+    PlaceImplantDensityViews();
 }
 
 // The rebuilt Clipping box follows the clipping state the tool panel keeps:
@@ -749,27 +812,7 @@ void PanoramaWidget::LayoutAxialViewControls()
 void PanoramaWidget::LayoutVolumeViewControls()
 {
     // The Implant Info panel follows the selected implant.
-    solvaneApp* app = GetApp();
-    const int s = app ? app->m_nSelectedFixture : -1;
-    if (app && s >= 0 && s < int(app->m_vecFixtures.size())) {
-        const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-        app->m_curFixtureInfo = f.m_info;
-        UpdateFixtureCombos();
-        SelectCurrentFixtureInCombos();
-        if (s < int(app->m_vecAbutments.size())) {
-            app->m_curAbutmentInfo = app->m_vecAbutments[size_t(s)].m_info;
-            UpdateAbutmentCombos();
-            SelectCurrentAbutmentInCombos();
-        }
-        if (m_pCrownCombo && m_pCrownCombo->count() == 0)
-            InitCrownCombo();
-        SetCrownComboIndex(!f.m_bShowCrown && s < int(app->m_vecCrowns.size()) ? 2 : (f.m_bLockCrown ? 0 : 1));
-        m_bAbutmentInfoOpen = f.m_info.m_bDisplayAbutment != 0;
-    } else if (m_pProductCombo && m_pProductCombo->count() == 0) {
-        InitFixtureCombos();
-        InitAbutmentCombos();
-        InitCrownCombo();
-    }
+    ShowSelectedImplantChoice(false);
     LayoutImplantInfo();
     if (StudyLoaded())
         RestoreComboSelections(true);
@@ -1119,26 +1162,41 @@ void PanoramaWidget::OnBnClickedPreset_XrayFilling2D()
     ApplyPresetLook(9, true);
 }
 
+namespace {
+
+// The viewport button's face after a choice: the chosen view's picture, or
+// the group's own when there is no picture of that view.
+QString ViewportSheet(const char* name)
+{
+    const QString folder = QStringLiteral(":/solvaneViewer/Resources/Panorama/3D Tool/Open/3d Tools/");
+    const QString face = QString::fromLatin1(name);
+    return ExpandSheet(QFile::exists(folder + face + QStringLiteral(".png")) ? face : QStringLiteral("FrontGroup"));
+}
+
+} // namespace
+
+void PanoramaWidget::ChooseViewport(const char* face, void (PanoramaVolumeView::*preset)())
+{
+    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
+    if (m_pViewportButton)
+        m_pViewportButton->setStyleSheet(ViewportSheet(face));
+    m_bViewportMenuOpen = false;
+    (m_pVolumeView->*preset)();
+}
+
 void PanoramaWidget::OnBnClickedViewport_FrontButton()
 {
-    // The 3D view's camera presets come with that view.
-    qDebug() << "front viewport: the panorama 3D view has no camera yet";
-    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
-    m_bViewportMenuOpen = false;
+    ChooseViewport("Front Group/Front", &PanoramaVolumeView::SetViewportFront);
 }
 
 void PanoramaWidget::OnBnClickedViewport_SidetButton()
 {
-    qDebug() << "side viewport: the panorama 3D view has no camera yet";
-    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
-    m_bViewportMenuOpen = false;
+    ChooseViewport("Front Group/Right", &PanoramaVolumeView::SetViewportSide);
 }
 
 void PanoramaWidget::OnBnClickedViewport_BackButton()
 {
-    qDebug() << "back viewport: the panorama 3D view has no camera yet";
-    SetShown({m_pViewportFrontButton, m_pViewportSideButton, m_pViewportBackButton}, false);
-    m_bViewportMenuOpen = false;
+    ChooseViewport("Front Group/Back", &PanoramaVolumeView::SetViewportBack);
 }
 
 void PanoramaWidget::OnBnClicked_2D3DButton()
@@ -1161,11 +1219,17 @@ void PanoramaWidget::OnBnClickedVisibleNerveButton()
     if (m_pVisibleNerveButton && m_pStyleSheetUI)
         m_pVisibleNerveButton->setStyleSheet(m_bNerveVisible ? m_pStyleSheetUI->GetNerveOnStyle()
                                                              : m_pStyleSheetUI->GetNerveOffStyle());
+    // The 3D view draws the canals by the manager's flag.
+    if (PanoramaManager* m = Manager())
+        m->m_bShowNerves = m_bNerveVisible;
     RefreshViews();
 }
 
 void PanoramaWidget::OnBnClickedVisibleImplantAxisButton()
 {
+    // The views draw the axis by the 3D view's flag; the button follows.
+    m_pVolumeView->m_bShowImplantAxis = m_pVolumeView->m_bShowImplantAxis ? 0 : 1;
+    m_pVolumeView->RenderScene(false);
     m_bImplantAxisVisible = !m_bImplantAxisVisible;
     if (m_pVisibleImplantAxisButton && m_pStyleSheetUI)
         m_pVisibleImplantAxisButton->setStyleSheet(m_bImplantAxisVisible ? m_pStyleSheetUI->GetImplantAxisOnStyle()
@@ -1250,11 +1314,15 @@ void ArmTool3D(PanoramaWidget& panel, bool distance)
 void PanoramaWidget::BtnClick3D_Distance()
 {
     ArmTool3D(*this, true);
+    if (PanoramaManager* m = Manager())
+        m_n3DToolShown = m->m_b3DDistance ? 1 : 0;
 }
 
 void PanoramaWidget::BtnClick3D_Angle()
 {
     ArmTool3D(*this, false);
+    if (PanoramaManager* m = Manager())
+        m_n3DToolShown = m->m_b3DAngle ? 2 : 0;
 }
 
 void PanoramaWidget::OnBnClickedDicomCropButton()

@@ -345,6 +345,7 @@ private:
     void ShowCurveInfo(bool open);
     void ShowNerveInfo(bool open);
     void ApplySuperPanoChoice();
+    void FollowWorkspaceInFullScreen();
     void ShowFixtureInfo(bool open);
     void ShowAbutmentInfo(bool open);
     // The catalogue combos after a choice that did not commit: back to the
@@ -355,7 +356,13 @@ private:
     // selected implant; false, with nothing changed, when it cannot.
     bool SwapFixtureModel(const FixtureInfo& before, const gfx::Vec3& shift, bool keepsBounds);
     bool SwapAbutmentModel(const AbutmentInfo& before, const gfx::Vec3& shift, bool reseat);
+    // After a swap: the selected implant's axis, panorama outlines and
+    // density cylinder again, then every view.
+    void RefreshSwappedImplant();
     void ApplyPresetLook(int index, bool twoD);
+    // A viewport menu entry: the option row closes, the button shows the
+    // choice and the 3D view's camera takes the preset.
+    void ChooseViewport(const char* face, void (PanoramaVolumeView::*preset)());
 
     PieMenu* m_pPieMenu = nullptr;
     PanoramaAxialView* m_pAxialView = nullptr;
@@ -400,4 +407,41 @@ private:
     ImplantDensityView* m_pImplantDensityView = nullptr;
     ImplantSagitalView* m_pImplantSagitalView = nullptr;
     // ---- end of the implant model, density and sagittal views ----
+
+    // ---- the panel follows the selected implant and the 3D tools ----
+public:
+    // Called by every view update of the panorama manager, so a pick, a
+    // delete or a placement in any view reaches the panel: when the selected
+    // implant changed, the catalogue combos and info buttons show its choice
+    // (empty and disabled without one); a 3D measuring tool that has ended
+    // gives its button the normal look again.
+    void FollowSelection();
+    // A rebuild made new combos and tool buttons: they show no implant and
+    // no tool until the next view update fills and styles them.
+    void ForgetFollowedImplant()
+    {
+        m_followed = FollowedImplant();
+        m_n3DToolShown = -1;
+    }
+
+private:
+    struct FollowedImplant
+    {
+        int selected = -2; // none followed yet
+        int count = -1;
+        int implantId = -1;
+        bool operator==(const FollowedImplant& o) const
+        {
+            return selected == o.selected && count == o.count && implantId == o.implantId;
+        }
+    };
+    FollowedImplant CurrentImplant() const;
+    // Fills the combos for the selected implant, or empties and disables
+    // them; a pick also opens the Implant Info group.
+    void ShowSelectedImplantChoice(bool picked);
+    void EnableImplantChoosers(bool on);
+    void Show3DToolArmed(int tool);
+    FollowedImplant m_followed;
+    int m_n3DToolShown = 0; // 0 none, 1 distance, 2 angle, -1 not styled yet
+    // ---- end of the following block ----
 };

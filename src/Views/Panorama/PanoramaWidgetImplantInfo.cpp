@@ -6,12 +6,16 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "AppMessages.h"
+#include "Settings/StyleSheetUI.h"
 #include "Utils/CryptographyHelper.h"
 #include "Views/Panorama/CatalogueCombos.h"
+#include "Views/Panorama/ImplantModelView.h"
 #include "Views/Panorama/ImplantSeat.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
@@ -491,10 +495,12 @@ bool PanoramaWidget::SwapFixtureModel(const FixtureInfo& before, const gfx::Vec3
         f->m_vecMesh = ShiftedMesh(mesh, shift);
         f->m_vecModelMesh = std::move(mesh);
         KeepBox(f->m_vBoxCorners, app->m_fixtureBox);
-        if (lengthChoice) {
+        if (lengthChoice)
             f->m_vLengthOffset = shift;
-            MeshBounds(f->m_vecMesh, &f->m_vBoundsMin, &f->m_vBoundsMax);
-        }
+        // Every view picks the implant by this box, and the density cylinder
+        // stands around the model as drawn: both follow the new model.
+        MeshBounds(f->m_vecMesh, &f->m_vBoundsMin, &f->m_vBoundsMax);
+        f->m_vDensityCenter = shift;
         // The implant keeps its tooth, placed length, abutment and display.
         FixtureInfo info = cur;
         info.m_strID = f->m_info.m_strID;
@@ -504,10 +510,7 @@ bool PanoramaWidget::SwapFixtureModel(const FixtureInfo& before, const gfx::Vec3
         info.m_abutment = f->m_info.m_abutment;
         f->m_info = info;
     }
-    if (PanoramaManager* m = Manager())
-        m->UpdateViews(0, 0, 0);
-    // The implant model view's density cylinder and the 3D view's outline in
-    // the panorama come with those views' work.
+    RefreshSwappedImplant();
     return true;
 }
 
@@ -639,8 +642,7 @@ bool PanoramaWidget::SwapAbutmentModel(const AbutmentInfo& before, const gfx::Ve
             if (PanoramaManager* m = Manager())
                 a->m_vPosition = m->GetAbutmentOffset(app->m_nSelectedFixture);
     }
-    if (PanoramaManager* m = Manager())
-        m->UpdateViews(0, 0, 0);
+    RefreshSwappedImplant();
     return true;
 }
 
@@ -715,4 +717,122 @@ void PanoramaWidget::OnBnClickedAbutLengthButton()
     m_nAbutmentComboIndex[4] = m_pAbutLengthCombo->currentIndex();
     app->m_curAbutmentInfo.m_strLength = m_pAbutLengthCombo->currentText();
     SwapAbutmentModel(before, gfx::Vec3(0.0f, 0.0f, AbutmentLengthShift(first, length)), false);
+}
+
+// ---------------------------------------------------------------- after a swap
+
+void PanoramaWidget::RefreshSwappedImplant()
+{
+    solvaneApp* app = GetApp();
+    const int s = app ? app->m_nSelectedFixture : -1;
+    if (SelectedFixture()) {
+        // The implant's axis lines, its outlines on the panorama and the
+        // bone density around it belong to the new model.
+        m_pVolumeView->BuildFixtureAxisLines(s);
+        m_pVolumeView->ProjectFixtureToPanorama(s);
+        m_pVolumeView->ProjectAbutmentToPanorama(s);
+        if (m_pImplantModelView)
+            m_pImplantModelView->BuildDensityCylinder();
+    }
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(0, 0, 0);
+}
+
+// ---------------------------------------------------------------- following the selection
+
+PanoramaWidget::FollowedImplant PanoramaWidget::CurrentImplant() const
+{
+    FollowedImplant now;
+    const solvaneApp* app = GetApp();
+    if (!app || !StudyLoaded())
+        return now;
+    now.count = int(app->m_vecFixtures.size());
+    const FixtureObject* f = SelectedFixture();
+    now.selected = f ? app->m_nSelectedFixture : -1;
+    now.implantId = f ? f->m_nImplantId : -1;
+    return now;
+}
+
+void PanoramaWidget::EnableImplantChoosers(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_pCompanyCombo, m_pProductCombo, m_pPlatformCombo, m_pBodyCombo, m_pLengthCombo, m_pCrownCombo,
+             m_pAbutCompanyCombo, m_pAbutProductCombo, m_pAbutPlatformCombo, m_pAbutAngleCombo, m_pAbutLengthCombo,
+             m_pFixtureInfoTitleBar, m_pFixtureInfoTitleButton, m_pAbutmentInfoTitleBar, m_pAbutmentInfoTitleButton})
+        if (w)
+            w->setEnabled(on);
+}
+
+void PanoramaWidget::ShowSelectedImplantChoice(bool picked)
+{
+    solvaneApp* app = GetApp();
+    m_followed = CurrentImplant();
+    if (!app)
+        return;
+    // Filling is no choice of the user's: the company slot's redraw stays out.
+    const QSignalBlocker company(m_pCompanyCombo);
+    const FixtureObject* f = SelectedFixture();
+    if (f && StudyLoaded()) {
+        const int s = app->m_nSelectedFixture;
+        app->m_curFixtureInfo = f->m_info;
+        UpdateFixtureCombos();
+        SelectCurrentFixtureInCombos();
+        if (const AbutmentObject* a = SelectedAbutment()) {
+            app->m_curAbutmentInfo = a->m_info;
+            UpdateAbutmentCombos();
+            SelectCurrentAbutmentInCombos();
+        } else {
+            ClearAbutmentCombos();
+        }
+        if (m_pCrownCombo && m_pCrownCombo->count() == 0)
+            InitCrownCombo();
+        const bool hidden = !f->m_bShowCrown && s < int(app->m_vecCrowns.size());
+        SetCrownComboIndex(hidden ? 2 : (f->m_bLockCrown ? 0 : 1));
+        if (picked)
+            m_bFixtureInfoOpen = true;
+        m_bAbutmentInfoOpen = f->m_info.m_bDisplayAbutment != 0;
+        EnableImplantChoosers(true);
+    } else {
+        ClearAbutmentCombos();
+        ClearFixtureCombos();
+        if (m_pCrownCombo)
+            m_pCrownCombo->setCurrentIndex(-1);
+        EnableImplantChoosers(false);
+    }
+    if (m_pCompanyCombo)
+        m_nFixtureComboIndex[0] = m_pCompanyCombo->currentIndex();
+}
+
+void PanoramaWidget::Show3DToolArmed(int tool)
+{
+    m_n3DToolShown = tool;
+    if (!m_pStyleSheetUI)
+        return;
+    if (m_p3DDistanceButton)
+        m_p3DDistanceButton->setStyleSheet(tool == 1 ? m_pStyleSheetUI->Get3dMeasureOnStyle()
+                                                     : m_pStyleSheetUI->Get3dMeasureStyle());
+    if (m_p3DAngleButton)
+        m_p3DAngleButton->setStyleSheet(tool == 2 ? m_pStyleSheetUI->Get3dAngleOnStyle()
+                                                  : m_pStyleSheetUI->Get3dAngleStyle());
+}
+
+void PanoramaWidget::FollowSelection()
+{
+    const FollowedImplant now = CurrentImplant();
+    if (!(now == m_followed)) {
+        ShowSelectedImplantChoice(true);
+        // The Implant Info panel is on screen only in the implant arrangement.
+        const solvaneApp* app = GetApp();
+        if (app && app->m_nWorkspace == 2 && (app->m_nFullScreenView == 0 || app->m_nFullScreenView == 1)) {
+            ShowFixtureInfo(m_bFixtureInfoOpen);
+            ShowAbutmentInfo(m_bAbutmentInfoOpen);
+        }
+    }
+    // A measurement finished, Escape, or another tool (sculpture, volume
+    // measure) took over: the 3D tool buttons lose their armed look.
+    const PanoramaManager* m = Manager();
+    const bool armed = m && m->m_bAnnotationMode;
+    const int tool = !armed ? 0 : m->m_b3DDistance ? 1 : m->m_b3DAngle ? 2 : 0;
+    if (tool != m_n3DToolShown)
+        Show3DToolArmed(tool);
 }
