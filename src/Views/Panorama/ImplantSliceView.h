@@ -25,8 +25,8 @@ class SwapChain;
 // The implant slice views: a thin slab through the selected fixture's
 // section with the placed parts and nerve canals it cuts, the fixture's flat
 // ring, its axis line, measurements, border, glyph and capture; input turns,
-// slides, nudges, deletes and picks fixtures. Axial, coronal and sagittal are
-// this with their own constants.
+// slides, nudges and deletes fixtures and picks the parts the slab shows. Axial,
+// coronal and sagittal are this with their own constants.
 class ImplantSliceView : public QWidget, public MeasureViewHost
 {
     Q_OBJECT
