@@ -1,8 +1,9 @@
 // The implant slice views' slab pass at 512x512 on a 512x512x400 study:
 // three times the study's slice count through the whole volume, cut to the
 // 0.1 slab by the two user clip planes, beside the MPR axial slice render at
-// the same size, in one run. The clip planes must drop the slices' geometry
-// before it is rasterised: the slab pass is held to three times the slice.
+// the same size, in one run. Only the slab's own samples may cost: the slab
+// pass is held to three times the slice, and its picture to the clipped
+// slices' (the whole sweep, each slice clipped by the device).
 // Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
 
 #include "BenchChecks.h"
@@ -145,7 +146,9 @@ struct Slab
     }
 };
 
-void ImplantSlabFrame(const Slab& slab)
+// planes: the slab's two planes bound the samples (the pass measured); none:
+// the whole sweep as slices, each clipped by the device (the reference).
+void ImplantSlabFrame(const Slab& slab, bool planes = true)
 {
     solvaneApp& app = *g_env->app;
     gfx::Device& dev = *app.m_pDevice;
@@ -163,7 +166,7 @@ void ImplantSlabFrame(const Slab& slab)
     const gfx::Matrix worldView = cam.m_matWorld * cam.m_matView;
     gfx::Plane keep[2];
     cam.SlabPlanes(&keep[0], &keep[1]);
-    RenderVolumeSlicesWindowed(e, &worldView, float(app.m_nSliceCount) * 3.0f, 1.0f, 0, 50, keep, 2);
+    RenderVolumeSlicesWindowed(e, &worldView, float(app.m_nSliceCount) * 3.0f, 1.0f, 0, 50, keep, planes ? 2 : 0);
     dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
     dev.gl()->glFinish();
 }
@@ -204,7 +207,15 @@ void BM_ImplantSlab(benchmark::State& state)
         ImplantSlabFrame(slab);
     for (auto _ : state)
         ImplantSlabFrame(slab);
-    CheckPicture(state);
+    if (!CheckPicture(state))
+        return;
+    // The picture must be the clipped slices' own.
+    auto* f = g_env->app->m_pDevice->gl();
+    const std::vector<unsigned char> got = benchcheck::ReadPixels(f, kSize, kSize);
+    ImplantSlabFrame(slab, false);
+    const std::string diff = benchcheck::Compare(got, benchcheck::ReadPixels(f, kSize, kSize), 1);
+    if (!diff.empty())
+        state.SkipWithError(diff.c_str());
 }
 BENCHMARK(BM_ImplantSlab)->Unit(benchmark::kMillisecond);
 

@@ -46,6 +46,16 @@ uniform bool bBonePreset;
 uniform float light[7];
 uniform float material[4];
 uniform float ambientLight[4];
+// Slab by rays (Volume pass 10): clip space to unit-cube coordinates and
+// back, the sweep's plane depth of a unit-cube point, (farthest plane depth,
+// plane spacing, plane count, 0) and the two planes (unit-cube space, kept
+// side non-negative) that bound the samples visited.
+uniform mat4 matRay;
+uniform mat4 matRayToClip;
+uniform vec4 vecSlicePlane;
+uniform vec4 vecSliceSteps;
+uniform vec4 vecSlabPlane0;
+uniform vec4 vecSlabPlane1;
 
 vec4 toClip(vec3 p) { return mul(mul(mul(vec4(p, 1.0), matWorld), matView), matProj); }
 
@@ -191,6 +201,77 @@ void main()
     fragColor = vec4(c.rgb, fVolumeLayers == 1.0 ? a : 1.0 - pow(1.0 - a, fVolumeLayers));
 }
 
+@vertex vsSlabRay
+out vec2 vClip;
+void main()
+{
+    vClip = inPosition.xy;
+    gfxEmit(vec4(inPosition.xy, 0.0, 1.0));
+    // The quad covers the target; the user clip planes act on the samples.
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = 1.0;
+}
+
+// The windowed slab of pass 6 in one pass: where the ray meets the sweep's
+// planes between the two slab planes (the planes the device's clip planes
+// were set to), the samples the clipped slices would draw there, composited
+// front to back. Blended one, inverse source alpha, this gives the slices'
+// back-to-front picture; an opaque sample ends the ray.
+@fragment fsSlabRay
+in vec2 vClip;
+// Narrows [t0, t1] to where plane q keeps the ray p0 + t dir.
+void keepSide(vec4 q, vec3 p0, vec3 dir, inout float t0, inout float t1)
+{
+    float f0 = dot(q.xyz, p0) + q.w, f1 = dot(q.xyz, dir);
+    if (f1 > 0.0) t0 = max(t0, -f0 / f1);
+    else if (f1 < 0.0) t1 = min(t1, -f0 / f1);
+    else if (f0 < 0.0) t1 = t0 - 1.0;
+}
+void main()
+{
+    vec4 a = mul(vec4(vClip, 0.0, 1.0), matRay);
+    vec4 b = mul(vec4(vClip, 1.0, 1.0), matRay);
+    vec3 p0 = a.xyz / a.w;
+    vec3 dir = b.xyz / b.w - p0;
+    vec3 inv = 1.0 / mix(dir, vec3(1e-20), equal(dir, vec3(0.0)));
+    vec3 ta = -p0 * inv, tb = (1.0 - p0) * inv;
+    vec3 tlo = min(ta, tb), thi = max(ta, tb);
+    float t0 = max(max(max(tlo.x, tlo.y), tlo.z), 0.0);
+    float t1 = min(min(min(thi.x, thi.y), thi.z), 1.0);
+    keepSide(vecSlabPlane0, p0, dir, t0, t1);
+    keepSide(vecSlabPlane1, p0, dir, t0, t1);
+    float D0 = dot(p0, vecSlicePlane.xyz) + vecSlicePlane.w;
+    float dD = dot(dir, vecSlicePlane.xyz);
+    if (t1 < t0 || abs(dD) < 1e-12) discard;
+    // Plane k lies at depth far - k * spacing; the planes met within [t0, t1].
+    float far = vecSliceSteps.x, spacing = vecSliceSteps.y;
+    float ka = (far - (D0 + t0 * dD)) / spacing, kb = (far - (D0 + t1 * dD)) / spacing;
+    float kStep = dD > 0.0 ? -1.0 : 1.0;
+    float kFirst = clamp(dD > 0.0 ? floor(ka) : ceil(ka), 0.0, vecSliceSteps.z - 1.0);
+    float kLast = clamp(dD > 0.0 ? ceil(kb) : floor(kb), 0.0, vecSliceSteps.z - 1.0);
+    int n = min(int((kLast - kFirst) * kStep) + 1, 4096);
+    vec4 acc = vec4(0.0);
+    for (int i = 0; i < n; ++i) {
+        float t = (far - (kFirst + float(i) * kStep) * spacing - D0) / dD;
+        vec3 p = p0 + t * dir;
+        // Each sample as the clipped slice would have it: inside the box and both planes.
+        if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0))) ||
+            dot(vecSlabPlane0.xyz, p) + vecSlabPlane0.w < 0.0 || dot(vecSlabPlane1.xyz, p) + vecSlabPlane1.w < 0.0)
+            continue;
+        vec4 c = legendColor(volumeAt(p));
+        float al = c.a * fVolumeAlpha;
+        if (fVolumeLayers != 1.0)
+            al = 1.0 - pow(1.0 - al, fVolumeLayers);
+        al = clamp(al, 0.0, 1.0);
+        acc.rgb += (1.0 - acc.a) * al * c.rgb;
+        acc.a += (1.0 - acc.a) * al;
+        // What lies behind can no longer change a stored 8-bit colour.
+        if (acc.a >= 0.999) break;
+    }
+    if (acc.a <= 0.0) discard;
+    fragColor = acc;
+}
+
 @fragment fsDensity
 in vec3 vTex;
 void main()
@@ -308,3 +389,4 @@ void main()
 @pass 7 vertex=vsBand fragment=fsBandMean blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
 @pass 8 vertex=vsPlane3D fragment=fsPlane3D blend=off cull=none
 @pass 9 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
+@pass 10 vertex=vsSlabRay fragment=fsSlabRay blend=one,invsrcalpha zenable=0 zwrite=0 cull=none

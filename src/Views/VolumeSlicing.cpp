@@ -570,6 +570,62 @@ void RenderVolumeSlicesClipped(gfx::Effect* effect, const Matrix* texTransform, 
     drawSlices(effect, *texTransform, sliceCount * scale, 6, true);
 }
 
+namespace {
+
+// The slab between the keep planes by one ray per pixel (pass 10): the
+// sweep's samples inside the slab, as the clipped slices place them, in one
+// pass over the target instead of a blended layer per plane. False when the
+// effect holds no projection to undo.
+bool drawSlabRays(gfx::Effect* effect, const Matrix& texTransform, float divisor, const gfx::Plane* keep,
+                  int keepCount)
+{
+    solvaneApp* app = GetApp();
+    Matrix proj;
+    if (!effect->getMatrix("matProj", &proj))
+        return false;
+    const SweepPlanes planes = sweepPlanes(texTransform, divisor);
+    if (planes.count == 0)
+        return true;
+    Matrix toModel;
+    if (!gfx::MatrixInverse(&toModel, nullptr, gfx::MatrixMultiply(texTransform, proj)))
+        return false;
+    const Vec3 e(app->m_volumeInfo.extent[0], app->m_volumeInfo.extent[1], app->m_volumeInfo.extent[2]);
+    const auto safe = [](float v) { return v != 0.0f ? 1.0f / v : 0.0f; };
+    const Matrix toUnit = gfx::MatrixMultiply(gfx::MatrixScaling(safe(e.x), safe(e.y), safe(e.z)),
+                                              gfx::MatrixTranslation(0.5f, 0.5f, 0.5f));
+    const Matrix ray = gfx::MatrixMultiply(toModel, toUnit);
+    Matrix rayToClip;
+    if (!gfx::MatrixInverse(&rayToClip, nullptr, ray))
+        return false;
+    effect->setMatrix("matRay", ray);
+    effect->setMatrix("matRayToClip", rayToClip);
+    effect->setVector("vecSlicePlane",
+                      Vec4(texTransform._13, texTransform._23, texTransform._33, texTransform._43));
+    effect->setVector("vecSliceSteps", Vec4(planes.far, planes.spacing, float(planes.count), 0.0f));
+    // The planes on unit-cube points: a volume point is (q - 0.5) * extent.
+    Vec4 unitPlanes[2] = {Vec4(0, 0, 0, 1), Vec4(0, 0, 0, 1)};
+    for (int i = 0; i < std::min(keepCount, 2); ++i) {
+        const gfx::Plane& k = keep[i];
+        unitPlanes[i] = Vec4(k.a * e.x, k.b * e.y, k.c * e.z, k.d - 0.5f * (k.a * e.x + k.b * e.y + k.c * e.z));
+    }
+    effect->setVector("vecSlabPlane0", unitPlanes[0]);
+    effect->setVector("vecSlabPlane1", unitPlanes[1]);
+
+    struct QuadVertex { float x, y, z; };
+    const QuadVertex quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    gfx::Device& device = *app->m_pDevice;
+    device.setFVF(gfx::FVF_XYZ);
+    device.setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    effect->begin(nullptr, 0);
+    effect->beginPass(10);
+    device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(QuadVertex)));
+    effect->endPass();
+    effect->end();
+    return true;
+}
+
+} // namespace
+
 void RenderVolumeSlicesWindowed(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, float scale,
                                 int alphaLevel, int windowing)
 {
@@ -592,6 +648,9 @@ void RenderVolumeSlicesWindowed(gfx::Effect* effect, const Matrix* texTransform,
     effect->setVector("Range", rangeVector(float(app->m_volumeInfo.m_nMinVoxel), float(app->m_volumeInfo.m_nMaxVoxel),
                                            float(windowing) / 50.0f));
     effect->setMatrix("TexTransform", *texTransform);
+    // More than two planes are left to the slicing.
+    if (keepCount > 0 && keepCount <= 2 && drawSlabRays(effect, *texTransform, sliceCount * scale, keep, keepCount))
+        return;
     drawSlices(effect, *texTransform, sliceCount * scale, 6, false, keep, keepCount);
 }
 

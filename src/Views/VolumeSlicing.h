@@ -89,9 +89,12 @@ void RenderVolumeSlicesClipped(gfx::Effect* effect, const gfx::Matrix* texTransf
 // 2D windowing value (50 neutral).
 void RenderVolumeSlicesWindowed(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float scale,
                                 int alphaLevel, int windowing);
-// The same slab cut by planes (world space, the kept side non-negative): a
-// plane the device clips the slices to. Slices wholly outside one are not
-// sent at all, so a thin slab costs its own slices, not the whole sweep.
+// The same slab cut by planes (world space, the kept side non-negative), the
+// device's clip planes set to them. One or two planes: one ray per pixel
+// visits only the sweep's samples between them and keeps those the enabled
+// clip planes keep (without enabled clip planes, those the planes keep), so
+// a thin slab costs its few samples, not a blended layer per plane. More
+// planes: the slices, those wholly outside one not sent.
 void RenderVolumeSlicesWindowed(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, float scale,
                                 int alphaLevel, int windowing, const gfx::Plane* keep, int keepCount);
 // Always the general effect.

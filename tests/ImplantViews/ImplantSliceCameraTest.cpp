@@ -7,6 +7,7 @@
 #include "DB/Framework/ImplantObject.h"
 #include "Views/Panorama/ImplantSliceCamera.h"
 #include "Views/ViewCamera.h"
+#include "solvaneApp.h"
 
 using gfx::Matrix;
 using gfx::Vec2;
@@ -276,6 +277,137 @@ TEST(ImplantSliceSteps, PickTakesTheSelectedFirstElseTheFirstHitAndFlagsOnlyIt)
             EXPECT_EQ(fixtures[size_t(i)].m_bSelected, i == c.expected ? 1 : 0) << i;
             EXPECT_EQ(fixtures[size_t(i)].m_bHighlighted, i == c.expected ? 1 : 0) << i;
         }
+    }
+}
+
+// Abutments and crowns are picked where the slab shows them: the ray must
+// meet the part's box between the two planes, not anywhere along its length.
+TEST(ImplantSliceSteps, APartIsHitOnlyWhereTheSlabCutsIt)
+{
+    // The press ray runs along +z through (x, 0); the slab keeps 1 <= z <= 1.1.
+    const gfx::Plane p0(0, 0, 1, -1), p1(0, 0, -1, 1.1f);
+    const Vec3 lo(-0.5f, -0.5f, -0.5f), hi(0.5f, 0.5f, 0.5f);
+    struct Case
+    {
+        const char* name;
+        Matrix world;
+        float x;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"box across the slab", gfx::MatrixTranslation(0, 0, 1), 0, true},
+        {"box wholly in front", gfx::MatrixTranslation(0, 0, 0), 0, false},
+        {"box wholly behind", gfx::MatrixTranslation(0, 0, 2), 0, false},
+        {"box reaching just into the slab", gfx::MatrixTranslation(0, 0, 0.55f), 0, true},
+        {"beside the box", gfx::MatrixTranslation(0, 0, 1), 0.7f, false},
+        {"a scaled box reaches the slab", gfx::MatrixScaling(1, 1, 2.5f), 0, true},
+        {"turned box across the slab", gfx::MatrixRotationX(0.6f) * gfx::MatrixTranslation(0, 0, 1.05f), 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImplantSliceSteps::BoxInSlab(c.world, lo, hi, Vec3(c.x, 0, -10), Vec3(0, 0, 1), p0, p1), c.hit)
+            << c.name;
+    // A ray along the slab never sees into it.
+    EXPECT_FALSE(ImplantSliceSteps::BoxInSlab(gfx::MatrixTranslation(0, 0, 1), lo, hi, Vec3(-10, 0, 1.05f),
+                                              Vec3(1, 0, 0), p0, p1));
+}
+
+// Only the parts the views draw can be picked, each where it is drawn.
+TEST(ImplantSliceSteps, PartPosesAreThoseDrawn)
+{
+    solvaneApp app;
+    app.m_vecFixtures.resize(1);
+    app.m_vecAbutments.resize(1);
+    app.m_vecCrowns.resize(1);
+    FixtureObject& f = app.m_vecFixtures[0];
+    AbutmentObject& a = app.m_vecAbutments[0];
+    CrownObject& c = app.m_vecCrowns[0];
+    f.m_vPosition = Vec3(1, 2, 3);
+    a.m_vPosition = Vec3(0, 0, 0.8f);
+    c.m_vPosition = Vec3(0, 0, 1.5f);
+    c.m_fScale = {{1, 1, 2}};
+    c.m_vecMesh.resize(3);
+    using P = ImplantSliceSteps::Part;
+    const auto pose = [&](P part, Vec3* origin) {
+        Matrix w;
+        Vec3 lo, hi;
+        if (!ImplantSliceSteps::PartPose(app, 0, part, &w, &lo, &hi))
+            return false;
+        *origin = gfx::Vec3TransformCoord(Vec3(0, 0, 1), w);
+        return true;
+    };
+    Vec3 at;
+    EXPECT_TRUE(pose(P::Fixture, &at));
+    EXPECT_LT(gfx::Vec3Length(at - Vec3(1, 2, 4)), 1e-5f);
+    EXPECT_FALSE(pose(P::Abutment, &at)) << "abutment hidden";
+    a.m_bDisplay = 1;
+    ASSERT_TRUE(pose(P::Abutment, &at));
+    EXPECT_LT(gfx::Vec3Length(at - Vec3(1, 2, 4.8f)), 1e-5f);
+    EXPECT_FALSE(pose(P::Crown, &at)) << "crown not shown";
+    f.m_bShowCrown = 1;
+    f.m_bLockCrown = 1;
+    ASSERT_TRUE(pose(P::Crown, &at));
+    EXPECT_LT(gfx::Vec3Length(at - Vec3(1, 2, 3 + 2 + 1.5f)), 1e-5f) << "scaled, on its seat, carried by the fixture";
+    f.m_bLockCrown = 0;
+    c.m_vPosition = Vec3(5, 5, 5);
+    ASSERT_TRUE(pose(P::Crown, &at));
+    EXPECT_LT(gfx::Vec3Length(at - Vec3(5, 5, 7)), 1e-5f) << "a free crown by its own pose";
+    a.m_bDisplay = 0;
+    EXPECT_FALSE(pose(P::Crown, &at)) << "its abutment hidden";
+    a.m_bDisplay = 1;
+    c.m_vecMesh.clear();
+    EXPECT_FALSE(pose(P::Crown, &at)) << "no mesh";
+    EXPECT_FALSE(ImplantSliceSteps::PartPose(app, 1, P::Fixture, nullptr, nullptr, nullptr)) << "no implant 1";
+}
+
+// Picking a part flags only that part: its implant leads, its fixture stays
+// selected but is picked only when it is the part; every other flag clears.
+TEST(ImplantSliceSteps, SelectingAPartFlagsOnlyIt)
+{
+    using P = ImplantSliceSteps::Part;
+    struct Flags
+    {
+        int fixtureSelected, fixturePicked, abutmentPicked, crownPicked;
+        bool operator==(const Flags& o) const
+        {
+            return fixtureSelected == o.fixtureSelected && fixturePicked == o.fixturePicked &&
+                   abutmentPicked == o.abutmentPicked && crownPicked == o.crownPicked;
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        P part;
+        Flags picked;
+    };
+    const Case cases[] = {
+        {"fixture", P::Fixture, {1, 1, 0, 0}},
+        {"abutment", P::Abutment, {1, 0, 1, 0}},
+        {"crown", P::Crown, {1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        solvaneApp app;
+        app.m_vecFixtures.resize(3);
+        app.m_vecAbutments.resize(3);
+        app.m_vecCrowns.resize(3);
+        for (int i = 0; i < 3; ++i) {
+            app.m_vecFixtures[size_t(i)].m_bSelected = app.m_vecFixtures[size_t(i)].m_bHighlighted = 1;
+            app.m_vecAbutments[size_t(i)].m_bSelected = app.m_vecAbutments[size_t(i)].m_bHighlighted = 1;
+            app.m_vecCrowns[size_t(i)].m_bSelected = app.m_vecCrowns[size_t(i)].m_bHighlighted = 1;
+            app.m_vecCrowns[size_t(i)].m_info.m_strID = QString::number(i);
+        }
+        app.m_nSelectedFixture = 0;
+        ImplantSliceSteps::SelectPart(app, 1, c.part);
+        EXPECT_EQ(app.m_nSelectedFixture, 1);
+        for (int i = 0; i < 3; ++i) {
+            const Flags got{app.m_vecFixtures[size_t(i)].m_bSelected, app.m_vecFixtures[size_t(i)].m_bHighlighted,
+                            app.m_vecAbutments[size_t(i)].m_bHighlighted, app.m_vecCrowns[size_t(i)].m_bHighlighted};
+            EXPECT_TRUE(got == (i == 1 ? c.picked : Flags{0, 0, 0, 0})) << "implant " << i;
+            EXPECT_EQ(app.m_vecAbutments[size_t(i)].m_bSelected, i == 1 && c.part == P::Abutment ? 1 : 0);
+            EXPECT_EQ(app.m_vecCrowns[size_t(i)].m_bSelected, i == 1 && c.part == P::Crown ? 1 : 0);
+        }
+        if (c.part == P::Crown)
+            EXPECT_EQ(app.m_curCrownInfo.m_strID, QStringLiteral("1"));
     }
 }
 

@@ -3,6 +3,7 @@
 // ring, the trace, the keys, the wheel, Delete and capture do.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -358,6 +359,9 @@ TEST_F(ImplantSliceViewGl, DeleteAsksAndYesReturnsToThePanoramaArrangement)
     EXPECT_FALSE(pano->IsToothImplanted(15));
     EXPECT_EQ(env.app.m_bImplantMode, 0);
     EXPECT_EQ(env.app.m_nWorkspace, 1);
+    // The panel's choosers follow: no implant, nothing to choose.
+    EXPECT_EQ(panel->m_pProductCombo->count(), 0);
+    EXPECT_FALSE(panel->m_pProductCombo->isEnabled());
     solvane::SetMessageHandler(nullptr);
 }
 

@@ -419,3 +419,94 @@ TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut
         EXPECT_EQ(occ[0], c.shows) << c.what;
     }
 }
+
+namespace {
+
+// Four bands across x, 2 cm each, of values 0, 700, 1400 and 2000.
+constexpr float kBandValue[4] = {0, 700, 1400, 2000};
+
+bool fillBands(VolumeTexture& vol)
+{
+    LockedBox box;
+    if (!vol.lockBox(&box, LOCK_DISCARD))
+        return false;
+    for (int z = 0; z < kVoxels; ++z)
+        for (int y = 0; y < kVoxels; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                 size_t(y) * box.rowPitch);
+            for (int x = 0; x < kVoxels; ++x)
+                row[x] = kBandValue[x * 4 / kVoxels];
+        }
+    return vol.unlockBox();
+}
+
+// Grey ramp: entry i is grey i at the given alpha.
+std::unique_ptr<Texture2D> greyRamp(Device& dev, quint32 alpha)
+{
+    auto tex = dev.createTexture(256, 1, FMT_A8R8G8B8);
+    LockedRect lr;
+    if (!tex || !tex->lockRect(&lr, 0))
+        return nullptr;
+    for (quint32 i = 0; i < 256; ++i)
+        static_cast<quint32*>(lr.bits)[i] = alpha << 24 | i * 0x010101u;
+    tex->unlockRect();
+    return tex;
+}
+
+} // namespace
+
+// The implant views' slab: 0.1 cm between two planes inside one band, seen
+// nearly face on. It shows the band's grey, as the legend gives it for the
+// band's value, and the same picture as the whole sweep of slices clipped
+// by the device to the two planes, opaque or translucent.
+TEST_F(SlicingGl, SlabBetweenTwoPlanesShowsTheBandItCuts)
+{
+    Device& dev = *app.m_pDevice;
+    ASSERT_TRUE(fillBands(*app.m_pVolumeTexture));
+    app.m_volumeInfo.m_nMaxVoxel = 2000;
+    Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
+    // Volume x runs mostly away from the viewer.
+    const Matrix slabWorld = MatrixRotationY(-1.27f) * MatrixRotationX(0.2f);
+    const Matrix worldView = slabWorld * view;
+    Matrix inv;
+    ASSERT_TRUE(MatrixInverse(&inv, nullptr, worldView * proj));
+    const Matrix toClip = MatrixTranspose(inv);
+    struct Case
+    {
+        const char* name;
+        quint32 alpha;
+        int band;
+    };
+    const Case cases[] = {
+        {"opaque, second band", 0xFF, 1},
+        {"opaque, third band", 0xFF, 2},
+        {"translucent, second band", 0xC0, 1},
+        {"translucent, last band", 0xC0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.m_pResources.setTexture(8, greyRamp(dev, c.alpha));
+        const float x0 = -4.0f + 2.0f * float(c.band) + 0.95f;
+        const Plane keep[2] = {Plane(1, 0, 0, -x0), Plane(-1, 0, 0, x0 + 0.1f)};
+        dev.setClipPlane(0, PlaneTransform(keep[0], toClip));
+        dev.setClipPlane(1, PlaneTransform(keep[1], toClip));
+        dev.setRenderState(RS_CLIPPLANEENABLE, 3);
+        const auto picture = [&](int planes) {
+            dev.clear(0xFF202020, 1.0f);
+            RenderVolumeSlicesWindowed(fx, &worldView, 1000, 1, 0, 50, keep, planes);
+            return gfxtest::readBack(dev, *chain);
+        };
+        const gfxtest::Readback slab = picture(2), slices = picture(0);
+        dev.setRenderState(RS_CLIPPLANEENABLE, 0);
+        ASSERT_EQ(slab.w, kView);
+        // The legend read linearly at (v - 0) / 2000; at least six samples of
+        // alpha 0.75 leave the background under a 1/4000 share.
+        const float want = std::clamp(kBandValue[c.band] / 2000.0f * 256.0f - 0.5f, 0.0f, 255.0f);
+        const int mid = kView / 2;
+        for (auto [x, y] : {std::pair<int, int>{mid, mid}, {mid - 15, mid}, {mid + 15, mid}, {mid, mid - 15}})
+            EXPECT_NEAR(slab.at(x, y).g, want, 2.0) << x << "," << y;
+        const PictureDifference d = compare(slab, slices);
+        EXPECT_LT(d.mean, 0.1);
+        EXPECT_LE(d.p99, 1);
+    }
+}
