@@ -95,8 +95,9 @@ TEST(SettingDialogLooks, PagesShowTheirDrawnImages)
                 EXPECT_FALSE(IsColour(At(img, &d, d.ui.m_cboColorPreset, QPoint(30, 8)), 58, 58, 58));
                 EXPECT_FALSE(IsColour(At(img, &d, d.ui.label_36, QPoint(79, 47)), 23, 30, 37));
             }
-            if (page == 3)
+            if (page == 3) {
                 EXPECT_FALSE(IsColour(At(img, &d, d.ui.m_btnOpen, QPoint(4, 11)), 23, 30, 37));
+            }
         }
         d.hide();
         QCoreApplication::removeTranslator(&sample);

@@ -79,8 +79,9 @@ TEST(ReleaseNote, ReadsTheNoteInItsEncodingAndShowsHtmlFormatted)
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempBase base;
-        if (!c.bytes.isEmpty())
+        if (!c.bytes.isEmpty()) {
             ASSERT_TRUE(Write(ReleaseNote::NotePath(), c.bytes));
+        }
         EXPECT_EQ(ReleaseNote::NotePath(), base.filePath(QStringLiteral("Data/ReleaseNote.txt")));
         ReleaseNote note;
         EXPECT_EQ(note.ReleaseDetail->toPlainText().trimmed(), c.text);

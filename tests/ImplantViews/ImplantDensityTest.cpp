@@ -88,14 +88,17 @@ TEST(ImplantDensityCylinder, EveryIndexStaysInsideWithTheSamePicture)
             const int rule[6] = {i * 37 + j, i * 37 + j + 1, (i + 1) * 37 + j,
                                  i * 37 + j + 1, (i + 1) * 37 + j + 1, (i + 1) * 37 + j};
             const size_t at = size_t((i * 37 + j) * 6);
-            for (int k = 0; k < 6; ++k)
-                if (rule[k] < 740)
+            for (int k = 0; k < 6; ++k) {
+                if (rule[k] < 740) {
                     EXPECT_EQ(int(idx[at + size_t(k)]), rule[k]);
-                else
+                } else {
                     ++moved;
-            if (j == 36) // the closing quad covers nothing
+                }
+            }
+            if (j == 36) { // the closing quad covers nothing
                 for (int t = 0; t < 2; ++t)
                     EXPECT_LT(Area(p[idx[at + 3 * t]], p[idx[at + 3 * t + 1]], p[idx[at + 3 * t + 2]]), 1e-6f);
+            }
         }
     EXPECT_EQ(moved, 1);
     EXPECT_EQ(D::kDrawnTriangles, 1406);

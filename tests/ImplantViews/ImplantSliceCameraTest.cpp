@@ -406,8 +406,9 @@ TEST(ImplantSliceSteps, SelectingAPartFlagsOnlyIt)
             EXPECT_EQ(app.m_vecAbutments[size_t(i)].m_bSelected, i == 1 && c.part == P::Abutment ? 1 : 0);
             EXPECT_EQ(app.m_vecCrowns[size_t(i)].m_bSelected, i == 1 && c.part == P::Crown ? 1 : 0);
         }
-        if (c.part == P::Crown)
+        if (c.part == P::Crown) {
             EXPECT_EQ(app.m_curCrownInfo.m_strID, QStringLiteral("1"));
+        }
     }
 }
 

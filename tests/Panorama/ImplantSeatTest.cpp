@@ -66,8 +66,9 @@ TEST(ImplantSeat, ToothNumbersAndStandardFdi)
     // Each FDI number is given once.
     std::set<int> seen;
     for (int n = 1; n <= 32; ++n)
-        if (int f = ImplantSeat::FdiNumber(n))
+        if (int f = ImplantSeat::FdiNumber(n)) {
             EXPECT_TRUE(seen.insert(f).second) << f;
+        }
     EXPECT_EQ(seen.size(), 28u);
 }
 

@@ -418,8 +418,9 @@ TEST_F(PanoramaPanel, ImplantViewsMaximiseAndRestoreByTheShortcut)
         EXPECT_EQ(row.view->parentWidget(), panel->m_pFullScreenContainer) << row.id;
         EXPECT_TRUE(row.view->isVisibleTo(panel)) << row.id;
         EXPECT_FALSE(container->isVisibleTo(panel)) << row.id;
-        if (row.hidden)
+        if (row.hidden) {
             EXPECT_FALSE(row.hidden->isVisibleTo(panel)) << row.id;
+        }
 
         env.viewer->FullScreenShortCut();
         EXPECT_EQ(env.app.m_nFullScreenView, 0);
@@ -427,8 +428,9 @@ TEST_F(PanoramaPanel, ImplantViewsMaximiseAndRestoreByTheShortcut)
         EXPECT_TRUE(row.view->isVisibleTo(panel)) << row.id;
         EXPECT_TRUE(container->isVisibleTo(panel)) << row.id;
         EXPECT_FALSE(panel->m_pFullScreenContainer->isVisibleTo(panel));
-        if (row.hidden)
+        if (row.hidden) {
             EXPECT_FALSE(row.hidden->isVisibleTo(panel)) << row.id;
+        }
     }
     // The curve is not drawn here: its panel stays away in full screen too.
     env.app.m_nActiveView = 4;

@@ -320,8 +320,9 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     env.app.m_vecCrowns[size_t(s)].m_bHighlighted = 1;
     mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(view->m_bFixturePicked, 1);
-    if (!view->m_bCrownPicked)
+    if (!view->m_bCrownPicked) {
         ASSERT_EQ(view->m_nDragMode, 1) << "a crown picker's miss undid the fixture ring's grab";
+    }
     mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     EXPECT_GT(gfx::Vec3Length(f.m_vAxisX - x0), 0.3f);

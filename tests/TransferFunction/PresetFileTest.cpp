@@ -361,8 +361,9 @@ TEST(PresetFile, ResetWithAnUnusableBackupChangesNothing)
         dlg.ResetPresets();
         ASSERT_EQ(env.messages.size(), 2u); // the question, then why nothing happened
         EXPECT_EQ(env.messages[1].title, QStringLiteral("Preset File Error"));
-        if (!missing)
+        if (!missing) {
             EXPECT_TRUE(env.messages[1].text.contains(QStringLiteral("Opacity_0_cy")));
+        }
         EXPECT_TRUE(SamePresets(dlg.m_presets, before));
         EXPECT_EQ(env.app.m_fRange[0], -1000.0f);
         EXPECT_EQ(dlg.m_bModified, 0); // closing writes nothing over the good file

@@ -432,8 +432,9 @@ TEST_P(DicomReaderMultiFrameTest, EveryFrameIsASlice)
     EXPECT_NEAR(r.reader.m_fSpacing[2], c.expectedCm, 1e-6);
     EXPECT_NEAR(r.reader.m_vOrigin.z, 20, 1e-4);
     ASSERT_EQ(r.reader.warnings().size(), c.warnings);
-    if (c.warnings)
+    if (c.warnings) {
         EXPECT_TRUE(r.reader.warnings().first().contains(QFileInfo(files[0]).fileName()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
