@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -279,74 +278,4 @@ TEST_F(ImplantSliceFrame, TheFiveKeyChordOpensTheTeamPictureInTheAxialView)
     EXPECT_EQ(opened, 1);
     chord(coronal);
     EXPECT_EQ(opened, 1);
-}
-
-// A press in the coronal view picks what its slab shows under the cursor: an
-// abutment or a crown before the fixture below it; a press on nothing leaves
-// no part picked. Each pick reaches the panel, whose implant choosers show
-// the picked implant.
-TEST_F(ImplantSliceFrame, APressPicksTheAbutmentOrCrownTheSlabShows)
-{
-    using P = ImplantSliceSteps::Part;
-    // Both implants get their abutment shown and a crown locked on top.
-    for (size_t i = 0; i < 2; ++i) {
-        FixtureObject& f = env.app.m_vecFixtures[i];
-        AbutmentObject& a = env.app.m_vecAbutments[i];
-        CrownObject& c = env.app.m_vecCrowns[i];
-        ASSERT_FALSE(a.m_vecModelMesh.empty());
-        ASSERT_FALSE(c.m_vecModelMesh.empty());
-        a.m_bPlaced = c.m_bPlaced = 0;
-        ASSERT_TRUE(PanoVolume::PlaceAbutment(a, Vec3(0, 0, f.m_vBoundsMax.z)));
-        ASSERT_TRUE(PanoVolume::PlaceCrown(c, Vec3(0, 0, f.m_vBoundsMax.z + a.m_vBoundsMax.z), f));
-        a.m_bDisplay = 1;
-        f.m_bShowCrown = f.m_bLockCrown = 1;
-    }
-    // Implant 0 shows another product, so the panel's choosers tell the implants apart.
-    const QString mine = env.app.m_vecFixtures[1].m_info.m_strProduct;
-    const auto other = std::find_if(env.app.m_vecFixtureCatalog.begin(), env.app.m_vecFixtureCatalog.end(),
-                                    [&](const FixtureInfo& i) { return i.m_strProduct != mine; });
-    ASSERT_NE(other, env.app.m_vecFixtureCatalog.end());
-    env.app.m_vecFixtures[0].m_info = *other;
-    PanoramaWidget* panel = pano->GetPanoramaWidget();
-    // A point of a part's box as the coronal view shows it now.
-    const auto at = [&](int i, P part, Vec3 fraction) {
-        gfx::Matrix w;
-        Vec3 lo, hi;
-        EXPECT_TRUE(ImplantSliceSteps::PartPose(env.app, i, part, &w, &lo, &hi));
-        const Vec3 p(lo.x + (hi.x - lo.x) * fraction.x, lo.y + (hi.y - lo.y) * fraction.y,
-                     lo.z + (hi.z - lo.z) * fraction.z);
-        return coronal->Camera().WorldToScreen(p, &w).toPoint();
-    };
-    struct Case
-    {
-        const char* name;
-        int implant; // whose part is pressed; -1 an empty corner
-        P part;
-        Vec3 fraction;
-        int selected, fixture, abutment, crown; // which implant's part ends picked, -1 none
-        QString product;
-    };
-    const Case cases[] = {
-        {"the other implant's abutment", 0, P::Abutment, Vec3(0.5f, 0.5f, 0.5f), 0, -1, 0, -1, other->m_strProduct},
-        {"a crown's top", 1, P::Crown, Vec3(0.5f, 0.5f, 0.9f), 1, -1, -1, 1, mine},
-        {"the fixture below its abutment", 0, P::Fixture, Vec3(0.5f, 0.5f, 0.4f), 0, 0, -1, -1,
-         other->m_strProduct},
-        {"nothing", -1, P::Fixture, Vec3(), 0, -1, -1, -1, other->m_strProduct},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The view follows the selected implant: the point is found on its frame of now.
-        coronal->RenderScene();
-        const QPoint p = c.implant < 0 ? QPoint(3, 3) : at(c.implant, c.part, c.fraction);
-        Mouse(coronal, QEvent::MouseMove, p, Qt::NoButton);
-        Mouse(coronal, QEvent::MouseButtonPress, p, Qt::LeftButton);
-        Mouse(coronal, QEvent::MouseButtonRelease, p, Qt::NoButton);
-        EXPECT_EQ(env.app.m_nSelectedFixture, c.selected);
-        for (size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(env.app.m_vecFixtures[i].m_bHighlighted, int(i) == c.fixture ? 1 : 0) << i;
-            EXPECT_EQ(env.app.m_vecAbutments[i].m_bHighlighted, int(i) == c.abutment ? 1 : 0) << i;
-            EXPECT_EQ(env.app.m_vecCrowns[i].m_bHighlighted, int(i) == c.crown ? 1 : 0) << i;
-        }
-        EXPECT_EQ(panel->m_pProductCombo->currentText(), c.product);
-    }
 }

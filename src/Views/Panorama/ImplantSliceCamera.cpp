@@ -7,9 +7,7 @@
 
 #include "DB/Framework/ImplantObject.h"
 #include "Views/MPR/MprImplantSteps.h"
-#include "Views/Panorama/PanoramaVolumeSteps.h"
 #include "Views/ViewCamera.h"
-#include "solvaneApp.h"
 
 using gfx::Matrix;
 using gfx::Vec2;
@@ -40,7 +38,6 @@ ImplantSliceConstants MakeAxial()
     c.studyText = true;
     c.traceDrag = false;
     c.teamPictureChord = true;
-    c.partsBeforeRing = true;
     c.ringColour = Vec4(0.14f, 0.24f, 0.59f, 0.1f);
     c.ringColourHit = Vec4(0.14f, 0.24f, 0.8f, 0.5f);
     return c;
@@ -307,118 +304,19 @@ void TurnFixture(FixtureObject& f, int axis, float degrees)
             AxisOf(f, a) = gfx::Vec3TransformNormal(AxisOf(f, a), R);
 }
 
-int FirstHit(int count, int selected, const std::function<bool(int)>& hit)
-{
-    if (selected >= 0 && selected < count && hit(selected))
-        return selected;
-    for (int i = 0; i < count; ++i)
-        if (i != selected && hit(i))
-            return i;
-    return -1;
-}
-
 int PickFixture(std::vector<FixtureObject>& fixtures, int selected, const std::function<bool(int)>& hit)
 {
-    const int picked = FirstHit(int(fixtures.size()), selected, hit);
+    int picked = -1;
+    if (selected >= 0 && selected < int(fixtures.size()) && hit(selected))
+        picked = selected;
+    for (int i = 0; picked < 0 && i < int(fixtures.size()); ++i)
+        if (i != selected && hit(i))
+            picked = i;
     for (int i = 0; i < int(fixtures.size()); ++i) {
         FixtureObject& f = fixtures[size_t(i)];
         f.m_bSelected = f.m_bHighlighted = i == picked ? 1 : 0;
     }
     return picked;
-}
-
-bool PartPose(const solvaneApp& app, int i, Part part, Matrix* world, Vec3* boxMin, Vec3* boxMax)
-{
-    if (i < 0 || i >= int(app.m_vecFixtures.size()))
-        return false;
-    const FixtureObject& f = app.m_vecFixtures[size_t(i)];
-    const bool abutmentShown = i < int(app.m_vecAbutments.size()) && app.m_vecAbutments[size_t(i)].m_bDisplay;
-    switch (part) {
-    case Part::Fixture:
-        *world = f.GetWorldMatrix();
-        *boxMin = f.m_vBoundsMin;
-        *boxMax = f.m_vBoundsMax;
-        return true;
-    case Part::Abutment: {
-        if (!abutmentShown)
-            return false;
-        const AbutmentObject& a = app.m_vecAbutments[size_t(i)];
-        *world = gfx::MatrixTranslation(a.m_vPosition.x, a.m_vPosition.y, a.m_vPosition.z) * f.GetWorldMatrix();
-        *boxMin = a.m_vBoundsMin;
-        *boxMax = a.m_vBoundsMax;
-        return true;
-    }
-    case Part::Crown: {
-        if (i >= int(app.m_vecCrowns.size()) || !abutmentShown || !f.m_bShowCrown)
-            return false;
-        const CrownObject& c = app.m_vecCrowns[size_t(i)];
-        if (c.m_vecMesh.empty())
-            return false;
-        // A locked crown rides on its fixture; a free one has a pose of its own.
-        const Matrix scale = gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2]);
-        *world = f.m_bLockCrown
-                     ? scale * gfx::MatrixTranslation(c.m_vPosition.x, c.m_vPosition.y, c.m_vPosition.z) *
-                           f.GetWorldMatrix()
-                     : scale * c.GetWorldMatrix();
-        *boxMin = c.m_vBoundsMin;
-        *boxMax = c.m_vBoundsMax;
-        return true;
-    }
-    }
-    return false;
-}
-
-bool BoxInSlab(const Matrix& world, const Vec3& boxMin, const Vec3& boxMax, const Vec3& origin, const Vec3& direction,
-               const gfx::Plane& p0, const gfx::Plane& p1)
-{
-    // Where the ray crosses each plane; a ray along the slab never sees into it.
-    float t[2];
-    const gfx::Plane* planes[2] = {&p0, &p1};
-    for (int k = 0; k < 2; ++k) {
-        const gfx::Plane& q = *planes[k];
-        const float along = q.a * direction.x + q.b * direction.y + q.c * direction.z;
-        if (along == 0.0f)
-            return false;
-        t[k] = -gfx::PlaneDotCoord(q, origin) / along;
-    }
-    const Vec3 nearPoint = origin + direction * std::min(t[0], t[1]);
-    const Vec3 farPoint = origin + direction * std::max(t[0], t[1]);
-    // The box meets the segment when a ray from each end towards the other meets it.
-    const std::vector<PanoVolume::SelectCandidate> box{{world, boxMin, boxMax, true}};
-    return PanoVolume::PickNearestAlongRay(box, nearPoint, direction) == 0 &&
-           PanoVolume::PickNearestAlongRay(box, farPoint, -direction) == 0;
-}
-
-void SelectPart(solvaneApp& app, int i, Part part)
-{
-    if (i < 0 || i >= int(app.m_vecFixtures.size()))
-        return;
-    for (size_t j = 0; j < app.m_vecFixtures.size(); ++j) {
-        FixtureObject& f = app.m_vecFixtures[j];
-        if (int(j) != i)
-            f.m_bSelected = f.m_bHighlighted = f.m_bViewTarget = 0;
-    }
-    ClearAbutmentAndCrownPicks(app);
-    MprImplantSteps::SelectImplant(app, i);
-    FixtureObject& f = app.m_vecFixtures[size_t(i)];
-    if (part == Part::Abutment && i < int(app.m_vecAbutments.size())) {
-        AbutmentObject& a = app.m_vecAbutments[size_t(i)];
-        f.m_bHighlighted = 0;
-        a.m_bSelected = a.m_bHighlighted = 1;
-    } else if (part == Part::Crown && i < int(app.m_vecCrowns.size())) {
-        CrownObject& c = app.m_vecCrowns[size_t(i)];
-        f.m_bHighlighted = 0;
-        c.m_bSelected = c.m_bHighlighted = 1;
-        app.m_curCrownInfo = c.m_info;
-    }
-}
-
-void ClearAbutmentAndCrownPicks(solvaneApp& app)
-{
-    for (AbutmentObject& a : app.m_vecAbutments)
-        a.m_bSelected = a.m_bHighlighted = 0;
-    for (CrownObject& c : app.m_vecCrowns)
-        c.m_bSelected = c.m_bHighlighted = 0;
 }
 
 Vec3 AxisPoint(int k)

@@ -12,7 +12,6 @@
 #include "platform/gfx/Math.h"
 
 class FixtureObject;
-class solvaneApp;
 
 // What tells the implant slice views apart; each view is the shared base
 // with one of these.
@@ -42,8 +41,6 @@ struct ImplantSliceConstants
     // Maximised-view id where it differs from the drawing owner (0: viewId).
     int fullScreenId = 0;
     int FullScreenId() const { return fullScreenId ? fullScreenId : viewId; }
-    // A press tries abutments and crowns before the flat ring (else after it).
-    bool partsBeforeRing = false;
 };
 
 const ImplantSliceConstants& ImplantAxialConstants();
@@ -123,27 +120,6 @@ void TurnFixture(FixtureObject& f, int axis, float degrees);
 // order; every other fixture loses its selected and picked flags. The index
 // picked, -1 when nothing was hit (then no fixture keeps a flag).
 int PickFixture(std::vector<FixtureObject>& fixtures, int selected, const std::function<bool(int)>& hit);
-
-// The implant whose part a press meets: the selected implant's when hit,
-// else the first in list order; -1 when none.
-int FirstHit(int count, int selected, const std::function<bool(int)>& hit);
-
-// The parts of an implant a press picks.
-enum class Part { Fixture, Abutment, Crown };
-// Where part of implant i is drawn: its model space to the volume's and its
-// box. False when it is not drawn (no such part, the abutment hidden, the
-// crown without mesh, not shown or its abutment hidden).
-bool PartPose(const solvaneApp& app, int i, Part part, gfx::Matrix* world, gfx::Vec3* boxMin, gfx::Vec3* boxMax);
-// Whether the ray (volume space) meets the box (model space through world)
-// between the two slab planes, where the views draw the part.
-bool BoxInSlab(const gfx::Matrix& world, const gfx::Vec3& boxMin, const gfx::Vec3& boxMax, const gfx::Vec3& origin,
-               const gfx::Vec3& direction, const gfx::Plane& p0, const gfx::Plane& p1);
-// Makes part of implant i the selected one: implant i leads the views and
-// shows its choice in the panel; only that part is picked for editing (its
-// fixture when the fixture), and no part of another implant keeps a flag.
-void SelectPart(solvaneApp& app, int i, Part part);
-// A press that met no part: no abutment or crown stays selected or picked.
-void ClearAbutmentAndCrownPicks(solvaneApp& app);
 
 // The axis points of the trace drag: (0, 0, t), t = (k - 100) * 0.05, k = 0..199.
 constexpr int kAxisPoints = 200;

@@ -388,33 +388,45 @@ void ImplantSliceView::DrawFixtures()
 
 void ImplantSliceView::DrawAbutments()
 {
-    DrawParts(ImplantSliceSteps::Part::Abutment);
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!app || !dev || !fx || app->m_vecAbutments.empty())
+        return;
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->setTechnique("Mesh");
+    for (size_t i = 0; i < app->m_vecAbutments.size() && i < app->m_vecFixtures.size(); ++i) {
+        const AbutmentObject& a = app->m_vecAbutments[i];
+        if (!a.m_bDisplay)
+            continue;
+        const Matrix w = gfx::MatrixTranslation(a.m_vPosition.x, a.m_vPosition.y, a.m_vPosition.z) *
+                         app->m_vecFixtures[i].GetWorldMatrix() * m_matWorld;
+        DrawPartMesh(a.m_vecMesh, w, PartColour(int(i), app->m_nSelectedFixture, a.m_bHighlighted != 0));
+    }
+    fx->setMatrix("matWorld", m_matWorld);
 }
 
 void ImplantSliceView::DrawCrowns()
 {
-    DrawParts(ImplantSliceSteps::Part::Crown);
-}
-
-void ImplantSliceView::DrawParts(ImplantSliceSteps::Part part)
-{
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
     gfx::Effect* fx = MainEffect();
-    const bool abutments = part == ImplantSliceSteps::Part::Abutment;
-    if (!app || !dev || !fx || (abutments ? app->m_vecAbutments.empty() : app->m_vecCrowns.empty()))
+    if (!app || !dev || !fx || app->m_vecCrowns.empty())
         return;
     dev->setFVF(gfx::FVF_XYZ);
     fx->setTechnique("Mesh");
-    const size_t count = abutments ? app->m_vecAbutments.size() : app->m_vecCrowns.size();
-    for (size_t i = 0; i < count; ++i) {
-        Matrix world;
-        Vec3 lo, hi;
-        if (!ImplantSliceSteps::PartPose(*app, int(i), part, &world, &lo, &hi))
+    for (size_t i = 0; i < app->m_vecCrowns.size() && i < app->m_vecFixtures.size(); ++i) {
+        const CrownObject& c = app->m_vecCrowns[i];
+        const FixtureObject& f = app->m_vecFixtures[i];
+        const bool abutmentShown = i < app->m_vecAbutments.size() && app->m_vecAbutments[i].m_bDisplay;
+        if (c.m_vecMesh.empty() || !f.m_bShowCrown || !abutmentShown)
             continue;
-        const bool picked = abutments ? app->m_vecAbutments[i].m_bHighlighted : app->m_vecCrowns[i].m_bHighlighted;
-        DrawPartMesh(abutments ? app->m_vecAbutments[i].m_vecMesh : app->m_vecCrowns[i].m_vecMesh,
-                     world * m_matWorld, PartColour(int(i), app->m_nSelectedFixture, picked));
+        const Matrix scale = gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2]);
+        const Matrix w = f.m_bLockCrown ? scale * gfx::MatrixTranslation(c.m_vPosition.x, c.m_vPosition.y,
+                                                                         c.m_vPosition.z) *
+                                              f.GetWorldMatrix() * m_matWorld
+                                        : scale * c.GetWorldMatrix() * m_matWorld;
+        DrawPartMesh(c.m_vecMesh, w, PartColour(int(i), app->m_nSelectedFixture, c.m_bHighlighted != 0));
     }
     fx->setMatrix("matWorld", m_matWorld);
 }
@@ -738,16 +750,11 @@ void ImplantSliceView::PickingRotationPlane(QPoint p)
     m_fTransAngle[0] = m_fTransAngle[1] = a;
 }
 
-bool ImplantSliceView::PressPicks() const
-{
-    return GetApp() && !m_bPartPicked && !ToolArmed(Manager()) && !m_bFixtureAxisPicked && !m_bRotatingFixture &&
-           !m_measure.m_bMeasurementPicked;
-}
-
 void ImplantSliceView::PickingFixtureData(QPoint p)
 {
     solvaneApp* app = GetApp();
-    if (!PressPicks())
+    PanoramaManager* m = Manager();
+    if (!app || ToolArmed(m) || m_bFixtureAxisPicked || m_bRotatingFixture || m_measure.m_bMeasurementPicked)
         return;
     const int picked = ImplantSliceSteps::PickFixture(app->m_vecFixtures, app->m_nSelectedFixture, [&](int i) {
         const FixtureObject& f = app->m_vecFixtures[size_t(i)];
@@ -757,46 +764,17 @@ void ImplantSliceView::PickingFixtureData(QPoint p)
     });
     if (picked < 0)
         return;
-    m_bPartPicked = true;
-    ImplantSliceSteps::SelectPart(*app, picked, ImplantSliceSteps::Part::Fixture);
+    MprImplantSteps::SelectImplant(*app, picked);
+    if (size_t(picked) < app->m_vecAbutments.size())
+        app->m_vecAbutments[size_t(picked)].m_bSelected = 0;
     DensitySelectionChanged();
-}
-
-bool ImplantSliceView::PartInSlab(QPoint p, int i, ImplantSliceSteps::Part part) const
-{
-    Matrix world;
-    Vec3 lo, hi, origin, dir;
-    gfx::Plane p0, p1;
-    if (!ImplantSliceSteps::PartPose(*GetApp(), i, part, &world, &lo, &hi) || !m_camera.SlabPlanes(&p0, &p1))
-        return false;
-    m_camera.RayInFrame(p, gfx::MatrixIdentity(), &origin, &dir);
-    return ImplantSliceSteps::BoxInSlab(world, lo, hi, origin, dir, p0, p1);
-}
-
-void ImplantSliceView::PickingAbutmentData(QPoint p)
-{
-    solvaneApp* app = GetApp();
-    if (!PressPicks())
-        return;
-    // Abutments, then crowns: only where the slab shows them.
-    for (const ImplantSliceSteps::Part part : {ImplantSliceSteps::Part::Abutment, ImplantSliceSteps::Part::Crown}) {
-        const int i = ImplantSliceSteps::FirstHit(int(app->m_vecFixtures.size()), app->m_nSelectedFixture,
-                                                  [&](int j) { return PartInSlab(p, j, part); });
-        if (i < 0)
-            continue;
-        m_bPartPicked = true;
-        ImplantSliceSteps::SelectPart(*app, i, part);
-        DensitySelectionChanged();
-        return;
-    }
 }
 
 void ImplantSliceView::PickFixtureAxisLine(QPoint p)
 {
     PanoramaManager* m = Manager();
     FixtureObject* f = EditedFixture();
-    if (!Constants().traceDrag || !f || f->m_bHighlighted || m_bPartPicked || ToolArmed(m) ||
-        m_measure.m_bMeasurementPicked)
+    if (!Constants().traceDrag || !f || f->m_bHighlighted || ToolArmed(m) || m_measure.m_bMeasurementPicked)
         return;
     m_vAxisDragPoint[0] = m_vAxisDragPoint[1] = AxisPointUnder(*f, p);
     m_bFixtureAxisPicked = 0;
@@ -883,16 +861,8 @@ void ImplantSliceView::DispatchToolPress(QPoint p)
     m_measure.CreateMeasurement(p);
     if (m_measure.ShowLineProfile(p))
         m_bLButtonDown = 0;
-    m_bPartPicked = false;
-    if (Constants().partsBeforeRing)
-        PickingAbutmentData(p);
     PickingRotationPlane(p);
-    if (!Constants().partsBeforeRing)
-        PickingAbutmentData(p);
     PickingFixtureData(p);
-    // Nothing hit: no abutment or crown stays picked either.
-    if (solvaneApp* app = GetApp(); app && PressPicks())
-        ImplantSliceSteps::ClearAbutmentAndCrownPicks(*app);
     PickFixtureAxisLine(p);
     m_measure.PickMeasurementLabel(p, false);
     m_ptLast = p;

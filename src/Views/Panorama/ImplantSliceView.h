@@ -25,8 +25,8 @@ class SwapChain;
 // The implant slice views: a thin slab through the selected fixture's
 // section with the placed parts and nerve canals it cuts, the fixture's flat
 // ring, its axis line, measurements, border, glyph and capture; input turns,
-// slides, nudges and deletes fixtures and picks the parts the slab shows. Axial,
-// coronal and sagittal are this with their own constants.
+// slides, nudges, deletes and picks fixtures. Axial, coronal and sagittal are
+// this with their own constants.
 class ImplantSliceView : public QWidget, public MeasureViewHost
 {
     Q_OBJECT
@@ -74,8 +74,6 @@ public:
     void UpdateHover(QPoint p);
     void PickingRotationPlane(QPoint p);
     void PickingFixtureData(QPoint p);
-    // Abutments, then crowns, where the slab shows them under the cursor.
-    void PickingAbutmentData(QPoint p);
     void PickFixtureAxisLine(QPoint p);
     void RotateFixtureByDrag(QPoint p);
     void MoveFixtureByDrag(QPoint p);
@@ -132,8 +130,6 @@ public:
     gfx::Vec3 m_vAxisDragPoint[2];
     // The selected fixture's pose before the running drag (index -1: none).
     FixtureUndoState m_dragSnapshot;
-    // The running press picked a part.
-    bool m_bPartPicked = false;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -166,10 +162,6 @@ protected:
     std::vector<gfx::Vec2> ProjectedRing(const FixtureObject& f) const;
     gfx::Vec3 AxisPointUnder(const FixtureObject& f, QPoint p) const;
     void DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& colour);
-    void DrawParts(ImplantSliceSteps::Part part);
-    // The press may still pick: no part picked yet, no tool, ring, trace or measurement taken.
-    bool PressPicks() const;
-    bool PartInSlab(QPoint p, int i, ImplantSliceSteps::Part part) const;
     void DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
 
 private:
