@@ -1392,6 +1392,26 @@ The damaged file is kept as %2.</source>
         <source>%1 measurement(s) of the %2 view %3: of a kind this version cannot show</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file holds more than %1 nerve canals (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 fixtures (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 crowns (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a nerve canal holds %1 points, more than the %2 a canal can hold (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the view lists hold more than %1 records together (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProjectLoad</name>
@@ -1936,6 +1956,18 @@ Do you want to overwrite?</source>
         <source>The file names no page layout from 1 to 7.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The attribute &quot;%1&quot; holds %2, which lies outside any page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The attribute &quot;%1&quot; holds %2, which is out of range.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is larger than any report page.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportManager</name>
@@ -2337,6 +2369,25 @@ Are you sure to run DICOM crop?</source>
     </message>
 </context>
 <context>
+    <name>XmlBounds</name>
+    <message>
+        <source>the file holds a zero byte: it is not a text file of this program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file declares a document type, which a file of this kind never does (line %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the element &quot;%1&quot; holds more than %2 values, more than any file of this kind (line %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds more values than any file of this kind (line %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>solvaneApp</name>
     <message>
         <source>%1 does not exist.</source>
@@ -2515,6 +2566,14 @@ The presets were not reset.</source>
     </message>
     <message>
         <source>(R:%1 G:%2 B:%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than any preset file (%1 bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than any preset file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

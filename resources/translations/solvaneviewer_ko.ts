@@ -1399,6 +1399,26 @@ The damaged file is kept as %2.</source>
         <source>%1 measurement(s) of the %2 view %3: of a kind this version cannot show</source>
         <translation>%2 뷰 %3의 측정 %1개: 이 버전에서 표시할 수 없는 종류입니다</translation>
     </message>
+    <message>
+        <source>the file holds more than %1 nerve canals (%2)</source>
+        <translation>파일에 신경관이 %1개보다 많습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 fixtures (%2)</source>
+        <translation>파일에 픽스처가 %1개보다 많습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 crowns (%2)</source>
+        <translation>파일에 크라운이 %1개보다 많습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>a nerve canal holds %1 points, more than the %2 a canal can hold (%3)</source>
+        <translation>신경관의 점이 %1개로, 신경관 하나가 가질 수 있는 %2개보다 많습니다 (%3)</translation>
+    </message>
+    <message>
+        <source>the view lists hold more than %1 records together (%2)</source>
+        <translation>뷰 목록의 기록이 모두 합쳐 %1개보다 많습니다 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>ProjectLoad</name>
@@ -1952,6 +1972,18 @@ Do you want to overwrite?</source>
         <source>The file names no page layout from 1 to 7.</source>
         <translation>파일에 1에서 7 사이의 페이지 레이아웃이 없습니다.</translation>
     </message>
+    <message>
+        <source>The attribute &quot;%1&quot; holds %2, which lies outside any page.</source>
+        <translation>&quot;%1&quot; 속성의 값 %2은(는) 페이지 범위를 벗어납니다.</translation>
+    </message>
+    <message>
+        <source>The attribute &quot;%1&quot; holds %2, which is out of range.</source>
+        <translation>&quot;%1&quot; 속성의 값 %2은(는) 범위를 벗어납니다.</translation>
+    </message>
+    <message>
+        <source>The file is larger than any report page.</source>
+        <translation>파일이 리포트 페이지로 보기에 너무 큽니다.</translation>
+    </message>
 </context>
 <context>
     <name>ReportManager</name>
@@ -2357,6 +2389,25 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     </message>
 </context>
 <context>
+    <name>XmlBounds</name>
+    <message>
+        <source>the file holds a zero byte: it is not a text file of this program</source>
+        <translation>파일에 0 바이트가 있습니다: 이 프로그램의 텍스트 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the file declares a document type, which a file of this kind never does (line %1)</source>
+        <translation>파일이 문서 유형을 선언합니다. 이 종류의 파일에는 없는 내용입니다 (%1행)</translation>
+    </message>
+    <message>
+        <source>the element &quot;%1&quot; holds more than %2 values, more than any file of this kind (line %3)</source>
+        <translation>&quot;%1&quot; 요소의 값이 %2개보다 많습니다. 이 종류의 파일에는 그만큼 있을 수 없습니다 (%3행)</translation>
+    </message>
+    <message>
+        <source>the file holds more values than any file of this kind (line %1)</source>
+        <translation>파일의 값이 이 종류의 어떤 파일보다도 많습니다 (%1행)</translation>
+    </message>
+</context>
+<context>
     <name>solvaneApp</name>
     <message>
         <source>%1 does not exist.</source>
@@ -2545,6 +2596,14 @@ The presets were not reset.</source>
     <message>
         <source>(R:%1 G:%2 B:%3)</source>
         <translation>(R:%1 G:%2 B:%3)</translation>
+    </message>
+    <message>
+        <source>the file is larger than any preset file (%1 bytes)</source>
+        <translation>파일이 프리셋 파일로 보기에 너무 큽니다 (%1 바이트)</translation>
+    </message>
+    <message>
+        <source>the file is larger than any preset file</source>
+        <translation>파일이 프리셋 파일로 보기에 너무 큽니다</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,11 @@
 #include "Project/ProjectPlan.h"
 
 #include "Utils/CryptographyHelper.h"
+#include "Utils/XmlBounds.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -135,6 +137,22 @@ void writeRecords(QXmlStreamWriter& w, const std::vector<PlanRecord>& records)
 
 // ---- reading ----
 
+// Counts a plan can hold, far above what any clinician draws, and low enough
+// that a damaged or hostile file cannot make the reader (or the tubes and
+// models built from what it read) exhaust time or memory.
+constexpr int kMaxNerves = 16;
+constexpr int kMaxNervePoints = 2000;
+constexpr int kMaxImplants = 64; // fixtures, and crowns, each
+// Long enough for any clinician's list, short enough that a damaged count
+// cannot make the reader allocate without bound.
+constexpr int kMaxRecordsPerView = 10000;
+constexpr int kMaxRecords = 100000; // over every view list of the file
+// The largest element is a nerve canal: six values a point and two more.
+// Together the elements may cost what two of the largest canals and the
+// largest curve cost.
+constexpr int kMaxAttributesPerElement = 6 * kMaxNervePoints + 16;
+constexpr qint64 kMaxAttributePairs = 320000000;
+
 class Decoder
 {
 public:
@@ -175,12 +193,28 @@ private:
     bool attrVec(const QString& prefix, gfx::Vec3& out);
     QString attrText(const QString& name) const
     {
-        return m_attrs.value(name).toString();
+        return attrValue(name).toString();
+    }
+    // The attributes of the element at hand, looked up by name in constant
+    // time: a canal's thousands of values are read in one pass.
+    void takeAttributes()
+    {
+        m_attrs = m_xml.attributes();
+        m_index.clear();
+        m_index.reserve(m_attrs.size());
+        for (const QXmlStreamAttribute& a : qAsConst(m_attrs))
+            m_index.insert(a.name(), a.value());
+    }
+    QStringRef attrValue(const QString& name) const
+    {
+        return m_index.value(QStringRef(&name));
     }
 
     QXmlStreamReader m_xml;
     QXmlStreamAttributes m_attrs;
+    QHash<QStringRef, QStringRef> m_index;
     QString m_error;
+    int m_records = 0; // view list entries read so far
 };
 
 bool Decoder::number(QStringRef text, const QString& name, double& out)
@@ -207,7 +241,7 @@ bool Decoder::number(QStringRef text, const QString& name, double& out)
 bool Decoder::attrFloat(const QString& name, float& out)
 {
     double d = 0.0;
-    if (!number(m_attrs.value(name), name, d))
+    if (!number(attrValue(name), name, d))
         return false;
     out = float(d);
     return true;
@@ -216,7 +250,7 @@ bool Decoder::attrFloat(const QString& name, float& out)
 bool Decoder::attrInt(const QString& name, int& out)
 {
     double d = 0.0;
-    if (!number(m_attrs.value(name), name, d))
+    if (!number(attrValue(name), name, d))
         return false;
     if (d != std::floor(d) || d < double(INT_MIN) || d > double(INT_MAX))
         return fail(QCoreApplication::translate("ProjectFile", "\"%1\" is not a whole number (%2)").arg(name, where()));
@@ -305,7 +339,7 @@ bool Decoder::readRoot(ProjectPlan& plan)
 
     while (m_xml.readNextStartElement()) {
         const QStringRef name = m_xml.name();
-        m_attrs = m_xml.attributes();
+        takeAttributes();
         bool good = true;
         if (name == QLatin1String("Brimel")) {
             QString text;
@@ -331,12 +365,24 @@ bool Decoder::readRoot(ProjectPlan& plan)
         } else if (name == QLatin1String("Volume")) {
             good = readVolume(plan);
         } else if (name == QLatin1String("Nerve")) {
+            if (plan.nerves.size() >= size_t(kMaxNerves))
+                return fail(QCoreApplication::translate("ProjectFile", "the file holds more than %1 nerve canals (%2)")
+                                .arg(kMaxNerves)
+                                .arg(where()));
             good = readNerve(plan);
         } else if (name == QLatin1String("Curve")) {
             good = readCurve(plan);
         } else if (name == QLatin1String("Fixture")) {
+            if (plan.fixtures.size() >= size_t(kMaxImplants))
+                return fail(QCoreApplication::translate("ProjectFile", "the file holds more than %1 fixtures (%2)")
+                                .arg(kMaxImplants)
+                                .arg(where()));
             good = readFixture(plan);
         } else if (name == QLatin1String("Crown")) {
+            if (plan.crowns.size() >= size_t(kMaxImplants))
+                return fail(QCoreApplication::translate("ProjectFile", "the file holds more than %1 crowns (%2)")
+                                .arg(kMaxImplants)
+                                .arg(where()));
             good = readCrown(plan);
         } else {
             int tab = -1;
@@ -387,10 +433,15 @@ bool Decoder::readNerve(ProjectPlan& plan)
     int n = 0;
     if (!attrInt(QStringLiteral("NervePointCount"), n) || !attrFloat(QStringLiteral("NerveRadius"), nerve.radius))
         return false;
+    if (n > kMaxNervePoints)
+        return fail(QCoreApplication::translate("ProjectFile", "a nerve canal holds %1 points, more than the %2 a canal can hold (%3)")
+                        .arg(n)
+                        .arg(kMaxNervePoints)
+                        .arg(where()));
     // Every point has six values: a count beyond the values present is damage.
     if (n < 0 || qint64(n) * 6 > qint64(m_attrs.size()))
         return fail(QCoreApplication::translate("ProjectFile", "a nerve canal's point count %1 does not match its values (%2)").arg(n).arg(where()));
-    for (const QXmlStreamAttribute& a : m_attrs) {
+    for (const QXmlStreamAttribute& a : qAsConst(m_attrs)) {
         const QStringRef an = a.name();
         if (an.startsWith(QLatin1String("volume_")) || an.startsWith(QLatin1String("pano_"))) {
             const int i = an.split(QLatin1Char('_')).value(1).toInt();
@@ -510,10 +561,6 @@ bool Decoder::readTab(PlanTab& tab, int tabIndex)
     return true;
 }
 
-// Long enough for any clinician's list, short enough that a damaged count
-// cannot make the reader allocate without bound.
-constexpr int kMaxRecordsPerView = 100000;
-
 bool Decoder::readView(PlanView& view)
 {
     if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("count"))
@@ -527,6 +574,11 @@ bool Decoder::readView(PlanView& view)
     if (!ok || count < 0 || count > kMaxRecordsPerView)
         return fail(QCoreApplication::translate("ProjectFile", "the count \"%1\" of view \"%2\" is not valid (%3)")
                         .arg(countText.trimmed().left(20), view.name, where()));
+    m_records += count;
+    if (m_records > kMaxRecords)
+        return fail(QCoreApplication::translate("ProjectFile", "the view lists hold more than %1 records together (%2)")
+                        .arg(kMaxRecords)
+                        .arg(where()));
     view.records.assign(size_t(count), PlanRecord());
     int last = -1;
     while (m_xml.readNextStartElement()) {
@@ -898,6 +950,11 @@ bool DecodeProjectPlan(const QByteArray& bytes, ProjectPlan& plan, QString& erro
         error = QCoreApplication::translate("ProjectFile", "the file is larger than any project (%1 bytes)").arg(bytes.size());
         return false;
     }
+    XmlBounds bounds;
+    bounds.maxAttributesPerElement = kMaxAttributesPerElement;
+    bounds.maxAttributePairs = kMaxAttributePairs;
+    if (!CheckXmlBounds(bytes, bounds, &error))
+        return false;
     Decoder decoder(bytes);
     return decoder.run(plan, error);
 }

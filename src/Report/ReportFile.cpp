@@ -1,8 +1,13 @@
 #include "Report/ReportFile.h"
 
+#include "Utils/XmlBounds.h"
+
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <climits>
+#include <cmath>
 
 namespace ReportFile {
 
@@ -13,6 +18,13 @@ QString Flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// Items lie on a page of a few hundred pixels (an arrow's far end may be
+// dragged well off it); a place this far out is damage.
+constexpr double kMaxCoordinate = 1.0e9;
+constexpr int kMaxPointSize = 1000;
+// A page with hundreds of notes is a few hundred kilobytes.
+constexpr int kMaxFileBytes = 16 * 1024 * 1024;
+
 bool ReadNumber(const QXmlStreamAttributes& a, const char* name, double* out, QString* reason)
 {
     const QStringRef text = a.value(QLatin1String(name));
@@ -22,16 +34,42 @@ bool ReadNumber(const QXmlStreamAttributes& a, const char* name, double* out, QS
         *reason = QCoreApplication::translate("ReportFile", "The attribute \"%1\" is not a number.").arg(QLatin1String(name));
         return false;
     }
+    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) {
+        *reason = QCoreApplication::translate("ReportFile", "The attribute \"%1\" holds %2, which lies outside any page.")
+                      .arg(QLatin1String(name), text.toString().left(40));
+        return false;
+    }
     *out = v;
     return true;
 }
 
-// Optional whole numbers: missing or malformed reads as 0.
-int ReadInt(const QXmlStreamAttributes& a, const char* name)
+// Optional whole numbers: missing or malformed reads as 0; a number outside
+// low..high is refused.
+bool ReadInt(const QXmlStreamAttributes& a, const char* name, double low, double high, int* out, QString* reason)
 {
+    const QStringRef text = a.value(QLatin1String(name));
     bool ok = false;
-    const double v = a.value(QLatin1String(name)).toDouble(&ok);
-    return ok ? static_cast<int>(v) : 0;
+    const double v = text.toDouble(&ok);
+    if (!ok) {
+        *out = 0;
+        return true;
+    }
+    if (!std::isfinite(v) || v < low || v > high) {
+        *reason = QCoreApplication::translate("ReportFile", "The attribute \"%1\" holds %2, which is out of range.")
+                      .arg(QLatin1String(name), text.toString().left(40));
+        return false;
+    }
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool ReadFlag(const QXmlStreamAttributes& a, const char* name, bool* out, QString* reason)
+{
+    int v = 0;
+    if (!ReadInt(a, name, double(INT_MIN), double(INT_MAX), &v, reason))
+        return false;
+    *out = v != 0;
+    return true;
 }
 
 bool ReadColor(const QXmlStreamAttributes& a, const char* name, QColor* out, QString* reason)
@@ -130,6 +168,15 @@ bool Read(const QByteArray& bytes, ReportRecord* out, QString* reason)
     QString dummy;
     if (!reason)
         reason = &dummy;
+    if (bytes.size() > kMaxFileBytes) {
+        *reason = QCoreApplication::translate("ReportFile", "The file is larger than any report page.");
+        return false;
+    }
+    solvane::XmlBounds bounds;
+    bounds.maxAttributesPerElement = 64;
+    bounds.maxAttributePairs = qint64(kMaxFileBytes) * 64;
+    if (!solvane::CheckXmlBounds(bytes, bounds, reason))
+        return false;
     ReportRecord r;
     QString layoutText;
     QString images[4];
@@ -153,15 +200,16 @@ bool Read(const QByteArray& bytes, ReportRecord* out, QString* reason)
             if (!ReadNumber(a, "xCoord", &t.x, reason) || !ReadNumber(a, "yCoord", &t.y, reason)
                 || !ReadColor(a, "f_color", &t.color, reason))
                 return false;
-            t.zValue = ReadInt(a, "zvalue");
+            int z = 0;
+            if (!ReadInt(a, "zvalue", double(INT_MIN), double(INT_MAX), &z, reason)
+                || !ReadInt(a, "f_size", double(INT_MIN), double(kMaxPointSize), &t.pointSize, reason)
+                || !ReadFlag(a, "f_bold", &t.bold, reason) || !ReadFlag(a, "f_italic", &t.italic, reason)
+                || !ReadFlag(a, "f_underline", &t.underline, reason) || !ReadFlag(a, "f_strike", &t.strikeOut, reason))
+                return false;
+            t.zValue = z;
             t.scale = 1; // written for the record, not read back
             t.text = a.value(QLatin1String("text")).toString();
             t.fontFamily = a.value(QLatin1String("f_name")).toString();
-            t.pointSize = ReadInt(a, "f_size");
-            t.bold = ReadInt(a, "f_bold") != 0;
-            t.italic = ReadInt(a, "f_italic") != 0;
-            t.underline = ReadInt(a, "f_underline") != 0;
-            t.strikeOut = ReadInt(a, "f_strike") != 0;
             r.texts.append(t);
         } else if (name == QLatin1String("Line1")) {
             ReportArrowRecord ar;

@@ -233,7 +233,14 @@ bool CryptographyHelper::DecryptVelmoraFileForReading(const QString& inPath,
     plain.close();
     if (!DecryptVelmoraFile(inPath, plain.fileName()))
         return false;
-    return read ? read(plain.fileName()) : false;
+    if (!read)
+        return false;
+    if (!read(plain.fileName())) {
+        // The reader named the private copy; this names the file it came from.
+        qWarning().noquote() << QStringLiteral("The model %1 could not be read.").arg(inPath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Qorin

@@ -102,11 +102,17 @@ void BuildTube(const std::vector<Vec3>& s, float r, TubeNormals normals, std::ve
         const Vec3 E = RingStart(s[i], s[i + 1], B) * r;
         const Vec3 F = RingStart(s[i + 1], s[i + 2], C) * r;
         const Vec3& centre = s[i];
+        // Each ring point serves two sectors: computed once.
+        Vec3 ringA[37], ringB[37];
+        for (int m = 0; m <= 36; ++m) {
+            ringA[m] = s[i] + gfx::Vec3TransformNormal(E, gfx::MatrixRotationAxis(B, m * step));
+            ringB[m] = s[i + 1] + gfx::Vec3TransformNormal(F, gfx::MatrixRotationAxis(C, m * step));
+        }
         for (int m = 0; m < 36; ++m) {
-            const Vec3 a = s[i] + gfx::Vec3TransformNormal(E, gfx::MatrixRotationAxis(B, m * step));
-            const Vec3 b = s[i + 1] + gfx::Vec3TransformNormal(F, gfx::MatrixRotationAxis(C, m * step));
-            const Vec3 c = s[i] + gfx::Vec3TransformNormal(E, gfx::MatrixRotationAxis(B, (m + 1) * step));
-            const Vec3 d = s[i + 1] + gfx::Vec3TransformNormal(F, gfx::MatrixRotationAxis(C, (m + 1) * step));
+            const Vec3& a = ringA[m];
+            const Vec3& b = ringB[m];
+            const Vec3& c = ringA[m + 1];
+            const Vec3& d = ringB[m + 1];
             const Vec3 face = gfx::Vec3Normalize(gfx::Vec3Cross(b - a, c - b));
             bool first = true;
             for (const Vec3& v : {b, a, c, c, d, b, a, c, centre}) {
@@ -151,16 +157,52 @@ void SampleCanal(const std::vector<NervePoint>& points, int perInterval, std::ve
     spline.Sample(out, perInterval);
 }
 
+namespace {
+
+// Samples a canal of many points can have: a long canal is sampled more
+// coarsely, so that its samples (and its tube, 324 vertices a sample) grow
+// with its points and no faster. Canals of up to 26 points keep every sample.
+constexpr size_t kMaxCanalSamples = 2000;
+
+// The spline walks an interval by adding 1/(count - 1); for some counts the
+// sum passes 1 before the interval's end is sampled, which would cut a
+// canal short. Only counts whose walk reaches the end are taken.
+bool WalkReachesTheEnd(int count)
+{
+    const double step = 1.0 / double(count - 1);
+    int steps = 0;
+    for (double t = step; t <= 1.0; t += step)
+        ++steps;
+    return steps == count - 1;
+}
+
+int SamplesPerInterval(size_t points, int wanted)
+{
+    if (points < 2 || wanted < 2)
+        return wanted;
+    const size_t fit = (kMaxCanalSamples - 1) / (points - 1) + 1;
+    if (fit >= size_t(wanted))
+        return wanted;
+    int count = int(std::max<size_t>(2, fit));
+    while (count > 2 && !WalkReachesTheEnd(count))
+        --count;
+    return count;
+}
+
+} // namespace
+
 void RebuildVolumeTube(NerveCanal& canal, TubeNormals normals)
 {
-    SampleCanal(canal.m_controlPoints, canal.m_nSamplesPerSegment, canal.m_samples);
+    SampleCanal(canal.m_controlPoints, SamplesPerInterval(canal.m_controlPoints.size(), canal.m_nSamplesPerSegment),
+                canal.m_samples);
     BuildTube(canal.m_samples, canal.m_fRadius, normals, canal.m_tube);
     canal.m_nTubeVertexCount = int(canal.m_tube.size());
 }
 
 void RebuildPanoramaTube(NerveCanal& canal)
 {
-    SampleCanal(canal.m_panoControlPoints, canal.m_nSamplesPerSegment, canal.m_panoSamples);
+    SampleCanal(canal.m_panoControlPoints,
+                SamplesPerInterval(canal.m_panoControlPoints.size(), canal.m_nSamplesPerSegment), canal.m_panoSamples);
     BuildPanoramaTube(canal);
 }
 

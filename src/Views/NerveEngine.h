@@ -56,7 +56,9 @@ enum class TubeNormals { Face, Inward };
 void BuildTube(const std::vector<gfx::Vec3>& samples, float radius, TubeNormals normals,
                std::vector<TubeVertex>& out);
 
-// Samples and tubes of one canal from its own point lists and radius.
+// Samples and tubes of one canal from its own point lists and radius. A
+// canal of more than 26 points is sampled more coarsely, at least at its
+// points: at most 2,000 samples, or one a point.
 void RebuildVolumeTube(NerveCanal& canal, TubeNormals normals);
 void RebuildPanoramaTube(NerveCanal& canal);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 
 #include "DB/Framework/ImplantStl.h"
 #include "TestHelpers.h"
@@ -127,4 +128,46 @@ TEST(ImplantStl, ListAlreadyHoldingVertices)
     EXPECT_FLOAT_EQ(one[0].x, -1.0f);
     EXPECT_FLOAT_EQ(one[0].y, -0.5f);
     EXPECT_FLOAT_EQ(one[0].z, -0.1f);
+}
+
+// A model with a value that is not a number, or a vertex far beyond any
+// implant, is refused whole: nothing of it reaches the list or the box.
+TEST(ImplantStl, ModelsWithValuesThatAreNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        int facet, value; // value 0..2 the normal, 3..11 the vertices
+        float number;
+    } cases[] = {
+        {"NaN vertex", 0, 3, nan},          {"infinite vertex", 1, 11, inf}, {"minus infinite vertex", 1, 7, -inf},
+        {"NaN normal", 0, 1, nan},          {"infinite normal", 1, 2, inf},  {"vertex at FLT_MAX", 0, 5, FLT_MAX},
+        {"vertex at -1e6 units", 1, 4, -1.0e6f},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        std::vector<Facet> facets = twoFacets();
+        Facet& f = facets[size_t(c.facet)];
+        if (c.value < 3)
+            f.n[c.value] = c.number;
+        else
+            f.v[(c.value - 3) / 3][(c.value - 3) % 3] = c.number;
+        const QString path = dir.filePath(QStringLiteral("bad.stl"));
+        ASSERT_TRUE(writeFile(path, makeStl(facets, 2)));
+        std::vector<MeshVertex> v;
+        BoxCorners box = sentinelBox();
+        EXPECT_FALSE(ReadImplantStl(path, v, box)) << c.what;
+        EXPECT_TRUE(v.empty()) << c.what;
+        EXPECT_EQ(box[0][0].x, 9.0f) << c.what;
+    }
+    // The largest implant-sized values still read.
+    std::vector<Facet> facets = twoFacets();
+    facets[0].v[0][0] = -99999.0f;
+    const QString path = dir.filePath(QStringLiteral("far.stl"));
+    ASSERT_TRUE(writeFile(path, makeStl(facets, 2)));
+    std::vector<MeshVertex> v;
+    BoxCorners box{};
+    EXPECT_TRUE(ReadImplantStl(path, v, box));
 }

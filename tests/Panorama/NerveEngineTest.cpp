@@ -266,3 +266,39 @@ TEST(NerveEngine, DeletionReindexesTheHistoryAndStaleEntriesAreSkipped)
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(cursor, 0);
 }
+
+// A long canal is sampled more coarsely, yet still runs its whole length with
+// its tube at its radius; its samples grow with its points, not 79 times as
+// fast (a canal of 2,000 points once took gigabytes).
+TEST(NerveEngine, LongCanalsKeepTheirShapeWithTubesThatGrowWithTheirPoints)
+{
+    const struct
+    {
+        int points;
+        size_t fewest, most;
+    } cases[] = {{26, 1976, 1976}, {27, 27, 2000}, {300, 300, 2000}, {2000, 2000, 2000}};
+    for (const auto& k : cases) {
+        NerveCanal c;
+        for (int i = 0; i < k.points; ++i)
+            c.m_controlPoints.push_back(NervePoint{Vec3(0.1f * float(i), 2, 3), 0});
+        c.m_fRadius = 0.1f;
+        NerveEngine::RebuildVolumeTube(c, NerveEngine::TubeNormals::Face);
+        const std::vector<Vec3>& s = c.m_samples;
+        ASSERT_GE(s.size(), k.fewest) << k.points;
+        ASSERT_LE(s.size(), k.most) << k.points;
+        EXPECT_NEAR(s.front().x, 0.0f, 1e-5f) << k.points;
+        EXPECT_NEAR(s.back().x, 0.1f * float(k.points - 1), 1e-3f) << k.points;
+        for (size_t i = 1; i < s.size(); ++i) {
+            ASSERT_GT(s[i].x, s[i - 1].x) << k.points << " sample " << i;
+            ASSERT_NEAR(s[i].y, 2.0f, 1e-4f);
+            ASSERT_NEAR(s[i].z, 3.0f, 1e-4f);
+        }
+        ASSERT_EQ(c.m_tube.size(), (s.size() - 2) * 324) << k.points;
+        for (size_t i = 0; i < c.m_tube.size(); ++i) {
+            if (i % 9 == 8)
+                continue; // the ring's centre
+            const Vec3& p = c.m_tube[i].m_vPos;
+            ASSERT_NEAR(std::hypot(p.y - 2.0f, p.z - 3.0f), 0.1f, 1e-4f) << k.points << " vertex " << i;
+        }
+    }
+}

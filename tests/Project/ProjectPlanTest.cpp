@@ -417,3 +417,129 @@ TEST(ProjectPlanApply, WithoutWorkSpacesEveryPartLeftOutIsNamed)
     EXPECT_EQ(app.m_nNerveHistoryCursor, 0);
     EXPECT_TRUE(app.m_vecFixtures.empty());
 }
+
+namespace {
+
+// A project holding only the given elements.
+QByteArray projectOf(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\"?>\n<ProjectSaveData version=\"310000001\">\n" + body + "\n</ProjectSaveData>";
+}
+
+QByteArray nerveElement(int points, int declared)
+{
+    QByteArray e = "<Nerve NervePointCount=\"" + QByteArray::number(declared) + "\"";
+    for (int i = 0; i < points; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        e += " volume_" + n + "_X=\"1\" volume_" + n + "_Y=\"2\" volume_" + n + "_Z=\"3\" pano_" + n + "_X=\"4\" pano_" + n
+            + "_y=\"5\" pano_" + n + "_Z=\"6\"";
+    }
+    return e + " NerveRadius=\"0.1\"/>";
+}
+
+QByteArray manyAttributes(const char* element, int count)
+{
+    QByteArray e = "<" + QByteArray(element);
+    for (int i = 0; i < count; ++i)
+        e += " a" + QByteArray::number(i) + "=\"1\"";
+    return e + "/>";
+}
+
+} // namespace
+
+// Counts far beyond any plan: each is refused with what it exceeds, before
+// the reader (or what is built from it) spends time or memory on them.
+TEST(ProjectPlanCodec, CountsBeyondAnyPlanAreRefusedWithTheirLimit)
+{
+    const QByteArray fixture = "<Fixture index=\"0\" info_ID=\"11\"/>";
+    const QByteArray crown = "<Crown indexCrown=\"0\" crown_ID=\"11\"/>";
+    const QByteArray bigList = "<AxialView><count>10000</count></AxialView>";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* fault;
+    } cases[] = {
+        {"a canal of 50,000 points", projectOf(nerveElement(50000, 50000)), "\"Nerve\" holds more than 12016 values"},
+        {"a canal of 2,001 points", projectOf(nerveElement(2001, 2001)), "2001 points, more than the 2000"},
+        {"a canal declaring 2,001 points", projectOf(nerveElement(3, 2001)), "2001 points"},
+        {"17 canals", projectOf(nerveElement(2, 2).repeated(17)), "more than 16 nerve canals"},
+        {"65 fixtures", projectOf(fixture.repeated(65)), "more than 64 fixtures"},
+        {"65 crowns", projectOf(fixture + crown.repeated(65)), "more than 64 crowns"},
+        {"150,000 attributes on an unknown element", projectOf(manyAttributes("Unknown", 150000)),
+         "\"Unknown\" holds more than 12016 values"},
+        {"thirty large unknown elements", projectOf(manyAttributes("Unknown", 12000).repeated(30)),
+         "more values than any file"},
+        {"a view list of 10,001", projectOf("<MPRTab><AxialView><count>10001</count></AxialView></MPRTab>"),
+         "count \"10001\""},
+        {"view lists of 110,000 together", projectOf("<MPRTab>" + bigList.repeated(11) + "</MPRTab>"),
+         "more than 100000 records"},
+        {"a zero byte", projectOf(QByteArray("<Comment>a\0b</Comment>", 22)), "zero byte"},
+        {"UTF-16 text", QByteArray("\xff\xfe<\0P\0/\0>\0", 10), "zero byte"},
+    };
+    ProjectPlan before = fullPlan();
+    const QByteArray snapshot = encode(before);
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(DecodeProjectPlan(c.bytes, before, error)) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.fault))) << c.what << ": " << error.toStdString();
+    }
+    EXPECT_EQ(encode(before), snapshot);
+}
+
+// A plan as a clinician makes it, with canals of a few hundred points and one
+// at the largest size a canal may have: every part comes back, and the canals
+// are built with tubes that grow with their points.
+TEST(ProjectPlanCodec, APlanWithLongCanalsRoundTripsAndBuildsItsTubes)
+{
+    ProjectPlan p = fullPlan();
+    p.nerves.clear();
+    for (int points : {300, 450, 2000}) {
+        PlanNerve n;
+        for (int i = 0; i < points; ++i) {
+            // Quarter steps print exactly in six digits.
+            n.volumePoints.push_back(v(0.25f * float(i), 0.5f * float(i % 7), -3.75f));
+            n.panoPoints.push_back(v(0.25f * float(i), -1.5f, 0.125f * float(i % 5)));
+        }
+        n.radius = 0.125f;
+        p.nerves.push_back(n);
+    }
+    p.curvePoints.clear();
+    for (int i = 0; i < 999; ++i)
+        p.curvePoints.push_back(v(0.5f * float(i) - 200.0f, 0.25f * float(i % 40), 1.5f));
+
+    ProjectPlan back;
+    QString error;
+    ASSERT_TRUE(DecodeProjectPlan(encode(p), back, error)) << error.toStdString();
+    ASSERT_EQ(back.nerves.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(back.nerves[k].radius, 0.125f);
+        ASSERT_EQ(back.nerves[k].volumePoints.size(), p.nerves[k].volumePoints.size());
+        for (size_t i = 0; i < p.nerves[k].volumePoints.size(); ++i) {
+            EXPECT_EQ(back.nerves[k].volumePoints[i], p.nerves[k].volumePoints[i]) << k << " " << i;
+            EXPECT_EQ(back.nerves[k].panoPoints[i], p.nerves[k].panoPoints[i]) << k << " " << i;
+        }
+    }
+    ASSERT_EQ(back.curvePoints.size(), 999u);
+    EXPECT_EQ(back.curvePoints[998], p.curvePoints[998]);
+    EXPECT_EQ(back.fixtures.size(), 2u);
+    EXPECT_EQ(back.crowns.size(), 1u);
+    EXPECT_EQ(encode(back), encode(p));
+
+    solvaneApp app;
+    QStringList missing;
+    ApplyPlanParts(back, app, PlanWorkspaces(), missing);
+    ASSERT_EQ(app.m_vecNerves.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const NerveCanal& canal = app.m_vecNerves[k];
+        const size_t points = p.nerves[k].volumePoints.size();
+        // At least one sample a point, at most 2,000 or one a point.
+        EXPECT_GE(canal.m_samples.size(), points) << k;
+        EXPECT_LE(canal.m_samples.size(), std::max<size_t>(2000, points)) << k;
+        EXPECT_EQ(canal.m_tube.size(), (canal.m_samples.size() - 2) * 324) << k;
+        EXPECT_EQ(canal.m_panoTube.size(), (canal.m_panoSamples.size() - 2) * 324) << k;
+        // The samples run from the first point to the last.
+        EXPECT_LT(gfx::Vec3Length(canal.m_samples.front() - p.nerves[k].volumePoints.front()), 1e-4f) << k;
+        EXPECT_LT(gfx::Vec3Length(canal.m_samples.back() - p.nerves[k].volumePoints.back()), 1e-4f) << k;
+    }
+}

@@ -149,3 +149,65 @@ TEST(ReportFile, SlotRulesOfTheReader)
     EXPECT_TRUE(out.images[2].isNull());
     EXPECT_TRUE(out.images[3].isNull());
 }
+
+// Values no page can hold are refused with the attribute they sit in, never
+// cast or placed; the whole-number fields keep reading as before.
+TEST(ReportFile, HostileValuesAreRefusedWithTheirAttribute)
+{
+    const auto page = [](const QByteArray& items) {
+        return "<SceneData version=\"v1.0\">" + items + "<Layout>1</Layout></SceneData>";
+    };
+    const auto text = [](const QByteArray& attrs) {
+        return "<textItem xCoord=\"10\" yCoord=\"20\" f_color=\"#ff0000\" " + attrs + "/>";
+    };
+    const QByteArray line = "<Line1 xCoord1=\"1\" yCoord1=\"2\" xCoord2=\"3\" yCoord2=\"4\" a_color=\"#00ff00\"/>";
+    QByteArray manyValues = "<textItem";
+    for (int i = 0; i < 100; ++i)
+        manyValues += " v" + QByteArray::number(i) + "=\"1\"";
+    manyValues += "/>";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* named;
+    } cases[] = {
+        {"NaN place", page(text("").replace("xCoord=\"10\"", "xCoord=\"nan\"")), "xCoord"},
+        {"infinite place", page(text("").replace("yCoord=\"20\"", "yCoord=\"inf\"")), "yCoord"},
+        {"place beyond any page", page(text("").replace("xCoord=\"10\"", "xCoord=\"1e39\"")), "xCoord"},
+        {"arrow end at minus infinity", page(QByteArray(line).replace("xCoord2=\"3\"", "xCoord2=\"-inf\"")),
+         "xCoord2"},
+        {"arrow end NaN", page(QByteArray(line).replace("yCoord1=\"2\"", "yCoord1=\"NaN\"")), "yCoord1"},
+        {"font size 1e39", page(text("f_size=\"1e39\"")), "f_size"},
+        {"font size NaN", page(text("f_size=\"nan\"")), "f_size"},
+        {"font size 2000", page(text("f_size=\"2000\"")), "f_size"},
+        {"stacking order -1e300", page(text("zvalue=\"-1e300\"")), "zvalue"},
+        {"bold flag 1e39", page(text("f_bold=\"1e39\"")), "f_bold"},
+        {"strike flag infinite", page(text("f_strike=\"-inf\"")), "f_strike"},
+        {"an item of a hundred values", page(manyValues), "textItem"},
+        {"a document type", "<!DOCTYPE SceneData>" + page(""), "document type"},
+        {"larger than any page", page(QByteArray(17 * 1024 * 1024, ' ')), "larger"},
+    };
+    for (const auto& c : cases) {
+        ReportRecord out;
+        out.layout = 4;
+        QString reason;
+        EXPECT_FALSE(ReportFile::Read(c.bytes, &out, &reason)) << c.what;
+        EXPECT_TRUE(reason.contains(QLatin1String(c.named))) << c.what << ": " << reason.toStdString();
+        EXPECT_EQ(out.layout, 4) << c.what;
+    }
+
+    // A font sized in pixels is written as -1; a size that is no number reads as none.
+    const struct
+    {
+        QByteArray size;
+        int pointSize;
+    } kept[] = {{"-1", -1}, {"abc", 0}, {"12", 12}, {"1000", 1000}};
+    for (const auto& k : kept) {
+        ReportRecord out;
+        QString reason;
+        ASSERT_TRUE(ReportFile::Read(page(text("f_size=\"" + k.size + "\"")), &out, &reason))
+            << k.size.constData() << ": " << reason.toStdString();
+        ASSERT_EQ(out.texts.size(), 1);
+        EXPECT_EQ(out.texts[0].pointSize, k.pointSize) << k.size.constData();
+    }
+}

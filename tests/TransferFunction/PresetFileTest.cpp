@@ -178,6 +178,14 @@ TEST(PresetFile, ReaderTakesAttributesByNameAndSlotsByIndex)
     }
 }
 
+static QByteArray ManyValues(int count)
+{
+    QByteArray values;
+    for (int i = 0; i < count; ++i)
+        values += " v" + QByteArray::number(i) + "=\"1\"";
+    return values;
+}
+
 struct RefusedCase
 {
     const char* name;
@@ -224,6 +232,18 @@ TEST(PresetFile, UnsoundFilesAreRefusedWithTheirReason)
         {"NaNOpacity",
          "<Preset><Preset index=\"0\" OpacityCount=\"1\" Opacity_0_cy=\"27\" Opacity_0_opacity=\"NaN\"/></Preset>",
          "Opacity_0_opacity"},
+        {"NaNSlot", "<Preset><Preset index=\"nan\"/></Preset>", "index"},
+        {"InfiniteCount", "<Preset><Preset index=\"0\" ColorCount=\"inf\"/></Preset>", "ColorCount"},
+        {"CountBeyondAnyInteger", "<Preset><Preset index=\"0\" OpacityCount=\"99999999999999999999\"/></Preset>",
+         "OpacityCount"},
+        {"CountOf1e39", "<Preset><Preset index=\"0\" ColorCount=\"1e39\"/></Preset>", "ColorCount"},
+        {"ElementOfAHundredThousandValues", "<Preset><Junk" + ManyValues(100000) + "/></Preset>", "Junk"},
+        {"ManyLargeElements", "<Preset>" + ("<Junk" + ManyValues(11000) + "/>").repeated(5) + "</Preset>",
+         "more values"},
+        {"DocumentType", "<!DOCTYPE Preset [<!ENTITY a \"aaaa\">]><Preset><Preset index=\"0\"/></Preset>",
+         "document type"},
+        {"ZeroByte", QByteArray("<Preset><Preset index=\"0\"/>\0</Preset>", 37), "zero byte"},
+        {"LargerThanAnyPresetFile", "<Preset>" + QByteArray(33 * 1024 * 1024, ' ') + "</Preset>", "larger"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);

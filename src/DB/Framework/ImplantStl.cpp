@@ -5,12 +5,16 @@
 #include <QtEndian>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr qint64 kHeaderSize = 84;
 constexpr qint64 kFacetSize = 50;
+// A catalogue part is a few world units across (1 = 10 mm); a vertex this
+// far out is damage, and its box would no longer be finite.
+constexpr float kMaxCoordinate = 1.0e5f;
 
 float floatAt(const uchar* p)
 {
@@ -42,6 +46,25 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
     if ((data.size() - kHeaderSize) % kFacetSize > 1)
         qWarning().noquote() << QStringLiteral("The model file %1 ends inside a facet; the partial facet is dropped.")
                                     .arg(path);
+
+    // A vertex or normal that is not a number would spread through the box,
+    // the placement and the drawing: the model is refused whole.
+    const auto* raw = reinterpret_cast<const uchar*>(data.constData());
+    for (qint64 i = 0; i < facets; ++i) {
+        const uchar* f = raw + kHeaderSize + i * kFacetSize;
+        for (int k = 0; k < 12; ++k) {
+            const float v = floatAt(f + 4 * k);
+            const bool normal = k < 3;
+            if (!std::isfinite(v) || (!normal && std::fabs(v) > kMaxCoordinate)) {
+                qWarning().noquote() << QStringLiteral("The model file %1 is refused: facet %2 holds %3 %4.")
+                                            .arg(path)
+                                            .arg(i)
+                                            .arg(normal ? QStringLiteral("a normal of") : QStringLiteral("a vertex at"))
+                                            .arg(double(v));
+                return false;
+            }
+        }
+    }
 
     float mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};

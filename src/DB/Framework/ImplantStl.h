@@ -11,6 +11,7 @@
 // list centred on the box centre. The facets are counted from the file
 // length, not from the count field; a truncated last facet is dropped.
 // Refused (false, list and box unchanged): a list already holding more than
-// one vertex, an unreadable file, or a file without one whole facet.
+// one vertex, an unreadable file, a file without one whole facet, or one
+// with a vertex or normal that is not finite or a vertex beyond 1e5 units.
 // On success box holds the eight box corners minus the centre.
 bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QColorDialog>
 #include <QCursor>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
+#include "Utils/XmlBounds.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
@@ -57,6 +59,11 @@ constexpr int kMaxPointsPerList = 2 * W;
 constexpr float kMinColumn = -float(W);
 constexpr float kMaxColumn = 2.0f * float(W);
 constexpr float kEditorRows = 180.0f; // the editor rectangle's last row
+// A slot element: its index and two counts, four values a colour point and
+// five an opacity point. The file may cost what four such slots cost (the
+// shipped file holds a few dozen values a slot).
+constexpr int kMaxAttributesPerSlot = 3 + 9 * kMaxPointsPerList + 8;
+constexpr qint64 kMaxPresetFileBytes = 32 * 1024 * 1024;
 
 const QString kTemplatePath = QStringLiteral(":/solvaneViewer/Resources/Config/TransferFunction.xml");
 
@@ -182,18 +189,24 @@ void BuildSlot(const TfPreset& p, std::vector<quint32>& color, std::vector<float
 // Attribute readers for one slot element. An absent attribute reads as 0,
 // and that 0 must fit the range like any written value; a value that is no
 // number or lies outside its range refuses the file with the attribute named.
+// The attributes of one slot element, looked up by name in constant time: a
+// slot of a thousand points is read in one pass.
 class SlotReader
 {
 public:
     explicit SlotReader(const QXmlStreamAttributes& attrs)
         : m_attrs(attrs)
     {
+        m_index.reserve(m_attrs.size());
+        for (const QXmlStreamAttribute& a : m_attrs)
+            m_index.insert(a.name(), a.value());
     }
 
     bool Int(const QString& name, long long low, long long high, int* out, QString* reason) const
     {
         bool ok = true;
-        const long long v = m_attrs.hasAttribute(name) ? m_attrs.value(name).toLongLong(&ok) : 0;
+        const auto it = m_index.constFind(QStringRef(&name));
+        const long long v = it != m_index.constEnd() ? it->toLongLong(&ok) : 0;
         if (!ok || v < low || v > high)
             return Refuse(name, double(low), double(high), reason);
         *out = int(v);
@@ -203,7 +216,8 @@ public:
     bool Float(const QString& name, float low, float high, float* out, QString* reason) const
     {
         bool ok = true;
-        const double v = m_attrs.hasAttribute(name) ? m_attrs.value(name).toDouble(&ok) : 0.0; // C locale
+        const auto it = m_index.constFind(QStringRef(&name));
+        const double v = it != m_index.constEnd() ? it->toDouble(&ok) : 0.0; // C locale
         if (!ok || !std::isfinite(v) || v < double(low) || v > double(high))
             return Refuse(name, double(low), double(high), reason);
         *out = float(v);
@@ -213,8 +227,9 @@ public:
 private:
     bool Refuse(const QString& name, double low, double high, QString* reason) const
     {
-        const QString value = m_attrs.hasAttribute(name)
-            ? QStringLiteral("\"%1\"").arg(m_attrs.value(name).toString().left(40))
+        const auto it = m_index.constFind(QStringRef(&name));
+        const QString value = it != m_index.constEnd()
+            ? QStringLiteral("\"%1\"").arg(it->toString().left(40))
             : TransferFunctionsDialog::tr("missing");
         *reason = TransferFunctionsDialog::tr("%1 is %2, not a number from %3 to %4")
                       .arg(name, value)
@@ -224,6 +239,7 @@ private:
     }
 
     const QXmlStreamAttributes m_attrs;
+    QHash<QStringRef, QStringRef> m_index; // into m_attrs
 };
 
 QString Num(float v)
@@ -1133,7 +1149,28 @@ bool TransferFunctionsDialog::ReadPresetFile(const QString& path, std::array<TfP
         *reason = file.errorString();
         return false;
     }
-    QXmlStreamReader xml(&file);
+    // Twenty slots of the most points the reader takes stay below this.
+    if (file.size() > kMaxPresetFileBytes) {
+        *reason = tr("the file is larger than any preset file (%1 bytes)").arg(file.size());
+        return false;
+    }
+    QByteArray bytes;
+    while (bytes.size() <= kMaxPresetFileBytes) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (bytes.size() > kMaxPresetFileBytes) {
+        *reason = tr("the file is larger than any preset file");
+        return false;
+    }
+    solvane::XmlBounds bounds;
+    bounds.maxAttributesPerElement = kMaxAttributesPerSlot;
+    bounds.maxAttributePairs = 4 * qint64(kMaxAttributesPerSlot) * kMaxAttributesPerSlot;
+    if (!solvane::CheckXmlBounds(bytes, bounds, reason))
+        return false;
+    QXmlStreamReader xml(bytes);
     const auto refuse = [&](const QString& why) {
         *reason = tr("line %1: %2").arg(xml.lineNumber()).arg(why);
         return false;
