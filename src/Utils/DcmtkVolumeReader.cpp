@@ -246,15 +246,13 @@ bool UsableDistance(double mm)
 // More slices than any scanner makes; beyond it a file only costs time and memory.
 constexpr int kMaxSlices = 16384;
 
-// Rescaled values stay within what a float holds exactly, so windows and
+// A rescale of a real image: the steps neither vanish nor explode, and the
+// offset stays within what a float holds to the unit, so windows and
 // measurements keep their meaning.
-bool UsableRescale(double slope, double intercept, int bitsStored, bool isSigned)
+bool UsableRescale(double slope, double intercept)
 {
-    if (!std::isfinite(slope) || !std::isfinite(intercept) || std::fabs(slope) < 1e-6)
-        return false;
-    const int bits = std::clamp(bitsStored, 1, 32);
-    const double stored = isSigned ? std::ldexp(1.0, bits - 1) : std::ldexp(1.0, bits) - 1;
-    return stored * std::fabs(slope) + std::fabs(intercept) <= 1e7;
+    return std::isfinite(slope) && std::isfinite(intercept) && std::fabs(slope) >= 1e-6 && std::fabs(slope) <= 1e6
+        && std::fabs(intercept) <= 1e7;
 }
 
 // Where a decimal element stands for a frame: its functional-group macro
@@ -1159,7 +1157,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                 e.slope = v;
             if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
                 e.intercept = v;
-            if (!UsableRescale(e.slope, e.intercept, m_nBitsStored, m_nPixelRepresentation != 0))
+            if (!UsableRescale(e.slope, e.intercept))
                 return Fail(tr("%1: its rescale (slope %2, intercept %3) gives values no image can hold; the "
                                "file is damaged.")
                                 .arg(Label(e))

@@ -13,6 +13,8 @@
 #include <memory>
 #include <utility>
 
+#include <zlib.h>
+
 #include "DicomDictionaryTable.h"
 
 namespace {
@@ -630,6 +632,50 @@ std::size_t CountItemTags(const unsigned char* p, std::size_t size)
     return n;
 }
 
+// Item tags of a deflated data set, counted as it inflates; stops early once
+// past limit. Bytes that do not inflate end the count where DCMTK stops too.
+std::size_t CountInflatedItemTags(const unsigned char* p, std::size_t size, std::size_t limit)
+{
+    std::size_t count = 0;
+    for (const int windowBits : {-MAX_WBITS, MAX_WBITS}) {  // raw, as the standard says; zlib, as some write
+        z_stream zs{};
+        if (inflateInit2(&zs, windowBits) != Z_OK)
+            return 0;
+        std::vector<unsigned char> out(1 << 16);
+        unsigned char carry[3] = {0, 0, 0};
+        std::size_t carried = 0;
+        std::size_t fed = 0;
+        int status = Z_OK;
+        count = 0;
+        bool inflated = false;
+        while (status == Z_OK && count <= limit) {
+            if (zs.avail_in == 0 && fed < size) {
+                const std::size_t n = std::min<std::size_t>(size - fed, 1u << 30);
+                zs.next_in = const_cast<unsigned char*>(p + fed);
+                zs.avail_in = uInt(n);
+                fed += n;
+            }
+            zs.next_out = out.data();
+            zs.avail_out = uInt(out.size());
+            status = inflate(&zs, Z_NO_FLUSH);
+            const std::size_t got = out.size() - zs.avail_out;
+            if (got == 0 && (status == Z_BUF_ERROR || zs.avail_in == 0))
+                break;
+            inflated = inflated || got > 0;
+            // Tags across the chunk border count too.
+            std::vector<unsigned char> window(carry, carry + carried);
+            window.insert(window.end(), out.begin(), out.begin() + std::ptrdiff_t(got));
+            count += CountItemTags(window.data(), window.size());
+            carried = std::min<std::size_t>(3, window.size());
+            std::memcpy(carry, window.data() + window.size() - carried, carried);
+        }
+        inflateEnd(&zs);
+        if (inflated)
+            return count;
+    }
+    return count;
+}
+
 QString TooDeep(const QString& name)
 {
     return QCoreApplication::translate("DicomElementParser",
@@ -664,6 +710,12 @@ QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QS
         }
         if (s == DicomElementParser::Status::End)
             return {};
+        if (s == DicomElementParser::Status::Deflated) {
+            const std::size_t limit = std::size_t(kMaxDicomNesting);
+            if (at < size && CountInflatedItemTags(data + at, size - std::size_t(at), limit) > limit)
+                return TooDeep(name);
+            return {};
+        }
         // What the walk could not follow (damaged, deflated) is bounded by
         // the items its bytes can hold.
         unchecked = at;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "Dicom/DicomBytes.h"
 #include "Utils/DicomElementParser.h"
 
@@ -587,6 +589,24 @@ DicomBytes Nest(DicomBytes d, int levels, bool defined)
     return d;
 }
 
+// A file of the deflated transfer syntax whose data set is d, deflated raw.
+std::vector<unsigned char> Deflated(const DicomBytes& d)
+{
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<unsigned char> out(deflateBound(&zs, uLong(d.b.size())));
+    zs.next_in = const_cast<unsigned char*>(d.b.data());
+    zs.avail_in = uInt(d.b.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    std::vector<unsigned char> file = DicomFile("1.2.840.10008.1.2.1.99", DicomBytes()).b;
+    file.insert(file.end(), out.begin(), out.end());
+    return file;
+}
+
 } // namespace
 
 // DCMTK's reader recurses once a level without a limit: a file nested deeper
@@ -614,6 +634,8 @@ TEST(DicomElementParser, NestingHazard)
         {"damaged, then shallow", DicomFile(kExplicitLittle, Nest(damaged, 3, false)).b, false},
         {"no preamble, deep", Nest(Explicit(), 200, false).b, true},
         {"no preamble, shallow", Nest(Explicit(), 3, false).b, false},
+        {"deflated, deep", Deflated(Nest(Explicit(), 50000, false)), true},
+        {"deflated, shallow", Deflated(Nest(Explicit(), 8, false)), false},
         {"empty", {}, false},
     };
     for (const Case& c : cases) {
