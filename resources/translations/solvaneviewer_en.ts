@@ -531,6 +531,10 @@
         <source>%1: its rescale (slope %2, intercept %3) gives values no image can hold; the file is damaged.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: its image position is out of range; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DicomCropDialog</name>

@@ -532,6 +532,10 @@
         <source>%1: its rescale (slope %2, intercept %3) gives values no image can hold; the file is damaged.</source>
         <translation>%1: 리스케일(기울기 %2, 절편 %3)이 어떤 영상도 담을 수 없는 값을 만듭니다. 파일이 손상되었습니다.</translation>
     </message>
+    <message>
+        <source>%1: its image position is out of range; the file is damaged.</source>
+        <translation>%1: 영상 위치가 범위를 벗어났습니다. 파일이 손상되었습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DicomCropDialog</name>

@@ -1152,6 +1152,9 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                     qDebug() << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
                 }
             }
+            // A position past what a float holds would leave the order undefined.
+            if (e.hasPosition && !std::isfinite(e.position))
+                return Fail(tr("%1: its image position is out of range; the file is damaged.").arg(Label(e)));
             double v = 0;
             if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
                 e.slope = v;

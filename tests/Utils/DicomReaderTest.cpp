@@ -1079,6 +1079,7 @@ TEST(DicomReaderTest, HostileHeadersAreRefusedNamingTheFile)
         {"spacing text", -1, put(DCM_PixelSpacing, "abc\\def")},
         {"spacing one value", -1, put(DCM_PixelSpacing, "0.5")},
         {"one position", -1, put(DCM_ImagePositionPatient, "0\\0\\0")},
+        {"position 1e39", 3, put(DCM_ImagePositionPatient, "0\\0\\1e39")},
         {"positions 1e30 apart", -1,
          [](DcmDataset* ds, int z) {
              ds->putAndInsertString(DCM_ImagePositionPatient, QStringLiteral("0\\0\\%1e30").arg(z).toLatin1());
