@@ -210,8 +210,76 @@ void BM_ReadHeadersOneFile(benchmark::State& state)
         benchmark::DoNotOptimize(app->ReadHeaders(study.files.first()));
 }
 
+// A hostile file for the pass: n undefined-length sequences nested in one
+// another (kind 0), or n private elements side by side (kind 1).
+QByteArray HostileFile(int kind, int n)
+{
+    QByteArray b(128, '\0');
+    b += "DICM";
+    const auto u16 = [&](unsigned v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    const auto u32 = [&](unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+    };
+    const QByteArray ts("1.2.840.10008.1.2.1", 20);
+    u16(0x0002), u16(0x0010), b += "UI", u16(unsigned(ts.size())), b += ts;
+    for (int i = 0; i < n; ++i) {
+        if (kind == 0) {
+            u16(0x0008), u16(0x1140), b += "SQ", u16(0), u32(0xFFFFFFFFu);
+            u16(0xFFFE), u16(0xE000), u32(0xFFFFFFFFu);
+        } else {
+            u16(0x0009), u16(0x1000 + unsigned(i % 0xE000)), b += "LO", u16(8), b += "private ";
+        }
+    }
+    for (int i = 0; kind == 0 && i < n; ++i) {
+        u16(0xFFFE), u16(0xE00D), u32(0);
+        u16(0xFFFE), u16(0xE0DD), u32(0);
+    }
+    return b;
+}
+
+// The pass over hostile files of growing n: ns_per_n stays flat when the
+// pass is linear, and records stays at the few the study texts need.
+void BM_HostileHeaderPass(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const int n = int(state.range(1));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("hostile.dcm"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(HostileFile(kind, n)) < 0) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    auto app = std::make_unique<solvaneApp>();
+    double seconds = 0;
+    for (auto _ : state) {
+        app->m_pFileRecords.assign(1, {});
+        app->m_nFileIndex = 0;
+        app->m_nFileCount = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        const int result = app->ReadHeaders(path);
+        seconds += Seconds(std::chrono::steady_clock::now() - t0);
+        if (result != DicomPassOk) {
+            state.SkipWithError(qPrintable(app->m_strDicomError));
+            return;
+        }
+    }
+    state.counters["ns_per_n"] = seconds * 1e9 / double(state.iterations()) / double(n);
+    state.counters["records"] = double(app->m_pFileRecords[0].size());
+}
+
 } // namespace
 
+BENCHMARK(BM_HostileHeaderPass)
+    ->ArgsProduct({{0, 1}, {10000, 50000, 250000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ParseOneFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadHeadersOneFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadToMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

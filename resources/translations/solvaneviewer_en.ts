@@ -503,6 +503,38 @@
         <source>%1: its values cannot be held together with the other slices of the series on one rescale (slope %2, intercept %3).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: its slice spacing &quot;%2&quot; mm is not a usable distance; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 lie at the same place, as do %3 of the %4 slices of the series; they cannot be stacked into a volume.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its slices lie %2 mm apart, which is not a usable distance; the positions are damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The study open was cancelled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its pixel spacing &quot;%2&quot; is not a usable distance; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the series would have more than %2 slices, more than any scanner makes; the file is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its rescale (slope %2, intercept %3) gives values no image can hold; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its image position is out of range; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DicomCropDialog</name>
@@ -591,6 +623,14 @@
     </message>
     <message>
         <source>The value of %1 at byte %2 runs past the end of the data or of its item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its sequences are nested more than %2 levels deep, deeper than any real study; the file is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not read.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1771,6 +1811,10 @@ The viewer starts without the host program.</source>
         <source>External : %1 deg</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -2403,6 +2447,14 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>%1 holds no DICOM files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the value &quot;%2&quot; of %3 %4 is out of range; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its pixel spacing and size give a volume too large to show; the file is damaged.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

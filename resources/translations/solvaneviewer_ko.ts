@@ -504,6 +504,38 @@
         <source>%1: its values cannot be held together with the other slices of the series on one rescale (slope %2, intercept %3).</source>
         <translation>%1: 이 슬라이스의 값은 시리즈의 다른 슬라이스와 하나의 리스케일(기울기 %2, 절편 %3)로 함께 나타낼 수 없습니다.</translation>
     </message>
+    <message>
+        <source>%1: its slice spacing &quot;%2&quot; mm is not a usable distance; the file is damaged.</source>
+        <translation>%1: 슬라이스 간격 &quot;%2&quot; mm는 사용할 수 있는 거리가 아닙니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 lie at the same place, as do %3 of the %4 slices of the series; they cannot be stacked into a volume.</source>
+        <translation>%1과(와) %2이(가) 같은 위치에 있으며, 시리즈의 슬라이스 %4개 중 %3개가 그렇습니다. 볼륨으로 쌓을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its slices lie %2 mm apart, which is not a usable distance; the positions are damaged.</source>
+        <translation>%1: 슬라이스가 %2 mm 떨어져 있어 사용할 수 있는 거리가 아닙니다. 위치 정보가 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>The study open was cancelled.</source>
+        <translation>스터디 열기가 취소되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its pixel spacing &quot;%2&quot; is not a usable distance; the file is damaged.</source>
+        <translation>%1: 픽셀 간격 &quot;%2&quot;은(는) 사용할 수 있는 거리가 아닙니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1: the series would have more than %2 slices, more than any scanner makes; the file is not read.</source>
+        <translation>%1: 시리즈의 슬라이스가 %2개를 넘게 되어 어떤 스캐너가 만드는 것보다 많습니다. 파일을 읽지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its rescale (slope %2, intercept %3) gives values no image can hold; the file is damaged.</source>
+        <translation>%1: 리스케일(기울기 %2, 절편 %3)이 어떤 영상도 담을 수 없는 값을 만듭니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its image position is out of range; the file is damaged.</source>
+        <translation>%1: 영상 위치가 범위를 벗어났습니다. 파일이 손상되었습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DicomCropDialog</name>
@@ -593,6 +625,14 @@
     <message>
         <source>The value of %1 at byte %2 runs past the end of the data or of its item.</source>
         <translation>%2번째 바이트의 %1 값이 데이터 또는 항목의 끝을 넘어갑니다.</translation>
+    </message>
+    <message>
+        <source>%1: its sequences are nested more than %2 levels deep, deeper than any real study; the file is not read.</source>
+        <translation>%1: 시퀀스가 %2단계보다 깊게 중첩되어 실제 스터디보다 깊습니다. 파일을 읽지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not read.</source>
+        <translation>%1은(는) 일반 파일이 아닙니다. 읽지 않습니다.</translation>
     </message>
 </context>
 <context>
@@ -1785,6 +1825,10 @@ The viewer starts without the host program.</source>
         <source>External : %1 deg</source>
         <translation>외각 : %1°</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -2424,6 +2468,14 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>%1 holds no DICOM files.</source>
         <translation>%1에 DICOM 파일이 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: the value &quot;%2&quot; of %3 %4 is out of range; the file is damaged.</source>
+        <translation>%1: %3 %4의 값 &quot;%2&quot;이(가) 범위를 벗어났습니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its pixel spacing and size give a volume too large to show; the file is damaged.</source>
+        <translation>%1: 픽셀 간격과 크기로 인해 볼륨이 너무 커서 표시할 수 없습니다. 파일이 손상되었습니다.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "Utils/DcmtkVolumeReader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "Utils/DicomCodecs.h"
+#include "Utils/DicomElementParser.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ struct ListedFile
 {
     std::unique_ptr<DcmFileFormat> file;
     OFCondition status = EC_Normal;
+    QString hazard;  // why it was not handed to DCMTK at all
 };
 
 // One slice of the chosen series: a single-frame file or one frame of a
@@ -82,7 +85,9 @@ QString Label(const SliceFileEntry& e)
 
 // Runs work(i) for i in [0, count) on all cores; tick(done) runs on the
 // calling thread while it waits, so a modal progress dialog keeps moving.
-void RunParallel(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick)
+// Once stop is set, the work left is passed over.
+void RunParallel(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
+                 const std::atomic<bool>* stop = nullptr)
 {
     if (count <= 0)
         return;
@@ -96,7 +101,8 @@ void RunParallel(int count, const std::function<void(int)>& work, const std::fun
             const int i = next.fetch_add(1);
             if (i >= count)
                 break;
-            work(i);
+            if (!stop || !stop->load())
+                work(i);
             if (done.fetch_add(1) + 1 == count) {
                 std::lock_guard<std::mutex> lock(mutex);
                 finished.notify_all();
@@ -120,6 +126,10 @@ void RunParallel(int count, const std::function<void(int)>& work, const std::fun
     }
     for (auto& t : pool)
         t.join();
+    // Once more at the end, so that a cancel pressed meanwhile is seen
+    // however quickly the work went.
+    if (tick)
+        tick(count);
 }
 
 // The leading number of one value of a decimal element, trimmed.
@@ -208,8 +218,10 @@ int FrameCount(DcmItem* ds)
         return 1;
     char* end = nullptr;
     const long n = std::strtol(t.c_str(), &end, 10);
-    if (*end != '\0' || n < 0 || n > (1L << 20))
+    if (*end != '\0' || n < 0)
         return -1;
+    if (n > INT_MAX)
+        return INT_MAX;
     return n > 1 ? int(n) : 1;
 }
 
@@ -222,6 +234,50 @@ double AngleBetween(const double a[3], const double b[3])
         return 180.0;
     const double c = std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
     return std::acos(c) * 180.0 / M_PI;
+}
+
+// Distances in mm a series can have: below a tenth of a micrometre or above
+// a metre the views would show nothing or overflow.
+bool UsableDistance(double mm)
+{
+    return std::isfinite(mm) && mm >= 1e-4 && mm <= 1e3;
+}
+
+// More slices than any scanner makes; beyond it a file only costs time and memory.
+constexpr int kMaxSlices = 16384;
+
+// A rescale of a real image: the steps neither vanish nor explode, and the
+// offset stays within what a float holds to the unit, so windows and
+// measurements keep their meaning.
+bool UsableRescale(double slope, double intercept)
+{
+    return std::isfinite(slope) && std::isfinite(intercept) && std::fabs(slope) >= 1e-6 && std::fabs(slope) <= 1e6
+        && std::fabs(intercept) <= 1e7;
+}
+
+// Where a decimal element stands for a frame: its functional-group macro
+// item, else the dataset; null when it is in neither.
+DcmItem* DecimalHolder(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag)
+{
+    if (DcmItem* m = MacroItem(ds, frame, macro))
+        if (m->tagExists(tag))
+            return m;
+    return ds->tagExists(tag) ? ds : nullptr;
+}
+
+// A distance element of a frame that is present: its values, each a usable
+// distance; false with the element's text when one is not.
+bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count,
+                      double* out, QString& text)
+{
+    DcmItem* holder = DecimalHolder(ds, frame, macro, tag);
+    OFString whole;
+    holder->findAndGetOFStringArray(tag, whole);
+    text = QString::fromLatin1(whole.c_str());
+    for (int i = 0; i < count; ++i)
+        if (!DecimalValue(holder, tag, unsigned(i), out[i]) || !UsableDistance(out[i]))
+            return false;
+    return true;
 }
 
 // Slices of a series lie within this angle of the first one; text rounding
@@ -263,7 +319,7 @@ void NormalizeSlice(unsigned char* data, std::size_t count, int bytesPerVoxel, b
 // Orders the slices along the normal (by instance number and frame when a
 // slice has no usable position) and answers the slice spacing in mm; what
 // the user should know about it goes to warnings.
-float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QStringList& warnings)
+float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QStringList& warnings, QString& error)
 {
     const bool normalUsable = Float3::Dot(normal, normal) > 1e-6f;
     const bool allPositioned = normalUsable
@@ -277,6 +333,20 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
     const bool hasThickness =
         FrameDecimal(first, firstFrame, DCM_PixelMeasuresSequence, DCM_SliceThickness, 0, thickness)
         && thickness > 0;
+    // The stated spacing stands in where positions are missing or one slice
+    // has no neighbour: it must then be a distance.
+    const auto unusable = [&](double mm) {
+        error = DcmtkVolumeReader::tr("%1: its slice spacing \"%2\" mm is not a usable distance; the file is "
+                                      "damaged.")
+                    .arg(Label(entries.front()))
+                    .arg(mm);
+        return 0.0f;
+    };
+    const bool needsStated = !allPositioned || entries.size() < 2;
+    if (needsStated && hasBetween && !UsableDistance(between))
+        return unusable(between);
+    if (needsStated && !hasBetween && hasThickness && !UsableDistance(thickness))
+        return unusable(thickness);
     if (!allPositioned) {
         std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
             if (a.instance != b.instance)
@@ -320,8 +390,23 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
                             .arg(double(median));
     }
     if (median == 0.0f) {
-        qDebug() << "z spacing is 0.0, correcting to 1.0";
-        return 1.0f;
+        // Most slices repeat another's place: no volume can be built of them.
+        std::size_t at = 0;
+        while (at + 1 < gaps.size() && gaps[at] != 0.0f)
+            ++at;
+        error = DcmtkVolumeReader::tr("%1 and %2 lie at the same place, as do %3 of the %4 slices of the series; "
+                                      "they cannot be stacked into a volume.")
+                    .arg(Label(entries[at]), Label(entries[at + 1]))
+                    .arg(std::count(gaps.begin(), gaps.end(), 0.0f) + 1)
+                    .arg(entries.size());
+        return 0.0f;
+    }
+    if (!UsableDistance(double(median))) {
+        error = DcmtkVolumeReader::tr("%1: its slices lie %2 mm apart, which is not a usable distance; the "
+                                      "positions are damaged.")
+                    .arg(Label(entries.front()))
+                    .arg(double(median));
+        return 0.0f;
     }
     return median;
 }
@@ -355,7 +440,9 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
             // Native pixel data says how many frames it holds.
             const quint64 frame = quint64(rows) * quint64(cols) * quint64(alloc / 8);
             const quint64 length = pixels->getLength();
-            if (frame > 0 && length >= frame * quint64(e.frames + 1))
+            // Too much is another frame; too little a file cut short or a
+            // size no memory need be reserved for.
+            if (frame > 0 && (length >= frame * quint64(e.frames + 1) || length < frame * quint64(e.frames)))
                 return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
                     .arg(Q(e.name))
                     .arg(length / frame)
@@ -487,6 +574,26 @@ bool DcmtkVolumeReader::Fail(const QString& why)
     return false;
 }
 
+bool DcmtkVolumeReader::Cancelled()
+{
+    m_cancel = true;
+    return Fail(tr("The study open was cancelled."));
+}
+
+std::function<void(int)> DcmtkVolumeReader::Ticker(QProgressDialog* progress, int from, int span, int count)
+{
+    if (!progress)
+        return {};
+    return [this, progress, from, span, count](int done) {
+        if (count > 0)
+            progress->setValue(from + done * span / count);
+        // Also when the value stays: the cancel button must answer.
+        QCoreApplication::processEvents();
+        if (progress->wasCanceled())
+            m_cancel = true;
+    };
+}
+
 void DcmtkVolumeReader::Warn(const QString& what)
 {
     m_warnings << what;
@@ -551,6 +658,7 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
 {
     m_lastError.clear();
     m_warnings.clear();
+    m_cancel = false;
     const QFileInfo info(Q(path));
     const bool namesDicomDir = info.fileName().compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0;
     const auto slash = path.rfind('/');
@@ -574,7 +682,7 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
         for (const std::string& f : files) {
             const QString name = QFileInfo(Q(f)).fileName();
             DcmFileFormat probe;
-            if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0
+            if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0 && DicomReadHazard(Q(f)).isEmpty()
                 && probe.loadFile(OFFilename(f.c_str()), EXS_Unknown, EGL_noChange, 4096).good()
                 && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
                 qDebug() << "No image in" << folder.c_str() << "- reading its DICOMDIR";
@@ -586,6 +694,9 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
 
     if (!info.isFile())
         return Fail(tr("%1: no such file or folder").arg(info.filePath()));
+    const QString hazard = DicomReadHazard(info.filePath());
+    if (!hazard.isEmpty())
+        return Fail(hazard);
     {
         // DCMTK would start a fresh DICOMDIR on anything else; check first.
         DcmFileFormat probe;
@@ -687,7 +798,7 @@ DcmtkVolumeReader::CropRanges DcmtkVolumeReader::ComputeCropRanges(int cols, int
     return c;
 }
 
-bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, double pixelSpacing[2])
+bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, double pixelSpacing[2], QString* problem)
 {
     qDebug() << "    Study Description : " << GetTagValue(ds, DCM_StudyDescription).c_str();
     qDebug() << "    Series Description : " << GetTagValue(ds, DCM_SeriesDescription).c_str();
@@ -730,9 +841,18 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     qDebug().nospace() << "    Size: " << m_nCols << "x" << m_nRows << ", "
                        << m_nBitsStored * m_nSamplesPerPixel << " bits";
 
-    double s0 = 0, s1 = 0;
-    if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 0, s0)
-        && FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 1, s1)) {
+    double s[2] = {0, 0};
+    QString spacingText;
+    if (DecimalHolder(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing)
+        && !CheckedDistances(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, spacingText)) {
+        // A spacing given but not a distance: guessing one would mislead every measurement.
+        if (problem)
+            *problem = tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
+                           .arg(Q(name), spacingText);
+        return false;
+    }
+    const double s0 = s[0], s1 = s[1];
+    if (s0 > 0 && s1 > 0) {
         qDebug().nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
         if (s0 != s1)
             qDebug() << "row-spacing != colspacing: " << s0 << " vs. " << s1;
@@ -763,6 +883,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     m_lastError.clear();
     m_warnings.clear();
     m_noImages = false;
+    m_cancel = false;
     // A volume left from an earlier read must not outlive the geometry
     // this read is about to change.
     m_pVolume.reset();
@@ -779,13 +900,22 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     RunParallel(
         fileCount,
         [&](int i) {
+            // DCMTK blocks on a FIFO and recurses without a limit: such files
+            // never reach it.
+            listed[std::size_t(i)].hazard = DicomReadHazard(Q(files[std::size_t(i)]));
+            if (!listed[std::size_t(i)].hazard.isEmpty()) {
+                listed[std::size_t(i)].status = EC_InvalidStream;
+                return;
+            }
             auto f = std::make_unique<DcmFileFormat>();
             listed[std::size_t(i)].status =
                 f->loadFile(OFFilename(files[std::size_t(i)].c_str()), EXS_Unknown, EGL_noChange, 4096,
                             ERM_autoDetect);
             listed[std::size_t(i)].file = std::move(f);
         },
-        {});
+        Ticker(progress, 0, 10, fileCount), &m_cancel);
+    if (m_cancel)
+        return Cancelled();
 
     // The series: the given one, the picked file's, or the one with the most
     // image slices of one geometry (a scout or a single radiograph is not
@@ -882,6 +1012,12 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& name = files[i];
         ListedFile& lf = listed[i];
+        if (!lf.hazard.isEmpty()) {
+            if (!skipBroken)
+                return Fail(lf.hazard);
+            Warn(lf.hazard);
+            continue;
+        }
         if (lf.status.bad()) {
             // A damaged file whose readable start names the series may be a
             // slice of it: then the read must not close the gap. Without
@@ -915,8 +1051,12 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                 filter = uid;
                 qDebug() << "    Now loading first series found: " << uid.c_str();
             }
-            if (uid == filter)
-                headerDone = ReadHeader(ds, name, pixelSpacing);
+            if (uid == filter) {
+                QString problem;
+                headerDone = ReadHeader(ds, name, pixelSpacing, &problem);
+                if (!problem.isEmpty())
+                    return Fail(problem);
+            }
         }
         if (uid != filter) {
             qDebug() << "  File " << name.c_str() << " has different SeriesInstanceUID - skipping";
@@ -928,6 +1068,11 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         if (frames < 0)
             return Fail(tr("%1: its Number of Frames \"%2\" is not a number; its frames cannot be told.")
                             .arg(Q(name), Q(GetTagValue(ds, DCM_NumberOfFrames))));
+        if (frames > kMaxSlices || int(entries.size()) > kMaxSlices - frames)
+            return Fail(tr("%1: the series would have more than %2 slices, more than any scanner makes; the file "
+                           "is not read.")
+                            .arg(Q(name))
+                            .arg(kMaxSlices));
         OFString inst;
         long instance = 0;
         if (ds->findAndGetOFString(DCM_InstanceNumber, inst).good())
@@ -953,8 +1098,18 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             }
             if (!ownPositions && frameOffsets.empty()) {
                 if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_SpacingBetweenSlices, 0, v) && v > 0) {
+                    if (!UsableDistance(v))
+                        return Fail(tr("%1: its slice spacing \"%2\" mm is not a usable distance; the file is "
+                                       "damaged.")
+                                        .arg(Q(name))
+                                        .arg(v));
                     frameStep = v;
                 } else if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_SliceThickness, 0, v) && v > 0) {
+                    if (!UsableDistance(v))
+                        return Fail(tr("%1: its slice spacing \"%2\" mm is not a usable distance; the file is "
+                                       "damaged.")
+                                        .arg(Q(name))
+                                        .arg(v));
                     frameStep = v;
                     Warn(tr("%1: its %2 frames carry no positions nor a spacing between them; they are shown "
                             "%3 mm apart, the slice thickness.")
@@ -997,11 +1152,20 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                     qDebug() << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
                 }
             }
+            // A position past what a float holds would leave the order undefined.
+            if (e.hasPosition && !std::isfinite(e.position))
+                return Fail(tr("%1: its image position is out of range; the file is damaged.").arg(Label(e)));
             double v = 0;
             if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
                 e.slope = v;
             if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
                 e.intercept = v;
+            if (!UsableRescale(e.slope, e.intercept))
+                return Fail(tr("%1: its rescale (slope %2, intercept %3) gives values no image can hold; the "
+                               "file is damaged.")
+                                .arg(Label(e))
+                                .arg(e.slope)
+                                .arg(e.intercept));
             double o[6];
             if (FrameOrientation(ds, f, o)) {
                 if (!haveSeriesOrientation) {
@@ -1088,7 +1252,10 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         entries.resize(w);
     }
 
-    const float sliceSpacing = OrderSlices(entries, m_vNormal, m_warnings);
+    QString orderError;
+    const float sliceSpacing = OrderSlices(entries, m_vNormal, m_warnings, orderError);
+    if (!orderError.isEmpty())
+        return Fail(orderError);
     std::shared_ptr<DcmFileFormat> firstFile = entries.front().file;
     DcmDataset* first = firstFile->getDataset();
     double origin[3] = {0, 0, 0};
@@ -1205,6 +1372,8 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             for (int k : jobs[std::size_t(j)]) {
                 if (failed.load())
                     return;
+                if (m_cancel.load())
+                    return;
                 SliceFileEntry& e = entries[std::size_t(k) * std::size_t(m_nSliceStep)];
                 QString why;
                 const int n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why);
@@ -1221,8 +1390,11 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             for (int k : jobs[std::size_t(j)])
                 entries[std::size_t(k) * std::size_t(m_nSliceStep)].file.reset();
         },
-        progress ? std::function<void(int)>([&](int done) { progress->setValue(done * 70 / int(jobs.size()) + 10); })
-                 : std::function<void(int)>());
+        Ticker(progress, 10, 70, int(jobs.size())), &m_cancel);
+    if (m_cancel) {
+        m_pSliceBuffer = nullptr;
+        return Cancelled();
+    }
     if (failed) {
         m_pSliceBuffer = nullptr;
         return Fail(sliceError);
@@ -1409,7 +1581,9 @@ bool DcmtkVolumeReader::UnifyRescale(const std::vector<double>& slopes, const st
     for (std::size_t k = 0; k < n; ++k) {
         const double r = slopes[k] / slope;
         const double d = (intercepts[k] - intercepts[ref]) / slope;
-        if (std::fabs(r - std::round(r)) > 1e-6 * r || std::fabs(d - std::round(d)) > 1e-3 || std::fabs(d) > 1e12)
+        // No voxel type holds values a million steps of the finest slope apart.
+        if (!(r <= 1e6) || std::fabs(r - std::round(r)) > 1e-6 * r || std::fabs(d - std::round(d)) > 1e-3
+            || std::fabs(d) > 1e12)
             return Fail(tr("%1: its rescale (slope %2, intercept %3) cannot be brought to the scale of the "
                            "series (slope %4, intercept %5) without changing its values.")
                             .arg(labels[k]).arg(slopes[k]).arg(intercepts[k]).arg(slope).arg(intercepts[ref]));
@@ -1456,6 +1630,11 @@ bool DcmtkVolumeReader::UnifyRescale(const std::vector<double>& slopes, const st
 
 int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
 {
+    const QString hazard = DicomReadHazard(Q(file));
+    if (!hazard.isEmpty()) {
+        qDebug().noquote() << hazard;
+        return 0;
+    }
     DcmFileFormat f;
     const OFCondition c = f.loadFile(OFFilename(file.c_str()), EXS_Unknown, EGL_withoutGL, 4096, ERM_autoDetect);
     if (c.bad()) {

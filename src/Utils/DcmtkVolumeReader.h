@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,8 @@ public:
     // What the user should know about a successful read (uneven spacing,
     // skipped damaged files, a guessed slice spacing).
     QStringList warnings() const { return m_warnings; }
+    // The last read ended because the user cancelled it.
+    bool wasCancelled() const { return m_cancel.load(); }
 
     // Takes over the volume and geometry of another reader's successful read
     // (a study read beside the open one); the other reader is left reset.
@@ -123,7 +127,12 @@ private:
     // a slice's values cannot be held on it.
     bool UnifyRescale(const std::vector<double>& slopes, const std::vector<double>& intercepts,
                       const std::vector<QString>& labels);
-    bool ReadHeader(DcmDataset* dataset, const std::string& name, double pixelSpacing[2]);
+    // problem: why the file's header cannot stand for the series.
+    bool ReadHeader(DcmDataset* dataset, const std::string& name, double pixelSpacing[2], QString* problem);
+    bool Cancelled();
+    // Advances progress from from to from + span as done of count go, and
+    // notes a press of its cancel button.
+    std::function<void(int)> Ticker(QProgressDialog* progress, int from, int span, int count);
     void HandOverStudyTexts(DcmDataset* dataset);
 
     PlainDicomReaderHost m_defaultHost;
@@ -132,4 +141,5 @@ private:
     QStringList m_warnings;
     // The last folder read found no image at all.
     bool m_noImages = false;
+    std::atomic<bool> m_cancel{false};
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#include <zlib.h>
 
 #include "DicomDictionaryTable.h"
 
@@ -255,14 +259,11 @@ std::uint32_t DicomElementParser::U32(std::uint64_t at, bool big) const
             | (std::uint32_t(p[3]) << 24);
 }
 
-// The end of the innermost enclosing value of defined length, or of the data.
-// Inner defined ends never pass outer ones: each was checked when it opened.
+// The end of the innermost enclosing value of defined length, or of the
+// data. Each frame keeps its own, so the cost does not grow with the depth.
 std::uint64_t DicomElementParser::Limit() const
 {
-    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it)
-        if (it->end != kOpenEnd)
-            return std::min<std::uint64_t>(it->end, m_size);
-    return m_size;
+    return m_frames.empty() ? m_size : m_frames.back().limit;
 }
 
 DicomElementParser::Status DicomElementParser::Next(Element& e)
@@ -339,7 +340,8 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
                 o += len;  // compressed bytes, never elements
             } else {
                 e.kind = Kind::Item;
-                m_frames.push_back({Frame::Item, len == kUndefinedLength ? kOpenEnd : o + len, inherit});
+                m_frames.push_back({Frame::Item, len == kUndefinedLength ? kOpenEnd : o + len,
+                                     len == kUndefinedLength ? limit : o + len, inherit});
             }
             break;
         case 0xE00D:
@@ -404,14 +406,14 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
         e.valueCount = 1;
         if (Is(e.vr, "SQ")) {
             e.kind = Kind::Sequence;
-            m_frames.push_back({Frame::Sequence, kOpenEnd, implicit && !m_implicit});
+            m_frames.push_back({Frame::Sequence, kOpenEnd, limit, implicit && !m_implicit});
         } else if (Is(e.vr, "UN")) {
             // Its items are implicit VR little-endian, whatever the file's syntax.
             e.kind = Kind::Sequence;
-            m_frames.push_back({Frame::Sequence, kOpenEnd, true});
+            m_frames.push_back({Frame::Sequence, kOpenEnd, limit, true});
         } else if (tag == kPixelDataTag && IsAnyOf(e.vr, {"OB", "OW"})) {
             e.kind = Kind::Encapsulated;
-            m_frames.push_back({Frame::Encapsulated, kOpenEnd, implicit && !m_implicit});
+            m_frames.push_back({Frame::Encapsulated, kOpenEnd, limit, implicit && !m_implicit});
         } else {
             return Fail(Status::Damaged, tr("Element %1 at byte %2 has an undefined length its VR cannot have.")
                                              .arg(FormatTag(e.group, e.element)).arg(m_offset));
@@ -425,7 +427,7 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
     if (Is(e.vr, "SQ")) {
         e.kind = Kind::Sequence;
         e.valueCount = 1;
-        m_frames.push_back({Frame::Sequence, o + len, implicit && !m_implicit});
+        m_frames.push_back({Frame::Sequence, o + len, o + len, implicit && !m_implicit});
         m_offset = o;
         return Status::Element;
     }
@@ -434,7 +436,7 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
         TakeImageAttribute(e, big);
     if (tag == kTransferSyntaxTag && e.metaGroup)
         m_transferSyntax = TrimmedValue(m_data + o, len);
-    if (tag == kPixelDataTag && e.depth == 0 && !e.metaGroup && !m_encapsulatedSyntax)
+    if (tag == kPixelDataTag && e.depth == 0 && !e.metaGroup && !m_encapsulatedSyntax && m_scanPixels)
         ScanPixels(e, big);
     m_offset = o + len;
     return Status::Element;
@@ -612,6 +614,139 @@ void DicomElementParser::ScanPixels(Element& e, bool big)
     e.pixelsScanned = true;
     e.pixelMin = std::min(a, b);
     e.pixelMax = std::max(a, b);
+}
+
+namespace {
+
+// Item tags (FFFE,E000) in either byte order: no object nests deeper than it
+// has items.
+std::size_t CountItemTags(const unsigned char* p, std::size_t size)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 4 <= size; ++i) {
+        if (p[i] == 0xFE && p[i + 1] == 0xFF && p[i + 2] == 0x00 && p[i + 3] == 0xE0)
+            ++n;
+        else if (p[i] == 0xFF && p[i + 1] == 0xFE && p[i + 2] == 0xE0 && p[i + 3] == 0x00)
+            ++n;
+    }
+    return n;
+}
+
+// Item tags of a deflated data set, counted as it inflates; stops early once
+// past limit. Bytes that do not inflate end the count where DCMTK stops too.
+std::size_t CountInflatedItemTags(const unsigned char* p, std::size_t size, std::size_t limit)
+{
+    std::size_t count = 0;
+    for (const int windowBits : {-MAX_WBITS, MAX_WBITS}) {  // raw, as the standard says; zlib, as some write
+        z_stream zs{};
+        if (inflateInit2(&zs, windowBits) != Z_OK)
+            return 0;
+        std::vector<unsigned char> out(1 << 16);
+        unsigned char carry[3] = {0, 0, 0};
+        std::size_t carried = 0;
+        std::size_t fed = 0;
+        int status = Z_OK;
+        count = 0;
+        bool inflated = false;
+        while (status == Z_OK && count <= limit) {
+            if (zs.avail_in == 0 && fed < size) {
+                const std::size_t n = std::min<std::size_t>(size - fed, 1u << 30);
+                zs.next_in = const_cast<unsigned char*>(p + fed);
+                zs.avail_in = uInt(n);
+                fed += n;
+            }
+            zs.next_out = out.data();
+            zs.avail_out = uInt(out.size());
+            status = inflate(&zs, Z_NO_FLUSH);
+            const std::size_t got = out.size() - zs.avail_out;
+            if (got == 0 && (status == Z_BUF_ERROR || zs.avail_in == 0))
+                break;
+            inflated = inflated || got > 0;
+            // Tags across the chunk border count too.
+            std::vector<unsigned char> window(carry, carry + carried);
+            window.insert(window.end(), out.begin(), out.begin() + std::ptrdiff_t(got));
+            count += CountItemTags(window.data(), window.size());
+            carried = std::min<std::size_t>(3, window.size());
+            std::memcpy(carry, window.data() + window.size() - carried, carried);
+        }
+        inflateEnd(&zs);
+        if (inflated)
+            return count;
+    }
+    return count;
+}
+
+QString TooDeep(const QString& name)
+{
+    return QCoreApplication::translate("DicomElementParser",
+                                       "%1: its sequences are nested more than %2 levels deep, deeper than any "
+                                       "real study; the file is not read.")
+        .arg(name)
+        .arg(kMaxDicomNesting);
+}
+
+} // namespace
+
+QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QString& name)
+{
+    if (!data || size == 0)
+        return {};
+    // A sequence and its item are two levels of the reader.
+    const int maxDepth = 2 * kMaxDicomNesting;
+    std::uint64_t unchecked = 0;
+    int depth = 0;
+    if (size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0) {
+        DicomElementParser p;
+        p.SetScanPixels(false);
+        auto e = std::make_unique<DicomElementParser::Element>();
+        DicomElementParser::Status s = p.Begin(data, size);
+        std::uint64_t at = p.Offset();
+        while (s == DicomElementParser::Status::Element) {
+            at = p.Offset();
+            depth = p.Depth();
+            s = p.Next(*e);
+            if (p.Depth() > maxDepth)
+                return TooDeep(name);
+        }
+        if (s == DicomElementParser::Status::End)
+            return {};
+        if (s == DicomElementParser::Status::Deflated) {
+            const std::size_t limit = std::size_t(kMaxDicomNesting);
+            if (at < size && CountInflatedItemTags(data + at, size - std::size_t(at), limit) > limit)
+                return TooDeep(name);
+            return {};
+        }
+        // What the walk could not follow (damaged, deflated) is bounded by
+        // the items its bytes can hold.
+        unchecked = at;
+    }
+    if (unchecked > size)
+        unchecked = size;
+    const std::size_t items = CountItemTags(data + unchecked, size - std::size_t(unchecked));
+    if (std::size_t(depth / 2) + items > std::size_t(kMaxDicomNesting))
+        return TooDeep(name);
+    return {};
+}
+
+QString DicomReadHazard(const QString& path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};  // the reader says so itself
+    // A FIFO or a device would block the reader for good.
+    if (!info.isFile())
+        return QCoreApplication::translate("DicomElementParser", "%1 is not a regular file; it is not read.")
+            .arg(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return {};
+    const qint64 size = file.size();
+    if (const uchar* map = file.map(0, size))
+        return DicomNestingHazard(map, std::size_t(size), name);
+    const QByteArray bytes = file.readAll();
+    return DicomNestingHazard(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()),
+                              name);
 }
 
 namespace {

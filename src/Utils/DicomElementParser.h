@@ -87,6 +87,10 @@ public:
     // The file's transfer syntax UID without its padding.
     const QByteArray& TransferSyntax() const { return m_transferSyntax; }
     Status LastStatus() const { return m_status; }
+    // Sequences and items open around the cursor.
+    int Depth() const { return int(m_frames.size()); }
+    // Off: top-level Pixel Data is passed over without its value range.
+    void SetScanPixels(bool scan) { m_scanPixels = scan; }
     // Why the pass ended early; empty after a complete pass.
     QString ErrorText() const { return m_error; }
 
@@ -105,6 +109,7 @@ private:
     {
         enum Type { Sequence, Item, Encapsulated } type;
         std::uint64_t end;  // one past the last byte; kOpenEnd for undefined lengths
+        std::uint64_t limit; // the nearest defined end around it, this one's included
         bool implicitLittle; // content in implicit VR little-endian (UN of undefined length)
     };
     static constexpr std::uint64_t kOpenEnd = ~std::uint64_t(0);
@@ -124,6 +129,7 @@ private:
     bool m_implicit = false;
     bool m_bigEndian = false;
     bool m_encapsulatedSyntax = false;
+    bool m_scanPixels = true;
     QByteArray m_transferSyntax;
     std::vector<Frame> m_frames;
     Status m_status = Status::End;
@@ -135,6 +141,18 @@ private:
     double m_slope = 1.0;
     double m_intercept = 0.0;
 };
+
+// Sequences nested deeper than this are refused before DCMTK reads a file:
+// its reader recurses once a level without a limit of its own, and real
+// objects nest a few levels only.
+constexpr int kMaxDicomNesting = 64;
+
+// Why a file must not be handed to DCMTK, naming it: not a regular file (a
+// FIFO or a device would block the read), or sequences nested deeper than
+// kMaxDicomNesting. Empty when it can be read.
+QString DicomReadHazard(const QString& path);
+// The same for bytes in memory; name stands for the file in the reason.
+QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QString& name);
 
 // The files of a series folder: "*.dcm" and "*.dicom" in any case, each once,
 // ordered by the first number in its name, then by its name.

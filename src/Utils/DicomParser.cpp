@@ -39,6 +39,7 @@
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
+#include "Utils/DicomElementParser.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -132,6 +133,9 @@ constexpr Uint32 kProbeReadLength = 4096;
 
 bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
+    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach DCMTK.
+    if (!DicomReadHazard(file).isEmpty())
+        return false;
     const QByteArray name = QFile::encodeName(file);
     return ff.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, kProbeReadLength,
                        ERM_autoDetect)
@@ -615,11 +619,12 @@ std::unique_ptr<QProgressDialog> MakeLoadProgress()
     auto progress = std::make_unique<QProgressDialog>(nullptr, Qt::WindowFlags());
     progress->setWindowModality(Qt::WindowModal);
     progress->setLabelText(QObject::tr("Loading Dicom Files..."));
-    progress->setCancelButton(nullptr);
+    // The read can be cancelled; the open study then stays as it was.
+    progress->setCancelButtonText(QObject::tr("Cancel"));
     progress->setRange(0, 100);
     progress->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint
                              | Qt::WindowStaysOnTopHint);
-    progress->setFixedSize(300, 100);
+    progress->setFixedSize(300, 140);
     progress->setStyleSheet(
         QStringLiteral("background-color:rgb(30, 37, 45);font-size : 24px; font-family :helvetica; color : white;"));
     // Shown at once: left to its own delayed show it would open over a
@@ -673,9 +678,13 @@ bool solvaneApp::OpenDicomFile(int mode)
         progress->cancel();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
-        ShowReadFailure(staged.reader.lastError());
+        // A cancelled open is what the user asked for: nothing to report.
+        if (!staged.reader.wasCancelled())
+            ShowReadFailure(staged.reader.lastError());
         return false;
     }
+    // Past this point the open study is replaced: no more cancelling.
+    progress->setCancelButton(nullptr);
     m_strStudyPath = path;
 
     if (mode == 1) {
@@ -739,9 +748,11 @@ int solvaneApp::LoadStudyPath(const QString& path)
     StagedStudy staged;
     if (!staged.Read(*this, path, progress.get())) {
         progress->cancel();
-        ShowReadFailure(staged.reader.lastError());
+        if (!staged.reader.wasCancelled())
+            ShowReadFailure(staged.reader.lastError());
         return 0;
     }
+    progress->setCancelButton(nullptr);
     m_strStudyPath = path;
     CloseStudy();
     RebuildPanels();
@@ -834,6 +845,7 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
         return false;
     }
+    progress->setCancelButton(nullptr);
     staged.Adopt(*this);
     return FinishStudyLoad(progress.get(), defaultCurve);
 }

@@ -193,6 +193,31 @@ QByteArray LastValue(const QByteArray& text)
     return at < 0 ? text : text.mid(at + 1);
 }
 
+// The first value of a number element that is a number but none a float
+// can hold ("inf", "nan", "1e39"); empty when there is none.
+QByteArray NonFinite(const QByteArray& text)
+{
+    for (const QByteArray& part : text.split('\\')) {
+        bool ok = false;
+        const double d = part.trimmed().toDouble(&ok);
+        if (ok && !std::isfinite(float(d)))
+            return part.trimmed();
+    }
+    return {};
+}
+
+// The records the study texts are taken from; others are not kept.
+bool KeptRecord(unsigned group, unsigned element)
+{
+    static const std::vector<RawText> texts = StudyTextTags(false);
+    if (group == 0x0008 && element == 0x0005)
+        return true;
+    for (const RawText& t : texts)
+        if (t.tag.getGroup() == group && t.tag.getElement() == element)
+            return true;
+    return false;
+}
+
 double Real(const QByteArray& text, bool* ok = nullptr)
 {
     bool good = false;
@@ -314,16 +339,46 @@ int solvaneApp::ReadHeaders(const QString& path)
     records.clear();
 
     // The reader ends by itself, at the latest after size / 8 + 1 elements.
-    Parser::Element e;
+    // The element lives on the heap: it holds a kilobyte of text.
+    const auto element = std::make_unique<Parser::Element>();
+    Parser::Element& e = *element;
+    QString refused;
     while (ReadNext(*this, file, e)) {
         // Only the data set's own elements: those of sequences (an icon
         // image, a referenced series) describe something else.
         if (e.depth != 0)
             continue;
-        records.push_back(m_dicomHeader);
+        // One record a kept tag, the later one standing, so that a file of
+        // a million elements costs no more than a usual one.
+        if (KeptRecord(e.group, e.element)) {
+            const auto same = std::find_if(records.begin(), records.end(), [&](const DicomHeaderRecord& r) {
+                return r.group == e.group && r.element == e.element;
+            });
+            if (same != records.end())
+                records.erase(same);
+            records.push_back(m_dicomHeader);
+        }
         if (e.metaGroup || e.kind != Parser::Kind::Value)
             continue;
         const QByteArray text(m_dicomHeader.valueText);
+        switch ((unsigned(e.group) << 16) | e.element) {
+        case 0x00280030:
+        case 0x00180050:
+        case 0x00200032:
+        case 0x00281052:
+        case 0x00281053: {
+            const QByteArray bad = NonFinite(text);
+            if (bad.isEmpty())
+                break;
+            if (refused.isEmpty())
+                refused = tr("%1: the value \"%2\" of %3 %4 is out of range; the file is damaged.")
+                              .arg(path, QString::fromLatin1(bad), Parser::FormatTag(e.group, e.element),
+                                   QString::fromLatin1(Parser::ElementName(e.group, e.element)));
+            continue;  // never into the volume record
+        }
+        default:
+            break;
+        }
         const QByteArray raw = QByteArray::fromRawData(
             reinterpret_cast<const char*>(TheParser(*this).Data() + e.valueOffset), int(e.length));
         switch ((unsigned(e.group) << 16) | e.element) {
@@ -395,6 +450,12 @@ int solvaneApp::ReadHeaders(const QString& path)
     if (vi.dims[0] > 0)
         m_nSliceCount = int(float(700 * 320) / float(vi.dims[0]) * m_fSliceCountScale);
 
+    if (refused.isEmpty() && !(std::isfinite(vi.extent[0]) && std::isfinite(vi.extent[1]) && std::isfinite(vi.extent[2])))
+        refused = tr("%1: its pixel spacing and size give a volume too large to show; the file is damaged.").arg(path);
+    if (!refused.isEmpty()) {
+        m_strDicomError = refused;
+        return DicomPassRefused;
+    }
     const Parser& p = TheParser(*this);
     if (p.LastStatus() != Parser::Status::End) {
         m_strDicomError = tr("%1: %2").arg(path, p.ErrorText());
@@ -414,7 +475,7 @@ int solvaneApp::ReadSeriesHeaders(const QString& path)
     // Room for a usual header per file, taken before any file is loaded, so
     // the file buffers below reuse one place instead of growing the heap.
     for (auto& records : m_pFileRecords)
-        records.reserve(64);
+        records.reserve(16);
     m_studyInfo.Reset();
     m_volumeInfo.dims[2] = m_nFileCount;
     m_volumeInfo.sliceDistance = 0.0f;

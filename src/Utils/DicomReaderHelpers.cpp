@@ -80,7 +80,9 @@ std::vector<std::string> ListDirectory(const std::string& folder, bool sorted)
     const QDir dir(QFile::decodeName(folder.c_str()));
     if (!dir.exists())
         return out;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Regular files only: a FIFO, socket or device ("system" entries) would
+    // block whoever reads it.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     out.reserve(std::size_t(names.size()));
     for (const QString& n : names)
         out.push_back(QFile::encodeName(n).toStdString());

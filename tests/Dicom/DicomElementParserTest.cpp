@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "Dicom/DicomBytes.h"
 #include "Utils/DicomElementParser.h"
 
@@ -555,5 +557,92 @@ TEST(DicomElementParser, DeepNesting)
         const Read* deepest = Find(p, 0x0008, 0x0060);
         ASSERT_TRUE(deepest);
         EXPECT_EQ(deepest->depth, 600);
+    }
+}
+
+namespace {
+
+// levels sequences, each with one item, around a Modality; undefined lengths
+// closed by delimiters, or defined lengths throughout.
+DicomBytes Nest(DicomBytes d, int levels, bool defined)
+{
+    if (!defined) {
+        for (int i = 0; i < levels; ++i)
+            d.head(0x0008, 0x1140, "SQ", 0xFFFFFFFFu).item();
+        d.el(0x0008, 0x0060, "CS", "CT");
+        for (int i = 0; i < levels; ++i)
+            d.itemEnd().seqEnd();
+        return d;
+    }
+    DicomBytes inner = d;
+    inner.b.clear();
+    inner.el(0x0008, 0x0060, "CS", "CT");
+    for (int i = 0; i < levels; ++i) {
+        DicomBytes outer = d;
+        outer.b.clear();
+        const std::uint32_t itemLength = std::uint32_t(inner.b.size());
+        outer.head(0x0008, 0x1140, "SQ", itemLength + 8).item(itemLength);
+        outer.b.insert(outer.b.end(), inner.b.begin(), inner.b.end());
+        inner = outer;
+    }
+    d.b.insert(d.b.end(), inner.b.begin(), inner.b.end());
+    return d;
+}
+
+// A file of the deflated transfer syntax whose data set is d, deflated raw.
+std::vector<unsigned char> Deflated(const DicomBytes& d)
+{
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<unsigned char> out(deflateBound(&zs, uLong(d.b.size())));
+    zs.next_in = const_cast<unsigned char*>(d.b.data());
+    zs.avail_in = uInt(d.b.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    std::vector<unsigned char> file = DicomFile("1.2.840.10008.1.2.1.99", DicomBytes()).b;
+    file.insert(file.end(), out.begin(), out.end());
+    return file;
+}
+
+} // namespace
+
+// DCMTK's reader recurses once a level without a limit: a file nested deeper
+// than any real object is refused before it gets there, also where this
+// reader cannot follow the file (no preamble, a damaged element first).
+TEST(DicomElementParser, NestingHazard)
+{
+    DicomBytes damaged = Explicit();
+    damaged.el(0x0008, 0x0060, "CS", "CT").el(0x0008, 0x0070, "ZZ", "AB");
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"eight levels", DicomFile(kExplicitLittle, Nest(Explicit(), 8, false)).b, false},
+        {"at the limit", DicomFile(kExplicitLittle, Nest(Explicit(), kMaxDicomNesting, false)).b, false},
+        {"one past the limit", DicomFile(kExplicitLittle, Nest(Explicit(), kMaxDicomNesting + 1, false)).b, true},
+        {"fifty thousand levels", DicomFile(kExplicitLittle, Nest(Explicit(), 50000, false)).b, true},
+        {"defined lengths", DicomFile(kExplicitLittle, Nest(Explicit(), 200, true)).b, true},
+        {"implicit", DicomFile(kImplicitLittle, Nest(Implicit(), 200, false)).b, true},
+        {"big-endian", DicomFile(kExplicitBig, Nest(Explicit(true), 200, false)).b, true},
+        {"damaged, then deep", DicomFile(kExplicitLittle, Nest(damaged, 200, false)).b, true},
+        {"damaged, then shallow", DicomFile(kExplicitLittle, Nest(damaged, 3, false)).b, false},
+        {"no preamble, deep", Nest(Explicit(), 200, false).b, true},
+        {"no preamble, shallow", Nest(Explicit(), 3, false).b, false},
+        {"deflated, deep", Deflated(Nest(Explicit(), 50000, false)), true},
+        {"deflated, shallow", Deflated(Nest(Explicit(), 8, false)), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        ExactBuffer buf(c.bytes.data(), c.bytes.size());
+        const QString why = DicomNestingHazard(buf.data.get(), buf.size, QStringLiteral("deep.dcm"));
+        EXPECT_EQ(!why.isEmpty(), c.refused) << c.name << ": " << why.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(why.startsWith(QStringLiteral("deep.dcm: "))) << c.name << ": " << why.toStdString();
     }
 }

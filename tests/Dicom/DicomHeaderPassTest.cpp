@@ -364,3 +364,71 @@ TEST(DicomHeaderPass, SizeClassAndSliceCount)
     ASSERT_EQ(app.ReadHeaders(path), DicomPassOk);
     EXPECT_EQ(app.m_nSliceCount, 123);
 }
+
+// Numbers no float holds are refused naming the file and the element, not
+// turned into an infinite voxel size or slice distance.
+TEST(DicomHeaderPass, NonFiniteNumbersAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        DcmTagKey tag;
+        const char* value;
+        const char* tagText;
+    };
+    const Case cases[] = {
+        {"spacing 1e39", DCM_PixelSpacing, "1e39\\1e39", "(0028,0030)"},
+        {"spacing inf", DCM_PixelSpacing, "0.5\\inf", "(0028,0030)"},
+        {"thickness nan", DCM_SliceThickness, "nan", "(0018,0050)"},
+        {"thickness 1e39", DCM_SliceThickness, "1e39", "(0018,0050)"},
+        {"position 1e39", DCM_ImagePositionPatient, "0\\0\\1e39", "(0020,0032)"},
+        {"slope -inf", DCM_RescaleSlope, "-inf", "(0028,1053)"},
+        {"intercept 1e39", DCM_RescaleIntercept, "1e39", "(0028,1052)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        PhantomSpec spec = DotDcmSpec();
+        spec.slices = 2;
+        spec.sliceThickness = 1;
+        const QStringList files = DicomPhantom::Write(spec, tmp.path());
+        ASSERT_EQ(files.size(), 2);
+        DcmFileFormat ff;
+        ASSERT_TRUE(ff.loadFile(QFile::encodeName(files[1]).constData()).good());
+        ASSERT_TRUE(ff.loadAllDataIntoMemory().good());
+        ASSERT_TRUE(ff.getDataset()->putAndInsertString(c.tag, c.value).good());
+        ASSERT_TRUE(ff.saveFile(QFile::encodeName(files[1]).constData(), EXS_LittleEndianExplicit).good());
+
+        solvaneApp app;
+        EXPECT_EQ(app.ReadSeriesHeaders(tmp.path()), DicomPassRefused);
+        EXPECT_TRUE(app.m_strDicomError.contains(QFileInfo(files[1]).fileName())
+                    && app.m_strDicomError.contains(QLatin1String(c.tagText)))
+            << app.m_strDicomError.toStdString();
+        for (const float v : {app.m_volumeInfo.voxelSize[0], app.m_volumeInfo.voxelSize[1],
+                              app.m_volumeInfo.voxelSize[2], app.m_volumeInfo.sliceDistance})
+            EXPECT_TRUE(std::isfinite(v));
+    }
+}
+
+// A file of many top-level elements costs records for the study texts only,
+// and a repeated text keeps one record, the later value.
+TEST(DicomHeaderPass, RecordsStayFewWhateverTheFile)
+{
+    QTemporaryDir tmp;
+    DicomBytes d;
+    d.el(0x0008, 0x0005, "CS", "ISO_IR 100");
+    d.el(0x0008, 0x0060, "CS", "CT");
+    for (int i = 0; i < 100000; ++i)
+        d.el(0x0009, 0x1000 + unsigned(i % 0xE000), "LO", "private ");
+    d.el(0x0010, 0x0010, "PN", "First^Name");
+    d.el(0x0010, 0x0010, "PN", "Second^Name ");
+    const QString path = QDir(tmp.path()).filePath(QStringLiteral("IM1.dcm"));
+    ASSERT_TRUE(WriteBytes(path, DicomFile(kExplicitLittle, d).b));
+
+    solvaneApp app;
+    ASSERT_EQ(app.ReadSeriesHeaders(path), DicomPassOk) << app.m_strDicomError.toStdString();
+    ASSERT_EQ(app.m_pFileRecords.size(), 1u);
+    EXPECT_EQ(app.m_pFileRecords[0].size(), 3u);
+    EXPECT_EQ(app.m_studyInfo.patientName, QStringLiteral("Second^Name"));
+    EXPECT_EQ(app.m_studyInfo.modality, QStringLiteral("CT"));
+}

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <dcmtk/dcmdata/dcddirif.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -17,6 +21,8 @@
 #include <dcmtk/dcmjpls/djencode.h>
 
 #include "Utils/DcmtkVolumeReader.h"
+#include "Utils/DicomElementParser.h"
+#include "Utils/DicomParser.h"
 #include "fixtures/DicomPhantom.h"
 
 using solvane::test::DicomPhantom;
@@ -1005,4 +1011,172 @@ TEST(DicomReaderTest, SingleSliceIsNeverHalvedAway)
     EXPECT_EQ(r.reader.m_nCols, 16);
     EXPECT_EQ(r.host.sampleStep, 2);
     EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.2f);
+}
+
+namespace {
+
+// Changes elements of a written slice with DCMTK.
+void Rewrite(const QString& path, const std::function<void(DcmDataset*)>& change)
+{
+    DcmFileFormat ff;
+    ASSERT_TRUE(ff.loadFile(S(path).c_str()).good());
+    ASSERT_TRUE(ff.loadAllDataIntoMemory().good());
+    change(ff.getDataset());
+    ASSERT_TRUE(ff.saveFile(S(path).c_str(), EXS_LittleEndianExplicit).good());
+}
+
+// A file of levels nested undefined-length sequences, written by hand: DCMTK
+// itself cannot write (nor read) it.
+void WriteNested(const QString& path, int levels)
+{
+    QByteArray b(128, '\0');
+    b += "DICM";
+    const auto u16 = [&](unsigned v) { b += char(v & 0xFF); b += char(v >> 8); };
+    const auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
+    const QByteArray ts("1.2.840.10008.1.2.1", 20);
+    u16(0x0002); u16(0x0010); b += "UI"; u16(unsigned(ts.size())); b += ts;
+    for (int i = 0; i < levels; ++i) {
+        u16(0x0008); u16(0x1140); b += "SQ"; u16(0); u32(0xFFFFFFFFu);
+        u16(0xFFFE); u16(0xE000); u32(0xFFFFFFFFu);
+    }
+    for (int i = 0; i < levels; ++i) {
+        u16(0xFFFE); u16(0xE00D); u32(0);
+        u16(0xFFFE); u16(0xE0DD); u32(0);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+} // namespace
+
+// Headers no scanner writes are refused with the file and the reason, before
+// any memory is reserved for them; none of them leaves a volume.
+TEST(DicomReaderTest, HostileHeadersAreRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        int slice;  // the slice changed; -1: every slice
+        std::function<void(DcmDataset*, int)> change;
+        bool positions = true;
+        int slices = 8;
+    };
+    const auto put = [](DcmTagKey tag, const char* value) {
+        return [tag, value](DcmDataset* ds, int) { ds->putAndInsertString(tag, value); };
+    };
+    const Case cases[] = {
+        {"slope 1e-300", 3, put(DCM_RescaleSlope, "1e-300")},
+        {"slope 1e308", 3, put(DCM_RescaleSlope, "1e308")},
+        {"slope 1e39", -1, put(DCM_RescaleSlope, "1e39")},
+        {"intercept 1e39", -1, put(DCM_RescaleIntercept, "1e39")},
+        {"spacing 0", -1, put(DCM_PixelSpacing, "0\\0")},
+        {"spacing negative", -1, put(DCM_PixelSpacing, "-0.5\\-0.5")},
+        {"spacing 1e-45", -1, put(DCM_PixelSpacing, "1e-45\\1e-45")},
+        {"spacing 1e39", -1, put(DCM_PixelSpacing, "1e39\\1e39")},
+        {"spacing nan", -1, put(DCM_PixelSpacing, "nan\\nan")},
+        {"spacing inf", -1, put(DCM_PixelSpacing, "0.5\\inf")},
+        {"spacing text", -1, put(DCM_PixelSpacing, "abc\\def")},
+        {"spacing one value", -1, put(DCM_PixelSpacing, "0.5")},
+        {"one position", -1, put(DCM_ImagePositionPatient, "0\\0\\0")},
+        {"position 1e39", 3, put(DCM_ImagePositionPatient, "0\\0\\1e39")},
+        {"positions 1e30 apart", -1,
+         [](DcmDataset* ds, int z) {
+             ds->putAndInsertString(DCM_ImagePositionPatient, QStringLiteral("0\\0\\%1e30").arg(z).toLatin1());
+         }},
+        {"thickness 1e39, no positions", -1, put(DCM_SliceThickness, "1e39"), false},
+        {"spacing between 1e39, one slice", -1, put(DCM_SpacingBetweenSlices, "1e39"), true, 1},
+        {"declared 65535 x 65535", -1,
+         [](DcmDataset* ds, int) {
+             ds->putAndInsertUint16(DCM_Rows, 65535);
+             ds->putAndInsertUint16(DCM_Columns, 65535);
+         },
+         true, 1},
+        {"a million frames", -1, put(DCM_NumberOfFrames, "1000000"), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.slices = c.slices;
+        spec.writePosition = c.positions;
+        spec.sliceThickness = 1;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        ASSERT_EQ(files.size(), c.slices);
+        for (int z = 0; z < c.slices; ++z)
+            if (c.slice < 0 || c.slice == z)
+                Rewrite(files[z], [&](DcmDataset* ds) { c.change(ds, z); });
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path()));
+        const QString blamed = QFileInfo(files[std::max(c.slice, 0)]).fileName();
+        EXPECT_TRUE(r.reader.lastError().contains(blamed)) << r.reader.lastError().toStdString();
+        EXPECT_FALSE(r.reader.lastError().contains(QLatin1String("memory"))) << r.reader.lastError().toStdString();
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
+}
+
+// A file nested fifty thousand levels deep among the slices is left out with
+// its name and reason; the series still opens. Alone it is refused, and the
+// study check on the GUI thread passes over it.
+TEST(DicomReaderTest, DeeplyNestedFileIsLeftOut)
+{
+    QTemporaryDir dir;
+    const QStringList files = WriteOrFail(Small(), dir.path());
+    const QString nested = QDir(dir.path()).filePath(QStringLiteral("IM0000"));
+    WriteNested(nested, 50000);
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 8);
+    EXPECT_TRUE(r.reader.warnings().join(QLatin1Char('\n')).contains(QLatin1String("IM0000")))
+        << r.reader.warnings().join(QLatin1Char('\n')).toStdString();
+
+    Reading alone;
+    EXPECT_FALSE(alone.reader.readDicomFiles({S(nested)}, "", false, nullptr));
+    EXPECT_TRUE(alone.reader.lastError().contains(QLatin1String("IM0000"))) << alone.reader.lastError().toStdString();
+
+    QTemporaryDir only;
+    WriteNested(QDir(only.path()).filePath(QStringLiteral("deep.dcm")), 50000);
+    EXPECT_FALSE(solvane::IsStudyPath(only.path()));
+    EXPECT_FALSE(solvane::IsStudyPath(QDir(only.path()).filePath(QStringLiteral("deep.dcm"))));
+    EXPECT_TRUE(solvane::IsStudyPath(dir.path()));
+}
+
+// A FIFO among the slices, or named by a list, is never opened: reading it
+// would wait for a writer for good.
+TEST(DicomReaderTest, FifoIsNeverRead)
+{
+    QTemporaryDir dir;
+    WriteOrFail(Small(), dir.path());
+    const QString fifo = QDir(dir.path()).filePath(QStringLiteral("IM0000"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 8);
+    EXPECT_TRUE(solvane::IsStudyPath(dir.path()));
+    EXPECT_FALSE(solvane::IsStudyPath(fifo));
+
+    Reading listed;
+    EXPECT_FALSE(listed.reader.readDicomFiles({S(fifo)}, "", false, nullptr));
+    EXPECT_TRUE(listed.reader.lastError().contains(QLatin1String("IM0000"))) << listed.reader.lastError().toStdString();
+    EXPECT_FALSE(DicomReadHazard(fifo).isEmpty());
+}
+
+// Cancelling the progress stops the read without a volume; the next read
+// is not affected.
+TEST(DicomReaderTest, CancelledReadLeavesNoVolume)
+{
+    QTemporaryDir dir;
+    WriteOrFail(Small(), dir.path());
+    Reading r;
+    {
+        QProgressDialog progress;
+        QTimer::singleShot(0, &progress, &QProgressDialog::cancel);
+        EXPECT_FALSE(r.Folder(dir.path(), &progress));
+        EXPECT_TRUE(r.reader.wasCancelled());
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
+    QProgressDialog progress;
+    ASSERT_TRUE(r.Folder(dir.path(), &progress)) << r.reader.lastError().toStdString();
+    EXPECT_FALSE(r.reader.wasCancelled());
+    EXPECT_TRUE(r.reader.m_pVolume);
 }
