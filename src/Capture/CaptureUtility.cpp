@@ -21,6 +21,7 @@
 #include "Utils/SafeFileName.h"
 #include "AppMessages.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/SwapChainLookup.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -281,6 +282,42 @@ QImage CaptureUtility::ReadBackBuffer(gfx::Surface* backBuffer)
                                 QImage::Format_RGB32)
                              .copy();
     copy->unlockRect();
+    return image;
+}
+
+QImage CaptureUtility::GrabWithViews(QWidget* window)
+{
+    if (!window || window->size().isEmpty())
+        return QImage();
+    // Started black: what nothing paints stays dark, never left-over memory.
+    QImage image(window->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    solvaneApp* app = GetApp();
+    gfx::Device* device = app ? app->m_pDevice.get() : nullptr;
+    if (!device)
+        return image;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->testAttribute(Qt::WA_PaintOnScreen) || !w->windowHandle())
+            continue;
+        gfx::SwapChain* chain = gfx::SwapChainOf(w->windowHandle());
+        if (!chain)
+            continue;
+        const QImage frame = ReadBackBuffer(chain->getBackBuffer(0));
+        if (frame.isNull())
+            continue;
+        // Only the part its parents leave in sight.
+        QRect shown(w->mapTo(window, QPoint()), w->size());
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint()), p->size());
+        if (shown.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(shown);
+        painter.drawImage(QRect(w->mapTo(window, QPoint()), w->size()), frame);
+        painter.restore();
+    }
     return image;
 }
 

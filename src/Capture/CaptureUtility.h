@@ -66,6 +66,10 @@ public:
     bool CaptureBackBuffer(gfx::Surface* backBuffer);
     // The back buffer as an image, read through a system-memory copy; null on failure.
     static QImage ReadBackBuffer(gfx::Surface* backBuffer);
+    // A window as the user sees it: its widgets painted, and each shown view
+    // with its last presented frame read from its back buffer, since the
+    // toolkit cannot paint a view that draws through the device.
+    static QImage GrabWithViews(QWidget* window);
 
     QRect SetCaptureArea(QRect start, QRect area);
     QPixmap BeginCapture(QPixmap grab);

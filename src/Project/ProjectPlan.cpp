@@ -819,6 +819,18 @@ bool FromPlanRecord(const PlanRecord& plan, MeasurementRecord& record)
             for (int i = 0; i < 4; ++i)
                 record.m_rect.m_panoCorners[i] = point(plan.points[size_t(i)]);
     }
+    // The file keeps no label places: each label goes where its tool leaves
+    // it when the measurement is finished, beside its own points.
+    switch (plan.kind) {
+    case kMeasureRect: record.m_rect.m_vLabelPos = plan.points[1]; break;
+    case kMeasureLines:
+        if (!plan.points.empty())
+            record.m_lines.m_vLabelPos = plan.points[0];
+        break;
+    case kMeasureAngle3: record.m_angle.m_vLabelPos = plan.points.back(); break;
+    case kMeasureDistance: record.m_distance.m_vLabelPos = plan.points[1]; break;
+    default: break;
+    }
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include "Views/Panorama/CrossSection/CrossSection8View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaTangentView.h"
@@ -410,6 +412,16 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
             notApplied(missing, QCoreApplication::translate("ProjectFile", "the arch curve: the panorama work space is not open"));
         }
     }
+
+    // The implants' outlines on the panorama, of their saved pose on the
+    // curve as it now stands; without them the panorama views skip them.
+    if (pano && pano->GetAxialView())
+        for (int i = 0; i < int(app.m_vecFixtures.size()); ++i)
+            ImplantProjection::ProjectImplant(pano->GetAxialView()->m_curve, app, i);
+    // The selected fixture's bone density, sampled at its saved pose.
+    if (pano && pano->GetImplantModelView() && app.m_nSelectedFixture >= 0
+        && app.m_nSelectedFixture < int(app.m_vecFixtures.size()))
+        pano->GetImplantModelView()->BuildDensityCylinder();
 
     // Measurements and annotations back into the same views' lists; a list
     // the plan does not name is emptied, as the plan replaces them all. The

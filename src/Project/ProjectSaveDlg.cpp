@@ -1,5 +1,7 @@
 #include "Project/ProjectSaveDlg.h"
 
+#include "Capture/CaptureUtility.h"
+
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
 #include "Project/ProjectExport.h"
@@ -153,7 +155,7 @@ void ProjectSaveDlg::GrabScreen()
 {
     QWidget* window = g_pViewer ? static_cast<QWidget*>(g_pViewer) : (parentWidget() ? parentWidget()->window() : nullptr);
     if (window)
-        m_pixmapScreen = window->grab();
+        m_pixmapScreen = QPixmap::fromImage(CaptureUtility::GrabWithViews(window));
     if (!m_pixmapScreen.isNull())
         m_labelScreen->setPixmap(
             m_pixmapScreen.scaled(m_labelScreen->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

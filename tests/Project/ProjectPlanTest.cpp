@@ -372,6 +372,41 @@ TEST(ProjectPlanCodec, RecordsConvertBothWays)
     EXPECT_FALSE(FromPlanRecord(ToPlanRecord(profile), back));
 }
 
+// A loaded measurement's label stands beside its own points, where its tool
+// leaves it when finished; labels of different measurements do not pile up
+// on one spot.
+TEST(ProjectPlanCodec, LoadedLabelsStandBesideTheirMeasurement)
+{
+    const struct
+    {
+        int kind;
+        std::vector<gfx::Vec3> points;
+        gfx::Vec3 label;
+    } cases[] = {
+        {kMeasureDistance, {v(1, 2, 0), v(3, 4, 0)}, v(3, 4, 0)},
+        {kMeasureRect, {v(-2, -2, 0), v(2, -2, 0), v(2, 1, 0), v(-2, 1, 0)}, v(2, -2, 0)},
+        {kMeasureLines, {v(5, 5, 0), v(6, 7, 0), v(8, 5, 0)}, v(5, 5, 0)},
+        {kMeasureAngle3, {v(0, 3, 0), v(1, 3, 0), v(1, 5, 0)}, v(1, 5, 0)},
+    };
+    std::vector<gfx::Vec3> labels;
+    for (const auto& c : cases) {
+        MeasurementRecord r;
+        ASSERT_TRUE(FromPlanRecord(rec(c.kind, c.points), r)) << c.kind;
+        const gfx::Vec3 label = c.kind == kMeasureDistance ? r.m_distance.m_vLabelPos
+                                : c.kind == kMeasureRect   ? r.m_rect.m_vLabelPos
+                                : c.kind == kMeasureLines  ? r.m_lines.m_vLabelPos
+                                                           : r.m_angle.m_vLabelPos;
+        EXPECT_EQ(label, c.label) << "kind " << c.kind;
+        for (const gfx::Vec3& other : labels)
+            EXPECT_NE(label, other) << "kind " << c.kind;
+        labels.push_back(label);
+    }
+    // A polyline saved without points still loads, its label left alone.
+    MeasurementRecord empty;
+    EXPECT_TRUE(FromPlanRecord(rec(kMeasureLines, {}), empty));
+    EXPECT_EQ(empty.m_lines.m_vLabelPos, v(0, 0, 0));
+}
+
 // Without the work spaces (headless) the canals still come back drawn, and
 // every part that needs a work space is named instead of the load saying
 // it is complete.

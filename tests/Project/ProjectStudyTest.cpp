@@ -21,6 +21,7 @@
 #include "Views/Panorama/CrossSection/CrossSection4View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -44,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QScreen>
 #include <QWindow>
 
 #include <cstring>
@@ -188,21 +190,34 @@ public:
         ASSERT_GE(app.m_vecFixtureCatalog.size(), 2u);
         ASSERT_FALSE(app.m_vecAbutmentCatalog.empty());
         ASSERT_FALSE(app.m_vecCrownCatalog.empty());
+        // Two implants added from the catalogue and placed in the 3D view as
+        // the user does, then moved and turned; the first crown moved too.
+        PanoramaManager* manager = window->GetPanoramaManager();
+        PanoramaVolumeView* volumeView = pano()->GetVolumeView();
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(app.AddFixture(app.m_vecFixtureCatalog[size_t(i)]));
-            ASSERT_TRUE(app.AddAbutment(app.m_vecAbutmentCatalog.front()));
+            manager->m_nToothNumber = 3 + i; // a placed fixture's ID is its tooth index
+            manager->m_fixtureSetting = app.m_vecFixtureCatalog[size_t(i)];
+            manager->m_bAbutmentMode = false;
+            ASSERT_TRUE(manager->AddFixture());
+            ASSERT_TRUE(manager->AddAbutment());
+            ASSERT_TRUE(manager->AddCrown());
+            volumeView->PlaceSelectedFixture();
+            volumeView->PlaceSelectedAbutment();
+            volumeView->PlaceSelectedCrown();
             FixtureObject& f = app.m_vecFixtures.back();
-            f.m_info.m_strID = QString::number(3 + i); // a placed fixture's ID is its tooth
-            f.m_vPosition = gfx::Vec3(0.5f + float(i), -1.25f, 0.75f);
+            ASSERT_EQ(f.m_bPlaced, 1);
+            // On the arch, a third and a half of the way along.
+            const auto& arch = pano()->GetAxialView()->m_curve.m_vecSamples;
+            ASSERT_GT(arch.size(), 10u);
+            const gfx::Vec3 onArch = arch[arch.size() * size_t(2 + i) / 6].m_vWorld;
+            f.m_vPosition = gfx::Vec3(onArch.x, onArch.y, 0.75f);
             f.m_matRotation.m[0][1] = 0.25f;
             f.m_vAxisZ = gfx::Vec3(0, 0.6f, 0.8f);
             app.m_vecAbutments.back().m_vPosition = gfx::Vec3(0, 0, 1.1f);
         }
-        app.m_nSelectedFixture = 0;
-        app.m_vecFixtures[0].m_bLockCrown = 1;
-        app.m_vecFixtures[0].m_bShowCrown = 1;
-        ASSERT_TRUE(app.AddCrown(app.m_vecCrownCatalog.front()));
         app.m_vecCrowns[0].m_vPosition = gfx::Vec3(0.5f, -1.25f, 1.9f);
+        for (int i = 0; i < 2; ++i)
+            ImplantProjection::ProjectImplant(pano()->GetAxialView()->m_curve, app, i);
 
         const std::vector<PlanRecord> all = {
             {kMeasureArrow, {gfx::Vec3(0, 0, 0), gfx::Vec3(1, 1, 0)}, {}},
@@ -268,6 +283,26 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     const QString comment = QStringLiteral("Two fixtures on the left, crown on the first.");
     const QByteArray before = env.planBytes(comment);
     const QImage shotBefore = env.screenshot();
+    // What the views draw each implant from: the placed meshes and the
+    // outlines on the panorama.
+    struct Drawn
+    {
+        size_t fixtureMesh, abutmentMesh;
+        std::vector<gfx::Vec3> fixtureOutline, abutmentOutline;
+    };
+    std::vector<Drawn> drawnBefore;
+    for (size_t i = 0; i < env.app.m_vecFixtures.size(); ++i)
+        drawnBefore.push_back({env.app.m_vecFixtures[i].m_vecMesh.size(), env.app.m_vecAbutments[i].m_vecMesh.size(),
+                               env.app.m_vecFixtures[i].m_vecPanoOutline, env.app.m_vecAbutments[i].m_vecPanoOutline});
+    ASSERT_EQ(drawnBefore.size(), 2u);
+    for (const Drawn& d : drawnBefore) {
+        ASSERT_GT(d.fixtureMesh, 0u);
+        ASSERT_GT(d.abutmentMesh, 0u);
+        ASSERT_FALSE(d.fixtureOutline.empty()) << "the fixtures stand on the arch";
+        ASSERT_FALSE(d.abutmentOutline.empty());
+    }
+    const size_t crownMesh = env.app.m_vecCrowns[0].m_vecMesh.size();
+    ASSERT_GT(crownMesh, 0u);
 
     MainToolManager* tools = env.window->GetMainToolManager();
     tools->m_bProjectSaved = false;
@@ -302,7 +337,28 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
         ADD_FAILURE() << "shown: " << s.title.toStdString() << ": " << s.text.toStdString();
     EXPECT_EQ(env.app.m_bStudyLoaded, 1);
     EXPECT_EQ(env.planBytes(comment).toStdString(), before.toStdString());
-    ASSERT_EQ(env.app.m_vecCrowns.size(), 1u);
+    ASSERT_EQ(env.app.m_vecCrowns.size(), 2u);
+    // Every implant is drawn again: placed meshes, and outlines on the
+    // panorama where they were.
+    ASSERT_EQ(env.app.m_vecFixtures.size(), drawnBefore.size());
+    const auto sameOutline = [](const std::vector<gfx::Vec3>& a, const std::vector<gfx::Vec3>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (gfx::Vec3Length(a[k] - b[k]) > 1e-4f)
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < drawnBefore.size(); ++i) {
+        const FixtureObject& f = env.app.m_vecFixtures[i];
+        const AbutmentObject& a = env.app.m_vecAbutments[i];
+        EXPECT_EQ(f.m_bPlaced, 1) << i;
+        EXPECT_EQ(f.m_vecMesh.size(), drawnBefore[i].fixtureMesh) << i;
+        EXPECT_EQ(a.m_vecMesh.size(), drawnBefore[i].abutmentMesh) << i;
+        EXPECT_TRUE(sameOutline(f.m_vecPanoOutline, drawnBefore[i].fixtureOutline)) << i;
+        EXPECT_TRUE(sameOutline(a.m_vecPanoOutline, drawnBefore[i].abutmentOutline)) << i;
+    }
+    EXPECT_EQ(env.app.m_vecCrowns[0].m_vecMesh.size(), crownMesh);
     EXPECT_EQ(env.app.m_vecFixtures[0].m_bLockCrown, 1);
     // The canals are drawn again, their old point history gone; the teeth
     // of the two fixtures are taken.
@@ -349,12 +405,9 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
     env.makePlan();
     ProjectPlan plan = GatherProjectPlan(env.app, env.ws(), QString());
     ASSERT_EQ(plan.fixtures.size(), 2u);
-    ASSERT_EQ(plan.crowns.size(), 1u);
+    ASSERT_EQ(plan.crowns.size(), 2u);
     plan.fixtures[0].product = QStringLiteral("No Such Product");
-    PlanCrown second = plan.crowns[0];
-    second.index = 1;
-    second.position = gfx::Vec3(1.5f, -1.25f, 1.9f);
-    plan.crowns.push_back(second);
+    plan.crowns[1].position = gfx::Vec3(1.5f, -1.25f, 1.9f);
     // The 3D view shows no 2D distance; its 3D distance and angle still come back.
     std::vector<PlanView>& views = plan.tabs[PlanTabImplant].views;
     const auto volume = std::find_if(views.begin(), views.end(),
@@ -383,7 +436,7 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
     // The second fixture and its crown moved up to index 0 together.
     ASSERT_EQ(env.app.m_vecFixtures.size(), 1u);
     EXPECT_EQ(env.app.m_vecFixtures[0].m_info.m_strID, "4");
-    EXPECT_FLOAT_EQ(env.app.m_vecFixtures[0].m_vPosition.x, 1.5f);
+    EXPECT_NEAR(env.app.m_vecFixtures[0].m_vPosition.x, plan.fixtures[1].position.x, 1e-5);
     ASSERT_EQ(env.app.m_vecCrowns.size(), 1u);
     EXPECT_FLOAT_EQ(env.app.m_vecCrowns[0].m_vPosition.x, 1.5f);
     EXPECT_FALSE(env.window->GetPanoramaManager()->IsToothImplanted(3));
@@ -448,6 +501,67 @@ TEST(ProjectStudy, ADamagedOrForeignFileChangesNothing)
         EXPECT_EQ(env.app.m_bStudyLoaded, 1);
         EXPECT_EQ(env.planBytes(QString()), before);
     }
+}
+
+// The project's picture is the main window as it stands on the screen, the
+// views' pictures included, in the dialog and in the saved JPEG.
+TEST(ProjectStudy, TheProjectPictureIsTheWindowAsShown)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    env.makePlan();
+    env.window->resize(1600, 1000);
+    env.window->show();
+    QElapsedTimer t;
+    t.start();
+    while ((!env.window->windowHandle() || !env.window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    env.window->SwitchWorkspace(1);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    env.window->GetPanoramaManager()->UpdateViews(0, 0, 0);
+    QCoreApplication::processEvents();
+    PanoramaVolumeView* view = env.pano()->GetVolumeView();
+    ASSERT_TRUE(view->isVisible());
+    const QRect area(view->mapTo(env.window.get(), QPoint()), view->size());
+    const QImage screen = env.window->screen()->grabWindow(env.window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(screen.isNull());
+
+    MainToolManager* tools = env.window->GetMainToolManager();
+    ProjectSaveDlg dlg(tools);
+    const QImage grab = dlg.m_pixmapScreen.toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grab.size(), env.window->size());
+    // Noise differs from pixel to pixel; a picture of the jaw mostly does not.
+    const auto roughness = [&](const QImage& im) {
+        double sum = 0;
+        int n = 0;
+        for (int y = area.top(); y < area.bottom(); y += 2)
+            for (int x = area.left(); x < area.right() - 1; x += 2) {
+                const QRgb a = im.pixel(x, y), b = im.pixel(x + 1, y);
+                sum += std::abs(qGray(a) - qGray(b));
+                ++n;
+            }
+        return n ? sum / n : 1e9;
+    };
+    const auto difference = [&](const QImage& a, const QImage& b) {
+        return StudyProject::meanDifference(a.copy(area), b.copy(area));
+    };
+    int lit = 0;
+    for (int y = area.top(); y < area.bottom(); y += 4)
+        for (int x = area.left(); x < area.right(); x += 4)
+            lit += qGray(grab.pixel(x, y)) > 60;
+    EXPECT_GT(lit, 100) << "the 3D view's jaw is in the picture";
+    EXPECT_LT(roughness(grab), 12.0);
+    EXPECT_LT(difference(grab, screen), 8.0) << "the picture is what the screen shows";
+
+    // The saved JPEG is that picture.
+    dlg.m_lineEditFileName->setText(QStringLiteral("picture"));
+    dlg.SaveAs();
+    const QString folder = ProjectPatientFolder(env.base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                env.app.m_studyInfo.patientId, env.app.m_studyInfo.patientName);
+    const QImage saved(ProjectImagePath(QDir(folder).filePath("picture.xml")));
+    ASSERT_EQ(saved.size(), grab.size());
+    EXPECT_LT(difference(saved.convertToFormat(QImage::Format_RGB32), grab), 4.0);
 }
 
 TEST(ProjectStudy, DicomSaveAndExportGoToTheirFolders)

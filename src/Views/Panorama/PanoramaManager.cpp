@@ -698,6 +698,13 @@ bool PanoramaManager::AddFixtureOnLoad()
     app->m_vecFixtures[size_t(i)].m_bUpperJaw = m_fixtureSetting.m_strID.toInt() < 14 ? 1 : 0;
     SetToothNumberFromFixture();
     SeatSelectedImplant(false);
+    // The 3D view's placement builds the drawn meshes, bounds and guides
+    // every view draws a placed implant from; the loader sets the pose after.
+    if (PanoramaVolumeView* view = m_pPanoramaWidget ? m_pPanoramaWidget->GetVolumeView() : nullptr) {
+        view->PlaceSelectedFixture();
+        if (abutment)
+            view->PlaceSelectedAbutment();
+    }
     return abutment;
 }
 
@@ -706,6 +713,8 @@ bool PanoramaManager::AddCrownOnLoad()
     if (!PlacePart(PartKind::Crown, true))
         return false;
     SeatSelectedImplant(true);
+    if (PanoramaVolumeView* view = m_pPanoramaWidget ? m_pPanoramaWidget->GetVolumeView() : nullptr)
+        view->PlaceSelectedCrown();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/gfx/Device.h"
+#include "platform/gfx/SwapChainLookup.h"
 
 #include <atomic>
 
@@ -389,8 +390,20 @@ IndexBuffer::~IndexBuffer()
 
 // ---------------------------------------------------------------- swap chain
 
+namespace {
+
+// Every swap chain alive, with the device generation it was made in.
+std::map<SwapChain*, quint64>& LiveSwapChains()
+{
+    static std::map<SwapChain*, quint64> chains;
+    return chains;
+}
+
+} // namespace
+
 SwapChain::~SwapChain()
 {
+    LiveSwapChains().erase(this);
     if (!m_device)
         return;
     if (m_device->getRenderTarget() == &m_backBuffer)
@@ -625,6 +638,7 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
     sc->m_w = width;
     sc->m_h = height;
     sc->m_backBuffer.m_swapChain = sc.get();
+    LiveSwapChains()[sc.get()] = m_generation;
     if (m_mode == Mode::Recording)
         return sc;
     if (!makeCurrent())
@@ -646,6 +660,17 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
     if (!ok)
         return nullptr;
     return sc;
+}
+
+SwapChain* SwapChainOf(const QWindow* window)
+{
+    if (!window)
+        return nullptr;
+    // A chain a view still holds from before a reset has nothing to read.
+    for (const auto& [chain, generation] : LiveSwapChains())
+        if (chain->window() == window && chain->device() && chain->device()->generation() == generation)
+            return chain;
+    return nullptr;
 }
 
 bool Device::setRenderTarget(int index, Surface* backBuffer)
