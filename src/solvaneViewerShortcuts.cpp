@@ -7,7 +7,20 @@
 #include "MainTool/MainToolManager.h"
 #include "Settings/ShortCutSetMgr.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -126,11 +139,74 @@ void solvaneViewer::SetShortcutsEnabled(bool enabled)
             m_shortcuts[i]->setEnabled(enabled);
 }
 
+namespace {
+
+// The notes of the view in use; null where that view keeps none.
+const std::vector<MeasurementRecord>* ActiveMeasurementList(const solvaneViewer& w)
+{
+    const solvaneApp* app = GetApp();
+    if (!app)
+        return nullptr;
+    const int view = app->m_nActiveView;
+    const int space = app->m_nWorkspace;
+    PanoramaWidget* pw = w.GetPanoramaManager() ? w.GetPanoramaManager()->GetPanoramaWidget() : nullptr;
+    CrossSectionWidget* cw =
+        w.GetCrossSectionManager() ? w.GetCrossSectionManager()->GetCrossSectionWidget() : nullptr;
+    MPRWidget* mw = w.GetMPRManager() ? w.GetMPRManager()->GetMPRWidget() : nullptr;
+    const auto listOf = [](auto* v) -> const std::vector<MeasurementRecord>* {
+        return v ? &v->Measure().m_vecMeasurements : nullptr;
+    };
+    switch (view) {
+    case 1:
+        if (space == 1 && pw && pw->GetAxialView())
+            return &pw->GetAxialView()->m_measure.m_vecMeasurements;
+        if (space == 3 && cw && cw->GetAxialView())
+            return &cw->GetAxialView()->m_measure.m_vecMeasurements;
+        return nullptr;
+    case 2: return pw ? listOf(pw->GetTangentView()) : nullptr;
+    case 3:
+        if (space == 1)
+            return pw ? listOf(pw->GetPanoramaView()) : nullptr;
+        if (space == 3)
+            return cw ? listOf(cw->GetPanoramaView()) : nullptr;
+        return nullptr;
+    case 4: return pw ? listOf(static_cast<ImplantSliceView*>(pw->GetImplantAxialView())) : nullptr;
+    case 5: return pw ? listOf(static_cast<ImplantSliceView*>(pw->GetImplantCoronalView())) : nullptr;
+    case 7: return pw ? listOf(static_cast<ImplantSliceView*>(pw->GetImplantSagitalView())) : nullptr;
+    case 8: return mw ? listOf(static_cast<MPRSliceView*>(mw->GetAxialView())) : nullptr;
+    case 9: return mw ? listOf(static_cast<MPRSliceView*>(mw->GetSagittalView())) : nullptr;
+    case 10: return mw ? listOf(static_cast<MPRSliceView*>(mw->GetCoronalView())) : nullptr;
+    default: break;
+    }
+    if (view >= 12 && view <= 14) {
+        const int slot = view - 12;
+        if (space == 1 && pw) {
+            CrossSectionView* const sections[3] = {pw->GetCrossSection0View(), pw->GetCrossSection1View(),
+                                                   pw->GetCrossSection2View()};
+            return listOf(sections[slot]);
+        }
+        if (space == 3 && cw)
+            return listOf(cw->Section(slot));
+        return nullptr;
+    }
+    if (view >= 15 && view <= 20)
+        return cw ? listOf(cw->Section(view - 12)) : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
 void solvaneViewer::UpdateShortcutState(int /*unused*/)
 {
-    // No view keeps a measurement list yet, so no text is ever being typed:
-    // every list counts as empty and the shortcuts stay on.
-    SetShortcutsEnabled(true);
+    // The 3D views keep no notes: their shortcuts stay as they are.
+    const std::vector<MeasurementRecord>* list = ActiveMeasurementList(*this);
+    if (!list)
+        return;
+    // A note being typed takes every key, the space included.
+    const bool typing = std::any_of(list->begin(), list->end(), [](const MeasurementRecord& r) {
+        return r.m_text.m_anchor.m_bActive == 1;
+    });
+    SetShortcutsEnabled(!typing);
 }
 
 void solvaneViewer::CheckToolButton(int which)

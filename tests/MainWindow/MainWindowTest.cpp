@@ -17,7 +17,21 @@
 #include "Settings/ShortCutSetMgr.h"
 #include "Settings/UserLog.h"
 #include "Settings/ViewSetMgr.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/ImplantCoronalView.h"
+#include "Views/Panorama/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/TempBase.h"
@@ -374,12 +388,89 @@ TEST(MainWindowShortcuts, SettingsKeysFireTheirCommands)
         EXPECT_FALSE(w.GetShortcut(row)->isEnabled()) << row;
     for (int row = 28; row <= 30; ++row)
         EXPECT_TRUE(w.GetShortcut(row)->isEnabled()) << row;
+    f.app.m_nWorkspace = 0;
+    f.app.m_nActiveView = 8; // the MPR axial view, holding no note
     w.UpdateShortcutState(0);
     EXPECT_TRUE(w.GetShortcut(5)->isEnabled());
     w.GetMainToolManager()->m_pGroupButtons = nullptr;
     keys->SetShortCutFileOpen(QString());
     keys->SetShortCutArrow(QString());
     keys->SetShortCutSetting(QString());
+}
+
+TEST(MainWindowShortcuts, ANoteBeingTypedInTheViewInUseHoldsTheKeys)
+{
+    WindowFixture f;
+    solvaneViewer& w = *f.window;
+    PanoramaWidget* pw = w.GetPanoramaManager()->GetPanoramaWidget();
+    CrossSectionWidget* cw = w.GetCrossSectionManager()->GetCrossSectionWidget();
+    MPRWidget* mw = w.GetMPRManager()->GetMPRWidget();
+    ASSERT_TRUE(pw && cw && mw);
+    const struct
+    {
+        int workspace, view;
+        std::vector<MeasurementRecord>* list;
+        const char* what;
+    } cases[] = {
+        {1, 1, &pw->GetAxialView()->m_measure.m_vecMeasurements, "panorama axial"},
+        {3, 1, &cw->GetAxialView()->m_measure.m_vecMeasurements, "cross-section axial"},
+        {1, 2, &pw->GetTangentView()->Measure().m_vecMeasurements, "tangent"},
+        {1, 3, &pw->GetPanoramaView()->Measure().m_vecMeasurements, "panorama"},
+        {3, 3, &cw->GetPanoramaView()->Measure().m_vecMeasurements, "cross-section panorama"},
+        {2, 4, &pw->GetImplantAxialView()->m_vecMeasurements, "implant axial"},
+        {2, 5, &pw->GetImplantCoronalView()->m_vecMeasurements, "implant coronal"},
+        {2, 7, &pw->GetImplantSagitalView()->m_vecMeasurements, "implant sagittal"},
+        {0, 8, &mw->GetAxialView()->m_vecMeasurements, "MPR axial"},
+        {0, 9, &mw->GetSagittalView()->m_vecMeasurements, "MPR sagittal"},
+        {0, 10, &mw->GetCoronalView()->m_vecMeasurements, "MPR coronal"},
+        {1, 13, &pw->GetCrossSection1View()->m_vecMeasurements, "panorama section 1"},
+        {3, 13, &cw->Section(1)->m_vecMeasurements, "cross-section section 1"},
+        {3, 20, &cw->Section(8)->m_vecMeasurements, "cross-section section 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.app.m_nWorkspace = c.workspace;
+        f.app.m_nActiveView = c.view;
+        // A distance first: only the note being typed holds the keys.
+        MeasurementRecord distance;
+        distance.m_nKind = kMeasureDistance;
+        MeasurementRecord note;
+        note.m_nKind = kMeasureText;
+        note.m_text.m_anchor.m_bActive = 1;
+        c.list->push_back(distance);
+        c.list->push_back(note);
+        w.UpdateShortcutState(0);
+        for (int row : {5, 27}) // a letter tool and the full-screen space
+            EXPECT_FALSE(w.GetShortcut(row)->isEnabled()) << row;
+        for (int row : {28, 29, 30})
+            EXPECT_TRUE(w.GetShortcut(row)->isEnabled()) << row;
+        // The note typed to its end frees them.
+        c.list->back().m_text.m_anchor.m_bActive = 0;
+        w.UpdateShortcutState(0);
+        EXPECT_TRUE(w.GetShortcut(27)->isEnabled());
+        c.list->clear();
+    }
+
+    // The same note in a view not in use does not hold the keys.
+    MeasurementRecord note;
+    note.m_nKind = kMeasureText;
+    note.m_text.m_anchor.m_bActive = 1;
+    mw->GetAxialView()->m_vecMeasurements.push_back(note);
+    f.app.m_nWorkspace = 0;
+    f.app.m_nActiveView = 9;
+    w.UpdateShortcutState(0);
+    EXPECT_TRUE(w.GetShortcut(27)->isEnabled());
+    // A 3D view keeps no notes: the keys stay as they were.
+    f.app.m_nActiveView = 8;
+    w.UpdateShortcutState(0);
+    ASSERT_FALSE(w.GetShortcut(27)->isEnabled());
+    f.app.m_nActiveView = 11;
+    w.UpdateShortcutState(0);
+    EXPECT_FALSE(w.GetShortcut(27)->isEnabled());
+    // Panorama-only views seen from the MPR work space name no list either.
+    f.app.m_nActiveView = 3;
+    w.UpdateShortcutState(0);
+    EXPECT_FALSE(w.GetShortcut(27)->isEnabled());
 }
 
 TEST(MainWindowShortcuts, FullScreenCodes)
