@@ -840,12 +840,13 @@ void solvaneApp::CloseStudy()
 bool solvaneApp::LoadDicomFiles(bool defaultCurve)
 {
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
+    // The open study is already closed here: a cancel would leave none.
+    progress->setCancelButton(nullptr);
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
         return false;
     }
-    progress->setCancelButton(nullptr);
     staged.Adopt(*this);
     return FinishStudyLoad(progress.get(), defaultCurve);
 }
