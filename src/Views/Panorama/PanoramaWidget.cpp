@@ -1613,6 +1613,8 @@ void PanoramaWidget::OnBnClickedCreateCurveButton()
     axial->m_bCurveChanged = 0;
     if (MainToolManager* tool = ToolPanel())
         tool->ToggleToolButtonsEnabled();
+    // Placed implants follow the new curve into the panorama.
+    axial->ProjectPlacedImplants();
     RefreshViews();
 }
 
