@@ -851,8 +851,11 @@ void PanoramaVolumeView::DrawImplantParts()
             DrawMesh(a.m_vecMesh, PanoVolume::AbutmentPickMatrix(a, f, C),
                      abutmentPicked ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
         const CrownObject& c = app->m_vecCrowns[size_t(i)];
+        // The crown is drawn at its own scale, as the implant views draw it.
         if (!c.m_vecMesh.empty() && f.m_bShowCrown && f.m_info.m_bDisplayAbutment)
-            DrawMesh(c.m_vecMesh, PanoVolume::CrownPickMatrix(c, f, C),
+            DrawMesh(c.m_vecMesh,
+                     gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2])
+                         * PanoVolume::CrownPickMatrix(c, f, C),
                      abutmentPicked ? Vec4(0, 0, 0, 1) : Vec4(1, 1, 1, 0.8f), 13, true);
     }
     if (!AllParts(app, s))
