@@ -17,6 +17,11 @@ VolumeMeasureView::VolumeMeasureView(QWidget* parent)
     m_vRight = gfx::Vec3Normalize(gfx::Vec3Cross(m_vUp, m_vDir));
     m_vUp = gfx::Vec3Normalize(gfx::Vec3Cross(m_vDir, m_vRight));
     setFocusPolicy(Qt::StrongFocus);
+    // Only this widget gets a window of its own: were its ancestors made
+    // native, so would every label and box of the dialog beside it, and
+    // those windows show nothing but what the screen held before.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);

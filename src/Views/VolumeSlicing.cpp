@@ -370,6 +370,42 @@ bool buildValueGrid(VolumeRayCache& cache, gfx::VolumeTexture& volume)
 
 } // namespace
 
+float LowestVisibleValue(const quint32* legend, int count, const Vec4& range, const Vec4& cutRange)
+{
+    const bool cut = cutRange.z != 0.0f;
+    const float floor = cut ? cutRange.x : range.x;
+    if (!legend || count <= 0 || !(range.z > 0.0f))
+        return floor;
+    for (int i = 0; i < count; ++i) {
+        if ((legend[i] >> 24) < 16)
+            continue;
+        // The lowest value whose lookup reaches this entry (the texture is
+        // sampled linearly between entry centres).
+        const float v = range.x + (float(i) - 0.5f) / float(count) / range.z;
+        if (cut && v > cutRange.y)
+            break;
+        return std::max(v, floor);
+    }
+    return floor;
+}
+
+float VisibleSurfaceThreshold()
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return 0.0f;
+    const Vec4 range = rangeVector(app->m_fRange[0], app->m_fRange[1]);
+    const Vec4 cut = rangeVector(app->m_fCutRange[0], app->m_fCutRange[1]);
+    gfx::Texture2D* legend = app->GetTFTexture(app->m_nTFPreset);
+    gfx::LockedRect lr;
+    if (!legend || legend->width() <= 0 || !legend->lockRect(&lr, gfx::LOCK_READONLY) || !lr.bits)
+        return app->m_fCutRange[0];
+    std::vector<quint32> entries(size_t(legend->width()));
+    std::memcpy(entries.data(), lr.bits, entries.size() * sizeof(quint32));
+    legend->unlockRect();
+    return LowestVisibleValue(entries.data(), int(entries.size()), range, cut);
+}
+
 std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256], const Vec4& range,
                                       const Vec4& cutRange)
 {

@@ -82,6 +82,14 @@ void RenderVolumeSlicesLitSliced(gfx::Effect* effect, const gfx::Matrix* world, 
 // k is 0), from each block's value range (min, max pairs).
 std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256],
                                       const gfx::Vec4& range, const gfx::Vec4& cutRange);
+// The lowest value the lit renderers show for a legend of count ARGB entries
+// spread over the value range, and the cut range (as above): inside the cut
+// and at an entry of at least 16/255 opacity (fainter entries only tint).
+// The cut's low end when the legend shows nothing.
+float LowestVisibleValue(const quint32* legend, int count, const gfx::Vec4& range, const gfx::Vec4& cutRange);
+// The same for the 3D views' current legend and ranges: where a ray meets
+// the surface the user sees. The cut's low end without a legend.
+float VisibleSurfaceThreshold();
 // The sculpted volume, technique "Volume" pass 6.
 void RenderVolumeSlicesClipped(gfx::Effect* effect, const gfx::Matrix* texTransform, float sliceCount, int tfIndex,
                                float alpha, float scale);

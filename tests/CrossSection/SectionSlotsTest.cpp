@@ -13,6 +13,8 @@
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "solvaneViewer.h"
 #include "Views/SliceQuads.h"
 #include "Views/Volume.h"
 
@@ -355,6 +357,49 @@ TEST_F(SectionSlots, NervePointAddedInViewSevenIsUndoneThroughThePanoramaManager
     Pano()->Redo();
     ASSERT_EQ(env.app.m_curNerve.m_controlPoints.size(), 1u);
     ExpectNear(env.app.m_curNerve.m_controlPoints[0].m_vPos, placed, 1e-6f);
+}
+
+TEST_F(SectionSlots, ADoubleClickEndingANerveFreesTheTabs)
+{
+    env.app.m_nWorkspace = 1;
+    PanoramaWidget* panel = Pano()->GetPanoramaWidget();
+    PanoramaView* pano = panel->GetPanoramaView();
+    pano->setParent(nullptr);
+    pano->resize(400, 300);
+    pano->RenderScene();
+    const auto middleOfPano = [pano] {
+        const float* rc = pano->m_rcImage;
+        return QPoint(int((rc[0] + rc[2]) / 2), int(rc[1] + (rc[3] - rc[1]) * 0.6f));
+    };
+    const struct
+    {
+        QWidget* view;
+        QPoint at;
+        const char* what;
+    } cases[] = {
+        {PanoShown(0), Inside(PanoShown(0), 0.5f, 0.5f), "section 0"},
+        {PanoShown(1), Inside(PanoShown(1), 0.4f, 0.6f), "section 1"},
+        {PanoShown(2), Inside(PanoShown(2), 0.6f, 0.4f), "section 2"},
+        {pano, middleOfPano(), "panorama"},
+    };
+    QTabWidget* tabs = env.viewer->GetUi().MainTabWidgetContainer;
+    size_t stored = env.app.m_vecNerves.size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->OnBnClickedCreateNerveButton(); // the panel's new-nerve button
+        ASSERT_TRUE(Pano()->m_bCreateNerve);
+        EXPECT_FALSE(tabs->isTabEnabled(1));
+        Click(c.view, c.at);
+        ASSERT_EQ(env.app.m_curNerve.m_controlPoints.size(), 1u);
+        DoubleClick(c.view, c.at);
+        EXPECT_FALSE(Pano()->m_bCreateNerve);
+        EXPECT_FALSE(panel->m_bCreateNerve) << "the panel still thinks a nerve is drawn";
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(tabs->isTabEnabled(i)) << "tab " << i;
+        ASSERT_EQ(env.app.m_vecNerves.size(), ++stored);
+        EXPECT_EQ(env.app.m_vecNerves.back().m_bSelected, 1);
+        EXPECT_TRUE(env.app.m_curNerve.m_controlPoints.empty());
+    }
 }
 
 TEST_F(SectionSlots, ADraggedNoteMovesOncePerMove)

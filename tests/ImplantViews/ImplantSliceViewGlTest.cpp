@@ -26,6 +26,7 @@
 #include "MainTool/MainToolManager.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/PanoramaVolumeSteps.h"
 #include "Views/Panorama/ImplantAxialView.h"
 #include "Views/Panorama/ImplantCoronalView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -208,6 +209,44 @@ TEST_F(ImplantSliceViewGl, AxialViewShowsTheRoundCutInBoneWithItsRing)
         }
     EXPECT_GT(labelOrange, 5);
     EXPECT_GT(studyText, 20);
+}
+
+// The implant's one abutment switch, the panel's Abutment Info button,
+// shows and hides its abutment and crown here as in the 3D view.
+TEST_F(ImplantSliceViewGl, TheAbutmentButtonShowsAndHidesAbutmentAndCrown)
+{
+    const int s = env.app.m_nSelectedFixture;
+    FixtureObject& f = fixture();
+    ASSERT_TRUE(PanoVolume::PlaceAbutment(env.app.m_vecAbutments[size_t(s)], pano->GetAbutmentOffset(s)));
+    ASSERT_TRUE(PanoVolume::PlaceCrown(env.app.m_vecCrowns[size_t(s)], pano->GetCrownOffset(s), f));
+    // Red parts of the selected implant above the fixture's top.
+    const auto redAbove = [&] {
+        const QImage im = Frame(coronal);
+        const int top = Pixel(coronal, Vec3(0, 0, f.m_vBoundsMax.z)).y() - 3;
+        int red = 0;
+        for (int y = 0; y < std::min(top, kH); ++y)
+            for (int x = 0; x < kW - 80; ++x) {
+                const Rgb p = At(im, QPoint(x, y));
+                red += p.r > 120 && p.g < 60 && p.b < 60 ? 1 : 0;
+            }
+        return red;
+    };
+    EXPECT_EQ(f.m_info.m_bDisplayAbutment, 0) << "placed without its abutment";
+    const int hidden = redAbove();
+    for (int press = 0; press < 2 && !f.m_info.m_bDisplayAbutment; ++press)
+        panel->OnBnClickedAbutmentInfoBtnon();
+    ASSERT_EQ(f.m_info.m_bDisplayAbutment, 1);
+    const int shown = redAbove();
+    EXPECT_GT(shown, hidden + 100) << "abutment and crown switched on but not drawn";
+    // Hiding only the crown leaves the abutment.
+    f.m_bShowCrown = 0;
+    const int abutmentOnly = redAbove();
+    EXPECT_GT(abutmentOnly, hidden + 20);
+    EXPECT_LT(abutmentOnly, shown);
+    f.m_bShowCrown = 1;
+    panel->OnBnClickedAbutmentInfoBtnon();
+    ASSERT_EQ(f.m_info.m_bDisplayAbutment, 0);
+    EXPECT_LE(redAbove(), hidden + 5);
 }
 
 // The coronal slab runs along the fixture: a tall red strip, apex down for

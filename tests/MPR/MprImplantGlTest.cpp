@@ -25,6 +25,11 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
+#include "Views/VoxelLookup.h"
+#include "Views/VoxelValue.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MprImplantSteps.h"
@@ -806,3 +811,66 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
 }
 
 } // namespace
+
+// The 3D view places the waiting implant on the bone it shows, where the
+// double click points; until then the slice views, not pointed at, show the
+// waiting fixture nowhere.
+TEST_F(MprImplantSampleStudy, TheThreeDViewPlacesTheWaitingImplantOnTheBoneItShows)
+{
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRVolumeView* volume = panel->GetVolumeView();
+    volume->setParent(nullptr);
+    volume->resize(400, 400);
+    volume->show();
+    volume->Render(false);
+    const QImage before = apptest::readImage(*env.app.m_pDevice, *views[0]->SwapChain());
+
+    pano->m_fixtureSetting = env.app.m_vecFixtureCatalog.front();
+    ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, ToothChart::IdOfTooth(19), false));
+    pano->m_bPlacing = true;
+    const int s = env.app.m_nSelectedFixture;
+    ASSERT_GE(s, 0);
+    Render();
+    const QImage waiting = apptest::readImage(*env.app.m_pDevice, *views[0]->SwapChain());
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const QRgb p = before.pixel(x, y), q = waiting.pixel(x, y);
+            changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 30;
+        }
+    EXPECT_LT(changed, 10) << "the axial view drew the waiting fixture where nobody points";
+
+    // A pixel near the middle whose ray meets what the view shows.
+    QPoint at(-1, -1);
+    for (int r = 0; r < 200 && at.x() < 0; r += 6)
+        for (const QPoint d : {QPoint(0, r), QPoint(0, -r), QPoint(r, 0), QPoint(-r, 0)})
+            if (at.x() < 0 && volume->PickVolumePoint(float(200 + d.x()), float(200 + d.y())))
+                at = QPoint(200, 200) + d;
+    ASSERT_GE(at.x(), 0);
+    QMouseEvent move(QEvent::MouseMove, at, volume->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(volume, &move);
+    ASSERT_EQ(volume->m_bPickHit, 1);
+    const Vec3 picked = volume->m_vPickPointModel;
+    const int records = pano->m_placementHistory.Size();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, volume->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(volume, &dbl);
+
+    const FixtureObject& f = env.app.m_vecFixtures.at(size_t(s));
+    EXPECT_EQ(f.m_bPlaced, 1);
+    EXPECT_EQ(env.app.m_vecAbutments.at(size_t(s)).m_bPlaced, 1);
+    EXPECT_EQ(env.app.m_vecCrowns.at(size_t(s)).m_bPlaced, 1);
+    EXPECT_FALSE(pano->m_bPlacing);
+    EXPECT_LT(gfx::Vec3Length(f.m_vPosition - picked), 1e-5f);
+    // It stands in bone or tooth (700 HU and more), not in the soft tissue in front.
+    const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+    ASSERT_TRUE(voxels);
+    const int index = GridStoredIndex(env.app.m_pVolume[0]->StudyVoxelGrid(), f.m_vPosition);
+    ASSERT_GE(index, 0);
+    const float hu = TextureValue(voxels->GetVoxel(index), env.app.m_volumeInfo.rescaleSlope,
+                                  env.app.m_volumeInfo.rescaleIntercept) - 1024.0f;
+    EXPECT_GE(hu, 700.0f);
+    ASSERT_EQ(pano->m_placementHistory.Size(), records + 1);
+    EXPECT_EQ(pano->m_placementHistory.Record(records)->m_nKind, 5);
+    ExpectOutlinesOfThePose(s);
+}

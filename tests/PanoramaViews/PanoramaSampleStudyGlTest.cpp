@@ -149,7 +149,7 @@ TEST_F(SampleStudyImplant, ACatalogueFixtureShowsOnThePanoramaAndTheBandWhereItS
     FixtureObject& f = env.app.m_vecFixtures[size_t(i)];
     f.m_vPosition = Vec3(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z);
     f.m_bPlaced = 1;
-    env.app.m_vecAbutments[size_t(i)].m_bDisplay = 1;
+    f.m_info.m_bDisplayAbutment = 1;
     // The placing view draws the parts from the meshes read from the catalogue.
     f.m_vecMesh = f.m_vecModelMesh;
     env.app.m_vecAbutments[size_t(i)].m_vecMesh = env.app.m_vecAbutments[size_t(i)].m_vecModelMesh;

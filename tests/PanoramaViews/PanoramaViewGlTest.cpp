@@ -820,8 +820,8 @@ TEST_F(SuperPanoramaGl, AHiddenAbutmentLeavesOutOnlyItselfAndItsCrown)
     env.app.m_vecAbutments[1].m_vecPanoOutline = Square(a1, 0.05f * H);
     env.app.m_vecCrowns[0].m_vecPanoOutline = Square(c0, 0.05f * H);
     env.app.m_vecCrowns[1].m_vecPanoOutline = Square(c1, 0.05f * H);
-    env.app.m_vecAbutments[0].m_bDisplay = 0;
-    env.app.m_vecAbutments[1].m_bDisplay = 1;
+    env.app.m_vecFixtures[0].m_info.m_bDisplayAbutment = 0;
+    env.app.m_vecFixtures[1].m_info.m_bDisplayAbutment = 1;
     sp->RenderScene();
     const QImage im = spFrame();
     EXPECT_LT(GreenExcess(im, spScreen(a0)), 10);
@@ -1025,7 +1025,7 @@ TEST_F(PanoramaViewGl, TheTangentViewCutsFixturesAndShownAbutmentsAtItsPlane)
     // Fixture 2 has no mesh of its own; its abutment sits on it (seat at 0) and is hidden.
     env.app.m_vecFixtures[2].m_vPosition = hidden;
     env.app.m_vecAbutments[2].m_vecMesh = cross;
-    env.app.m_vecAbutments[2].m_bDisplay = 0;
+    env.app.m_vecFixtures[2].m_info.m_bDisplayAbutment = 0;
     tangent->RenderScene();
     QImage im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
     const auto green = [&](const QImage& frame, const Vec3& p) {
@@ -1039,7 +1039,7 @@ TEST_F(PanoramaViewGl, TheTangentViewCutsFixturesAndShownAbutmentsAtItsPlane)
     EXPECT_GT(green(im, on), 100) << "a fixture at the plane shows";
     EXPECT_LT(green(im, off - across * 0.5f), 10) << "one beside it is cut away";
     EXPECT_LT(green(im, hidden), 10) << "a hidden abutment does not show";
-    env.app.m_vecAbutments[2].m_bDisplay = 1;
+    env.app.m_vecFixtures[2].m_info.m_bDisplayAbutment = 1;
     tangent->RenderScene();
     im = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
     EXPECT_GT(green(im, hidden), 100) << "shown, it stands on its fixture";
@@ -1103,7 +1103,7 @@ void PlaceImplant(solvaneApp& app, const Vec3& p, float r)
     a.m_vecMesh = CrossedSquares(r / 2);
     a.m_vPosition = Vec3(0, 0, 2 * r);
     a.m_info.m_strLength = QStringLiteral("5");
-    a.m_bDisplay = 1;
+    f.m_info.m_bDisplayAbutment = 1;
 }
 
 float MeanX(const std::vector<Vec3>& pts)

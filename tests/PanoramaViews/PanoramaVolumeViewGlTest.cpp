@@ -21,6 +21,10 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MarchingCubePoly.h"
+#include "Views/VoxelLookup.h"
+#include "Views/VoxelValue.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/VolumeData.h"
 #include "Views/Panorama/ImplantDensity.h"
 #include "Views/Panorama/ImplantModelView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -287,6 +291,65 @@ TEST_F(PanoramaVolumeGl, PreviewFollowsBoneAndADoubleClickPlacesTheImplant)
     const FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
     EXPECT_EQ(f.m_vecPanoOutline.size(), f.m_vecMesh.size());
     EXPECT_EQ(env.app.m_vecCrowns[size_t(s)].m_vecPanoOutline.size(), env.app.m_vecCrowns[size_t(s)].m_vecMesh.size());
+}
+
+// From the default front view the pick stops at the bone the view shows, not
+// at the skin its legend hides: the implant goes into the jaw.
+TEST_F(PanoramaVolumeGl, FromTheFrontViewThePickAndTheImplantLandInTheBoneShown)
+{
+    const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+    ASSERT_TRUE(voxels);
+    const auto hu = [&](const Vec3& p) {
+        const int index = GridStoredIndex(env.app.m_pVolume[0]->StudyVoxelGrid(), p);
+        return index < 0 ? -5000.0f
+                         : TextureValue(voxels->GetVoxel(index), env.app.m_volumeInfo.rescaleSlope,
+                                        env.app.m_volumeInfo.rescaleIntercept) - 1024.0f;
+    };
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    // The sample study's bone and teeth are 700 HU and more, its soft tissue 40.
+    EXPECT_GE(hu(env.app.m_vecFixtures[size_t(s)].m_vPosition), 700.0f) << "the fixture stands outside the bone";
+    int hits = 0;
+    for (int dx = -160; dx <= 160; dx += 40)
+        for (int dy = -60; dy <= 60; dy += 30)
+            if (view->HitTestBone(float(kW / 2 + dx), float(kH / 2 + dy))) {
+                ++hits;
+                // The ray stopped where it entered bone or tooth (the pick
+                // lies half a unit further on), not at the skin.
+                const Vec3 surface = view->m_vHoverPointView - view->m_vRayDir * 0.5f;
+                EXPECT_GE(hu(surface), 700.0f) << "pixel " << dx << "," << dy;
+            }
+    EXPECT_GT(hits, 5);
+}
+
+// The crown drawn in 3D takes its scale (Ctrl and the arrows set it), as the
+// implant views draw it.
+TEST_F(PanoramaVolumeGl, TheCrownIsDrawnAtItsScale)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+    f.m_info.m_bDisplayAbutment = 1;
+    // The crown's footprint: what changes when it is hidden.
+    const auto footprint = [&] {
+        f.m_bShowCrown = 1;
+        const QImage with = frame();
+        f.m_bShowCrown = 0;
+        const QImage without = frame();
+        f.m_bShowCrown = 1;
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+                n += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+            }
+        return n;
+    };
+    const int normal = footprint();
+    ASSERT_GT(normal, 10);
+    c.m_fScale = {{1.6f, 1.6f, 1.6f}};
+    EXPECT_GT(footprint(), normal * 3 / 2) << "the crown's scale is not drawn";
 }
 
 // A ring drag turns the fixture; the release pushes one kind-7 record; the

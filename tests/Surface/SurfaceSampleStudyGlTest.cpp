@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -112,6 +114,78 @@ TEST_F(SurfaceSampleStudy, MeasurementShowsBoneVolumeAndItsPreview)
     if (!shot.isEmpty())
         QProcess::execute(QStringLiteral("import"),
                           {QStringLiteral("-window"), QStringLiteral("root"), QString::fromLocal8Bit(shot)});
+}
+
+// What the user sees on screen: the numbers panel beside the preview is the
+// dialog's own light panel with its texts, and the preview shows the jaw.
+TEST_F(SurfaceSampleStudy, TheMeasurementWindowOnScreenShowsItsNumbersAndThePreview)
+{
+    VolumeMeasureDialog* d = env.viewer->GetVolumeMeasureDialog();
+    ASSERT_NE(d, nullptr);
+    d->UpdateLowerThreshold();
+    d->UpdateUpperThreshold();
+    d->move(0, 0);
+    d->show();
+    d->raise();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Trigger one more turn of the preview, as a drag does.
+    d->View()->Render();
+    t.restart();
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint origin = d->mapToGlobal(QPoint(0, 0));
+    const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), d->width(), d->height()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral("/tmp/seams37b-shots"));
+    shot.save(QStringLiteral("/tmp/seams37b-shots/volume-measure.png"));
+
+    const auto isPanel = [](QRgb c) {
+        return std::abs(qRed(c) - 185) < 12 && std::abs(qGreen(c) - 195) < 12 && std::abs(qBlue(c) - 205) < 12;
+    };
+    // The panel's text is rgb(60, 76, 94), antialiased at 8 and 9 points.
+    const auto isInk = [](QRgb c) { return qGray(c) < 150; };
+    // The panel right of the preview: its own colour almost everywhere.
+    int panel = 0, all = 0;
+    for (int y = 10; y < d->height() - 10; y += 3)
+        for (int x = 640; x < d->width() - 5; x += 3) {
+            ++all;
+            panel += isPanel(shot.pixel(x, y)) ? 1 : 0;
+        }
+    EXPECT_GT(panel, all * 6 / 10) << "the panel is not its own colour";
+    // Each label and box shows text: dark ink on its field.
+    const struct
+    {
+        QRect where;
+        const char* what;
+    } texts[] = {
+        {QRect(690, 30, 56, 12), "Value"},
+        {QRect(643, 200, 101, 16), "Lower Threshold"},
+        {QRect(644, 270, 111, 16), "Upper Threshold"},
+        {QRect(810, 60, 56, 12), "mm^3"},
+        {QRect(750, 190, 111, 31), "lower value box"},
+        {QRect(690, 50, 111, 31), "volume box"},
+    };
+    for (const auto& c : texts) {
+        int ink = 0;
+        for (int y = c.where.top(); y <= c.where.bottom(); ++y)
+            for (int x = c.where.left(); x <= c.where.right(); ++x)
+                ink += isInk(shot.pixel(x, y)) ? 1 : 0;
+        EXPECT_GT(ink, 10) << c.what;
+        EXPECT_LT(ink, c.where.width() * c.where.height() / 2) << c.what << ": a dark block, not text";
+    }
+    // The preview: the jaw lit on black.
+    int lit = 0, dark = 0;
+    for (int y = 60; y < 500; y += 4)
+        for (int x = 30; x < 620; x += 4)
+            (qGray(shot.pixel(x, y)) < 16 ? dark : lit)++;
+    EXPECT_GT(lit, 100);
+    EXPECT_GT(dark, 100);
+    d->hide();
 }
 
 TEST_F(SurfaceSampleStudy, ExportTakesTheCurrentPresetsThreshold)

@@ -545,3 +545,46 @@ TEST_F(RecordedSlicing, LitCastsRaysThroughTheSweepsPlanes)
     RenderVolumeSlicesLit(volume(), &world, &view, &proj, 0, 0.3f);
     EXPECT_TRUE(draws().empty());
 }
+
+// The surface a 3D pick stops at is the one the legend draws: values the
+// legend leaves transparent (soft tissue under a bone legend) are passed.
+TEST(VolumeSlicing, LowestVisibleValueIsWhereTheLegendFirstShowsInsideTheCut)
+{
+    // 4000 values over 256 entries: 15.625 per entry; entry i covers values
+    // from -1000 + (i - 0.5) * 15.625 on (lookups blend neighbouring entries).
+    const gfx::Vec4 range(-1000.0f, 3000.0f, 1.0f / 4000.0f, 0.0f);
+    const gfx::Vec4 noCut(0.0f, 0.0f, 0.0f, 0.0f);
+    const struct
+    {
+        int firstOpaque; // -1: the legend shows nothing
+        gfx::Vec4 cut;
+        float want;
+        const char* what;
+    } cases[] = {
+        {128, noCut, -1000.0f + 127.5f * 15.625f, "the legend's first opaque entry"},
+        {128, gfx::Vec4(500.0f, 10000.0f, 1.0f / 9500.0f, 0.0f), -1000.0f + 127.5f * 15.625f,
+         "a cut below the legend changes nothing"},
+        {10, gfx::Vec4(500.0f, 10000.0f, 1.0f / 9500.0f, 0.0f), 500.0f, "a cut above it is where drawing starts"},
+        {-1, gfx::Vec4(500.0f, 10000.0f, 1.0f / 9500.0f, 0.0f), 500.0f, "nothing shown: the cut's low end"},
+        {250, gfx::Vec4(500.0f, 2000.0f, 1.0f / 1500.0f, 0.0f), 500.0f, "opaque only above the cut: the cut's low end"},
+    };
+    // Entries below the first opaque one carry a faint tint (alpha 1), as
+    // the presets' do: they show nothing.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        quint32 legend[256];
+        for (int i = 0; i < 256; ++i)
+            legend[i] = c.firstOpaque >= 0 && i >= c.firstOpaque ? 0xFFE0D0C0u : 0x01E0D0C0u;
+        EXPECT_NEAR(LowestVisibleValue(legend, 256, range, c.cut), c.want, 1e-2f);
+    }
+    // A transparent entry between opaque ones does not move the start.
+    quint32 legend[256];
+    for (int i = 0; i < 256; ++i)
+        legend[i] = i >= 100 && i != 101 ? 0x80FFFFFFu : 0x00FFFFFFu;
+    EXPECT_NEAR(LowestVisibleValue(legend, 256, range, noCut), -1000.0f + 99.5f * 15.625f, 1e-2f);
+    // A wider legend spreads the same range over more entries: 651 here.
+    quint32 wide[651];
+    for (int i = 0; i < 651; ++i)
+        wide[i] = i >= 200 ? 0x40FFFFFFu : 0x01FFFFFFu;
+    EXPECT_NEAR(LowestVisibleValue(wide, 651, range, noCut), -1000.0f + 199.5f * 4000.0f / 651.0f, 1e-2f);
+}

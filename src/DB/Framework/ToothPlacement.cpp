@@ -54,8 +54,10 @@ bool Place(PanoramaManager& manager, solvaneApp& app, int toothId, bool withAbut
         restore();
         return false;
     }
-    app.m_vecAbutments[size_t(s)].m_bDisplay = withAbutment ? 1 : 0;
     FixtureObject& f = app.m_vecFixtures[size_t(s)];
+    // The implant's one abutment switch, which every view and the project file read.
+    app.m_vecAbutments[size_t(s)].m_bDisplay = withAbutment ? 1 : 0;
+    f.m_info.m_bDisplayAbutment = withAbutment ? 1 : 0;
     f.m_bUpperJaw = ToothChart::IsUpper(toothId) ? 1 : 0;
     f.m_bFlipped = f.m_bUpperJaw;
     manager.SetToothNumberFromFixture();

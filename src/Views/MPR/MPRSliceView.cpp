@@ -348,6 +348,9 @@ void MPRSliceView::DrawFixtureMeshes()
     dev->setFVF(gfx::FVF_XYZ);
     fx->setTechnique("Mesh");
     for (const FixtureObject& f : app->m_vecFixtures) {
+        // A waiting fixture is the preview's, under the pointer of the view that places it.
+        if (f.m_bPlaced != 1)
+            continue;
         fx->setVector("LineColor", Vec4(0, 1, 0, 1));
         fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
         fx->begin(nullptr, 0);
@@ -371,6 +374,10 @@ void MPRSliceView::DrawPlacementPreview()
         return;
     const int sel = app->m_nSelectedFixture;
     if (sel < 0 || sel >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(sel)].m_bPlaced == 1)
+        return;
+    // Only under the pointer of the view that tracks it: a fixture waiting
+    // for another view is not shown where it is not going.
+    if (!m_bMouseInside || !m_bPlacementTracked)
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(sel)];
 

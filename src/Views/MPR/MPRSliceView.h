@@ -179,6 +179,7 @@ public:
     int m_nReadBackWidth = 0;
     int m_nReadBackHeight = 0;
     gfx::Vec3 m_vPlacementPoint;
+    int m_bPlacementTracked = 0; // the pointer is over this view's slice with an implant waiting
     int m_bFixturePicked = 0;
     int m_bFixtureRotating = 0;
     int m_bFixtureDragging = 0;

@@ -54,6 +54,7 @@ ImplantModelView* DensityModel()
 
 void MPRSliceView::TrackPlacementCursor(QPoint p)
 {
+    m_bPlacementTracked = 0;
     solvaneApp* app = GetApp();
     PanoramaManager* pano = Pano();
     if (!app || !app->m_bStudyLoaded || !pano || !pano->m_bPlacing)
@@ -68,6 +69,7 @@ void MPRSliceView::TrackPlacementCursor(QPoint p)
     const gfx::Vec3 q = ScreenToWorld(float(p.x()), float(p.y()));
     app->m_vecFixtures[size_t(s)].m_vPosition = q;
     m_vPlacementPoint = q;
+    m_bPlacementTracked = 1;
 }
 
 void MPRSliceView::PlaceSelectedFixture()

@@ -19,7 +19,11 @@
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MiniAxisGlyph.h"
+#include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
+#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/SliceQuads.h"
 #include "Views/ViewCamera.h"
@@ -323,8 +327,9 @@ bool MPRVolumeView::PickVolumePoint(float x, float y)
     ViewToWorld(&farPt, &farPt, &camera->m_matView, &camera->m_matWorld);
     m_vPickDir = gfx::Vec3Normalize(farPt - m_vPickOrigin);
     const VoxelGrid grid = app->m_pVolume[0]->StudyVoxelGrid();
+    // The surface the view shows, as the panorama 3D view picks it.
     const MprSurfacePick pick = MprPickSurface(grid, *voxels, app->m_volumeInfo.rescaleSlope,
-                                               app->m_volumeInfo.rescaleIntercept, app->m_fPresetLevels[0],
+                                               app->m_volumeInfo.rescaleIntercept, VisibleSurfaceThreshold(),
                                                m_vPickOrigin, m_vPickDir);
     m_vPickPointModel = pick.point;
     m_vPickPoint = gfx::Vec3TransformCoord(pick.point, camera->m_matWorld);
@@ -436,6 +441,32 @@ void MPRVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     if (m_bPickHit && event->button() == Qt::LeftButton)
         PlaceFixtureAtPick();
+}
+
+void MPRVolumeView::PlaceFixtureAtPick()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    if (!app || !m_bPickHit)
+        return;
+    const int s = app->m_nSelectedFixture;
+    if (!MprImplantSteps::SetUpSelectedFixture(*app, pano, m_vPickPointModel, m_vPickPoint))
+        return;
+    MprImplantSteps::SetUpSelectedAbutment(*app, pano);
+    MprImplantSteps::SetUpSelectedCrown(*app);
+    MprImplantSteps::SelectImplant(*app, s);
+    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+        ImplantProjection::ProjectImplant(*curve, *app, s);
+    if (pano) {
+        if (PanoramaWidget* panel = pano->GetPanoramaWidget())
+            if (ImplantModelView* model = panel->GetImplantModelView())
+                model->BuildDensityCylinder();
+        std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::PlacedRecord(*pano, *app, s);
+        if (record)
+            pano->PushUndoRecord(record);
+    }
+    if (MPRManager* m = Manager())
+        m->RefreshViews(0, 0, 0);
 }
 
 void MPRVolumeView::wheelEvent(QWheelEvent*)
@@ -625,6 +656,9 @@ void MPRVolumeView::DrawPlacedFixtures()
     dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
     fx->setTechnique("Mesh");
     for (const FixtureObject& f : app->m_vecFixtures) {
+        // A waiting fixture is the preview's, under the pointer.
+        if (f.m_bPlaced != 1)
+            continue;
         const int n = int(f.m_vecMesh.size());
         const gfx::Matrix world =
             f.m_matRotation * gfx::MatrixTranslation(f.m_vPosition.x, f.m_vPosition.y, f.m_vPosition.z) * W;
@@ -651,7 +685,8 @@ void MPRVolumeView::DrawFixturePreview()
     if (!app || !camera || !fx || !app->m_pDevice || s < 0 || s >= int(app->m_vecFixtures.size()))
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-    if (f.m_bPlaced == 1)
+    // Shown only where a double click here would put it: under the pointer, on bone.
+    if (f.m_bPlaced == 1 || !m_bMouseInside || !m_bPickHit)
         return;
     gfx::Device& dev = *app->m_pDevice;
     fx->setVector("LineColor", Vec4(0.8f, 0.8f, 0.8f, 1));

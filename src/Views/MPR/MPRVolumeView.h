@@ -59,9 +59,9 @@ public:
     void DrawPlacedFixtures();
     void DrawMiniAxis();
     void CaptureView();
-    // The double click's placement of a waiting fixture; comes with the
-    // implant placement work.
-    void PlaceFixtureAtPick() {}
+    // The double click's placement of the waiting implant at the last
+    // surface pick: fixture, abutment and crown, outlines and one undo record.
+    void PlaceFixtureAtPick();
 
     WId m_hWnd = 0;
     QRect m_rcClient;

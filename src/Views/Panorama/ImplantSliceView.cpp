@@ -397,7 +397,8 @@ void ImplantSliceView::DrawAbutments()
     fx->setTechnique("Mesh");
     for (size_t i = 0; i < app->m_vecAbutments.size() && i < app->m_vecFixtures.size(); ++i) {
         const AbutmentObject& a = app->m_vecAbutments[i];
-        if (!a.m_bDisplay)
+        // Shown while its implant's abutment group is on, as in every view.
+        if (!app->m_vecFixtures[i].m_info.m_bDisplayAbutment)
             continue;
         const Matrix w = gfx::MatrixTranslation(a.m_vPosition.x, a.m_vPosition.y, a.m_vPosition.z) *
                          app->m_vecFixtures[i].GetWorldMatrix() * m_matWorld;
@@ -418,8 +419,7 @@ void ImplantSliceView::DrawCrowns()
     for (size_t i = 0; i < app->m_vecCrowns.size() && i < app->m_vecFixtures.size(); ++i) {
         const CrownObject& c = app->m_vecCrowns[i];
         const FixtureObject& f = app->m_vecFixtures[i];
-        const bool abutmentShown = i < app->m_vecAbutments.size() && app->m_vecAbutments[i].m_bDisplay;
-        if (c.m_vecMesh.empty() || !f.m_bShowCrown || !abutmentShown)
+        if (c.m_vecMesh.empty() || !f.m_bShowCrown || !f.m_info.m_bDisplayAbutment)
             continue;
         const Matrix scale = gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2]);
         const Matrix w = f.m_bLockCrown ? scale * gfx::MatrixTranslation(c.m_vPosition.x, c.m_vPosition.y,

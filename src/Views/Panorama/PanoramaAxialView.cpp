@@ -150,6 +150,26 @@ void PanoramaAxialView::ReportUpdate(int event)
         m->UpdateViews(kViewCode, event, 0);
 }
 
+namespace {
+
+// The cross-section work space edits a copy that its next render replaces by
+// the reference: the reference takes every edit at once.
+void WriteCurveToReference(PanoramaAxialView& copy, bool frames)
+{
+    const solvaneApp* app = GetApp();
+    if (!app || app->m_nWorkspace != 3 || !g_pViewer || !g_pViewer->GetPanoramaManager())
+        return;
+    PanoramaAxialView* ref = g_pViewer->GetPanoramaManager()->GetPanoramaWidget()->GetAxialView();
+    if (!ref || ref == &copy)
+        return;
+    ref->m_curve = copy.m_curve;
+    ref->m_nCurveHistoryCursor = copy.m_nCurveHistoryCursor;
+    if (frames)
+        ref->ComputeSectionFrames();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- curve
 
 void PanoramaAxialView::ResetCurve(bool clearControlPoints)
@@ -875,6 +895,7 @@ void PanoramaAxialView::RunReleaseChain(QPoint p)
 {
     m_bLeftButton = 0;
     DispatchToolRelease(p);
+    WriteCurveToReference(*this, true);
     ReportUpdate(8);
     m_bSectionLinePicked = 0;
     m_bCurvePicked = 0;
@@ -911,6 +932,7 @@ void PanoramaAxialView::mousePressEvent(QMouseEvent* event)
         } else {
             m_bLeftButton = 1;
             DispatchToolPress(p);
+            WriteCurveToReference(*this, false);
             if (g_pViewer)
                 g_pViewer->UpdateShortcutState(0);
         }
@@ -940,6 +962,7 @@ void PanoramaAxialView::mouseMoveEvent(QMouseEvent* event)
     if (Tools().m_bCaptureMode)
         m_bCaptureTarget = 1;
     DispatchToolMove(event->pos());
+    WriteCurveToReference(*this, false);
     ReportUpdate(1);
 }
 
@@ -985,6 +1008,7 @@ void PanoramaAxialView::mouseDoubleClickEvent(QMouseEvent*)
         if (m)
             m->m_fSectionTilt = 0.0f;
         ProjectPlacedImplants();
+        WriteCurveToReference(*this, true);
         // The sections every view reads follow the finished curve.
         PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
         if (CrossSectionView* cs0 = panel ? panel->GetCrossSection0View() : nullptr)

@@ -372,7 +372,7 @@ void PanoramaSuperPano::DrawAbutments()
     // A hidden abutment is left out alone; the ones after it still show.
     const size_t n = std::min(app->m_vecAbutments.size(), app->m_vecFixtures.size());
     for (size_t i = 0; i < n; ++i)
-        if (app->m_vecAbutments[i].m_bDisplay)
+        if (app->m_vecFixtures[i].m_info.m_bDisplayAbutment)
             DrawFlattened(app->m_vecAbutments[i].m_vecPanoOutline, Vec4(0, 1, 0, 0.4f));
 }
 
@@ -384,7 +384,7 @@ void PanoramaSuperPano::DrawCrowns()
     // A crown shows with its implant's abutment.
     const size_t n = std::min({app->m_vecCrowns.size(), app->m_vecAbutments.size(), app->m_vecFixtures.size()});
     for (size_t i = 0; i < n; ++i)
-        if (app->m_vecAbutments[i].m_bDisplay)
+        if (app->m_vecFixtures[i].m_info.m_bDisplayAbutment)
             DrawFlattened(app->m_vecCrowns[i].m_vecPanoOutline, Vec4(0, 1, 0, 0.4f));
 }
 

@@ -171,7 +171,7 @@ void PanoramaTangentView::DrawAbutments()
     const size_t n = std::min(app->m_vecAbutments.size(), app->m_vecFixtures.size());
     for (size_t i = 0; i < n; ++i) {
         const AbutmentObject& a = app->m_vecAbutments[i];
-        if (a.m_bDisplay)
+        if (app->m_vecFixtures[i].m_info.m_bDisplayAbutment)
             DrawPartMesh(a.m_vecMesh, a.GetTranslationMatrix() * app->m_vecFixtures[i].GetWorldMatrix());
     }
 }

@@ -872,19 +872,10 @@ void PanoramaView::mouseDoubleClickEvent(QMouseEvent*)
     if (!StudyLoaded())
         return;
     PanoramaManager* m = Manager();
+    // The panel's own end keeps its button, its flag and the tabs in step.
     if (m && m->m_bCreateNerve) {
-        // Ends the canal as the panel's button does.
-        solvaneApp* app = GetApp();
-        if (app && !app->m_curNerve.m_controlPoints.empty()) {
-            NerveCanal done = app->m_curNerve;
-            done.m_bSelected = 1;
-            NerveEngine::RebuildVolumeTube(done, NerveEngine::TubeNormals::Face);
-            app->m_vecNerves.push_back(done);
-            const float r = app->m_curNerve.m_fRadius;
-            app->m_curNerve.Reset();
-            app->m_curNerve.m_fRadius = r;
-        }
-        m->m_bCreateNerve = false;
+        if (PanoramaWidget* w = m->GetPanoramaWidget())
+            w->OnBnClickedCreateNerveButton();
     }
     m_measure.FinishAnnotation();
     NotifyManager(9, 0);

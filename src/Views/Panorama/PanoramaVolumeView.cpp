@@ -851,8 +851,11 @@ void PanoramaVolumeView::DrawImplantParts()
             DrawMesh(a.m_vecMesh, PanoVolume::AbutmentPickMatrix(a, f, C),
                      abutmentPicked ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
         const CrownObject& c = app->m_vecCrowns[size_t(i)];
+        // The crown is drawn at its own scale, as the implant views draw it.
         if (!c.m_vecMesh.empty() && f.m_bShowCrown && f.m_info.m_bDisplayAbutment)
-            DrawMesh(c.m_vecMesh, PanoVolume::CrownPickMatrix(c, f, C),
+            DrawMesh(c.m_vecMesh,
+                     gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2])
+                         * PanoVolume::CrownPickMatrix(c, f, C),
                      abutmentPicked ? Vec4(0, 0, 0, 1) : Vec4(1, 1, 1, 0.8f), 13, true);
     }
     if (!AllParts(app, s))
@@ -914,10 +917,12 @@ bool PanoramaVolumeView::HitTestBone(float x, float y)
     ViewToWorld(&m_vRayOrigin, &n, &camera->m_matView, &camera->m_matWorld);
     ViewToWorld(&f, &f, &camera->m_matView, &camera->m_matWorld);
     m_vRayDir = gfx::Vec3Normalize(f - m_vRayOrigin);
-    // The same pick as the MPR 3D view: values through the shared texture-value rescale.
+    // The same pick as the MPR 3D view: values through the shared texture-value
+    // rescale, stopping at the surface the view shows (soft tissue the legend
+    // hides is passed through).
     const MprSurfacePick pick =
         MprPickSurface(app->m_pVolume[0]->StudyVoxelGrid(), *voxels, app->m_volumeInfo.rescaleSlope,
-                       app->m_volumeInfo.rescaleIntercept, app->m_fCutRange[0], m_vRayOrigin, m_vRayDir);
+                       app->m_volumeInfo.rescaleIntercept, VisibleSurfaceThreshold(), m_vRayOrigin, m_vRayDir);
     m_vHoverPointView = pick.point;
     // Off bone the march ends far beyond the view's depth range; the red
     // preview waits where the ray passes the volume's centre, so it stays in sight.

@@ -26,6 +26,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
@@ -1507,6 +1508,8 @@ void PanoramaWidget::StoreCurrentNerve()
     if (!app->m_curNerve.m_controlPoints.empty()) {
         app->m_vecNerves.push_back(app->m_curNerve);
         app->m_vecNerves.back().m_bSelected = 1;
+        // The drawing tube faces inward; a finished canal is lit from outside.
+        NerveEngine::RebuildVolumeTube(app->m_vecNerves.back(), NerveEngine::TubeNormals::Face);
     }
     app->m_curNerve.Reset();
 }
@@ -1610,6 +1613,8 @@ void PanoramaWidget::OnBnClickedCreateCurveButton()
     axial->m_bCurveChanged = 0;
     if (MainToolManager* tool = ToolPanel())
         tool->ToggleToolButtonsEnabled();
+    // Placed implants follow the new curve into the panorama.
+    axial->ProjectPlacedImplants();
     RefreshViews();
 }
 

@@ -441,8 +441,13 @@ void PanoramaWidget::OnBnClickedAbutmentInfoBtnon()
 {
     m_bAbutmentInfoOpen = !m_bAbutmentInfoOpen;
     // The views draw an implant's abutment while its group is open.
-    if (FixtureObject* f = SelectedFixture())
+    if (FixtureObject* f = SelectedFixture()) {
         f->m_info.m_bDisplayAbutment = m_bAbutmentInfoOpen ? 1 : 0;
+        solvaneApp* app = GetApp();
+        const int s = app ? app->m_nSelectedFixture : -1;
+        if (s >= 0 && s < int(app->m_vecAbutments.size()))
+            app->m_vecAbutments[size_t(s)].m_bDisplay = f->m_info.m_bDisplayAbutment;
+    }
     ShowAbutmentInfo(m_bAbutmentInfoOpen);
     if (PanoramaManager* m = Manager())
         m->UpdateViews(0, 0, 0);

@@ -1210,14 +1210,10 @@ void CrossSectionView::mouseDoubleClickEvent(QMouseEvent*)
         g_pViewer->FullScreenShortCut();
     m_measure.FinishAnnotation();
     PanoramaManager* pano = PanoManager();
-    if (!UsesCrossManager() && pano && pano->m_bCreateNerve && app) {
-        // Ends the drawing as the panel's nerve button does.
-        pano->m_bCreateNerve = false;
-        if (!app->m_curNerve.m_controlPoints.empty()) {
-            app->m_curNerve.m_bSelected = 1;
-            app->m_vecNerves.push_back(app->m_curNerve);
-        }
-        app->m_curNerve.Reset();
+    // The panel's own end keeps its button, its flag and the tabs in step.
+    if (!UsesCrossManager() && pano && pano->m_bCreateNerve) {
+        if (PanoramaWidget* w = pano->GetPanoramaWidget())
+            w->OnBnClickedCreateNerveButton();
     }
     Report(SectionEvent::DoubleClick);
 }

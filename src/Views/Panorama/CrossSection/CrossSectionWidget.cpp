@@ -435,6 +435,13 @@ void CrossSectionWidget::OnBnClickedCreateCurveButton()
     m_pAxialView->ComputeSectionFrames();
     m_pAxialView->ProjectNerveSamplesToPanorama();
     m_pAxialView->ProjectNervePointsToPanorama();
+    m_pAxialView->ProjectPlacedImplants();
+    // The new curve is the reference's now, with its sections.
+    if (PanoramaAxialView* reference = ReferenceAxialView(); reference && reference != m_pAxialView) {
+        reference->m_curve = m_pAxialView->m_curve;
+        reference->m_nCurveHistoryCursor = m_pAxialView->m_nCurveHistoryCursor;
+        reference->ComputeSectionFrames();
+    }
     if (tools)
         tools->ToggleToolButtonsEnabled();
 }

@@ -1,0 +1,153 @@
+// The curve as both work spaces share it: an edit made on the cross-section
+// work space's axial view reaches the panorama work space, and a new curve
+// carries the placed implants into the panorama.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cmath>
+
+#include "CrossSectionPanelFixture.h"
+#include "DB/Framework/ImplantObject.h"
+#include "solvaneViewer.h"
+
+using gfx::Vec3;
+using namespace cstest;
+
+namespace {
+
+class CurveSeams : public CrossSectionPanel
+{
+protected:
+    static PanoramaAxialView* ShownAxial(PanoramaAxialView* v)
+    {
+        v->setParent(nullptr);
+        v->resize(400, 400);
+        v->RenderScene();
+        return v;
+    }
+    static QPoint ScreenOf(const PanoramaAxialView* v, const Vec3& world)
+    {
+        const QPointF s = v->WorldToScreen(world);
+        return QPoint(int(std::lround(s.x())), int(std::lround(s.y())));
+    }
+};
+
+} // namespace
+
+TEST_F(CurveSeams, APointDraggedInTheCrossSectionWorkSpaceMovesTheSharedCurve)
+{
+    PanoramaAxialView* copy = ShownAxial(Panel()->GetAxialView());
+    PanoramaAxialView* reference = Reference();
+    ASSERT_NE(copy, reference);
+    ASSERT_EQ(copy->m_curve.m_vecControlPoints.size(), reference->m_curve.m_vecControlPoints.size());
+    // A point off the middle, where the centre section's line runs.
+    const size_t k = 2;
+    const Vec3 before = reference->m_curve.m_vecControlPoints[k].m_vWorld;
+    const std::vector<CurveSample> samplesBefore = reference->m_curve.m_vecSamples;
+
+    // Drag it 30 pixels to the right and 12 down.
+    const QPoint from = ScreenOf(copy, before);
+    const QPoint to = from + QPoint(30, 12);
+    Send(copy, QEvent::MouseMove, from, Qt::NoButton);
+    Send(copy, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    Send(copy, QEvent::MouseMove, from + QPoint(15, 6), Qt::LeftButton);
+    Send(copy, QEvent::MouseMove, to, Qt::LeftButton);
+    Send(copy, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+
+    // Where the user let go, in the curve every work space reads.
+    const Vec3 dropped = copy->ScreenToWorld(float(to.x()), float(to.y()));
+    const Vec3 now = reference->m_curve.m_vecControlPoints[k].m_vWorld;
+    const float pixel = std::fabs(copy->ScreenToWorld(1, 0).x - copy->ScreenToWorld(0, 0).x);
+    EXPECT_NEAR(now.x, dropped.x, 1.5f * pixel);
+    EXPECT_NEAR(now.y, dropped.y, 1.5f * pixel);
+    EXPECT_GT(std::hypot(now.x - before.x, now.y - before.y), 20 * pixel);
+    // The panorama work space's panorama follows: its samples moved too.
+    ASSERT_EQ(reference->m_curve.m_vecSamples.size(), reference->m_curve.m_vecLevelPoints.size());
+    float moved = 0;
+    const size_t n = std::min(samplesBefore.size(), reference->m_curve.m_vecSamples.size());
+    for (size_t i = 0; i < n; ++i)
+        moved = std::max(moved, gfx::Vec3Length(reference->m_curve.m_vecSamples[i].m_vWorld - samplesBefore[i].m_vWorld));
+    EXPECT_GT(moved, 10 * pixel);
+    // The section frames every section view reads are those of the new curve.
+    for (int s = 0; s < 9; ++s)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LT(gfx::Vec3Length(reference->m_sectionFrames[s].corners[c] - copy->m_sectionFrames[s].corners[c]),
+                      1e-5f)
+                << s << "/" << c;
+
+    // The next render of the work space keeps the edit.
+    copy->RenderScene();
+    EXPECT_LT(gfx::Vec3Length(copy->m_curve.m_vecControlPoints[k].m_vWorld - now), 1e-6f);
+    // And the panorama work space's own axial view shows it.
+    env.app.m_nWorkspace = 1;
+    ShownAxial(reference);
+    EXPECT_LT(gfx::Vec3Length(reference->m_curve.m_vecControlPoints[k].m_vWorld - now), 1e-6f);
+}
+
+TEST_F(CurveSeams, ANewCurveFromEitherPanelCarriesThePlacedImplantsIntoThePanorama)
+{
+    const struct
+    {
+        int workspace;
+        const char* what;
+    } cases[] = {{1, "panorama panel"}, {3, "cross-section panel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.app.m_nWorkspace = c.workspace;
+        PanoramaAxialView* axial = ShownAxial(c.workspace == 1 ? Reference() : Panel()->GetAxialView());
+        const auto button = [&] {
+            if (c.workspace == 1)
+                Pano()->GetPanoramaWidget()->OnBnClickedCreateCurveButton();
+            else
+                Panel()->OnBnClickedCreateCurveButton();
+        };
+        // Straight across the slice, in front of the middle.
+        const float X = env.app.m_volumeInfo.extent[0], Y = env.app.m_volumeInfo.extent[1];
+        const Vec3 a(-0.35f * X, 0.1f * Y, 0), b(0.35f * X, 0.1f * Y, 0);
+        if (c.workspace == 3) {
+            // This panel asks through its own box: answer it as the user does.
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Ok)->click();
+            });
+        }
+        button();
+        ASSERT_TRUE(axial->m_bCreatingCurve);
+        Click(axial, ScreenOf(axial, a));
+        Click(axial, ScreenOf(axial, b));
+        ASSERT_EQ(axial->m_curve.m_vecControlPoints.size(), 2u);
+        const Vec3 p = axial->m_curve.m_vecControlPoints[0].m_vWorld;
+        const Vec3 q = axial->m_curve.m_vecControlPoints[1].m_vWorld;
+
+        // A fixture placed on the new line, 30 % of the way along it, below
+        // the slice; its mesh is one vertex at its origin.
+        env.app.m_vecFixtures.assign(1, FixtureObject{});
+        env.app.m_vecAbutments.assign(1, AbutmentObject{});
+        env.app.m_vecCrowns.assign(1, CrownObject{});
+        FixtureObject& f = env.app.m_vecFixtures[0];
+        f.m_vPosition = p + (q - p) * 0.3f + Vec3(0, 0, -0.1f);
+        f.m_vecMesh = {MeshVertex{0, 0, 0, 0, 0, 1}};
+        f.m_info.m_strLength = QStringLiteral("10");
+        f.m_bPlaced = 1;
+
+        button(); // ends the drawing
+        ASSERT_FALSE(axial->m_bCreatingCurve);
+        const PanoramaCurveState& curve = Reference()->m_curve;
+        ASSERT_GT(curve.m_nColumns, 10);
+        const float L = curve.m_fLength;
+        // The sampled curve ends on its last whole step.
+        EXPECT_NEAR(L, gfx::Vec3Length(q - p), L * 0.06f);
+        ASSERT_EQ(f.m_vecPanoOutline.size(), 1u) << "the fixture was not projected onto the new curve";
+        // Columns run from -L/2: 30 % along is at -0.2 L, on the curve, at its height.
+        EXPECT_NEAR(f.m_vecPanoOutline[0].x, -0.2f * L, 2 * L / float(curve.m_nColumns));
+        EXPECT_NEAR(f.m_vecPanoOutline[0].y, 0.0f, 0.02f * curve.m_fThickness);
+        EXPECT_NEAR(f.m_vecPanoOutline[0].z, f.m_vPosition.z, 1e-5f);
+        env.app.m_vecFixtures.clear();
+        env.app.m_vecAbutments.clear();
+        env.app.m_vecCrowns.clear();
+    }
+}
