@@ -189,6 +189,78 @@ int CatmullRomSpline::SampleBySpacing(std::vector<Vec3>& out, double spacing) co
     return int(out.size());
 }
 
+void CatmullRomSpline::arcTable(std::vector<ArcStation>& table, bool planar) const
+{
+    table.clear();
+    if (GetPointCount() < 2)
+        return;
+    std::vector<double> c;
+    if (chords(c) == 0.0)
+        return;
+    // 0.02 mm steps: the polyline's shortfall against the curve stays far
+    // below a micrometre for any arch a hand draws.
+    const double fine = 0.002;
+    double arc = 0.0;
+    Vec3 prev;
+    bool first = true;
+    for (size_t j = 0; j < c.size(); ++j) {
+        if (c[j] == 0.0)
+            continue;
+        const D3 a = widen(m_points[j]), b = widen(m_points[j + 1]);
+        const double chord3 = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+        const int steps = std::clamp(int(std::ceil(std::max(c[j], chord3) * 1.5 / fine)), 16, 100000);
+        for (int k = first ? 0 : 1; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const Vec3 p = spanPoint(int(j), c[j], t);
+            if (!first) {
+                const double dx = double(p.x) - prev.x, dy = double(p.y) - prev.y;
+                const double dz = planar ? 0.0 : double(p.z) - prev.z;
+                arc += std::sqrt(dx * dx + dy * dy + dz * dz);
+            }
+            table.push_back({int(j), t, arc});
+            prev = p;
+            first = false;
+        }
+    }
+}
+
+double CatmullRomSpline::ArcLength(bool planar) const
+{
+    std::vector<ArcStation> table;
+    arcTable(table, planar);
+    return table.empty() ? 0.0 : table.back().arc;
+}
+
+double CatmullRomSpline::SampleByArcLength(std::vector<Vec3>& out, int count, bool planar) const
+{
+    std::vector<ArcStation> table;
+    arcTable(table, planar);
+    if (table.empty())
+        return 0.0;
+    std::vector<double> c;
+    chords(c);
+    const double length = table.back().arc;
+    size_t k = 0;
+    for (int i = 0; i < count; ++i) {
+        const double target = count > 1 ? length * double(i) / double(count - 1) : 0.0;
+        while (k + 2 < table.size() && table[k + 1].arc < target)
+            ++k;
+        const ArcStation& a = table[k];
+        const ArcStation& b = table[k + 1 < table.size() ? k + 1 : k];
+        if (i == count - 1 && count > 1) {
+            out.push_back(spanPoint(table.back().span, c[size_t(table.back().span)], 1.0));
+            continue;
+        }
+        // Within one fine step the parameter runs evenly with the length;
+        // a step across two spans starts its span at t = 0.
+        const double f = b.arc > a.arc ? std::clamp((target - a.arc) / (b.arc - a.arc), 0.0, 1.0) : 0.0;
+        const int span = b.span;
+        const double ta = a.span == span ? a.t : 0.0;
+        out.push_back(spanPoint(span, c[size_t(span)], ta + (b.t - ta) * f));
+    }
+    return length;
+}
+
 float CatmullRomSpline::PlanarDistance(const Vec3* a, const Vec3* b)
 {
     const float dx = b->x - a->x, dy = b->y - a->y;

@@ -31,6 +31,12 @@ public:
     int Sample(std::vector<gfx::Vec3>& out, int count);
     int SampleByCount(std::vector<gfx::Vec3>& out, int count) const;
     int SampleBySpacing(std::vector<gfx::Vec3>& out, double spacing) const;
+    // The chord-scaled curve's true length (planar: measured in the axial
+    // plane), and count points on it at equal arc length, the first control
+    // point first and the last one last. Spans of zero planar chord are left
+    // out as in SampleByCount. SampleByArcLength returns the length.
+    double ArcLength(bool planar) const;
+    double SampleByArcLength(std::vector<gfx::Vec3>& out, int count, bool planar) const;
 
     static float PlanarDistance(const gfx::Vec3* a, const gfx::Vec3* b);
     static double PlanarDistanceDouble(const double* a, const double* b);
@@ -40,6 +46,14 @@ private:
     gfx::Vec3 spanPoint(int span, double chord, double t) const;
     // Chords in the axial plane and their sum.
     double chords(std::vector<double>& c) const;
+    struct ArcStation
+    {
+        int span;
+        double t;
+        double arc; // length from the curve's start
+    };
+    // Fine stations along the curve with their running length.
+    void arcTable(std::vector<ArcStation>& table, bool planar) const;
 
     double m_basis[4][4];
     std::vector<gfx::Vec3> m_points;

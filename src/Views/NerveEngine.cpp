@@ -36,24 +36,22 @@ Vec3 RingStart(const Vec3& a, const Vec3& b, const Vec3& along)
 bool ProjectToPanorama(const PanoramaCurveState& curve, const Vec3& p, Vec3* out)
 {
     const std::vector<CurveSample>& level = curve.m_vecLevelPoints;
-    const size_t n = level.size();
+    const int n = int(level.size());
     if (n < 2)
         return false;
-    float best = 10000.0f;
-    size_t bestJ = 0;
+    // The nearest point of the level curve itself, between columns, so a
+    // canal lands on the panorama where the image shows it.
+    float best = 0.0f;
+    const float column = CurveColumns::NearestOnCurve(level, p, &best);
     float side = 1.0f;
-    for (size_t j = 0; j + 1 < n; ++j) {
-        const float d = Planar(p, level[j].m_vWorld);
-        if (d < best) {
-            best = d;
-            bestJ = j;
-            const float d1 = j < curve.m_vecOffsetCurve1.size() ? Planar(p, curve.m_vecOffsetCurve1[j].m_vWorld) : 0.0f;
-            const float d2 = j < curve.m_vecOffsetCurve2.size() ? Planar(p, curve.m_vecOffsetCurve2[j].m_vWorld) : 0.0f;
-            side = d2 < d1 ? -1.0f : 1.0f;
-        }
+    const auto& o1 = curve.m_vecOffsetCurve1;
+    const auto& o2 = curve.m_vecOffsetCurve2;
+    if (o1.size() == level.size() && o2.size() == level.size()) {
+        const float d1 = Planar(p, CurveColumns::PointAt(o1, column));
+        const float d2 = Planar(p, CurveColumns::PointAt(o2, column));
+        side = d2 < d1 ? -1.0f : 1.0f;
     }
-    const float u = float(bestJ) / float(n);
-    *out = Vec3(u * curve.m_fLength - 0.5f * curve.m_fLength, side * best, p.z);
+    *out = Vec3(CurveColumns::ImageX(n, curve.m_fLength, column), side * best, p.z);
     return true;
 }
 
@@ -137,10 +135,9 @@ bool MapPixel(const PanoramaCurveState& curve, float volumeHeight, const float r
         return false;
     const float u = (x - L) / (R - L);
     const float v = (y - T) / (Bt - T);
-    // u = 1 (the right edge) names the last column, not one past it.
-    const int c = std::clamp(int(float(n) * u), 0, n - 1);
-    out->column = c;
-    const Vec3& w = curve.m_vecLevelPoints[size_t(c)].m_vWorld;
+    // The image's left edge is the first column, its right edge the last.
+    out->column = CurveColumns::ColumnAtFraction(n, u);
+    const Vec3 w = CurveColumns::PointAt(curve.m_vecLevelPoints, u * float(n - 1));
     out->volume = Vec3(w.x, w.y, volumeHeight * (1 - v) - volumeHeight * 0.5f);
     out->panorama = PanoramaLines::ImagePoint(rect, x, y, corners);
     return true;

@@ -337,7 +337,7 @@ TEST_F(CrossSectionPanel, SectionWheelRedrawsThePanoramicViewsLineAndItsDragStep
     pano->RenderScene();
     const PanoramaCurveState& c = Reference()->m_curve;
     const int n = int(c.m_vecSamples.size());
-    const auto columnOf = [&](int s) { return c.m_fLength * float(s) / float(n) - c.m_fLength / 2; };
+    const auto columnOf = [&](int s) { return CurveColumns::ImageX(n, c.m_fLength, float(s)); };
     ASSERT_NEAR(pano->m_vecCSLine[0].x, columnOf(Reference()->m_nSectionIndex), 1e-4);
 
     // The wheel reports to the cross-section manager, whose update draws the panoramic view.

@@ -11,13 +11,13 @@ namespace ip = ImplantProjection;
 
 namespace {
 
-// A straight arch along x from -L/2 to L/2 at y = 0, N columns (step L/N),
+// A straight arch along x from -L/2 to L/2 at y = 0, N columns (step L/(N-1)),
 // the band W wide: offset curve 1 at y = +W/2, curve 2 at y = -W/2.
-PanoramaCurveState straightCurve(float L = 30.0f, int N = 600, float W = 2.0f)
+PanoramaCurveState straightCurve(float L = 30.0f, int N = 601, float W = 2.0f)
 {
     PanoramaCurveState c;
     for (int j = 0; j < N; ++j) {
-        const float x = -L / 2 + L / float(N) * float(j);
+        const float x = -L / 2 + L / float(N - 1) * float(j);
         CurveSample s, a, b;
         s.m_vWorld = Vec3(x, 0, 0.3f);
         a.m_vWorld = Vec3(x, W / 2, 0.3f);
@@ -74,7 +74,7 @@ TEST(ImplantProjection, ColumnsAcrossAndHeight)
         // On the band's edges a vertex is W/2 from every column: it keeps the one before.
         {"on offset curve 1, its own height", {0, W / 2, -0.4f}, 1e-5f},
         {"on offset curve 2", {0, -W / 2, 0}, 0.011f * W},
-        {"five columns on: x = j L/N - L/2", {0.25f, 0, 0}, 0.011f * W},
+        {"five columns on: x = j L/(N-1) - L/2", {0.25f, 0, 0}, 0.011f * W},
         {"inside the band", {-0.3f, 0.5f, 0.2f}, 0.011f * W},
     };
     for (size_t k = 0; k < 5; ++k) {

@@ -10,14 +10,14 @@ using gfx::Vec3;
 
 namespace {
 
-// A straight curve along x of 200 level points over length 6, slab 1 thick;
-// offset curve 1 lies on the -y side (the normal of +x is (0,-1,0)).
+// A straight curve along x from -3 to 3 (length 6) in 200 level points,
+// slab 1 thick; offset curve 1 lies on the -y side (the normal of +x is (0,-1,0)).
 PanoramaCurveState StraightCurve()
 {
     PanoramaCurveState c;
     for (int i = 0; i < 200; ++i) {
         CurveSample s;
-        s.m_vWorld = Vec3(-3 + i * 0.03f, 0, 0);
+        s.m_vWorld = Vec3(-3 + float(i) * 6.0f / 199.0f, 0, 0);
         c.m_vecSamples.push_back(s);
         c.m_vecLevelPoints.push_back(s);
         CurveSample a = s, b = s;
@@ -36,11 +36,14 @@ PanoramaCurveState StraightCurve()
 TEST(NerveEngine, ProjectsAlongAndAcrossTheCurve)
 {
     const PanoramaCurveState c = StraightCurve();
+    // The panorama x of a point is its place along the curve, between columns too.
     struct Case { Vec3 p; Vec3 expect; } cases[] = {
-        {Vec3(-3 + 40 * 0.03f, 0, 0.7f), Vec3(-1.8f, 0, 0.7f)},
-        {Vec3(-3 + 40 * 0.03f, 0.2f, 0), Vec3(-1.8f, -0.2f, 0)}, // nearer offset curve 2
-        {Vec3(-3 + 40 * 0.03f, -0.2f, 0), Vec3(-1.8f, 0.2f, 0)},
+        {Vec3(-1.8f, 0, 0.7f), Vec3(-1.8f, 0, 0.7f)},
+        {Vec3(-1.8f, 0.2f, 0), Vec3(-1.8f, -0.2f, 0)}, // nearer offset curve 2
+        {Vec3(-1.8f, -0.2f, 0), Vec3(-1.8f, 0.2f, 0)},
+        {Vec3(1.234f, 0.1f, 0), Vec3(1.234f, -0.1f, 0)},
         {Vec3(-3, 0, 0), Vec3(-3, 0, 0)},
+        {Vec3(3, 0, 0), Vec3(3, 0, 0)},
     };
     for (const auto& k : cases) {
         Vec3 q;
@@ -167,8 +170,9 @@ TEST(NerveEngine, PixelsMapToTheirColumnAndBothSpaces)
     EXPECT_NEAR(q.panorama.x, -3, 1e-5);
     EXPECT_NEAR(q.panorama.z, 2, 1e-5) << "the image's top is the volume's top in both spaces";
     ASSERT_TRUE(NerveEngine::MapPixel(c, 4, rect, corners, 100, 100, &q));
+    // The middle of the image is the middle of the curve, in the volume too.
     EXPECT_EQ(q.column, 100);
-    EXPECT_NEAR(q.volume.x, c.m_vecLevelPoints[100].m_vWorld.x, 1e-6);
+    EXPECT_NEAR(q.volume.x, 0, 1e-5);
     EXPECT_NEAR(q.volume.z, -2, 1e-6);
     EXPECT_NEAR(q.panorama.z, -2, 1e-5);
     EXPECT_NEAR(q.panorama.x, 0, 1e-5);

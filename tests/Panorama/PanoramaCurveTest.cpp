@@ -3,6 +3,7 @@
 #include "Views/Panorama/PanoramaCurve.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using gfx::Vec3;
@@ -221,6 +222,59 @@ TEST(PanoramaCurveBuild, ShortAndCoincidentCurvesStayFinite)
     e.ComputeOffsetCurves();
     EXPECT_EQ(e.m_curve.m_nColumns, 0);
     EXPECT_EQ(e.m_curve.m_fThickness, 1.0f);
+}
+
+TEST(PanoramaCurveBuild, TheLengthIsTheArcAndColumnsStandAtEqualArcLength)
+{
+    // Arches of closed-form length on the 0.5 mm grid, as drawn with a few
+    // clicks; the last one with a double click (a second point a tenth of a
+    // voxel from the fourth).
+    const auto circle = [](float t) { // radius 2, a half turn: length 2 pi
+        const float a = 3.1415927f * (1 - t);
+        return Vec3(2 * std::cos(a), 2 * std::sin(a) - 1, 0);
+    };
+    const auto parabola = [](float t) { // y = 0.5 x^2 - 2 for x in -2 .. 2
+        const float x = -2 + 4 * t;
+        return Vec3(x, 0.5f * x * x - 2, 0);
+    };
+    // Arc length of the parabola: integral of sqrt(1 + x^2) from -2 to 2.
+    const float parabolaLength = float(2 * std::sqrt(5.0) + std::asinh(2.0));
+    struct Case { const char* name; std::function<Vec3(float)> arch; float length; int points; bool doubled; };
+    const Case cases[] = {
+        {"circle", circle, 2 * 3.1415927f, 9, false},
+        {"parabola", parabola, parabolaLength, 9, false},
+        {"parabola, unevenly clicked", [&](float t) { return parabola(t * t * (3 - 2 * t)); }, parabolaLength, 11, false},
+        {"circle, doubled point", circle, 2 * 3.1415927f, 9, true},
+    };
+    for (const Case& c : cases) {
+        PanoramaCurveEditor e = MakeEditor();
+        for (int i = 0; i < c.points; ++i) {
+            CurveControlPoint p;
+            p.m_vWorld = c.arch(float(i) / float(c.points - 1));
+            e.m_curve.m_vecControlPoints.push_back(p);
+            if (c.doubled && i == 3) {
+                p.m_vWorld.x += 0.1f * 0.05f;
+                e.m_curve.m_vecControlPoints.push_back(p);
+            }
+        }
+        e.RebuildSplineFromControlPoints();
+        const PanoramaCurveState& k = e.m_curve;
+        EXPECT_NEAR(k.m_fLength, c.length, 0.005f * c.length) << c.name;
+        ASSERT_GT(k.m_vecSamples.size(), 100u) << c.name;
+        // First and last columns on the curve's ends, the rest one spacing apart.
+        const float spacing = CurveColumns::Spacing(int(k.m_vecSamples.size()), k.m_fLength);
+        EXPECT_LE(spacing, 0.05f) << c.name << ": columns no farther apart than a voxel";
+        ExpectNear(k.m_vecSamples.front().m_vWorld, c.arch(0), 1e-4f);
+        ExpectNear(k.m_vecSamples.back().m_vWorld, c.arch(1), 1e-4f);
+        float lo = 1e9f, hi = 0;
+        for (size_t i = 1; i < k.m_vecSamples.size(); ++i) {
+            const Vec3 d = k.m_vecSamples[i].m_vWorld - k.m_vecSamples[i - 1].m_vWorld;
+            lo = std::min(lo, std::hypot(d.x, d.y));
+            hi = std::max(hi, std::hypot(d.x, d.y));
+        }
+        EXPECT_NEAR(lo, spacing, 0.01f * spacing) << c.name;
+        EXPECT_NEAR(hi, spacing, 0.01f * spacing) << c.name;
+    }
 }
 
 TEST(PanoramaCurveBuild, AxialPlaneStepsAndClamps)

@@ -1,6 +1,7 @@
 // Index arithmetic, hover boxes, tilt and layer steps of the panorama lines.
 #include <gtest/gtest.h>
 
+#include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaImageView.h"
 #include "Views/Panorama/PanoramaLines.h"
 
@@ -94,17 +95,45 @@ TEST(PanoramaLines, CrossingOfTheTwoLines)
 
 TEST(PanoramaLines, SectionLineStandsAtItsColumnAndReachesThreeUnitsBeyond)
 {
+    // 101 columns over a curve of length 10: the first on the left edge, the last on the right.
     Vec3 a, b;
-    PL::SectionLine(0, 100, 50, 100, 10, 4, 0, &a, &b);
+    PL::SectionLine(0, 101, 50, 100, 10, 4, 0, &a, &b);
     EXPECT_FLOAT_EQ(a.x, -5);
     EXPECT_FLOAT_EQ(a.z, 2 + 3);
     EXPECT_FLOAT_EQ(b.z, -2 - 3);
-    PL::SectionLine(100, 100, 50, 100, 10, 4, 0, &a, &b);
+    PL::SectionLine(100, 101, 50, 100, 10, 4, 0, &a, &b);
     EXPECT_FLOAT_EQ(a.x, 5);
-    // Tilted 30 degrees about its pivot at height 0.
-    PL::SectionLine(50, 100, 50, 100, 10, 4, 30, &a, &b);
+    // Tilted 30 degrees about its pivot at height 0 in the middle column.
+    PL::SectionLine(50, 101, 50, 100, 10, 4, 30, &a, &b);
     EXPECT_NEAR(std::atan2(std::fabs(a.x), a.z) * 57.29578f, 30, 1e-3);
     EXPECT_NEAR(std::hypot(a.x, a.z), 5, 1e-4);
+}
+
+TEST(PanoramaLines, ColumnsAndImagePlacesAreOneMapping)
+{
+    // n columns over a curve of length L on an image of 700 px: each column's
+    // image x is its arc position less L/2, a click there names the column
+    // again and its section line stands there.
+    const float L = 7.3f, left = 40, right = 740;
+    for (int n : {2, 3, 146}) {
+        for (int k = 0; k < n; ++k) {
+            const float x = CurveColumns::ImageX(n, L, float(k));
+            EXPECT_NEAR(x + L / 2, CurveColumns::ArcOf(n, L, float(k)), 1e-5f);
+            EXPECT_NEAR(CurveColumns::ArcOf(n, L, float(k)), L * float(k) / float(n - 1), 1e-5f);
+            EXPECT_EQ(CurveColumns::NearestColumn(n, L, x), k);
+            const float px = left + (x + L / 2) / L * (right - left);
+            EXPECT_EQ(PL::AbsoluteSectionIndex(n, px, left, right), k) << n << " " << k;
+            Vec3 a, b;
+            PL::SectionLine(k, n, 0, 10, L, 4, 0, &a, &b);
+            EXPECT_NEAR(a.x, x, 1e-5f);
+        }
+        // Half a spacing either side still names the column; the edges hold.
+        const float half = 0.49f * CurveColumns::Spacing(n, L);
+        EXPECT_EQ(CurveColumns::NearestColumn(n, L, CurveColumns::ImageX(n, L, 1) + half), 1);
+        EXPECT_EQ(CurveColumns::NearestColumn(n, L, CurveColumns::ImageX(n, L, 1) - half), 1);
+        EXPECT_EQ(CurveColumns::NearestColumn(n, L, -L), 0);
+        EXPECT_EQ(CurveColumns::NearestColumn(n, L, L), n - 1);
+    }
 }
 
 TEST(PanoramaImageView, ZoomDragStopsAt29AndAt1)

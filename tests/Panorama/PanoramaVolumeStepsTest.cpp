@@ -167,6 +167,50 @@ TEST(PanoramaVolumeSteps, NerveProximityThresholds)
     EXPECT_EQ(PanoVolume::FixtureNerveDistance(unplaced, {canal}).distance, 1000.0f);
 }
 
+TEST(PanoramaVolumeSteps, NerveClearanceIsTheTrueGapBetweenSurfaceAndTube)
+{
+    // A 4 mm wide fixture of 24 sides standing upright, its flat apex at the
+    // origin a fan from one rim vertex, so the nearest surface point under a
+    // canal is inside a triangle, not on a vertex. Canal radius 1.2 mm.
+    FixtureObject f;
+    const float r = 0.2f, h = 1.2f;
+    const auto rim = [&](int i, float z) {
+        const float a = float(i) * 6.2831853f / 24.0f;
+        return V(r * std::cos(a), r * std::sin(a), z);
+    };
+    for (int i = 0; i < 24; ++i)
+        for (const MeshVertex& v : {rim(i, 0), rim(i + 1, 0), rim(i + 1, h), rim(i, 0), rim(i + 1, h), rim(i, h)})
+            f.m_vecMesh.push_back(v);
+    for (int i = 1; i < 23; ++i)
+        for (const MeshVertex& v : {rim(0, 0), rim(i + 1, 0), rim(i, 0)})
+            f.m_vecMesh.push_back(v);
+    const auto canalAlong = [](const Vec3& from, const Vec3& to) {
+        NerveCanal c;
+        c.m_fRadius = 0.12f;
+        for (int i = 0; i <= 80; ++i)
+            c.m_samples.push_back(from + (to - from) * (float(i) / 80.0f));
+        return c;
+    };
+    struct Case { const char* name; Vec3 from, to; float gap; } cases[] = {
+        // 1.19 mm under the apex centre, the canal across the jaw.
+        {"under the apex", Vec3(-1, 0.03f, -0.239f), Vec3(1, 0.03f, -0.239f), 0.119f},
+        // Beside the fixture at mid height, passing its rim vertex at angle 0.
+        {"beside", Vec3(0.5f, -1, 0.6f), Vec3(0.5f, 1, 0.6f), 0.5f - 0.2f - 0.12f},
+        // Apex 0.5 mm into the canal.
+        {"touching", Vec3(-1, 0, -0.07f), Vec3(1, 0, -0.07f), -0.05f},
+    };
+    for (const Case& c : cases) {
+        const PanoVolume::NerveProximity p = PanoVolume::FixtureNerveDistance(f, {canalAlong(c.from, c.to)});
+        EXPECT_NEAR(p.distance, c.gap, 0.002f) << c.name;
+    }
+    // Moved and turned by its world matrix: the apex 1.19 mm over a canal below it.
+    f.m_vPosition = Vec3(1, 2, 3);
+    f.m_matRotation = gfx::MatrixRotationAxis(Vec3(0, 0, 1), 0.7f);
+    const auto p = PanoVolume::FixtureNerveDistance(f, {canalAlong(Vec3(0, 2, 2.761f), Vec3(2, 2, 2.761f))});
+    EXPECT_NEAR(p.distance, 0.119f, 0.002f);
+    EXPECT_NEAR(p.nearest.z, 2.761f, 1e-4f) << "the nearest point lies on the canal's axis";
+}
+
 TEST(PanoramaVolumeSteps, FixturePairsFarApartAreNotCompared)
 {
     FixtureObject a, b;

@@ -159,7 +159,7 @@ TEST_F(SampleStudyImplant, ACatalogueFixtureShowsOnThePanoramaAndTheBandWhereItS
 
     view->RenderScene();
     const QImage pano = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
-    const gfx::Vec2 at = view->ToScreen(Vec3(float(j) * L / float(n) - L / 2, view->m_vecImageCorner[0].y, z));
+    const gfx::Vec2 at = view->ToScreen(Vec3(CurveColumns::ImageX(n, L, float(j)), view->m_vecImageCorner[0].y, z));
     // The layer cuts the fixture: its contour, about its place, and nothing far from it.
     const auto greenAround = [&](int cx, int cy) {
         int green = 0;
@@ -172,7 +172,7 @@ TEST_F(SampleStudyImplant, ACatalogueFixtureShowsOnThePanoramaAndTheBandWhereItS
         return green;
     };
     EXPECT_GT(greenAround(int(at.x), int(at.y)), 40) << "the fixture's cut shows on its column at its height";
-    const gfx::Vec2 mirror = view->ToScreen(Vec3(L / 2 - float(j) * L / float(n), view->m_vecImageCorner[0].y, z));
+    const gfx::Vec2 mirror = view->ToScreen(Vec3(-CurveColumns::ImageX(n, L, float(j)), view->m_vecImageCorner[0].y, z));
     EXPECT_EQ(greenAround(int(mirror.x), int(mirror.y)), 0);
 
     PanoramaSuperPano* sp = panel->GetSuperPano();
@@ -182,7 +182,7 @@ TEST_F(SampleStudyImplant, ACatalogueFixtureShowsOnThePanoramaAndTheBandWhereItS
     sp->show();
     sp->RenderScene();
     const QImage band = apptest::readImage(*env.app.m_pDevice, *sp->SwapChain());
-    const gfx::Vec2 s = sp->ToScreen(Vec3(float(j) * L / float(n) - L / 2, 0, z));
+    const gfx::Vec2 s = sp->ToScreen(Vec3(CurveColumns::ImageX(n, L, float(j)), 0, z));
     // Whole and opaque on the band (green: the new implant is the one picked).
     EXPECT_GE(qGreen(band.pixel(int(s.x), int(s.y))), 250) << "and whole on the band";
     if (!qEnvironmentVariable("SOLVANE_KEEP_IMAGES").isEmpty()) {

@@ -246,8 +246,8 @@ TEST_F(PanoramaViewGl, DraggingTheLinesMovesTheSectionIndexAndTheAxialLevel)
     EXPECT_FALSE(view->m_bPickCSLine);
     // The line is drawn at its new column.
     view->RenderScene();
-    EXPECT_NEAR(view->m_vecCSLine[0].x, axial->m_curve.m_fLength * float(axial->m_nSectionIndex) / float(n)
-                                            - axial->m_curve.m_fLength / 2, 1e-4);
+    EXPECT_NEAR(view->m_vecCSLine[0].x,
+                CurveColumns::ImageX(n, axial->m_curve.m_fLength, float(axial->m_nSectionIndex)), 1e-4);
 
     // The axial line, grabbed at a quarter of the image width, moves the axial level.
     const float h0 = env.app.m_mprPlaneQuads[1][0].z;
@@ -381,7 +381,7 @@ TEST_F(PanoramaViewGl, WheelInASectionViewMovesTheSectionLineThePanoramaDraws)
 {
     const int n = int(axial->m_curve.m_vecSamples.size());
     const float L = axial->m_curve.m_fLength;
-    const auto columnOf = [&](int s) { return L * float(s) / float(n) - L / 2; };
+    const auto columnOf = [&](int s) { return CurveColumns::ImageX(n, L, float(s)); };
     const int s0 = axial->m_nSectionIndex;
     ASSERT_NEAR(view->m_vecCSLine[0].x, columnOf(s0), 1e-4);
     const float z = view->m_vecImageCorner[0].z * 0.7f; // above the axial line
@@ -481,7 +481,7 @@ TEST_F(PanoramaViewGl, OneViewIsHoveredAndAHoveredAxialViewHoldsTheLineOnItsSect
     axial->m_nSectionIndex = s0 + n / 10;
     manager->m_fSectionTilt = 0.0f; // a tilt change is not taken while held
     view->RenderScene();
-    const float dx = L * float(n / 10) / float(n);
+    const float dx = CurveColumns::ArcOf(n, L, float(n / 10));
     EXPECT_NEAR(view->m_vecCSLine[0].x, a0.x + dx, 1e-4);
     EXPECT_NEAR(view->m_vecCSLine[1].x, b0.x + dx, 1e-4);
     EXPECT_NEAR(view->m_vecCSLine[0].z, a0.z, 1e-5);
@@ -490,7 +490,7 @@ TEST_F(PanoramaViewGl, OneViewIsHoveredAndAHoveredAxialViewHoldsTheLineOnItsSect
     // Once the pointer leaves for the panorama the line is placed afresh, upright.
     send(view, QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
     view->RenderScene();
-    EXPECT_NEAR(view->m_vecCSLine[0].x, L * float(axial->m_nSectionIndex) / float(n) - L / 2, 1e-4);
+    EXPECT_NEAR(view->m_vecCSLine[0].x, CurveColumns::ImageX(n, L, float(axial->m_nSectionIndex)), 1e-4);
     EXPECT_NEAR(view->m_vecCSLine[1].x, view->m_vecCSLine[0].x, 1e-4);
 }
 
@@ -1132,10 +1132,10 @@ TEST_F(PanoramaViewGl, APlacedFixtureIsOutlinedOnThePanoramaWhereItStands)
     EXPECT_GE(f.m_fPanoMaxY, y) << "the layer passes through it";
     view->RenderScene();
     const QImage im = frame();
-    // Ground truth: column j of n is at j L / n - L / 2 along the image.
-    const QPoint at = screenOf(Vec3(float(j) * L / float(n) - L / 2, y, z));
+    // Ground truth: column j of n is at j L / (n - 1) - L / 2 along the image.
+    const QPoint at = screenOf(Vec3(CurveColumns::ImageX(n, L, float(j)), y, z));
     EXPECT_GT(GreenExcess(im, at), 50) << "green over the fixture's place";
-    const QPoint away = screenOf(Vec3(-float(j) * L / float(n) + L / 2, y, z));
+    const QPoint away = screenOf(Vec3(-CurveColumns::ImageX(n, L, float(j)), y, z));
     EXPECT_LT(GreenExcess(im, away), 10) << "and nowhere else";
 }
 
@@ -1160,7 +1160,7 @@ TEST_F(SuperPanoramaGl, ADraggedFixtureTakesItsAbutmentAndItsOutlinesAlong)
     ASSERT_TRUE(sp->m_bFixturePicked);
     // To two thirds along the arch, lower down.
     const int k = 2 * n / 3;
-    const float x = float(k) * L / float(n) - L / 2;
+    const float x = CurveColumns::ImageX(n, L, float(k));
     const QPoint to = spScreen(Vec3(x, 0, -0.1f * H));
     send(sp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     send(sp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);

@@ -41,7 +41,7 @@ Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& 
         || curve.m_vecOffsetCurve2.size() < S.size())
         return out;
     const float half = W * 0.5f;
-    const float step = L / float(count);
+    const float step = CurveColumns::Spacing(count, L);
 
     // The column nearest to the part.
     int g = -1;
@@ -55,7 +55,7 @@ Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& 
     }
     if (g < 0)
         return out;
-    const int w = int(size / step);
+    const int w = step > 0.0f ? int(size / step) : count;
     const int lo = std::clamp(g - w, 0, count), hi = std::clamp(g + w, 0, count);
 
     out.points.reserve(mesh.size());
@@ -84,7 +84,7 @@ Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& 
                 bestT = t;
             }
         }
-        const gfx::Vec3 p(L / float(count) * float(g) - L * 0.5f, W * (1.0f - bestT) - W * 0.5f, V.z);
+        const gfx::Vec3 p(CurveColumns::ImageX(count, L, float(g)), W * (1.0f - bestT) - W * 0.5f, V.z);
         out.minY = std::min(out.minY, p.y);
         out.maxY = std::max(out.maxY, p.y);
         out.points.push_back(p);

@@ -974,7 +974,7 @@ void PanoramaAxialView::PlaceSectionLineOnPanoramas()
     const PanoramaCurveState& c = ref->m_curve;
     const int n = int(c.m_vecSamples.size());
     const float L = c.m_fLength, H = c.m_fHeight;
-    const float x = n > 0 ? L * float(ref->m_nSectionIndex) / float(n) - L / 2 : 0.0f;
+    const float x = n > 0 ? CurveColumns::ImageX(n, L, float(ref->m_nSectionIndex)) : 0.0f;
     CrossSectionManager* cm = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
     CrossSectionWidget* sectionPanel = cm ? cm->GetCrossSectionWidget() : nullptr;
     for (PanoramaView* v : {panel ? panel->GetPanoramaView() : nullptr,

@@ -48,6 +48,80 @@ Vec3 CurveGrid::WorldToVoxel(const Vec3& p) const
     return v;
 }
 
+namespace CurveColumns {
+
+float Spacing(int n, float length)
+{
+    return n > 1 ? length / float(n - 1) : 0.0f;
+}
+
+float ArcOf(int n, float length, float column)
+{
+    return column * Spacing(n, length);
+}
+
+float ColumnOf(int n, float length, float arc)
+{
+    return length > 0.0f && n > 1 ? arc / length * float(n - 1) : 0.0f;
+}
+
+float ImageX(int n, float length, float column)
+{
+    return ArcOf(n, length, column) - length / 2;
+}
+
+int NearestColumn(int n, float length, float imageX)
+{
+    if (n <= 0)
+        return 0;
+    const float c = std::round(ColumnOf(n, length, imageX + length / 2));
+    return int(std::clamp(c, 0.0f, float(n - 1)));
+}
+
+int ColumnAtFraction(int n, float u)
+{
+    if (n <= 0)
+        return 0;
+    const float c = std::round(u * float(n - 1));
+    return int(std::clamp(c, 0.0f, float(n - 1)));
+}
+
+Vec3 PointAt(const std::vector<CurveSample>& columns, float column)
+{
+    if (columns.empty())
+        return Vec3();
+    const float c = std::clamp(column, 0.0f, float(columns.size() - 1));
+    const size_t i = std::min(size_t(c), columns.size() - 1);
+    const size_t j = std::min(i + 1, columns.size() - 1);
+    const float f = c - float(i);
+    return columns[i].m_vWorld + (columns[j].m_vWorld - columns[i].m_vWorld) * f;
+}
+
+float NearestOnCurve(const std::vector<CurveSample>& columns, const Vec3& p, float* distance)
+{
+    float best = -1.0f, bestD = 0.0f;
+    const size_t n = columns.size();
+    for (size_t j = 0; j < n; ++j) {
+        const Vec3& a = columns[j].m_vWorld;
+        const Vec3& b = columns[j + 1 < n ? j + 1 : j].m_vWorld;
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double len2 = ex * ex + ey * ey;
+        double t = len2 > 0.0 ? ((double(p.x) - a.x) * ex + (double(p.y) - a.y) * ey) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double dx = a.x + t * ex - p.x, dy = a.y + t * ey - p.y;
+        const float d = float(std::sqrt(dx * dx + dy * dy));
+        if (best < 0.0f || d < bestD) {
+            best = float(double(j) + t);
+            bestD = d;
+        }
+    }
+    if (distance)
+        *distance = bestD;
+    return best;
+}
+
+} // namespace CurveColumns
+
 Vec3 CurveNormal(const Vec3& tangent)
 {
     return gfx::Vec3Normalize(gfx::Vec3Cross(tangent, Vec3(0, 0, 1)));
@@ -69,16 +143,38 @@ int PanoramaCurveEditor::SectionSlot(int k)
 
 void PanoramaCurveEditor::SampleCurve(const CatmullRomSpline& spline, bool planar)
 {
-    std::vector<Vec3> s;
-    spline.SampleBySpacing(s, 1.0);
-    float length = 0.0f;
-    for (size_t i = 1; i < s.size(); ++i)
-        length += planar ? Planar(s[i - 1], s[i]) : Spatial(s[i - 1], s[i]);
+    // A control point set down again within half a voxel of the previous one
+    // (a double click, a trembling hand) adds no shape, only a kink: it is
+    // left out of the sampling. The stored points stay as they are.
+    const float voxel = std::min(m_grid.dims[0] > 0 ? m_grid.extent.x / float(m_grid.dims[0]) : 0.0f,
+                                 m_grid.dims[1] > 0 ? m_grid.extent.y / float(m_grid.dims[1]) : 0.0f);
+    const float merge = 0.5f * voxel;
+    CatmullRomSpline kept;
+    const std::vector<Vec3>& points = spline.GetPoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::vector<Vec3>& k = kept.GetPoints();
+        if (!k.empty() && Planar(k.back(), points[i]) < merge) {
+            // The curve still ends on the last point drawn.
+            if (i + 1 == points.size() && k.size() > 1) {
+                std::vector<Vec3> copy = k;
+                copy.back() = points[i];
+                kept.Clear();
+                for (const Vec3& p : copy)
+                    kept.AddPoint(0, &p);
+            }
+            continue;
+        }
+        kept.AddPoint(0, &points[i]);
+    }
+    const double length = kept.ArcLength(planar);
+    // Columns at most one voxel apart, so a section can stand within half a
+    // voxel of any place on the arch.
     const float X = m_grid.extent.x;
-    int columns = X > 0.0f ? int(length / X * float(m_grid.dims[0])) : 0;
-    m_curve.m_fLength = length;
+    const double perVoxel = X > 0.0f ? double(m_grid.dims[0]) / double(X) : 0.0;
+    const int columns = length > 0.0 && perVoxel > 0.0 ? int(std::ceil(length * perVoxel - 1e-6)) + 1 : 0;
+    m_curve.m_fLength = float(length);
     std::vector<Vec3> s2;
-    spline.SampleByCount(s2, columns);
+    kept.SampleByArcLength(s2, columns, planar);
     m_curve.m_nColumns = int(s2.size());
     m_curve.m_vecSamples.clear();
     const Vec3 half = m_grid.Half();

@@ -168,5 +168,28 @@ private:
     std::vector<CurveUndoEntry> m_ownHistory;
 };
 
+// Where the panorama's columns stand. The n columns lie at equal arc length
+// along the curve of length L, column 0 at its start and column n - 1 at its
+// end, and the panorama image puts arc position s at x = s - L / 2; every
+// view that turns a column into a place on the image or back goes through
+// these, so one pixel of the panorama is one length everywhere.
+namespace CurveColumns {
+// Arc length between neighbouring columns (0 below two columns).
+float Spacing(int n, float length);
+// Arc position of a (fractional) column, and the fractional column of an arc position.
+float ArcOf(int n, float length, float column);
+float ColumnOf(int n, float length, float arc);
+// The image x of a column, and the nearest column to an image x (clamped).
+float ImageX(int n, float length, float column);
+int NearestColumn(int n, float length, float imageX);
+// The nearest column to a fraction u of the image width (0 left edge, 1 right edge).
+int ColumnAtFraction(int n, float u);
+// The world position at a fractional column, between its two neighbours.
+gfx::Vec3 PointAt(const std::vector<CurveSample>& columns, float column);
+// The fractional column of the point of the column polyline nearest to p in
+// the axial plane; *distance gets that planar distance. -1 without columns.
+float NearestOnCurve(const std::vector<CurveSample>& columns, const gfx::Vec3& p, float* distance);
+} // namespace CurveColumns
+
 // Normal across a horizontal tangent: (ty, -tx, 0) normalised.
 gfx::Vec3 CurveNormal(const gfx::Vec3& tangent);

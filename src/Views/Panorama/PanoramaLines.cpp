@@ -1,5 +1,7 @@
 #include "Views/Panorama/PanoramaLines.h"
 
+#include "Views/Panorama/PanoramaCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,14 +61,15 @@ int RelativeSectionIndex(int s, int n, float prevX, float x, float left, float r
 {
     if (right <= left)
         return ClampIndex(s, n);
-    return ClampIndex(int(float(s) - float(n) * (prevX - x) / (right - left)), n);
+    // Columns stand one spacing apart over the image's width.
+    return ClampIndex(int(std::lround(float(s) - float(n - 1) * (prevX - x) / (right - left))), n);
 }
 
 int AbsoluteSectionIndex(int n, float x, float left, float right)
 {
     if (right <= left)
         return 0;
-    return ClampIndex(int(float(n) * (x - left) / (right - left)), n);
+    return CurveColumns::ColumnAtFraction(n, (x - left) / (right - left));
 }
 
 int AxialIndex(int k, float y, float top, float bottom)
@@ -117,7 +120,7 @@ float StepLayer(float f, float delta)
 
 void SectionLine(int s, int n, int a, int k, float l, float h, float angleDegrees, Vec3* upper, Vec3* lower)
 {
-    const float x = n > 0 ? l * float(s) / float(n) - l / 2 : 0.0f;
+    const float x = n > 0 ? CurveColumns::ImageX(n, l, float(s)) : 0.0f;
     const Vec3 q(x, 0, h / 2), r(x, 0, -h / 2);
     const Vec3 p(x, 0, k > 0 ? h * float(a) / float(k) - h / 2 : 0.0f);
     const gfx::Matrix m = gfx::MatrixRotationAxis(Vec3(0, -1, 0), angleDegrees * 0.017453292f);

@@ -31,9 +31,9 @@ HoverMarks Marks(bool lineHit, bool axialHit);
 // Clamps an index to 0 .. count - 1 (0 for an empty list).
 int ClampIndex(int index, int count);
 // A section index moved by the pointer's horizontal travel over an image of
-// pixel width right - left holding n columns, clamped.
+// pixel width right - left holding n columns, rounded to a column and clamped.
 int RelativeSectionIndex(int s, int n, float prevX, float x, float left, float right);
-// The column under the pointer, clamped.
+// The column nearest to the pointer, clamped.
 int AbsoluteSectionIndex(int n, float x, float left, float right);
 // The axial slice under the pointer (0 at the lower edge), clamped.
 int AxialIndex(int k, float y, float top, float bottom);

@@ -439,9 +439,8 @@ Vec3 PanoramaSuperPano::FixtureDragTarget(const std::vector<CurveSample>& column
     const float u = w != 0 ? std::clamp((x - rect[0]) / w, 0.0f, 1.0f) : 0.0f;
     const float v = h != 0 ? std::clamp((y - rect[1]) / h, 0.0f, 1.0f) : 0.0f;
     const int n = int(columns.size());
-    const int k = PanoramaLines::ClampIndex(int(float(n) * u), n);
+    const Vec3 c = CurveColumns::PointAt(columns, u * float(n - 1));
     const float z = corners[0].z + (corners[3].z - corners[0].z) * v;
-    const Vec3& c = columns[size_t(k)].m_vWorld;
     return Vec3(c.x, c.y, z);
 }
 

@@ -356,7 +356,7 @@ void PanoramaView::DrawSectionLines()
         if (H > 0)
             WriteAxialIndex(PanoramaLines::ClampIndex(int(float(k) * (h + H / 2) / H), k));
         PanoramaLines::SectionLine(s, n, axial->m_nSectionRow, k, L, H, 0.0f, &m_vecCSLine[0], &m_vecCSLine[1]);
-        m_fCSLineColumn = n > 0 ? L * float(s) / float(n) - L / 2 : 0.0f;
+        m_fCSLineColumn = n > 0 ? CurveColumns::ImageX(n, L, float(s)) : 0.0f;
         m_bInitCSLine = 0;
     }
     PlaceSectionLine(s, n, PanoramaLines::ClampIndex(axial->m_nSectionRow, k), k, L, H, angle);
@@ -378,7 +378,7 @@ bool PanoramaView::SectionLineHeld() const
 
 void PanoramaView::PlaceSectionLine(int s, int n, int a, int k, float length, float height, float tiltDegrees)
 {
-    const float column = n > 0 ? length * float(s) / float(n) - length / 2 : 0.0f;
+    const float column = n > 0 ? CurveColumns::ImageX(n, length, float(s)) : 0.0f;
     if (!SectionLineHeld()) {
         PanoramaLines::SectionLine(s, n, a, k, length, height, tiltDegrees, &m_vecCSLine[0], &m_vecCSLine[1]);
     } else {
@@ -735,8 +735,7 @@ bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
     const int n = int(cols.size());
     const auto pointAt = [&](int c, int r) {
         const Vec3 q = p0 + (p1 - p0) * (float(c) / 99.0f) + (p3 - p0) * (float(r) / 99.0f);
-        const int col = PanoramaLines::ClampIndex(int(float(n) * (q.x + L / 2) / L), n);
-        const Vec3& w = cols[size_t(col)].m_vWorld;
+        const Vec3 w = CurveColumns::PointAt(cols, CurveColumns::ColumnOf(n, L, q.x + L / 2));
         return Vec3(w.x, w.y, q.z);
     };
     return ComputePointStatistics(&stats[0], &stats[1], &stats[2], &stats[3], pointAt);

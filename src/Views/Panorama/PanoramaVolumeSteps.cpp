@@ -296,31 +296,159 @@ int ProximityStep(size_t vertexCount)
     return std::max(1, int(vertexCount / 50));
 }
 
+namespace {
+
+struct P3
+{
+    double x, y, z;
+    P3 operator+(const P3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    P3 operator-(const P3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    P3 operator*(double k) const { return {x * k, y * k, z * k}; }
+};
+
+P3 Wide(const Vec3& v) { return {v.x, v.y, v.z}; }
+double Dot(const P3& a, const P3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+P3 Cross(const P3& a, const P3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Len(const P3& a) { return std::sqrt(Dot(a, a)); }
+
+// Closest points of segments p0p1 and q0q1 (either may be a point): the distance.
+double SegmentSegment(const P3& p0, const P3& p1, const P3& q0, const P3& q1, P3* onQ = nullptr)
+{
+    const P3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const double a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+    const double eps = 1e-18;
+    double s = 0.0, t = 0.0;
+    if (a <= eps && e <= eps) {
+        s = t = 0.0;
+    } else if (a <= eps) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = Dot(d1, r);
+        if (e <= eps) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = Dot(d1, d2), den = a * e - b * b;
+            s = den > eps ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0.0) {
+                t = 0.0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1.0) {
+                t = 1.0;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    const P3 cp = p0 + d1 * s, cq = q0 + d2 * t;
+    if (onQ)
+        *onQ = cq;
+    return Len(cp - cq);
+}
+
+// Distance from p to the triangle abc when p projects inside it, else -1
+// (the edges then hold the nearest point).
+double PointOverTriangle(const P3& p, const P3& a, const P3& b, const P3& c)
+{
+    const P3 n = Cross(b - a, c - a);
+    const double nn = Dot(n, n);
+    if (nn <= 1e-24)
+        return -1.0;
+    const double h = Dot(p - a, n) / nn;
+    const P3 q = p - n * h;
+    if (Dot(Cross(b - a, q - a), n) < 0 || Dot(Cross(c - b, q - b), n) < 0 || Dot(Cross(a - c, q - c), n) < 0)
+        return -1.0;
+    return std::fabs(h) * std::sqrt(nn);
+}
+
+// Exact distance between the segment pq and the triangle abc; 0 where the
+// segment pierces it. *onSegment gets the segment's nearest point.
+double SegmentTriangle(const P3& p, const P3& q, const P3& a, const P3& b, const P3& c, P3* onSegment)
+{
+    const P3 n = Cross(b - a, c - a);
+    const double nn = Dot(n, n);
+    if (nn > 1e-24) {
+        const double dp = Dot(p - a, n), dq = Dot(q - a, n);
+        if ((dp <= 0 && dq >= 0) || (dp >= 0 && dq <= 0)) {
+            const double t = dp != dq ? dp / (dp - dq) : 0.0;
+            const P3 x = p + (q - p) * t;
+            if (PointOverTriangle(x, a, b, c) >= 0.0) {
+                *onSegment = x;
+                return 0.0;
+            }
+        }
+    }
+    double best = -1.0;
+    for (const P3* e : {&p, &q}) {
+        const double d = PointOverTriangle(*e, a, b, c);
+        if (d >= 0.0 && (best < 0.0 || d < best)) {
+            best = d;
+            *onSegment = *e;
+        }
+    }
+    const P3* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+    for (const auto& e : edges) {
+        P3 on;
+        const double d = SegmentSegment(*e[0], *e[1], p, q, &on);
+        if (best < 0.0 || d < best) {
+            best = d;
+            *onSegment = on;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 NerveProximity FixtureNerveDistance(const FixtureObject& f, const std::vector<NerveCanal>& nerves)
 {
+    // The true gap between the fixture's surface (its triangles) and each
+    // canal's tube (the axis through its samples, widened by its radius):
+    // a warning must never come late because a vertex was skipped.
     NerveProximity out;
     const size_t n = f.m_vecMesh.size();
     if (n == 0)
         return out;
-    const size_t step = size_t(ProximityStep(n));
     const Matrix W = f.GetWorldMatrix();
-    std::vector<Vec3> sampled;
-    for (size_t v = 0; v < n; v += step)
-        sampled.push_back(gfx::Vec3TransformCoord(Vec3(f.m_vecMesh[v].x, f.m_vecMesh[v].y, f.m_vecMesh[v].z), W));
+    std::vector<P3> v;
+    v.reserve(n);
+    for (const MeshVertex& m : f.m_vecMesh)
+        v.push_back(Wide(gfx::Vec3TransformCoord(Vec3(m.x, m.y, m.z), W)));
+    // Triangles; trailing vertices outside a whole triangle stand alone.
+    struct Tri { size_t a, b, c; P3 centre; double reach; };
+    std::vector<Tri> tris;
+    for (size_t i = 0; i < n; i += 3) {
+        const size_t a = i, b = std::min(i + 1, n - 1), c = std::min(i + 2, n - 1);
+        const P3 centre = (v[a] + v[b] + v[c]) * (1.0 / 3.0);
+        const double reach = std::max({Len(v[a] - centre), Len(v[b] - centre), Len(v[c] - centre)});
+        tris.push_back({a, b, c, centre, reach});
+    }
+    P3 centre{0, 0, 0};
+    for (const P3& p : v)
+        centre = centre + p * (1.0 / double(n));
+    double reach = 0.0;
+    for (const P3& p : v)
+        reach = std::max(reach, Len(p - centre));
     for (const NerveCanal& canal : nerves) {
-        for (const Vec3& s : canal.m_samples) {
-            float best = 1000.0f;
-            Vec3 nearest;
-            for (const Vec3& w : sampled) {
-                const float d = gfx::Vec3Length(s - w) - canal.m_fRadius;
-                if (d <= 1.0f && d < best) {
-                    best = d;
-                    nearest = s;
+        const size_t m = canal.m_samples.size();
+        const double r = canal.m_fRadius;
+        for (size_t k = 0; k < m; ++k) {
+            const P3 s0 = Wide(canal.m_samples[k]);
+            const P3 s1 = Wide(canal.m_samples[m > 1 ? std::min(k + 1, m - 1) : k]);
+            if (m > 1 && k + 1 == m)
+                break;
+            // A stretch of canal out of the fixture's reach is not searched.
+            if (SegmentSegment(s0, s1, centre, centre) - reach - r > 1.0)
+                continue;
+            for (const Tri& t : tris) {
+                const double bound = SegmentSegment(s0, s1, t.centre, t.centre) - t.reach - r;
+                if (bound >= double(out.distance) || bound > 1.0)
+                    continue;
+                P3 on;
+                const double d = SegmentTriangle(s0, s1, v[t.a], v[t.b], v[t.c], &on) - r;
+                if (d <= 1.0 && d < double(out.distance)) {
+                    out.distance = float(d);
+                    out.nearest = Vec3(float(on.x), float(on.y), float(on.z));
                 }
-            }
-            if (out.distance > best) {
-                out.distance = best;
-                out.nearest = nearest;
             }
         }
     }

@@ -108,13 +108,15 @@ int PickNearestAlongRay(const std::vector<SelectCandidate>& parts, const gfx::Ve
 
 // ---- proximity ----
 
-// Vertex step of the proximity checks: every max(1, n div 50)-th vertex.
+// Vertex step of the fixture-to-fixture check: every max(1, n div 50)-th vertex.
 int ProximityStep(size_t vertexCount);
 struct NerveProximity
 {
     float distance = 1000.0f; // to the nearest canal's surface; 1000 beyond 1 unit
-    gfx::Vec3 nearest;
+    gfx::Vec3 nearest;        // the canal axis point nearest to the fixture
 };
+// The exact smallest distance between the fixture's triangles and the canal
+// tubes (axis through the samples, widened by the radius); negative inside.
 NerveProximity FixtureNerveDistance(const FixtureObject& f, const std::vector<NerveCanal>& nerves);
 // Smallest sampled distance between two fixtures' meshes (through their
 // world matrices), 1000 when none within 1 unit; fixtures whose positions lie

@@ -1,0 +1,304 @@
+// The panorama measured against a jaw phantom of known shape: the arch is a
+// circular arc (its length in closed form), beads sit on it at known arc
+// positions and a canal runs along it at a known height. Everything is read
+// back from the rendered panorama and the clicks a user would make.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+#include "App/AppTestSupport.h"
+#include "App/StudyFixture.h"
+#include "Views/NerveEngine.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeSteps.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/GlTestSupport.h"
+
+using gfx::Vec3;
+using solvane::test::PhantomSpec;
+
+namespace {
+
+// 0.5 mm voxels, 50 x 50 x 12 mm. World units are centimetres, centred.
+constexpr int kSide = 100, kSlices = 24;
+constexpr float kVoxel = 0.05f;
+constexpr float kX = kSide * kVoxel, kZ = kSlices * kVoxel;
+
+// The arch: radius 18 mm about (0, -8 mm), from 160 degrees round to 20.
+constexpr float kRadius = 1.8f, kCentreY = -0.8f;
+constexpr float kFrom = 160.0f * 0.017453293f, kTo = 20.0f * 0.017453293f;
+constexpr float kArchLength = kRadius * (kFrom - kTo); // 43.98 mm
+
+// Beads of 0.9 mm radius on the arch, 1.5 mm above the middle height.
+constexpr float kBeadArc[] = {0.35f, 1.25f, 2.05f, 2.95f, 3.85f};
+constexpr float kBeadRadius = 0.09f, kBeadZ = 0.15f;
+// The canal: radius 1 mm, its axis 3 mm below the middle height, on the arch.
+constexpr float kCanalRadius = 0.1f, kCanalZ = -0.3f;
+
+Vec3 OnArch(float arc, float z = 0.0f)
+{
+    const float phi = kFrom - arc / kRadius;
+    return Vec3(kRadius * std::cos(phi), kCentreY + kRadius * std::sin(phi), z);
+}
+
+// Arc position of the point of the arch nearest to p (in the axial plane).
+float ArcOf(const Vec3& p)
+{
+    return kRadius * (kFrom - std::atan2(p.y - kCentreY, p.x));
+}
+
+// Voxel centres in world units: DICOM rows run towards -y, slices upwards.
+Vec3 VoxelCentre(int x, int y, int z)
+{
+    return Vec3((float(x) + 0.5f) * kVoxel - kX / 2, kX / 2 - (float(y) + 0.5f) * kVoxel,
+                (float(z) + 0.5f) * kVoxel - kZ / 2);
+}
+
+// Partial-volume edge: 1 inside, 0 outside, linear over one voxel.
+double Inside(float distance, float radius)
+{
+    return std::clamp(double(radius - distance) / kVoxel + 0.5, 0.0, 1.0);
+}
+
+PhantomSpec ArchPhantom()
+{
+    PhantomSpec spec;
+    spec.cols = spec.rows = kSide;
+    spec.slices = kSlices;
+    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = kVoxel * 10;
+    spec.intercept = -1024;
+    spec.hu = [](int x, int y, int z) {
+        const Vec3 p = VoxelCentre(x, y, z);
+        double hu = 0.0;
+        for (float s : kBeadArc)
+            hu += 2000.0 * Inside(gfx::Vec3Length(p - OnArch(s, kBeadZ)), kBeadRadius);
+        const float across = std::hypot(p.x, p.y - kCentreY) - kRadius;
+        hu -= 900.0 * Inside(std::hypot(across, p.z - kCanalZ), kCanalRadius);
+        return hu;
+    };
+    return spec;
+}
+
+// The arch as a user sets it: control points on the arc, ends included.
+std::vector<Vec3> ArchControlPoints()
+{
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 8; ++i)
+        pts.push_back(OnArch(kArchLength * float(i) / 8.0f));
+    return pts;
+}
+
+class ArchPhantomGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        const QString first = studytest::WriteSeries(root, QStringLiteral("arch"), ArchPhantom());
+        ASSERT_EQ(env.app.LoadStudyPath(first), 1);
+        auto legend = env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
+        gfx::LockedRect lr;
+        ASSERT_TRUE(legend && legend->lockRect(&lr, 0));
+        for (quint32 i = 0; i < 256; ++i)
+            static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
+        legend->unlockRect();
+        env.app.m_pResources.setTexture(env.app.m_nTF2DPreset, std::move(legend));
+        env.viewer->m_nWindowing = 50;
+        env.app.m_nWorkspace = 1;
+        manager = env.viewer->GetPanoramaManager();
+        ASSERT_TRUE(manager);
+        panel = manager->GetPanoramaWidget();
+        axial = panel->GetAxialView();
+        view = panel->GetPanoramaView();
+        setArch(ArchControlPoints());
+        view->setParent(nullptr);
+        view->resize(760, 300);
+        view->show();
+        // The whole arch in view, as wide as the window allows.
+        view->m_fZoom = 1.05f * axial->m_curve.m_fLength * 300.0f / 760.0f;
+        view->RenderScene();
+        ASSERT_TRUE(view->SwapChain());
+    }
+
+    // As a saved project brings its arch back.
+    void setArch(const std::vector<Vec3>& points)
+    {
+        axial->m_curve.m_vecControlPoints.clear();
+        for (const Vec3& p : points) {
+            CurveControlPoint cp;
+            cp.m_vWorld = p;
+            axial->m_curve.m_vecControlPoints.push_back(cp);
+        }
+        axial->m_curve.m_nControlPoints = int(points.size());
+        axial->ResetCurve(false);
+        axial->RebuildCurve(false);
+    }
+
+    QImage frame() { return apptest::readImage(*env.app.m_pDevice, *view->SwapChain()); }
+    QPoint screenOf(const Vec3& p) const
+    {
+        const gfx::Vec2 s = view->ToScreen(p);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
+    // The image x under a fractional client x on row y.
+    float imageX(float x, int y) const
+    {
+        const float a = view->ImagePointAt(QPoint(0, y)).x, b = view->ImagePointAt(QPoint(100, y)).x;
+        return a + (b - a) * x / 100.0f;
+    }
+    // Centres (client x) of the bright blobs the beads make on their row,
+    // left to right: grey above background weighted over five rows.
+    std::vector<float> beadCentres()
+    {
+        view->RenderScene();
+        const QImage im = frame();
+        const int y = screenOf(Vec3(0, view->m_vecImageCorner[0].y, kBeadZ)).y();
+        const int bg = qRed(im.pixel(int(view->m_rcImage[0] + view->m_rcImage[2]) / 2, y + 40));
+        std::vector<float> centres;
+        double sum = 0.0, weighted = 0.0;
+        for (int x = std::max(0, int(view->m_rcImage[0])); x <= int(view->m_rcImage[2]) + 1 && x < im.width(); ++x) {
+            double w = 0.0;
+            for (int dy = -2; dy <= 2; ++dy)
+                w += std::max(0, qRed(im.pixel(x, y + dy)) - bg - 40);
+            if (w > 0.0) {
+                sum += w;
+                weighted += w * (x + 0.5);
+            } else if (sum > 0.0) {
+                centres.push_back(float(weighted / sum));
+                sum = weighted = 0.0;
+            }
+        }
+        return centres;
+    }
+    void send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    void click(QPoint p)
+    {
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    void expectBeadsInPlace(const char* what)
+    {
+        const std::vector<float> c = beadCentres();
+        ASSERT_EQ(c.size(), std::size(kBeadArc)) << what;
+        const int y = screenOf(Vec3(0, 0, kBeadZ)).y();
+        const float L = axial->m_curve.m_fLength;
+        for (size_t k = 0; k < c.size(); ++k)
+            EXPECT_NEAR(imageX(c[k], y) + L / 2, kBeadArc[k], kVoxel / 2) << what << ": bead " << k;
+    }
+
+    studytest::StudyEnv env{gfx::Device::Mode::Gl};
+    QTemporaryDir root;
+    PanoramaManager* manager = nullptr;
+    PanoramaWidget* panel = nullptr;
+    PanoramaAxialView* axial = nullptr;
+    PanoramaView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ArchPhantomGl, ThePanoramaIsAsLongAsTheArchAndItsBeadsStandAtTheirArcPositions)
+{
+    const float L = axial->m_curve.m_fLength;
+    EXPECT_NEAR(L, kArchLength, 0.005f * kArchLength);
+    EXPECT_NEAR(view->m_vecImageCorner[1].x - view->m_vecImageCorner[0].x, L, 1e-5f);
+    expectBeadsInPlace("drawn arch");
+
+    // The distance tool from the first bead to the last reads the arc between them.
+    const std::vector<float> c = beadCentres();
+    ASSERT_EQ(c.size(), std::size(kBeadArc));
+    const int y = screenOf(Vec3(0, 0, kBeadZ)).y();
+    manager->SetToolDistance();
+    click(QPoint(int(c.front()), y));
+    click(QPoint(int(c.back()), y));
+    const auto& records = view->Measure().m_vecMeasurements;
+    ASSERT_EQ(records.size(), 1u);
+    const auto& pts = records[0].m_distance.m_points;
+    ASSERT_EQ(pts.size(), 2u);
+    const float pixel = std::fabs(imageX(1, y) - imageX(0, y));
+    EXPECT_NEAR(gfx::Vec3Length(pts[1].m_vPos - pts[0].m_vPos), kBeadArc[4] - kBeadArc[0], kVoxel / 2 + pixel);
+}
+
+TEST_F(ArchPhantomGl, ADoubledControlPointMovesNoBead)
+{
+    // A second click a tenth of a voxel beside the fourth control point.
+    std::vector<Vec3> pts = ArchControlPoints();
+    pts.insert(pts.begin() + 4, pts[3] + Vec3(0.1f * kVoxel, 0, 0));
+    setArch(pts);
+    EXPECT_NEAR(axial->m_curve.m_fLength, kArchLength, 0.005f * kArchLength);
+    expectBeadsInPlace("doubled point");
+    EXPECT_EQ(axial->m_curve.m_vecControlPoints.size(), pts.size()) << "the stored points stay as drawn";
+}
+
+TEST_F(ArchPhantomGl, ClicksOnTheCanalPutSectionAndCanalWhereTheyAreAndTheFixtureClearanceIsTrue)
+{
+    const std::vector<float> c = beadCentres();
+    ASSERT_EQ(c.size(), std::size(kBeadArc));
+    // A canal traced at the canal's height under three beads.
+    env.app.m_curNerve.m_fRadius = kCanalRadius;
+    manager->m_bCreateNerve = true;
+    const int y = screenOf(Vec3(0, view->m_vecImageCorner[0].y, kCanalZ)).y();
+    const QImage im = frame();
+    const auto& samples = axial->m_curve.m_vecSamples;
+    // A click lands on a whole pixel.
+    const float pixel = std::fabs(view->ImagePointAt(QPoint(1, y)).x - view->ImagePointAt(QPoint(0, y)).x);
+    for (size_t k : {1u, 2u, 3u}) {
+        const QPoint p(int(c[k]), y);
+        EXPECT_LT(qRed(im.pixel(p)), qRed(im.pixel(p.x(), y - 40)) - 30) << "the canal shows where it runs";
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        // The section stands at the clicked place, and so does the canal point.
+        const int s = axial->m_nSectionIndex;
+        ASSERT_GE(s, 0);
+        ASSERT_LT(size_t(s), samples.size());
+        EXPECT_NEAR(ArcOf(samples[size_t(s)].m_vWorld), kBeadArc[k], kVoxel / 2 + pixel) << "section at bead " << k;
+        const Vec3 q = env.app.m_curNerve.m_controlPoints.back().m_vPos;
+        EXPECT_NEAR(ArcOf(q), kBeadArc[k], kVoxel / 2 + pixel) << "canal point at bead " << k;
+        EXPECT_NEAR(std::hypot(q.x, q.y - kCentreY), kRadius, kVoxel / 2);
+    }
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPoint(int(c[3]), y), view->mapToGlobal(QPoint(int(c[3]), y)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+
+    // A fixture standing upright over the middle point, its flat apex
+    // 1.19 mm above the canal's roof: a 3.6 mm wide cylinder of twelve sides,
+    // the apex a fan from one rim vertex, so no vertex lies over the canal.
+    const Vec3 top = OnArch(kBeadArc[2], kCanalZ + kCanalRadius + 0.119f);
+    FixtureObject f;
+    f.m_vPosition = top;
+    const float r = 0.18f, h = 1.0f;
+    const auto rim = [&](int i, float z) {
+        const float a = float(i) * 6.2831853f / 12.0f;
+        return MeshVertex{r * std::cos(a), r * std::sin(a), z, 0, 0, 0};
+    };
+    for (int i = 0; i < 12; ++i) {
+        f.m_vecMesh.push_back(rim(i, 0));
+        f.m_vecMesh.push_back(rim(i + 1, 0));
+        f.m_vecMesh.push_back(rim(i + 1, h));
+        f.m_vecMesh.push_back(rim(i, 0));
+        f.m_vecMesh.push_back(rim(i + 1, h));
+        f.m_vecMesh.push_back(rim(i, h));
+    }
+    for (int i = 1; i < 11; ++i) {
+        f.m_vecMesh.push_back(rim(0, 0));
+        f.m_vecMesh.push_back(rim(i + 1, 0));
+        f.m_vecMesh.push_back(rim(i, 0));
+    }
+    const PanoVolume::NerveProximity p = PanoVolume::FixtureNerveDistance(f, env.app.m_vecNerves);
+    EXPECT_NEAR(p.distance, 0.119f, 0.005f) << "the clearance in world units";
+}
