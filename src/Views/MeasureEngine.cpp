@@ -260,8 +260,9 @@ void MeasureEngine::CreateMeasurement(QPoint p)
             cur->m_angle4.m_points2.push_back(pointAt(w));
             cur->m_angle4.m_points2.push_back(pointAt(w));
         } else {
-            // The fourth press leaves the tool panel and the cursors as they are.
-            FinishTool(false);
+            // Ends like every other tool: a button left checked after the
+            // tool is disarmed would offer a tool that no press uses.
+            FinishTool(true);
         }
         break;
     case kMeasureDistance:

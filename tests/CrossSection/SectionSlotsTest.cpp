@@ -186,14 +186,15 @@ TEST_F(SectionSlots, UpdatesSentPerEventAndVariant)
         SectionUpdate u;
     };
     // Slots 0..2: their own source 13 + n, to the work space's manager; the
-    // press to the panorama manager in both. Slots 3..8: the cross-section
-    // manager, no source of their own, nothing on a press.
+    // press of slots 0 and 2 to the panorama manager in both, slot 1's press
+    // to none. Slots 3..8: the cross-section manager, no source of their own,
+    // nothing on a press.
     const auto full = [](int n, bool cross) {
         const M m = cross ? M::CrossSection : M::Panorama;
         const int s = 13 + n;
         std::vector<Expect> e(EventCount);
         e[Hover] = {true, {m, s, 1, 0}};
-        e[Press] = {true, {M::Panorama, s, 7, 0}};
+        e[Press] = n == 1 ? Expect{false, {}} : Expect{true, {M::Panorama, s, 7, 0}};
         e[DragMove] = {true, {m, s, 1, 1}};
         e[Release] = {true, {m, s, 8, 0}};
         e[WheelStep] = {true, {m, s, 2, 0}};

@@ -106,7 +106,7 @@ TEST_F(Editing, ThreePointAngleTakesItsThirdPointFromTheLastMove)
     expectFinished(*this, true);
 }
 
-TEST_F(Editing, FourPointAngleTakesFourPressesAndLeavesThePanel)
+TEST_F(Editing, FourPointAngleTakesFourPressesAndResetsThePanel)
 {
     arm(kMeasureAngle4);
     press(10, 10);
@@ -124,7 +124,7 @@ TEST_F(Editing, FourPointAngleTakesFourPressesAndLeavesThePanel)
     press(60, 100);
     expectNear(a.m_points2[0].m_vPos, W(10, 50));
     expectNear(a.m_points2[1].m_vPos, W(60, 100));
-    expectFinished(*this, false);
+    expectFinished(*this, true); // the panel's button and the cursors are reset too
 }
 
 TEST_F(Editing, DistanceLabelFollowsTheEndPoint)

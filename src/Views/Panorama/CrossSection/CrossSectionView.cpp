@@ -171,7 +171,8 @@ SectionUpdate SectionUpdateFor(const SectionSlotInfo& slot, SectionEvent e, bool
     const int source = 13 + slot.slot;
     const M manager = crossSpace ? M::CrossSection : M::Panorama;
     switch (e) {
-    case SectionEvent::Press: return {M::Panorama, source, 7, 0};
+    // Slot 1 only renders itself on a press; slots 0 and 2 also tell the panorama manager.
+    case SectionEvent::Press: return slot.slot == 1 ? SectionUpdate{} : SectionUpdate{M::Panorama, source, 7, 0};
     case SectionEvent::Move: return {manager, source, 1, dragging ? 1 : 0};
     case SectionEvent::Release: return {manager, source, 8, 0};
     case SectionEvent::Wheel: return {manager, source, 2, 0};
