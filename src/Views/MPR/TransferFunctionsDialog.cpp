@@ -14,7 +14,6 @@
 #include <QTableWidget>
 
 #include <limits>
-#include <QSaveFile>
 #include <QSlider>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -24,6 +23,7 @@
 #include <cstdlib>
 
 #include "AppMessages.h"
+#include "Utils/FileSave.h"
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/BaseFolder.h"
@@ -1097,9 +1097,9 @@ void TransferFunctionsDialog::InstallDefaultPresetFiles()
             qWarning() << "Cannot install the default presets as" << path;
             continue;
         }
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit())
-            qWarning() << "Cannot install the default presets as" << path << out.errorString();
+        QString reason;
+        if (!solvane::SaveWholeFile(path, source.readAll(), &reason))
+            qWarning().noquote() << "Cannot install the default presets:" << reason;
     }
 }
 
@@ -1238,10 +1238,9 @@ bool TransferFunctionsDialog::SavePresetFile(const QString& path)
 {
     // Written aside and moved into place, so a failed write leaves the
     // previous presets intact.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    {
+        QXmlStreamWriter xml(&bytes);
         xml.setAutoFormatting(true);
         xml.writeStartDocument();
         xml.writeStartElement(QStringLiteral("Preset"));
@@ -1272,11 +1271,12 @@ bool TransferFunctionsDialog::SavePresetFile(const QString& path)
         }
         xml.writeEndElement();
         xml.writeEndDocument();
-        ok = !xml.hasError() && file.commit();
     }
-    if (!ok) {
+    QString reason;
+    if (!solvane::SaveWholeFile(path, bytes, &reason)) {
+        qWarning().noquote() << reason;
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("File Write Error"),
-                             tr("Can not Save File: ") + path);
+                             tr("Can not Save File: ") + reason);
         return false;
     }
     return true;
