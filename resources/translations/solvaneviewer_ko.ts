@@ -599,7 +599,7 @@
     <name>FTPInfoMgr</name>
     <message>
         <source>The FTP password is stored as clear text in %1 or its backup copy and could not be removed. Remove it there, or check that the folder can be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP 비밀번호가 %1 또는 그 백업 사본에 평문으로 저장되어 있으며 제거할 수 없었습니다. 그곳에서 직접 제거하거나 폴더에 쓸 수 있는지 확인하십시오.</translation>
     </message>
     <message>
         <source>The FTP password was stored as clear text in %1. No secret store is available on this desktop to keep it safely, so it was removed from the settings files. It is used until the program closes; enter it again in the settings after the next start.</source>
@@ -660,7 +660,7 @@
     <name>ImplantCatalogue</name>
     <message>
         <source>the catalogue database does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>카탈로그 데이터베이스가 없습니다</translation>
     </message>
     <message>
         <source>the database cannot be opened</source>
@@ -1004,7 +1004,7 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>%1: &quot;%2&quot; is not a usable value; the entry is left out.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: &quot;%2&quot;은(는) 사용할 수 없는 값이므로 이 항목은 제외됩니다.</translation>
     </message>
     <message>
         <source>%1: &quot;%2&quot; is not a usable value; the default %3 is used.</source>
@@ -1844,7 +1844,9 @@ The viewer starts without the host program.</source>
         <source>The implant catalogue %1 was damaged (%2) and has been rebuilt from its scripts.
 
 The damaged file is kept as %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>임플란트 카탈로그 %1이(가) 손상되어(%2) 스크립트로부터 다시 만들었습니다.
+
+손상된 파일은 %3(으)로 보관되어 있습니다.</translation>
     </message>
 </context>
 <context>
@@ -2708,12 +2710,13 @@ It is failed to be interlocked by Image Management Program.
     </message>
     <message>
         <source>File Write Error</source>
-        <translation type="unfinished">파일 쓰기 오류</translation>
+        <translation>파일 쓰기 오류</translation>
     </message>
     <message>
         <source>The view settings were not saved.
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>보기 설정이 저장되지 않았습니다.
+%1</translation>
     </message>
 </context>
 <context>
