@@ -5,6 +5,7 @@
 #include "Project/ProjectExport.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "StartupArgs.h"
+#include "Settings/FTPInfoMgr.h"
 #include "Utils/MainXMLConfigManager.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
@@ -76,6 +77,10 @@ int main(int argc, char* argv[])
 #endif
     // The saved interface language is installed before the first window builds its texts.
     GeneralSettingMgr::GetInstance();
+    // Looked at before any part of the program reads the FTP settings.
+    const bool clearFtpPassword =
+        !MainXMLConfigManager::GetInstance()->GetValue(QStringLiteral("FTPPW")).isEmpty()
+        || !MainXMLConfigManager::GetInstance()->GetBackUpValue(QStringLiteral("FTPPW")).isEmpty();
     g_pMainWindow = new solvaneViewer;
 
     const auto teardown = [&]() {
@@ -146,6 +151,9 @@ int main(int argc, char* argv[])
         g_pMainWindow->setWindowIcon(QIcon(QStringLiteral(":/solvaneViewer/Resources/Ico/1.ico")));
         // Settings brought back from the backup or the template: said once.
         MainXMLConfigManager::GetInstance()->ShowRecoveryNotice(g_pMainWindow);
+        // A clear FTP password in the settings is dealt with now, and said.
+        if (clearFtpPassword)
+            FTPInfoMgr::GetInstance()->ShowClearPasswordNotice(g_pMainWindow);
         if (plan.hostArgumentsIncomplete) {
             solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QObject::tr("Interlock Error"),
                                  QObject::tr("The host program's start needs both \"/read:\" and \"/out:\"."

@@ -205,6 +205,9 @@ public:
     int LoadFixtureCatalog();
     int LoadAbutmentCatalog();
     int LoadCrownCatalog();
+    // The three loads of a study load, with one message for what they share
+    // (a rebuilt or unusable catalogue) instead of one each.
+    void LoadImplantCatalogs();
     bool FindFixtureInCatalog(FixtureObject& target, FixtureInfo wanted);
     bool FindAbutmentInCatalog(AbutmentObject& target, AbutmentInfo wanted);
     bool FindCrownInCatalog(CrownObject& target, QString id);

@@ -2,13 +2,13 @@
 #include "solvaneApp.h"
 
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 #include "Utils/FileTokenizer.h"
 #include "solvaneViewer.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -84,13 +84,9 @@ bool solvaneApp::SaveProjectData(const QString& path)
         putText(out, QString::number(f.m_bUpperJaw));
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Project text file cannot be created:" << path << file.errorString();
-        return false;
-    }
-    if (file.write(out) != out.size() || !file.commit()) {
-        qWarning() << "Project text file could not be written:" << path << file.errorString();
+    QString reason;
+    if (!solvane::SaveWholeFile(path, out, &reason)) {
+        qWarning().noquote() << "Project text file not saved:" << reason;
         return false;
     }
     return true;

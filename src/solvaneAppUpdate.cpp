@@ -3,6 +3,7 @@
 #include "solvaneApp.h"
 
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 
 #include <QDebug>
 #include <QDir>
@@ -104,9 +105,9 @@ bool solvaneApp::GetServerVerFile(const QString& url, const QString& folder)
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (reply->error() == QNetworkReply::NoError) {
-            QFile out(QDir(folder).filePath(fileName));
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(reply->readAll());
+            QString reason;
+            if (!solvane::SaveWholeFile(QDir(folder).filePath(fileName), reply->readAll(), &reason))
+                qDebug().noquote() << "Update check:" << reason;
         } else {
             qDebug() << "Update check:" << reply->errorString();
         }

@@ -257,8 +257,12 @@ void solvaneViewer::SaveViewSettings()
         view->SetOpacityValue(QString::number(m_pPanoramaManager->GetPanoramaWidget()->m_pOpacitySlider->value()));
     view->SetWindowing(QString::number(m_nWindowing));
     view->SaveXML();
-    if (!MainXMLConfigManager::GetInstance()->SaveConfigFile())
+    if (!MainXMLConfigManager::GetInstance()->SaveConfigFile()) {
         qWarning() << "The configuration file could not be written.";
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("File Write Error"),
+                             tr("The view settings were not saved.\n%1")
+                                 .arg(MainXMLConfigManager::GetInstance()->LastSaveError()));
+    }
 }
 
 void solvaneViewer::GatherUsageLog()

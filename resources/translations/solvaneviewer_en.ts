@@ -635,6 +635,44 @@
     </message>
 </context>
 <context>
+    <name>FTPInfoMgr</name>
+    <message>
+        <source>The FTP password is stored as clear text in %1 or its backup copy and could not be removed. Remove it there, or check that the folder can be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The FTP password was stored as clear text in %1. No secret store is available on this desktop to keep it safely, so it was removed from the settings files. It is used until the program closes; enter it again in the settings after the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileSave</name>
+    <message>
+        <source>the file cannot be created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>writing stopped after %1 of %2 bytes (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the data could not be flushed to the disk (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes reached the disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new file could not be put in place</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImageView</name>
     <message>
         <source>Report</source>
@@ -654,6 +692,29 @@
     </message>
     <message>
         <source>Add Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImplantCatalogue</name>
+    <message>
+        <source>the catalogue database does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the database cannot be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the database is damaged</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -975,6 +1036,23 @@ The damaged file is kept as %2.</source>
         <source>Settings Restored</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a usable value; the entry is left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a usable value; the default %3 is used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some settings in %1 cannot be used:
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the settings file on disk cannot be read to keep a backup copy</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MarchingCubePoly</name>
@@ -1241,10 +1319,6 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>cannot copy %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1815,6 +1889,12 @@ The viewer starts without the host program.</source>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The implant catalogue %1 was damaged (%2) and has been rebuilt from its scripts.
+
+The damaged file is kept as %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1917,14 +1997,6 @@ The viewer starts without the host program.</source>
     </message>
     <message>
         <source>The PDF file is empty.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The old file cannot be replaced.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The PDF file cannot be put in place.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2709,6 +2781,15 @@ It is failed to be interlocked by Image Management Program.
     </message>
     <message>
         <source>Report Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Write Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The view settings were not saved.
+%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

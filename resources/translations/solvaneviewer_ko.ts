@@ -636,6 +636,44 @@
     </message>
 </context>
 <context>
+    <name>FTPInfoMgr</name>
+    <message>
+        <source>The FTP password is stored as clear text in %1 or its backup copy and could not be removed. Remove it there, or check that the folder can be written.</source>
+        <translation>FTP 비밀번호가 %1 또는 그 백업 사본에 평문으로 저장되어 있으며 제거할 수 없었습니다. 그곳에서 직접 제거하거나 폴더에 쓸 수 있는지 확인하십시오.</translation>
+    </message>
+    <message>
+        <source>The FTP password was stored as clear text in %1. No secret store is available on this desktop to keep it safely, so it was removed from the settings files. It is used until the program closes; enter it again in the settings after the next start.</source>
+        <translation>FTP 비밀번호가 %1에 평문으로 저장되어 있었습니다. 이 데스크톱에는 비밀번호를 안전하게 보관할 보안 저장소가 없어 설정 파일에서 제거했습니다. 프로그램을 닫을 때까지는 사용되며, 다음 시작 후 설정에서 다시 입력하십시오.</translation>
+    </message>
+    <message>
+        <source>FTP Password</source>
+        <translation>FTP 비밀번호</translation>
+    </message>
+</context>
+<context>
+    <name>FileSave</name>
+    <message>
+        <source>the file cannot be created</source>
+        <translation>파일을 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>writing stopped after %1 of %2 bytes (%3)</source>
+        <translation>%2바이트 중 %1바이트를 쓴 뒤 쓰기가 중단되었습니다 (%3)</translation>
+    </message>
+    <message>
+        <source>the data could not be flushed to the disk (%1)</source>
+        <translation>데이터를 디스크에 기록할 수 없었습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes reached the disk</source>
+        <translation>%2바이트 중 %1바이트만 디스크에 기록되었습니다</translation>
+    </message>
+    <message>
+        <source>the new file could not be put in place</source>
+        <translation>새 파일로 교체할 수 없었습니다</translation>
+    </message>
+</context>
+<context>
     <name>ImageView</name>
     <message>
         <source>Report</source>
@@ -656,6 +694,29 @@
     <message>
         <source>Add Text</source>
         <translation>텍스트 추가</translation>
+    </message>
+</context>
+<context>
+    <name>ImplantCatalogue</name>
+    <message>
+        <source>the catalogue database does not exist</source>
+        <translation>카탈로그 데이터베이스가 없습니다</translation>
+    </message>
+    <message>
+        <source>the database cannot be opened</source>
+        <translation>데이터베이스를 열 수 없습니다</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>파일이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>the database is damaged</source>
+        <translation>데이터베이스가 손상되었습니다</translation>
     </message>
 </context>
 <context>
@@ -981,6 +1042,24 @@ The damaged file is kept as %2.</source>
         <source>Settings Restored</source>
         <translation>설정 복원됨</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a usable value; the entry is left out.</source>
+        <translation>%1: &quot;%2&quot;은(는) 사용할 수 없는 값이므로 이 항목은 제외됩니다.</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a usable value; the default %3 is used.</source>
+        <translation>%1: &quot;%2&quot;은(는) 사용할 수 없는 값이므로 기본값 %3을(를) 사용합니다.</translation>
+    </message>
+    <message>
+        <source>Some settings in %1 cannot be used:
+%2</source>
+        <translation>%1의 일부 설정을 사용할 수 없습니다:
+%2</translation>
+    </message>
+    <message>
+        <source>%1: the settings file on disk cannot be read to keep a backup copy</source>
+        <translation>%1: 백업 사본을 만들기 위해 디스크의 설정 파일을 읽을 수 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>MarchingCubePoly</name>
@@ -1248,10 +1327,6 @@ The damaged file is kept as %2.</source>
     <message>
         <source>cannot copy %1: %2</source>
         <translation>%1을(를) 복사할 수 없습니다: %2</translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
     </message>
     <message>
         <source>the screenshot could not be encoded</source>
@@ -1829,6 +1904,14 @@ The viewer starts without the host program.</source>
         <source>Cancel</source>
         <translation>취소</translation>
     </message>
+    <message>
+        <source>The implant catalogue %1 was damaged (%2) and has been rebuilt from its scripts.
+
+The damaged file is kept as %3.</source>
+        <translation>임플란트 카탈로그 %1이(가) 손상되어(%2) 스크립트로부터 다시 만들었습니다.
+
+손상된 파일은 %3(으)로 보관되어 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1932,14 +2015,6 @@ The viewer starts without the host program.</source>
     <message>
         <source>The PDF file is empty.</source>
         <translation>PDF 파일이 비어 있습니다.</translation>
-    </message>
-    <message>
-        <source>The old file cannot be replaced.</source>
-        <translation>기존 파일을 바꿀 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The PDF file cannot be put in place.</source>
-        <translation>PDF 파일을 제자리에 둘 수 없습니다.</translation>
     </message>
     <message>
         <source>The picture cannot be encoded.</source>
@@ -2743,6 +2818,16 @@ It is failed to be interlocked by Image Management Program.
     <message>
         <source>Report Save</source>
         <translation>리포트 저장</translation>
+    </message>
+    <message>
+        <source>File Write Error</source>
+        <translation>파일 쓰기 오류</translation>
+    </message>
+    <message>
+        <source>The view settings were not saved.
+%1</source>
+        <translation>보기 설정이 저장되지 않았습니다.
+%1</translation>
     </message>
 </context>
 <context>

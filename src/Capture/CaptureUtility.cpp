@@ -1,6 +1,7 @@
 #include "Capture/CaptureUtility.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "Interlock/InterlockMngr.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 #include "Utils/SafeFileName.h"
 #include "AppMessages.h"
 #include "platform/gfx/Device.h"
@@ -111,6 +113,23 @@ QString CaptureUtility::GetCaptureFilePath()
     return Name(m_clock ? m_clock() : QDateTime::currentDateTime()).path();
 }
 
+namespace {
+
+// The picture encoded in memory first, so that only a whole file is ever put in place.
+bool SaveJpeg(const QImage& image, const QString& path, int quality, QString* reason)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "JPG", quality)) {
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QStringLiteral("the picture cannot be encoded"));
+        return false;
+    }
+    return solvane::SaveWholeFile(path, bytes, reason);
+}
+
+} // namespace
+
 QString CaptureUtility::RecordPath(const QString& folder) const
 {
     return folder + QLatin1Char('/')
@@ -121,12 +140,8 @@ QString CaptureUtility::RecordPath(const QString& folder) const
 bool CaptureUtility::WriteCaptureInfo()
 {
     const QString folder = QFileInfo(GetCaptureFilePath()).path();
-    QFile file(RecordPath(folder));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Cannot write the capture record" << file.fileName() << file.errorString();
-        return false;
-    }
-    QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("CaptureInfo"));
@@ -149,9 +164,9 @@ bool CaptureUtility::WriteCaptureInfo()
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    file.close();
-    if (xml.hasError() || file.error() != QFileDevice::NoError) {
-        qWarning() << "The capture record" << file.fileName() << "is incomplete";
+    QString reason;
+    if (!solvane::SaveWholeFile(RecordPath(folder), bytes, &reason)) {
+        qWarning().noquote() << "Cannot write the capture record:" << reason;
         return false;
     }
     return true;
@@ -186,11 +201,6 @@ bool CaptureUtility::WriteHostOutputScript()
         return false;
     const QString folder = HostExchangeFolder();
     QDir().mkpath(folder);
-    QFile file(HostScriptPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Cannot write the host output script" << file.fileName() << file.errorString();
-        return false;
-    }
     const QByteArray rule(73, '#');
     QByteArray script;
     script += rule + "\n";
@@ -202,10 +212,9 @@ bool CaptureUtility::WriteHostOutputScript()
     script += rule;
     // The host reads it as a Windows text file.
     script.replace("\n", "\r\n");
-    const bool written = file.write(script) == script.size();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        qWarning() << "The host output script" << file.fileName() << "is incomplete";
+    QString reason;
+    if (!solvane::SaveWholeFile(HostScriptPath(), script, &reason)) {
+        qWarning().noquote() << "Cannot write the host output script:" << reason;
         return false;
     }
     if (m_pInterlock)
@@ -216,18 +225,18 @@ bool CaptureUtility::WriteHostOutputScript()
 void CaptureUtility::GiveHostCopy(const QImage& image)
 {
     QDir().mkpath(HostExchangeFolder());
-    if (!image.save(HostImagePath(), "JPG", kViewJpegQuality))
-        qWarning() << "Cannot write the host's exchange image" << HostImagePath();
+    QString reason;
+    if (!SaveJpeg(image, HostImagePath(), kViewJpegQuality, &reason))
+        qWarning().noquote() << "Cannot write the host's exchange image:" << reason;
 }
 
 bool CaptureUtility::SaveCapture(const QImage& image, int quality)
 {
     const QString path = m_strCaptureFolder + QLatin1Char('/') + m_strFileName;
-    const bool saved = !image.isNull() && image.save(path, "JPG", quality) && QImageReader(path).canRead();
-    if (saved)
+    QString reason;
+    if (SaveJpeg(image, path, quality, &reason))
         return true;
-    QFile::remove(path); // nothing half-written is listed or counted
-    qWarning() << "Cannot save the capture" << path;
+    qWarning().noquote() << "Cannot save the capture:" << reason;
     solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Capture"),
                          tr("The captured image could not be saved:\n%1").arg(QDir::toNativeSeparators(path)));
     return false;

@@ -237,6 +237,8 @@ SaveOutcome SaveSettingGroups(const SettingManagers& m)
         out.groupsNotSaved.append(QCoreApplication::translate("SettingDialog", name));
     }
     out.fileWritten = m.config->SaveConfigFile();
+    if (!out.fileWritten)
+        out.fileError = m.config->LastSaveError();
     // The first save copies the old file to the backup, clear password and all.
     if (out.fileWritten && m.ftp->GetConfig() == m.config)
         m.ftp->DropClearCopies();
@@ -248,6 +250,8 @@ QString SaveOutcomeText(const SaveOutcome& outcome)
     QStringList lines;
     if (!outcome.fileWritten)
         lines << QCoreApplication::translate("SettingDialog", "Failed to save configurations.");
+    if (!outcome.fileWritten && !outcome.fileError.isEmpty())
+        lines << outcome.fileError;
     if (!outcome.groupsNotSaved.isEmpty())
         lines << QCoreApplication::translate("SettingDialog", "These settings were not saved: %1.")
                      .arg(outcome.groupsNotSaved.join(QStringLiteral(", ")));

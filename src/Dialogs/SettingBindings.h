@@ -77,6 +77,7 @@ struct SaveOutcome
 {
     QStringList groupsNotSaved; // translated group names
     bool fileWritten = false;
+    QString fileError; // "<file>: <why>" when the file was not written
     bool ftpPasswordLackedStore = false;
     bool AllSaved() const { return groupsNotSaved.isEmpty() && fileWritten && !ftpPasswordLackedStore; }
 };

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace solvane {
 
 namespace {
@@ -93,14 +95,20 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
         reason = QCoreApplication::translate("ProjectFile", "cannot create the folder of %1").arg(QDir::toNativeSeparators(target));
         return false;
     }
-    const QFileInfo existing(target);
-    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(target)) {
-        reason = QCoreApplication::translate("ProjectFile", "cannot replace %1").arg(QDir::toNativeSeparators(target));
+    // Copied beside the target and checked whole before one rename replaces
+    // the old copy, which a failure leaves as it was.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile file(source);
+    if (!file.copy(part)) {
+        reason = QCoreApplication::translate("ProjectFile", "cannot copy %1: %2").arg(QDir::toNativeSeparators(source), file.errorString());
+        QFile::remove(part);
         return false;
     }
-    QFile file(source);
-    if (!file.copy(target)) {
-        reason = QCoreApplication::translate("ProjectFile", "cannot copy %1: %2").arg(QDir::toNativeSeparators(source), file.errorString());
+    if (QFileInfo(part).size() != info.size()
+        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        reason = QCoreApplication::translate("ProjectFile", "cannot replace %1").arg(QDir::toNativeSeparators(target));
+        QFile::remove(part);
         return false;
     }
     return true;

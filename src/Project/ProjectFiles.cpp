@@ -1,6 +1,7 @@
 #include "Project/ProjectFiles.h"
 
 #include "Project/ProjectPlan.h"
+#include "Utils/FileSave.h"
 #include "Utils/SafeFileName.h"
 
 #include <QBuffer>
@@ -8,28 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace solvane {
-
-namespace {
-
-bool saveWhole(const QString& path, const QByteArray& bytes, QString& reason)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = QCoreApplication::translate("ProjectFile", "%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        reason = QCoreApplication::translate("ProjectFile", "%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 QString ProjectImagePath(const QString& xmlPath)
 {
@@ -58,7 +39,7 @@ bool WriteProjectFiles(const QString& xmlPath, const QByteArray& xml, const QIma
             return false;
         }
     }
-    return saveWhole(ProjectImagePath(xmlPath), jpeg, reason) && saveWhole(xmlPath, xml, reason);
+    return SaveWholeFiles({{ProjectImagePath(xmlPath), jpeg}, {xmlPath, xml}}, &reason);
 }
 
 bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason)

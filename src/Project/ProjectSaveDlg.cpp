@@ -9,6 +9,7 @@
 #include "Project/ProjectPlanApply.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 #include "Utils/SafeFileName.h"
 #include "Utils/ZipWriter.h"
 #include "solvaneApp.h"
@@ -385,17 +386,15 @@ bool ProjectSaveDlg::ExportViewerFolder()
         ok = solvane::CopyTree(item.source, QDir(staging).filePath(item.target), {}, reason);
     }
     if (ok) {
-        QFile readme(staging + QStringLiteral("/README.txt"));
-        ok = readme.open(QIODevice::WriteOnly | QIODevice::Text)
-            && readme.write(tr("This folder holds a portable solvaneViewer with one patient's study and plan.\n"
-                               "The other computer needs 64-bit Linux with Qt 5.15, DCMTK, Crypto++, minizip and "
-                               "OpenGL 3.3 installed.\n"
-                               "Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in "
-                               "solvane/info.xml.\n")
-                               .toUtf8())
-                > 0;
-        if (!ok)
-            reason = readme.errorString();
+        ok = solvane::SaveWholeFile(
+            staging + QStringLiteral("/README.txt"),
+            tr("This folder holds a portable solvaneViewer with one patient's study and plan.\n"
+               "The other computer needs 64-bit Linux with Qt 5.15, DCMTK, Crypto++, minizip and "
+               "OpenGL 3.3 installed.\n"
+               "Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in "
+               "solvane/info.xml.\n")
+                .toUtf8(),
+            &reason);
     }
     if (!ok) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),

@@ -3,6 +3,7 @@
 #include "AppMessages.h"
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,7 +17,8 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QTemporaryDir>
 
 QString ReportDialogNameEditSheet();
 QString ReportDialogOkSheet();
@@ -124,9 +126,14 @@ void ReportExport::RenderPage(QWidget* page, QPainter* painter)
 
 bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
 {
-    // Written beside the target first, so a failed export leaves an old file.
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
+    // The printer writes to a scratch file; the bytes then go through the
+    // checked save, so a failed export leaves the old file as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        *reason = tr("The PDF file cannot be written.");
+        return false;
+    }
+    const QString part = scratch.filePath(QStringLiteral("page.pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -135,51 +142,39 @@ bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
         QPainter painter;
         if (!painter.begin(&printer)) {
             *reason = tr("The PDF file cannot be written.");
-            QFile::remove(part);
             return false;
         }
         RenderPage(page, &painter);
         if (!painter.end()) {
             *reason = tr("The PDF file could not be completed.");
-            QFile::remove(part);
             return false;
         }
     }
-    if (QFileInfo(part).size() <= 0) {
+    QFile written(part);
+    QByteArray bytes;
+    if (written.open(QIODevice::ReadOnly))
+        bytes = written.readAll();
+    // A whole PDF ends with its end-of-file marker; a full scratch disk cuts it off.
+    if (bytes.isEmpty() || !bytes.trimmed().endsWith("%%EOF")) {
         *reason = tr("The PDF file is empty.");
-        QFile::remove(part);
         return false;
     }
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        *reason = tr("The old file cannot be replaced.");
-        QFile::remove(part);
-        return false;
-    }
-    if (!QFile::rename(part, path)) {
-        *reason = tr("The PDF file cannot be put in place.");
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    return solvane::SaveWholeFile(path, bytes, reason);
 }
 
 bool ReportExport::WriteJpg(QWidget* page, const QString& path, QString* reason)
 {
-    const QPixmap grab = page->grab();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *reason = file.errorString();
-        return false;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!page->grab().save(&buffer, "jpg")) {
+            *reason = tr("The picture cannot be encoded.");
+            return false;
+        }
     }
-    if (!grab.save(&file, "jpg")) {
-        *reason = tr("The picture cannot be encoded.");
-        file.cancelWriting();
+    if (!solvane::SaveWholeFile(path, bytes, reason))
         return false;
-    }
-    if (!file.commit()) {
-        *reason = file.errorString();
-        return false;
-    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "Settings/ClinicInfoMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 #include "Utils/SafeFileName.h"
 #include "Utils/ThumbnailPool.h"
 #include "solvaneApp.h"
@@ -34,7 +35,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -961,41 +962,20 @@ bool ReportWidget::WriteSceneFile(const QString& path, QString* reason)
     if (picturePath.endsWith(QLatin1String(".xml")))
         picturePath.chop(4);
     picturePath += QStringLiteral(".jpg");
-    // Both are written beside their targets and put in place only when both
-    // are complete, so a failure keeps the report saved before.
-    QSaveFile picture(picturePath);
-    QSaveFile xml(path);
-    if (!picture.open(QIODevice::WriteOnly)) {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(picturePath), picture.errorString());
-        return false;
+    // Both are put in place only when both were written whole, so a failure
+    // keeps the report saved before.
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_pPage->grab().save(&buffer, "jpg")) {
+            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(picturePath),
+                                                   tr("the picture cannot be encoded"));
+            return false;
+        }
     }
-    if (!xml.open(QIODevice::WriteOnly)) {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), xml.errorString());
-        picture.cancelWriting();
+    if (!solvane::SaveWholeFiles({{picturePath, picture}, {path, ReportFile::Write(PageRecord())}}, reason))
         return false;
-    }
-    if (!m_pPage->grab().save(&picture, "jpg")) {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(picturePath), tr("the picture cannot be encoded"));
-        picture.cancelWriting();
-        xml.cancelWriting();
-        return false;
-    }
-    const QByteArray bytes = ReportFile::Write(PageRecord());
-    if (xml.write(bytes) != bytes.size()) {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), xml.errorString());
-        picture.cancelWriting();
-        xml.cancelWriting();
-        return false;
-    }
-    if (!picture.commit()) {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(picturePath), picture.errorString());
-        xml.cancelWriting();
-        return false;
-    }
-    if (!xml.commit()) {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), xml.errorString());
-        return false;
-    }
     return true;
 }
 

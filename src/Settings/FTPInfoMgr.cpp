@@ -1,6 +1,10 @@
 #include "Settings/FTPInfoMgr.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+
+#include "AppMessages.h"
 
 #include "Settings/KeychainSecretStore.h"
 
@@ -52,15 +56,42 @@ bool FTPInfoMgr::IsSecretStoreAvailable()
 
 void FTPInfoMgr::MoveClearPasswordToStore(const QString& password)
 {
-    if (!m_pStore->IsAvailable() || !m_pStore->Write(kPasswordKey, password)) {
-        // Removing it without a store would lose the user's only copy.
-        qWarning() << "The FTP password is stored in clear in the settings; no secret store to move it to";
+    const bool stored = m_pStore->IsAvailable() && m_pStore->Write(kPasswordKey, password);
+    // Without a store the clear copy goes all the same: the password is held
+    // for this run only and the user is told to enter it again.
+    const bool removedHere = !m_pConfig->RemoveValue(kPasswordKey) || m_pConfig->SaveConfigFile();
+    const bool removedBackUp = m_pConfig->RemoveValueFromBackUp(kPasswordKey);
+    const QString file = QDir::toNativeSeparators(m_pConfig->GetConfigPath());
+    if (!removedHere || !removedBackUp) {
+        qWarning() << "The clear FTP password could not be removed from the settings files";
+        m_strClearPasswordNotice =
+            QCoreApplication::translate("FTPInfoMgr",
+                                        "The FTP password is stored as clear text in %1 or its backup copy and "
+                                        "could not be removed. Remove it there, or check that the folder can be "
+                                        "written.")
+                .arg(file);
         return;
     }
-    if (m_pConfig->RemoveValue(kPasswordKey) && !m_pConfig->SaveConfigFile())
-        qWarning() << "The FTP password was moved to the secret store but the settings file could not be rewritten";
-    if (!m_pConfig->RemoveValueFromBackUp(kPasswordKey))
-        qWarning() << "The FTP password was moved to the secret store but the settings backup could not be rewritten";
+    if (!stored) {
+        qWarning() << "The clear FTP password was removed from the settings; no secret store to keep it";
+        m_strClearPasswordNotice =
+            QCoreApplication::translate("FTPInfoMgr",
+                                        "The FTP password was stored as clear text in %1. No secret store is "
+                                        "available on this desktop to keep it safely, so it was removed from the "
+                                        "settings files. It is used until the program closes; enter it again in "
+                                        "the settings after the next start.")
+                .arg(file);
+    }
+}
+
+bool FTPInfoMgr::ShowClearPasswordNotice(QWidget* parent)
+{
+    if (m_strClearPasswordNotice.isEmpty())
+        return false;
+    solvane::ShowMessage(parent, solvane::MessageKind::Warning,
+                         QCoreApplication::translate("FTPInfoMgr", "FTP Password"), m_strClearPasswordNotice);
+    m_strClearPasswordNotice.clear();
+    return true;
 }
 
 bool FTPInfoMgr::SaveXML()

@@ -7,6 +7,7 @@
 #include "Settings/XMLMgr.h"
 #include "Utils/MainXMLConfigManager.h"
 
+class QWidget;
 class SecretStore;
 
 // The FTP endpoint. The password lives in the desktop's secret store, never in
@@ -34,6 +35,11 @@ public:
     bool PasswordLackedStore() const { return m_bPasswordLackedStore; }
     // Removes a clear password from the backup file (after a save wrote one there).
     bool DropClearCopies();
+    // What became of a clear password found in the settings files when it
+    // could not go to the store (or not out of the files); empty otherwise.
+    QString ClearPasswordNotice() const { return m_strClearPasswordNotice; }
+    // Shows that notice once; true when it was shown now.
+    bool ShowClearPasswordNotice(QWidget* parent);
 
 private:
     void MoveClearPasswordToStore(const QString& password);
@@ -44,4 +50,5 @@ private:
     QString m_strFTPPW;
     std::unique_ptr<SecretStore> m_pStore;
     bool m_bPasswordLackedStore = false;
+    QString m_strClearPasswordNotice;
 };

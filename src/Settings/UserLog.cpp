@@ -6,11 +6,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 
 namespace {
 
@@ -132,12 +132,8 @@ void UserLog::ReadLogFile()
 
 void UserLog::WriteLogFile()
 {
-    QSaveFile file(LogFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Cannot write the usage log" << LogFilePath();
-        return;
-    }
-    QXmlStreamWriter writer(&file);
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("solvaneViewer_Log"));
@@ -172,6 +168,7 @@ void UserLog::WriteLogFile()
                                 + now.time().toString(QStringLiteral("/hh:mm:ss")));
     writer.writeEndElement();
     writer.writeEndElement();
-    if (writer.hasError() || !file.flush() || !file.commit())
-        qWarning() << "Cannot write the usage log" << LogFilePath();
+    QString reason;
+    if (!solvane::SaveWholeFile(LogFilePath(), bytes, &reason))
+        qWarning().noquote() << "Cannot write the usage log:" << reason;
 }

@@ -3,6 +3,7 @@
 #include "Utils/DicomParser.h"
 
 #include "AppMessages.h"
+#include "Utils/FileSave.h"
 #include "Views/VoxelValue.h"
 
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -493,12 +493,8 @@ void solvaneApp::SaveLastPath(const QString& path)
         qWarning() << "No folder for" << file;
         return;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qWarning() << "Cannot write" << file << out.errorString();
-        return;
-    }
-    QXmlStreamWriter xml(&out);
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("LastPathSave"));
@@ -506,8 +502,9 @@ void solvaneApp::SaveLastPath(const QString& path)
     xml.writeTextElement(QStringLiteral("LastPath"), path);
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (!out.commit())
-        qWarning() << "Cannot write" << file << out.errorString();
+    QString reason;
+    if (!solvane::SaveWholeFile(file, bytes, &reason))
+        qWarning().noquote() << "Cannot write the last study path:" << reason;
 }
 
 void solvaneApp::LoadLastPath()
@@ -880,9 +877,7 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve)
         g_pViewer->GetTransferFunctionsDialog()->BuildHistogram();
     if (PanoramaWidget* p = PanoPanel())
         p->GetAxialView()->RebuildCurve(defaultCurve);
-    LoadFixtureCatalog();
-    LoadAbutmentCatalog();
-    LoadCrownCatalog();
+    LoadImplantCatalogs();
 
     if (PanoramaWidget* p = PanoPanel()) {
         p->FillCurveCombos();

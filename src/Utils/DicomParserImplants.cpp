@@ -1,5 +1,7 @@
 // The application object's implant catalogue and placed parts.
+#include <QDir>
 #include <QObject>
+#include <QStringList>
 
 #include "DB/Framework/FixtureDBManager.h"
 #include "DB/Framework/ImplantCatalogue.h"
@@ -26,18 +28,33 @@ void applyModelKeyMaterial()
                                                   Qorin::CryptographyHelper::DefaultInitVector());
 }
 
+// Loads one catalogue list; what the user should hear of goes to notices
+// (shown at once when null).
 template <typename Info>
-int loadCatalog(std::vector<Info>& list,
-                bool (*read)(const QString&, std::vector<Info>&))
+int loadCatalog(std::vector<Info>& list, bool (*read)(const QString&, std::vector<Info>&, QString*),
+                QStringList* notices)
 {
     applyModelKeyMaterial();
     const QString folder = catalogueFolder();
+    QStringList said;
     {
-        FixtureDBManager db(folder); // creates the database from its scripts when missing
+        FixtureDBManager db(folder); // creates the database from its scripts when missing or damaged
         db.BuildImplantDataFromDB();
+        if (!db.DamageFound().isEmpty())
+            said << QObject::tr("The implant catalogue %1 was damaged (%2) and has been rebuilt from its "
+                                "scripts.\n\nThe damaged file is kept as %3.")
+                        .arg(QDir::toNativeSeparators(db.DatabasePath()), db.DamageFound(),
+                             QDir::toNativeSeparators(db.DamagedCopy()));
     }
-    if (!read(folder, list))
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), QObject::tr("Fail open DB"));
+    QString reason;
+    if (!read(folder, list, &reason))
+        said << QObject::tr("Fail open DB") + QLatin1Char('\n') + reason;
+    if (notices) {
+        *notices << said;
+    } else {
+        for (const QString& text : said)
+            solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), text);
+    }
     return 1;
 }
 
@@ -56,17 +73,28 @@ void notInCatalogue()
 
 int solvaneApp::LoadFixtureCatalog()
 {
-    return loadCatalog(m_vecFixtureCatalog, &ImplantCatalogue::ReadFixtureCatalog);
+    return loadCatalog(m_vecFixtureCatalog, &ImplantCatalogue::ReadFixtureCatalog, nullptr);
 }
 
 int solvaneApp::LoadAbutmentCatalog()
 {
-    return loadCatalog(m_vecAbutmentCatalog, &ImplantCatalogue::ReadAbutmentCatalog);
+    return loadCatalog(m_vecAbutmentCatalog, &ImplantCatalogue::ReadAbutmentCatalog, nullptr);
 }
 
 int solvaneApp::LoadCrownCatalog()
 {
-    return loadCatalog(m_vecCrownCatalog, &ImplantCatalogue::ReadCrownCatalog);
+    return loadCatalog(m_vecCrownCatalog, &ImplantCatalogue::ReadCrownCatalog, nullptr);
+}
+
+void solvaneApp::LoadImplantCatalogs()
+{
+    QStringList notices;
+    loadCatalog(m_vecFixtureCatalog, &ImplantCatalogue::ReadFixtureCatalog, &notices);
+    loadCatalog(m_vecAbutmentCatalog, &ImplantCatalogue::ReadAbutmentCatalog, &notices);
+    loadCatalog(m_vecCrownCatalog, &ImplantCatalogue::ReadCrownCatalog, &notices);
+    notices.removeDuplicates();
+    if (!notices.isEmpty())
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), notices.join(QStringLiteral("\n\n")));
 }
 
 bool solvaneApp::FindFixtureInCatalog(FixtureObject& target, FixtureInfo wanted)

@@ -4,10 +4,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cmath>
 
 #include "AppMessages.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 
 namespace {
 
@@ -31,21 +33,59 @@ bool ReadAll(const QString& path, QByteArray* bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-// Writes bytes through an opened save file and commits them only when every
-// byte reached the disk; commit alone does not see a failed flush.
-bool CommitAll(QSaveFile& file, const QByteArray& bytes)
+bool WriteAll(const QString& path, const QByteArray& bytes, QString* why = nullptr)
 {
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString reason;
+    if (solvane::SaveWholeFile(path, bytes, &reason))
+        return true;
+    qWarning().noquote() << reason;
+    if (why)
+        *why = reason;
+    return false;
 }
 
-bool WriteAll(const QString& path, const QByteArray& bytes)
+// The numeric settings and what a usable value is. A value outside its
+// range (a typo, "nan", a runaway number) would reach the views as it is.
+struct NumberRule
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && CommitAll(file, bytes);
+    const char* key;
+    double low;
+    double high;
+    bool whole; // an integer text
+};
+
+const NumberRule kNumberRules[] = {
+    {"BrightnessValue", 0, 100, false},
+    {"ContrastValue", 0, 100, false},
+    {"OpacityValue", 0, 100, false},
+    {"HuValue", 0, 100, false},
+    {"Windowing", 0, 100, false},
+    {"ViewSetting_Slice_ThicknessValue", 0, 100, false},
+    {"ViewSetting_Slice_ThicknessDefaultValue", 0, 100, false},
+    {"MPR_Thickness", 0, 100, false},
+    {"MPR_ThicknessValue", 0, 100, false},
+    {"MPR_ThicknessDefaultValue", 0, 100, false},
+    {"Nerve_DiameterValue", 0.1, 20, false},
+    {"Nerve_DiameterDefaultValue", 0.1, 20, false},
+    {"Slice_Thickness", 0, 100, false},
+    {"SliceThicknessValue", 0, 100, false},
+    {"SliceThicknessDefaultValue", 0, 100, false},
+    {"Slice_Interval", 0.01, 100, false},
+    {"SliceIntervalValue", 0.01, 100, false},
+    {"SliceIntervalDefaultValue", 0.01, 100, false},
+    {"Slice_Width", 1, 500, false},
+    {"SliceWidthValue", 1, 500, false},
+    {"SliceWidthDefaultValue", 1, 500, false},
+    {"Anno_rFont_Size", 1, 400, true},
+    {"FTPPort", 1, 65535, true},
+};
+
+bool IsUsableNumber(const QString& text, const NumberRule& rule)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    const double v = rule.whole ? double(t.toLongLong(&ok, 10)) : t.toDouble(&ok);
+    return ok && std::isfinite(v) && v >= rule.low && v <= rule.high;
 }
 
 QList<QDomElement> ElementsNamed(const QDomElement& root, const QString& key)
@@ -70,6 +110,42 @@ MainXMLConfigManager::MainXMLConfigManager()
     m_bLoaded = LoadSettingFile(m_strConfigPath);
     if (!m_bLoaded)
         qDebug() << "Load Failed";
+    else
+        ReplaceUnusableNumbers();
+}
+
+void MainXMLConfigManager::ReplaceUnusableNumbers()
+{
+    // Defaults come from the template, the settings as shipped.
+    QByteArray bytes;
+    QDomDocument shipped;
+    if (ReadAll(TemplatePath(), &bytes))
+        shipped.setContent(bytes, false);
+    m_replacedValues.clear();
+    for (const NumberRule& rule : kNumberRules) {
+        const QString key = QLatin1String(rule.key);
+        const QList<QDomElement> defaults = ElementsNamed(shipped.documentElement(), key);
+        const QList<QDomElement> elements = ElementsNamed(m_root, key);
+        for (int i = 0; i < elements.size(); ++i) {
+            QDomElement e = elements[i];
+            const QString text = e.text();
+            if (text.isEmpty() || IsUsableNumber(text, rule))
+                continue; // an empty value has its own fallback
+            // A list entry is dropped; a single value takes the shipped one.
+            const bool single = defaults.size() == 1;
+            const QString fallback = single ? defaults.first().text() : QString();
+            if (single && !fallback.isEmpty()) {
+                while (e.hasChildNodes())
+                    e.removeChild(e.firstChild());
+                e.appendChild(m_document.createTextNode(fallback));
+            } else {
+                e.parentNode().removeChild(e);
+            }
+            m_replacedValues << ReplacedValue{key, text, fallback};
+            qWarning().noquote() << QStringLiteral("Setting %1 in %2 has the unusable value \"%3\"")
+                                        .arg(key, m_strConfigPath, text.left(40));
+        }
+    }
 }
 
 MainXMLConfigManager::~MainXMLConfigManager() = default;
@@ -115,14 +191,17 @@ void MainXMLConfigManager::EnsureSettingFile()
     const QFileInfo info(m_strConfigPath);
     QByteArray bytes;
     QString aside; // where a damaged file was kept
-    if (info.exists()) {
-        if (!ReadAll(m_strConfigPath, &bytes))
-            return; // unreadable is not damaged: leave it to the user
-        if (IsSettingDocument(bytes))
+    if (info.exists() || info.isSymLink()) {
+        // A folder (or anything but a file) in its place is as unusable as a
+        // damaged file; an unreadable file is left to the user.
+        const bool file = info.isFile();
+        if (file && !ReadAll(m_strConfigPath, &bytes))
+            return;
+        if (file && IsSettingDocument(bytes))
             return;
         aside = m_strConfigPath + QStringLiteral(".damaged-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        if (!QFile::rename(m_strConfigPath, aside)) {
+        if (!QDir().rename(m_strConfigPath, aside)) {
             qWarning() << "Settings file is damaged and cannot be moved aside:" << m_strConfigPath;
             return;
         }
@@ -157,6 +236,21 @@ void MainXMLConfigManager::EnsureSettingFile()
         qWarning().noquote() << RecoveryNotice();
 }
 
+QString MainXMLConfigManager::ValuesNotice() const
+{
+    if (m_replacedValues.isEmpty())
+        return QString();
+    QStringList lines;
+    for (const ReplacedValue& r : m_replacedValues) {
+        const QString shown = r.value.left(40);
+        lines << (r.fallback.isEmpty() ? tr("%1: \"%2\" is not a usable value; the entry is left out.").arg(r.key, shown)
+                                       : tr("%1: \"%2\" is not a usable value; the default %3 is used.")
+                                             .arg(r.key, shown, r.fallback));
+    }
+    return tr("Some settings in %1 cannot be used:\n%2")
+        .arg(QDir::toNativeSeparators(m_strConfigPath), lines.join(QLatin1Char('\n')));
+}
+
 QString MainXMLConfigManager::RecoveryNotice() const
 {
     // Composed when asked: the translation is installed only after the
@@ -187,10 +281,15 @@ QString MainXMLConfigManager::RecoveryNotice() const
 
 bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
 {
-    const QString notice = RecoveryNotice();
+    QStringList parts;
+    for (const QString& part : {RecoveryNotice(), ValuesNotice()})
+        if (!part.isEmpty())
+            parts << part;
+    const QString notice = parts.join(QStringLiteral("\n\n"));
     if (notice.isEmpty())
         return false;
     m_eRecovery = Recovery::None;
+    m_replacedValues.clear();
     solvane::ShowMessage(parent, solvane::MessageKind::Warning, tr("Settings Restored"), notice);
     return true;
 }
@@ -296,18 +395,13 @@ bool MainXMLConfigManager::SaveConfigFile()
 
 bool MainXMLConfigManager::SaveSettingFile(const QString& path)
 {
-    if (!BackUpBeforeSettingFile())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug() << "Failed to open file for writing.";
-        return false;
-    }
-    if (!CommitAll(file, m_document.toByteArray(1))) {
-        qWarning() << "Failed to write the settings file" << path;
+    m_strLastSaveError.clear();
+    if (!BackUpBeforeSettingFile()) {
+        m_strLastSaveError = tr("%1: the settings file on disk cannot be read to keep a backup copy")
+                                 .arg(QDir::toNativeSeparators(m_strConfigPath));
         return false;
     }
-    return true;
+    return WriteAll(path, m_document.toByteArray(1), &m_strLastSaveError);
 }
 
 bool MainXMLConfigManager::BackUpBeforeSettingFile()
@@ -323,7 +417,9 @@ bool MainXMLConfigManager::BackUpBeforeSettingFile()
     if (doc.documentElement().tagName() != QLatin1String(kRootName))
         return false;
     file.close();
-    if (!QFileInfo::exists(m_strBackUpPath) && !QFile::copy(m_strConfigPath, m_strBackUpPath))
+    QByteArray bytes;
+    if (!QFileInfo::exists(m_strBackUpPath)
+        && !(ReadAll(m_strConfigPath, &bytes) && WriteAll(m_strBackUpPath, bytes)))
         qWarning() << "Cannot make the settings backup" << m_strBackUpPath;
     return true;
 }

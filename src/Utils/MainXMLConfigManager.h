@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QWidget;
 
@@ -41,6 +42,8 @@ public:
     QString GetBackUpValue(const QString& key) const;
 
     bool SaveConfigFile();
+    // Why the last save of the settings file failed ("<file>: <why>").
+    QString LastSaveError() const { return m_strLastSaveError; }
 
     bool LoadSettingFile(const QString& path);
     bool SaveSettingFile(const QString& path);
@@ -58,7 +61,10 @@ public:
     // What the start-up recovered the settings file from, for the user; empty
     // when the file was found whole or installed on a first start.
     QString RecoveryNotice() const;
-    // Shows the recovery notice once; true when it was shown now.
+    // Which numeric settings held values out of their range (or no number)
+    // and were replaced by their defaults at the load; empty when none.
+    QString ValuesNotice() const;
+    // Shows the recovery and values notices once; true when shown now.
     bool ShowRecoveryNotice(QWidget* parent);
 
 private:
@@ -67,6 +73,8 @@ private:
     // backup, and replaces a damaged one from the backup or the template,
     // keeping the damaged file aside.
     void EnsureSettingFile();
+    // Replaces unusable numeric values in the document in memory.
+    void ReplaceUnusableNumbers();
 
     QDomDocument m_document;
     QDomElement m_root;
@@ -78,4 +86,12 @@ private:
     enum class Recovery { None, DamagedFromBackUp, DamagedFromTemplate, LostFromBackUp, LostFromTemplate };
     Recovery m_eRecovery = Recovery::None;
     QString m_strDamagedAside;
+    QString m_strLastSaveError;
+    struct ReplacedValue
+    {
+        QString key;
+        QString value;
+        QString fallback;
+    };
+    QVector<ReplacedValue> m_replacedValues;
 };

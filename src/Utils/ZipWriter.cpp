@@ -1,5 +1,7 @@
 #include "Utils/ZipWriter.h"
 
+#include <cstdio>
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -142,8 +144,8 @@ bool ZipWriter::Close()
         m_failed = true;
     m_archive = nullptr;
     if (!m_failed) {
-        QFile::remove(m_finalPath);
-        if (!QFile::rename(m_partPath, m_finalPath))
+        // One rename replaces the old archive: it stays whole if this fails.
+        if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_finalPath).constData()) != 0)
             m_failed = true;
     }
     if (m_failed) {

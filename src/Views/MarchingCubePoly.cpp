@@ -8,10 +8,12 @@
 #include "solvaneViewer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -904,9 +906,11 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
         return fail(why);
     }
     file.close();
-    if (file.error() != QFileDevice::NoError) {
+    const qint64 expected = 84 + 50 * qint64(mesh.TriangleCount());
+    if (file.error() != QFileDevice::NoError || QFileInfo(path).size() != expected) {
+        const QString error = file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC));
         file.remove();
-        return fail(tr("Writing the STL file failed: %1").arg(file.errorString()));
+        return fail(tr("Writing the STL file failed: %1").arg(error));
     }
     bar(100);
     return true;

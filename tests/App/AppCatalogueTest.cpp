@@ -108,3 +108,36 @@ TEST(AppCatalogue, StlLoaderKeepsTheBoxOfItsKind)
 }
 
 } // namespace
+
+// A damaged catalogue found at a study load is rebuilt from its scripts and
+// said once for the three lists, naming the file and where the damaged copy went.
+TEST(AppCatalogue, DamagedDatabaseIsRebuiltAndToldOnce)
+{
+    for (const QByteArray& damaged : {QByteArray(), QByteArray("SQLite format 3").append(QByteArray(3000, '\xFF'))}) {
+        CatalogueFixture f;
+        const QString db = QDir(f.folder).filePath("KeldrinImpalntDB.db");
+        QFile file(db);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+
+        f.app.LoadImplantCatalogs();
+        ASSERT_EQ(f.messages.size(), 1) << f.messages.join('|').toStdString();
+        EXPECT_TRUE(f.messages.first().contains(QDir::toNativeSeparators(db))) << f.messages.first().toStdString();
+        EXPECT_TRUE(f.messages.first().contains("KeldrinImpalntDB.db.damaged-")) << f.messages.first().toStdString();
+        EXPECT_EQ(f.app.m_vecFixtureCatalog.size(), 22u);
+        EXPECT_EQ(f.app.m_vecCrownCatalog.size(), 28u);
+        for (const QString& aside : QDir(f.folder).entryList({"KeldrinImpalntDB.db.damaged-*"}, QDir::Files)) {
+            QFile kept(QDir(f.folder).filePath(aside));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), damaged);
+            kept.close();
+            QFile::remove(kept.fileName());
+        }
+
+        // Sound again: the next load says nothing.
+        f.messages.clear();
+        f.app.LoadImplantCatalogs();
+        EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('|').toStdString();
+    }
+}

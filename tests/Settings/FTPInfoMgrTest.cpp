@@ -3,6 +3,7 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include "AppMessages.h"
 #include "Settings/FTPInfoMgr.h"
 #include "Settings/KeychainSecretStore.h"
 #include "Settings/SecretStore.h"
@@ -17,7 +18,10 @@ namespace {
 class FakeStore : public SecretStore
 {
 public:
-    FakeStore(QMap<QString, QString>* secrets, bool available) : m_secrets(secrets), m_available(available) {}
+    FakeStore(QMap<QString, QString>* secrets, bool available, bool refuses = false)
+        : m_secrets(secrets), m_available(available), m_refuses(refuses)
+    {
+    }
     bool IsAvailable() override { return m_available; }
     ReadResult Read(const QString& key, QString* value) override
     {
@@ -30,15 +34,17 @@ public:
     }
     bool Write(const QString& key, const QString& value) override
     {
-        if (m_available)
-            m_secrets->insert(key, value);
-        return m_available;
+        if (!m_available || m_refuses)
+            return false;
+        m_secrets->insert(key, value);
+        return true;
     }
     bool Remove(const QString& key) override { return m_available && m_secrets->remove(key) >= 0; }
 
 private:
     QMap<QString, QString>* m_secrets;
     bool m_available;
+    bool m_refuses;
 };
 
 const QString kEndpoint = QStringLiteral("<FTPIP>10.0.0.5</FTPIP><FTPPort>21</FTPPort><FTPID>scan</FTPID>");
@@ -85,23 +91,54 @@ TEST(FTPInfoMgr, PasswordOnlyInTheBackUpIsMovedToo)
     EXPECT_FALSE(ReadFile(BackUpPath(base)).contains("FTPPW"));
 }
 
-TEST(FTPInfoMgr, WithoutAStoreThePasswordIsNeitherSavedNorLost)
+// With nowhere safe to keep it, a clear password does not stay in the files:
+// it is held for this run, removed from both files, and the user is told.
+TEST(FTPInfoMgr, WithoutAStoreAClearPasswordLeavesTheFilesAndIsTold)
 {
-    TempBase base;
-    const QByteArray withPassword = SettingsXml(kEndpoint + QStringLiteral("<FTPPW>s3cret</FTPPW>"));
-    ASSERT_TRUE(WriteFile(ConfigPath(base), withPassword));
-    QMap<QString, QString> secrets;
-    MainXMLConfigManager config;
-    FTPInfoMgr ftp(&config, std::make_unique<FakeStore>(&secrets, false));
+    struct Case
+    {
+        const char* name;
+        bool inConfig, inBackUp, storeAvailable;
+    };
+    const Case cases[] = {
+        {"no store, in the file", true, false, false},
+        {"no store, in both", true, true, false},
+        {"no store, in the backup only", false, true, false},
+        {"store refuses it", true, true, true},
+    };
+    for (const Case& c : cases) {
+        TempBase base;
+        const QString pw = QStringLiteral("<FTPPW>s3cret</FTPPW>");
+        ASSERT_TRUE(WriteFile(ConfigPath(base), SettingsXml(kEndpoint + (c.inConfig ? pw : QString()))));
+        ASSERT_TRUE(WriteFile(BackUpPath(base), SettingsXml(kEndpoint + (c.inBackUp ? pw : QString()))));
+        QMap<QString, QString> secrets;
+        MainXMLConfigManager config;
+        FTPInfoMgr ftp(&config, std::make_unique<FakeStore>(&secrets, c.storeAvailable, true));
 
-    EXPECT_EQ(ftp.GetFTPPW(), QStringLiteral("s3cret"));
-    EXPECT_EQ(ReadFile(ConfigPath(base)), withPassword);
-    EXPECT_FALSE(ftp.SaveXML());
-    EXPECT_TRUE(ftp.PasswordLackedStore());
-    EXPECT_TRUE(secrets.isEmpty());
-    // The endpoint itself was still written, and no save writes the clear copy back.
-    EXPECT_EQ(config.GetValue(QStringLiteral("FTPID")), QStringLiteral("scan"));
-    EXPECT_TRUE(config.GetValue(QStringLiteral("FTPPW")).isEmpty());
+        EXPECT_EQ(ftp.GetFTPPW(), QStringLiteral("s3cret")) << c.name; // usable for this run
+        EXPECT_FALSE(ReadFile(ConfigPath(base)).contains("s3cret")) << c.name;
+        EXPECT_FALSE(ReadFile(BackUpPath(base)).contains("s3cret")) << c.name;
+        EXPECT_TRUE(ReadFile(ConfigPath(base)).contains("10.0.0.5")) << c.name;
+        EXPECT_TRUE(secrets.isEmpty()) << c.name;
+        const QString notice = ftp.ClearPasswordNotice();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(ConfigPath(base)))) << c.name << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("s3cret"))) << c.name;
+
+        QStringList shown;
+        solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+            shown << text;
+            return QMessageBox::Ok;
+        });
+        EXPECT_TRUE(ftp.ShowClearPasswordNotice(nullptr)) << c.name;
+        EXPECT_FALSE(ftp.ShowClearPasswordNotice(nullptr)) << c.name; // once
+        solvane::SetMessageHandler(nullptr);
+        EXPECT_EQ(shown, QStringList{notice}) << c.name;
+
+        // A later save still keeps no clear copy and says the password was not kept.
+        EXPECT_FALSE(ftp.SaveXML()) << c.name;
+        ASSERT_TRUE(config.SaveConfigFile()) << c.name;
+        EXPECT_FALSE(ReadFile(ConfigPath(base)).contains("s3cret")) << c.name;
+    }
 }
 
 TEST(FTPInfoMgr, DesktopWithoutSecretStoreAnswersWithoutHanging)

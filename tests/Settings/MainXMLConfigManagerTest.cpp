@@ -58,20 +58,31 @@ TEST(MainXMLConfigManager, FirstStartCreatesFoldersAndInstallsTemplate)
     EXPECT_FALSE(expected.contains(QStringLiteral("FTPPW")));
 }
 
-TEST(MainXMLConfigManager, UnreadableSettingsLeaveEverythingEmptyAndSaveNothing)
+// A folder where the file should be is as unusable as a damaged file: it is
+// kept aside, the settings come from the backup (else the shipped ones), and
+// the user is told.
+TEST(MainXMLConfigManager, FolderInPlaceOfTheFileIsKeptAsideAndTold)
 {
-    TempBase base;
-    // A folder where the file should be: it exists, cannot be read, is not damaged data.
-    QDir().mkpath(ConfigPath(base));
-    MainXMLConfigManager config;
+    for (bool withBackUp : {true, false}) {
+        TempBase base;
+        QDir().mkpath(ConfigPath(base) + QStringLiteral("/inside"));
+        if (withBackUp) {
+            ASSERT_TRUE(WriteFile(BackUpPath(base), SettingsXml(QStringLiteral("<LanguageValue>ko</LanguageValue>"))));
+        }
+        MainXMLConfigManager config;
 
-    EXPECT_FALSE(config.IsLoaded());
-    EXPECT_TRUE(config.GetValue(QStringLiteral("LanguageValue")).isEmpty());
-    EXPECT_TRUE(config.GetValueList(QStringLiteral("Slice_Thickness")).isEmpty());
-    EXPECT_FALSE(config.SetValue(QStringLiteral("LanguageValue"), QStringLiteral("en"), QString()));
-    EXPECT_FALSE(config.SaveConfigFile());
-    EXPECT_FALSE(QFileInfo::exists(BackUpPath(base)));
-    EXPECT_TRUE(QFileInfo(ConfigPath(base)).isDir());
+        EXPECT_TRUE(config.IsLoaded());
+        EXPECT_EQ(config.GetValue(QStringLiteral("LanguageValue")), withBackUp ? "ko" : "en");
+        EXPECT_TRUE(QFileInfo(ConfigPath(base)).isFile());
+        const QStringList aside = QDir(base.filePath(QStringLiteral("Config")))
+                                      .entryList({QStringLiteral("Config.xml.damaged-*")}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QFileInfo(base.filePath(QStringLiteral("Config/") + aside.first() + "/inside")).isDir());
+        const QString notice = config.RecoveryNotice();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(ConfigPath(base)))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(aside.first())) << notice.toStdString();
+        EXPECT_TRUE(config.SaveConfigFile());
+    }
 }
 
 TEST(MainXMLConfigManager, LookUpsAndEditsFollowDocumentOrder)

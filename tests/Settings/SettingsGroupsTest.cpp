@@ -44,7 +44,8 @@ QString OnDisk(const TempBase& base, const QString& key)
 TEST(SettingsGroups, NoSettingsDocumentGivesEmptyValuesAndRefusedSaves)
 {
     TempBase base;
-    QDir().mkpath(ConfigPath(base)); // cannot be read
+    // A file where the settings folder should be: no settings file can be made.
+    ASSERT_TRUE(WriteFile(base.filePath(QStringLiteral("Config")), "not a folder"));
     MainXMLConfigManager config;
     ASSERT_FALSE(config.IsLoaded());
 
@@ -391,13 +392,14 @@ TEST(SettingsGroups, EveryFallbackGetterTakesAndKeepsItsDefault)
     };
     for (const Case& c : cases) {
         const QString valueKey = QString::fromLatin1(c.valueKey);
-        SettingsBase s(QStringLiteral("<%1></%1><%2>fallback</%2>").arg(valueKey, QString::fromLatin1(c.defaultKey)));
+        // A default every one of these keys can take, numeric or not.
+        SettingsBase s(QStringLiteral("<%1></%1><%2>7.5</%2>").arg(valueKey, QString::fromLatin1(c.defaultKey)));
         MainXMLConfigManager config;
         ViewSetMgr view(&config);
         CrossSliceSetMgr cross(&config);
-        EXPECT_EQ(c.get(view, cross), QStringLiteral("fallback")) << c.valueKey;
+        EXPECT_EQ(c.get(view, cross), QStringLiteral("7.5")) << c.valueKey;
         view.SaveXML();
         cross.SaveXML();
-        EXPECT_EQ(config.GetValue(valueKey), QStringLiteral("fallback")) << c.valueKey;
+        EXPECT_EQ(config.GetValue(valueKey), QStringLiteral("7.5")) << c.valueKey;
     }
 }

@@ -429,7 +429,8 @@ TEST(PresetFile, FailedWriteIsReportedAndLeavesTheFileAlone)
     EXPECT_FALSE(dlg.SavePresetFile(path));
     ASSERT_EQ(env.messages.size(), 1u);
     EXPECT_EQ(env.messages[0].title, QStringLiteral("File Write Error"));
-    EXPECT_EQ(env.messages[0].text, QStringLiteral("Can not Save File: ") + path);
+    EXPECT_TRUE(env.messages[0].text.startsWith(QStringLiteral("Can not Save File: ") + path + QStringLiteral(": ")))
+        << env.messages[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
 

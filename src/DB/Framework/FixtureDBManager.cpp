@@ -1,6 +1,8 @@
 #include "DB/Framework/FixtureDBManager.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -35,6 +37,26 @@ bool FixtureDBManager::BuildImplantDataFromDB()
 {
     qDebug() << "Try to open Database.";
     const QString path = DatabasePath();
+    m_strDamage.clear();
+    m_strDamagedCopy.clear();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        const QString damage = DatabaseDamage(path);
+        if (!damage.isEmpty()) {
+            // Kept beside the new one for whoever looks into it.
+            const QString stamp = path + QStringLiteral(".damaged-")
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            QString aside = stamp;
+            for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+                aside = stamp + QLatin1Char('-') + QString::number(n);
+            qWarning().noquote() << QStringLiteral("The implant DB %1 is damaged: %2").arg(path, damage);
+            if (!QDir().rename(path, aside)) {
+                qWarning().noquote() << QStringLiteral("Can NOT move the damaged Implant DB aside: %1").arg(path);
+                return false;
+            }
+            m_strDamage = damage;
+            m_strDamagedCopy = aside;
+        }
+    }
     if (!QFileInfo::exists(path) && !CreateImplantDB())
         return false;
     if (!m_sqliteMgr.OpenDB(path)) {
@@ -117,7 +139,7 @@ bool FixtureDBManager::BuildCompanyList()
             company->m_strName = query.value(1).toString();
             m_listCompany.push_back(std::move(company));
         }
-        return true;
+        return !query.lastError().isValid();
     } catch (const std::exception& e) {
         qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
@@ -143,7 +165,7 @@ bool FixtureDBManager::BuildProductLineInfoList()
             line->m_strName = query.value(2).toString();
             m_listProductLine.push_back(std::move(line));
         }
-        return true;
+        return !query.lastError().isValid();
     } catch (const std::exception& e) {
         qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
@@ -172,7 +194,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
             info->m_strFilePath = query.value(8).toString();
             m_listFixtureInfo.push_back(std::move(info));
         }
-        return true;
+        return !query.lastError().isValid();
     } catch (const std::exception& e) {
         qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;

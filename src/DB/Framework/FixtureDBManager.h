@@ -22,8 +22,13 @@ public:
     FixtureDBManager& operator=(const FixtureDBManager&) = delete;
 
     // Opens (creating when missing) and reads the catalogue; closes the
-    // connection on success.
+    // connection on success. A damaged database is moved aside and built
+    // anew from the scripts (DamageFound and DamagedCopy then say so).
     bool BuildImplantDataFromDB();
+    // Why the last build found the database damaged; empty when it was not.
+    QString DamageFound() const { return m_strDamage; }
+    // Where the damaged database was kept.
+    QString DamagedCopy() const { return m_strDamagedCopy; }
     // Builds the database from the scripts in "<name>.tmp" within one
     // transaction and renames it into place; on any failure no file remains.
     bool CreateImplantDB();
@@ -43,6 +48,8 @@ public:
 
 private:
     QString m_strFolder;
+    QString m_strDamage;
+    QString m_strDamagedCopy;
     SqliteManager m_sqliteMgr;
     std::vector<std::unique_ptr<FixtureCompany>> m_listCompany;
     std::vector<std::unique_ptr<FixtureProductLine>> m_listProductLine;

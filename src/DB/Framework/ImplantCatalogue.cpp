@@ -1,5 +1,6 @@
 #include "DB/Framework/ImplantCatalogue.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -50,29 +51,43 @@ bool pathPartsSafe(const char* table, const QVariant& id, const QString& company
     return false;
 }
 
+QString says(const QString& path, const QString& why)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
 // Runs one of the fixed queries on the catalogue in folder and hands every
-// row to add.
+// row to add. A read that stops early (a damaged page) is a failure, never a
+// shorter catalogue.
 template <typename AddRow>
-bool readRows(const QString& folder, const char* sql, AddRow add)
+bool readRows(const QString& folder, const char* sql, QString* reason, AddRow add)
 {
     const QString path = FilePathIn(folder, DatabaseFileName());
-    // Never let the open create an empty catalogue.
-    if (!QFileInfo(path).isFile()) {
-        qWarning().noquote() << QStringLiteral("Implant DB does not exist: %1").arg(path);
+    QString why;
+    auto fail = [&](const QString& text) {
+        why = says(path, text);
+        qWarning().noquote() << why;
+        if (reason)
+            *reason = why;
         return false;
-    }
+    };
+    // Never let the open create an empty catalogue.
+    if (!QFileInfo(path).isFile())
+        return fail(QCoreApplication::translate("ImplantCatalogue", "the catalogue database does not exist"));
     SqliteManager db;
     if (!db.OpenDB(path))
-        return false;
+        return fail(QCoreApplication::translate("ImplantCatalogue", "the database cannot be opened"));
     bool ok = true;
     {
         QSqlQuery query(db.GetDatabase());
+        query.setForwardOnly(true);
         if (!query.exec(QLatin1String(sql))) {
-            qWarning() << query.lastError().text();
-            ok = false;
+            ok = fail(query.lastError().text());
         } else {
             while (query.next())
                 add(query);
+            if (query.lastError().isValid())
+                ok = fail(query.lastError().text());
         }
         query.finish();
     }
@@ -81,6 +96,47 @@ bool readRows(const QString& folder, const char* sql, AddRow add)
 }
 
 } // namespace
+
+QString DatabaseDamage(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QCoreApplication::translate("ImplantCatalogue", "it is not a file");
+    if (info.size() == 0)
+        return QCoreApplication::translate("ImplantCatalogue", "the file is empty");
+    SqliteManager db;
+    if (!db.OpenDB(path))
+        return QCoreApplication::translate("ImplantCatalogue", "the database cannot be opened");
+    QString why;
+    {
+        QSqlQuery query(db.GetDatabase());
+        query.setForwardOnly(true);
+        auto damaged = [&](const QString& text) {
+            why = text.trimmed().isEmpty() ? QCoreApplication::translate("ImplantCatalogue", "the database is damaged")
+                                           : text.trimmed();
+        };
+        // Every page of the file, then every row of the tables the program reads.
+        if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
+            damaged(query.lastError().text());
+        else if (query.value(0).toString() != QLatin1String("ok"))
+            damaged(query.value(0).toString());
+        for (const char* table : {"TB_COMPANY", "TB_PRODUCT_LINE", "TB_FIXTURE", "TB_ABUTMENT", "TB_CROWN"}) {
+            if (!why.isEmpty())
+                break;
+            if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)))) {
+                damaged(query.lastError().text());
+                break;
+            }
+            while (query.next()) {
+            }
+            if (query.lastError().isValid())
+                damaged(query.lastError().text());
+        }
+        query.finish();
+    }
+    db.CloseDB();
+    return why;
+}
 
 QString DBFolder()
 {
@@ -98,10 +154,10 @@ bool IsSafePathPart(const QString& text)
         && !text.contains(QLatin1Char('\\')) && !QDir::isAbsolutePath(text);
 }
 
-bool ReadFixtureCatalog(const QString& folder, std::vector<FixtureInfo>& list)
+bool ReadFixtureCatalog(const QString& folder, std::vector<FixtureInfo>& list, QString* reason)
 {
     list.clear();
-    return readRows(folder, kFixtureQuery, [&](const QSqlQuery& q) {
+    const bool ok = readRows(folder, kFixtureQuery, reason, [&](const QSqlQuery& q) {
         const QString company = q.value(1).toString();
         const QString file = q.value(13).toString();
         if (!pathPartsSafe("TB_FIXTURE", q.value(0), company, file))
@@ -117,13 +173,16 @@ bool ReadFixtureCatalog(const QString& folder, std::vector<FixtureInfo>& list)
         info.m_strFilePath = folder + QLatin1String("//") + company + QLatin1String("//") + file;
         list.push_back(info);
     });
+    if (!ok)
+        list.clear();
+    return ok;
 }
 
-bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list)
+bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list, QString* reason)
 {
     list.clear();
     const QString parent = parentFolder(folder);
-    return readRows(folder, kAbutmentQuery, [&](const QSqlQuery& q) {
+    const bool ok = readRows(folder, kAbutmentQuery, reason, [&](const QSqlQuery& q) {
         const QString company = q.value(1).toString();
         const QString file = q.value(12).toString();
         if (!pathPartsSafe("TB_ABUTMENT", q.value(0), company, file))
@@ -144,13 +203,16 @@ bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list)
             + QLatin1String("//") + file;
         list.push_back(info);
     });
+    if (!ok)
+        list.clear();
+    return ok;
 }
 
-bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list)
+bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list, QString* reason)
 {
     list.clear();
     const QString parent = parentFolder(folder);
-    return readRows(folder, kCrownQuery, [&](const QSqlQuery& q) {
+    const bool ok = readRows(folder, kCrownQuery, reason, [&](const QSqlQuery& q) {
         const QString file = q.value(1).toString();
         if (!pathPartsSafe("TB_CROWN", q.value(0), QString(), file))
             return;
@@ -160,6 +222,9 @@ bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list)
             + file;
         list.push_back(info);
     });
+    if (!ok)
+        list.clear();
+    return ok;
 }
 
 const FixtureInfo* FindFixture(const std::vector<FixtureInfo>& list, const FixtureInfo& wanted)

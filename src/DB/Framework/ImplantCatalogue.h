@@ -27,12 +27,18 @@ QString FilePathIn(const QString& folder, const QString& name);
 bool IsSafePathPart(const QString& text);
 
 // Fill the list (emptied first) in row order from the database in folder;
-// false when the database cannot be opened or queried (the list stays
-// empty). Rows whose model path would leave the catalogue are skipped with
-// a warning. The database must exist (FixtureDBManager creates it).
-bool ReadFixtureCatalog(const QString& folder, std::vector<FixtureInfo>& list);
-bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list);
-bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list);
+// false when the database cannot be opened, queried or read to its last row
+// (the list stays empty, reason says "<file>: <why>"). Rows whose model path
+// would leave the catalogue are skipped with a warning. The database must
+// exist (FixtureDBManager creates it).
+bool ReadFixtureCatalog(const QString& folder, std::vector<FixtureInfo>& list, QString* reason = nullptr);
+bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list, QString* reason = nullptr);
+bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list, QString* reason = nullptr);
+
+// Why the database file at path cannot serve as the catalogue (not a file,
+// empty, unreadable, failing its page check, a table missing or not
+// readable to its end); empty when it is sound.
+QString DatabaseDamage(const QString& path);
 
 // First entry, in list order, whose key texts equal the wanted record's
 // (fixtures: product, platform, body, length; abutments: product,

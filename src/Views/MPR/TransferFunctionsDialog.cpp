@@ -15,7 +15,6 @@
 #include <QTableWidget>
 
 #include <limits>
-#include <QSaveFile>
 #include <QSlider>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -25,6 +24,7 @@
 #include <cstdlib>
 
 #include "AppMessages.h"
+#include "Utils/FileSave.h"
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/BaseFolder.h"
@@ -1113,9 +1113,9 @@ void TransferFunctionsDialog::InstallDefaultPresetFiles()
             qWarning() << "Cannot install the default presets as" << path;
             continue;
         }
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit())
-            qWarning() << "Cannot install the default presets as" << path << out.errorString();
+        QString reason;
+        if (!solvane::SaveWholeFile(path, source.readAll(), &reason))
+            qWarning().noquote() << "Cannot install the default presets:" << reason;
     }
 }
 
@@ -1275,10 +1275,9 @@ bool TransferFunctionsDialog::SavePresetFile(const QString& path)
 {
     // Written aside and moved into place, so a failed write leaves the
     // previous presets intact.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    {
+        QXmlStreamWriter xml(&bytes);
         xml.setAutoFormatting(true);
         xml.writeStartDocument();
         xml.writeStartElement(QStringLiteral("Preset"));
@@ -1309,11 +1308,12 @@ bool TransferFunctionsDialog::SavePresetFile(const QString& path)
         }
         xml.writeEndElement();
         xml.writeEndDocument();
-        ok = !xml.hasError() && file.commit();
     }
-    if (!ok) {
+    QString reason;
+    if (!solvane::SaveWholeFile(path, bytes, &reason)) {
+        qWarning().noquote() << reason;
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("File Write Error"),
-                             tr("Can not Save File: ") + path);
+                             tr("Can not Save File: ") + reason);
         return false;
     }
     return true;
