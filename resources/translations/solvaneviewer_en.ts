@@ -4,10 +4,6 @@
 <context>
     <name>AboutDialog</name>
     <message>
-        <source>AboutDialog</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>version %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -21,6 +17,10 @@
     </message>
     <message>
         <source>Evaluation release %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -290,7 +290,55 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>AddFixtureDialog</source>
+        <source>Add Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Body</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker of the fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Platform diameter in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Body diameter in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fixture length in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -501,6 +549,30 @@
     </message>
     <message>
         <source>%1: its values cannot be held together with the other slices of the series on one rescale (slope %2, intercept %3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no read in progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no pixel data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pixel data of an unexpected kind</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot size the frame: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>frame of %1 bytes where %2 were expected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot decode the pixel data (%1, %2)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -729,11 +801,15 @@
         <source>4 Part</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Choose Images</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LineProfileDialog</name>
     <message>
-        <source>LineProfileDialog</source>
+        <source>Line Profile</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1462,10 +1538,6 @@ The damaged file is kept as %2.</source>
 <context>
     <name>ProjectSaveDlg</name>
     <message>
-        <source>SaveProject</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Screen Shot</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1622,6 +1694,10 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
         <source>export viewer completed</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save Project</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1751,6 +1827,14 @@ The viewer starts without the host program.</source>
         <source>External : %1 deg</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Select a DICOM file to open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing the volume in software...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1774,10 +1858,6 @@ The viewer starts without the host program.</source>
 <context>
     <name>ReleaseNote</name>
     <message>
-        <source>ReleaseNote</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>3D Viewer Update Note</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1785,13 +1865,13 @@ The viewer starts without the host program.</source>
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Release Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportDelete</name>
-    <message>
-        <source>ReportDelete</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>OK</source>
         <translation type="unfinished"></translation>
@@ -1820,13 +1900,13 @@ The viewer starts without the host program.</source>
         <source>Do you want to delete All Images?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Delete Report</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>ReportExport</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>PDF</source>
         <translation type="unfinished"></translation>
@@ -1905,6 +1985,10 @@ The viewer starts without the host program.</source>
 Do you want to overwrite?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export Report</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportFile</name>
@@ -1947,10 +2031,6 @@ Do you want to overwrite?</source>
 <context>
     <name>ReportSaveDlg</name>
     <message>
-        <source>ReportSaveDlg</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Report Save</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1960,6 +2040,10 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>File name is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Report</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2250,20 +2334,220 @@ Are you sure to run DICOM crop?</source>
         <source>Warnning: Shortcut is duplication. Please change key</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MPR Thickness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mild</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen Filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HU</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slice Width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slice Thickness:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slice Interval:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Implant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MPR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cross</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tooth Numbering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tool Tip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Tool Tip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clinic Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clinic Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Measurement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Polygon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Free Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thumbnail View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Etc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SoftwareTeamPic</name>
     <message>
-        <source>SoftwareTeamPic</source>
+        <source>Software Team</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>StlExport</name>
-    <message>
-        <source>StlExport</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Name</source>
         <translation type="unfinished"></translation>
@@ -2300,13 +2584,25 @@ Are you sure to run DICOM crop?</source>
         <source>Can not STL export</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export STL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coordinates in centimetres (1 unit = 1 cm)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VolumeMeasureDialog</name>
-    <message>
-        <source>VolumeMeasureDialog</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Volume</source>
         <translation type="unfinished"></translation>
@@ -2333,6 +2629,10 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>Upper Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Measure</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2447,10 +2747,6 @@ The views show no transfer function.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>TransferFunction</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;Color / Opacity&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2515,6 +2811,14 @@ The presets were not reset.</source>
     </message>
     <message>
         <source>(R:%1 G:%2 B:%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
