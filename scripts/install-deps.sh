@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5opengl5-dev
-  qttools5-dev qttools5-dev-tools
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libdcmtk-dev dcmtk
   libcrypto++-dev zlib1g-dev libminizip-dev
   qt5keychain-dev

@@ -4,10 +4,6 @@
 <context>
     <name>AboutDialog</name>
     <message>
-        <source>AboutDialog</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>version %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -21,6 +17,10 @@
     </message>
     <message>
         <source>Evaluation release %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -290,7 +290,55 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>AddFixtureDialog</source>
+        <source>Add Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Body</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker of the fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Platform diameter in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Body diameter in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fixture length in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -533,6 +581,30 @@
     </message>
     <message>
         <source>%1: its image position is out of range; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no read in progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no pixel data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pixel data of an unexpected kind</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot size the frame: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>frame of %1 bytes where %2 were expected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot decode the pixel data (%1, %2)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -830,11 +902,15 @@
         <source>4 Part</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Choose Images</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LineProfileDialog</name>
     <message>
-        <source>LineProfileDialog</source>
+        <source>Line Profile</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1596,10 +1672,6 @@ The damaged file is kept as %2.</source>
 <context>
     <name>ProjectSaveDlg</name>
     <message>
-        <source>SaveProject</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Screen Shot</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1756,6 +1828,10 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
         <source>export viewer completed</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save Project</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1895,6 +1971,14 @@ The viewer starts without the host program.</source>
 The damaged file is kept as %3.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Select a DICOM file to open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing the volume in software...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1918,10 +2002,6 @@ The damaged file is kept as %3.</source>
 <context>
     <name>ReleaseNote</name>
     <message>
-        <source>ReleaseNote</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>3D Viewer Update Note</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1929,13 +2009,13 @@ The damaged file is kept as %3.</source>
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Release Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportDelete</name>
-    <message>
-        <source>ReportDelete</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>OK</source>
         <translation type="unfinished"></translation>
@@ -1964,13 +2044,13 @@ The damaged file is kept as %3.</source>
         <source>Do you want to delete All Images?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Delete Report</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>ReportExport</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>PDF</source>
         <translation type="unfinished"></translation>
@@ -2041,6 +2121,10 @@ The damaged file is kept as %3.</source>
 Do you want to overwrite?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export Report</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReportFile</name>
@@ -2095,10 +2179,6 @@ Do you want to overwrite?</source>
 <context>
     <name>ReportSaveDlg</name>
     <message>
-        <source>ReportSaveDlg</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Report Save</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2108,6 +2188,10 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>File name is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Report</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2398,20 +2482,220 @@ Are you sure to run DICOM crop?</source>
         <source>Warnning: Shortcut is duplication. Please change key</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MPR Thickness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mild</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen Filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HU</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slice Width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slice Thickness:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slice Interval:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Implant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MPR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cross</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tooth Numbering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tool Tip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Tool Tip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clinic Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clinic Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annotation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Measurement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Polygon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D Distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Free Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thumbnail View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Etc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SoftwareTeamPic</name>
     <message>
-        <source>SoftwareTeamPic</source>
+        <source>Software Team</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>StlExport</name>
-    <message>
-        <source>StlExport</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Name</source>
         <translation type="unfinished"></translation>
@@ -2448,13 +2732,25 @@ Are you sure to run DICOM crop?</source>
         <source>Can not STL export</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export STL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coordinates in centimetres (1 unit = 1 cm)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VolumeMeasureDialog</name>
-    <message>
-        <source>VolumeMeasureDialog</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Volume</source>
         <translation type="unfinished"></translation>
@@ -2481,6 +2777,10 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>Upper Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Measure</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2622,10 +2922,6 @@ The views show no transfer function.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>TransferFunction</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;Color / Opacity&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2698,6 +2994,14 @@ The presets were not reset.</source>
     </message>
     <message>
         <source>the file is larger than any preset file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

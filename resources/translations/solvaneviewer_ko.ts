@@ -4,10 +4,6 @@
 <context>
     <name>AboutDialog</name>
     <message>
-        <source>AboutDialog</source>
-        <translation>프로그램 정보</translation>
-    </message>
-    <message>
         <source>version %1</source>
         <translation>버전 %1</translation>
     </message>
@@ -22,6 +18,10 @@
     <message>
         <source>Evaluation release %1</source>
         <translation>평가판 릴리스 %1</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>정보</translation>
     </message>
 </context>
 <context>
@@ -290,8 +290,56 @@
         <translation>픽스처 데이터를 불러오지 못했습니다</translation>
     </message>
     <message>
-        <source>AddFixtureDialog</source>
+        <source>Add Fixture</source>
         <translation>픽스처 추가</translation>
+    </message>
+    <message>
+        <source>Maker</source>
+        <translation>제조사</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>제품</translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation>플랫폼</translation>
+    </message>
+    <message>
+        <source>Body</source>
+        <translation>바디</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>길이</translation>
+    </message>
+    <message>
+        <source>Maker of the fixture</source>
+        <translation>픽스처 제조사</translation>
+    </message>
+    <message>
+        <source>Product line</source>
+        <translation>제품군</translation>
+    </message>
+    <message>
+        <source>Platform diameter in mm</source>
+        <translation>플랫폼 직경 (mm)</translation>
+    </message>
+    <message>
+        <source>Body diameter in mm</source>
+        <translation>바디 직경 (mm)</translation>
+    </message>
+    <message>
+        <source>Fixture length in mm</source>
+        <translation>픽스처 길이 (mm)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -535,6 +583,30 @@
     <message>
         <source>%1: its image position is out of range; the file is damaged.</source>
         <translation>%1: 영상 위치가 범위를 벗어났습니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>no read in progress</source>
+        <translation>읽기가 진행 중이 아닙니다</translation>
+    </message>
+    <message>
+        <source>no pixel data</source>
+        <translation>픽셀 데이터가 없습니다</translation>
+    </message>
+    <message>
+        <source>pixel data of an unexpected kind</source>
+        <translation>예상하지 못한 종류의 픽셀 데이터</translation>
+    </message>
+    <message>
+        <source>cannot size the frame: %1</source>
+        <translation>프레임 크기를 알 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>frame of %1 bytes where %2 were expected</source>
+        <translation>프레임이 %2바이트여야 하는데 %1바이트입니다</translation>
+    </message>
+    <message>
+        <source>cannot decode the pixel data (%1, %2)</source>
+        <translation>픽셀 데이터를 디코딩할 수 없습니다 (%1, %2)</translation>
     </message>
 </context>
 <context>
@@ -832,11 +904,15 @@
         <source>4 Part</source>
         <translation>4분할</translation>
     </message>
+    <message>
+        <source>Choose Images</source>
+        <translation>이미지 선택</translation>
+    </message>
 </context>
 <context>
     <name>LineProfileDialog</name>
     <message>
-        <source>LineProfileDialog</source>
+        <source>Line Profile</source>
         <translation>라인 프로파일</translation>
     </message>
 </context>
@@ -1604,10 +1680,6 @@ The damaged file is kept as %2.</source>
 <context>
     <name>ProjectSaveDlg</name>
     <message>
-        <source>SaveProject</source>
-        <translation>프로젝트 저장</translation>
-    </message>
-    <message>
         <source>Screen Shot</source>
         <translation>스크린샷</translation>
     </message>
@@ -1769,6 +1841,10 @@ solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획�
         <source>export viewer completed</source>
         <translation>뷰어 내보내기 완료</translation>
     </message>
+    <message>
+        <source>Save Project</source>
+        <translation>프로젝트 저장</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1912,6 +1988,14 @@ The damaged file is kept as %3.</source>
 
 손상된 파일은 %3(으)로 보관되어 있습니다.</translation>
     </message>
+    <message>
+        <source>Select a DICOM file to open</source>
+        <translation>열 DICOM 파일 선택</translation>
+    </message>
+    <message>
+        <source>Preparing the volume in software...</source>
+        <translation>소프트웨어로 볼륨을 준비하는 중...</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1935,10 +2019,6 @@ The damaged file is kept as %3.</source>
 <context>
     <name>ReleaseNote</name>
     <message>
-        <source>ReleaseNote</source>
-        <translation>릴리스 노트</translation>
-    </message>
-    <message>
         <source>3D Viewer Update Note</source>
         <translation>3D 뷰어 업데이트 노트</translation>
     </message>
@@ -1946,13 +2026,13 @@ The damaged file is kept as %3.</source>
         <source>Close</source>
         <translation>닫기</translation>
     </message>
+    <message>
+        <source>Release Notes</source>
+        <translation>릴리스 노트</translation>
+    </message>
 </context>
 <context>
     <name>ReportDelete</name>
-    <message>
-        <source>ReportDelete</source>
-        <translation>리포트 삭제</translation>
-    </message>
     <message>
         <source>OK</source>
         <translation>확인</translation>
@@ -1981,13 +2061,13 @@ The damaged file is kept as %3.</source>
         <source>Do you want to delete All Images?</source>
         <translation>모든 이미지를 삭제하시겠습니까?</translation>
     </message>
+    <message>
+        <source>Delete Report</source>
+        <translation>리포트 삭제</translation>
+    </message>
 </context>
 <context>
     <name>ReportExport</name>
-    <message>
-        <source>ReportExport</source>
-        <translation>리포트 내보내기</translation>
-    </message>
     <message>
         <source>PDF</source>
         <translation>PDF</translation>
@@ -2060,6 +2140,10 @@ Do you want to overwrite?</source>
         <translation>이 위치에 %1이(가) 이미 있습니다.
 덮어쓰시겠습니까?</translation>
     </message>
+    <message>
+        <source>Export Report</source>
+        <translation>리포트 내보내기</translation>
+    </message>
 </context>
 <context>
     <name>ReportFile</name>
@@ -2114,10 +2198,6 @@ Do you want to overwrite?</source>
 <context>
     <name>ReportSaveDlg</name>
     <message>
-        <source>ReportSaveDlg</source>
-        <translation>리포트 저장</translation>
-    </message>
-    <message>
         <source>Report Save</source>
         <translation>리포트 저장</translation>
     </message>
@@ -2128,6 +2208,10 @@ Do you want to overwrite?</source>
     <message>
         <source>File name is empty</source>
         <translation>파일 이름이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>Save Report</source>
+        <translation>리포트 저장</translation>
     </message>
 </context>
 <context>
@@ -2421,20 +2505,220 @@ DICOM 자르기를 실행하시겠습니까?</translation>
         <source>Warnning: Shortcut is duplication. Please change key</source>
         <translation>경고: 단축키가 중복됩니다. 키를 바꾸십시오</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>영상</translation>
+    </message>
+    <message>
+        <source>Color Preset</source>
+        <translation>색상 프리셋</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>MPR Thickness</source>
+        <translation>MPR 두께</translation>
+    </message>
+    <message>
+        <source>Mild</source>
+        <translation>약하게</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>강하게</translation>
+    </message>
+    <message>
+        <source>Sharpen Filter</source>
+        <translation>선명 필터</translation>
+    </message>
+    <message>
+        <source>Use Default</source>
+        <translation>기본값 사용</translation>
+    </message>
+    <message>
+        <source>HU</source>
+        <translation>HU</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>대비</translation>
+    </message>
+    <message>
+        <source>Slice Width:</source>
+        <translation>단면 폭:</translation>
+    </message>
+    <message>
+        <source>Slice Thickness:</source>
+        <translation>단면 두께:</translation>
+    </message>
+    <message>
+        <source>Slice Interval:</source>
+        <translation>단면 간격:</translation>
+    </message>
+    <message>
+        <source>Implant</source>
+        <translation>임플란트</translation>
+    </message>
+    <message>
+        <source>MPR</source>
+        <translation>MPR</translation>
+    </message>
+    <message>
+        <source>Cross</source>
+        <translation>단면</translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation>레이아웃</translation>
+    </message>
+    <message>
+        <source>Tooth Numbering</source>
+        <translation>치아 번호 체계</translation>
+    </message>
+    <message>
+        <source>Tool Tip</source>
+        <translation>도구 설명</translation>
+    </message>
+    <message>
+        <source>Show Tool Tip</source>
+        <translation>도구 설명 표시</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>언어</translation>
+    </message>
+    <message>
+        <source>Clinic Name</source>
+        <translation>병원 이름</translation>
+    </message>
+    <message>
+        <source>Phone Number</source>
+        <translation>전화번호</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>주소</translation>
+    </message>
+    <message>
+        <source>Clinic Info</source>
+        <translation>병원 정보</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>파일</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>열기</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>저장</translation>
+    </message>
+    <message>
+        <source>Annotation</source>
+        <translation>주석</translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation>화살표</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>원</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>텍스트</translation>
+    </message>
+    <message>
+        <source>Measurement</source>
+        <translation>측정</translation>
+    </message>
+    <message>
+        <source>Polygon</source>
+        <translation>다각형</translation>
+    </message>
+    <message>
+        <source>Clip</source>
+        <translation>자르기</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>뒤집기</translation>
+    </message>
+    <message>
+        <source>2D Distance</source>
+        <translation>2D 거리</translation>
+    </message>
+    <message>
+        <source>2D Angle</source>
+        <translation>2D 각도</translation>
+    </message>
+    <message>
+        <source>Line Profile</source>
+        <translation>라인 프로파일</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>캡처</translation>
+    </message>
+    <message>
+        <source>Full Area</source>
+        <translation>전체 영역</translation>
+    </message>
+    <message>
+        <source>Free Area</source>
+        <translation>자유 영역</translation>
+    </message>
+    <message>
+        <source>Frame Area</source>
+        <translation>프레임 영역</translation>
+    </message>
+    <message>
+        <source>Thumbnail View</source>
+        <translation>썸네일 보기</translation>
+    </message>
+    <message>
+        <source>Etc</source>
+        <translation>기타</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>Add Fixture</source>
+        <translation>픽스처 추가</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>초기화</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>정보</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
 </context>
 <context>
     <name>SoftwareTeamPic</name>
     <message>
-        <source>SoftwareTeamPic</source>
-        <translation>개발팀 사진</translation>
+        <source>Software Team</source>
+        <translation>소프트웨어 팀</translation>
     </message>
 </context>
 <context>
     <name>StlExport</name>
-    <message>
-        <source>StlExport</source>
-        <translation>STL 내보내기</translation>
-    </message>
     <message>
         <source>Name</source>
         <translation>이름</translation>
@@ -2471,13 +2755,25 @@ DICOM 자르기를 실행하시겠습니까?</translation>
         <source>Can not STL export</source>
         <translation>STL로 내보낼 수 없습니다</translation>
     </message>
+    <message>
+        <source>Export STL</source>
+        <translation>STL 내보내기</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Coordinates in centimetres (1 unit = 1 cm)</source>
+        <translation>좌표 단위: 센티미터 (1 단위 = 1 cm)</translation>
+    </message>
 </context>
 <context>
     <name>VolumeMeasureDialog</name>
-    <message>
-        <source>VolumeMeasureDialog</source>
-        <translation>부피 측정</translation>
-    </message>
     <message>
         <source>Volume</source>
         <translation>부피</translation>
@@ -2505,6 +2801,10 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>Upper Threshold</source>
         <translation>상한 임계값</translation>
+    </message>
+    <message>
+        <source>Volume Measure</source>
+        <translation>부피 측정</translation>
     </message>
 </context>
 <context>
@@ -2651,10 +2951,6 @@ The views show no transfer function.</source>
         <translation>프리셋을 초기화하시겠습니까?</translation>
     </message>
     <message>
-        <source>TransferFunction</source>
-        <translation>전달 함수</translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;Color / Opacity&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; color:#ffffff;&quot;&gt;색상 / 불투명도&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
@@ -2731,6 +3027,14 @@ The presets were not reset.</source>
     <message>
         <source>the file is larger than any preset file</source>
         <translation>파일이 프리셋 파일로 보기에 너무 큽니다</translation>
+    </message>
+    <message>
+        <source>Transfer Function</source>
+        <translation>전달 함수</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
     </message>
 </context>
 <context>

@@ -79,7 +79,7 @@ void AboutDialogForm::setupUi(QDialog* dialog)
 
 void AboutDialogForm::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(QCoreApplication::translate("AboutDialog", "AboutDialog"));
+    dialog->setWindowTitle(QCoreApplication::translate("AboutDialog", "About"));
     label_2->setText(QStringLiteral("<html><head/><body><p><span style=\" font-size:10pt; font-weight:600;\">")
                      + QCoreApplication::translate("AboutDialog", "version %1")
                            .arg(QStringLiteral(SOLVANE_VERSION).toHtmlEscaped())

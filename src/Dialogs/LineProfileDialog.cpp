@@ -69,7 +69,7 @@ void LineProfileDialogForm::setupUi(QDialog* dialog)
 
 void LineProfileDialogForm::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(QCoreApplication::translate("LineProfileDialog", "LineProfileDialog"));
+    dialog->setWindowTitle(QCoreApplication::translate("LineProfileDialog", "Line Profile"));
 }
 
 LineProfileDialog::LineProfileDialog(QWidget* parent) : QDialog(parent)

@@ -30,7 +30,7 @@ ReleaseNote::ReleaseNote(QWidget* parent)
     Release_Close = new QPushButton(this);
     Release_Close->setObjectName(QStringLiteral("Release_Close"));
     Release_Close->setGeometry(488, 749, 91, 28);
-    setWindowTitle(tr("ReleaseNote"));
+    setWindowTitle(tr("Release Notes"));
     label->setText(tr("3D Viewer Update Note"));
     Release_Close->setText(tr("Close"));
 
@@ -68,7 +68,7 @@ SoftwareTeamPic::SoftwareTeamPic(QWidget* parent)
 {
     setObjectName(QStringLiteral("SoftwareTeamPic"));
     resize(400, 300);
-    setWindowTitle(tr("SoftwareTeamPic"));
+    setWindowTitle(tr("Software Team"));
     setFixedSize(1280, 960);
     m_nCurrentPicture = 0;
     m_nPictureCount = 0;

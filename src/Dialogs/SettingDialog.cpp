@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +43,29 @@ QString MessageBoxSheet()
     return g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
 }
 
+// A page picture with its name in the interface language: the drawn English
+// name (right of the glyph) is covered with the face's blank strip between
+// glyph and name, and the translated name written in its place.
+QPixmap PageFace(const QString& file, const QString& word)
+{
+    QPixmap face(file);
+    if (face.isNull())
+        return face;
+    const int blankX = 49;
+    const QRect words(52, 3, face.width() - 52 - 3, face.height() - 6);
+    const QPixmap strip = face.copy(QRect(blankX, words.top(), 1, words.height()));
+    QPainter p(&face);
+    p.drawTiledPixmap(words, strip);
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setBold(true);
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.setPen(QColor(0xdb, 0xe3, 0xe9));
+    p.drawText(QRect(52, 0, words.width(), face.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(f).elidedText(word, Qt::ElideRight, words.width()));
+    return face;
+}
+
 } // namespace
 
 SettingDialog::SettingDialog(QWidget* parent)
@@ -63,6 +87,7 @@ void SettingDialog::Construct()
     Initialize();
     ConnectKeyButtons();
     InitPageList();
+    m_strLoadedState = ControlState();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -109,12 +134,13 @@ void SettingDialog::Initialize()
 void SettingDialog::InitPageList()
 {
     ui.SettingListWidget->setIconSize(QSize(133, 65));
-    const char* icons[] = {":/solvaneViewer/Resources/Setting/button/View.png",
-                           ":/solvaneViewer/Resources/Setting/button/General.png",
-                           ":/solvaneViewer/Resources/Setting/button/Clinic.png",
-                           ":/solvaneViewer/Resources/Setting/button/Shortcuts.png"};
-    for (const char* icon : icons) {
-        auto* item = new QListWidgetItem(QIcon(QLatin1String(icon)), QString(), ui.SettingListWidget);
+    const std::pair<const char*, QString> pages[] = {
+        {":/solvaneViewer/Resources/Setting/button/View.png", tr("View")},
+        {":/solvaneViewer/Resources/Setting/button/General.png", tr("General")},
+        {":/solvaneViewer/Resources/Setting/button/Clinic.png", tr("Clinic")},
+        {":/solvaneViewer/Resources/Setting/button/Shortcuts.png", tr("Shortcuts")}};
+    for (const auto& [icon, word] : pages) {
+        auto* item = new QListWidgetItem(QIcon(PageFace(QLatin1String(icon), word)), QString(), ui.SettingListWidget);
         item->setTextAlignment(Qt::AlignHCenter);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     }
@@ -209,6 +235,30 @@ void SettingDialog::LoadSettings()
     ClearComboBoxes();
     LoadSettingControls(ui, m_managers);
     m_bFactoryShown = false;
+    m_strLoadedState = ControlState();
+}
+
+QString SettingDialog::ControlState() const
+{
+    // Everything the user can edit, as shown: equal states mean nothing to lose.
+    QStringList state;
+    for (const QComboBox* c : findChildren<QComboBox*>())
+        state << c->objectName() + QLatin1Char('=') + c->currentText();
+    for (const QCheckBox* c : findChildren<QCheckBox*>())
+        state << c->objectName() + QLatin1Char('=') + QString::number(c->isChecked());
+    for (const QRadioButton* r : findChildren<QRadioButton*>())
+        state << r->objectName() + QLatin1Char('=') + QString::number(r->isChecked());
+    for (const QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (!qobject_cast<QComboBox*>(e->parentWidget()))
+            state << e->objectName() + QLatin1Char('=') + e->text();
+    }
+    for (const QTextEdit* e : findChildren<QTextEdit*>())
+        state << e->objectName() + QLatin1Char('=') + e->toPlainText();
+    for (const QPushButton* b : ui.KeyButtons())
+        state << b->objectName() + QLatin1Char('=') + b->text();
+    state << m_strAnnoFontName << m_strAnnoFontBold << m_strAnnoFontSize << m_strAnnoFontItalic << m_strAnnoFontUnder
+          << m_strAnnoFontStrike << m_strAnnoColor;
+    return state.join(QLatin1Char('\n'));
 }
 
 void SettingDialog::LoadFactorySettings()
@@ -259,7 +309,6 @@ void SettingDialog::on_clicked_saved()
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Save Result"), SaveOutcomeText(outcome));
         return;
     }
-    m_managers.general->ApplyLanguage();
     solvane::ShowMessage(this, solvane::MessageKind::Information, tr("Information"),
                          tr("Changes will take effect when the program re-running."));
     close();
@@ -269,6 +318,10 @@ void SettingDialog::on_clicked_cancel()
 {
     if (!m_bSettingLoaded) {
         ShowNotLoaded();
+        return;
+    }
+    if (ControlState() == m_strLoadedState) {
+        close();
         return;
     }
     if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, QString(),

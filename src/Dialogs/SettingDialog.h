@@ -95,6 +95,8 @@ protected:
 
 private:
     void Construct();
+    // The editable controls as shown, to tell whether Cancel loses anything.
+    QString ControlState() const;
     void Initialize();
     void SetupPageListView();
     void InitPageList();
@@ -123,6 +125,7 @@ private:
     // The controls show the factory values (the empty language box then
     // stands for the default language).
     bool m_bFactoryShown = false;
+    QString m_strLoadedState;
     QString m_strAnnoFontBold;
     QString m_strAnnoFontItalic;
     QString m_strAnnoFontName;

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 
+#include "Settings/StyleSheetUI.h"
+
 namespace {
 
 const QString kPage = QStringLiteral("rgba(30, 37, 45, 255)");
@@ -88,17 +90,6 @@ QString KeyButtonSheet(const QString& family)
                           "QPushButton:checked{%1background-image:url(%2%6);}")
         .arg(size, folder, family, QStringLiteral("91x23 button.png"), QStringLiteral("91x23 button_Over.png"),
              QStringLiteral("91x23 button_Pressed.png"));
-}
-
-QString BottomSheet(const QString& folder, const QString& normal, const QString& over, const QString& pressed)
-{
-    const QString size = QStringLiteral("border:0;min-width:102px;max-width:102px;min-height:28px;max-height:28px;");
-    return QStringLiteral("QPushButton{%1background-image:url(%2%3);}\n"
-                          "QPushButton:hover{%1background-image:url(%2%4);}\n"
-                          "QPushButton:pressed{%1background-image:url(%2%5);}\n"
-                          "QPushButton:disabled{%1background-image:url(:/solvaneViewer/Resources/Setting/"
-                          "Btn75x24_Disabled.png);}")
-        .arg(size, folder, normal, over, pressed);
 }
 
 QString PictureSheet(const QString& stem)
@@ -361,10 +352,10 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     m_cboToothNum->setMaximumSize(125, 16);
     m_cboToothNum->setStyleSheet(WideComboSheet());
     m_labelToothNumber = Make<QLabel>(ToothFrame, "m_labelToothNumber");
-    m_labelToothNumber->setGeometry(30, 30, 131, 20);
+    m_labelToothNumber->setGeometry(30, 24, 190, 30);
     m_labelToothNumber->setFont(TitleFont());
     m_labelToolTip = Make<QLabel>(ToothFrame, "m_labelToolTip");
-    m_labelToolTip->setGeometry(230, 30, 81, 21);
+    m_labelToolTip->setGeometry(230, 24, 160, 30);
     m_labelToolTip->setFont(TitleFont());
     label_43 = Make<QLabel>(ToothFrame, "label_43");
     label_43->setGeometry(240, 70, 101, 21);
@@ -372,7 +363,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     m_checkShowToolTip->setGeometry(210, 70, 21, 21);
     m_checkShowToolTip->setStyleSheet(CheckSheet());
     label_32 = Make<QLabel>(ToothFrame, "label_32");
-    label_32->setGeometry(30, 190, 111, 21);
+    label_32->setGeometry(30, 184, 160, 30);
     m_cboLanguage = Make<QComboBox>(ToothFrame, "m_cboLanguage");
     m_cboLanguage->setGeometry(30, 220, 125, 16);
     m_cboLanguage->setStyleSheet(WideComboSheet());
@@ -416,7 +407,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     gridLayout_5->setColumnStretch(0, 1);
     gridLayout_5->setColumnStretch(1, 3);
     m_labelClinicInfo = Make<QLabel>(ClinicFrame, "m_labelClinicInfo");
-    m_labelClinicInfo->setGeometry(20, 20, 91, 21);
+    m_labelClinicInfo->setGeometry(20, 14, 200, 30);
     m_labelClinicInfo->setFont(TitleFont());
     SettingStackWidget->addWidget(ClinicPage);
 
@@ -425,13 +416,15 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     ShortcutsPage->setStyleSheet(Background(QStringLiteral("ShortcutsPage"), kPanel));
     layoutWidget11 = Make<QWidget>(ShortcutsPage, "layoutWidget11");
     // At y 6, not 20: lower, the Flip row fell below the page's 421 pixels.
-    layoutWidget11->setGeometry(0, 6, 213, 413);
+    // Three columns side by side within the page's 633 pixels: wider, they ran
+    // into each other; the middle one holds the longest captions.
+    layoutWidget11->setGeometry(8, 6, 200, 413);
     gridLayout_6 = Grid(layoutWidget11, "gridLayout_6");
     layoutWidget2 = Make<QWidget>(ShortcutsPage, "layoutWidget2");
-    layoutWidget2->setGeometry(200, 6, 227, 337);
+    layoutWidget2->setGeometry(216, 6, 212, 337);
     gridLayout_7 = Grid(layoutWidget2, "gridLayout_7");
     layoutWidget3 = Make<QWidget>(ShortcutsPage, "layoutWidget3");
-    layoutWidget3->setGeometry(430, 20, 193, 161);
+    layoutWidget3->setGeometry(438, 34, 190, 100);
     gridLayout_8 = Grid(layoutWidget3, "gridLayout_8");
 
     auto key = [&](QWidget* parent, const char* name) {
@@ -532,9 +525,9 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     gridLayout_8->addWidget(m_btnAddFixture, 2, 1);
 
     m_labelKeyCheck = lab(ShortcutsPage, "m_labelKeyCheck");
-    m_labelKeyCheck->setGeometry(210, 360, 311, 31);
+    m_labelKeyCheck->setGeometry(216, 360, 412, 31);
     label_29 = lab(ShortcutsPage, "label_29");
-    label_29->setGeometry(430, 3, 189, 44);
+    label_29->setGeometry(438, 6, 190, 26);
     SettingStackWidget->addWidget(ShortcutsPage);
 
     MainLayout->addWidget(SettingStackWidget);
@@ -545,8 +538,6 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     layoutWidget_3 = Make<QWidget>(dialog, "layoutWidget_3");
     layoutWidget_3->setGeometry(40, 440, 771, 41);
     ButtonLayout = Row(layoutWidget_3, "ButtonLayout");
-    const QString settingButtons = QStringLiteral(":/solvaneViewer/Resources/button/SettingButton/");
-    const QString okCancel = QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/");
     auto bottom = [&](const char* name, const QString& icon, const QString& sheet) {
         auto* b = Make<QPushButton>(layoutWidget_3, name);
         QIcon i;
@@ -557,24 +548,16 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
         return b;
     };
     const QString reset = QStringLiteral(":/icon/resource/common/icon/reset.png");
-    m_pBtnResetOfFactory = bottom("m_pBtnResetOfFactory", reset,
-                                  BottomSheet(settingButtons, QStringLiteral("InitButton_nor.png"),
-                                              QStringLiteral("InitButton_over.png"),
-                                              QStringLiteral("InitButton_pressed.png")));
-    m_pBtnAbout = bottom("m_pBtnAbout", reset,
-                         BottomSheet(settingButtons, QStringLiteral("aboutButton_nor.png"),
-                                     QStringLiteral("aboutButton_over.png"), QStringLiteral("aboutButton_pressed.png")));
-    QFont nine = m_pBtnAbout->font();
-    nine.setPointSize(9);
-    m_pBtnAbout->setFont(nine);
+    // Word-less faces: the buttons' words are translated texts (the old faces
+    // had English words drawn in).
+    m_pBtnResetOfFactory = bottom("m_pBtnResetOfFactory", reset, StyleSheetUI::WordButtonSheet());
+    m_pBtnAbout = bottom("m_pBtnAbout", QString(), StyleSheetUI::WordButtonSheet());
     horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     ButtonLayout->addItem(horizontalSpacer);
     m_pBtnSave = bottom("m_pBtnSave", QStringLiteral(":/icon/resource/common/icon/ok_icon.png"),
-                        BottomSheet(settingButtons, QStringLiteral("saveButton_nor.png"),
-                                    QStringLiteral("saveButton_over.png"), QStringLiteral("saveButton_pressed.png")));
+                        StyleSheetUI::WordButtonSheet());
     m_pBtnCancel = bottom("m_pBtnCancel", QStringLiteral(":/icon/resource/common/icon/cancel_icon.png"),
-                          BottomSheet(okCancel, QStringLiteral("cancle_normal.png"), QStringLiteral("cancle_over.png"),
-                                      QStringLiteral("cancle_pressed.png")));
+                          StyleSheetUI::WordButtonSheet());
 
     pushButton = Make<QPushButton>(dialog, "pushButton");
     pushButton->setGeometry(860, 40, 135, 65);
@@ -601,66 +584,70 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
 
 void Ui_SettingDialog::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(Tr("SettingDialog"));
-    ImageLabel->setText(White("Image"));
-    m_labelColorPrest->setText(White("Color Preset"));
-    label_41->setText(White("None"));
-    m_labelMPRThick->setText(White("MPR Thickness"));
-    label_44->setText(White("Mild"));
-    label_45->setText(White("Hard"));
-    label_46->setText(White("Shapen Filter"));
-    label_47->setText(White("Use Default"));
-    label_48->setText(White("HU"));
-    label_49->setText(White("Contrast"));
-    m_labelSliceWidth->setText(White("Silce Width:"));
-    m_labelSliceThickness->setText(White("Silce Thickness:"));
-    m_labelSliceInterval->setText(White("Silice Interval:"));
-    ColorPresetLabel->setText(White("Cross Slice", " font-size:11pt; color:#ffffff;"));
-    label_36->setText(Tr("TextLabel"));
-    label_37->setText(Tr("TextLabel"));
-    label_38->setText(White("Implant"));
-    label_39->setText(White("MPR"));
-    label_40->setText(White("Cross"));
-    m_labelLayout->setText(White("Layout"));
+    dialog->setWindowTitle(Tr(QT_TRANSLATE_NOOP("SettingDialog", "Settings")));
+    ImageLabel->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Image")));
+    m_labelColorPrest->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Color Preset")));
+    label_41->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "None")));
+    m_labelMPRThick->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "MPR Thickness")));
+    label_44->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Mild")));
+    label_45->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Hard")));
+    label_46->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Sharpen Filter")));
+    label_47->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Use Default")));
+    label_48->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "HU")));
+    label_49->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Contrast")));
+    m_labelSliceWidth->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Slice Width:")));
+    m_labelSliceThickness->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Slice Thickness:")));
+    m_labelSliceInterval->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Slice Interval:")));
+    ColorPresetLabel->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Cross Slice"), " font-size:11pt; color:#ffffff;"));
+    label_36->setText(QString());
+    label_37->setText(QString());
+    label_38->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Implant")));
+    label_39->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "MPR")));
+    label_40->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Cross")));
+    m_labelLayout->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Layout")));
     label_34->setText(QString());
-    m_labelToothNumber->setText(White("Tooth Numbering"));
-    m_labelToolTip->setText(White("Tool Tip"));
-    label_43->setText(White("Show Tool Tip"));
-    label_32->setText(White("Language", " font-size:12pt; font-weight:600; color:#ffffff;"));
-    m_labelName->setText(White("Clinic Name"));
-    m_labelPhone->setText(White("Phone Number"));
-    m_labelAddress->setText(White("Address"));
-    m_labelClinicInfo->setText(White("Clinic Info", " font-size:11pt; color:#ffffff;"));
-    label_2->setText(White("File", kTitle10));
-    label_3->setText(White("Open"));
-    label_4->setText(White("Save"));
-    label_5->setText(White("Annotation", kTitle10));
-    label_6->setText(White("Arrow"));
-    label_7->setText(White("Circle"));
-    label_8->setText(White("Text"));
-    label->setText(White("Measurement"));
-    label_9->setText(White("Polygon"));
-    label_21->setText(White("Image", kTitle10));
-    label_22->setText(White("Clip"));
-    label_23->setText(White("Flip"));
-    label_10->setText(White("Measurement", kTitle10));
-    label_11->setText(White("2D Distance"));
-    label_12->setText(White("2D Angle"));
-    label_13->setText(White("HU"));
-    label_14->setText(White("Line Profile"));
-    label_16->setText(White("Capture", kTitle10));
-    label_17->setText(White("Full Area"));
-    label_18->setText(White("Free Area"));
-    label_19->setText(White("FrameArea"));
-    label_20->setText(White("Thumbnail View"));
-    label_29->setText(White("Etc", kTitle10));
-    label_30->setText(White("Setting"));
-    label_42->setText(White("Add FIxture"));
+    m_labelToothNumber->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Tooth Numbering")));
+    m_labelToolTip->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Tool Tip")));
+    label_43->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Show Tool Tip")));
+    label_32->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Language"), " font-size:12pt; font-weight:600; color:#ffffff;"));
+    m_labelName->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Clinic Name")));
+    m_labelPhone->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Phone Number")));
+    m_labelAddress->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Address")));
+    m_labelClinicInfo->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Clinic Info"), " font-size:11pt; color:#ffffff;"));
+    label_2->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "File"), kTitle10));
+    label_3->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Open")));
+    label_4->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Save")));
+    label_5->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Annotation"), kTitle10));
+    label_6->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Arrow")));
+    label_7->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Circle")));
+    label_8->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Text")));
+    label->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Measurement")));
+    label_9->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Polygon")));
+    label_21->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Image"), kTitle10));
+    label_22->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Clip")));
+    label_23->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Flip")));
+    label_10->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Measurement"), kTitle10));
+    label_11->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "2D Distance")));
+    label_12->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "2D Angle")));
+    label_13->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "HU")));
+    label_14->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Line Profile")));
+    label_16->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Capture"), kTitle10));
+    label_17->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Full Area")));
+    label_18->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Free Area")));
+    label_19->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Frame Area")));
+    label_20->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Thumbnail View")));
+    label_29->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Etc"), kTitle10));
+    label_30->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Setting")));
+    label_42->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Add Fixture")));
     m_labelKeyCheck->setText(QString());
-    label_35->setText(Tr("TextLabel"));
+    label_35->setText(QString());
     for (QPushButton* b : KeyButtons())
         b->setText(QString());
-    for (QPushButton* b : {m_pBtnResetOfFactory, m_pBtnAbout, m_pBtnSave, m_pBtnCancel, pushButton, pushButton_2})
+    m_pBtnResetOfFactory->setText(Tr(QT_TRANSLATE_NOOP("SettingDialog", "Reset")));
+    m_pBtnAbout->setText(Tr(QT_TRANSLATE_NOOP("SettingDialog", "About")));
+    m_pBtnSave->setText(Tr(QT_TRANSLATE_NOOP("SettingDialog", "Save")));
+    m_pBtnCancel->setText(Tr(QT_TRANSLATE_NOOP("SettingDialog", "Cancel")));
+    for (QPushButton* b : {pushButton, pushButton_2})
         b->setText(QString());
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              m_checkEnableFilter_None, m_checkEnableFilter_Mild, m_checkEnableFilter_Hard, Check_HU, Check_Contrast,

@@ -46,27 +46,15 @@ StlExport::StlExport(QWidget* parent)
     QFont font(QStringLiteral("Helvetica"), 11);
     font.setBold(true);
     font.setWeight(75);
-    const QString folder = QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/");
-
+    // Word-less faces with translated words.
     btn_OK = new QPushButton(this);
     btn_OK->setObjectName(QStringLiteral("btn_OK"));
     btn_OK->setGeometry(60, 190, 102, 28);
-    btn_OK->setStyleSheet(
-        QStringLiteral("QPushButton{border:0;min-width:102px;max-width:102px;min-height:28px;max-height:28px;"
-                       "background-image:url(%1ok_normal.png);}\n"
-                       "QPushButton:hover{border:0;min-width:75px;max-width:75px;min-height:23px;max-height:23px;"
-                       "background-image:url(%1ok_over.png);}\n"
-                       "QPushButton:pressed{border:0;min-width:75px;max-width:75px;min-height:23px;max-height:23px;"
-                       "border-image:url(%1ok_pressed.png);}")
-            .arg(folder));
+    btn_OK->setStyleSheet(StyleSheetUI::WordButtonSheet());
     btn_Cancel = new QPushButton(this);
     btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
     btn_Cancel->setGeometry(200, 190, 102, 28);
-    const QString size = QStringLiteral("border:0;min-width:102px;max-width:102px;min-height:28px;max-height:28px;");
-    btn_Cancel->setStyleSheet(QStringLiteral("QPushButton{%1background-image:url(%2cancle_normal.png);}\n"
-                                             "QPushButton:hover{%1background-image:url(%2cancle_over.png);}\n"
-                                             "QPushButton:pressed{%1background-image:url(%2cancle_pressed.png);}")
-                                  .arg(size, folder));
+    btn_Cancel->setStyleSheet(StyleSheetUI::WordButtonSheet());
 
     frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
@@ -103,13 +91,20 @@ StlExport::StlExport(QWidget* parent)
     progressBar->setStyleSheet(QStringLiteral("font: 10pt \"Verdana\";color: rgb(255, 255, 255);"));
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(60, 20, 101, 21);
+    label->setGeometry(60, 14, 251, 30);
     label->setFont(font);
+    // Printing and planning tools take millimetres unless told: the file's unit is said here.
+    label_units = new QLabel(this);
+    label_units->setObjectName(QStringLiteral("label_units"));
+    label_units->setGeometry(50, 164, 314, 24);
 
-    setWindowTitle(tr("StlExport"));
+    setWindowTitle(tr("Export STL"));
     label_2->setText(White(tr("Name")));
     label_3->setText(White(tr(".Stl")));
     label->setText(White(tr("STL Export")));
+    label_units->setText(White(UnitsNote()));
+    btn_OK->setText(tr("OK"));
+    btn_Cancel->setText(tr("Cancel"));
 
     m_chooseFolder = [](QWidget* owner) {
         return QFileDialog::getExistingDirectory(owner, tr("Select Export Directory"), QDir::homePath(),
@@ -146,12 +141,17 @@ void StlExport::OnBnclickedCancel()
     reject();
 }
 
+QString StlExport::UnitsNote()
+{
+    return tr("Coordinates in centimetres (1 unit = 1 cm)");
+}
+
 bool StlExport::ExportToFile(const QString& path)
 {
     // The export takes the threshold of the transfer-function preset in use itself.
     QString reason;
     if (solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, &reason)) {
-        Report(tr("Export complete"), tr("Export File: ") + path);
+        Report(tr("Export complete"), tr("Export File: ") + path + QLatin1Char('\n') + UnitsNote());
         return true;
     }
     QString text = tr("Error File : ") + path;

@@ -27,6 +27,8 @@ public:
 
     // Writes the surface to path with the bar and shows the result; true on success.
     bool ExportToFile(const QString& path);
+    // The unit of the written file, as the user is told it.
+    static QString UnitsNote();
 
     QPushButton* btn_OK = nullptr;
     QPushButton* btn_Cancel = nullptr;
@@ -38,6 +40,7 @@ public:
     QLabel* label_3 = nullptr;
     QProgressBar* progressBar = nullptr;
     QLabel* label = nullptr;
+    QLabel* label_units = nullptr;
 
 public slots:
     void OnBnclickedOK();

@@ -47,7 +47,7 @@ VolumeMeasureDialog::~VolumeMeasureDialog()
 bool VolumeMeasureDialog::Initialize()
 {
     setObjectName(QStringLiteral("VolumeMeasureDialog"));
-    setWindowTitle(tr("VolumeMeasureDialog"));
+    setWindowTitle(tr("Volume Measure"));
     resize(869, 528);
     setStyleSheet(QString::fromLatin1(kStyle));
     auto label = [this](const char* name, const QRect& g, const QString& text) {

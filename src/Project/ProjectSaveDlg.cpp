@@ -88,7 +88,7 @@ ProjectSaveDlg::ProjectSaveDlg(QWidget* parent)
 void ProjectSaveDlg::InitDialog()
 {
     setObjectName(QStringLiteral("ProjectSaveDlg"));
-    setWindowTitle(tr("SaveProject"));
+    setWindowTitle(tr("Save Project"));
     resize(1009, 476);
     setStyleSheet(QStringLiteral("QDialog#ProjectSaveDlg{background-color:rgb(30,37,45);}"));
 

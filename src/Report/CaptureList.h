@@ -23,6 +23,8 @@ public:
     void StartImageDrag();
     // The report file beside a page picture: its ".jpg" becomes ".xml".
     static QString MakeReportPath(const QString& folder, const QString& pictureName);
+    // Thumbnails are made this large and shown as large as the list's width allows.
+    static constexpr int kThumbnailSide = 500;
 
     QString m_strReportFilePath;
     QMimeData* m_pMimeData = nullptr;
@@ -39,6 +41,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The file name of the pressed entry; empty when there is none.

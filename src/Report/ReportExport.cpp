@@ -30,7 +30,7 @@ ReportExport::ReportExport(ReportWidget* page, QWidget* parent)
     , m_pPage(page)
 {
     setObjectName(QStringLiteral("ReportExport"));
-    setWindowTitle(tr("ReportExport"));
+    setWindowTitle(tr("Export Report"));
     setFixedSize(374, 239);
     setStyleSheet(QStringLiteral("background-color:rgb(30, 37, 45)"));
     QFont font(QStringLiteral("Helvetica"), 11);

@@ -67,7 +67,7 @@ ReportSaveDlg::ReportSaveDlg(ReportWidget* page, QWidget* parent)
     , m_pPage(page)
 {
     setObjectName(QStringLiteral("ReportSaveDlg"));
-    setWindowTitle(tr("ReportSaveDlg"));
+    setWindowTitle(tr("Save Report"));
     setFixedSize(374, 239);
     setStyleSheet(QStringLiteral("background-color:rgb(30, 37, 45)"));
     QFont font(QStringLiteral("Helvetica"), 11);
@@ -151,7 +151,7 @@ ReportDelete::ReportDelete(ReportWidget* page, QWidget* parent)
     , m_pPage(page)
 {
     setObjectName(QStringLiteral("ReportDelete"));
-    setWindowTitle(tr("ReportDelete"));
+    setWindowTitle(tr("Delete Report"));
     resize(290, 220);
     setStyleSheet(QStringLiteral(
         "QWidget { background-color: rgb(185, 195, 205); color: rgb(60, 76, 94); font: 75 9pt \"Verdana\"; }"

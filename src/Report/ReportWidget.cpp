@@ -249,7 +249,8 @@ void ReportWidget::BuildPage()
     patientGrid->addWidget(title(tr("Name")), 5, 0);
     patientGrid->addWidget(title(tr("Age")), 5, 1);
     patientGrid->addWidget(title(tr("Gender")), 5, 2);
-    m_pNameEdit = field(12);
+    // A DICOM person name runs to 64 characters; 12 cut "SAMPLE^PHANTOM".
+    m_pNameEdit = field(64);
     m_pAgeEdit = field(12);
     m_pSexEdit = field(12);
     patientGrid->addWidget(m_pNameEdit, 6, 0);
@@ -262,6 +263,10 @@ void ReportWidget::BuildPage()
     m_pKvpEdit = field(12);
     m_pMaEdit = field(12);
     patientGrid->addWidget(m_pExamDateEdit, 8, 0);
+    // The name and the date are the long values: their column gets the room.
+    patientGrid->setColumnStretch(0, 3);
+    patientGrid->setColumnStretch(1, 1);
+    patientGrid->setColumnStretch(2, 1);
     patientGrid->addWidget(m_pKvpEdit, 8, 1);
     patientGrid->addWidget(m_pMaEdit, 8, 2);
 
@@ -367,9 +372,16 @@ void ReportWidget::BuildFolderModels()
     m_pThumbnailList->setFrameShape(QFrame::Box);
     m_pThumbnailList->setLineWidth(2);
     m_pThumbnailList->setDefaultDropAction(Qt::CopyAction);
-    m_pThumbnailList->setViewMode(QListView::ListMode);
+    // One column of pictures with their names under them, sized to the list.
+    m_pThumbnailList->setViewMode(QListView::IconMode);
+    m_pThumbnailList->setFlow(QListView::TopToBottom);
+    m_pThumbnailList->setWrapping(false);
+    m_pThumbnailList->setMovement(QListView::Static);
+    m_pThumbnailList->setDragEnabled(false); // the list starts its own drags onto the page
+    m_pThumbnailList->setResizeMode(QListView::Adjust);
+    m_pThumbnailList->setWordWrap(true);
     m_pThumbnailList->setLayoutMode(QListView::SinglePass);
-    m_pThumbnailList->setIconSize(QSize(500, 500));
+    m_pThumbnailList->setIconSize(QSize(CaptureList::kThumbnailSide, CaptureList::kThumbnailSide));
     m_pThumbnailList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pThumbnailList->setStyleSheet(QStringLiteral("background-color: rgb(129, 145, 161);"));
 }
@@ -489,12 +501,12 @@ void ReportWidget::FillThumbnails(bool capture)
     const QString folder = current.isValid() ? model->filePath(current) : QString();
     QFileInfoList& files = capture ? m_listCaptureFiles : m_listReportFiles;
     files = ListFolder(folder, capture);
-    QPixmap blank(m_pThumbnailList->iconSize());
+    QPixmap blank(CaptureList::kThumbnailSide, CaptureList::kThumbnailSide);
     blank.fill(Qt::black);
     for (int i = 0; i < files.size(); ++i)
         m_pThumbnailModel->setItem(i, new QStandardItem(QIcon(blank), files[i].fileName()));
     m_bThumbTaskRunning = true;
-    const QSize size = m_pThumbnailList->iconSize();
+    const QSize size(CaptureList::kThumbnailSide, CaptureList::kThumbnailSide);
     m_futureThumbs = QtConcurrent::run(solvane::ThumbnailPool(), [this, files, size, generation, capture] {
         RunThumbTask(files, size, generation, capture);
     });

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 
 #include "Utils/BaseFolder.h"
@@ -20,8 +21,10 @@ GeneralSettingMgr::GeneralSettingMgr(MainXMLConfigManager* config) : XMLMgr(conf
 GeneralSettingMgr::~GeneralSettingMgr()
 {
     // The instance may outlive the application object at exit.
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         QCoreApplication::removeTranslator(&m_translator);
+        QCoreApplication::removeTranslator(&m_qtTranslator);
+    }
 }
 
 GeneralSettingMgr* GeneralSettingMgr::GetInstance()
@@ -49,7 +52,6 @@ bool GeneralSettingMgr::LoadXML()
 
 bool GeneralSettingMgr::SaveXML()
 {
-    SetLanguage(GetLanguage());
     return SetValues({{QStringLiteral("ToothNumberValue"), GetToothNumber()},
                       {QStringLiteral("ThirdPartySoftwareValue"), GetThirdPartySoftware()},
                       {QStringLiteral("LanguageValue"), GetLanguage()},
@@ -94,16 +96,23 @@ QString GeneralSettingMgr::GetTranslationFilePath(const QString& code) const
 
 void GeneralSettingMgr::SetLanguage(const QString& code)
 {
+    // Only the stored choice: the interface changes its language at the next
+    // start, all at once, never half of it while the program runs.
     m_strLanguage = code;
-    QLocale::setDefault(QLocale(code));
-    QCoreApplication::removeTranslator(&m_translator);
-    if (m_translator.load(GetTranslationFilePath(code)))
-        QCoreApplication::installTranslator(&m_translator);
 }
 
 void GeneralSettingMgr::ApplyLanguage()
 {
-    SetLanguage(GetLanguage());
+    const QString code = GetLanguage();
+    QLocale::setDefault(QLocale(code));
+    QCoreApplication::removeTranslator(&m_translator);
+    QCoreApplication::removeTranslator(&m_qtTranslator);
+    // Qt's own dialogs and buttons (file dialogs, Yes/No, OK/Cancel) use Qt's catalogue.
+    if (m_qtTranslator.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&m_qtTranslator);
+    if (m_translator.load(GetTranslationFilePath(code)))
+        QCoreApplication::installTranslator(&m_translator);
 }
 
 QString GeneralSettingMgr::GetEnableToolTip()

@@ -30,7 +30,9 @@ public:
     QString GetLanguageName();
     void SetLanguageByName(const QString& name);
     QStringList GetLanguageList() const;
+    // Stores the choice; it is put in force by ApplyLanguage at start-up.
     void SetLanguage(const QString& code);
+    // Installs the translations of the stored language (ours and Qt's own).
     void ApplyLanguage();
     QString GetTranslationFilePath(const QString& code) const;
 
@@ -61,5 +63,6 @@ private:
     QString m_strEnableConsoleWindow;
     QString m_strEnableConsoleWindowDefault;
     QTranslator m_translator;
+    QTranslator m_qtTranslator;
     QMap<QString, QString> m_languages;
 };

@@ -55,6 +55,17 @@ QString StyleSheetUI::ImageUrl(const QString& path)
     return QStringLiteral("url(\":/solvaneViewer/Resources/") + path + QStringLiteral(".png\")");
 }
 
+QString StyleSheetUI::WordButtonSheet()
+{
+    const QString size = QStringLiteral("border:0;min-width:102px;max-width:102px;min-height:28px;max-height:28px;");
+    return QStringLiteral("QPushButton{%1color:#e6eaee;font:bold 9pt \"Verdana\";background-image:%2;}\n"
+                          "QPushButton:hover{%1background-image:%3;}\n"
+                          "QPushButton:pressed{%1background-image:%4;}\n"
+                          "QPushButton:disabled{%1color:#7d8791;}")
+        .arg(size, ImageUrl(QStringLiteral("Common/button102x28_nor")), ImageUrl(QStringLiteral("Common/button102x28_over")),
+             ImageUrl(QStringLiteral("Common/button102x28_pressed")));
+}
+
 QString StyleSheetUI::ButtonSheet(States states, int w, int h, bool flexible, bool dark,
                                   const QStringList& images)
 {

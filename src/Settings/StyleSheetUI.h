@@ -29,6 +29,9 @@ public:
     // images: normal, hover, pressed, drop-down arrow.
     static QString ComboBoxSheet(int w, int h, const QString& font, const QStringList& images);
     static QString SliderSheet(const QString& handle, bool grooveHeightOnSubPage);
+    // A 102 x 28 button face that carries no word of its own: the button's
+    // (translated) text is its word, so OK and Cancel read in every language.
+    static QString WordButtonSheet();
 
     Q_INVOKABLE QString GetMessageBoxStyle() const;
     Q_INVOKABLE QString GetReportTabStyle() const;

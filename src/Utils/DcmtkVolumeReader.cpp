@@ -1459,20 +1459,20 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffse
         return 0;
     };
     if (!m_pSliceBuffer)
-        return fail(QStringLiteral("no read in progress"));
+        return fail(tr("no read in progress"));
     DcmElement* element = nullptr;
     if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
-        return fail(QStringLiteral("no pixel data"));
+        return fail(tr("no pixel data"));
     auto* pixels = dynamic_cast<DcmPixelData*>(element);
     if (!pixels)
-        return fail(QStringLiteral("pixel data of an unexpected kind"));
+        return fail(tr("pixel data of an unexpected kind"));
     const quint64 frameBytes = quint64(m_nFullCols) * quint64(m_nFullRows) * quint64(m_nBytesPerVoxel);
     Uint32 frameSize = 0;
     OFCondition c = pixels->getUncompressedFrameSize(ds, frameSize);
     if (c.bad())
-        return fail(QStringLiteral("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
+        return fail(tr("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
     if (quint64(frameSize) != frameBytes || frameBytes > 0xFFFFFFF0u)
-        return fail(QStringLiteral("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
+        return fail(tr("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
     // DCMTK wants an even buffer size; odd 8-bit frames go through scratch.
     const quint64 evenBytes = frameBytes + (frameBytes & 1u);
     const bool direct = m_nSliceStep == 1 && evenBytes == frameBytes;
@@ -1487,7 +1487,7 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffse
     OFString colorModel;
     c = pixels->getUncompressedFrame(ds, Uint32(frame), fragment, target, Uint32(evenBytes), colorModel);
     if (c.bad())
-        return fail(QStringLiteral("cannot decode the pixel data (%1, %2)")
+        return fail(tr("cannot decode the pixel data (%1, %2)")
                         .arg(QString::fromLatin1(DcmXfer(ds->getOriginalXfer()).getXferName()),
                              QString::fromLatin1(c.text())));
     const int bpv = m_nBytesPerVoxel;

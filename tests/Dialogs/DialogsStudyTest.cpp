@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -188,7 +190,10 @@ TEST(StlExportInViewer, WritesTheSurfaceWithTheBarAtTheEnd)
     const QString path = out.path() + QStringLiteral("/jaw.stl");
     ASSERT_FALSE(s.messages.empty());
     EXPECT_EQ(s.messages.back().title, QStringLiteral("Export complete")) << s.messages.back().text.toStdString();
-    EXPECT_EQ(s.messages.back().text, QStringLiteral("Export File: ") + path);
+    // The message names the file and its unit: other tools assume millimetres.
+    EXPECT_EQ(s.messages.back().text, QStringLiteral("Export File: ") + path
+                                          + QStringLiteral("\nCoordinates in centimetres (1 unit = 1 cm)"));
+    EXPECT_TRUE(first.label_units->text().contains(QStringLiteral("centimetres")));
     EXPECT_EQ(first.progressBar->value(), 100);
     EXPECT_EQ(first.result(), QDialog::Accepted);
     EXPECT_EQ(opened, out.path());

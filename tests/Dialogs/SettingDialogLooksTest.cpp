@@ -28,8 +28,8 @@ public:
         static const QMap<QString, QString> words = {
             {"Image", "영상"},           {"Color Preset", "색상 프리셋"}, {"MPR Thickness", "MPR 두께"},
             {"None", "없음"},            {"Mild", "약하게"},             {"Hard", "강하게"},
-            {"Shapen Filter", "선명 필터"}, {"Use Default", "기본값 사용"}, {"Contrast", "대비"},
-            {"Silce Width:", "단면 폭:"}, {"Silce Thickness:", "단면 두께:"}, {"Silice Interval:", "단면 간격:"},
+            {"Sharpen Filter", "선명 필터"}, {"Use Default", "기본값 사용"}, {"Contrast", "대비"},
+            {"Slice Width:", "단면 폭:"}, {"Slice Thickness:", "단면 두께:"}, {"Slice Interval:", "단면 간격:"},
             {"Cross Slice", "단면"},      {"Implant", "임플란트"},        {"Cross", "단면"},
             {"Layout", "레이아웃"},       {"Tooth Numbering", "치아 번호 체계"}, {"Tool Tip", "도구 설명"},
             {"Show Tool Tip", "도구 설명 표시"}, {"Language", "언어"},     {"Clinic Name", "병원 이름"},
@@ -39,9 +39,9 @@ public:
             {"Text", "텍스트"},           {"Measurement", "측정"},        {"Polygon", "다각형"},
             {"Clip", "자르기"},           {"Flip", "뒤집기"},             {"2D Distance", "2D 거리"},
             {"2D Angle", "2D 각도"},      {"Line Profile", "라인 프로파일"}, {"Capture", "캡처"},
-            {"Full Area", "전체 영역"},   {"Free Area", "자유 영역"},     {"FrameArea", "프레임 영역"},
+            {"Full Area", "전체 영역"},   {"Free Area", "자유 영역"},     {"Frame Area", "프레임 영역"},
             {"Thumbnail View", "썸네일 보기"}, {"Etc", "기타"},           {"Setting", "설정"},
-            {"Add FIxture", "픽스처 추가"}};
+            {"Add Fixture", "픽스처 추가"}};
         const QString word = QString::fromUtf8(source);
         for (auto it = words.cbegin(); it != words.cend(); ++it) {
             if (word.contains(QStringLiteral(">%1<").arg(it.key())))

@@ -23,6 +23,7 @@
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "fixtures/TempBase.h"
+#include "fixtures/TextLayout.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -445,6 +446,40 @@ TEST_F(AddFixture, DrawnFormShowsTheChart)
     const QColor ground = shot.pixelColor(free->mapTo(d.get(), QPoint(2, 2)));
     EXPECT_NEAR(ground.red(), 52, 6);
     EXPECT_NEAR(ground.blue(), 66, 6);
+}
+
+// Each of the five lists says what it holds, in English and in Korean, and no
+// caption runs into a list, a tooth number or another caption.
+TEST_F(AddFixture, ListsHaveCaptionsAndNoTextOverAnother)
+{
+    for (const bool korean : {false, true}) {
+        SCOPED_TRACE(korean ? "Korean" : "English");
+        std::unique_ptr<texttest::Korean> ko;
+        if (korean) {
+            ko = std::make_unique<texttest::Korean>();
+            ASSERT_TRUE(ko->Loaded());
+        }
+        auto d = Open();
+        d->show();
+        QCoreApplication::processEvents();
+        EXPECT_NE(d->windowTitle(), QStringLiteral("AddFixtureDialog"));
+        QComboBox* lists[] = {d->ui.cboCompany_f, d->ui.cboProduct_f, d->ui.cboPlatform_f, d->ui.cboBody_f,
+                              d->ui.cboLength_f};
+        for (size_t i = 0; i < 5; ++i) {
+            QLabel* caption = d->ui.fixtureCaption[i];
+            ASSERT_TRUE(caption);
+            EXPECT_TRUE(caption->isVisible());
+            EXPECT_FALSE(caption->text().isEmpty());
+            // On the list's row, left of it.
+            EXPECT_LE(caption->geometry().right(), lists[i]->geometry().left());
+            EXPECT_NEAR(caption->geometry().center().y(), lists[i]->geometry().center().y(), 3);
+        }
+        const QStringList faults = texttest::TextFaults(d.get());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+        const QByteArray shots = qgetenv("SOLVANE_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            d->grab().save(QStringLiteral("%1/add-fixture-%2.png").arg(QFile::decodeName(shots), korean ? "ko" : "en"));
+    }
 }
 
 TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndItsUndoRecords)

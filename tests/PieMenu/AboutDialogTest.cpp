@@ -26,7 +26,7 @@ TEST(AboutDialog, ShowsTheProgramItsVersionAndItsRelease)
     AboutDialog dialog;
     const AboutDialogForm& ui = dialog.form();
     EXPECT_EQ(dialog.objectName(), QStringLiteral("AboutDialog"));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("AboutDialog"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(Plain(ui.label), QStringLiteral("solvaneViewer"));
     EXPECT_EQ(Plain(ui.label_2), QStringLiteral("version ") + QStringLiteral(SOLVANE_VERSION));
     const QStringList v = QStringLiteral(SOLVANE_VERSION).split(QLatin1Char('.'));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppMessages.h"
+#include "Report/CaptureList.h"
 #include "Report/ImageImport/Layout1SelectDialog.h"
 #include "Report/ImageView.h"
 #include "Report/ReportExport.h"
@@ -639,4 +640,47 @@ TEST(ReportFilePage, PatientTextsAndTypedNamesStayInsideReportData)
         EXPECT_EQ(QDir(root).relativeFilePath(f).count(QLatin1Char('/')), 2) << f.toStdString();
     }
     EXPECT_EQ(inside, 2);
+}
+
+// What the report page shows a reader: the whole patient name, and pictures
+// no wider than the list they stand in, at a full-HD and a laptop window.
+TEST(ReportPageLooks, WholeNameAndThumbnailsInsideTheList)
+{
+    TempBase base;
+    Answers answers;
+    solvaneApp app;
+    SetApp(&app);
+    app.m_studyInfo.patientName = QStringLiteral("SAMPLE^PHANTOM");
+    const QString folder = base.path() + "/Capture-Data/20240101/P_1";
+    WritePicture(folder + "/wide.jpg", 1200, 600, Qt::red);
+    for (const QSize& window : {QSize(1920, 1000), QSize(1280, 720)}) {
+        SCOPED_TRACE(window.width());
+        ReportWidget page;
+        page.resize(window);
+        page.show();
+        page.RefreshPatientInfo();
+        QApplication::processEvents();
+        QLineEdit* name = page.NameEdit();
+        EXPECT_EQ(name->text(), QStringLiteral("SAMPLE^PHANTOM"));
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width() - 4);
+
+        QTreeView* tree = page.CaptureTree();
+        auto* model = static_cast<QFileSystemModel*>(tree->model());
+        QModelIndex index = model->index(folder);
+        for (int i = 0; i < 200 && !index.isValid(); ++i) {
+            QApplication::processEvents();
+            index = model->index(folder);
+        }
+        ASSERT_TRUE(index.isValid());
+        tree->setCurrentIndex(index);
+        page.FillThumbnails(true);
+        page.ThumbnailTask().waitForFinished();
+        QApplication::processEvents();
+        CaptureList* list = page.ThumbnailList();
+        ASSERT_EQ(page.ThumbnailModel()->rowCount(), 1);
+        const QRect item = list->visualRect(page.ThumbnailModel()->index(0, 0));
+        EXPECT_GT(item.width(), 32);
+        EXPECT_LE(item.right(), list->viewport()->width()) << item.width() << " in " << list->viewport()->width();
+    }
+    SetApp(nullptr);
 }

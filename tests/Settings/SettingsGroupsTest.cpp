@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QSet>
 #include <QTranslator>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -277,6 +278,43 @@ TEST(SettingsGroups, InterfaceLanguage)
     general.SetLanguage(QStringLiteral("en"));
     EXPECT_EQ(general.GetLanguage(), QStringLiteral("en"));
     EXPECT_EQ(QCoreApplication::translate("QObject", "solvaneViewer"), QStringLiteral("solvaneViewer"));
+}
+
+// The language changes at one moment, the next start: a saved choice leaves
+// the running interface as it is (no Korean message boxes in an English
+// window), and at the start both our texts and Qt's own (buttons, file
+// dialogs) come in the chosen language.
+TEST(SettingsGroups, LanguageTakesEffectAtTheNextStartOnly)
+{
+    const QByteArray build = qgetenv("SOLVANE_BINARY_DIR");
+    const QString built = build.isEmpty()
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Data/Language"))
+        : QDir(QString::fromLocal8Bit(build)).filePath(QStringLiteral("Data/Language"));
+    SettingsBase s(QStringLiteral("<LanguageValue>en</LanguageValue><LanguageDefault>en</LanguageDefault>"));
+    const QString language = s.base.filePath(QStringLiteral("Data/Language"));
+    QDir().mkpath(language);
+    for (const char* code : {"en", "ko"}) {
+        const QString name = QStringLiteral("solvaneviewer_%1.qm").arg(QLatin1String(code));
+        ASSERT_TRUE(QFile::copy(QDir(built).filePath(name), QDir(language).filePath(name))) << code;
+    }
+    auto ours = [] { return QCoreApplication::translate("MprAddControls", "Axial"); };
+    auto qts = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    {
+        MainXMLConfigManager config;
+        GeneralSettingMgr running(&config);
+        EXPECT_EQ(ours(), QStringLiteral("Axial"));
+        running.SetLanguageByName(QStringLiteral("Korean"));
+        ASSERT_TRUE(running.SaveXML());
+        ASSERT_TRUE(config.SaveConfigFile());
+        // Saved, not yet in force: every text of this run stays English.
+        EXPECT_EQ(ours(), QStringLiteral("Axial"));
+        EXPECT_EQ(qts(), QStringLiteral("Cancel"));
+    }
+    MainXMLConfigManager config;
+    GeneralSettingMgr restarted(&config);
+    EXPECT_EQ(restarted.GetLanguage(), QStringLiteral("ko"));
+    EXPECT_EQ(ours(), QString::fromUtf8("축상면"));
+    EXPECT_EQ(qts(), QString::fromUtf8("취소"));
 }
 
 TEST(SettingsGroups, BuiltTranslationsLoad)

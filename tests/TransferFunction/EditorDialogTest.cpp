@@ -39,7 +39,7 @@ TEST(TransferDialog, PresetListHasElevenFixedRowsWithTheTwoDRowsGray)
     const QPalette pal = list->palette();
     EXPECT_GT(qGray(pal.color(QPalette::Text).rgb()) - qGray(QColor(30, 37, 45).rgb()), 120);
     EXPECT_LT(qGray(list->item(9, 0)->foreground().color().rgb()), 60);
-    EXPECT_EQ(dlg.size(), QSize(860, 270));
+    EXPECT_EQ(dlg.size(), QSize(940, 270));
     for (const char* name : {"label", "ResetButton", "TransferWidget", "okButton"})
         EXPECT_TRUE(dlg.findChild<QWidget*>(QString::fromLatin1(name))) << name;
 
@@ -101,3 +101,25 @@ TEST(TransferDialog, PresetThresholdFollowsTheSecondOpacityPoint)
 }
 
 } // namespace
+
+// The value numbers under the histogram never run together ("878986"): a grid
+// number too close to its neighbour or to the last number is left out.
+TEST(TransferDialog, AxisNumbersKeepClearOfEachOther)
+{
+    using Spans = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        Spans spans;
+        std::vector<bool> keep;
+    };
+    const Case cases[] = {
+        {"all clear", {{3, 30}, {67, 97}, {132, 162}, {610, 649}}, {true, true, true, true}},
+        {"last grid number touches the end number", {{3, 30}, {587, 617}, {619, 649}}, {true, false, true}},
+        {"wide first number hides the next", {{3, 70}, {67, 97}, {132, 162}, {610, 649}}, {true, false, true, true}},
+        {"exactly the gap apart", {{3, 30}, {36, 60}, {66, 90}}, {true, true, true}},
+        {"only the two ends", {{3, 30}, {610, 649}}, {true, true}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TransferFunctionsDialog::ClearAxisLabels(c.spans, 6), c.keep) << c.name;
+}

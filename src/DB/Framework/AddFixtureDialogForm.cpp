@@ -1,6 +1,7 @@
 #include "DB/Framework/AddFixtureDialogForm.h"
 
 #include "DB/Framework/ToothChart.h"
+#include "Settings/StyleSheetUI.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,21 +29,15 @@ const char kComboSheet[] =
     "QComboBox QAbstractItemView { background-color: rgb(52, 58, 66); color: rgb(230, 234, 238);"
     " selection-background-color: rgb(90, 166, 219); }";
 
-QString ImageButtonSheet(const QString& name)
-{
-    const QString base = QStringLiteral(":/solvaneViewer/Resources/ImplantDialog/%1_%2.png");
-    return QStringLiteral("QPushButton { border: 0; background-image: url(\"%1\"); }"
-                          "QPushButton:hover { background-image: url(\"%2\"); }"
-                          "QPushButton:pressed { background-image: url(\"%3\"); }")
-        .arg(base.arg(name, QStringLiteral("Normal")), base.arg(name, QStringLiteral("Over")),
-             base.arg(name, QStringLiteral("Pressed")));
-}
+// The lists stand right of their captions; the panel's dots mark the rows.
+constexpr int kListX = 134;
+constexpr int kCaptionX = 68;
 
-QComboBox* Combo(QWidget* parent, const char* name, int x, int y)
+QComboBox* Combo(QWidget* parent, const char* name, int y)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
-    c->setGeometry(x, y, 96, 16);
+    c->setGeometry(kListX, y, 96, 16);
     c->setStyleSheet(QLatin1String(kComboSheet));
     return c;
 }
@@ -103,11 +98,11 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
     Button_OK = new QPushButton(AddFixtureWidget);
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
     Button_OK->setGeometry(410, 340, 102, 28);
-    Button_OK->setStyleSheet(ImageButtonSheet(QStringLiteral("OK")));
+    Button_OK->setStyleSheet(StyleSheetUI::WordButtonSheet()); // the word is the translated text
     Button_Cancel = new QPushButton(AddFixtureWidget);
     Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
     Button_Cancel->setGeometry(540, 340, 102, 28);
-    Button_Cancel->setStyleSheet(ImageButtonSheet(QStringLiteral("Cancel")));
+    Button_Cancel->setStyleSheet(StyleSheetUI::WordButtonSheet());
 
     radioButton = new QRadioButton(AddFixtureWidget);
     radioButton->setObjectName(QStringLiteral("radioButton"));
@@ -118,16 +113,23 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
         "ImplantDialog/Switch_On.png\"); }"));
     radioButton->setChecked(true);
 
-    cboCompany_f = Combo(AddFixtureWidget, "cboCompany_f", 81, 56);
-    cboProduct_f = Combo(AddFixtureWidget, "cboProduct_f", 81, 78);
-    cboPlatform_f = Combo(AddFixtureWidget, "cboPlatform_f", 81, 100);
-    cboBody_f = Combo(AddFixtureWidget, "cboBody_f", 81, 122);
-    cboLength_f = Combo(AddFixtureWidget, "cboLength_f", 81, 144);
-    cboCompany_a = Combo(AddFixtureWidget, "cboCompany_a", 81, 205);
-    cboProduct_a = Combo(AddFixtureWidget, "cboProduct_a", 81, 227);
-    cboPlatform_a = Combo(AddFixtureWidget, "cboPlatform_a", 81, 249);
-    cboAngle_a = Combo(AddFixtureWidget, "cboAngle_a", 81, 271);
-    cboLength_a = Combo(AddFixtureWidget, "cboLength_a", 81, 293);
+    cboCompany_f = Combo(AddFixtureWidget, "cboCompany_f", 56);
+    cboProduct_f = Combo(AddFixtureWidget, "cboProduct_f", 78);
+    cboPlatform_f = Combo(AddFixtureWidget, "cboPlatform_f", 100);
+    cboBody_f = Combo(AddFixtureWidget, "cboBody_f", 122);
+    cboLength_f = Combo(AddFixtureWidget, "cboLength_f", 144);
+    for (size_t i = 0; i < fixtureCaption.size(); ++i) {
+        auto* l = new QLabel(AddFixtureWidget);
+        l->setObjectName(QStringLiteral("fixtureCaption%1").arg(i));
+        l->setGeometry(kCaptionX, 54 + 22 * int(i), kListX - kCaptionX - 2, 20);
+        l->setStyleSheet(QStringLiteral("font: 8pt \"Verdana\";"));
+        fixtureCaption[i] = l;
+    }
+    cboCompany_a = Combo(AddFixtureWidget, "cboCompany_a", 205);
+    cboProduct_a = Combo(AddFixtureWidget, "cboProduct_a", 227);
+    cboPlatform_a = Combo(AddFixtureWidget, "cboPlatform_a", 249);
+    cboAngle_a = Combo(AddFixtureWidget, "cboAngle_a", 271);
+    cboLength_a = Combo(AddFixtureWidget, "cboLength_a", 293);
 
     stackedWidget = new QStackedWidget(AddFixtureWidget);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
@@ -161,9 +163,25 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
 
 void Ui_AddFixtureDialog::retranslateUi(QDialog* dialog)
 {
-    dialog->setWindowTitle(QCoreApplication::translate("AddFixtureDialog", "AddFixtureDialog"));
-    Button_OK->setText(QString());
-    Button_Cancel->setText(QString());
+    dialog->setWindowTitle(QCoreApplication::translate("AddFixtureDialog", "Add Fixture"));
+    const char* captions[] = {QT_TRANSLATE_NOOP("AddFixtureDialog", "Maker"),
+                              QT_TRANSLATE_NOOP("AddFixtureDialog", "Product"),
+                              QT_TRANSLATE_NOOP("AddFixtureDialog", "Platform"),
+                              QT_TRANSLATE_NOOP("AddFixtureDialog", "Body"),
+                              QT_TRANSLATE_NOOP("AddFixtureDialog", "Length")};
+    const char* tips[] = {QT_TRANSLATE_NOOP("AddFixtureDialog", "Maker of the fixture"),
+                          QT_TRANSLATE_NOOP("AddFixtureDialog", "Product line"),
+                          QT_TRANSLATE_NOOP("AddFixtureDialog", "Platform diameter in mm"),
+                          QT_TRANSLATE_NOOP("AddFixtureDialog", "Body diameter in mm"),
+                          QT_TRANSLATE_NOOP("AddFixtureDialog", "Fixture length in mm")};
+    QComboBox* lists[] = {cboCompany_f, cboProduct_f, cboPlatform_f, cboBody_f, cboLength_f};
+    for (size_t i = 0; i < fixtureCaption.size(); ++i) {
+        fixtureCaption[i]->setText(QCoreApplication::translate("AddFixtureDialog", captions[i]));
+        fixtureCaption[i]->setToolTip(QCoreApplication::translate("AddFixtureDialog", tips[i]));
+        lists[i]->setToolTip(QCoreApplication::translate("AddFixtureDialog", tips[i]));
+    }
+    Button_OK->setText(QCoreApplication::translate("AddFixtureDialog", "OK"));
+    Button_Cancel->setText(QCoreApplication::translate("AddFixtureDialog", "Cancel"));
     radioButton->setText(QString());
     cboCompany_a->setCurrentText(QString());
     cboCompany_f->setCurrentText(QString());

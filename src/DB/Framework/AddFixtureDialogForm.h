@@ -31,6 +31,8 @@ struct Ui_AddFixtureDialog
     QComboBox* cboPlatform_a = nullptr;
     QComboBox* cboAngle_a = nullptr;
     QComboBox* cboLength_a = nullptr;
+    // Captions of the five fixture lists, in the lists' order.
+    std::array<QLabel*, 5> fixtureCaption{};
     QStackedWidget* stackedWidget = nullptr;
     QWidget* FixturePage = nullptr;
     QWidget* AbutmentPage = nullptr;

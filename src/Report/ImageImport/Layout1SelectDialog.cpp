@@ -60,7 +60,7 @@ LayoutSelectDialog::LayoutSelectDialog(const Form& form, ReportWidget* page, QWi
 {
     m_pSlotGroup = new QButtonGroup(this);
     setObjectName(QLatin1String(form.objectName));
-    setWindowTitle(QLatin1String(form.objectName));
+    setWindowTitle(tr("Choose Images"));
     resize(form.size);
     setStyleSheet(QStringLiteral("QWidget { background-color: rgb(55, 66, 74); font: 75 9pt \"Verdana\"; "
                                  "color: rgb(60, 76, 94); } QGroupBox { border: 1px solid rgb(157, 171, 184); "

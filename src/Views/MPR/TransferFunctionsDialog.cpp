@@ -272,7 +272,8 @@ void TransferFunctionsDialog::SetupForm()
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("TransferFunctionsDialog"));
-    setFixedSize(860, 270);
+    // 940 wide, not 860: the preset names need a 240-pixel list to be read whole.
+    setFixedSize(940, 270);
     setWindowModality(Qt::NonModal);
     setModal(false);
     setStyleSheet(QStringLiteral(
@@ -283,11 +284,11 @@ void TransferFunctionsDialog::SetupForm()
         "QCheckBox::indicator:checked{image: url(:/solvaneViewer/Resources/Setting/Checkbox_Checked.png);}"
         "QLineEdit{background-color: #3a3a3a; min-height: 20px; max-height: 20px; color: #bbbbbb; border: 0;}"
         "QGroupBox{border: 1px solid rgb(157, 171, 184); border-radius: 5px;}"));
-    setWindowTitle(tr("TransferFunction"));
+    setWindowTitle(tr("Transfer Function"));
 
     m_pLabel = new QLabel(this);
     m_pLabel->setObjectName(QStringLiteral("label"));
-    m_pLabel->setGeometry(20, 20, 151, 16);
+    m_pLabel->setGeometry(20, 12, 400, 26); // 151 x 16 cut the caption
     QFont font(QStringLiteral("helvetica"), 11);
     font.setBold(false);
     font.setItalic(false);
@@ -307,7 +308,7 @@ void TransferFunctionsDialog::SetupForm()
     const QString face = QStringLiteral(":/solvaneViewer/Resources/Common/");
     m_pResetButton = new QPushButton(this);
     m_pResetButton->setObjectName(QStringLiteral("ResetButton"));
-    m_pResetButton->setGeometry(509, 230, 102, 28);
+    m_pResetButton->setGeometry(706, 230, 102, 28);
     m_pResetButton->setStyleSheet(buttonSheet(face + QLatin1String("button102x28_nor.png"),
                                               face + QLatin1String("button102x28_over.png"),
                                               face + QLatin1String("button102x28_pressed.png"))
@@ -316,7 +317,7 @@ void TransferFunctionsDialog::SetupForm()
 
     m_pPresetList = new QTableWidget(this);
     m_pPresetList->setObjectName(QStringLiteral("PresetList"));
-    m_pPresetList->setGeometry(680, 40, 160, 180);
+    m_pPresetList->setGeometry(680, 40, 240, 180);
     // The dialog's text colour is meant for its frame: on the list's dark rows it could not be read.
     m_pPresetList->setStyleSheet(QStringLiteral(
         "QTableWidget{color: rgb(214, 222, 230); gridline-color: rgb(52, 64, 78); "
@@ -329,12 +330,11 @@ void TransferFunctionsDialog::SetupForm()
     m_pTransferWidget->setGeometry(20, 40, 650, 180);
     m_pTransferWidget->setFocusPolicy(Qt::StrongFocus);
 
-    const QString ok = QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/");
     m_pOkButton = new QPushButton(this);
     m_pOkButton->setObjectName(QStringLiteral("okButton"));
-    m_pOkButton->setGeometry(680, 230, 102, 28);
-    m_pOkButton->setStyleSheet(buttonSheet(ok + QLatin1String("ok_normal.png"), ok + QLatin1String("ok_over.png"),
-                                           ok + QLatin1String("ok_pressed.png")));
+    m_pOkButton->setGeometry(818, 230, 102, 28);
+    m_pOkButton->setStyleSheet(StyleSheetUI::WordButtonSheet());
+    m_pOkButton->setText(tr("OK"));
     connect(m_pOkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -742,23 +742,73 @@ void TransferFunctionsDialog::DrawHistogram()
     const float step = float(m_vecHistogram.size()) / float(W);
     const int T = m_rcOpacity.top(), B = m_rcOpacity.bottom();
     const int gridEvery = W / 10;
+    // The value numbers: the first and last column's at the ends, the grid
+    // lines' between them where they do not run into a neighbour.
+    std::vector<int> columns;
+    std::vector<QString> texts;
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < W; ++i) {
+        if (i != 0 && i != W - 1 && i % gridEvery != 0)
+            continue;
+        const QString label = QString::number(int(step * float(i)) - vmin);
+        const int width = EditorTextWidth(label);
+        const int left = i == 0 ? i + 3 : i == W - 1 ? i - width : i + 2;
+        columns.push_back(i);
+        texts.push_back(label);
+        spans.emplace_back(left, left + width);
+    }
+    const std::vector<bool> keep = ClearAxisLabels(spans, 6);
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int i = columns[k];
+        if (i != 0 && i != W - 1) {
+            const gfx::Vec2 grid[2] = {{float(i), float(T)}, {float(i), float(B)}};
+            m_pLine->draw(grid, 2, 0x46C0C0C0);
+        }
+        if (!keep[k])
+            continue;
+        if (i == 0)
+            DrawEditorText(texts[k], i + 3, T + 5, i, T + 5, gfx::DT_VCENTER, 0x647D7DC0);
+        else if (i == W - 1)
+            DrawEditorText(texts[k], i - 40, T + 5, i, T + 5, gfx::DT_RIGHT | gfx::DT_VCENTER, 0x647D7DC0);
+        else
+            DrawEditorText(texts[k], i + 2, T, i, B, gfx::DT_VCENTER, 0x647D7DC0);
+    }
     for (int i = 0; i < W; ++i) {
         const gfx::Color c = HistogramBarColor(m_pColorTable[0][size_t(i)]);
         const float v = std::min(1.0f, float(m_vecHistogramColumns[size_t(i)]) / m_fHistogramMax);
         const int top = T + int(float(B - T) * (1.0f - v));
-        const QString label = QString::number(int(step * float(i)) - vmin);
-        if (i == 0) {
-            DrawEditorText(label, i + 3, T + 5, i, T + 5, gfx::DT_VCENTER, 0x647D7DC0);
-        } else if (i == W - 1) {
-            DrawEditorText(label, i - 40, T + 5, i, T + 5, gfx::DT_RIGHT | gfx::DT_VCENTER, 0x647D7DC0);
-        } else if (i % gridEvery == 0) {
-            DrawEditorText(label, i + 2, T, i, B, gfx::DT_VCENTER, 0x647D7DC0);
-            const gfx::Vec2 grid[2] = {{float(i), float(T)}, {float(i), float(B)}};
-            m_pLine->draw(grid, 2, 0x46C0C0C0);
-        }
         const gfx::Vec2 bar[2] = {{float(i), float(top)}, {float(i), float(B)}};
         m_pLine->draw(bar, 2, c);
     }
+}
+
+std::vector<bool> TransferFunctionsDialog::ClearAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap)
+{
+    std::vector<bool> keep(spans.size(), false);
+    if (spans.empty())
+        return keep;
+    keep.front() = true;
+    keep.back() = true;
+    const int lastLeft = spans.back().first;
+    int right = spans.front().second;
+    for (size_t k = 1; k + 1 < spans.size(); ++k) {
+        if (spans[k].first >= right + gap && spans[k].second + gap <= lastLeft) {
+            keep[k] = true;
+            right = spans[k].second;
+        }
+    }
+    return keep;
+}
+
+int TransferFunctionsDialog::EditorTextWidth(const QString& text)
+{
+    solvaneApp* app = GetApp();
+    gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    if (!font)
+        return 0;
+    gfx::Rect r{0, 0, 0, 0};
+    font->drawText(text, &r, gfx::DT_CALCRECT, 0);
+    return r.right - r.left;
 }
 
 void TransferFunctionsDialog::DrawColorBar()

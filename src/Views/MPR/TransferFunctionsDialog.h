@@ -146,6 +146,10 @@ public:
     // over a grey floor, opaque.
     static quint32 HistogramBarColor(quint32 entry);
     static constexpr quint32 kHistogramFloor = 90;
+    // Which of the axis numbers, given as (left, right) pixel spans in x
+    // order, can be drawn without touching a neighbour: the first and the
+    // last always, the ones between where they keep gap pixels clear.
+    static std::vector<bool> ClearAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap);
 
     std::array<TfPreset, PresetCount> m_presets;
     // Per slot: 0xAARRGGBB per column, and the opacity 0..1 per column.
@@ -201,6 +205,8 @@ private:
     void DrawColorReadout();
     void DrawEditorText(const QString& text, int left, int top, int right, int bottom, quint32 format,
                         quint32 color);
+    // Width in pixels of a text in the editor's font; 0 without a font.
+    int EditorTextWidth(const QString& text);
     // Filled triangles through the effect, in editor pixels (y down).
     void FillTriangles(const std::vector<QPointF>& corners, float r, float g, float b);
 
