@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,8 +349,12 @@ TEST(SettingDialogReset, FactoryResetCancelResetAndClose)
 TEST(SettingDialogFallback, WithoutASettingsFileTheBuiltInValuesServeTheRun)
 {
     SettingsEnv env;
-    // The settings file cannot be read (a folder in its place) and there is no template copy.
-    QDir().mkpath(env.base.filePath(QStringLiteral("Config/Config.xml")));
+    // No settings file can be made (a file where its folder should be).
+    {
+        QFile blocker(env.base.filePath(QStringLiteral("Config")));
+        QDir(env.base.filePath(QStringLiteral("Config"))).removeRecursively();
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     SettingDialog& d = env.Open();
     ASSERT_FALSE(env.Config().IsLoaded());
     ASSERT_FALSE(env.messages.empty());
