@@ -430,6 +430,7 @@ TEST_F(SectionSlots, WheelDeltaZeroKeepsTheSectionAndTheEndsHold)
     const Case cases[] = {{count / 2, 0, count / 2}, {count - 1, 120, count - 1}, {0, -120, 0}, {count / 2, 120, -1}};
     for (const Case& c : cases) {
         Reference()->m_nSectionIndex = c.start;
+        Reference()->ComputeSectionFrames(); // the frames of the starting section
         const CrossSectionFrame kept = Reference()->m_sectionFrames[0];
         for (Vec3& corner : Reference()->m_sectionFrames[0].corners)
             corner = Vec3(0, 0, 0);
