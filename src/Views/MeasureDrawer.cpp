@@ -242,8 +242,8 @@ void MeasureDrawer::DrawDistance(const MeasurementRecord& r)
     if (pts.size() < 2)
         return;
     const Vec3 p0 = pts[0].m_vPos, p1 = pts[1].m_vPos;
-    // Lifted 0.05 toward the viewer of an axial slice; never shifted within the slice plane.
-    const Vec3 lift = m_n * (gfx::Vec3Dot(m_n, Vec3(0, 0, -kDistanceLift)));
+    // Lifted 0.05 toward the view's viewer; never shifted within the slice plane.
+    const Vec3 lift = m_n * (gfx::Vec3Dot(m_n, m_host.ViewerSide() * kDistanceLift));
     OutlineColor(r, pts);
     BeginMesh();
     const Vec3 seg[2] = {p0 + lift, p1 + lift};

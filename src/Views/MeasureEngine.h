@@ -40,6 +40,9 @@ public:
     virtual void OnTextEntryEnded() = 0;
     // The line profile's dialog closed.
     virtual void OnLineProfileClosed() = 0;
+    // Unit world direction toward the viewer; the distance line is drawn
+    // lifted off the slice along it.
+    virtual gfx::Vec3 ViewerSide() const { return gfx::Vec3(0, 0, -1); }
 };
 
 // The measurement tools of every 2D view: creating records, the rubber band,

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -40,6 +41,7 @@
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 
@@ -392,7 +394,8 @@ TEST_F(MprImplantGl, HandlesOfEachPlaneGrabAndFollowThePointer)
             const FixtureObject& f = fixture();
             return view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
         };
-        const QPoint handle = handleOnScreen().toPoint();
+        // The pick box is centred on the point's pixel truncated, not rounded.
+        const QPoint handle(int(handleOnScreen().x()), int(handleOnScreen().y()));
         const struct
         {
             int offset;
@@ -487,6 +490,14 @@ TEST_F(MprImplantGl, APressOnAnyFixturePicksItAndGrabsNoHandle)
     }
     ASSERT_GE(env.app.m_vecFixtures.size(), 2u);
     const int last = int(env.app.m_vecFixtures.size()) - 1;
+    // The first fixture gets another length of the catalogue: the panorama
+    // panel's choosers show it once a press picks it, with no panorama update.
+    const FixtureInfo& other = *std::find_if(env.app.m_vecFixtureCatalog.begin(), env.app.m_vecFixtureCatalog.end(),
+                                             [&](const FixtureInfo& c) {
+                                                 return c.m_strLength != env.app.m_vecFixtures[0].m_info.m_strLength;
+                                             });
+    env.app.m_vecFixtures[0].m_info = other;
+    PanoramaWidget* choosers = pano->GetPanoramaWidget();
     const char* names[3] = {"axial", "coronal", "sagittal"};
     for (int v = 0; v < 3; ++v)
         for (bool firstUnderPress : {true, false}) {
@@ -508,8 +519,104 @@ TEST_F(MprImplantGl, APressOnAnyFixturePicksItAndGrabsNoHandle)
             EXPECT_EQ(view->m_bFixturePicked, firstUnderPress ? 1 : 0);
             EXPECT_EQ(view->m_bFixtureRotating, firstUnderPress ? 0 : 1);
             EXPECT_EQ(env.app.m_nSelectedFixture, firstUnderPress ? 0 : last);
+            if (firstUnderPress) {
+                EXPECT_EQ(choosers->m_pLengthCombo->currentText(), other.m_strLength);
+                EXPECT_EQ(choosers->m_pProductCombo->currentText(), other.m_strProduct);
+            }
             SendTo(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         }
+}
+
+// In the coronal and sagittal views a slid fixture stays put while the
+// pointer is off the slice and follows it again once it is back over it.
+TEST_F(MprImplantGl, ASlideWaitsWhileThePointerIsOffTheSlice)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* const views[2] = {panel->GetCoronalView(), panel->GetSagittalView()};
+    for (MPRSliceView* view : views) {
+        SCOPED_TRACE(view == panel->GetCoronalView() ? "coronal" : "sagittal");
+        view->setParent(nullptr);
+        view->resize(300, 300);
+        view->show();
+        fixture().m_vPosition = Vec3(0.1f, 0.1f, -0.1f);
+        view->RenderScene();
+        const QRect slice = view->SliceScreenRect();
+        ASSERT_GT(slice.top(), 20); // the slice is lower than it is wide: room above it
+        const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
+        SendTo(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendTo(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(view->m_bFixturePicked, 1);
+        const Vec3 before = fixture().m_vPosition;
+        for (const QPoint off : {QPoint(at.x() + 10, slice.top() - 3), QPoint(at.x() + 20, slice.top() - 10)}) {
+            SendTo(view, QEvent::MouseMove, off, Qt::NoButton, Qt::LeftButton);
+            EXPECT_EQ(gfx::Vec3Length(fixture().m_vPosition - before), 0.0f) << off.x() << "," << off.y();
+        }
+        const QPoint back = at + QPoint(20, 0);
+        SendTo(view, QEvent::MouseMove, back, Qt::NoButton, Qt::LeftButton);
+        SendTo(view, QEvent::MouseButtonRelease, back, Qt::LeftButton, Qt::NoButton);
+        // It took the step from the last point off the slice to the point back on it.
+        const QPointF now = view->WorldToScreen(fixture().m_vPosition);
+        EXPECT_NEAR(now.x(), at.x(), 1.5);
+        EXPECT_NEAR(now.y(), at.y() + (at.y() - (slice.top() - 10)), 1.5);
+    }
+}
+
+// The handles of the selected fixture in the coronal view are its short x
+// and z move handles (dashes 0.15 long and 0.15 apart); the sagittal view
+// draws its whole y and z axis lines (dashes 0.1 long and 0.1 apart). Both
+// follow the 3D view's implant-axis switch.
+TEST_F(MprImplantGl, HandleLinesOfEachViewAndTheImplantAxisSwitch)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    // Off the plane lines, its rotation the identity.
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    PanoramaVolumeView* volume = pano->GetPanoramaWidget()->GetVolumeView();
+    const struct
+    {
+        MPRSliceView* view;
+        Vec3 at;
+        Vec3 along; // the handle sampled, in the fixture's frame
+        float dash, gap; // distances along it from the fixture's origin
+    } cases[] = {
+        {panel->GetCoronalView(), Vec3(0.3f, 0, -0.1f), Vec3(0, 0, 1), 0.375f, 0.225f},
+        {panel->GetCoronalView(), Vec3(0.3f, 0, -0.1f), Vec3(1, 0, 0), -0.225f, -0.375f},
+        {panel->GetSagittalView(), Vec3(0, 0.3f, -0.1f), Vec3(0, 0, 1), 0.25f, 0.35f},
+        {panel->GetSagittalView(), Vec3(0, 0.3f, -0.1f), Vec3(0, 1, 0), -0.35f, -0.45f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view == panel->GetCoronalView() ? "coronal" : "sagittal");
+        SCOPED_TRACE(c.dash);
+        MPRSliceView* view = c.view;
+        view->setParent(nullptr);
+        view->resize(300, 300);
+        view->show();
+        view->RenderScene();
+        fixture().m_matRotation = gfx::MatrixIdentity();
+        fixture().m_vPosition = c.at;
+        SendTo(view, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton); // the pointer in the view
+        auto yellowAt = [&](float t) {
+            view->RenderScene();
+            const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+            const QPoint p = view->WorldToScreen(c.at + c.along * t).toPoint();
+            bool yellow = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QRgb px = image.pixel(p + QPoint(dx, dy));
+                    yellow = yellow || (qRed(px) - qBlue(px) > 40 && qGreen(px) - qBlue(px) > 40);
+                }
+            return yellow;
+        };
+        EXPECT_TRUE(yellowAt(c.dash));
+        EXPECT_FALSE(yellowAt(c.gap));
+        volume->m_bShowImplantAxis = 0;
+        EXPECT_FALSE(yellowAt(c.dash)) << "hidden by the switch";
+        volume->m_bShowImplantAxis = 1;
+    }
 }
 
 // The dialog's OK and a double click turn the fixture alike by the planes'
@@ -755,7 +862,7 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         // Turn it by its handle round the fixture: about the slice normal, in 3-degree steps.
         const FixtureObject& f = env.app.m_vecFixtures[size_t(i)];
         const int line = view->Constants().handleLines[0];
-        const Vec3 along(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, 0.0f);
+        const Vec3 along(line % 3 == 0 ? 1.0f : 0.0f, line % 3 == 1 ? 1.0f : 0.0f, line % 3 == 2 ? 1.0f : 0.0f);
         const Vec3 axisBefore = gfx::Vec3TransformNormal(along, f.m_matRotation);
         auto handleOnScreen = [&] {
             return view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()));
@@ -773,6 +880,7 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
             last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
             SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
         }
+        ExpectDensityOfThePose(i, "turning, before the release");
         SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
         const Vec3 axisAfter = gfx::Vec3TransformNormal(along, f.m_matRotation);
         const float turned = std::acos(std::clamp(gfx::Vec3Dot(axisBefore, axisAfter), -1.0f, 1.0f)) / 0.017453292f;

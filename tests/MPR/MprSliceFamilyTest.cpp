@@ -170,17 +170,21 @@ TEST_F(MprSliceFamily, CropLinesLieAlongTheirSlider)
     }
 }
 
-// The wheel moves the view's own slice one step of 0.05 along its normal and
-// nothing else: the other planes and the 3D clipping planes (the sliders'
-// own) stay, also after a press anywhere in the view.
-TEST_F(MprSliceFamily, WheelMovesOnlyTheSliceByOneStep)
+// The wheel moves the view's own slice one step of 0.05 along its normal;
+// the coronal and sagittal views also step their clipping quad of the MPR
+// work space 0.2 against the wheel along the quad's normal (+y and +x as the
+// study sets them up); nothing else moves. Only the delta's sign counts.
+TEST_F(MprSliceFamily, WheelMovesTheSliceAndTheViewsClippingQuad)
 {
+    const struct
+    {
+        int quad; // index into m_mprPlaneQuads, -1 for none
+        Vec3 forward; // the quad's step for a positive delta
+    } cases[3] = {{-1, Vec3(0, 0, 0)}, {5, Vec3(0, -0.2f, 0)}, {6, Vec3(-0.2f, 0, 0)}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(kViewNames[i]);
         MPRSliceView* v = views[size_t(i)];
-        // A press 0.77 x the centre's y from the centre, where a ring once made the wheel inert.
-        const QPoint c = QRect(0, 0, kSize, kSize).center();
-        click(v, c + QPoint(0, int(0.77 * c.y())));
+        click(v, QRect(0, 0, kSize, kSize).center() + QPoint(20, 30)); // well inside the ring
         for (int delta : {120, -120, 15}) {
             SCOPED_TRACE(delta);
             MprPlaneSet before = planes();
@@ -200,7 +204,41 @@ TEST_F(MprSliceFamily, WheelMovesOnlyTheSliceByOneStep)
                     }
                 }
             }
-            EXPECT_EQ(std::memcmp(quads, env.app.m_mprPlaneQuads, sizeof quads), 0);
+            for (int q = 0; q < 8; ++q)
+                for (int k = 0; k < 4; ++k) {
+                    const Vec3 want = q == cases[i].quad ? cases[i].forward * (delta > 0 ? 1.0f : -1.0f) : Vec3(0, 0, 0);
+                    const Vec3 d = env.app.m_mprPlaneQuads[q][k] - quads[q][k];
+                    EXPECT_NEAR(gfx::Vec3Length(d - want), 0.0f, 1e-5) << "quad " << q << " corner " << k;
+                }
+        }
+    }
+}
+
+// A press in the ring round the view's centre (further than 0.7 and nearer
+// than 0.85 times the centre's y: 104.3 and 126.65 px in a 300 px view) holds
+// the clipping quad still under the wheel, the slice still steps; the next
+// press outside the ring frees it.
+TEST_F(MprSliceFamily, PressInTheRotationRingHoldsTheClippingQuad)
+{
+    const struct
+    {
+        int distance; // below the centre, px
+        bool held;
+    } presses[] = {{104, false}, {105, true}, {126, true}, {127, false}, {110, true}, {40, false}};
+    const int quads[2] = {5, 6};
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(kViewNames[i]);
+        MPRSliceView* v = views[size_t(i)];
+        const QPoint c = QRect(0, 0, kSize, kSize).center();
+        ASSERT_EQ(c, QPoint(149, 149));
+        for (const auto& press : presses) {
+            SCOPED_TRACE(press.distance);
+            click(v, c + QPoint(0, press.distance));
+            const Vec3 quad = env.app.m_mprPlaneQuads[quads[i - 1]][0];
+            const Vec3 slice = planes().m_outlineB[i][0];
+            wheel(v, 120);
+            EXPECT_EQ(gfx::Vec3Length(env.app.m_mprPlaneQuads[quads[i - 1]][0] - quad) == 0.0f, press.held);
+            EXPECT_NEAR(gfx::Vec3Length(planes().m_outlineB[i][0] - slice), 0.05f, 1e-5);
         }
     }
 }
@@ -325,6 +363,41 @@ TEST_F(MprSliceFamily, EachToolMakesItsRecordInEachView)
                 EXPECT_LT(OffPlane(planes().m_outlineB[i], points[k]), 1e-3f) << k;
             }
         }
+        v->ClearAnnotations();
+    }
+}
+
+// A distance line is drawn 0.05 off its slice toward that view's viewer
+// (-z in the axial view, +y in the coronal, -x in the sagittal); its points
+// stay on the slice.
+TEST_F(MprSliceFamily, DistanceLineIsLiftedTowardEachViewsViewer)
+{
+    const Vec3 lift[3] = {Vec3(0, 0, -0.05f), Vec3(0, 0.05f, 0), Vec3(-0.05f, 0, 0)};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kViewNames[i]);
+        MPRSliceView* v = views[size_t(i)];
+        v->ClearAnnotations();
+        manager->SetToolDistance();
+        click(v, inSlice(v, 0.3, 0.3));
+        click(v, inSlice(v, 0.7, 0.6));
+        ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+        const Vec3 p0 = v->m_vecMeasurements[0].m_distance.m_points.at(0).m_vPos;
+        const Vec3 p1 = v->m_vecMeasurements[0].m_distance.m_points.at(1).m_vPos;
+        env.app.m_pDevice->clearRecords();
+        v->RenderScene();
+        int segments = 0;
+        for (const gfx::Record& r : env.app.m_pDevice->records()) {
+            if (r.kind != gfx::Record::Kind::Draw || r.primitive != gfx::PT_LINESTRIP
+                || r.vertices.size() != int(2 * sizeof(Vec3)))
+                continue;
+            const Vec3* seg = reinterpret_cast<const Vec3*>(r.vertices.constData());
+            if (gfx::Vec3Length(seg[0] - p0) > 0.1f)
+                continue;
+            ++segments;
+            EXPECT_LT(gfx::Vec3Length(seg[0] - p0 - lift[i]), 1e-4f);
+            EXPECT_LT(gfx::Vec3Length(seg[1] - p1 - lift[i]), 1e-4f);
+        }
+        EXPECT_EQ(segments, 1);
         v->ClearAnnotations();
     }
 }

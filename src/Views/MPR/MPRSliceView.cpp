@@ -241,6 +241,15 @@ void MPRSliceView::GetSliceCorners(Vec3 corners[4]) const
         corners[i] = m_vSliceCorners[i];
 }
 
+Vec3 MPRSliceView::ViewerSide() const
+{
+    // The view looks along its +z: the viewer's side is the world direction
+    // that the slice's world and view matrices turn into -z.
+    const gfx::Matrix m = m_matWorld * m_matView;
+    const Vec3 toViewer(-m._13, -m._23, -m._33);
+    return gfx::Vec3Length(toViewer) > 0.0f ? gfx::Vec3Normalize(toViewer) : Vec3(0, 0, -1);
+}
+
 void MPRSliceView::ResetViewport()
 {
     m_camera.Reset();

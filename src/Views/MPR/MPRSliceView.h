@@ -77,6 +77,12 @@ public:
     void SetZoom(QPoint p);
     void PanByDrag(QPoint p);
     void PickPlaneLines(QPoint p);
+    // A press in the ring between 0.7 and 0.85 of the centre's y from the
+    // view's centre holds the clipping quad still under the wheel.
+    void TestRotationRing(QPoint p);
+    // The wheel's step of the view's clipping quad: 0.2 along its normal,
+    // forwards for a negative delta.
+    void StepClippingPlane(int delta);
     void DragRotationPlane(QPoint p);
 
     // --- measurements and annotations (the shared engine does the work) ---
@@ -117,17 +123,18 @@ public:
     // Asks, then removes the selected implant; true when one was removed.
     bool DeleteSelectedFixture();
     // The turning handles of the selected placed fixture (while it shows
-    // its manipulator): lines 6 and 7, red while one is grabbed.
+    // its manipulator): its two handle lines of this plane, red while one
+    // is grabbed.
     void DrawFixtureManipulator();
     void DrawRotationHandles();
-    // Steps of work spaces still to come; they do nothing until then.
-    // The panorama panel's implant-axis switch hides the handles.
-    bool ImplantAxisShown() const { return true; }
-    // The panorama panel's catalogue combos and info panels after a
-    // placement or a pick.
-    void RefreshImplantPanels() {}
+    // The 3D view's implant-axis switch (the panorama panel's button) shows
+    // and hides the handles, as in the implant views.
+    bool ImplantAxisShown() const;
+    // The panorama panel's catalogue choosers follow a placement, a pick or
+    // a deletion at once.
+    void RefreshImplantPanels();
     // The bone-density model of the implant views: rebuilt after a
-    // placement, re-sampled after a drag.
+    // placement, re-sampled at each turn step and after a drag.
     void BuildDensityCylinder();
     void UpdateDensityAfterMove();
 
@@ -142,6 +149,7 @@ public:
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
     void OnLineProfileClosed() override;
+    gfx::Vec3 ViewerSide() const override;
 
     const MprSliceConstants& Constants() const { return m_camera.Constants(); }
     MprSliceCamera& Camera() { return m_camera; }
@@ -174,6 +182,7 @@ public:
     // The left press fell on the line of plane p (index p - 1); the cursor hovers over it.
     int m_bPickingLine[3] = {0, 0, 0};
     int m_bHoverLine[3] = {0, 0, 0};
+    int m_bRingPressed = 0;
     int m_bMouseInside = 0;
     int m_bCaptureArmed = 0;
     int m_nReadBackWidth = 0;

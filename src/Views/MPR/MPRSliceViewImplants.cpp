@@ -14,6 +14,7 @@
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume.h"
 #include "solvaneApp.h"
@@ -30,10 +31,11 @@ namespace {
 
 PanoramaManager* Pano() { return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr; }
 
-// Handle lines 6, 7 and 8 run along the fixture's own x, y and z.
+// Axis lines 3, 4, 5 and handle lines 6, 7, 8 run along the fixture's own x, y and z.
 gfx::Vec3 HandleDirection(int line)
 {
-    return gfx::Vec3(line == 6 ? 1.0f : 0.0f, line == 7 ? 1.0f : 0.0f, line == 8 ? 1.0f : 0.0f);
+    const int axis = line % 3;
+    return gfx::Vec3(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
 }
 
 const MprPlaneSet* MprPlanes()
@@ -51,6 +53,21 @@ ImplantModelView* DensityModel()
 }
 
 } // namespace
+
+bool MPRSliceView::ImplantAxisShown() const
+{
+    PanoramaManager* pano = Pano();
+    PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+    const PanoramaVolumeView* volume = panel ? panel->GetVolumeView() : nullptr;
+    return !volume || volume->m_bShowImplantAxis;
+}
+
+void MPRSliceView::RefreshImplantPanels()
+{
+    PanoramaManager* pano = Pano();
+    if (PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr)
+        panel->FollowSelection();
+}
 
 void MPRSliceView::TrackPlacementCursor(QPoint p)
 {
@@ -294,6 +311,13 @@ void MPRSliceView::MoveFixtureByDrag(QPoint p)
     const int s = app->m_nSelectedFixture;
     if (s < 0 || s >= int(app->m_vecFixtures.size()) || !app->m_vecFixtures[size_t(s)].m_bHighlighted)
         return;
+    // Out of the slice the fixture waits until the pointer comes back.
+    if (Constants().slidesWithinSlice) {
+        const float* rc = m_rcSliceScreen;
+        const QRect slice = QRect(int(rc[0]), int(rc[1]), int(rc[2] - rc[0]), int(rc[3] - rc[1])).normalized();
+        if (!slice.contains(p))
+            return;
+    }
     m_bFixtureDragging = 1;
     const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
     gfx::Vec3 a, b;
@@ -334,6 +358,9 @@ void MPRSliceView::RotateFixtureByDrag(QPoint p)
                                                           m_vSliceCorners[3] - m_vSliceCorners[0]));
     const gfx::Matrix R = gfx::MatrixRotationAxis(N, step * 0.017453292f);
     f.m_matRotation = f.m_matRotation * R;
+    // The density model follows each step, as the implant views' turns do.
+    if (ImplantModelView* model = DensityModel())
+        model->UpdateDensityTextureRotating(FixturePose{N, gfx::Vec3(), R});
     f.m_vAxisX = gfx::Vec3TransformNormal(f.m_vAxisX, R);
     f.m_vAxisY = gfx::Vec3TransformNormal(f.m_vAxisY, R);
     f.m_vAxisZ = gfx::Vec3TransformNormal(f.m_vAxisZ, R);
@@ -430,7 +457,7 @@ void MPRSliceView::DrawRotationHandles()
     fx->setTechnique("Mesh");
     fx->begin(nullptr, 0);
     fx->beginPass(4);
-    // Fifty separate segments each: ten short dashes through the fixture.
+    // Fifty separate segments each: dashes through the fixture.
     if (ImplantAxisShown())
         for (int line : Constants().handleLines)
             dev->drawPrimitiveUP(gfx::PT_LINELIST, ManipulatorGeometry::kLinePoints / 2,

@@ -143,6 +143,7 @@ bool MPRSliceView::BeginPanDrag(float, float)
 void MPRSliceView::DispatchMousePress(QPoint p)
 {
     PickPlaneLines(p);
+    TestRotationRing(p);
     PickMeasurementPoint(p);
     CreateMeasurement(p);
     ShowLineProfile(p);
@@ -169,6 +170,31 @@ void MPRSliceView::PickPlaneLines(QPoint p)
         if (plane != Constants().plane)
             m_bPickingLine[plane - 1] = planes->HitTestPlaneLine(plane, &point, &chain) ? 1 : 0;
     }
+}
+
+void MPRSliceView::TestRotationRing(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (Constants().clipQuad < 0 || !app)
+        return;
+    const QPoint c = m_rcClient.center();
+    const gfx::Vec3 centre(float(c.x()), float(c.y()), 0);
+    const float d = app->GetDistance2D(centre, gfx::Vec3(float(p.x()), float(p.y()), 0));
+    m_bRingPressed = d > 0.7f * float(c.y()) && d < 0.85f * float(c.y()) ? 1 : 0;
+}
+
+void MPRSliceView::StepClippingPlane(int delta)
+{
+    solvaneApp* app = GetApp();
+    const int q = Constants().clipQuad;
+    if (!app || q < 0 || m_bRingPressed)
+        return;
+    gfx::Vec3* c = app->m_mprPlaneQuads[q];
+    const gfx::Plane plane = gfx::PlaneFromPoints(c[0], c[1], c[2]);
+    const gfx::Vec3 n = gfx::Vec3Normalize(gfx::Vec3(plane.a, plane.b, plane.c));
+    const gfx::Vec3 step = n * (delta < 0 ? 0.2f : -0.2f);
+    for (int i = 0; i < 4; ++i)
+        c[i] = c[i] + step;
 }
 
 // ---------------------------------------------------------------- move
@@ -297,6 +323,7 @@ void MPRSliceView::wheelEvent(QWheelEvent* event)
     solvane::Volume* renderer = MprRenderer();
     if (!StudyLoaded() || !renderer || !renderer->GetMprPlaneSet())
         return;
+    StepClippingPlane(event->angleDelta().y());
     renderer->GetMprPlaneSet()->NudgePlane(Constants().plane, float(event->angleDelta().y()));
     if (MPRManager* m = Manager())
         m->RefreshViews(Constants().viewCode, 2, 0);

@@ -32,14 +32,14 @@ const MprSliceConstants& MprAxialConstants()
 const MprSliceConstants& MprCoronalConstants()
 {
     static const MprSliceConstants c{Vec3(0, 10, 0), Vec3(0, 0, 1), 2, 3, 10, 3, 3,
-                                     &DicomCropDialog::m_pCoronalSlider, {6, 8}, true, 1.0f, true};
+                                     &DicomCropDialog::m_pCoronalSlider, {6, 8}, true, 1.0f, true, 5, true};
     return c;
 }
 
 const MprSliceConstants& MprSagittalConstants()
 {
     static const MprSliceConstants c{Vec3(-10, 0, 0), Vec3(0, 0, 1), 3, 4, 9, 4, 4,
-                                     &DicomCropDialog::m_pSagittalSlider, {7, 8}, false, -1.0f, false};
+                                     &DicomCropDialog::m_pSagittalSlider, {4, 5}, false, -1.0f, false, 6, true};
     return c;
 }
 

@@ -29,9 +29,10 @@ struct MprSliceConstants
     int panelHoverCode = 1; // second argument of MPRWidget::NotifyViewChanged
     // The crop dialog's span slider shown as crop lines while the dialog holds the view.
     SpanSlider* DicomCropDialog::*cropSlider = nullptr;
-    // The selected fixture's two move handles lying in this plane (lines of
-    // its manipulator, along its own axes), and the same two axes span the
-    // ring a handle is turned round.
+    // The selected fixture's two handle lines lying in this plane (lines of
+    // its manipulator, along its own axes: 6..8 the short move handles, 3..5
+    // the whole axis lines), and the same two axes span the ring a handle is
+    // turned round.
     int handleLines[2] = {6, 7};
     // A waiting fixture is placed by a double click here (the sagittal view
     // places from the add-fixture dialog).
@@ -42,6 +43,12 @@ struct MprSliceConstants
     // The crop dialog's slider for this plane stands vertically: horizontal
     // crop lines (the others are vertical).
     bool cropLinesHorizontal = false;
+    // The MPR work space's clipping quad (solvaneApp::m_mprPlaneQuads) that
+    // the wheel steps along with the slice; -1 for none. A press in the ring
+    // round the view's centre holds it still until the next press.
+    int clipQuad = -1;
+    // A fixture is slid only while the pointer is over the slice.
+    bool slidesWithinSlice = false;
 };
 
 const MprSliceConstants& MprAxialConstants();
