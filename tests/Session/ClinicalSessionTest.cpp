@@ -1,0 +1,686 @@
+// A whole clinical session on the bundled sample study, driven through the
+// main window's own widgets as a user drives them: the plan must survive
+// saving and reopening, and every view that showed an implant shows it again.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QDebug>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "AppMessages.h"
+#include "DB/Framework/AddFixtureDialog.h"
+#include "DB/Framework/ToothChart.h"
+#include "MainTool/MainToolManager.h"
+#include "Project/ProjectFiles.h"
+#include "Project/ProjectLoad.h"
+#include "Project/ProjectPlan.h"
+#include "Project/ProjectPlanApply.h"
+#include "Project/ProjectSaveDlg.h"
+#include "Settings/ApplicationPathSetMgr.h"
+#include "Utils/DicomParser.h"
+#include "Utils/SafeFileName.h"
+#include "Views/Panorama/ImplantAxialView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "App/AppTestSupport.h"
+#include "fixtures/GlTestSupport.h"
+#include "fixtures/TempBase.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace {
+
+using gfx::Vec3;
+
+QString BuiltData()
+{
+    return QDir(QFile::decodeName(qgetenv("SOLVANE_BINARY_DIR"))).filePath("Data");
+}
+
+// The catalogue, its models and the manipulator meshes of the build, where
+// the program looks for them below its base folder.
+void CopyData(const QString& base)
+{
+    const QDir from(BuiltData());
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains(QStringLiteral("/SampleStudy/")))
+            continue;
+        const QString target = QDir(base).filePath("Data/" + from.relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(f, target);
+    }
+    const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
+    QDir().mkpath(catalogue);
+    const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");
+    for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"}) {
+        QFile::remove(QDir(catalogue).filePath(name));
+        QFile::copy(QDir(scripts).filePath(name), QDir(catalogue).filePath(name));
+    }
+}
+
+void Settle(int ms = 60)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms);
+}
+
+// Runs answer on the modal dialog the next step opens, once it is up.
+void WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1e9;
+    double diff = 0;
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            diff += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return diff / (3.0 * (a.width() / 2) * (a.height() / 2));
+}
+
+// Mean brightness step between horizontal neighbours: noise is rough, a
+// picture of the jaw mostly smooth.
+double Roughness(const QImage& im)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < im.height(); y += 3)
+        for (int x = 0; x + 1 < im.width(); x += 3) {
+            sum += std::abs(qGray(im.pixel(x, y)) - qGray(im.pixel(x + 1, y)));
+            ++n;
+        }
+    return n ? sum / n : 1e9;
+}
+
+// The implant colours of the views: the 3D view's lit metal and the slice
+// views' outlines differ from the grey study around them.
+bool Coloured(QRgb c)
+{
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return std::max({r, g, b}) - std::min({r, g, b}) > 40;
+}
+
+int ColouredAround(const QImage& im, QPoint centre, int radius)
+{
+    int n = 0;
+    for (int y = centre.y() - radius; y <= centre.y() + radius; ++y)
+        for (int x = centre.x() - radius; x <= centre.x() + radius; ++x)
+            if (im.rect().contains(x, y) && Coloured(im.pixel(x, y)))
+                ++n;
+    return n;
+}
+
+class ClinicalSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sample = BuiltData() + "/SampleStudy/IM0001";
+        if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(sample))
+            GTEST_SKIP() << "sample study not built";
+        CopyData(base.path());
+        solvane::SetMessageHandler([this](solvane::MessageKind k, const QString& t, const QString& x) {
+            messages << t + ": " + x;
+            return k == solvane::MessageKind::Question || k == solvane::MessageKind::QuestionWithCancel
+                ? QMessageBox::Yes
+                : QMessageBox::Ok;
+        });
+        solvane::SetOpenFileDialog([this](const QString&, const QString&, const QString&) { return sample; });
+        gfx::Device::installDefaultFormat();
+        app.m_strEffectFolder = solvane::test::effectDir();
+        SetApp(&app);
+        window = std::make_unique<solvaneViewer>();
+        ASSERT_TRUE(app.InitDirect3D(window.get()));
+        ASSERT_TRUE(app.CreateVolumeObjects());
+        ASSERT_TRUE(window->InitWorkspaces());
+        window->setGeometry(0, 0, 1500, 940);
+        window->show();
+        QElapsedTimer t;
+        t.start();
+        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+            Settle(20);
+        Settle(200);
+    }
+
+    void TearDown() override
+    {
+        ProjectLoad::SetFolderHook({});
+        if (window) {
+            app.CloseStudy();
+            window->hide();
+        }
+        window.reset();
+        SetApp(nullptr);
+        solvane::SetOpenFileDialog(nullptr);
+        solvane::SetMessageHandler(nullptr);
+    }
+
+    PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
+    PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
+    MainToolManager* Tools() const { return window->GetMainToolManager(); }
+
+    // ---- the user's hands ----
+
+    void Click(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        Press(w, p, b);
+        Release(w, p, b);
+    }
+    void Press(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        Move(w, p, Qt::NoButton);
+        QMouseEvent e(QEvent::MouseButtonPress, p, w->mapToGlobal(p), b, b, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void Release(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void Move(QWidget* w, QPoint p, Qt::MouseButtons held)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void DoubleClick(QWidget* w, QPoint p)
+    {
+        Click(w, p);
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        Release(w, p);
+    }
+    void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+    {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(w, &up);
+    }
+    void Type(QWidget* w, const QString& text)
+    {
+        for (const QChar c : text) {
+            const bool upper = c.isUpper();
+            Key(w, c.toUpper().unicode(), upper ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+        }
+    }
+    void Wheel(QWidget* w, QPoint p, int delta)
+    {
+        QWheelEvent e(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    }
+    void ClickButton(QAbstractButton* b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        b->click();
+        Settle();
+    }
+    // The main tab bar, as a user clicks a work space's tab.
+    void ClickTab(int index)
+    {
+        QTabWidget* tabs = window->GetUi().MainTabWidgetContainer;
+        QTabBar* bar = tabs->tabBar();
+        const QPoint c = bar->tabRect(index).center();
+        QMouseEvent down(QEvent::MouseButtonPress, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(bar, &up);
+        Settle(150);
+    }
+
+    // A point of the view at fractions of its size.
+    static QPoint At(QWidget* w, double fx, double fy)
+    {
+        return QPoint(int(w->width() * fx), int(w->height() * fy));
+    }
+
+    // ---- session steps ----
+
+    void OpenSampleStudy()
+    {
+        ClickButton(window->GetUi().m_btnMainOpen);
+        Settle(300);
+        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+        ASSERT_EQ(app.m_nWorkspace, 1) << "the study opens in the panorama work space";
+    }
+
+    // A new arch on the panorama axial view: four clicks across the jaw and
+    // a double click to end it.
+    void DrawCurve()
+    {
+        PanoramaAxialView* axial = Panel()->GetAxialView();
+        ClickButton(Panel()->m_pCreateCurveButton);
+        ASSERT_TRUE(axial->m_bCreatingCurve);
+        const QPoint points[] = {At(axial, 0.28, 0.62), At(axial, 0.38, 0.36), At(axial, 0.62, 0.36),
+                                 At(axial, 0.72, 0.62)};
+        for (const QPoint& p : points)
+            Click(axial, p);
+        DoubleClick(axial, points[3]);
+        Settle();
+        ASSERT_FALSE(axial->m_bCreatingCurve);
+        ASSERT_GE(axial->m_curve.m_vecControlPoints.size(), 4u);
+    }
+
+    // A canal traced on the panorama: the nerve button, four points, the
+    // button again to end it.
+    void TraceNerve()
+    {
+        PanoramaView* pano = Panel()->GetPanoramaView();
+        // The canal is traced on the single-layer panorama, not the thick slab.
+        if (!pano->isVisible())
+            ClickButton(Panel()->m_pSuperPanoButton);
+        Settle(100);
+        ASSERT_TRUE(pano->isVisible());
+        ClickButton(Panel()->m_pCreateNerveButton);
+        // Along the lower jaw of the image the view shows.
+        const QRect image = pano->SliceScreenRect() & pano->rect();
+        for (double fx : {0.3, 0.4, 0.5, 0.6})
+            Click(pano, QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * 0.7)));
+        ClickButton(Panel()->m_pCreateNerveButton);
+        ASSERT_EQ(app.m_vecNerves.size(), 1u);
+        ASSERT_EQ(app.m_vecNerves[0].m_controlPoints.size(), 4u);
+    }
+
+    // The catalogue dialog: a lower premolar, OK; then a double click on the
+    // bone of the 3D view places it.
+    void AddAndPlaceFixture()
+    {
+        WhenModal([this](QWidget* modal) {
+            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            QAbstractButton* tooth = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(20));
+            tooth->pressed();
+            tooth->click();
+            dialog->ui.Button_OK->click();
+        });
+        ClickButton(Panel()->m_pAddImplantButton);
+        ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
+        ASSERT_TRUE(Manager()->m_bPlacing);
+
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        QPoint bone(-1, -1);
+        for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
+            for (int dx : {-r, r})
+                for (int dy : {0, -r / 2, r / 2})
+                    if (bone.x() < 0 && view->HitTestBone(float(view->width() / 2 + dx), float(view->height() / 2 + dy)))
+                        bone = QPoint(view->width() / 2 + dx, view->height() / 2 + dy);
+        ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
+        Move(view, bone, Qt::NoButton);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(view, &dbl);
+        Settle();
+        ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 1);
+    }
+
+    // Arrow keys move it, the wheel turns it (5 degrees a notch).
+    void MoveAndTurnFixture()
+    {
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        // A click on the fixture picks it.
+        view->RenderScene(false);
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, 0);
+        float s[2];
+        const Vec3 origin(0, 0, 0);
+        view->WorldToScreen(&origin, s, &M);
+        Click(view, QPoint(int(s[0]), int(s[1])));
+        ASSERT_EQ(app.m_vecFixtures[0].m_bHighlighted, 1);
+        const Vec3 before = app.m_vecFixtures[0].m_vPosition;
+        const Vec3 axisBefore = app.m_vecFixtures[0].m_vAxisX;
+        Key(view, Qt::Key_Left);
+        Key(view, Qt::Key_Up);
+        Wheel(view, At(view, 0.5, 0.5), 120);
+        Wheel(view, At(view, 0.5, 0.5), 120);
+        Settle();
+        EXPECT_GT(gfx::Vec3Length(app.m_vecFixtures[0].m_vPosition - before), 0.1f);
+        EXPECT_GT(gfx::Vec3Length(app.m_vecFixtures[0].m_vAxisX - axisBefore), 0.1f);
+    }
+
+    // Distance, angle, region statistics and a text note on the panorama.
+    void AddMeasurements()
+    {
+        PanoramaView* pano = Panel()->GetPanoramaView();
+        ASSERT_TRUE(pano->isVisible());
+        ClickButton(Tool("Distance"));
+        Click(pano, At(pano, 0.15, 0.3));
+        Click(pano, At(pano, 0.3, 0.3));
+        ClickButton(Tool("Angle"));
+        Click(pano, At(pano, 0.6, 0.25));
+        Click(pano, At(pano, 0.7, 0.4));
+        Click(pano, At(pano, 0.8, 0.25));
+        Click(pano, At(pano, 0.8, 0.25));
+        ClickButton(Tool("Hounsfield unit"));
+        Click(pano, At(pano, 0.35, 0.45));
+        Click(pano, At(pano, 0.45, 0.6));
+        ClickButton(Tool("TEXT"));
+        Click(pano, At(pano, 0.7, 0.8));
+        for (int i = 0; i < 4; ++i)
+            Key(pano, Qt::Key_Backspace);
+        // Without a space for now: a space in a note still reaches the window's shortcuts.
+        Type(pano, QStringLiteral("Foramen"));
+        Key(pano, Qt::Key_Return);
+        Settle();
+        const std::vector<MeasurementRecord>& list = pano->Measure().m_vecMeasurements;
+        std::vector<int> kinds;
+        for (const MeasurementRecord& r : list)
+            kinds.push_back(r.m_nKind);
+        ASSERT_EQ(kinds, (std::vector<int>{kMeasureDistance, kMeasureAngle3, kMeasureRect, kMeasureText}));
+        EXPECT_EQ(list[3].m_text.m_strText, QStringLiteral("Foramen"));
+    }
+
+    // Every work space's tab in turn, back to the panorama.
+    void SwitchThroughWorkspaces()
+    {
+        QTabWidget* tabs = window->GetUi().MainTabWidgetContainer;
+        for (int i = 0; i < tabs->count(); ++i) {
+            ClickTab(i);
+            EXPECT_TRUE(messages.filter("finish drawing").isEmpty()) << messages.join(" | ").toStdString();
+        }
+        ClickTab(0);
+        SelectPanoramaWorkspace();
+    }
+
+    void SelectPanoramaWorkspace()
+    {
+        if (app.m_nWorkspace != 1) {
+            app.m_bImplantMode = 0;
+            window->SwitchWorkspace(0);
+        }
+        Settle(150);
+        Manager()->UpdateViews(0, 0, 0);
+        Settle(100);
+    }
+
+    void SelectImplantWorkspace()
+    {
+        if (app.m_nWorkspace != 2) {
+            app.m_bImplantMode = 1;
+            window->SwitchWorkspace(0);
+        }
+        Settle(150);
+        Manager()->UpdateViews(0, 0, 0);
+        Settle(100);
+    }
+
+    // The tool panel's full-area capture.
+    void Capture()
+    {
+        const int before = Tools()->m_nCaptureCount;
+        ClickButton(Tool("Full area capture"));
+        Settle(200);
+        EXPECT_GT(Tools()->m_nCaptureCount, before) << messages.join(" | ").toStdString();
+    }
+
+    // The save button, a name and a comment, Save.
+    QString SaveProject()
+    {
+        QString picture;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ProjectSaveDlg*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            savedGrab = dialog->m_pixmapScreen.toImage().convertToFormat(QImage::Format_RGB32);
+            dialog->m_lineEditFileName->setText(QStringLiteral("session"));
+            dialog->m_textComment->setPlainText(QStringLiteral("Lower premolar, canal traced."));
+            dialog->btnOK->click();
+        });
+        screenAtSave = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ClickButton(window->GetUi().m_btnMainSave);
+        const QString folder = solvane::ProjectPatientFolder(base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                             app.m_studyInfo.patientId, app.m_studyInfo.patientName);
+        return QDir(folder).filePath(solvane::SafeFileNamePart(QStringLiteral("session")) + ".xml");
+    }
+
+    // The project-open button, the saved project's preview, Load.
+    void ReopenProject(const QString& project)
+    {
+        const QString folder = QFileInfo(project).absolutePath();
+        ProjectLoad::SetFolderHook([folder] { return folder; });
+        bool listed = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ProjectLoad*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->btnFolder->click();
+            Settle(200);
+            listed = dialog->m_pThumbModel->rowCount() == 1;
+            const QModelIndex item = dialog->m_pThumbModel->index(0, 0);
+            const QRect r = dialog->m_pListView->visualRect(item);
+            QWidget* viewport = dialog->m_pListView->viewport();
+            QMouseEvent down(QEvent::MouseButtonPress, r.center(), viewport->mapToGlobal(r.center()), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, r.center(), viewport->mapToGlobal(r.center()), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &up);
+            Settle(50);
+            dialog->btnLoad->click();
+        });
+        ClickButton(window->GetUi().m_btnMainProjectOpen);
+        Settle(300);
+        EXPECT_TRUE(listed) << "the project's preview is listed";
+    }
+
+    // A tool panel button, known to the user by its tool tip.
+    QPushButton* Tool(const char* tip) const
+    {
+        for (QPushButton* b : Tools()->findChildren<QPushButton*>())
+            if (b->toolTip() == QLatin1String(tip))
+                return b;
+        return nullptr;
+    }
+
+    // ---- what is checked ----
+
+    QByteArray PlanBytes() const
+    {
+        return solvane::EncodeProjectPlan(
+            solvane::GatherProjectPlan(app, solvane::PlanWorkspaces::Of(window.get()), QString()), true);
+    }
+
+    // Pixels of implant colour where the fixture stands in the 3D view and
+    // the implant axial view; the outline points the panorama draws it from.
+    struct Probes
+    {
+        int volume = 0, panorama = 0, implantAxial = 0;
+    };
+    Probes ProbeImplant()
+    {
+        Probes p;
+        EXPECT_FALSE(app.m_vecFixtures.empty() || app.m_vecCrowns.empty());
+        if (app.m_vecFixtures.empty() || app.m_vecCrowns.empty())
+            return p;
+        SelectPanoramaWorkspace();
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        const QImage volume = apptest::readImage(*app.m_pDevice, *view->SwapChain());
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, 0);
+        float s[2];
+        const Vec3 origin(0, 0, 0);
+        view->WorldToScreen(&origin, s, &M);
+        p.volume = ColouredAround(volume, QPoint(int(s[0]), int(s[1])), 12);
+
+        // The panorama draws the implant from its outlines; the single
+        // layer shows only the implants it passes through.
+        p.panorama = int(app.m_vecFixtures[0].m_vecPanoOutline.size() + app.m_vecAbutments[0].m_vecPanoOutline.size()
+                         + app.m_vecCrowns[0].m_vecPanoOutline.size());
+
+        SelectImplantWorkspace();
+        ImplantAxialView* implant = Panel()->GetImplantAxialView();
+        implant->RenderScene();
+        const QImage slice = apptest::readImage(*app.m_pDevice, *implant->SwapChain());
+        p.implantAxial = ColouredAround(slice, slice.rect().center(), 20);
+        SelectPanoramaWorkspace();
+        return p;
+    }
+
+    solvane::test::TempBase base;
+    solvaneApp app;
+    std::unique_ptr<solvaneViewer> window;
+    QString sample;
+    QStringList messages;
+    QImage savedGrab, screenAtSave;
+};
+
+TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSampleStudy());
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(TraceNerve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceFixture());
+    ASSERT_NO_FATAL_FAILURE(MoveAndTurnFixture());
+    ASSERT_NO_FATAL_FAILURE(AddMeasurements());
+    ASSERT_NO_FATAL_FAILURE(SwitchThroughWorkspaces());
+    // Here, once typing a space into a note no longer reaches the window's
+    // shortcuts and curve edits in the cross-section work space are kept:
+    // the note typed with a space, and the same steps in that work space.
+    ASSERT_NO_FATAL_FAILURE(Capture());
+
+    const Probes shown = ProbeImplant();
+    EXPECT_GT(shown.volume, 20) << "the placed fixture in the 3D view";
+    // The 3D view's pick from the default front view still sets the fixture
+    // beside the bone, off the panorama's band, so the panorama may have no
+    // outline of it yet; whatever it had must come back.
+    EXPECT_GT(shown.implantAxial, 20) << "its section in the implant axial view";
+    std::printf("implant before saving: 3D %d px, panorama %d outline points, implant axial %d px\n", shown.volume,
+                shown.panorama, shown.implantAxial);
+    const QByteArray plan = PlanBytes();
+
+    const QString project = SaveProject();
+    ASSERT_TRUE(QFileInfo::exists(project)) << project.toStdString() << " " << messages.join(" | ").toStdString();
+    ASSERT_TRUE(QFileInfo::exists(solvane::ProjectImagePath(project)));
+
+    // The picture: the window as the screen showed it, not noise.
+    ASSERT_EQ(savedGrab.size(), screenAtSave.size());
+    const QRect views = QRect(Panel()->GetVolumeView()->mapTo(window.get(), QPoint()), Panel()->GetVolumeView()->size());
+    EXPECT_LT(MeanDifference(savedGrab.copy(views), screenAtSave.copy(views)), 10.0);
+    EXPECT_LT(Roughness(savedGrab.copy(views)), 15.0);
+    const QImage jpeg = QImage(solvane::ProjectImagePath(project)).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(MeanDifference(jpeg, savedGrab), 6.0);
+
+    app.CloseStudy();
+    Settle(100);
+    ASSERT_EQ(app.m_bStudyLoaded, 0);
+    ASSERT_TRUE(app.m_vecFixtures.empty());
+    messages.clear();
+
+    ASSERT_NO_FATAL_FAILURE(ReopenProject(project));
+    ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    // Curve, canal, the implant's parts and pose, every measurement.
+    EXPECT_EQ(PlanBytes().toStdString(), plan.toStdString());
+
+    // Every view that showed the implant shows it again (no longer picked,
+    // so without the manipulators' colours).
+    const Probes again = ProbeImplant();
+    std::printf("implant after reopening: 3D %d px, panorama %d outline points, implant axial %d px\n", again.volume,
+                again.panorama, again.implantAxial);
+    EXPECT_GT(again.volume, 20) << "the reopened fixture in the 3D view";
+    EXPECT_EQ(again.panorama, shown.panorama) << "its outline on the panorama";
+    EXPECT_GT(again.implantAxial, 20) << "its section in the implant axial view";
+
+    // For a person to look at: the reopened project in every work space.
+    if (const QString shots = qEnvironmentVariable("SOLVANE_SESSION_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        const auto shoot = [&](const QString& name) {
+            Settle(300);
+            window->screen()->grabWindow(window->winId()).save(QDir(shots).filePath(name + ".png"));
+        };
+        SelectPanoramaWorkspace();
+        shoot("1-panorama");
+        SelectImplantWorkspace();
+        shoot("2-implant");
+        QTabWidget* tabs = window->GetUi().MainTabWidgetContainer;
+        for (int i = 1; i < tabs->count(); ++i) {
+            ClickTab(i);
+            shoot(QStringLiteral("%1-%2").arg(i + 2).arg(tabs->tabText(i).simplified().replace(' ', '-')));
+        }
+        SelectPanoramaWorkspace();
+    }
+
+    // No label lies on another: each stands beside its own measurement.
+    PanoramaView* panorama = Panel()->GetPanoramaView();
+    const std::vector<MeasurementRecord>& list = panorama->Measure().m_vecMeasurements;
+    std::vector<QPointF> labels;
+    for (const MeasurementRecord& r : list) {
+        const Vec3* at = r.m_nKind == kMeasureDistance ? &r.m_distance.m_vLabelPos
+                         : r.m_nKind == kMeasureRect   ? &r.m_rect.m_vLabelPos
+                         : r.m_nKind == kMeasureAngle3 ? &r.m_angle.m_vLabelPos
+                         : r.m_nKind == kMeasureText   ? &r.m_text.m_anchor.m_vPos
+                                                       : nullptr;
+        if (at)
+            labels.push_back(panorama->WorldToScreen(*at));
+    }
+    ASSERT_EQ(labels.size(), 4u);
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_GT(std::hypot(labels[i].x() - labels[j].x(), labels[i].y() - labels[j].y()), 40.0)
+                << "labels " << i << " and " << j;
+}
+
+} // namespace
+
