@@ -1972,11 +1972,11 @@ The damaged file is kept as %3.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Select a DICOM file to open</source>
+        <source>Select a dcm file to open</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Preparing the volume in software...</source>
+        <source>SoftWare Texture... </source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1989,11 +1989,11 @@ The damaged file is kept as %3.</source>
 손상된 파일은 %3(으)로 보관되어 있습니다.</translation>
     </message>
     <message>
-        <source>Select a DICOM file to open</source>
+        <source>Select a dcm file to open</source>
         <translation>열 DICOM 파일 선택</translation>
     </message>
     <message>
-        <source>Preparing the volume in software...</source>
+        <source>SoftWare Texture... </source>
         <translation>소프트웨어로 볼륨을 준비하는 중...</translation>
     </message>
 </context>

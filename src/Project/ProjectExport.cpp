@@ -28,7 +28,7 @@ QString resolved(const QString& path)
 
 QFileInfoList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
 }
 
@@ -91,6 +91,8 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
         reason = QCoreApplication::translate("ProjectFile", "%1 does not exist").arg(QDir::toNativeSeparators(source));
         return false;
     }
+    if (!info.isFile())
+        return true; // pipes, sockets and devices hold no study data, and reading one can block
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
         reason = QCoreApplication::translate("ProjectFile", "cannot create the folder of %1").arg(QDir::toNativeSeparators(target));
         return false;

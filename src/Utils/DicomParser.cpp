@@ -652,7 +652,7 @@ bool solvaneApp::OpenDicomFile(int mode)
     QString path;
     if (mode == 0) {
         LoadLastPath();
-        const QString choice = solvane::AskForStudyFile(QObject::tr("Select a DICOM file to open"), m_strLastPath,
+        const QString choice = solvane::AskForStudyFile(QObject::tr("Select a dcm file to open"), m_strLastPath,
                                                         solvane::StudyFileFilter());
         m_bCropEnabled = 0;
         if (choice.isEmpty()) {
@@ -1097,7 +1097,7 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
             return solvane::TextureCreateFailed;
         }
         if (progress)
-            progress->setLabelText(QObject::tr("Preparing the volume in software..."));
+            progress->setLabelText(QObject::tr("SoftWare Texture... "));
     }
 
     // Written slab by slab straight from the reader's voxels; a write that

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 #include "CrossSectionPanelFixture.h"
 #include "DB/Framework/ImplantObject.h"
@@ -44,8 +45,26 @@ TEST_F(CurveSeams, APointDraggedInTheCrossSectionWorkSpaceMovesTheSharedCurve)
     PanoramaAxialView* reference = Reference();
     ASSERT_NE(copy, reference);
     ASSERT_EQ(copy->m_curve.m_vecControlPoints.size(), reference->m_curve.m_vecControlPoints.size());
-    // A point off the middle, where the centre section's line runs.
-    const size_t k = 2;
+    // The inner control point farthest from every section line: a press on a
+    // line grabs the line, not the point.
+    size_t k = 0;
+    float clearest = -1;
+    for (size_t i = 1; i + 1 < reference->m_curve.m_vecControlPoints.size(); ++i) {
+        const QPointF p = copy->WorldToScreen(reference->m_curve.m_vecControlPoints[i].m_vWorld);
+        float nearest = std::numeric_limits<float>::max();
+        for (const auto& frame : copy->m_sectionFrames) {
+            Vec3 centre{0, 0, 0};
+            for (const Vec3& c : frame.corners)
+                centre = centre + c * 0.25f;
+            const QPointF q = copy->WorldToScreen(centre);
+            nearest = std::min(nearest, float(std::hypot(p.x() - q.x(), p.y() - q.y())));
+        }
+        if (nearest > clearest) {
+            clearest = nearest;
+            k = i;
+        }
+    }
+    ASSERT_GT(clearest, 20.0f);
     const Vec3 before = reference->m_curve.m_vecControlPoints[k].m_vWorld;
     const std::vector<CurveSample> samplesBefore = reference->m_curve.m_vecSamples;
 

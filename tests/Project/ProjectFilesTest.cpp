@@ -21,6 +21,7 @@
 #include <csignal>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace solvane;
 
@@ -164,6 +165,8 @@ TEST(ProjectFiles, StudyCopySkipsNamesFollowsNoLinksAndNamesWhatItReplaces)
     writeFile(study + "/test.ict", "skip");
     writeFile(dir.filePath("secret/key"), "secret");
     ASSERT_TRUE(QFile::link(dir.filePath("secret"), study + "/link"));
+    // A pipe left in the study folder would block the copy for good.
+    ASSERT_EQ(mkfifo(QFile::encodeName(study + "/sub/pipe").constData(), 0600), 0);
     const QString target = dir.filePath("target");
     writeFile(target + "/sub/IM2", "old");
 
