@@ -45,6 +45,8 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/DicomParser.h"
 #include "Utils/SafeFileName.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/ImplantAxialView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -415,16 +417,50 @@ protected:
         Click(pano, At(pano, 0.7, 0.8));
         for (int i = 0; i < 4; ++i)
             Key(pano, Qt::Key_Backspace);
-        // Without a space for now: a space in a note still reaches the window's shortcuts.
-        Type(pano, QStringLiteral("Foramen"));
+        // A space in a note is the note's, not the window's full-screen shortcut.
+        ASSERT_EQ(app.m_nFullScreenView, 0);
+        Type(pano, QStringLiteral("Mental foramen"));
         Key(pano, Qt::Key_Return);
         Settle();
+        EXPECT_EQ(app.m_nFullScreenView, 0) << "the space typed into the note";
         const std::vector<MeasurementRecord>& list = pano->Measure().m_vecMeasurements;
         std::vector<int> kinds;
         for (const MeasurementRecord& r : list)
             kinds.push_back(r.m_nKind);
         ASSERT_EQ(kinds, (std::vector<int>{kMeasureDistance, kMeasureAngle3, kMeasureRect, kMeasureText}));
-        EXPECT_EQ(list[3].m_text.m_strText, QStringLiteral("Foramen"));
+        EXPECT_EQ(list[3].m_text.m_strText, QStringLiteral("Mental foramen"));
+    }
+
+    // A control point dragged on the cross-section work space's curve view;
+    // the panorama work space's curve takes the move. Not the middle point:
+    // the centre section's line lies over it and takes the grab.
+    void EditCurveInCrossSection()
+    {
+        ClickTab(2);
+        ASSERT_EQ(app.m_nWorkspace, 3) << "the cross-section work space";
+        PanoramaAxialView* axial = window->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView();
+        ASSERT_TRUE(axial->isVisible());
+        axial->RenderScene();
+        ASSERT_GE(axial->m_curve.m_vecControlPoints.size(), 4u);
+        const Vec3 before = axial->m_curve.m_vecControlPoints[2].m_vWorld;
+        const QPoint press = axial->WorldToScreen(before).toPoint();
+        const QPoint drop = press + QPoint(18, -12);
+        ASSERT_TRUE(axial->SliceScreenRect().contains(drop));
+        Press(axial, press);
+        ASSERT_EQ(axial->m_curve.m_vecControlPoints[2].m_bPicked, 1) << "the press grabs the control point";
+        Move(axial, press + QPoint(6, -4), Qt::LeftButton);
+        Move(axial, drop, Qt::LeftButton);
+        Release(axial, drop);
+        Settle();
+        const Vec3 dropped = axial->ScreenToWorld(float(drop.x()), float(drop.y()));
+        ASSERT_GT(gfx::Vec3Length(dropped - before), 0.05f);
+
+        ClickTab(0);
+        SelectPanoramaWorkspace();
+        const PanoramaCurveState& curve = Panel()->GetAxialView()->m_curve;
+        ASSERT_GE(curve.m_vecControlPoints.size(), 4u);
+        EXPECT_LT(gfx::Vec3Length(curve.m_vecControlPoints[2].m_vWorld - dropped), 0.01f)
+            << "the point dragged in the cross-section work space";
     }
 
     // Every work space's tab in turn, back to the panorama.
@@ -546,6 +582,7 @@ protected:
     struct Probes
     {
         int volume = 0, panorama = 0, implantAxial = 0;
+        float bandMin = 0, bandMax = 0;
     };
     Probes ProbeImplant()
     {
@@ -568,6 +605,9 @@ protected:
         // layer shows only the implants it passes through.
         p.panorama = int(app.m_vecFixtures[0].m_vecPanoOutline.size() + app.m_vecAbutments[0].m_vecPanoOutline.size()
                          + app.m_vecCrowns[0].m_vecPanoOutline.size());
+        // Where across the panorama's band the fixture stands.
+        p.bandMin = app.m_vecFixtures[0].m_fPanoMinY;
+        p.bandMax = app.m_vecFixtures[0].m_fPanoMaxY;
 
         SelectImplantWorkspace();
         ImplantAxialView* implant = Panel()->GetImplantAxialView();
@@ -595,19 +635,17 @@ TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
     ASSERT_NO_FATAL_FAILURE(MoveAndTurnFixture());
     ASSERT_NO_FATAL_FAILURE(AddMeasurements());
     ASSERT_NO_FATAL_FAILURE(SwitchThroughWorkspaces());
-    // Here, once typing a space into a note no longer reaches the window's
-    // shortcuts and curve edits in the cross-section work space are kept:
-    // the note typed with a space, and the same steps in that work space.
+    ASSERT_NO_FATAL_FAILURE(EditCurveInCrossSection());
     ASSERT_NO_FATAL_FAILURE(Capture());
 
     const Probes shown = ProbeImplant();
     EXPECT_GT(shown.volume, 20) << "the placed fixture in the 3D view";
-    // The 3D view's pick from the default front view still sets the fixture
-    // beside the bone, off the panorama's band, so the panorama may have no
-    // outline of it yet; whatever it had must come back.
+    // Placed on the bone, it has an outline on the panorama.
+    EXPECT_GT(shown.panorama, 0) << "its outline on the panorama";
     EXPECT_GT(shown.implantAxial, 20) << "its section in the implant axial view";
-    std::printf("implant before saving: 3D %d px, panorama %d outline points, implant axial %d px\n", shown.volume,
-                shown.panorama, shown.implantAxial);
+    std::printf("implant before saving: 3D %d px, panorama %d outline points (band %.3f .. %.3f), "
+                "implant axial %d px\n",
+                shown.volume, shown.panorama, shown.bandMin, shown.bandMax, shown.implantAxial);
     const QByteArray plan = PlanBytes();
 
     const QString project = SaveProject();
@@ -637,8 +675,9 @@ TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
     // Every view that showed the implant shows it again (no longer picked,
     // so without the manipulators' colours).
     const Probes again = ProbeImplant();
-    std::printf("implant after reopening: 3D %d px, panorama %d outline points, implant axial %d px\n", again.volume,
-                again.panorama, again.implantAxial);
+    std::printf("implant after reopening: 3D %d px, panorama %d outline points (band %.3f .. %.3f), "
+                "implant axial %d px\n",
+                again.volume, again.panorama, again.bandMin, again.bandMax, again.implantAxial);
     EXPECT_GT(again.volume, 20) << "the reopened fixture in the 3D view";
     EXPECT_EQ(again.panorama, shown.panorama) << "its outline on the panorama";
     EXPECT_GT(again.implantAxial, 20) << "its section in the implant axial view";
