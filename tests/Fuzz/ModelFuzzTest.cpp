@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FuzzSupport.h"
+
 #include "DB/Framework/ImplantStl.h"
 
 #include <QByteArray>
@@ -20,21 +22,14 @@ namespace {
 
 std::vector<std::pair<QString, QByteArray>> ModelCorpus()
 {
-    std::vector<std::pair<QString, QByteArray>> out;
-    const QDir dir(qEnvironmentVariable("SOLVANE_SOURCE_DIR") + QStringLiteral("/tests/Fuzz/corpus/model"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            out.emplace_back(name, f.readAll());
-    }
-    return out;
+    return fuzz::ReadCorpus(QStringLiteral("model"));
 }
 
-class ModelMutator
+class ModelMutator : public fuzz::XorShift
 {
 public:
     explicit ModelMutator(uint64_t seed)
-        : m_state(seed | 1)
+        : XorShift(seed)
     {
     }
 
@@ -47,15 +42,6 @@ public:
     }
 
 private:
-    uint64_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    int at(const QByteArray& b) { return b.isEmpty() ? 0 : int(next() % uint64_t(b.size())); }
-
     void edit(QByteArray& b)
     {
         static const float values[] = {NAN, INFINITY, -INFINITY, 3.4e38f, -3.4e38f, 1e-45f, 0.0f, -0.0f, 1e5f, 2e5f};
@@ -91,7 +77,6 @@ private:
         }
     }
 
-    uint64_t m_state;
 };
 
 void CheckModelInput(const QString& path, const QByteArray& bytes, const std::string& what)

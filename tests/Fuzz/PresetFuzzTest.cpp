@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FuzzSupport.h"
+
 #include "AppMessages.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "fixtures/TempBase.h"
@@ -20,81 +22,21 @@ namespace {
 
 std::vector<std::pair<QString, QByteArray>> PresetCorpus()
 {
-    std::vector<std::pair<QString, QByteArray>> out;
-    const QDir dir(qEnvironmentVariable("SOLVANE_SOURCE_DIR") + QStringLiteral("/tests/Fuzz/corpus/preset"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            out.emplace_back(name, f.readAll());
-    }
-    return out;
+    return fuzz::ReadCorpus(QStringLiteral("preset"));
 }
 
-class PresetMutator
+class PresetMutator : public fuzz::TextMutator
 {
 public:
     explicit PresetMutator(uint64_t seed)
-        : m_state(seed | 1)
+        : TextMutator(seed,
+                      {"nan", "inf", "-inf", "1e39", "-1e39", "-1", "0", "99999999999", "2147483648", "1e-45", "1e308",
+                       "", "1302", "1303", "19", "20", "650"},
+                      {"<", ">", "\"", "&", "<!--", "/>", "<Preset index=\"0\"/>",
+                       "<Preset index=\"1\" ColorCount=\"0\" OpacityCount=\"0\"/>"},
+                      512)
     {
     }
-
-    QByteArray mutate(QByteArray b)
-    {
-        const int edits = 1 + int(next() % 3);
-        for (int e = 0; e < edits; ++e)
-            edit(b);
-        return b;
-    }
-
-private:
-    uint64_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    int at(const QByteArray& b) { return b.isEmpty() ? 0 : int(next() % uint64_t(b.size())); }
-
-    void edit(QByteArray& b)
-    {
-        static const char* const values[] = {"nan", "inf", "-inf", "1e39", "-1e39", "-1", "0", "99999999999",
-                                             "2147483648", "1e-45", "1e308", "", "1302", "1303", "19", "20", "650"};
-        static const char* const markup[] = {"<", ">", "\"", "&", "<!--", "/>", "<Preset index=\"0\"/>",
-                                             "<Preset index=\"1\" ColorCount=\"0\" OpacityCount=\"0\"/>"};
-        switch (next() % 6) {
-        case 0:
-            if (!b.isEmpty())
-                b[at(b)] = char(next() & 0xFF);
-            break;
-        case 1: {
-            int i = at(b);
-            while (i < b.size() && !(b[i] >= '0' && b[i] <= '9'))
-                ++i;
-            int j = i;
-            while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == '.' || b[j] == '-' || b[j] == 'e'))
-                ++j;
-            b.replace(i, j - i, values[next() % (sizeof values / sizeof *values)]);
-            break;
-        }
-        case 2:
-            b.remove(at(b), int(next() % 64));
-            break;
-        case 3: {
-            const QByteArray span = b.mid(at(b), int(next() % 512));
-            b.insert(at(b), span.repeated(1 + int(next() % 4)));
-            break;
-        }
-        case 4:
-            b.truncate(at(b));
-            break;
-        default:
-            b.insert(at(b), markup[next() % (sizeof markup / sizeof *markup)]);
-            break;
-        }
-    }
-
-    uint64_t m_state;
 };
 
 void WriteFileBytes(const QString& path, const QByteArray& bytes)

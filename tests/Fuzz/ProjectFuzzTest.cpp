@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FuzzSupport.h"
+
 #include "Project/ProjectPlan.h"
 
 #include <QByteArray>
@@ -19,86 +21,21 @@ namespace {
 
 std::vector<std::pair<QString, QByteArray>> ProjectCorpus()
 {
-    std::vector<std::pair<QString, QByteArray>> out;
-    const QDir dir(qEnvironmentVariable("SOLVANE_SOURCE_DIR") + QStringLiteral("/tests/Fuzz/corpus/project"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            out.emplace_back(name, f.readAll());
-    }
-    return out;
+    return fuzz::ReadCorpus(QStringLiteral("project"));
 }
 
-// Deterministic: the same run on every machine.
-class ProjectMutator
+class ProjectMutator : public fuzz::TextMutator
 {
 public:
     explicit ProjectMutator(uint64_t seed)
-        : m_state(seed | 1)
+        : TextMutator(seed,
+                      {"nan", "inf", "-inf", "1e39", "-1e39", "-1", "0", "99999999999", "2147483648", "-2147483649",
+                       "1e-45", "1e308", "", "2000", "2001", "10001", "0x10", " 1 "},
+                      {"<", ">", "\"", "&", "&amp;", "<!--", "-->", "]]>", "/>", "</a>",
+                       "<Nerve NervePointCount=\"2\"/>", "<count>5</count>", "_"},
+                      256)
     {
     }
-
-    QByteArray mutate(QByteArray b)
-    {
-        const int edits = 1 + int(next() % 3);
-        for (int e = 0; e < edits; ++e)
-            edit(b);
-        return b;
-    }
-
-private:
-    uint64_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    int at(const QByteArray& b) { return b.isEmpty() ? 0 : int(next() % uint64_t(b.size())); }
-
-    void edit(QByteArray& b)
-    {
-        static const char* const values[] = {"nan", "inf", "-inf", "1e39", "-1e39", "-1", "0", "99999999999",
-                                             "2147483648", "-2147483649", "1e-45", "1e308", "", "2000", "2001",
-                                             "10001", "0x10", " 1 "};
-        static const char* const markup[] = {"<", ">", "\"", "&", "&amp;", "<!--", "-->", "]]>", "/>", "</a>",
-                                             "<Nerve NervePointCount=\"2\"/>", "<count>5</count>", "_"};
-        switch (next() % 6) {
-        case 0: // a byte changed
-            if (!b.isEmpty())
-                b[at(b)] = char(next() & 0xFF);
-            break;
-        case 1: { // a number replaced by a hostile one
-            int i = at(b);
-            while (i < b.size() && !(b[i] >= '0' && b[i] <= '9'))
-                ++i;
-            int j = i;
-            while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == '.' || b[j] == '-' || b[j] == 'e'))
-                ++j;
-            b.replace(i, j - i, values[next() % (sizeof values / sizeof *values)]);
-            break;
-        }
-        case 2: { // a span dropped
-            const int i = at(b);
-            b.remove(i, int(next() % 64));
-            break;
-        }
-        case 3: { // a span repeated
-            const int i = at(b);
-            const QByteArray span = b.mid(i, int(next() % 256));
-            b.insert(at(b), span.repeated(1 + int(next() % 4)));
-            break;
-        }
-        case 4: // cut off
-            b.truncate(at(b));
-            break;
-        default: // markup inserted
-            b.insert(at(b), markup[next() % (sizeof markup / sizeof *markup)]);
-            break;
-        }
-    }
-
-    uint64_t m_state;
 };
 
 void CheckProjectInput(const QByteArray& bytes, const std::string& what)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FuzzSupport.h"
+
 #include "Report/ReportFile.h"
 
 #include <QByteArray>
@@ -17,81 +19,21 @@ namespace {
 
 std::vector<std::pair<QString, QByteArray>> ReportCorpus()
 {
-    std::vector<std::pair<QString, QByteArray>> out;
-    const QDir dir(qEnvironmentVariable("SOLVANE_SOURCE_DIR") + QStringLiteral("/tests/Fuzz/corpus/report"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            out.emplace_back(name, f.readAll());
-    }
-    return out;
+    return fuzz::ReadCorpus(QStringLiteral("report"));
 }
 
-class ReportMutator
+class ReportMutator : public fuzz::TextMutator
 {
 public:
     explicit ReportMutator(uint64_t seed)
-        : m_state(seed | 1)
+        : TextMutator(seed,
+                      {"nan", "inf", "-inf", "1e39", "-1e39", "-1", "0", "99999999999", "2147483648", "-2147483649",
+                       "1e-45", "1e308", "", "1001", "8", "#zz"},
+                      {"<", ">", "\"", "&", "<!--", "]]>", "/>", "<Layout>3</Layout>",
+                       "<textItem xCoord=\"1\" yCoord=\"1\" f_color=\"red\"/>"},
+                      256)
     {
     }
-
-    QByteArray mutate(QByteArray b)
-    {
-        const int edits = 1 + int(next() % 3);
-        for (int e = 0; e < edits; ++e)
-            edit(b);
-        return b;
-    }
-
-private:
-    uint64_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    int at(const QByteArray& b) { return b.isEmpty() ? 0 : int(next() % uint64_t(b.size())); }
-
-    void edit(QByteArray& b)
-    {
-        static const char* const values[] = {"nan", "inf", "-inf", "1e39", "-1e39", "-1", "0", "99999999999",
-                                             "2147483648", "-2147483649", "1e-45", "1e308", "", "1001", "8", "#zz"};
-        static const char* const markup[] = {"<", ">", "\"", "&", "<!--", "]]>", "/>", "<Layout>3</Layout>",
-                                             "<textItem xCoord=\"1\" yCoord=\"1\" f_color=\"red\"/>"};
-        switch (next() % 6) {
-        case 0:
-            if (!b.isEmpty())
-                b[at(b)] = char(next() & 0xFF);
-            break;
-        case 1: {
-            int i = at(b);
-            while (i < b.size() && !(b[i] >= '0' && b[i] <= '9'))
-                ++i;
-            int j = i;
-            while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == '.' || b[j] == '-' || b[j] == 'e'))
-                ++j;
-            b.replace(i, j - i, values[next() % (sizeof values / sizeof *values)]);
-            break;
-        }
-        case 2:
-            b.remove(at(b), int(next() % 64));
-            break;
-        case 3: {
-            const QByteArray span = b.mid(at(b), int(next() % 256));
-            b.insert(at(b), span.repeated(1 + int(next() % 4)));
-            break;
-        }
-        case 4:
-            b.truncate(at(b));
-            break;
-        default:
-            b.insert(at(b), markup[next() % (sizeof markup / sizeof *markup)]);
-            break;
-        }
-    }
-
-    uint64_t m_state;
 };
 
 void CheckReportInput(const QByteArray& bytes, const std::string& what)
