@@ -479,7 +479,11 @@ bool Decoder::readCurve(ProjectPlan& plan)
         for (int i = 0; i < n; ++i)
             if (!attrVec(QStringLiteral("pos") + num(i) + QLatin1Char('_'), points[size_t(i)]))
                 return false;
+        float thickness = 0.0f;
+        if (!attrFloat(QStringLiteral("thickness"), thickness))
+            return false;
         plan.curvePoints = std::move(points);
+        plan.curveThickness = thickness > 0.0f ? thickness : 0.0f;
     }
     m_xml.skipCurrentElement();
     return true;
@@ -892,6 +896,9 @@ QByteArray EncodeProjectPlan(const ProjectPlan& plan, bool includePath)
         attr(w, QStringLiteral("size"), num(int(plan.curvePoints.size())));
         for (size_t i = 0; i < plan.curvePoints.size(); ++i)
             attrVec(w, QStringLiteral("pos") + num(int(i)) + QLatin1Char('_'), plan.curvePoints[i]);
+        // Optional: earlier files lack it and keep the reset band.
+        if (plan.curveThickness > 0.0f)
+            attr(w, QStringLiteral("thickness"), num(plan.curveThickness));
         w.writeEndElement();
     }
 

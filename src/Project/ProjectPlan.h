@@ -80,6 +80,9 @@ struct ProjectPlan
     float zoom = 0.0f;
     std::vector<PlanNerve> nerves;
     std::vector<gfx::Vec3> curvePoints; // world positions of the arch's control points
+    // The panorama band's thickness across the curve (world units); 0 when
+    // the file has none (files before it was kept), so the reset one stands.
+    float curveThickness = 0.0f;
     std::vector<PlanFixture> fixtures;
     std::vector<PlanCrown> crowns;
     QString comment;

@@ -191,9 +191,11 @@ ProjectPlan GatherProjectPlan(const solvaneApp& app, const PlanWorkspaces& ws, c
         plan.nerves.push_back(std::move(nerve));
     }
 
-    if (pano && pano->GetAxialView())
+    if (pano && pano->GetAxialView()) {
         for (const CurveControlPoint& p : pano->GetAxialView()->m_curve.m_vecControlPoints)
             plan.curvePoints.push_back(p.m_vWorld);
+        plan.curveThickness = pano->GetAxialView()->m_curve.m_fThickness;
+    }
 
     for (size_t i = 0; i < app.m_vecFixtures.size(); ++i) {
         const FixtureObject& fo = app.m_vecFixtures[i];
@@ -407,6 +409,9 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
             }
             axial->m_curve.m_nControlPoints = int(plan.curvePoints.size());
             axial->ResetCurve(false);
+            // The band the plan was made on; the reset one for older files.
+            if (plan.curveThickness > 0.0f)
+                axial->RestoreThickness(plan.curveThickness);
             axial->RebuildCurve(false);
         } else {
             notApplied(missing, QCoreApplication::translate("ProjectFile", "the arch curve: the panorama work space is not open"));

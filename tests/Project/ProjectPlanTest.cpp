@@ -50,6 +50,7 @@ ProjectPlan fullPlan()
     n2.panoPoints = {v(1, 1, 1), v(2, 2, 2)};
     p.nerves = {n1, n2};
     p.curvePoints = {v(-3, 1, 0), v(0, 3, 0), v(3, 1, 0.5f)};
+    p.curveThickness = 1.25f;
     PlanFixture f;
     f.index = 0;
     f.id = QStringLiteral("11");
@@ -182,6 +183,7 @@ TEST(ProjectPlanCodec, RoundTripKeepsEveryPartToSixDigits)
     EXPECT_EQ(back.nerves[0].panoPoints.size(), 3u);
     EXPECT_FLOAT_EQ(back.nerves[0].radius, 0.15f);
     EXPECT_EQ(back.curvePoints.size(), 3u);
+    EXPECT_FLOAT_EQ(back.curveThickness, 1.25f);
     ASSERT_EQ(back.fixtures.size(), 2u);
     EXPECT_EQ(back.fixtures[1].displayAbutment, 0);
     EXPECT_EQ(back.fixtures[0].abutLength, QStringLiteral("5.50"));
@@ -241,6 +243,17 @@ TEST(ProjectPlanCodec, EarlierFilesStillRead)
     EXPECT_EQ(axial[0].kind, kMeasureLineProfile);
     EXPECT_EQ(axial[2].kind, kMeasureDistance);
     EXPECT_EQ(axial[2].points[1], v(4, 0, 6));
+
+    // A curve without its band thickness (every file before it was kept):
+    // read, with no thickness of its own.
+    const QByteArray curve = "<?xml version=\"1.0\"?><ProjectSaveData version=\"1\">"
+                             "<Curve size=\"2\" pos0_0=\"1\" pos0_1=\"2\" pos0_2=\"0\" pos1_0=\"3\" pos1_1=\"2\" "
+                             "pos1_2=\"0\"/></ProjectSaveData>";
+    ProjectPlan old;
+    ASSERT_TRUE(DecodeProjectPlan(curve, old, error)) << error.toStdString();
+    EXPECT_EQ(old.curvePoints.size(), 2u);
+    EXPECT_EQ(old.curveThickness, 0.0f);
+    EXPECT_FALSE(EncodeProjectPlan(old, true).contains("thickness"));
 }
 
 TEST(ProjectPlanCodec, EveryCutOfASmallProjectIsRefused)

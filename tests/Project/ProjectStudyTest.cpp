@@ -48,6 +48,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cmath>
 #include <cstring>
 
 #include <memory>
@@ -216,6 +217,10 @@ public:
             app.m_vecAbutments.back().m_vPosition = gfx::Vec3(0, 0, 1.1f);
         }
         app.m_vecCrowns[0].m_vPosition = gfx::Vec3(0.5f, -1.25f, 1.9f);
+        // A band narrower than the reset one: the outlines are cut by it.
+        PanoramaAxialView* axial = pano()->GetAxialView();
+        axial->m_curve.m_fThickness = 1.4f;
+        axial->ComputeOffsetCurves();
         for (int i = 0; i < 2; ++i)
             ImplantProjection::ProjectImplant(pano()->GetAxialView()->m_curve, app, i);
 
@@ -441,6 +446,48 @@ TEST(ProjectStudy, ALoadNamesEveryPartItCouldNotRestore)
     EXPECT_FLOAT_EQ(env.app.m_vecCrowns[0].m_vPosition.x, 1.5f);
     EXPECT_FALSE(env.window->GetPanoramaManager()->IsToothImplanted(3));
     EXPECT_TRUE(env.window->GetPanoramaManager()->IsToothImplanted(4));
+}
+
+// The panorama band's thickness comes back with the plan; a file without it
+// (every older one), or with one no band of the study can have, opens with
+// the reset band.
+TEST(ProjectStudy, TheBandThicknessComesBackAndOlderFilesKeepTheResetBand)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    PanoramaAxialView* axial = env.pano()->GetAxialView();
+    const float reset = axial->m_curve.m_fThickness;
+    ASSERT_FLOAT_EQ(reset, 2.0f);
+    axial->m_curve.m_fThickness = 0.8f;
+    axial->ComputeOffsetCurves();
+    const ProjectPlan plan = GatherProjectPlan(env.app, env.ws(), QString());
+    ASSERT_FLOAT_EQ(plan.curveThickness, 0.8f);
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        float inFile; // 0: no attribute
+        float expected;
+    };
+    const Case cases[] = {{"kept", 0.8f, 0.8f}, {"older file", 0.0f, reset}, {"wider than the study", 1e6f, reset}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectPlan p = plan;
+        p.curveThickness = c.inFile;
+        const QString path = dir.filePath(QStringLiteral("band%1.xml").arg(int(&c - cases)));
+        QString reason;
+        ASSERT_TRUE(WriteProjectFiles(path, EncodeProjectPlan(p, true), QImage(8, 8, QImage::Format_RGB32), reason));
+        axial->m_curve.m_fThickness = 1.7f;
+        axial->ComputeOffsetCurves();
+        EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Complete);
+        const PanoramaCurveState& curve = axial->m_curve;
+        EXPECT_FLOAT_EQ(curve.m_fThickness, c.expected);
+        // The band drawn is the band kept: its offset curves stand that far apart.
+        ASSERT_FALSE(curve.m_vecOffsetCurve1.empty());
+        const gfx::Vec3 across = curve.m_vecOffsetCurve1[0].m_vWorld - curve.m_vecOffsetCurve2[0].m_vWorld;
+        EXPECT_NEAR(std::hypot(across.x, across.y), c.expected, 1e-4);
+        EXPECT_EQ(curve.m_vecControlPoints.size(), plan.curvePoints.size());
+    }
 }
 
 TEST(ProjectStudy, ACropReloadsTheStudyCropped)

@@ -640,6 +640,17 @@ void PanoramaCurveEditor::DragCurveHandle(float px, float py)
     ComputeOffsetCurves();
 }
 
+bool PanoramaCurveEditor::RestoreThickness(float t)
+{
+    const float widest = std::max(m_grid.extent.x, m_grid.extent.y);
+    if (!std::isfinite(t) || t <= 0.0f || (widest > 0.0f && t > widest))
+        return false;
+    m_curve.m_fThickness = t;
+    const float Y = m_grid.extent.y;
+    m_curve.m_nSlabRows = Y > 0.0f ? int(t / Y * float(m_grid.dims[1])) : 0;
+    return true;
+}
+
 bool PanoramaCurveEditor::DragCurve(float px, float py, float anchorX, float anchorY, int width, int height)
 {
     if (!m_bLeftButton || !m_bCurvePicked)

@@ -111,6 +111,9 @@ public:
     static float HandleThickness(const std::vector<CurveSample>& samples, int handle, const gfx::Vec3& m,
                                  float extentX);
     void DragCurveHandle(float px, float py);
+    // A saved band thickness; false (the band stays) when no band of this
+    // study could be that thick.
+    bool RestoreThickness(float t);
     // Moves the whole curve by the pointer's travel from the anchor; false
     // (the anchor stays) while the pointer is within 30 px of an edge.
     bool DragCurve(float px, float py, float anchorX, float anchorY, int width, int height);
