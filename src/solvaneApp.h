@@ -211,9 +211,9 @@ public:
     bool FindFixtureInCatalog(FixtureObject& target, FixtureInfo wanted);
     bool FindAbutmentInCatalog(AbutmentObject& target, AbutmentInfo wanted);
     bool FindCrownInCatalog(CrownObject& target, QString id);
-    bool LoadFixtureStl(const QString& path, std::vector<MeshVertex>& vertices);
-    bool LoadAbutmentStl(const QString& path, std::vector<MeshVertex>& vertices);
-    bool LoadCrownStl(const QString& path, std::vector<MeshVertex>& vertices);
+    bool LoadFixtureStl(const QString& path, std::vector<MeshVertex>& vertices, QString* why = nullptr);
+    bool LoadAbutmentStl(const QString& path, std::vector<MeshVertex>& vertices, QString* why = nullptr);
+    bool LoadCrownStl(const QString& path, std::vector<MeshVertex>& vertices, QString* why = nullptr);
     bool AddFixture(FixtureInfo chosen);
     bool AddAbutment(AbutmentInfo chosen);
     bool AddCrown(CrownInfo chosen);

@@ -536,10 +536,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Not enough memory for a volume of %1 x %2 x %3 voxels</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: its rescale (slope %2, intercept %3) cannot be brought to the series&apos; scale.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -605,6 +601,18 @@
     </message>
     <message>
         <source>cannot decode the pixel data (%1, %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its %2 bytes of compressed pixel data cannot hold %3 frames of %4 x %5 pixels; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its series declares a volume of %2 x %3 x %4 voxels, more than the %5 MB of memory free; the files are damaged or the study is too large for this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory for a volume of %1 x %2 x %3 voxels (%4)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -848,6 +856,25 @@
     </message>
     <message>
         <source>Do you want to delete this fixture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImplantStl</name>
+    <message>
+        <source>the file cannot be read (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file holds no whole facet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>facet %1 holds a normal of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>facet %1 holds a vertex at %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1258,6 +1285,10 @@ The damaged file is kept as %2.</source>
         <source>These implants of the plan could not be re-created:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The model %1 was refused: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PanoramaView</name>
@@ -1353,6 +1384,10 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>Failed to load abutment file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The model %1 was refused: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -537,10 +537,6 @@
         <translation>%1: 지원하지 않는 픽셀 형식입니다(저장 %2비트)</translation>
     </message>
     <message>
-        <source>Not enough memory for a volume of %1 x %2 x %3 voxels</source>
-        <translation>%1 x %2 x %3 복셀 볼륨을 위한 메모리가 부족합니다</translation>
-    </message>
-    <message>
         <source>%1: its rescale (slope %2, intercept %3) cannot be brought to the series&apos; scale.</source>
         <translation>%1: 리스케일(기울기 %2, 절편 %3)을 시리즈의 스케일로 맞출 수 없습니다.</translation>
     </message>
@@ -607,6 +603,18 @@
     <message>
         <source>cannot decode the pixel data (%1, %2)</source>
         <translation>픽셀 데이터를 디코딩할 수 없습니다 (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1: its %2 bytes of compressed pixel data cannot hold %3 frames of %4 x %5 pixels; the file is damaged.</source>
+        <translation>%1: 압축된 픽셀 데이터 %2바이트로는 %4 x %5 픽셀 프레임 %3개를 담을 수 없습니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its series declares a volume of %2 x %3 x %4 voxels, more than the %5 MB of memory free; the files are damaged or the study is too large for this computer.</source>
+        <translation>%1: 시리즈가 %2 x %3 x %4 복셀 볼륨을 선언하며, 이는 사용 가능한 메모리 %5 MB보다 큽니다. 파일이 손상되었거나 이 컴퓨터에서 열기에는 너무 큰 검사입니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for a volume of %1 x %2 x %3 voxels (%4)</source>
+        <translation>%1 x %2 x %3 복셀 볼륨을 위한 메모리가 부족합니다 (%4)</translation>
     </message>
 </context>
 <context>
@@ -850,6 +858,25 @@
     <message>
         <source>Do you want to delete this fixture?</source>
         <translation>이 픽스처를 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>ImplantStl</name>
+    <message>
+        <source>the file cannot be read (%1)</source>
+        <translation>파일을 읽을 수 없습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>the file holds no whole facet</source>
+        <translation>파일에 완전한 면이 하나도 없습니다</translation>
+    </message>
+    <message>
+        <source>facet %1 holds a normal of %2</source>
+        <translation>면 %1의 법선 값이 %2입니다</translation>
+    </message>
+    <message>
+        <source>facet %1 holds a vertex at %2</source>
+        <translation>면 %1의 꼭짓점 좌표가 %2입니다</translation>
     </message>
 </context>
 <context>
@@ -1265,6 +1292,10 @@ The damaged file is kept as %2.</source>
         <source>These implants of the plan could not be re-created:</source>
         <translation>계획의 다음 임플란트를 다시 만들지 못했습니다:</translation>
     </message>
+    <message>
+        <source>The model %1 was refused: %2</source>
+        <translation>모델 %1이(가) 거부되었습니다: %2</translation>
+    </message>
 </context>
 <context>
     <name>PanoramaView</name>
@@ -1361,6 +1392,10 @@ The damaged file is kept as %2.</source>
     <message>
         <source>Failed to load abutment file.</source>
         <translation>어버트먼트 파일을 불러오지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>The model %1 was refused: %2</source>
+        <translation>모델 %1이(가) 거부되었습니다: %2</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,8 @@
 #include <dcmtk/dcmdata/dcdirrec.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
@@ -411,6 +413,67 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
     return median;
 }
 
+// The fewest compressed bytes a frame can take in a syntax whose codes
+// have a floor: lossless JPEG spends at least one bit per pixel, baseline
+// and extended JPEG two bits per 8 x 8 block, RLE two bytes per 128 bytes
+// of a byte plane. 0 where the syntax has no floor.
+quint64 LeastCompressedFrameBytes(E_TransferSyntax xfer, int rows, int cols, int bytesPerPixel)
+{
+    const quint64 pixels = quint64(rows) * quint64(cols);
+    switch (xfer) {
+    case EXS_JPEGProcess14:
+    case EXS_JPEGProcess14SV1: return pixels / 8;
+    case EXS_JPEGProcess1:
+    case EXS_JPEGProcess2_4: return pixels / 256;
+    case EXS_RLELossless: return pixels * quint64(bytesPerPixel) / 64;
+    default: return 0;
+    }
+}
+
+// Compressed pixel data must hold the frames its header declares: at least
+// one fragment each, and no fewer bytes than the codec can write them in.
+// Checked before a volume is reserved for them.
+QString CheckCompressedFrames(const SliceFileEntry& e, DcmDataset* ds, int rows, int cols, int bytesPerPixel)
+{
+    DcmElement* element = nullptr;
+    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+        return QString();
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    E_TransferSyntax current = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (!pixels)
+        return QString();
+    pixels->getCurrentRepresentationKey(current, parameter);
+    if (!DcmXfer(current).isEncapsulated() || pixels->getEncapsulatedRepresentation(current, parameter, sequence).bad()
+        || !sequence)
+        return QString();
+    // The first item is the offset table.
+    const unsigned long items = sequence->card();
+    const quint64 fragments = items > 0 ? items - 1 : 0;
+    quint64 compressed = 0;
+    for (unsigned long k = 1; k < items; ++k) {
+        DcmPixelItem* item = nullptr;
+        if (sequence->getItem(item, k).good() && item)
+            compressed += item->getLength();
+    }
+    if (fragments < quint64(e.frames))
+        return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
+            .arg(Q(e.name))
+            .arg(fragments)
+            .arg(e.frames);
+    const quint64 least = LeastCompressedFrameBytes(current, rows, cols, bytesPerPixel) * quint64(e.frames);
+    if (compressed < least)
+        return DcmtkVolumeReader::tr("%1: its %2 bytes of compressed pixel data cannot hold %3 frames of %4 x %5 "
+                                     "pixels; the file is damaged.")
+            .arg(Q(e.name))
+            .arg(compressed)
+            .arg(e.frames)
+            .arg(cols)
+            .arg(rows);
+    return QString();
+}
+
 // Every file of the series must match its frame layout before anything is
 // written into the shared buffer; answers why not, or an empty text.
 QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, int cols, int bytesPerVoxel,
@@ -451,6 +514,11 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
         if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
             return DcmtkVolumeReader::tr("%1: no decoder for the transfer syntax %2")
                 .arg(Q(e.name), QString::fromLatin1(x.getXferName()));
+        if (x.isEncapsulated()) {
+            const QString why = CheckCompressedFrames(e, ds, rows, cols, alloc / 8);
+            if (!why.isEmpty())
+                return why;
+        }
     }
     return QString();
 }
@@ -1304,6 +1372,22 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     const bool quarter = m_host->QuarterResolution();
     const unsigned vram = m_host->VideoMemoryMB();
     ResolutionChoice choice = ChooseResolution(m_nCols, m_nRows, m_nSlices, m_nBytesPerVoxel, vram, half, quarter);
+    // A volume that cannot fit even halved is refused before anything is
+    // reserved, naming the file that declares it.
+    if (const quint64 free = m_host->FreeMemoryBytes()) {
+        const bool halvable = m_nFullCols >= 2 && m_nFullRows >= 2 && m_nFullSlices >= 2;
+        const int d = halvable ? 2 : 1;
+        const quint64 least = quint64(m_nFullCols / d) * quint64(m_nFullRows / d) * quint64(m_nFullSlices / d)
+            * quint64(m_nBytesPerVoxel);
+        if (least > free)
+            return Fail(tr("%1: its series declares a volume of %2 x %3 x %4 voxels, more than the %5 MB of memory "
+                           "free; the files are damaged or the study is too large for this computer.")
+                            .arg(Q(entries.front().name))
+                            .arg(m_nFullCols)
+                            .arg(m_nFullRows)
+                            .arg(m_nFullSlices)
+                            .arg(free / 1048576u));
+    }
     RawBuffer raw;
     const auto apply = [&](ResolutionChoice& c) {
         // A dimension of one voxel is never halved away.
@@ -1328,8 +1412,8 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         apply(choice);
     }
     if (!m_pSliceBuffer)
-        return Fail(tr("Not enough memory for a volume of %1 x %2 x %3 voxels")
-                        .arg(m_nCols).arg(m_nRows).arg(m_nSlices));
+        return Fail(tr("Not enough memory for a volume of %1 x %2 x %3 voxels (%4)")
+                        .arg(m_nCols).arg(m_nRows).arg(m_nSlices).arg(Q(entries.front().name)));
     // Set on every read, so a full-resolution study after a reduced one is
     // sized right.
     m_host->SetSampleStep(choice.sampleStep);

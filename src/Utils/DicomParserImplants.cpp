@@ -118,28 +118,28 @@ bool solvaneApp::FindCrownInCatalog(CrownObject& target, QString id)
     return found != nullptr;
 }
 
-bool solvaneApp::LoadFixtureStl(const QString& path, std::vector<MeshVertex>& vertices)
+bool solvaneApp::LoadFixtureStl(const QString& path, std::vector<MeshVertex>& vertices, QString* why)
 {
     BoxCorners box;
-    if (!ReadImplantStl(path, vertices, box))
+    if (!ReadImplantStl(path, vertices, box, why))
         return false;
     keepBox(box, m_fixtureBox);
     return true;
 }
 
-bool solvaneApp::LoadAbutmentStl(const QString& path, std::vector<MeshVertex>& vertices)
+bool solvaneApp::LoadAbutmentStl(const QString& path, std::vector<MeshVertex>& vertices, QString* why)
 {
     BoxCorners box;
-    if (!ReadImplantStl(path, vertices, box))
+    if (!ReadImplantStl(path, vertices, box, why))
         return false;
     keepBox(box, m_abutmentBox);
     return true;
 }
 
-bool solvaneApp::LoadCrownStl(const QString& path, std::vector<MeshVertex>& vertices)
+bool solvaneApp::LoadCrownStl(const QString& path, std::vector<MeshVertex>& vertices, QString* why)
 {
     BoxCorners box;
-    if (!ReadImplantStl(path, vertices, box))
+    if (!ReadImplantStl(path, vertices, box, why))
         return false;
     keepBox(box, m_crownBox);
     return true;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "Utils/SystemMemory.h"
+
 #include <array>
 
 // Texts of the study the reader hands over, in the order of the study record.
@@ -34,6 +36,8 @@ public:
     virtual std::array<float, 6> CropPercent() const = 0;
     // Largest dedicated video memory in MiB; 0 when unknown.
     virtual unsigned VideoMemoryMB() const = 0;
+    // Memory a volume may take, in bytes; 0 when unknown (nothing is refused).
+    virtual quint64 FreeMemoryBytes() const { return solvane::SystemFreeMemoryBytes(); }
 
     virtual void SetRescale(double slope, double intercept) = 0;
     virtual void SetSampleStep(int step) = 0;
@@ -56,6 +60,10 @@ public:
     bool CropEnabled() const override { return cropEnabled; }
     std::array<float, 6> CropPercent() const override { return cropPercent; }
     unsigned VideoMemoryMB() const override { return videoMemoryMB; }
+    quint64 FreeMemoryBytes() const override
+    {
+        return freeMemoryBytes ? freeMemoryBytes : DicomReaderHost::FreeMemoryBytes();
+    }
 
     void SetRescale(double s, double i) override
     {
@@ -74,6 +82,7 @@ public:
     bool cropEnabled = false;
     std::array<float, 6> cropPercent{{0, 99, 0, 99, 0, 99}};
     unsigned videoMemoryMB = 0;
+    quint64 freeMemoryBytes = 0; // 0: the system's
 
     double slope = 0;
     double intercept = 0;

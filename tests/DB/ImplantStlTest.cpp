@@ -107,7 +107,12 @@ TEST(ImplantStl, FilesWithoutAWholeFacetFailAndChangeNothing)
     }
     std::vector<MeshVertex> v;
     BoxCorners box = sentinelBox();
-    EXPECT_FALSE(ReadImplantStl(dir.filePath(QStringLiteral("missing.stl")), v, box));
+    QString why;
+    EXPECT_FALSE(ReadImplantStl(dir.filePath(QStringLiteral("missing.stl")), v, box, &why));
+    EXPECT_TRUE(why.startsWith(QLatin1String("the file cannot be read"))) << why.toStdString();
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("short.stl")), makeStl(twoFacets(), 2).left(133)));
+    EXPECT_FALSE(ReadImplantStl(dir.filePath(QStringLiteral("short.stl")), v, box, &why));
+    EXPECT_EQ(why, QStringLiteral("the file holds no whole facet"));
 }
 
 TEST(ImplantStl, ListAlreadyHoldingVertices)
@@ -158,9 +163,13 @@ TEST(ImplantStl, ModelsWithValuesThatAreNotFiniteAreRefused)
         ASSERT_TRUE(writeFile(path, makeStl(facets, 2)));
         std::vector<MeshVertex> v;
         BoxCorners box = sentinelBox();
-        EXPECT_FALSE(ReadImplantStl(path, v, box)) << c.what;
+        QString why;
+        EXPECT_FALSE(ReadImplantStl(path, v, box, &why)) << c.what;
         EXPECT_TRUE(v.empty()) << c.what;
         EXPECT_EQ(box[0][0].x, 9.0f) << c.what;
+        // The reason the user is shown: which facet, and what it holds.
+        const QString expected = QStringLiteral("facet %1 holds %2").arg(c.facet).arg(c.value < 3 ? "a normal" : "a vertex");
+        EXPECT_TRUE(why.startsWith(expected)) << c.what << ": " << why.toStdString();
     }
     // The largest implant-sized values still read.
     std::vector<Facet> facets = twoFacets();

@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "DB/TestHelpers.h"
 #include "Settings/ApplicationPathSetMgr.h"
+#include "Utils/CryptographyHelper.h"
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -189,4 +193,40 @@ TEST_F(SampleStudyImplant, ACatalogueFixtureShowsOnThePanoramaAndTheBandWhereItS
         pano.save(QDir::temp().filePath(QStringLiteral("sample-implant-panorama.png")));
         band.save(QDir::temp().filePath(QStringLiteral("sample-implant-band.png")));
     }
+}
+
+// A catalogue model the reader refuses (a vertex that is not a number): the
+// user is told which model and why, not only that it failed, and no implant
+// is left behind.
+TEST_F(SampleStudyImplant, ARefusedModelTellsTheUserWhy)
+{
+    if (env.app.m_vecFixtureCatalog.empty())
+        GTEST_SKIP() << "sample catalogue not built";
+    const FixtureInfo& e = env.app.m_vecFixtureCatalog.front();
+    ASSERT_TRUE(e.m_strFilePath.startsWith(env.base.path())) << "the test's own copy of the catalogue";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<dbtest::Facet> facets = {dbtest::Facet{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                                               dbtest::Facet{{0, 0, 1}, {{1, 1, 0}, {nan, 1, 0}, {1, 0, 0}}}};
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.stl"));
+    ASSERT_TRUE(dbtest::writeFile(plain, dbtest::makeStl(facets, 2)));
+    ASSERT_TRUE(QFile::remove(e.m_strFilePath));
+    ASSERT_TRUE(Qorin::CryptographyHelper::EncryptVelmoraFile(plain, e.m_strFilePath));
+
+    PanoramaManager* manager = env.viewer->GetPanoramaManager();
+    manager->m_nToothNumber = 15;
+    manager->m_bAbutmentMode = false;
+    manager->m_fixtureSetting.m_strProduct = e.m_strProduct;
+    manager->m_fixtureSetting.m_strPlatform = e.m_strPlatform;
+    manager->m_fixtureSetting.m_strBody = e.m_strBody;
+    manager->m_fixtureSetting.m_strLength = e.m_strLength;
+    env.messages.clear();
+    EXPECT_FALSE(manager->AddFixture());
+    ASSERT_EQ(env.messages.size(), 1u);
+    const QString text = env.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QLatin1String("Failed to load the stl file. Can not update data for current fixture.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QFileInfo(e.m_strFilePath).fileName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("facet 1 holds a vertex at nan"))) << text.toStdString();
+    EXPECT_TRUE(env.app.m_vecFixtures.empty());
 }

@@ -1115,6 +1115,73 @@ TEST(DicomReaderTest, HostileHeadersAreRefusedNamingTheFile)
     }
 }
 
+// Compressed pixel data that declares more than it holds is refused as a
+// damaged file, naming it, before a volume is reserved for what it declares;
+// a series larger than the memory free is refused naming its first file.
+TEST(DicomReaderTest, CompressedDataDeclaringMoreThanItHoldsIsRefusedBeforeReserving)
+{
+    struct Case
+    {
+        const char* name;
+        PhantomSyntax syntax;
+        int slices;
+        std::function<void(DcmDataset*)> change;
+        const char* reason;
+    };
+    const auto huge = [](DcmDataset* ds) {
+        ds->putAndInsertUint16(DCM_Rows, 65535);
+        ds->putAndInsertUint16(DCM_Columns, 65535);
+    };
+    const Case cases[] = {
+        {"lossless JPEG declaring 65535 x 65535", PhantomSyntax::JpegLossless, 8, huge, "the file is damaged"},
+        {"RLE declaring 65535 x 65535", PhantomSyntax::Rle, 8, huge, "the file is damaged"},
+        {"four frames in one fragment", PhantomSyntax::JpegLossless, 1,
+         [](DcmDataset* ds) {
+             ds->putAndInsertString(DCM_NumberOfFrames, "4");
+             ds->putAndInsertString(DCM_SpacingBetweenSlices, "1");
+         },
+         "holds 1 frames where the file states 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.slices = c.slices;
+        spec.syntax = c.syntax;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        ASSERT_EQ(files.size(), c.slices);
+        for (const QString& path : files) {
+            DcmFileFormat ff;
+            ASSERT_TRUE(ff.loadFile(S(path).c_str()).good());
+            ASSERT_TRUE(ff.loadAllDataIntoMemory().good());
+            const E_TransferSyntax xfer = ff.getDataset()->getOriginalXfer();
+            ASSERT_TRUE(DcmXfer(xfer).isEncapsulated());
+            c.change(ff.getDataset());
+            ASSERT_TRUE(ff.saveFile(S(path).c_str(), xfer).good());
+        }
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path()));
+        const QString error = r.reader.lastError();
+        EXPECT_TRUE(error.contains(QFileInfo(files[0]).fileName())) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
+
+    // An intact series larger than the memory free, even halved.
+    QTemporaryDir dir;
+    const QStringList files = WriteOrFail(Small(), dir.path());
+    Reading small;
+    small.host.freeMemoryBytes = 256;
+    EXPECT_FALSE(small.Folder(dir.path()));
+    EXPECT_TRUE(small.reader.lastError().contains(QFileInfo(files[0]).fileName()))
+        << small.reader.lastError().toStdString();
+    EXPECT_TRUE(small.reader.lastError().contains(QLatin1String("16 x 12 x 8 voxels, more than")))
+        << small.reader.lastError().toStdString();
+    Reading enough;
+    enough.host.freeMemoryBytes = 16 * 12 * 8 * 2;
+    EXPECT_TRUE(enough.Folder(dir.path())) << enough.reader.lastError().toStdString();
+}
+
 // A file nested fifty thousand levels deep among the slices is left out with
 // its name and reason; the series still opens. Alone it is refused, and the
 // study check on the GUI thread passes over it.

@@ -1,5 +1,6 @@
 #include "DB/Framework/ImplantStl.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QtEndian>
@@ -26,14 +27,19 @@ float floatAt(const uchar* p)
 
 } // namespace
 
-bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box)
+bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box, QString* why)
 {
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     if (vertices.size() > 1)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, file.errorString());
-        return false;
+        return refuse(QCoreApplication::translate("ImplantStl", "the file cannot be read (%1)").arg(file.errorString()));
     }
     const QByteArray data = file.readAll();
     file.close();
@@ -41,7 +47,7 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
     const qint64 facets = data.size() < kHeaderSize ? 0 : (data.size() - kHeaderSize) / kFacetSize;
     if (facets == 0) {
         qWarning().noquote() << QStringLiteral("The model file %1 holds no whole facet.").arg(path);
-        return false;
+        return refuse(QCoreApplication::translate("ImplantStl", "the file holds no whole facet"));
     }
     if ((data.size() - kHeaderSize) % kFacetSize > 1)
         qWarning().noquote() << QStringLiteral("The model file %1 ends inside a facet; the partial facet is dropped.")
@@ -61,7 +67,12 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
                                             .arg(i)
                                             .arg(normal ? QStringLiteral("a normal of") : QStringLiteral("a vertex at"))
                                             .arg(double(v));
-                return false;
+                return refuse(normal ? QCoreApplication::translate("ImplantStl", "facet %1 holds a normal of %2")
+                                           .arg(i)
+                                           .arg(double(v))
+                                     : QCoreApplication::translate("ImplantStl", "facet %1 holds a vertex at %2")
+                                           .arg(i)
+                                           .arg(double(v)));
             }
         }
     }

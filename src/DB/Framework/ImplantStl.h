@@ -13,5 +13,7 @@
 // Refused (false, list and box unchanged): a list already holding more than
 // one vertex, an unreadable file, a file without one whole facet, or one
 // with a vertex or normal that is not finite or a vertex beyond 1e5 units.
-// On success box holds the eight box corners minus the centre.
-bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box);
+// On success box holds the eight box corners minus the centre. On a refusal
+// why, when given, takes the reason in words the user can read.
+bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box,
+                    QString* why = nullptr);

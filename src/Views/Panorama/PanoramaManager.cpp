@@ -6,6 +6,7 @@
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
 #include "solvaneViewer.h"
+#include <QFileInfo>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -605,11 +606,12 @@ bool PanoramaManager::PlacePart(PartKind kind, bool onLoad)
     const QString model = kind == PartKind::Fixture    ? app->m_curFixtureInfo.m_strFilePath
                           : kind == PartKind::Abutment ? app->m_curAbutmentInfo.m_strFilePath
                                                        : app->m_curCrownInfo.m_strFilePath;
+    QString why;
     const ModelRead result = ReadModel(model, [&](const QString& plain) {
         switch (kind) {
-        case PartKind::Fixture: return app->LoadFixtureStl(plain, mesh);
-        case PartKind::Abutment: return app->LoadAbutmentStl(plain, mesh);
-        case PartKind::Crown: return app->LoadCrownStl(plain, mesh);
+        case PartKind::Fixture: return app->LoadFixtureStl(plain, mesh, &why);
+        case PartKind::Abutment: return app->LoadAbutmentStl(plain, mesh, &why);
+        case PartKind::Crown: return app->LoadCrownStl(plain, mesh, &why);
         }
         return false;
     });
@@ -623,13 +625,24 @@ bool PanoramaManager::PlacePart(PartKind kind, bool onLoad)
                                      tr("Failed to load fixture file"));
             else
                 qWarning() << "Can NOT change the fixture.\nThe fixture file can NOT decrypt.";
-        } else if (!onLoad) {
-            solvane::ShowMessage(this, solvane::MessageKind::Plain, QString(),
-                                 tr("Failed to load the stl file. Can not update data for current fixture."),
+        }
+        // The log alone would leave the user guessing which model failed and why.
+        const QString reason = why.isEmpty()
+            ? QString()
+            : tr("The model %1 was refused: %2").arg(QFileInfo(model).fileName(), why);
+        if (result != ModelRead::NotDecrypted && !onLoad) {
+            QString text = tr("Failed to load the stl file. Can not update data for current fixture.");
+            if (!reason.isEmpty())
+                text += QStringLiteral("\n\n") + reason;
+            solvane::ShowMessage(this, solvane::MessageKind::Plain, QString(), text,
                                  QString::fromLatin1(kPlacementSheet));
         }
-        if (onLoad)
-            m_loadProblems << tr("%1: its model could not be read").arg(what);
+        if (onLoad) {
+            QString problem = tr("%1: its model could not be read").arg(what);
+            if (!reason.isEmpty())
+                problem += QStringLiteral(" (%1)").arg(reason);
+            m_loadProblems << problem;
+        }
         // A fixture without its model would shift the parts of later implants.
         if (kind == PartKind::Fixture) {
             app->m_vecFixtures.erase(app->m_vecFixtures.begin() + i);

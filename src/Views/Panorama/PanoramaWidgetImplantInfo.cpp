@@ -2,6 +2,7 @@
 // that follow the selected implant and swap its fixture or abutment model.
 #include "Views/Panorama/PanoramaWidget.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
@@ -119,14 +120,19 @@ void KeepBox(BoxCorners& corners, const gfx::Vec3* box)
 }
 
 // The model of a catalogue part, decrypted only while it is read.
-bool ReadModel(const QString& encrypted, bool fixture, std::vector<MeshVertex>& mesh)
+// On a refused model why names it and says why.
+bool ReadModel(const QString& encrypted, bool fixture, std::vector<MeshVertex>& mesh, QString& why)
 {
     solvaneApp* app = GetApp();
     if (!app || encrypted.isEmpty())
         return false;
-    return Qorin::CryptographyHelper::DecryptVelmoraFileForReading(encrypted, [&](const QString& plain) {
-        return fixture ? app->LoadFixtureStl(plain, mesh) : app->LoadAbutmentStl(plain, mesh);
+    QString reason;
+    const bool read = Qorin::CryptographyHelper::DecryptVelmoraFileForReading(encrypted, [&](const QString& plain) {
+        return fixture ? app->LoadFixtureStl(plain, mesh, &reason) : app->LoadAbutmentStl(plain, mesh, &reason);
     });
+    if (!read && !reason.isEmpty())
+        why = PanoramaWidget::tr("The model %1 was refused: %2").arg(QFileInfo(encrypted).fileName(), reason);
+    return read;
 }
 
 float LengthOf(const QString& text)
@@ -481,9 +487,11 @@ bool PanoramaWidget::SwapFixtureModel(const FixtureInfo& before, const gfx::Vec3
         return false;
     }
     const FixtureInfo& record = app->m_vecFixtureCatalog[size_t(found)];
-    if (!ReadModel(record.m_strFilePath, true, mesh)) {
+    QString why;
+    if (!ReadModel(record.m_strFilePath, true, mesh, why)) {
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Error - Load fail"),
-                             tr("Failed to load fixture file."));
+                             why.isEmpty() ? tr("Failed to load fixture file.")
+                                           : tr("Failed to load fixture file.") + QStringLiteral("\n\n") + why);
         RevertFixtureChoice(before);
         return false;
     }
@@ -626,9 +634,11 @@ bool PanoramaWidget::SwapAbutmentModel(const AbutmentInfo& before, const gfx::Ve
         return false;
     }
     const AbutmentInfo& record = app->m_vecAbutmentCatalog[size_t(found)];
-    if (!ReadModel(record.m_strFilePath, false, mesh)) {
+    QString why;
+    if (!ReadModel(record.m_strFilePath, false, mesh, why)) {
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Error - Load fail"),
-                             tr("Failed to load abutment file."));
+                             why.isEmpty() ? tr("Failed to load abutment file.")
+                                           : tr("Failed to load abutment file.") + QStringLiteral("\n\n") + why);
         RevertAbutmentChoice(before);
         return false;
     }
