@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -43,7 +44,9 @@
 #include "Project/ProjectPlanApply.h"
 #include "Project/ProjectSaveDlg.h"
 #include "Settings/ApplicationPathSetMgr.h"
+#include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomParser.h"
+#include "Utils/VolumeData.h"
 #include "Utils/SafeFileName.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
@@ -53,6 +56,9 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume.h"
+#include "Views/VoxelLookup.h"
+#include "Views/VoxelValue.h"
 #include "App/AppTestSupport.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/TempBase.h"
@@ -300,18 +306,81 @@ protected:
         ASSERT_EQ(app.m_nWorkspace, 1) << "the study opens in the panorama work space";
     }
 
-    // A new arch on the panorama axial view: four clicks across the jaw and
-    // a double click to end it.
+    // The study's value in HU at a world point; far below air outside it.
+    float Hu(const Vec3& p) const
+    {
+        const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+        const int index = voxels ? GridStoredIndex(app.m_pVolume[0]->StudyVoxelGrid(), p) : -1;
+        return index < 0 ? -5000.0f
+                         : TextureValue(voxels->GetVoxel(index), app.m_volumeInfo.rescaleSlope,
+                                        app.m_volumeInfo.rescaleIntercept)
+                - 1024.0f;
+    }
+
+    // Where the jaw lies in the axial slice the view shows, found as the
+    // user finds it by eye: the bone's middle along rays fanning forward
+    // from inside the arch.
+    std::vector<Vec3> ArchInTheSlice(PanoramaAxialView* axial) const
+    {
+        const QRect shown = axial->SliceScreenRect() & axial->rect();
+        const float z = axial->ScreenToWorld(float(shown.center().x()), float(shown.center().y())).z;
+        const float hx = app.m_volumeInfo.extent[0] / 2, hy = app.m_volumeInfo.extent[1] / 2;
+        // Bone and teeth of the sample study are 700 HU and more.
+        const auto bone = [&](float x, float y) { return Hu(Vec3(x, y, z)) >= 700.0f; };
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (float x = -hx; x < hx; x += 0.05f)
+            for (float y = -hy; y < hy; y += 0.05f)
+                if (bone(x, y)) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        std::vector<Vec3> arch;
+        if (n < 100)
+            return arch;
+        const float cx = float(sx / n), cy = float(sy / n);
+        // The front of the arch is towards +y; the fan runs from one side to the other.
+        for (float degrees : {160.0f, 125.0f, 90.0f, 55.0f, 20.0f}) {
+            const float a = degrees * float(M_PI) / 180.0f;
+            const float dx = std::cos(a), dy = std::sin(a);
+            float first = -1, last = -1;
+            for (float t = 0; t < 2 * std::max(hx, hy); t += 0.02f) {
+                const bool in = bone(cx + dx * t, cy + dy * t);
+                if (in && first < 0)
+                    first = t;
+                if (first >= 0) {
+                    if (!in)
+                        break;
+                    last = t;
+                }
+            }
+            if (first >= 0)
+                arch.push_back(Vec3(cx + dx * (first + last) / 2, cy + dy * (first + last) / 2, z));
+        }
+        return arch;
+    }
+
+    // A new arch on the panorama axial view through the jaw it shows: a
+    // click on each point found and a double click on the last to end it.
     void DrawCurve()
     {
         PanoramaAxialView* axial = Panel()->GetAxialView();
+        axial->RenderScene();
+        const std::vector<Vec3> arch = ArchInTheSlice(axial);
+        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
+        std::vector<QPoint> points;
+        for (const Vec3& p : arch)
+            points.push_back(axial->WorldToScreen(p).toPoint());
+        // Left to right on the screen, as the user draws it.
+        std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+        for (const QPoint& p : points)
+            ASSERT_TRUE(axial->SliceScreenRect().contains(p)) << p.x() << "," << p.y();
         ClickButton(Panel()->m_pCreateCurveButton);
         ASSERT_TRUE(axial->m_bCreatingCurve);
-        const QPoint points[] = {At(axial, 0.28, 0.62), At(axial, 0.38, 0.36), At(axial, 0.62, 0.36),
-                                 At(axial, 0.72, 0.62)};
         for (const QPoint& p : points)
             Click(axial, p);
-        DoubleClick(axial, points[3]);
+        DoubleClick(axial, points.back());
         Settle();
         ASSERT_FALSE(axial->m_bCreatingCurve);
         ASSERT_GE(axial->m_curve.m_vecControlPoints.size(), 4u);
@@ -402,19 +471,24 @@ protected:
     {
         PanoramaView* pano = Panel()->GetPanoramaView();
         ASSERT_TRUE(pano->isVisible());
+        // On the image the view shows, wherever the curve's length puts it.
+        const QRect image = pano->SliceScreenRect() & pano->rect();
+        const auto At = [&image](double fx, double fy) {
+            return QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * fy));
+        };
         ClickButton(Tool("Distance"));
-        Click(pano, At(pano, 0.15, 0.3));
-        Click(pano, At(pano, 0.3, 0.3));
+        Click(pano, At(0.15, 0.3));
+        Click(pano, At(0.3, 0.3));
         ClickButton(Tool("Angle"));
-        Click(pano, At(pano, 0.6, 0.25));
-        Click(pano, At(pano, 0.7, 0.4));
-        Click(pano, At(pano, 0.8, 0.25));
-        Click(pano, At(pano, 0.8, 0.25));
+        Click(pano, At(0.6, 0.25));
+        Click(pano, At(0.7, 0.4));
+        Click(pano, At(0.8, 0.25));
+        Click(pano, At(0.8, 0.25));
         ClickButton(Tool("Hounsfield unit"));
-        Click(pano, At(pano, 0.35, 0.45));
-        Click(pano, At(pano, 0.45, 0.6));
+        Click(pano, At(0.35, 0.45));
+        Click(pano, At(0.45, 0.6));
         ClickButton(Tool("TEXT"));
-        Click(pano, At(pano, 0.7, 0.8));
+        Click(pano, At(0.7, 0.8));
         for (int i = 0; i < 4; ++i)
             Key(pano, Qt::Key_Backspace);
         // A space in a note is the note's, not the window's full-screen shortcut.
@@ -432,8 +506,7 @@ protected:
     }
 
     // A control point dragged on the cross-section work space's curve view;
-    // the panorama work space's curve takes the move. Not the middle point:
-    // the centre section's line lies over it and takes the grab.
+    // the panorama work space's curve takes the move.
     void EditCurveInCrossSection()
     {
         ClickTab(2);
@@ -441,13 +514,36 @@ protected:
         PanoramaAxialView* axial = window->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView();
         ASSERT_TRUE(axial->isVisible());
         axial->RenderScene();
-        ASSERT_GE(axial->m_curve.m_vecControlPoints.size(), 4u);
-        const Vec3 before = axial->m_curve.m_vecControlPoints[2].m_vWorld;
+        const std::vector<CurveControlPoint>& points = axial->m_curve.m_vecControlPoints;
+        ASSERT_GE(points.size(), 4u);
+        // The inner point farthest from every section line: a line over a
+        // point takes the grab.
+        const auto fromLine = [](QPointF p, QPointF a, QPointF b) {
+            const QPointF d = b - a;
+            const double len2 = QPointF::dotProduct(d, d);
+            const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / len2, 0.0, 1.0) : 0.0;
+            const QPointF q = a + d * t;
+            return std::hypot(p.x() - q.x(), p.y() - q.y());
+        };
+        size_t k = 1;
+        double clearest = -1;
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            const QPointF p = axial->WorldToScreen(points[i].m_vWorld);
+            double nearest = 1e9;
+            for (const auto& line : axial->m_sectionLines)
+                nearest = std::min(nearest, fromLine(p, axial->WorldToScreen(line[0]), axial->WorldToScreen(line[1])));
+            if (nearest > clearest) {
+                clearest = nearest;
+                k = i;
+            }
+        }
+        const Vec3 before = points[k].m_vWorld;
         const QPoint press = axial->WorldToScreen(before).toPoint();
         const QPoint drop = press + QPoint(18, -12);
         ASSERT_TRUE(axial->SliceScreenRect().contains(drop));
         Press(axial, press);
-        ASSERT_EQ(axial->m_curve.m_vecControlPoints[2].m_bPicked, 1) << "the press grabs the control point";
+        ASSERT_EQ(points[k].m_bPicked, 1) << "the press grabs control point " << k << ", " << clearest
+                                          << " px from the nearest section line";
         Move(axial, press + QPoint(6, -4), Qt::LeftButton);
         Move(axial, drop, Qt::LeftButton);
         Release(axial, drop);
@@ -459,7 +555,7 @@ protected:
         SelectPanoramaWorkspace();
         const PanoramaCurveState& curve = Panel()->GetAxialView()->m_curve;
         ASSERT_GE(curve.m_vecControlPoints.size(), 4u);
-        EXPECT_LT(gfx::Vec3Length(curve.m_vecControlPoints[2].m_vWorld - dropped), 0.01f)
+        EXPECT_LT(gfx::Vec3Length(curve.m_vecControlPoints[k].m_vWorld - dropped), 0.01f)
             << "the point dragged in the cross-section work space";
     }
 
@@ -581,9 +677,56 @@ protected:
     // the implant axial view; the outline points the panorama draws it from.
     struct Probes
     {
-        int volume = 0, panorama = 0, implantAxial = 0;
-        float bandMin = 0, bandMax = 0;
+        int volume = 0, panorama = 0, implantAxial = 0, panoramaPixels = 0;
+        float bandMin = 0, bandMax = 0, thickness = 0, fromCurve = 0;
     };
+
+    // Implant-coloured pixels on the single-layer panorama where the
+    // fixture's outline projects; the layer is first scrolled with the wheel
+    // over the image to the depth the fixture stands at, as the user does.
+    int ProbePanorama()
+    {
+        const FixtureObject& f = app.m_vecFixtures[0];
+        if (f.m_vecPanoOutline.empty())
+            return 0;
+        PanoramaView* pano = Panel()->GetPanoramaView();
+        if (!pano->isVisible())
+            ClickButton(Panel()->m_pSuperPanoButton);
+        Settle(100);
+        EXPECT_TRUE(pano->isVisible());
+        pano->RenderScene();
+        const QPoint image = pano->SliceScreenRect().center();
+        const float depth = (f.m_fPanoMinY + f.m_fPanoMaxY) / 2;
+        const auto layer = [&] { return pano->m_vecImageCorner[0].y; };
+        const auto through = [&] { return layer() >= f.m_fPanoMinY && layer() <= f.m_fPanoMaxY; };
+        for (int notch = 0; notch < 100 && !through(); ++notch) {
+            const float before = std::fabs(layer() - depth);
+            Wheel(pano, image, 120);
+            pano->RenderScene();
+            if (std::fabs(layer() - depth) > before) {
+                // That way leads off: back, and the other way from here on.
+                for (int back = 0; back < 2; ++back)
+                    Wheel(pano, image, -120);
+                for (; notch < 100 && !through(); ++notch) {
+                    Wheel(pano, image, -120);
+                    pano->RenderScene();
+                }
+            }
+        }
+        EXPECT_TRUE(through()) << "layer " << layer() << ", fixture " << f.m_fPanoMinY << ".." << f.m_fPanoMaxY;
+        pano->RenderScene();
+        const QImage im = apptest::readImage(*app.m_pDevice, *pano->SwapChain());
+        Vec3 centre;
+        for (const Vec3& v : f.m_vecPanoOutline)
+            centre += v;
+        centre = centre * (1.0f / float(f.m_vecPanoOutline.size()));
+        const QPoint at = pano->WorldToScreen(centre).toPoint();
+        if (const QString shots = qEnvironmentVariable("SOLVANE_SESSION_SHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            im.save(QDir(shots).filePath(QStringLiteral("panorama-probe-%1.png").arg(app.m_bStudyLoaded ? ++probes : 0)));
+        }
+        return ColouredAround(im, at, 12);
+    }
     Probes ProbeImplant()
     {
         Probes p;
@@ -603,11 +746,18 @@ protected:
 
         // The panorama draws the implant from its outlines; the single
         // layer shows only the implants it passes through.
-        p.panorama = int(app.m_vecFixtures[0].m_vecPanoOutline.size() + app.m_vecAbutments[0].m_vecPanoOutline.size()
+        const FixtureObject& f = app.m_vecFixtures[0];
+        p.panorama = int(f.m_vecPanoOutline.size() + app.m_vecAbutments[0].m_vecPanoOutline.size()
                          + app.m_vecCrowns[0].m_vecPanoOutline.size());
         // Where across the panorama's band the fixture stands.
-        p.bandMin = app.m_vecFixtures[0].m_fPanoMinY;
-        p.bandMax = app.m_vecFixtures[0].m_fPanoMaxY;
+        p.bandMin = f.m_fPanoMinY;
+        p.bandMax = f.m_fPanoMaxY;
+        const PanoramaCurveState& curve = Panel()->GetAxialView()->m_curve;
+        p.thickness = curve.m_fThickness;
+        p.fromCurve = 1e9f;
+        for (const CurveSample& c : curve.m_vecSamples)
+            p.fromCurve = std::min(p.fromCurve, std::hypot(c.m_vWorld.x - f.m_vPosition.x, c.m_vWorld.y - f.m_vPosition.y));
+        p.panoramaPixels = ProbePanorama();
 
         SelectImplantWorkspace();
         ImplantAxialView* implant = Panel()->GetImplantAxialView();
@@ -624,6 +774,7 @@ protected:
     QString sample;
     QStringList messages;
     QImage savedGrab, screenAtSave;
+    int probes = 0;
 };
 
 TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
@@ -643,9 +794,14 @@ TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
     // Placed on the bone, it has an outline on the panorama.
     EXPECT_GT(shown.panorama, 0) << "its outline on the panorama";
     EXPECT_GT(shown.implantAxial, 20) << "its section in the implant axial view";
-    std::printf("implant before saving: 3D %d px, panorama %d outline points (band %.3f .. %.3f), "
-                "implant axial %d px\n",
-                shown.volume, shown.panorama, shown.bandMin, shown.bandMax, shown.implantAxial);
+    // The curve runs through the jaw where the fixture went in: the fixture
+    // stands inside the panorama's band, and the panorama shows it there.
+    EXPECT_LT(shown.fromCurve, shown.thickness / 2) << "the fixture off the band";
+    EXPECT_GT(shown.panoramaPixels, 20) << "the fixture on the panorama";
+    std::printf("implant before saving: 3D %d px, panorama %d outline points (band %.3f .. %.3f, %.3f from the "
+                "curve, band %.3f), %d px, implant axial %d px\n",
+                shown.volume, shown.panorama, shown.bandMin, shown.bandMax, shown.fromCurve, shown.thickness,
+                shown.panoramaPixels, shown.implantAxial);
     const QByteArray plan = PlanBytes();
 
     const QString project = SaveProject();
@@ -675,11 +831,17 @@ TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
     // Every view that showed the implant shows it again (no longer picked,
     // so without the manipulators' colours).
     const Probes again = ProbeImplant();
-    std::printf("implant after reopening: 3D %d px, panorama %d outline points (band %.3f .. %.3f), "
-                "implant axial %d px\n",
-                again.volume, again.panorama, again.bandMin, again.bandMax, again.implantAxial);
+    std::printf("implant after reopening: 3D %d px, panorama %d outline points (band %.3f .. %.3f, %.3f from the "
+                "curve, band %.3f), %d px, implant axial %d px\n",
+                again.volume, again.panorama, again.bandMin, again.bandMax, again.fromCurve, again.thickness,
+                again.panoramaPixels, again.implantAxial);
     EXPECT_GT(again.volume, 20) << "the reopened fixture in the 3D view";
     EXPECT_EQ(again.panorama, shown.panorama) << "its outline on the panorama";
+    // The same band as before saving, so the same place across it.
+    EXPECT_FLOAT_EQ(again.thickness, shown.thickness);
+    EXPECT_FLOAT_EQ(again.bandMin, shown.bandMin);
+    EXPECT_FLOAT_EQ(again.bandMax, shown.bandMax);
+    EXPECT_GT(again.panoramaPixels, 20) << "the reopened fixture on the panorama";
     EXPECT_GT(again.implantAxial, 20) << "its section in the implant axial view";
 
     // For a person to look at: the reopened project in every work space.
