@@ -406,19 +406,22 @@ float VisibleSurfaceThreshold()
     return LowestVisibleValue(entries.data(), int(entries.size()), range, cut);
 }
 
-std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256], const Vec4& range,
-                                      const Vec4& cutRange)
+std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32* legend, int count,
+                                      const Vec4& range, const Vec4& cutRange)
 {
-    // Legend entries with some opacity, counted up to each index.
-    int visibleUpTo[257] = {0};
-    for (int i = 0; i < 256; ++i)
-        visibleUpTo[i + 1] = visibleUpTo[i] + ((legend[i] >> 24) != 0 ? 1 : 0);
-    auto entry = [&](float v, bool upper) {
-        const float u = std::clamp((v - range.x) * range.z, 0.0f, 1.0f) * 256.0f - 0.5f;
-        const int i = upper ? int(std::ceil(u)) : int(std::floor(u));
-        return std::clamp(i, 0, 255);
-    };
     std::vector<quint8> out(minMax.size() / 2);
+    if (!legend || count <= 0)
+        return out;
+    // Legend entries with some opacity, counted up to each index.
+    std::vector<int> visibleUpTo(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        visibleUpTo[size_t(i) + 1] = visibleUpTo[size_t(i)] + ((legend[i] >> 24) != 0 ? 1 : 0);
+    // The entries a value reads: the texture is sampled linearly between entry centres.
+    auto entry = [&](float v, bool upper) {
+        const float u = std::clamp((v - range.x) * range.z, 0.0f, 1.0f) * float(count) - 0.5f;
+        const int i = upper ? int(std::ceil(u)) : int(std::floor(u));
+        return std::clamp(i, 0, count - 1);
+    };
     for (size_t b = 0; b < out.size(); ++b) {
         float lo = minMax[2 * b], hi = minMax[2 * b + 1];
         if (cutRange.z != 0.0f) {
@@ -428,9 +431,48 @@ std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const qu
                 continue;
         }
         const int i0 = entry(lo, false), i1 = entry(hi, true);
-        out[b] = visibleUpTo[i1 + 1] - visibleUpTo[i0] > 0 ? 1 : 0;
+        out[b] = visibleUpTo[size_t(i1) + 1] - visibleUpTo[size_t(i0)] > 0 ? 1 : 0;
     }
     return out;
+}
+
+std::vector<quint8> RayBlockDistances(const std::vector<quint8>& occupancy, int bx, int by, int bz)
+{
+    std::vector<quint8> d(occupancy.size(), 0);
+    if (bx <= 0 || by <= 0 || bz <= 0 || occupancy.size() != size_t(bx) * by * bz)
+        return d;
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = occupancy[i] ? 0 : 255;
+    const auto index = [&](int x, int y, int z) { return (size_t(z) * by + y) * bx + x; };
+    // Two sweeps over the 26 neighbours, each taking the half already swept,
+    // give the exact chessboard distance.
+    const auto sweep = [&](int sign) {
+        const int n = bx * by * bz;
+        for (int k = 0; k < n; ++k) {
+            const int c = sign > 0 ? k : n - 1 - k;
+            const int x = c % bx, y = (c / bx) % by, z = c / (bx * by);
+            quint8& v = d[size_t(c)];
+            if (v == 0)
+                continue;
+            int best = v;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        // Only neighbours before this block in the sweep's order.
+                        const int order = dz != 0 ? dz : dy != 0 ? dy : dx;
+                        if (order * sign >= 0)
+                            continue;
+                        const int nx = x + dx, ny = y + dy, nz = z + dz;
+                        if (nx < 0 || ny < 0 || nz < 0 || nx >= bx || ny >= by || nz >= bz)
+                            continue;
+                        best = std::min(best, d[index(nx, ny, nz)] + 1);
+                    }
+            v = quint8(std::min(best, 255));
+        }
+    };
+    sweep(1);
+    sweep(-1);
+    return d;
 }
 
 namespace {
@@ -448,25 +490,32 @@ gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device,
         if (!buildValueGrid(cache, volume))
             return nullptr;
     }
-    if (cache.minMax.empty() || !legend || legend->width() < 256)
+    if (cache.minMax.empty() || !legend || legend->width() <= 0)
         return nullptr;
     gfx::LockedRect lr;
     if (!legend->lockRect(&lr, gfx::LOCK_READONLY))
         return nullptr;
-    quint32 entries[256];
-    std::memcpy(entries, lr.bits, sizeof(entries));
+    if (!lr.bits) {
+        legend->unlockRect();
+        return nullptr;
+    }
+    // The whole row: the program's tables have one entry per editor column.
+    const int count = legend->width();
+    QByteArray key(static_cast<const char*>(lr.bits), count * int(sizeof(quint32)));
     legend->unlockRect();
-    QByteArray key(reinterpret_cast<const char*>(entries), int(sizeof(entries)));
     key.append(reinterpret_cast<const char*>(&range), int(sizeof(range)));
     key.append(reinterpret_cast<const char*>(&cutRange), int(sizeof(cutRange)));
     if (cache.occupancy && key == cache.occupancyKey)
         return cache.occupancy.get();
-    const std::vector<quint8> occ = RayBlockOccupancy(cache.minMax, entries, range, cutRange);
+    const std::vector<quint8> distances =
+        RayBlockDistances(RayBlockOccupancy(cache.minMax, reinterpret_cast<const quint32*>(key.constData()), count,
+                                            range, cutRange),
+                          cache.blocks[0], cache.blocks[1], cache.blocks[2]);
     if (!cache.occupancy)
         cache.occupancy = device.createVolumeTexture(cache.blocks[0], cache.blocks[1], cache.blocks[2], gfx::FMT_R32F);
     if (!cache.occupancy)
         return nullptr;
-    std::vector<float> texels(occ.begin(), occ.end());
+    std::vector<float> texels(distances.begin(), distances.end());
     if (!cache.occupancy->writeSlices(0, cache.blocks[2], texels.data())) {
         cache.occupancy.reset();
         return nullptr;
