@@ -399,10 +399,10 @@ namespace {
 constexpr int kPlate = 64;
 constexpr int kLegendColumns = 651; // the program's tables: one entry per editor column
 
-// Air, a slanted plate of dense bone one voxel thick across the middle, and a
-// ball of soft tissue in one corner, clear of the plate. Filtered, the plate
-// shows a little beyond its voxels: into the neighbouring blocks wherever it
-// runs along a block face.
+// Air, a slanted plate of dense bone one voxel thick across the middle, out
+// to two faces of the box, and a ball of soft tissue in one corner, clear of
+// the plate. Filtered, the plate shows a little beyond its voxels: into the
+// neighbouring blocks wherever it runs along a block face.
 bool fillPlate(VolumeTexture& vol)
 {
     LockedBox box;
@@ -415,9 +415,9 @@ bool fillPlate(VolumeTexture& vol)
                                                  size_t(y) * box.rowPitch);
             for (int x = 0; x < kPlate; ++x) {
                 const float plane = (z - c) - 0.35f * (x - c) - 0.2f * (y - c);
-                const float r2 = (x - c) * (x - c) + (y - c) * (y - c);
+                const bool strip = std::abs(y - c) < 26.f; // reaching the box's faces at x = 0 and x = 63
                 const float b2 = (x - 14.f) * (x - 14.f) + (y - 14.f) * (y - 14.f) + (z - 52.f) * (z - 52.f);
-                row[x] = std::abs(plane) < 0.5f && r2 < 26.f * 26.f ? 4000.f : b2 < 9.f * 9.f ? 650.f : 0.f;
+                row[x] = std::abs(plane) < 0.5f && strip ? 4000.f : b2 < 9.f * 9.f ? 650.f : 0.f;
             }
         }
     return vol.unlockBox();
@@ -496,6 +496,32 @@ TEST_F(RaySkipGl, AThinPlateInAirShowsAsWithoutSkipping)
         const PictureDifference d = compare(sliced, cast);
         EXPECT_LE(d.mean, 1.0) << "view " << k;
         EXPECT_LE(differing(sliced, cast, 24), 1) << "view " << k;
+    }
+}
+
+// Only the pixels onto which something that can show projects cast rays: a
+// cube of bone whose faces lie a voxel inside the cells that are projected,
+// seen face on from the front and from behind, shows to its very edges.
+TEST_F(RaySkipGl, ACubeSeenFaceOnShowsToItsEdges)
+{
+    LockedBox box;
+    ASSERT_TRUE(app.m_pVolumeTexture->lockBox(&box, LOCK_DISCARD));
+    for (int z = 0; z < kPlate; ++z)
+        for (int y = 0; y < kPlate; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                 size_t(y) * box.rowPitch);
+            for (int x = 0; x < kPlate; ++x) {
+                const bool inside = x >= 17 && x < 47 && y >= 17 && y < 47 && z >= 17 && z < 47;
+                row[x] = inside ? 4000.f + float((x * 7 + y * 13 + z * 5) % 50) : 0.f;
+            }
+        }
+    ASSERT_TRUE(app.m_pVolumeTexture->unlockBox());
+    for (const Matrix& w : {MatrixIdentity(), MatrixRotationY(3.14159265f)}) {
+        world = w;
+        const gfxtest::Readback sliced = picture(false, 120);
+        const gfxtest::Readback cast = picture(true, 120);
+        EXPECT_GT(shown(sliced), 1000);
+        EXPECT_LE(differing(sliced, cast, 24), 1);
     }
 }
 
