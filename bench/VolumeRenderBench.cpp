@@ -2,7 +2,10 @@
 // (ray cast; the MPR 3D view's full frame at 400 planes and its drag frame at
 // 400 / 3), the same picture by lit slicing, and the windowed slab renderer,
 // beside bare GL drawing the slicing's polygons with the same sampling on the
-// same context.
+// same context. Two phantoms: a ball of bone in soft tissue that the colour
+// table shows whole, and a CT-like head (air, soft tissue, a jaw of bone and
+// teeth, a thin bony plate) in 16 bits under a bone-only colour table, where
+// the rays must not pay for what the table hides.
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
@@ -15,7 +18,9 @@
 #include <QGuiApplication>
 #include <QOpenGLFunctions_3_3_Core>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -26,8 +31,11 @@ namespace {
 constexpr int kSize = 512;
 constexpr int kDepth = 400;
 
+enum class Phantom { Ball, Ct };
+
 struct Env
 {
+    Phantom phantom = Phantom::Ball;
     std::unique_ptr<solvaneApp> app;
     std::unique_ptr<SwapChain> chain;
     Matrix world, view, proj;
@@ -54,11 +62,79 @@ bool fillVolume(VolumeTexture& vol)
     return vol.unlockBox();
 }
 
-bool setUp()
+// Stored value (HU + 1024) of the CT-like head at voxel (x, y, z): air, an
+// elliptic cylinder of soft tissue, a horseshoe jaw of cortical and
+// cancellous bone with teeth on it and a bony plate two voxels thick above
+// it, with noise as a scanner gives.
+float ctValue(int x, int y, int z)
 {
-    if (g_env)
+    const quint32 h = quint32(x) * 73856093u ^ quint32(y) * 19349663u ^ quint32(z) * 83492791u;
+    const float noise = float(int(h % 61u) - 30);
+    const float hx = (x - 256.f) / 236.f, hy = (y - 256.f) / 210.f;
+    if (z < 16 || z > 384 || hx * hx + hy * hy > 1.f)
+        return std::max(0.f, 10.f + noise);
+    float v = 1040.f + noise;
+    // The jaw: a half ring around (256, 230), open towards +y.
+    const float jx = x - 256.f, jy = y - 230.f, r = std::sqrt(jx * jx + jy * jy);
+    if (jy <= 0 && z >= 120 && z < 230 && r > 130 && r < 170) {
+        const float edge = std::min({r - 130, 170 - r, float(z - 120), float(229 - z)});
+        v = (edge < 4 ? 2600.f : 1800.f) + noise;
+    }
+    // Teeth: 14 columns of enamel along the ring, on top of the jaw.
+    if (jy <= 0 && z >= 230 && z < 300)
+        for (int t = 0; t < 14; ++t) {
+            const float a = 3.14159265f * (t + 0.5f) / 14, tx = 150 * std::cos(a), ty = -150 * std::sin(a);
+            if ((jx - tx) * (jx - tx) + (jy - ty) * (jy - ty) < 11 * 11)
+                v = 3600.f + noise;
+        }
+    // The plate: two voxels thick, slanted, inside the ring.
+    if (r < 120 && jy <= 40 && std::abs(z - 320.f - 0.1f * jx) < 1.f)
+        v = 2400.f + noise;
+    return v;
+}
+
+bool fillCtVolume(VolumeTexture& vol)
+{
+    std::vector<quint16> slab(size_t(vol.width()) * vol.height() * 16);
+    for (int z0 = 0; z0 < vol.depth(); z0 += 16) {
+        const int n = std::min(16, vol.depth() - z0);
+        quint16* p = slab.data();
+        for (int z = z0; z < z0 + n; ++z)
+            for (int y = 0; y < vol.height(); ++y)
+                for (int x = 0; x < vol.width(); ++x)
+                    *p++ = quint16(std::lround(ctValue(x, y, z)) + 32768);
+        if (!vol.writeSlices(z0, n, slab.data()))
+            return false;
+    }
+    return true;
+}
+
+// A bone-only table over the program's 651 editor columns (value -3660 at
+// column 0, 14000 at 650): clear up to 1400, a ramp to 2200, ivory above.
+std::unique_ptr<Texture2D> boneOnlyLegend(Device& dev)
+{
+    constexpr int kColumns = 651;
+    auto legend = dev.createTexture(kColumns, 1, FMT_A8R8G8B8);
+    LockedRect lr;
+    if (!legend || !legend->lockRect(&lr, 0))
+        return nullptr;
+    for (int i = 0; i < kColumns; ++i) {
+        const float v = -3660.f + 17660.f * i / 650.f;
+        const float a = std::clamp((v - 1400.f) / 800.f, 0.f, 1.f) * 0.6f;
+        static_cast<quint32*>(lr.bits)[i] = quint32(std::lround(a * 255)) << 24 | 0xF0E6D2u;
+    }
+    return legend->unlockRect() ? std::move(legend) : nullptr;
+}
+
+void tearDown();
+
+bool setUp(Phantom phantom = Phantom::Ball)
+{
+    if (g_env && g_env->phantom == phantom)
         return true;
+    tearDown();
     auto env = std::make_unique<Env>();
+    env->phantom = phantom;
     env->app = std::make_unique<solvaneApp>();
     solvaneApp& app = *env->app;
     SetApp(&app);
@@ -88,13 +164,23 @@ bool setUp()
         legend->unlockRect();
         app.m_pResources.setTexture(slot, std::move(legend));
     }
-    app.m_pVolumeTexture = dev.createVolumeTexture(kSize, kSize, kDepth, FMT_R32F);
-    if (!app.m_pVolumeTexture || !fillVolume(*app.m_pVolumeTexture))
-        return false;
+    if (phantom == Phantom::Ct) {
+        auto legend = boneOnlyLegend(dev);
+        if (!legend)
+            return false;
+        app.m_pResources.setTexture(0, std::move(legend));
+        app.m_pVolumeTexture = dev.createVolumeTexture(kSize, kSize, kDepth, FMT_L16);
+        if (!app.m_pVolumeTexture || !fillCtVolume(*app.m_pVolumeTexture))
+            return false;
+    } else {
+        app.m_pVolumeTexture = dev.createVolumeTexture(kSize, kSize, kDepth, FMT_R32F);
+        if (!app.m_pVolumeTexture || !fillVolume(*app.m_pVolumeTexture))
+            return false;
+    }
     app.m_volumeInfo.extent[0] = app.m_volumeInfo.extent[1] = 0.02f * (kSize - 1);
     app.m_volumeInfo.extent[2] = 0.02f * (kDepth - 1);
     app.m_volumeInfo.m_nMinVoxel = 0;
-    app.m_volumeInfo.m_nMaxVoxel = 2600;
+    app.m_volumeInfo.m_nMaxVoxel = phantom == Phantom::Ct ? 3700 : 2600;
     app.m_fRange[0] = -3660;
     app.m_fRange[1] = 14000;
     app.m_fCutRange[0] = 500;
@@ -153,9 +239,9 @@ std::vector<unsigned char> litPicture(LitRenderer render, float slices)
     return benchcheck::ReadPixels(dev.gl(), kSize, kSize);
 }
 
-void benchLit(benchmark::State& state, LitRenderer render)
+void benchLit(benchmark::State& state, LitRenderer render, Phantom phantom = Phantom::Ball)
 {
-    if (!setUp())
+    if (!setUp(phantom))
         return state.SkipWithError("no device");
     Device& dev = *g_env->app->m_pDevice;
     Effect* fx = g_env->app->m_pResources.effect(ResourceTable::VolumeEffect);
@@ -231,26 +317,65 @@ void BM_SweepSlicePolygons(benchmark::State& state)
 }
 BENCHMARK(BM_SweepSlicePolygons)->Arg(400)->Unit(benchmark::kMicrosecond);
 
+// How far two pictures are apart in colour: the mean per channel and the
+// pixels where some channel differs by more than `step` (in 1/255).
+struct PictureDifference
+{
+    double mean = 0;
+    size_t far = 0;
+};
+
+PictureDifference pictureDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int step)
+{
+    PictureDifference d;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) { // colour only: the two blend alpha differently
+            const int e = std::abs(int(a[i + c]) - int(b[i + c]));
+            d.mean += e;
+            worst = std::max(worst, e);
+        }
+        if (worst > step)
+            ++d.far;
+    }
+    d.mean /= double(a.size() / 4 * 3);
+    return d;
+}
+
+// Tolerances of the ray cast against the slicing of every plane: 8-bit
+// blending of up to 800 layers rounds differently from one float sum, which
+// keeps the mean under 2/255; a bone face the rays jumped over or cut short
+// differs by far more than 48/255 over a band of pixels, and 1 pixel in
+// 2,000 (131 of 512 x 512) allows for rounding at silhouettes only. The drag
+// frame samples a third of the planes: its mean may stray to 6/255, its far
+// pixels to 3 in 100 (the noisy bone surface shades differently where other
+// planes meet it).
+constexpr double kFullMean = 2.0, kDragMean = 6.0;
+constexpr int kFarStep = 48;
+constexpr size_t kFullFar = size_t(kSize) * kSize / 2000, kDragFar = size_t(kSize) * kSize * 3 / 100;
+
 // --- the same polygons in bare GL ---
 
 const char* kBareVs = R"(#version 330 core
 layout(location = 0) in vec3 pos; layout(location = 3) in vec3 tex; out vec3 t;
-uniform mat4 wvp;
-void main() { t = tex; vec4 p = vec4(pos, 1.0) * wvp; gl_Position = vec4(p.x, p.y, 2.0 * p.z - p.w, p.w); })";
+uniform mat4 wvp; uniform vec2 shift; // Direct3D's pixel centres, rows top first, as the layer draws
+void main() { t = tex; vec4 p = vec4(pos, 1.0) * wvp; gl_Position = vec4(p.x + shift.x * p.w, -p.y + shift.y * p.w, 2.0 * p.z - p.w, p.w); })";
 
 // What the lit pass does per fragment: cut, lookup, central-difference gradient, shading.
 const char* kBareLitFs = R"(#version 330 core
 in vec3 t; out vec4 o;
 uniform sampler3D vol; uniform sampler2D lut; uniform vec4 range; uniform vec4 cut; uniform vec3 light; uniform float alpha;
+uniform vec2 decode; // 16-bit texels hold value + 32768
+float val(vec3 p) { return (texture(vol, p).r - decode.y) * decode.x; }
 void main() {
-    float v = texture(vol, t).r;
+    float v = val(t);
     if (v < cut.x || v > cut.y) discard;
     vec4 c = texture(lut, vec2(clamp((v - range.x) * range.z, 0.0, 1.0), 0.5));
     if (c.a <= 0.0) discard;
     vec3 d = 1.0 / vec3(textureSize(vol, 0));
-    vec3 g = vec3(texture(vol, t + vec3(d.x, 0, 0)).r - texture(vol, t - vec3(d.x, 0, 0)).r,
-                  texture(vol, t + vec3(0, d.y, 0)).r - texture(vol, t - vec3(0, d.y, 0)).r,
-                  texture(vol, t + vec3(0, 0, d.z)).r - texture(vol, t - vec3(0, 0, d.z)).r);
+    vec3 g = vec3(val(t + vec3(d.x, 0, 0)) - val(t - vec3(d.x, 0, 0)),
+                  val(t + vec3(0, d.y, 0)) - val(t - vec3(0, d.y, 0)),
+                  val(t + vec3(0, 0, d.z)) - val(t - vec3(0, 0, d.z)));
     float gl = length(g);
     vec3 rgb = gl > 0.0 ? c.rgb * (0.35 + 0.65 * abs(dot(-g / gl, normalize(light)))) : c.rgb;
     o = vec4(clamp((rgb - 0.5) * 1.0 + 0.5, 0.0, 1.0), c.a * alpha);
@@ -280,9 +405,10 @@ GLuint bareProgram(QOpenGLFunctions_3_3_Core* f, const char* vs, const char* fs)
 }
 
 void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, const Matrix& wvp, bool flipY,
-                int legendSlot, Vec4 range)
+                int legendSlot, Vec4 range, Phantom phantom = Phantom::Ball,
+                const std::vector<unsigned char>* want = nullptr)
 {
-    if (!setUp())
+    if (!setUp(phantom))
         return state.SkipWithError("no device");
     solvaneApp& app = *g_env->app;
     Device& dev = *app.m_pDevice;
@@ -300,6 +426,10 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
         packed.insert(packed.end(), fan.begin(), fan.end());
     }
     const GLuint prog = bareProgram(f, kBareVs, fs);
+    // The lit pass's light: (1, 1, 1) in world space, taken into the model.
+    Matrix invWorld;
+    MatrixInverse(&invWorld, nullptr, g_env->world);
+    const Vec4 light = Vec4Transform(Vec4(1, 1, 1, 1), invWorld);
     GLuint sampler = 0, vao = 0, vbo = 0;
     f->glGenSamplers(1, &sampler);
     f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -324,12 +454,15 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
         f->glDisable(GL_CULL_FACE);
         f->glUseProgram(prog);
         f->glUniformMatrix4fv(f->glGetUniformLocation(prog, "wvp"), 1, GL_TRUE, &wvp._11);
+        f->glUniform2f(f->glGetUniformLocation(prog, "shift"), 1.f / kSize, 1.f / kSize);
         f->glUniform1i(f->glGetUniformLocation(prog, "vol"), 0);
         f->glUniform1i(f->glGetUniformLocation(prog, "lut"), 1);
         f->glUniform4f(f->glGetUniformLocation(prog, "range"), range.x, range.y, range.z, range.w);
         f->glUniform4f(f->glGetUniformLocation(prog, "cut"), 500, 10000, 1.f / 9500, 0);
-        f->glUniform3f(f->glGetUniformLocation(prog, "light"), 1, 1, 1);
+        f->glUniform3f(f->glGetUniformLocation(prog, "light"), light.x, light.y, light.z);
         f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), 0.8f);
+        const VolumeTexture& volume = *app.m_pVolumeTexture;
+        f->glUniform2f(f->glGetUniformLocation(prog, "decode"), volume.valueScale(), volume.valueZero());
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindSampler(0, sampler);
         f->glBindTexture(GL_TEXTURE_3D, app.m_pVolumeTexture->glTexture());
@@ -346,9 +479,24 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
         f->glFinish();
     };
     warmUp(frame);
+    // A reference must draw the picture it stands for.
+    std::string differs;
+    if (want) {
+        const PictureDifference d = pictureDifference(benchcheck::ReadPixels(f, kSize, kSize), *want, kFarStep);
+        state.counters["mean_diff"] = d.mean;
+        state.counters["far_pixels"] = double(d.far);
+        if (d.mean > kFullMean || d.far > kFullFar) {
+            char b[160];
+            std::snprintf(b, sizeof b, "the bare picture is not the slicing's (mean %.2f, %zu pixels by more than %d)",
+                          d.mean, d.far, kFarStep);
+            differs = b;
+        }
+    }
     for (auto _ : state)
         frame();
     CheckFrame(state);
+    if (!differs.empty())
+        state.SkipWithError(differs.c_str());
     state.counters["fans"] = double(fans.size());
     f->glDeleteBuffers(1, &vbo);
     f->glDeleteVertexArrays(1, &vao);
@@ -376,6 +524,43 @@ void BM_RenderVolumeSlicesWindowed_BareGL(benchmark::State& state)
     bareSlices(state, kBareWindowedFs, worldView, worldView * g_env->proj, false, 8, Vec4(0, 2600, 1.f / 2600, 0));
 }
 BENCHMARK(BM_RenderVolumeSlicesWindowed_BareGL)->Arg(400)->Unit(benchmark::kMillisecond);
+
+
+// --- the CT-like head under a bone-only colour table ---
+
+// The MPR 3D view's volume on the head: full frame (400) and drag frame
+// (133), each checked against the slicing's picture of all 400 planes.
+void BM_CtRayCast(benchmark::State& state)
+{
+    if (!setUp(Phantom::Ct))
+        return state.SkipWithError("no device");
+    const bool full = state.range(0) == kDepth;
+    const std::vector<unsigned char> sliced = litPicture(RenderVolumeSlicesLitSliced, kDepth);
+    const std::vector<unsigned char> cast = litPicture(RenderVolumeSlicesLit, float(state.range(0)));
+    const PictureDifference d = pictureDifference(sliced, cast, kFarStep);
+    state.counters["mean_diff"] = d.mean;
+    state.counters["far_pixels"] = double(d.far);
+    if (d.mean > (full ? kFullMean : kDragMean) || d.far > (full ? kFullFar : kDragFar)) {
+        char b[160];
+        std::snprintf(b, sizeof b, "the ray-cast picture differs from the slicing's (mean %.2f, %zu pixels by more than %d)",
+                      d.mean, d.far, kFarStep);
+        return state.SkipWithError(b);
+    }
+    benchLit(state, RenderVolumeSlicesLit, Phantom::Ct);
+}
+BENCHMARK(BM_CtRayCast)->Arg(kDepth)->Arg(kDepth / 3)->Unit(benchmark::kMillisecond);
+
+// The bare slicing of the same picture: 400 planes, the reference of the full frame.
+void BM_CtSlicesLit_BareGL(benchmark::State& state)
+{
+    if (!setUp(Phantom::Ct))
+        return state.SkipWithError("no device");
+    const std::vector<unsigned char> sliced = litPicture(RenderVolumeSlicesLitSliced, float(state.range(0)));
+    const Matrix worldView = g_env->world * g_env->view;
+    bareSlices(state, kBareLitFs, worldView, worldView * g_env->proj, false, 0, Vec4(-3660, 14000, 1.f / 17660, 0),
+               Phantom::Ct, &sliced);
+}
+BENCHMARK(BM_CtSlicesLit_BareGL)->Arg(kDepth)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

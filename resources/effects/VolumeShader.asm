@@ -28,8 +28,9 @@ uniform float ambientLight[4];
 // Ray casting (pass 1): D3D clip space to unit-cube coordinates, the sweep's
 // plane depth of a unit-cube point, (farthest plane depth, plane spacing,
 // plane count, alpha exponent), depth of what was drawn before, and the
-// coarse grid of blocks that can show under the current inputs (block size,
-// opacity that ends a ray).
+// coarse grid of blocks holding each block's distance, in blocks, to the
+// nearest block that can show under the current inputs (block size, opacity
+// that ends a ray).
 uniform mat4 matRay;
 uniform vec4 vecSlicePlane;
 uniform vec4 vecSliceSteps;
@@ -157,31 +158,40 @@ void main()
     ivec3 blocks = textureSize(TexOccupancy, 0);
     bool skip = vecBlock.x > 0.0;
     vec4 acc = vec4(0.0);
-    ivec3 lastBlock = ivec3(-1);
-    for (int i = 0; i < n; ++i) {
-        float t = tFirst + float(i) * dt;
-        vec3 p = p0 + t * dir;
+    int i = 0;
+    while (i < n) {
+        vec3 p = p0 + (tFirst + float(i) * dt) * dir;
         if (skip) {
-            ivec3 blk = clamp(ivec3(floor(p * voxels / vecBlock.x)), ivec3(0), blocks - 1);
-            if (blk != lastBlock && texelFetch(TexOccupancy, blk, 0).r <= 0.0) {
-                // Leave the block: the first plane beyond its far face.
-                vec3 lo = vec3(blk) * vecBlock.x / voxels, hi = min(vec3(blk + 1) * vecBlock.x / voxels, vec3(1.0));
+            // Jump over what cannot show in a loop of its own: its steps are
+            // cheap and must not pay for a sample each (lanes run in step).
+            for (;;) {
+                ivec3 blk = clamp(ivec3(floor(p * voxels / vecBlock.x)), ivec3(0), blocks - 1);
+                int dist = int(texelFetch(TexOccupancy, blk, 0).r + 0.5);
+                if (dist == 0) break;
+                // No block closer than dist can show: leave the cube of them
+                // around this one, at the first plane beyond its far face.
+                vec3 lo = vec3(blk - (dist - 1)) * vecBlock.x / voxels;
+                vec3 hi = vec3(blk + dist) * vecBlock.x / voxels;
                 vec3 ex = max((lo - p0) * inv, (hi - p0) * inv);
                 float tExit = min(min(ex.x, ex.y), ex.z);
-                i = max(i, int(ceil((tExit - tFirst) / dt - 1e-3)) - 1);
-                continue;
+                i = max(i + 1, int(ceil((tExit - tFirst) / dt - 1e-3)));
+                if (i >= n) break;
+                p = p0 + (tFirst + float(i) * dt) * dir;
             }
-            lastBlock = blk;
+            if (i >= n) break;
         }
-        if (gfxClipMask != 0 && clippedAway(p)) continue;
-        vec4 c = shadeSample(p, volumeAt(p));
-        if (c.a <= 0.0) continue;
-        float alpha = clamp(c.a, 0.0, 1.0);
-        if (vecSliceSteps.w != 1.0)
-            alpha = 1.0 - pow(1.0 - alpha, vecSliceSteps.w);
-        acc.rgb += (1.0 - acc.a) * alpha * c.rgb;
-        acc.a += (1.0 - acc.a) * alpha;
-        if (acc.a >= vecBlock.y) break;
+        if (gfxClipMask == 0 || !clippedAway(p)) {
+            vec4 c = shadeSample(p, volumeAt(p));
+            if (c.a > 0.0) {
+                float alpha = clamp(c.a, 0.0, 1.0);
+                if (vecSliceSteps.w != 1.0)
+                    alpha = 1.0 - pow(1.0 - alpha, vecSliceSteps.w);
+                acc.rgb += (1.0 - acc.a) * alpha * c.rgb;
+                acc.a += (1.0 - acc.a) * alpha;
+                if (acc.a >= vecBlock.y) break;
+            }
+        }
+        ++i;
     }
     if (acc.a <= 0.0) discard;
     fragColor = acc;

@@ -5,6 +5,7 @@
 #include "solvaneApp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -232,6 +233,8 @@ bool canDraw(const gfx::Effect* effect)
 
 constexpr int kBonePreset = 3;
 constexpr int kRayBlock = 8;
+constexpr int kRayCell = 2; // blocks a side of the cells projected to find the pixels that cast rays
+constexpr int kRayTile = 16; // pixels a side of those pixels' tiles
 
 } // namespace
 
@@ -290,6 +293,9 @@ struct VolumeRayCache
     std::vector<float> minMax;
     std::unique_ptr<gfx::VolumeTexture> occupancy;
     QByteArray occupancyKey;
+    // Cells of kRayCell blocks a side holding a block that can show, as cell
+    // indices: what the rays can meet, projected each frame.
+    std::vector<std::array<quint16, 3>> shownCells;
     std::unique_ptr<gfx::Texture2D> depth;
 };
 
@@ -406,19 +412,22 @@ float VisibleSurfaceThreshold()
     return LowestVisibleValue(entries.data(), int(entries.size()), range, cut);
 }
 
-std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256], const Vec4& range,
-                                      const Vec4& cutRange)
+std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32* legend, int count,
+                                      const Vec4& range, const Vec4& cutRange)
 {
-    // Legend entries with some opacity, counted up to each index.
-    int visibleUpTo[257] = {0};
-    for (int i = 0; i < 256; ++i)
-        visibleUpTo[i + 1] = visibleUpTo[i] + ((legend[i] >> 24) != 0 ? 1 : 0);
-    auto entry = [&](float v, bool upper) {
-        const float u = std::clamp((v - range.x) * range.z, 0.0f, 1.0f) * 256.0f - 0.5f;
-        const int i = upper ? int(std::ceil(u)) : int(std::floor(u));
-        return std::clamp(i, 0, 255);
-    };
     std::vector<quint8> out(minMax.size() / 2);
+    if (!legend || count <= 0)
+        return out;
+    // Legend entries with some opacity, counted up to each index.
+    std::vector<int> visibleUpTo(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        visibleUpTo[size_t(i) + 1] = visibleUpTo[size_t(i)] + ((legend[i] >> 24) != 0 ? 1 : 0);
+    // The entries a value reads: the texture is sampled linearly between entry centres.
+    auto entry = [&](float v, bool upper) {
+        const float u = std::clamp((v - range.x) * range.z, 0.0f, 1.0f) * float(count) - 0.5f;
+        const int i = upper ? int(std::ceil(u)) : int(std::floor(u));
+        return std::clamp(i, 0, count - 1);
+    };
     for (size_t b = 0; b < out.size(); ++b) {
         float lo = minMax[2 * b], hi = minMax[2 * b + 1];
         if (cutRange.z != 0.0f) {
@@ -428,9 +437,48 @@ std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const qu
                 continue;
         }
         const int i0 = entry(lo, false), i1 = entry(hi, true);
-        out[b] = visibleUpTo[i1 + 1] - visibleUpTo[i0] > 0 ? 1 : 0;
+        out[b] = visibleUpTo[size_t(i1) + 1] - visibleUpTo[size_t(i0)] > 0 ? 1 : 0;
     }
     return out;
+}
+
+std::vector<quint8> RayBlockDistances(const std::vector<quint8>& occupancy, int bx, int by, int bz)
+{
+    std::vector<quint8> d(occupancy.size(), 0);
+    if (bx <= 0 || by <= 0 || bz <= 0 || occupancy.size() != size_t(bx) * by * bz)
+        return d;
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = occupancy[i] ? 0 : 255;
+    const auto index = [&](int x, int y, int z) { return (size_t(z) * by + y) * bx + x; };
+    // Two sweeps over the 26 neighbours, each taking the half already swept,
+    // give the exact chessboard distance.
+    const auto sweep = [&](int sign) {
+        const int n = bx * by * bz;
+        for (int k = 0; k < n; ++k) {
+            const int c = sign > 0 ? k : n - 1 - k;
+            const int x = c % bx, y = (c / bx) % by, z = c / (bx * by);
+            quint8& v = d[size_t(c)];
+            if (v == 0)
+                continue;
+            int best = v;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        // Only neighbours before this block in the sweep's order.
+                        const int order = dz != 0 ? dz : dy != 0 ? dy : dx;
+                        if (order * sign >= 0)
+                            continue;
+                        const int nx = x + dx, ny = y + dy, nz = z + dz;
+                        if (nx < 0 || ny < 0 || nz < 0 || nx >= bx || ny >= by || nz >= bz)
+                            continue;
+                        best = std::min(best, d[index(nx, ny, nz)] + 1);
+                    }
+            v = quint8(std::min(best, 255));
+        }
+    };
+    sweep(1);
+    sweep(-1);
+    return d;
 }
 
 namespace {
@@ -448,31 +496,110 @@ gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device,
         if (!buildValueGrid(cache, volume))
             return nullptr;
     }
-    if (cache.minMax.empty() || !legend || legend->width() < 256)
+    if (cache.minMax.empty() || !legend || legend->width() <= 0)
         return nullptr;
     gfx::LockedRect lr;
     if (!legend->lockRect(&lr, gfx::LOCK_READONLY))
         return nullptr;
-    quint32 entries[256];
-    std::memcpy(entries, lr.bits, sizeof(entries));
+    if (!lr.bits) {
+        legend->unlockRect();
+        return nullptr;
+    }
+    // The whole row: the program's tables have one entry per editor column.
+    const int count = legend->width();
+    QByteArray key(static_cast<const char*>(lr.bits), count * int(sizeof(quint32)));
     legend->unlockRect();
-    QByteArray key(reinterpret_cast<const char*>(entries), int(sizeof(entries)));
     key.append(reinterpret_cast<const char*>(&range), int(sizeof(range)));
     key.append(reinterpret_cast<const char*>(&cutRange), int(sizeof(cutRange)));
     if (cache.occupancy && key == cache.occupancyKey)
         return cache.occupancy.get();
-    const std::vector<quint8> occ = RayBlockOccupancy(cache.minMax, entries, range, cutRange);
+    const int bx = cache.blocks[0], by = cache.blocks[1], bz = cache.blocks[2];
+    const std::vector<quint8> shows =
+        RayBlockOccupancy(cache.minMax, reinterpret_cast<const quint32*>(key.constData()), count, range, cutRange);
+    const std::vector<quint8> distances = RayBlockDistances(shows, bx, by, bz);
+    cache.shownCells.clear();
+    const int cx = (bx + kRayCell - 1) / kRayCell, cy = (by + kRayCell - 1) / kRayCell;
+    std::vector<quint8> cellShows(size_t(cx) * cy * size_t((bz + kRayCell - 1) / kRayCell), 0);
+    for (int z = 0; z < bz; ++z)
+        for (int y = 0; y < by; ++y)
+            for (int x = 0; x < bx; ++x)
+                if (shows[(size_t(z) * by + y) * bx + x]) {
+                    quint8& c = cellShows[(size_t(z / kRayCell) * cy + y / kRayCell) * cx + x / kRayCell];
+                    if (!c)
+                        cache.shownCells.push_back({quint16(x / kRayCell), quint16(y / kRayCell), quint16(z / kRayCell)});
+                    c = 1;
+                }
     if (!cache.occupancy)
         cache.occupancy = device.createVolumeTexture(cache.blocks[0], cache.blocks[1], cache.blocks[2], gfx::FMT_R32F);
     if (!cache.occupancy)
         return nullptr;
-    std::vector<float> texels(occ.begin(), occ.end());
+    std::vector<float> texels(distances.begin(), distances.end());
     if (!cache.occupancy->writeSlices(0, cache.blocks[2], texels.data())) {
         cache.occupancy.reset();
         return nullptr;
     }
     cache.occupancyKey = key;
     return cache.occupancy.get();
+}
+
+// The tiles of a w x h target onto which some cell that can show projects
+// (unitToClip takes unit-cube points to clip space), as clip-space quads of
+// two triangles, a row's neighbouring tiles merged. A ray outside them meets
+// only what cannot show: its pixel need not run at all. False when the
+// projection can't tell (a cell behind the eye): then every pixel casts.
+bool rayTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int voxels[3], int w, int h,
+              std::vector<Vec3>* quads)
+{
+    quads->clear();
+    if (w <= 0 || h <= 0 || voxels[0] <= 0 || voxels[1] <= 0 || voxels[2] <= 0)
+        return false;
+    const int tx = (w + kRayTile - 1) / kRayTile, ty = (h + kRayTile - 1) / kRayTile;
+    std::vector<quint8> covered(size_t(tx) * ty, 0);
+    const float cell = float(kRayBlock * kRayCell);
+    for (const std::array<quint16, 3>& c : cache.shownCells) {
+        float x0 = std::numeric_limits<float>::max(), y0 = x0;
+        float x1 = std::numeric_limits<float>::lowest(), y1 = x1;
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 q(std::min(1.0f, float(c[0] + (k & 1)) * cell / float(voxels[0])),
+                         std::min(1.0f, float(c[1] + ((k >> 1) & 1)) * cell / float(voxels[1])),
+                         std::min(1.0f, float(c[2] + ((k >> 2) & 1)) * cell / float(voxels[2])));
+            const Vec4 p = gfx::Vec3Transform(q, unitToClip);
+            if (!(p.w > 1e-6f))
+                return false;
+            const float px = (p.x / p.w + 1.0f) * 0.5f * float(w), py = (1.0f - p.y / p.w) * 0.5f * float(h);
+            x0 = std::min(x0, px);
+            x1 = std::max(x1, px);
+            y0 = std::min(y0, py);
+            y1 = std::max(y1, py);
+        }
+        // Two pixels more: pixel centres lie half a pixel off the tile edges.
+        const float lim = float(std::max(tx, ty) + 1);
+        const int c0 = int(std::clamp(std::floor((x0 - 2.0f) / kRayTile), 0.0f, lim));
+        const int c1 = int(std::clamp(std::floor((x1 + 2.0f) / kRayTile), -1.0f, float(tx - 1)));
+        const int r0 = int(std::clamp(std::floor((y0 - 2.0f) / kRayTile), 0.0f, lim));
+        const int r1 = int(std::clamp(std::floor((y1 + 2.0f) / kRayTile), -1.0f, float(ty - 1)));
+        for (int r = r0; r <= r1; ++r)
+            std::fill(covered.begin() + std::ptrdiff_t(size_t(r) * tx + c0),
+                      covered.begin() + std::ptrdiff_t(size_t(r) * tx + c1 + 1), quint8(1));
+    }
+    const auto clipX = [&](int col) { return std::min(1.0f, -1.0f + 2.0f * float(col * kRayTile) / float(w)); };
+    const auto clipY = [&](int row) { return std::max(-1.0f, 1.0f - 2.0f * float(row * kRayTile) / float(h)); };
+    for (int r = 0; r < ty; ++r)
+        for (int c = 0; c < tx;) {
+            if (!covered[size_t(r) * tx + c]) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e < tx && covered[size_t(r) * tx + e])
+                ++e;
+            const float xa = clipX(c), xb = clipX(e), ya = clipY(r), yb = clipY(r + 1);
+            for (const Vec3& v : {Vec3(xa, ya, 0), Vec3(xb, ya, 0), Vec3(xb, yb, 0), Vec3(xa, ya, 0), Vec3(xb, yb, 0),
+                                  Vec3(xa, yb, 0)})
+                quads->push_back(v);
+            c = e;
+        }
+    return true;
 }
 
 // The sweep's planes as the slicing would draw them: farthest depth, spacing and count.
@@ -542,7 +669,8 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     const Matrix ray = gfx::MatrixMultiply(toModel, toUnit);
     effect->setMatrix("matRay", ray);
     Matrix rayToClip;
-    if (!gfx::MatrixInverse(&rayToClip, nullptr, ray))
+    const bool projects = gfx::MatrixInverse(&rayToClip, nullptr, ray);
+    if (!projects)
         rayToClip = gfx::MatrixIdentity();
     effect->setMatrix("matRayToClip", rayToClip);
     effect->setVector("vecSlicePlane", Vec4(worldView._13, worldView._23, worldView._33, worldView._43));
@@ -580,13 +708,25 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     // Rays end near full opacity; the drag frame ends a little sooner.
     effect->setVector("vecBlock", Vec4(occupancy ? float(kRayBlock) : 0.0f, exponent > 1.0f ? 0.96f : 0.99f, 0, 0));
 
-    // One quad over the whole target; the rays find the box themselves.
-    struct QuadVertex { float x, y, z; };
-    const QuadVertex quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    // Rays only where something that can show projects; without the grid
+    // one quad over the whole target, the rays finding the box themselves.
+    std::vector<Vec3> tiles;
+    bool whole = true;
+    if (occupancy && projects) {
+        const gfx::VolumeTexture& volume = *app->m_pVolumeTexture;
+        const int voxels[3] = {volume.width(), volume.height(), volume.depth()};
+        whole = !rayTiles(cache, rayToClip, voxels, device.viewportWidth(), device.viewportHeight(), &tiles);
+    }
+    if (!whole && tiles.empty())
+        return;
+    const Vec3 quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
     device.setFVF(gfx::FVF_XYZ);
     effect->begin(nullptr, 0);
     effect->beginPass(1);
-    device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(QuadVertex)));
+    if (whole)
+        device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(Vec3)));
+    else
+        device.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(tiles.size() / 3), tiles.data(), int(sizeof(Vec3)));
     effect->endPass();
     effect->end();
 }

@@ -70,18 +70,23 @@ int SweepSlicePolygons(const gfx::Matrix& depthMatrix, float divisor, const gfx:
 
 // The lit volume of the 3D views, on the technique the caller set on effect:
 // pass 1 casts one ray per pixel through the sweep's planes (the slicing's
-// sample points), front to back, and skips blocks that cannot show. A slice
+// sample points), front to back, and jumps over the space that cannot show
+// under the current legend and cut range, however much of it there is. A slice
 // count below the study's (the drag frame) keeps the full frame's opacity.
 void RenderVolumeSlicesLit(gfx::Effect* effect, const gfx::Matrix* world, const gfx::Matrix* view,
                            const gfx::Matrix* proj, float sliceCount, float alpha);
 // The same picture by lit slicing (pass 0): the reference of the ray caster.
 void RenderVolumeSlicesLitSliced(gfx::Effect* effect, const gfx::Matrix* world, const gfx::Matrix* view,
                                  const gfx::Matrix* proj, float sliceCount, float alpha);
-// Which blocks can show (1) for a legend of 256 ARGB entries, the value range
-// and the cut range (each as (low, high, k / (high - low), 0); no cut when
-// k is 0), from each block's value range (min, max pairs).
-std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32 legend[256],
+// Which blocks can show (1) for a legend of count ARGB entries spread over
+// the value range, and the cut range (each as (low, high, k / (high - low), 0);
+// no cut when k is 0), from each block's value range (min, max pairs).
+std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32* legend, int count,
                                       const gfx::Vec4& range, const gfx::Vec4& cutRange);
+// Per block of a bx x by x bz grid, in blocks, how far the nearest block
+// that shows lies (chessboard distance: every block closer than that cannot
+// show), 0 for a block that shows, at most 255.
+std::vector<quint8> RayBlockDistances(const std::vector<quint8>& occupancy, int bx, int by, int bz);
 // The lowest value the lit renderers show for a legend of count ARGB entries
 // spread over the value range, and the cut range (as above): inside the cut
 // and at an entry of at least 16/255 opacity (fainter entries only tint).

@@ -394,6 +394,155 @@ TEST_F(RayCastGl, UserClipPlanesCutTheRays)
     EXPECT_EQ(compare(whole, again).mean, 0.0);
 }
 
+namespace {
+
+constexpr int kPlate = 64;
+constexpr int kLegendColumns = 651; // the program's tables: one entry per editor column
+
+// Air, a slanted plate of dense bone one voxel thick across the middle, out
+// to two faces of the box, and a ball of soft tissue in one corner, clear of
+// the plate. Filtered, the plate shows a little beyond its voxels: into the
+// neighbouring blocks wherever it runs along a block face.
+bool fillPlate(VolumeTexture& vol)
+{
+    LockedBox box;
+    if (!vol.lockBox(&box, LOCK_DISCARD))
+        return false;
+    const float c = (kPlate - 1) / 2.0f;
+    for (int z = 0; z < kPlate; ++z)
+        for (int y = 0; y < kPlate; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                 size_t(y) * box.rowPitch);
+            for (int x = 0; x < kPlate; ++x) {
+                const float plane = (z - c) - 0.35f * (x - c) - 0.2f * (y - c);
+                const bool strip = std::abs(y - c) < 26.f; // reaching the box's faces at x = 0 and x = 63
+                const float b2 = (x - 14.f) * (x - 14.f) + (y - 14.f) * (y - 14.f) + (z - 52.f) * (z - 52.f);
+                row[x] = std::abs(plane) < 0.5f && strip ? 4000.f : b2 < 9.f * 9.f ? 650.f : 0.f;
+            }
+        }
+    return vol.unlockBox();
+}
+
+// Over the program's value range (-3660 to 14000): bone opaque ivory from
+// 900 up; soft tissue (550 to 800) translucent red when asked for.
+void writeLegend(Texture2D& tex, bool softTissue)
+{
+    LockedRect lr;
+    ASSERT_TRUE(tex.lockRect(&lr, 0));
+    for (int i = 0; i < tex.width(); ++i) {
+        const float v = -3660.f + 17660.f * float(i) / float(tex.width() - 1);
+        quint32 e = 0;
+        if (v >= 900.f)
+            e = 0xFFF0E0D0u;
+        else if (softTissue && v >= 550.f && v <= 800.f)
+            e = 0x80C04040u;
+        static_cast<quint32*>(lr.bits)[i] = e;
+    }
+    ASSERT_TRUE(tex.unlockRect());
+}
+
+class RaySkipGl : public RayCastGl
+{
+protected:
+    void SetUp() override
+    {
+        RayCastGl::SetUp();
+        Device& dev = *app.m_pDevice;
+        app.m_pVolumeTexture = dev.createVolumeTexture(kPlate, kPlate, kPlate, FMT_R32F);
+        ASSERT_TRUE(app.m_pVolumeTexture && fillPlate(*app.m_pVolumeTexture));
+        auto legend = dev.createTexture(kLegendColumns, 1, FMT_A8R8G8B8);
+        ASSERT_TRUE(legend);
+        writeLegend(*legend, false);
+        app.m_pResources.setTexture(0, std::move(legend));
+        app.m_fCutRange[0] = 500;
+        app.m_fCutRange[1] = 10000;
+    }
+    // Pixels whose colour is not the background's.
+    static int shown(const gfxtest::Readback& rb)
+    {
+        int n = 0;
+        for (int y = 0; y < rb.h; ++y)
+            for (int x = 0; x < rb.w; ++x)
+                n += rb.at(x, y).g != 0x20 || rb.at(x, y).r != 0x20 ? 1 : 0;
+        return n;
+    }
+    // Pixels where some colour channel differs by more than step.
+    static int differing(const gfxtest::Readback& a, const gfxtest::Readback& b, int step)
+    {
+        int n = 0;
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x < a.w; ++x) {
+                const gfxtest::Pixel p = a.at(x, y), q = b.at(x, y);
+                n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > step ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+} // namespace
+
+// The rays jump only over space the table hides: a bone plate one voxel thick
+// in air, crossing block faces at every angle and seen face on, at a slant
+// and nearly edge on, shows exactly as the slicing of every plane shows it.
+TEST_F(RaySkipGl, AThinPlateInAirShowsAsWithoutSkipping)
+{
+    const Matrix worlds[] = {world, MatrixRotationX(1.1f) * MatrixRotationY(0.3f),
+                             MatrixRotationX(-1.45f) * MatrixRotationZ(0.7f)};
+    for (size_t k = 0; k < std::size(worlds); ++k) {
+        world = worlds[k];
+        const gfxtest::Readback sliced = picture(false, 120);
+        const gfxtest::Readback cast = picture(true, 120);
+        EXPECT_GT(shown(sliced), 600) << "view " << k << ": the plate does not show";
+        const PictureDifference d = compare(sliced, cast);
+        EXPECT_LE(d.mean, 1.0) << "view " << k;
+        EXPECT_LE(differing(sliced, cast, 24), 1) << "view " << k;
+    }
+}
+
+// Only the pixels onto which something that can show projects cast rays: a
+// cube of bone whose faces lie a voxel inside the cells that are projected,
+// seen face on from the front and from behind, shows to its very edges.
+TEST_F(RaySkipGl, ACubeSeenFaceOnShowsToItsEdges)
+{
+    LockedBox box;
+    ASSERT_TRUE(app.m_pVolumeTexture->lockBox(&box, LOCK_DISCARD));
+    for (int z = 0; z < kPlate; ++z)
+        for (int y = 0; y < kPlate; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                 size_t(y) * box.rowPitch);
+            for (int x = 0; x < kPlate; ++x) {
+                const bool inside = x >= 17 && x < 47 && y >= 17 && y < 47 && z >= 17 && z < 47;
+                row[x] = inside ? 4000.f + float((x * 7 + y * 13 + z * 5) % 50) : 0.f;
+            }
+        }
+    ASSERT_TRUE(app.m_pVolumeTexture->unlockBox());
+    for (const Matrix& w : {MatrixIdentity(), MatrixRotationY(3.14159265f)}) {
+        world = w;
+        const gfxtest::Readback sliced = picture(false, 120);
+        const gfxtest::Readback cast = picture(true, 120);
+        EXPECT_GT(shown(sliced), 1000);
+        EXPECT_LE(differing(sliced, cast, 24), 1);
+    }
+}
+
+// The blocks are classified again when the table changes: made visible in
+// the same texture, the soft tissue the bone-only table hid shows, as the
+// slicing shows it; hidden again, it is gone.
+TEST_F(RaySkipGl, ATableShowingSoftTissueShowsIt)
+{
+    Texture2D& legend = *app.GetTFTexture(0);
+    const gfxtest::Readback boneOnly = picture(true, 120);
+    writeLegend(legend, true);
+    const gfxtest::Readback sliced = picture(false, 120);
+    const gfxtest::Readback cast = picture(true, 120);
+    EXPECT_GT(differing(boneOnly, cast, 24), 150) << "the soft tissue does not show";
+    EXPECT_LE(compare(sliced, cast).mean, 1.0);
+    EXPECT_LE(differing(sliced, cast, 24), 1);
+    writeLegend(legend, false);
+    const gfxtest::Readback again = picture(true, 120);
+    EXPECT_EQ(differing(boneOnly, again, 0), 0);
+}
+
 TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut)
 {
     quint32 legend[256] = {};
@@ -414,10 +563,74 @@ TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut
         {-5000, -4000, noCut, 0, "below the range clamps to entry 0"},
     };
     for (const Case& c : cases) {
-        const std::vector<quint8> occ = RayBlockOccupancy({c.lo, c.hi}, legend, range, c.cut);
+        const std::vector<quint8> occ = RayBlockOccupancy({c.lo, c.hi}, legend, 256, range, c.cut);
         ASSERT_EQ(occ.size(), 1u);
         EXPECT_EQ(occ[0], c.shows) << c.what;
     }
+}
+
+// The program's tables have one entry per editor column (651 over -3660 to
+// 14000): a block is classified by the whole row, not by its first 256
+// entries read as if they spanned the range.
+TEST(RayBlockOccupancy, ReadsEveryEntryOfAWideLegend)
+{
+    std::vector<quint32> legend(651, 0u);
+    // Bone only: clear up to value 1600 (column 193.6), opaque above.
+    for (int i = 194; i < 651; ++i)
+        legend[size_t(i)] = 0xFFF0E0D0u;
+    const Vec4 range(-3660, 14000, 1.0f / 17660, 0);
+    const Vec4 noCut(0, 0, 0, 0);
+    struct Case { float lo, hi; quint8 shows; const char* what; };
+    const Case cases[] = {
+        {0, 1100, 0, "air and soft tissue"},
+        {2300, 2500, 1, "bone"},
+        {1000, 1700, 1, "soft tissue reaching bone"},
+        {12000, 13000, 1, "the top of the range"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<quint8> occ = RayBlockOccupancy({c.lo, c.hi}, legend.data(), 651, range, noCut);
+        ASSERT_EQ(occ.size(), 1u);
+        EXPECT_EQ(occ[0], c.shows) << c.what;
+    }
+}
+
+// Each block's distance is the chessboard distance to the nearest block that
+// shows, as a search over all blocks finds it; 255 where none is that close.
+TEST(RayBlockDistances, AreTheChessboardDistanceToTheNearestBlockThatShows)
+{
+    const int bx = 11, by = 7, bz = 6;
+    struct Case { const char* what; std::vector<int> shown; };
+    std::vector<int> scattered;
+    for (int i = 0; i < bx * by * bz; i += 37)
+        scattered.push_back(i);
+    const Case cases[] = {
+        {"none shows", {}},
+        {"one corner", {0}},
+        {"the far corner", {bx * by * bz - 1}},
+        {"one in the middle", {(3 * by + 3) * bx + 5}},
+        {"scattered", scattered},
+    };
+    for (const Case& c : cases) {
+        std::vector<quint8> occ(size_t(bx) * by * bz, 0);
+        for (int i : c.shown)
+            occ[size_t(i)] = 1;
+        const std::vector<quint8> d = RayBlockDistances(occ, bx, by, bz);
+        ASSERT_EQ(d.size(), occ.size()) << c.what;
+        for (int z = 0; z < bz; ++z)
+            for (int y = 0; y < by; ++y)
+                for (int x = 0; x < bx; ++x) {
+                    int want = 255;
+                    for (int i : c.shown) {
+                        const int sx = i % bx, sy = (i / bx) % by, sz = i / (bx * by);
+                        want = std::min(want, std::max({std::abs(x - sx), std::abs(y - sy), std::abs(z - sz)}));
+                    }
+                    ASSERT_EQ(d[(size_t(z) * by + y) * bx + x], want) << c.what << " at " << x << "," << y << "," << z;
+                }
+    }
+    // A grid that does not match its size yields no distances that could jump over anything.
+    const std::vector<quint8> wrong = RayBlockDistances(std::vector<quint8>(5, 0), 2, 2, 2);
+    for (quint8 v : wrong)
+        EXPECT_EQ(v, 0);
 }
 
 namespace {
