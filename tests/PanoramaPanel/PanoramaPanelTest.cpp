@@ -207,6 +207,12 @@ TEST_F(PanoramaPanel, OpeningTheStripTwiceOpensOnceAndClosingClearsIt)
     panel->ResizeToolBox();
     panel->onBnclicked3DToolFullButton();
     EXPECT_TRUE(panel->m_b3DToolsOpen && panel->m_b3DControlOpen && panel->m_bClippingPanelOpen);
+    // The open 3D Control box shows its title, close arrow and editor button only.
+    EXPECT_TRUE(panel->m_p3DControlTitle->isVisibleTo(panel) && panel->m_pTFButton->isVisibleTo(panel)
+                && panel->m_p3DControlCloseButton->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_pVolumeOpacityButton->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_pOpacitySlider->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_p3DControlBackground->isVisibleTo(panel));
     const QRect control = panel->m_p3DControlBox->geometry(), clipping = panel->m_pClippingBox->geometry();
     panel->onBnclicked3DToolFullButton();
     EXPECT_EQ(panel->m_p3DControlBox->geometry(), control);

@@ -18,6 +18,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
@@ -161,6 +162,10 @@ void PanoramaVolumeView::RenderScene(bool interactive)
         m_pSwapChain = dev.createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
     if (!m_pSwapChain)
         return;
+    // The open editor's picture follows every 3D frame.
+    if (app->m_bTFDialogOpen && g_pViewer)
+        if (solvaneDialogs::TransferFunctionsDialog* editor = g_pViewer->GetTransferFunctionsDialog())
+            editor->RenderEditor();
     if (!m_pLine)
         InitDevice();
     m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
@@ -1908,6 +1913,10 @@ void PanoramaVolumeView::UpdateImplantMode()
     const bool any = AllParts(app, s)
                      && (app->m_vecFixtures[size_t(s)].m_bSelected || app->m_vecAbutments[size_t(s)].m_bSelected);
     app->m_bImplantMode = any ? 1 : 0;
+    // One part of the implant picked: its Implant Info group opens with it.
+    if (any && !(app->m_vecFixtures[size_t(s)].m_bSelected && app->m_vecAbutments[size_t(s)].m_bSelected))
+        if (PanoramaWidget* p = Panel())
+            p->m_bFixtureInfoOpen = true;
     // The implant tab shows the panorama or the implant layout by the mode;
     // the cross-section tab stays where it is.
     if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2))
