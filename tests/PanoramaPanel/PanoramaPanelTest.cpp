@@ -19,6 +19,7 @@
 #include "Views/ViewCamera.h"
 #include "solvaneViewer.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -31,6 +32,7 @@
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
+#include "platform/gfx/Device.h"
 
 namespace {
 
@@ -512,4 +514,30 @@ TEST_F(PanoramaPanel, SwitchingWorkSpaceKeepsAMaximisedPairAndRestoresALoneView)
         }
         EXPECT_TRUE(panel->m_pVolumeContainer->isVisibleTo(panel)) << row.id;
     }
+}
+
+// While the transfer-function editor is open, every 3D frame of the panorama
+// work space brings a fresh picture of the editor with it.
+TEST_F(PanoramaPanel, The3DViewRedrawsTheOpenTransferFunctionEditor)
+{
+    solvaneDialogs::TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->show();
+    QCoreApplication::processEvents();
+    env.app.m_nWorkspace = 1;
+    PanoramaVolumeView* volume = panel->GetVolumeView();
+    volume->resize(200, 200);
+    const auto presents = [&] {
+        env.app.m_pDevice->clearRecords();
+        volume->RenderScene(false);
+        int n = 0;
+        for (const gfx::Record& r : env.app.m_pDevice->records())
+            n += r.kind == gfx::Record::Kind::Present ? 1 : 0;
+        return n;
+    };
+    for (int open : {1, 0}) {
+        env.app.m_bTFDialogOpen = open;
+        EXPECT_EQ(presents(), 1 + open) << open;
+    }
+    editor->hide();
 }
