@@ -1341,7 +1341,15 @@ bool PanoramaVolumeView::DragPartStep(int kind, const float* cursor)
             const Vec3 dv = a - b;
             const float d = axis == 0 ? dv.x : axis == 1 ? dv.y : dv.z;
             if (m_bCtrlDown) {
-                c.m_fScale[size_t(axis)] = float(double(c.m_fScale[size_t(axis)]) + double(d) * 0.1);
+                if (PanoramaManager* m = Manager()) {
+                    const float delta = float(double(d) * 0.1);
+                    if (axis == 0)
+                        m->OffsetSelectedCrownX(delta);
+                    else if (axis == 1)
+                        m->OffsetSelectedCrownY(delta);
+                    else
+                        m->OffsetSelectedCrownZ(delta);
+                }
             } else if (kind == 0) {
                 f.m_vPosition += u * d;
             } else {
