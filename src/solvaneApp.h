@@ -387,6 +387,10 @@ public:
     // A loaded plan's implants until the implant arrangement is first shown:
     // the catalogue choosers change no part meanwhile.
     bool m_bImplantsRestored = false;
+    // Three markers in window pixels, y counted from the bottom of the view;
+    // a left press on one in the tangent view switches it.
+    std::array<gfx::Vec3, 3> m_vecMarkerPos{};
+    std::array<unsigned char, 3> m_bMarkerOn{};
 };
 
 // The one application object; null before main creates it and after it is deleted.

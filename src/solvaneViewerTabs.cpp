@@ -134,6 +134,12 @@ void solvaneViewer::SwitchWorkspace(int tab)
                 if (pw) {
                     pw->StoreCurveComboIndices();
                     pw->ShowImplantLayout(prev);
+                    // A loaded plan's implants: the choosers start again from the selected one.
+                    if (app->m_bImplantsRestored) {
+                        pw->FillFixtureCombosFirst();
+                        pw->SelectCurrentFixtureInCombos();
+                        app->m_bImplantsRestored = false;
+                    }
                 }
                 UpdateFileButtons();
             }

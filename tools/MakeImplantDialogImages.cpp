@@ -1,6 +1,6 @@
 // Draws the add-fixture dialog's artwork (the six pictures of each of the 28
-// chart teeth, the panel, OK/Cancel faces and the abutment switch) and
-// writes the resource file that compiles them in.
+// chart teeth, the panel, OK/Cancel faces, the abutment switch and the lists'
+// arrow) and writes the resource file that compiles them in.
 // Run: MakeImplantDialogImages <resources folder>.
 #include <QApplication>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTextStream>
 #include <QVector>
 
@@ -149,28 +150,55 @@ QImage Tooth(int tooth, Pic pic)
 
 QImage Panel()
 {
-    QImage img(1000, 380, QImage::Format_ARGB32_Premultiplied);
+    // The panel's own colour as ground: the widgets on it share it.
+    const QColor ground(30, 34, 45);
+    QImage img(1000, 389, QImage::Format_ARGB32_Premultiplied);
+    img.fill(ground);
     QPainter g(&img);
     g.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, 0, 380);
-    bg.setColorAt(0, QColor(60, 67, 76));
-    bg.setColorAt(1, QColor(42, 47, 54));
-    g.fillRect(img.rect(), bg);
-    g.setPen(QPen(QColor(90, 100, 112), 1));
-    g.setBrush(QColor(48, 54, 61));
-    g.drawRoundedRect(QRectF(12, 30, 220, 136), 4, 4);  // fixture combos
-    g.drawRoundedRect(QRectF(252, 32, 687, 257), 4, 4); // chart
-    g.setPen(QColor(150, 160, 172));
-    g.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    // Row captions of the fixture combos: pictograms, no words to translate.
-    const int ys[] = {56, 78, 100, 122, 144};
-    for (int i = 0; i < 5; ++i) {
-        g.setBrush(QColor(150, 160, 172));
-        g.drawEllipse(QPointF(60, ys[i] + 8), 2.5 + i * 0.6, 2.5 + i * 0.6);
-    }
+    g.setPen(QPen(QColor(70, 80, 94), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(QRectF(4.5, 30.5, 232, 136), 4, 4);  // fixture lists
+    g.drawRoundedRect(QRectF(252.5, 32.5, 687, 257), 4, 4); // chart
+    // One mark in front of each fixture list row; no words to translate. The
+    // abutment lists below stay hidden in the dialog, so their place is bare.
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(150, 160, 172));
+    for (int i = 0; i < 5; ++i)
+        g.drawEllipse(QPointF(11, 56 + 22 * i + 8), 2.0 + i * 0.4, 2.0 + i * 0.4);
     g.setPen(QPen(kFrame, 2));
-    g.drawLine(QPointF(20, 40), QPointF(60, 40));
+    g.drawLine(QPointF(12, 40), QPointF(60, 40));
     g.drawLine(QPointF(262, 40 + 120), QPointF(929, 40 + 120)); // between the jaws
+    return img;
+}
+
+// The abutment switch's indicator, 13 x 13.
+QImage CheckBox(bool on)
+{
+    QImage img(13, 13, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(150, 160, 172), 1));
+    g.setBrush(QColor(23, 30, 37));
+    g.drawRoundedRect(QRectF(0.5, 0.5, 12, 12), 2, 2);
+    if (on) {
+        g.setPen(QPen(kFrame, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawPolyline(QVector<QPointF>{{3, 6.5}, {5.5, 9}, {10, 3.5}});
+    }
+    return img;
+}
+
+// The lists' drop-down arrow, 16 x 16.
+QImage ArrowDown()
+{
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(187, 187, 187));
+    g.drawPolygon(QPolygonF(QVector<QPointF>{{4, 6}, {12, 6}, {8, 11}}));
     return img;
 }
 
@@ -199,23 +227,6 @@ QImage Face(const QString& label, int state)
     g.setPen(QColor(0xdb, 0xe3, 0xe9));
     g.setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
     g.drawText(img.rect(), Qt::AlignCenter, label);
-    return img;
-}
-
-QImage Switch(bool on)
-{
-    QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter g(&img);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(150, 160, 172), 1.5));
-    g.setBrush(kSlate);
-    g.drawEllipse(QRectF(2, 2, 16, 16));
-    if (on) {
-        g.setPen(Qt::NoPen);
-        g.setBrush(kFrame);
-        g.drawEllipse(QRectF(6, 6, 8, 8));
-    }
     return img;
 }
 
@@ -257,8 +268,9 @@ int main(int argc, char** argv)
         images.append({dir + QStringLiteral("Cancel_%1.png").arg(QLatin1String(states[s])),
                        Face(QStringLiteral("Cancel"), s)});
     }
-    images.append({dir + QStringLiteral("Switch_On.png"), Switch(true)});
-    images.append({dir + QStringLiteral("Switch_Off.png"), Switch(false)});
+    images.append({dir + QStringLiteral("checkbox_Activation.png"), CheckBox(true)});
+    images.append({dir + QStringLiteral("checkbox_Disabled.png"), CheckBox(false)});
+    images.append({dir + QStringLiteral("ArrowDownIcon.png"), ArrowDown()});
 
     QFile qrc(out.filePath(QStringLiteral("implantdialog.qrc")));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -395,6 +395,9 @@ bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspac
         target.m_vAxisZ = c.zDir;
         target.m_bPlaced = 1;
     }
+    // The panel's choosers wait for the implant work space to refill them.
+    if (!placedAt.empty())
+        app.m_bImplantsRestored = true;
 
     // The arch curve, rebuilt from its control points.
     PanoramaWidget* pano = panoPanel(ws);

@@ -23,6 +23,7 @@
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 #include "CrossSectionPanelFixture.h"
@@ -347,7 +348,9 @@ TEST_F(CrossSectionPanel, SectionWheelRedrawsThePanoramicViewsLineAndItsDragStep
     EXPECT_NEAR(pano->m_vecCSLine[0].x, columnOf(Reference()->m_nSectionIndex), 1e-4);
 
     // A drag of the panoramic view's line makes the sections follow (their
-    // frames are computed again); a line held at an end of the curve does not.
+    // frames are computed again) and the 3D view's section outline with them;
+    // a line held at an end of the curve does not.
+    PanoramaVolumeView* volume = Pano()->GetPanoramaWidget()->GetVolumeView();
     struct Case
     {
         int pickLine, atEdge, pickCross;
@@ -357,6 +360,8 @@ TEST_F(CrossSectionPanel, SectionWheelRedrawsThePanoramicViewsLineAndItsDragStep
     for (const Case& k : {Case{1, 0, 0, true}, Case{1, 1, 0, false}, Case{0, 0, 1, true}, Case{0, 0, 0, false}}) {
         for (Vec3& corner : Reference()->m_sectionFrames[0].corners)
             corner = Vec3(0, 0, 0);
+        for (Vec3& corner : volume->m_vSectionCorner)
+            corner = Vec3(0, 0, 0);
         pano->m_bPickCSLine = k.pickLine;
         pano->m_bCSLineAtEdge = k.atEdge;
         pano->m_bPickCSCross = k.pickCross;
@@ -364,6 +369,14 @@ TEST_F(CrossSectionPanel, SectionWheelRedrawsThePanoramicViewsLineAndItsDragStep
         const Vec3 got = Reference()->m_sectionFrames[0].corners[0];
         EXPECT_EQ(got.x == kept.corners[0].x && got.y == kept.corners[0].y && got.z == kept.corners[0].z, k.steps)
             << k.pickLine << k.atEdge << k.pickCross;
+        // The outline stands across section line 0, 6 units long, at its middle.
+        const Vec3* line = Reference()->m_sectionLines[0];
+        const Vec3 mid = (volume->m_vSectionCorner[0] + volume->m_vSectionCorner[1]) * 0.5f;
+        EXPECT_EQ(gfx::Vec3Length(volume->m_vSectionCorner[0] - volume->m_vSectionCorner[1]) > 5.99f, k.steps);
+        if (k.steps) {
+            EXPECT_NEAR(mid.x, (line[0].x + line[1].x) / 2, 1e-4f);
+            EXPECT_NEAR(mid.y, (line[0].y + line[1].y) / 2, 1e-4f);
+        }
         Reference()->m_sectionFrames[0] = kept;
     }
     pano->m_bPickCSLine = pano->m_bPickCSLineZ = pano->m_bPickCSCross = pano->m_bCSLineAtEdge = 0;

@@ -13,6 +13,7 @@
 
 #include "CrossSectionPanelFixture.h"
 #include "DB/Framework/ImplantObject.h"
+#include "platform/gfx/Device.h"
 #include "solvaneViewer.h"
 
 using gfx::Vec3;
@@ -134,8 +135,22 @@ TEST_F(CurveSeams, ANewCurveFromEitherPanelCarriesThePlacedImplantsIntoThePanora
                     box->button(QMessageBox::Ok)->click();
             });
         }
+        env.app.m_pDevice->clearRecords();
         button();
         ASSERT_TRUE(axial->m_bCreatingCurve);
+        // The old arch leaves the screen at once: a frame is shown without
+        // its yellow sample line.
+        bool presented = false, oldArch = false;
+        for (const gfx::Record& r : env.app.m_pDevice->records()) {
+            presented = presented || r.kind == gfx::Record::Kind::Present;
+            const auto colour = r.params.find(QStringLiteral("LineColor"));
+            oldArch = oldArch
+                      || (r.kind == gfx::Record::Kind::Draw && r.primitive == gfx::PT_LINESTRIP
+                          && colour != r.params.end() && colour->second.size() == 4 && colour->second[0] == 1.0f
+                          && colour->second[1] == 1.0f && colour->second[2] == 0.0f);
+        }
+        EXPECT_TRUE(presented);
+        EXPECT_FALSE(oldArch);
         Click(axial, ScreenOf(axial, a));
         Click(axial, ScreenOf(axial, b));
         ASSERT_EQ(axial->m_curve.m_vecControlPoints.size(), 2u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DB/Framework/ImplantObject.h"
+#include "fixtures/GlTestSupport.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
 
 namespace {
 
@@ -95,4 +98,43 @@ TEST(ImplantInfo, ClearKeepsWhatPlacementOwns)
     CrownInfo c{QStringLiteral("8"), QStringLiteral("p")};
     c.Clear();
     EXPECT_TRUE(c.m_strID.isEmpty() && c.m_strFilePath.isEmpty());
+}
+
+// The fixture draws its own mesh: positions with normals, green, through the
+// extra matrix; nothing without an effect or a vertex.
+TEST(ImplantObject, DrawMeshDrawsTheTrianglesWithNormalsInGreen)
+{
+    gfx::Device dev(gfx::Device::Mode::Recording);
+    QString err;
+    auto fx = gfx::Effect::createFromFile(&dev, gfx::Effect::effectPath("solvaneViewer.asm", solvane::test::effectDir()),
+                                          &err);
+    ASSERT_TRUE(fx) << err.toStdString();
+    FixtureObject f;
+    f.m_vPosition = gfx::Vec3(1, 2, 3);
+    EXPECT_FALSE(f.DrawMesh(dev, fx.get(), nullptr));
+    f.m_vecMesh.resize(6);
+    for (size_t i = 0; i < 6; ++i)
+        f.m_vecMesh[i] = MeshVertex{float(i), 0, 0, 0, 0, i < 3 ? 1.0f : -1.0f};
+    EXPECT_FALSE(f.DrawMesh(dev, nullptr, nullptr));
+    EXPECT_TRUE(dev.records().empty());
+
+    const gfx::Matrix extra = gfx::MatrixTranslation(0, 0, 10);
+    EXPECT_TRUE(f.DrawMesh(dev, fx.get(), &extra));
+    ASSERT_EQ(dev.records().size(), 1u);
+    const gfx::Record& r = dev.records()[0];
+    EXPECT_EQ(r.technique, QStringLiteral("Mesh"));
+    EXPECT_EQ(r.pass, 4);
+    EXPECT_EQ(r.primitive, gfx::PT_TRIANGLELIST);
+    EXPECT_EQ(r.primitiveCount, 2);
+    EXPECT_EQ(r.fvf, quint32(gfx::FVF_XYZ | gfx::FVF_NORMAL));
+    EXPECT_EQ(r.stride, 24);
+    ASSERT_EQ(r.vertices.size(), 6 * 24);
+    EXPECT_EQ(reinterpret_cast<const float*>(r.vertices.constData())[5], 1.0f) << "the normal goes along";
+    EXPECT_EQ(r.params.at(QStringLiteral("LineColor")), std::vector<float>({0, 1, 0, 1}));
+    // matWorld is the world matrix, then the extra: the origin lands at (1, 2, 13).
+    const std::vector<float>& m = r.params.at(QStringLiteral("matWorld"));
+    ASSERT_EQ(m.size(), 16u);
+    EXPECT_FLOAT_EQ(m[12], 1);
+    EXPECT_FLOAT_EQ(m[13], 2);
+    EXPECT_FLOAT_EQ(m[14], 13);
 }

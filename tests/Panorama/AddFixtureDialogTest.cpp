@@ -6,9 +6,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 #include "AppMessages.h"
@@ -289,6 +292,71 @@ TEST_F(AddFixture, OpensFreeWithTheFirstCatalogueEntries)
     EXPECT_EQ(d->size(), QSize(1000, 380));
     EXPECT_TRUE(d->findChild<QPushButton*>("ImplantEditMandibular31PushButton"));
     EXPECT_EQ(d->findChild<QLabel*>("ImplantEditMandibular18Label")->text(), "31");
+}
+
+// The form as laid out: the panel of its picture's size, the ten lists in
+// their rows, the switch, both chart pages on grids of spacing 6, and the
+// abutment page's lower row running 18 to 31 from the left.
+TEST_F(AddFixture, FormPlacesListsChartsAndPictures)
+{
+    auto d = Open();
+    const Ui_AddFixtureDialog& ui = d->ui;
+    EXPECT_EQ(d->minimumSize(), QSize(1000, 380));
+    EXPECT_EQ(d->maximumSize(), QSize(1000, 380));
+    EXPECT_EQ(ui.AddFixtureWidget->geometry(), QRect(0, 0, 1000, 389));
+    EXPECT_EQ(ui.AddFixtureWidget->maximumSize(), QSize(1000, 389));
+    const QString res = QStringLiteral(":/solvaneViewer/Resources/ImplantDialog/");
+    EXPECT_EQ(QPixmap(res + "implantPannel.png").size(), QSize(1000, 389));
+    EXPECT_EQ(QPixmap(res + "ArrowDownIcon.png").size(), QSize(16, 16));
+    for (const char* name : {"checkbox_Activation.png", "checkbox_Disabled.png"}) {
+        EXPECT_EQ(QPixmap(res + name).size(), QSize(13, 13)) << name;
+        EXPECT_TRUE(ui.radioButton->styleSheet().contains(QLatin1String(name))) << name;
+    }
+    EXPECT_EQ(ui.radioButton->geometry(), QRect(150, 180, 31, 20));
+
+    QComboBox* fixture[] = {ui.cboCompany_f, ui.cboProduct_f, ui.cboPlatform_f, ui.cboBody_f, ui.cboLength_f};
+    QComboBox* abutment[] = {ui.cboCompany_a, ui.cboProduct_a, ui.cboPlatform_a, ui.cboAngle_a, ui.cboLength_a};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(fixture[i]->geometry(), QRect(81, 56 + 22 * i, 96, 16)) << i;
+        EXPECT_EQ(abutment[i]->geometry(), QRect(81, 205 + 22 * i, 96, 16)) << i;
+        EXPECT_TRUE(fixture[i]->styleSheet().contains(QStringLiteral("ImplantDialog/ArrowDownIcon.png")));
+    }
+
+    struct Grid
+    {
+        QGridLayout* grid;
+        QWidget* host;
+        int y, bottom;
+    } grids[] = {{ui.gridLayout, ui.layoutWidget1, 20, 5},
+                 {ui.gridLayout_2, ui.layoutWidget, 130, 0},
+                 {ui.gridLayout_3, ui.layoutWidget_2, 130, 0},
+                 {ui.gridLayout_4, ui.layoutWidget_3, 20, 5}};
+    for (const Grid& g : grids) {
+        EXPECT_EQ(g.grid->spacing(), 6) << g.grid->objectName().toStdString();
+        EXPECT_EQ(g.grid->contentsMargins(), QMargins(0, 0, 0, g.bottom)) << g.grid->objectName().toStdString();
+        EXPECT_EQ(g.host->geometry(), QRect(20, g.y, 641, 101)) << g.grid->objectName().toStdString();
+    }
+    const auto name = [](QGridLayout* grid, int row, int column) {
+        QLayoutItem* item = grid->itemAtPosition(row, column);
+        return item && item->widget() ? item->widget()->objectName() : QString();
+    };
+    const auto text = [](QGridLayout* grid, int column) {
+        QLayoutItem* item = grid->itemAtPosition(1, column);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(name(ui.gridLayout_2, 0, 0), QStringLiteral("ImplantEditMandibular31PushButton"));
+    EXPECT_EQ(name(ui.gridLayout_3, 0, 0), QStringLiteral("AbutementEditMaxillary18PushButton"));
+    EXPECT_EQ(name(ui.gridLayout_3, 1, 0), QStringLiteral("AbutmentEditMandibular18Label"));
+    EXPECT_EQ(text(ui.gridLayout_3, 0), QStringLiteral("18"));
+    EXPECT_EQ(name(ui.gridLayout_3, 0, 13), QStringLiteral("AbutementEditMaxillary31PushButton"));
+    EXPECT_EQ(text(ui.gridLayout_3, 13), QStringLiteral("31"));
+    EXPECT_EQ(name(ui.gridLayout_4, 0, 0), QStringLiteral("AbutementEditMaxillary02PushButton"));
+    EXPECT_EQ(name(ui.gridLayout_4, 1, 0), QStringLiteral("AbutmentEditMandibular02Label"));
+    auto* abutmentButton = d->findChild<QPushButton*>(QStringLiteral("AbutementEditMaxillary18PushButton"));
+    ASSERT_TRUE(abutmentButton);
+    EXPECT_TRUE(abutmentButton->styleSheet().contains(ToothChart::PicturePath(18, ToothChart::Picture::AbutmentPressed)));
+    EXPECT_EQ(ui.stackedWidget->currentIndex(), 0);
 }
 
 TEST_F(AddFixture, LabelsFollowTheNumberingSetting)

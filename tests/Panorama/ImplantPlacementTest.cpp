@@ -416,3 +416,24 @@ TEST_F(ImplantPlacement, PlacementUndoAndRedoFollowTheImplant)
 }
 
 } // namespace
+
+// The crown nudges scale the selected implant's crown along one of its own
+// axes, and nothing without a crown at the selection.
+TEST_F(ImplantPlacement, CrownNudgesScaleTheSelectedCrownOnly)
+{
+    app.m_vecCrowns.resize(2);
+    app.m_nSelectedFixture = 1;
+    manager->OffsetSelectedCrownX(0.25f);
+    manager->OffsetSelectedCrownY(-0.5f);
+    manager->OffsetSelectedCrownZ(0.125f);
+    manager->OffsetSelectedCrownZ(0.125f);
+    const std::array<float, 3> moved{{1.25f, 0.5f, 1.25f}}, untouched{{1.0f, 1.0f, 1.0f}};
+    EXPECT_EQ(app.m_vecCrowns[1].m_fScale, moved);
+    EXPECT_EQ(app.m_vecCrowns[0].m_fScale, untouched);
+    for (int selected : {-1, 2}) {
+        app.m_nSelectedFixture = selected;
+        manager->OffsetSelectedCrownX(1.0f);
+        EXPECT_EQ(app.m_vecCrowns[1].m_fScale, moved) << selected;
+        EXPECT_EQ(app.m_vecCrowns[0].m_fScale, untouched) << selected;
+    }
+}

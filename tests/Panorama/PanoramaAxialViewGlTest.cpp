@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -14,9 +15,12 @@
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/NerveEngine.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 
@@ -28,6 +32,7 @@ bool Yellowish(QColor c) { return c.red() > 120 && c.green() > 120 && c.blue() <
 bool Orange(QColor c) { return c.red() > 150 && c.green() > 50 && c.green() < 190 && c.blue() < 80; }
 bool White(QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
 bool Red(QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; }
+bool Magenta(QColor c) { return c.red() > 180 && c.green() < 80 && c.blue() > 130; }
 // A measurement line: red, or green while it is selected.
 bool LineColour(QColor c) { return Red(c) || (c.green() > 150 && c.red() < 100 && c.blue() < 100); }
 
@@ -186,6 +191,92 @@ TEST_F(PanoramaAxialGl, SlabWithTheArchItsPointsHandlesAndSectionLines)
     ASSERT_EQ(wide.width(), kSize * 3 / 2);
     wide.save(QDir(QFile::decodeName(qgetenv("SOLVANE_BINARY_DIR"))).filePath("pano-axial-wide.png"));
     curveOnItsPixels(wide);
+}
+
+// The 3D view's section plane stands edge on across the centre section in
+// magenta; the panel's 2D-info button takes the study text away.
+TEST_F(PanoramaAxialGl, TheVolumeSectionLineAndTheInfoButton)
+{
+    PanoramaWidget* panel = manager()->GetPanoramaWidget();
+    Frame();
+    panel->GetVolumeView()->UpdateSectionPlane(false);
+    const gfx::Vec3* outline = panel->GetVolumeView()->m_vSectionCorner;
+    ASSERT_GT(gfx::Vec3Length(outline[1] - outline[0]), 5.9f);
+    // Near its ends, clear of the arch and of the section lines.
+    const auto magentaAt = [&](const QImage& image) {
+        int hits = 0;
+        for (float t : {0.08f, 0.15f, 0.85f, 0.92f})
+            hits += Near(image, view->Project(outline[0] + (outline[1] - outline[0]) * t), Magenta) ? 1 : 0;
+        return hits;
+    };
+    const QImage shown = Frame();
+    EXPECT_GE(magentaAt(shown), 3);
+    view->m_bCreatingCurve = 1;
+    EXPECT_EQ(magentaAt(Frame()), 0) << "not while a curve is drawn";
+    view->m_bCreatingCurve = 0;
+
+    const QRect text(kSize - 80, 0, 80, 100);
+    const auto differing = [&](const QImage& a, const QImage& b, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return n;
+    };
+    panel->m_pPatientInfoButton->click();
+    ASSERT_TRUE(panel->m_bPatientInfoShown);
+    const QImage hidden = Frame();
+    EXPECT_GT(differing(shown, hidden, text), 30) << "the study text is gone";
+    EXPECT_EQ(differing(shown, hidden, QRect(0, 120, kSize, kSize - 120)), 0) << "nothing else changes";
+    panel->m_pPatientInfoButton->click();
+    EXPECT_EQ(differing(shown, Frame(), text), 0);
+}
+
+// In the cross-section work space the panel's own curve view draws the
+// reference curve's nine sections, the first along the curve in yellow-green
+// and the last one its grid shows in red; the eight-section grid leaves out
+// the fourth section ahead (slot 7). No 3D section plane is drawn there.
+TEST_F(PanoramaAxialGl, CrossSectionWorkSpaceLinesFollowTheReferenceAndTheGrid)
+{
+    Frame();
+    PanoramaAxialView* reference = view;
+    CrossSectionWidget* cross = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget();
+    env.app.m_nWorkspace = 3;
+    view = cross->GetAxialView();
+    view->setParent(nullptr);
+    view->resize(kSize, kSize);
+    view->show();
+    QApplication::processEvents();
+    const auto at = [&](int slot) {
+        const gfx::Vec3 mid = (view->m_sectionLines[slot][0] + view->m_sectionLines[slot][1]) * 0.5f;
+        return view->Project(mid + (view->m_sectionLines[slot][0] - mid) * 0.5f);
+    };
+    const auto yellowGreen = [](QColor c) { return c.red() > 150 && c.green() > 180 && c.blue() < 60; };
+    struct Case
+    {
+        int nine;
+        int red;
+        int white;
+        int absent;
+    } cases[] = {{1, 7, 5, -1}, {0, 5, 3, 7}};
+    for (const Case& c : cases) {
+        cross->m_bNineSectionLayout = c.nine;
+        const QImage image = Frame();
+        for (int slot = 0; slot < 9; ++slot)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(gfx::Vec3Length(view->m_sectionLines[slot][k] - reference->m_sectionFrames[slot].corners[k]),
+                          0.0f)
+                    << slot;
+        EXPECT_TRUE(Near(image, at(8), yellowGreen)) << c.nine;
+        EXPECT_TRUE(Near(image, at(c.red), Red)) << c.nine;
+        EXPECT_TRUE(Near(image, at(c.white), White)) << c.nine;
+        EXPECT_TRUE(Near(image, at(0), White)) << c.nine << ": the centre is plain";
+        if (c.absent >= 0)
+            EXPECT_FALSE(Near(image, at(c.absent), Red) || Near(image, at(c.absent), White)) << c.nine;
+        const gfx::Vec3* outline = manager()->GetPanoramaWidget()->GetVolumeView()->m_vSectionCorner;
+        EXPECT_FALSE(Near(image, view->Project(outline[0] + (outline[1] - outline[0]) * 0.1f), Magenta));
+    }
+    cross->m_bNineSectionLayout = 1;
 }
 
 TEST_F(PanoramaAxialGl, WheelMovesTheSlabOneMillimetre)

@@ -572,3 +572,24 @@ TEST_F(ImplantInfoPanel, AddImplantWaitsWhileAChosenImplantIsNotPlaced)
     panel->OnBnClickedAddImplantButton();
     EXPECT_EQ(opened, 1);
 }
+
+// The 3D view's implant mode: a pick of one part of the selected implant
+// opens the panel's Implant Info group; both parts, or none, leave it alone.
+TEST_F(ImplantInfoPanel, OnePickedPartOpensTheImplantInfoGroup)
+{
+    struct Case
+    {
+        int fixture, abutment;
+        int mode;
+        bool opens;
+    } cases[] = {{1, 0, 1, true}, {0, 1, 1, true}, {1, 1, 1, false}, {0, 0, 0, false}};
+    env.app.m_nWorkspace = 3; // the mode switch leaves this tab where it is
+    for (const Case& c : cases) {
+        fixture().m_bSelected = c.fixture;
+        abutment().m_bSelected = c.abutment;
+        panel->m_bFixtureInfoOpen = false;
+        panel->GetVolumeView()->UpdateImplantMode();
+        EXPECT_EQ(env.app.m_bImplantMode, c.mode) << c.fixture << c.abutment;
+        EXPECT_EQ(panel->m_bFixtureInfoOpen, c.opens) << c.fixture << c.abutment;
+    }
+}

@@ -19,6 +19,7 @@
 #include "Views/ViewCamera.h"
 #include "solvaneViewer.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -31,6 +32,7 @@
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
+#include "platform/gfx/Device.h"
 
 namespace {
 
@@ -207,6 +209,12 @@ TEST_F(PanoramaPanel, OpeningTheStripTwiceOpensOnceAndClosingClearsIt)
     panel->ResizeToolBox();
     panel->onBnclicked3DToolFullButton();
     EXPECT_TRUE(panel->m_b3DToolsOpen && panel->m_b3DControlOpen && panel->m_bClippingPanelOpen);
+    // The open 3D Control box shows its title, close arrow and editor button only.
+    EXPECT_TRUE(panel->m_p3DControlTitle->isVisibleTo(panel) && panel->m_pTFButton->isVisibleTo(panel)
+                && panel->m_p3DControlCloseButton->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_pVolumeOpacityButton->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_pOpacitySlider->isVisibleTo(panel));
+    EXPECT_FALSE(panel->m_p3DControlBackground->isVisibleTo(panel));
     const QRect control = panel->m_p3DControlBox->geometry(), clipping = panel->m_pClippingBox->geometry();
     panel->onBnclicked3DToolFullButton();
     EXPECT_EQ(panel->m_p3DControlBox->geometry(), control);
@@ -506,4 +514,30 @@ TEST_F(PanoramaPanel, SwitchingWorkSpaceKeepsAMaximisedPairAndRestoresALoneView)
         }
         EXPECT_TRUE(panel->m_pVolumeContainer->isVisibleTo(panel)) << row.id;
     }
+}
+
+// While the transfer-function editor is open, every 3D frame of the panorama
+// work space brings a fresh picture of the editor with it.
+TEST_F(PanoramaPanel, The3DViewRedrawsTheOpenTransferFunctionEditor)
+{
+    solvaneDialogs::TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->show();
+    QCoreApplication::processEvents();
+    env.app.m_nWorkspace = 1;
+    PanoramaVolumeView* volume = panel->GetVolumeView();
+    volume->resize(200, 200);
+    const auto presents = [&] {
+        env.app.m_pDevice->clearRecords();
+        volume->RenderScene(false);
+        int n = 0;
+        for (const gfx::Record& r : env.app.m_pDevice->records())
+            n += r.kind == gfx::Record::Kind::Present ? 1 : 0;
+        return n;
+    };
+    for (int open : {1, 0}) {
+        env.app.m_bTFDialogOpen = open;
+        EXPECT_EQ(presents(), 1 + open) << open;
+    }
+    editor->hide();
 }

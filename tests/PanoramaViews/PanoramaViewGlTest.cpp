@@ -930,6 +930,32 @@ TEST_F(PanoramaViewGl, TangentKeysKeepShiftAndEscapeResetsTheWorkSpaceAndTheTool
     EXPECT_EQ(manager->m_fSectionTilt, 0.0f);
 }
 
+// A left press in the tangent view switches every marker whose 20-pixel box
+// (y counted from the bottom of the view) holds it, edges included.
+TEST_F(PanoramaViewGl, ATangentPressSwitchesTheMarkersUnderIt)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 200);
+    tangent->show();
+    env.app.m_vecMarkerPos = {Vec3(100, 50, 0), Vec3(105, 55, 0), Vec3(250, 150, 0)};
+    struct Case
+    {
+        QPoint press;
+        std::array<unsigned char, 3> on;
+    } cases[] = {
+        {QPoint(100, 150), {{1, 1, 0}}}, // inside the first two boxes
+        {QPoint(90, 160), {{0, 1, 0}}},  // the first box's lower left corner only
+        {QPoint(89, 150), {{0, 1, 0}}},  // just outside every box
+        {QPoint(260, 40), {{0, 1, 1}}},  // the third box's upper right corner
+    };
+    for (const Case& c : cases) {
+        send(tangent, QEvent::MouseButtonPress, c.press, Qt::LeftButton, Qt::LeftButton);
+        send(tangent, QEvent::MouseButtonRelease, c.press, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(env.app.m_bMarkerOn, c.on) << c.press.x() << "," << c.press.y();
+    }
+}
+
 TEST_F(PanoramaViewGl, AFiveMillimetreTangentSlabReachesTheRodBesideThePlane)
 {
     PanoramaTangentView* tangent = panel->GetTangentView();

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -398,6 +399,16 @@ TEST(ProjectStudy, SaveCloseLoadGivesTheSamePlan)
     EXPECT_LT(StudyProject::meanDifference(shotBefore, shotAfter), 0.5);
     env.window->GetMPRManager()->GetMPRWidget()->GetAxialView()->m_vecMeasurements.clear();
     EXPECT_GT(StudyProject::meanDifference(shotBefore, env.screenshot()), 0.5);
+
+    // The restored implants hold the panel's choosers until the implant work
+    // space is entered; its entry refills them for the current fixture.
+    EXPECT_TRUE(env.app.m_bImplantsRestored);
+    env.app.m_bImplantMode = 1;
+    env.window->SwitchWorkspace(0);
+    EXPECT_EQ(env.app.m_nWorkspace, 2);
+    EXPECT_FALSE(env.app.m_bImplantsRestored);
+    EXPECT_EQ(env.pano()->m_pProductCombo->currentText(), env.app.m_curFixtureInfo.m_strProduct);
+    EXPECT_EQ(env.pano()->m_pLengthCombo->currentText(), env.app.m_curFixtureInfo.m_strLength);
 }
 
 // What cannot be put back is named in the one report of the load, the

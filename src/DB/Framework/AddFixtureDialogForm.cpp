@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -16,63 +17,90 @@
 namespace {
 
 const char kPanelSheet[] =
-    "QWidget#AddFixtureWidget { background-color: rgb(52, 58, 66);"
+    "QWidget { background-color: rgb(30, 34, 45); font: 75 9pt \"Verdana\"; color: rgb(60, 76, 94); }"
+    "QWidget#AddFixtureWidget {"
     " background-image: url(\":/solvaneViewer/Resources/ImplantDialog/implantPannel.png\"); }"
-    "QLabel { color: rgb(220, 226, 232); font: 9pt \"Verdana\"; background: transparent; }";
+    "QLabel { font: 75 10pt \"Helvetica\"; color: rgb(255, 255, 255); }";
 
 const char kComboSheet[] =
-    "QComboBox { border: 0; color: rgb(230, 234, 238); font: 8pt \"Verdana\"; padding-left: 4px;"
-    " background-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox.png\"); }"
-    "QComboBox:hover { background-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Over.png\"); }"
-    "QComboBox:on { background-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Pressed.png\"); }"
-    "QComboBox::drop-down { border: 0; width: 14px; }"
-    "QComboBox QAbstractItemView { background-color: rgb(52, 58, 66); color: rgb(230, 234, 238);"
-    " selection-background-color: rgb(90, 166, 219); }";
+    "QComboBox { border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox.png\");"
+    " background-color: rgb(23, 30, 37); background-repeat: repeat-x; font: 7pt \"helvetica\"; color: #bbbbbb;"
+    " min-height: 16px; max-height: 16px; min-width: 96px; max-width: 96px; border: 0; }"
+    "QComboBox:hover { border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Over.png\"); }"
+    "QComboBox:pressed {"
+    " border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Pressed.png\"); }"
+    "QComboBox::drop-down { border: 0; }"
+    "QComboBox::down-arrow { image: url(\":/solvaneViewer/Resources/ImplantDialog/ArrowDownIcon.png\"); }"
+    "QComboBox QAbstractItemView { background: #828f9d; border: 1px solid #000;"
+    " selection-background-color: #6e7c89; font: 7pt \"Helvetica\"; color: white; outline: 0px; }"
+    "QComboBox QAbstractItemView::item { font: 7pt \"Helvetica\"; color: white; min-height: 28px; border: 0; }";
 
-// The lists stand right of their captions; the panel's dots mark the rows.
-constexpr int kListX = 134;
-constexpr int kCaptionX = 68;
+const char kSwitchSheet[] =
+    "QRadioButton { background-color: rgb(23, 30, 37); }"
+    "QRadioButton::indicator { width: 13px; height: 13px; }"
+    "QRadioButton::indicator:unchecked {"
+    " image: url(\":/solvaneViewer/Resources/ImplantDialog/checkbox_Disabled.png\"); }"
+    "QRadioButton::indicator:checked {"
+    " image: url(\":/solvaneViewer/Resources/ImplantDialog/checkbox_Activation.png\"); }";
+
+// The lists stand right of their captions; the panel's marks sit before the captions.
+constexpr int kListX = 81;
+constexpr int kCaptionX = 18;
 
 QComboBox* Combo(QWidget* parent, const char* name, int y)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     c->setGeometry(kListX, y, 96, 16);
+    c->setFixedSize(96, 16);
     c->setStyleSheet(QLatin1String(kComboSheet));
     return c;
 }
 
 QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// One chart page: the upper row 2..15 and the lower row 31..18, buttons in
-// grid row 0 and labels in row 1.
+// One chart grid's host: spacing 6; an upper row keeps 5 pixels below it.
+QGridLayout* ChartGrid(QWidget* page, int y, bool upper, QWidget*& host)
+{
+    host = new QWidget(page);
+    host->setGeometry(20, y, 641, 101);
+    auto* grid = new QGridLayout(host);
+    grid->setSpacing(6);
+    grid->setContentsMargins(0, 0, 0, upper ? 5 : 0);
+    return grid;
+}
+
+// One chart page: the upper row 2..15 and a lower row, buttons in grid row 0
+// and labels in row 1. The fixture page's lower row runs 31..18 from the
+// left; the abutment page's runs 18..31.
 void BuildChart(QWidget* page, QWidget*& upperHost, QGridLayout*& upper, QWidget*& lowerHost,
                 QGridLayout*& lower, std::array<QPushButton*, 28>& buttons, std::array<QLabel*, 28>& labels,
-                const QString& buttonPrefix, const QString& labelPrefix, const QString& upperWord,
-                const QString& lowerWord, bool looks)
+                bool abutmentPage)
 {
-    upperHost = new QWidget(page);
-    upperHost->setGeometry(20, 20, 631, 100);
-    upper = new QGridLayout(upperHost);
-    upper->setContentsMargins(0, 0, 0, 0);
-    lowerHost = new QWidget(page);
-    lowerHost->setGeometry(20, 130, 631, 100);
-    lower = new QGridLayout(lowerHost);
-    lower->setContentsMargins(0, 0, 0, 0);
+    upper = ChartGrid(page, 20, true, upperHost);
+    lower = ChartGrid(page, 130, false, lowerHost);
     for (int id = 0; id < ToothChart::kTeeth; ++id) {
         const int tooth = ToothChart::ToothOfId(id);
         const bool up = ToothChart::IsUpper(id);
-        const int column = ToothChart::GridColumn(id);
+        const int column = up || !abutmentPage ? ToothChart::GridColumn(id) : tooth - 18;
         auto* b = new QPushButton(up ? upperHost : lowerHost);
-        b->setObjectName(buttonPrefix + (up ? upperWord : lowerWord) + Two(tooth) + QStringLiteral("PushButton"));
+        if (abutmentPage)
+            b->setObjectName(QStringLiteral("AbutementEditMaxillary") + Two(tooth) + QStringLiteral("PushButton"));
+        else
+            b->setObjectName(QStringLiteral("ImplantEdit") + (up ? QStringLiteral("Maxillary") : QStringLiteral("Mandibular"))
+                             + Two(tooth) + QStringLiteral("PushButton"));
         b->setFixedSize(40, 73);
         b->setCheckable(true);
-        if (looks)
-            b->setStyleSheet(ToothChart::ButtonStyleSheet(tooth, false));
-        // The lower labels are named by column, 18 at the left.
+        b->setAutoDefault(false);
+        b->setStyleSheet(ToothChart::ButtonStyleSheet(tooth, abutmentPage));
         auto* l = new QLabel(up ? upperHost : lowerHost);
-        l->setObjectName(labelPrefix + (up ? upperWord : lowerWord) + Two(up ? tooth : 18 + column)
-                         + QStringLiteral("Label"));
+        // The fixture page's lower labels are named by column, 18 at the left.
+        if (abutmentPage)
+            l->setObjectName(QStringLiteral("AbutmentEditMandibular") + Two(tooth) + QStringLiteral("Label"));
+        else
+            l->setObjectName(QStringLiteral("ImplantEdit") + (up ? QStringLiteral("Maxillary") : QStringLiteral("Mandibular"))
+                             + Two(up ? tooth : 18 + column) + QStringLiteral("Label"));
+        l->setMaximumSize(40, 20);
         l->setAlignment(Qt::AlignCenter);
         (up ? upper : lower)->addWidget(b, 0, column);
         (up ? upper : lower)->addWidget(l, 1, column);
@@ -91,8 +119,19 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
 
     AddFixtureWidget = new QWidget(dialog);
     AddFixtureWidget->setObjectName(QStringLiteral("AddFixtureWidget"));
-    AddFixtureWidget->setGeometry(0, 0, 1000, 380);
+    // The size of its picture: 9 pixels below the dialog are cut off.
+    AddFixtureWidget->setGeometry(0, 0, 1000, 389);
+    AddFixtureWidget->setFixedSize(1000, 389);
     AddFixtureWidget->setAttribute(Qt::WA_StyledBackground);
+    AddFixtureWidget->setLayoutDirection(Qt::LeftToRight);
+    QPalette palette;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setBrush(g, r, QBrush(QColor(60, 76, 94)));
+        for (QPalette::ColorRole r : {QPalette::Button, QPalette::Base, QPalette::Window})
+            palette.setBrush(g, r, QBrush(QColor(30, 34, 45)));
+    }
+    AddFixtureWidget->setPalette(palette);
     AddFixtureWidget->setStyleSheet(QLatin1String(kPanelSheet));
 
     Button_OK = new QPushButton(AddFixtureWidget);
@@ -102,15 +141,13 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
     Button_Cancel = new QPushButton(AddFixtureWidget);
     Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
     Button_Cancel->setGeometry(540, 340, 102, 28);
+    Button_Cancel->setFixedSize(102, 28);
     Button_Cancel->setStyleSheet(StyleSheetUI::WordButtonSheet());
 
     radioButton = new QRadioButton(AddFixtureWidget);
     radioButton->setObjectName(QStringLiteral("radioButton"));
-    radioButton->setGeometry(150, 180, 20, 20);
-    radioButton->setStyleSheet(QStringLiteral(
-        "QRadioButton::indicator { width: 20px; height: 20px; image: url(\":/solvaneViewer/Resources/ImplantDialog/"
-        "Switch_Off.png\"); } QRadioButton::indicator:checked { image: url(\":/solvaneViewer/Resources/"
-        "ImplantDialog/Switch_On.png\"); }"));
+    radioButton->setGeometry(150, 180, 31, 20);
+    radioButton->setStyleSheet(QLatin1String(kSwitchSheet));
     radioButton->setChecked(true);
 
     cboCompany_f = Combo(AddFixtureWidget, "cboCompany_f", 56);
@@ -121,7 +158,8 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
     for (size_t i = 0; i < fixtureCaption.size(); ++i) {
         auto* l = new QLabel(AddFixtureWidget);
         l->setObjectName(QStringLiteral("fixtureCaption%1").arg(i));
-        l->setGeometry(kCaptionX, 54 + 22 * int(i), kListX - kCaptionX - 2, 20);
+        l->setGeometry(kCaptionX, 54 + 22 * int(i), kListX - kCaptionX - 3, 20);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setStyleSheet(QStringLiteral("font: 8pt \"Verdana\";"));
         fixtureCaption[i] = l;
     }
@@ -141,16 +179,13 @@ void Ui_AddFixtureDialog::setupUi(QDialog* dialog)
     stackedWidget->addWidget(FixturePage);
     stackedWidget->addWidget(AbutmentPage);
 
-    BuildChart(FixturePage, layoutWidget1, gridLayout, layoutWidget, gridLayout_2, toothButton, toothLabel,
-               QStringLiteral("ImplantEdit"), QStringLiteral("ImplantEdit"), QStringLiteral("Maxillary"),
-               QStringLiteral("Mandibular"), true);
+    BuildChart(FixturePage, layoutWidget1, gridLayout, layoutWidget, gridLayout_2, toothButton, toothLabel, false);
     layoutWidget1->setObjectName(QStringLiteral("layoutWidget1"));
     layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
     BuildChart(AbutmentPage, layoutWidget_3, gridLayout_4, layoutWidget_2, gridLayout_3, abutmentToothButton,
-               abutmentToothLabel, QStringLiteral("AbutementEdit"), QStringLiteral("AbutmentEdit"),
-               QStringLiteral("Maxillary"), QStringLiteral("Mandibular"), false);
+               abutmentToothLabel, true);
     layoutWidget_2->setObjectName(QStringLiteral("layoutWidget_2"));
     layoutWidget_3->setObjectName(QStringLiteral("layoutWidget_3"));
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));

@@ -29,6 +29,11 @@ struct ManipulatorGeometry
     std::array<std::array<gfx::Vec3, kLinePoints>, 9> m_vLine{};
 };
 
+namespace gfx {
+class Device;
+class Effect;
+} // namespace gfx
+
 // Box corners of a read model, minus the box centre, as two rows of four.
 using BoxCorners = std::array<std::array<gfx::Vec3, 4>, 2>;
 
@@ -41,6 +46,9 @@ public:
     // origin, then moved to the position.
     gfx::Matrix GetWorldMatrix() const;
     gfx::Matrix GetTranslationMatrix() const;
+    // The drawn mesh in green, positions and normals, through "Mesh" pass 4
+    // with matWorld = world x extra; false without an effect or a vertex.
+    bool DrawMesh(gfx::Device& device, gfx::Effect* effect, const gfx::Matrix* extra) const;
 
     std::vector<MeshVertex> m_vecMesh;
     std::vector<MeshVertex> m_vecModelMesh;

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <QtDebug>
 
@@ -19,6 +20,7 @@
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
@@ -423,6 +425,7 @@ void PanoramaAxialView::RenderScene()
         DrawOffsetCurves();
         DrawCurve();
         DrawSectionLines();
+        DrawVolumeSectionLine();
         DrawLineProfileLine();
         m_measure.SetTools(Tools());
         m_measure.DrawMeasurements();
@@ -490,20 +493,8 @@ void PanoramaAxialView::DrawFixtures()
     gfx::Effect* fx = MainEffect();
     if (!app || !dev || !fx || app->m_vecFixtures.empty())
         return;
-    dev->setFVF(gfx::FVF_XYZ);
-    fx->setTechnique("Mesh");
-    for (const FixtureObject& f : app->m_vecFixtures) {
-        const int n = int(f.m_vecMesh.size());
-        if (n < 3)
-            continue;
-        fx->setVector("LineColor", Vec4(0, 1, 0, 1));
-        fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
-        fx->begin(nullptr, 0);
-        fx->beginPass(4);
-        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, f.m_vecMesh.data(), int(sizeof(MeshVertex)));
-        fx->endPass();
-        fx->end();
-    }
+    for (const FixtureObject& f : app->m_vecFixtures)
+        f.DrawMesh(*dev, fx, &m_matWorld);
     fx->setMatrix("matWorld", m_matWorld);
 }
 
@@ -586,16 +577,44 @@ void PanoramaAxialView::DrawSectionLines()
     // cross-section work space its three views show slots 0, 1 and 2.
     const float white[4] = {1, 1, 1, 1}, blue[4] = {0, 0, 1, 1};
     const float* colour = m_bSectionLinePicked ? blue : white;
-    const int lines = app->m_nWorkspace == 3 ? 9 : 3;
-    for (int i = 0; i < lines; ++i) {
-        float c[4] = {colour[0], colour[1], colour[2], colour[3]};
-        if (app->m_nWorkspace == 3 && i == 0) {
-            c[0] = 0.8f;
-            c[1] = 0.9f;
-            c[2] = 0.0f;
-        }
-        DrawStrip(m_sectionLines[i], 2, c, false);
+    if (app->m_nWorkspace != 3) {
+        for (int i = 0; i < 3; ++i)
+            DrawStrip(m_sectionLines[i], 2, colour, false);
+        return;
     }
+    // The sections the grid shows are the reference curve's.
+    CrossSectionWidget* panel =
+        g_pViewer && g_pViewer->GetCrossSectionManager() ? g_pViewer->GetCrossSectionManager()->GetCrossSectionWidget()
+                                                         : nullptr;
+    PanoramaAxialView* ref = panel ? panel->ReferenceAxialView() : nullptr;
+    if (ref && ref != this)
+        for (int slot = 0; slot < 9; ++slot)
+            for (int c = 0; c < 2; ++c)
+                m_sectionLines[slot][c] = m_sectionFrames[slot].corners[c] = ref->m_sectionFrames[slot].corners[c];
+    // The eight-section grid leaves out slot 7, the fourth ahead; the first
+    // section along the curve (slot 8) and the last one shown are marked in
+    // the colours of their views' markers.
+    const bool nine = !panel || panel->m_bNineSectionLayout;
+    for (int slot = 0; slot < 9; ++slot)
+        if (nine || slot != 7)
+            DrawStrip(m_sectionLines[slot], 2, colour, false);
+    const float red[4] = {1, 0, 0, 1}, first[4] = {0.8f, 0.9f, 0, 1};
+    DrawStrip(m_sectionLines[nine ? 7 : 5], 2, red, false);
+    DrawStrip(m_sectionLines[8], 2, first, false);
+}
+
+void PanoramaAxialView::DrawVolumeSectionLine()
+{
+    const solvaneApp* app = GetApp();
+    // The cross-section work space has no 3D view whose section this would be.
+    if (!app || !StudyLoaded() || m_bCreatingCurve || app->m_nWorkspace == 3 || !g_pViewer
+        || !g_pViewer->GetPanoramaManager())
+        return;
+    const PanoramaVolumeView* volume = g_pViewer->GetPanoramaManager()->GetPanoramaWidget()->GetVolumeView();
+    if (!volume)
+        return;
+    const float magenta[4] = {1, 0, 0.8f, 1};
+    DrawStrip(volume->m_vSectionCorner, 2, magenta, false);
 }
 
 void PanoramaAxialView::DrawLineProfileLine()
@@ -656,6 +675,17 @@ void PanoramaAxialView::DrawStudyInfo()
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return;
+    // Each work space's 2D-info button, checked, hides the study text.
+    if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2)) {
+        const PanoramaManager* m = g_pViewer->GetPanoramaManager();
+        if (m && m->GetPanoramaWidget()->m_bPatientInfoShown)
+            return;
+    } else if (g_pViewer && app->m_nWorkspace == 3) {
+        const CrossSectionManager* m = g_pViewer->GetCrossSectionManager();
+        const CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr;
+        if (panel && panel->m_pPatientInfoButton && panel->m_pPatientInfoButton->isChecked())
+            return;
+    }
     const StudyInfo& s = app->m_studyInfo;
     // A value the study lacks shows nothing, not "NULL [mA]".
     const auto withUnit = [&](StudyText field, const char* unit) {

@@ -131,6 +131,8 @@ private:
     void DrawOffsetCurves();
     void DrawCurve();
     void DrawSectionLines();
+    // The 3D view's section plane, edge on.
+    void DrawVolumeSectionLine();
     void DrawLineProfileLine();
     void DrawBorder();
     void DrawStudyInfo();

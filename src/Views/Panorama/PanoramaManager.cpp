@@ -83,6 +83,22 @@ float PanoramaManager::GetImplantHeight(int i) const
     return HasImplant(app, i, false) ? ImplantSeat::ImplantHeight(app->m_vecFixtures[size_t(i)].m_info) : 0.0f;
 }
 
+namespace {
+
+void OffsetSelectedCrown(size_t axis, float delta)
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_nSelectedFixture < 0 || size_t(app->m_nSelectedFixture) >= app->m_vecCrowns.size())
+        return;
+    app->m_vecCrowns[size_t(app->m_nSelectedFixture)].m_fScale[axis] += delta;
+}
+
+} // namespace
+
+void PanoramaManager::OffsetSelectedCrownX(float delta) { OffsetSelectedCrown(0, delta); }
+void PanoramaManager::OffsetSelectedCrownY(float delta) { OffsetSelectedCrown(1, delta); }
+void PanoramaManager::OffsetSelectedCrownZ(float delta) { OffsetSelectedCrown(2, delta); }
+
 void PanoramaManager::SetToothNumberFromFixture()
 {
     solvaneApp* app = GetApp();

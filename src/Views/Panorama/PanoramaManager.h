@@ -79,6 +79,11 @@ public:
     gfx::Vec3 GetAbutmentOffset(int index) const;
     gfx::Vec3 GetCrownOffset(int index) const;
     float GetImplantHeight(int index) const;
+    // The selected implant's crown scaled by delta along its own x, y or z;
+    // nothing without that crown. The caller re-renders.
+    void OffsetSelectedCrownX(float delta);
+    void OffsetSelectedCrownY(float delta);
+    void OffsetSelectedCrownZ(float delta);
     // The selected fixture's displayed tooth number, in the chosen numbering.
     void SetToothNumberFromFixture();
 

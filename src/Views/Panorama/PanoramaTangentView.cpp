@@ -302,6 +302,7 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
             return;
         }
         PickNerveCanal(p);
+        ToggleMarker(p);
         Tools();
         m_measure.PickMeasurementPoint(p, false);
         const size_t before = m_measure.m_vecMeasurements.size();
@@ -367,6 +368,21 @@ void PanoramaTangentView::PickNerveCanal(QPoint p)
     if (solvaneApp* app = GetApp())
         NerveEngine::PickCanal(app->m_vecNerves, NerveEngine::Space::Volume,
                                [this](const Vec3& w) { return ToScreen(w); }, float(p.x()), float(p.y()));
+}
+
+void PanoramaTangentView::ToggleMarker(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    const int h = height();
+    for (size_t i = 0; i < app->m_vecMarkerPos.size(); ++i) {
+        const Vec3& m = app->m_vecMarkerPos[i];
+        const QRect box(QPoint(int(m.x - 10), int(float(h) - (m.y + 10))),
+                        QPoint(int(m.x + 10), int(float(h) - (m.y - 10))));
+        if (box.contains(p))
+            app->m_bMarkerOn[i] = app->m_bMarkerOn[i] ? 0 : 1;
+    }
 }
 
 void PanoramaTangentView::keyPressEvent(QKeyEvent* event)

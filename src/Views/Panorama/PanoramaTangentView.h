@@ -43,6 +43,8 @@ public:
 
     // Left press: selects the stored canal whose tube is under the pointer.
     void PickNerveCanal(QPoint p);
+    // Left press: switches every application marker whose 20-pixel box holds p.
+    void ToggleMarker(QPoint p);
 
     gfx::Vec3 m_vecPlaneCorner[4];
     int m_bShiftDown = 0;

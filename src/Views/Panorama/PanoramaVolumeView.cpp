@@ -18,6 +18,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
@@ -161,6 +162,10 @@ void PanoramaVolumeView::RenderScene(bool interactive)
         m_pSwapChain = dev.createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
     if (!m_pSwapChain)
         return;
+    // The open editor's picture follows every 3D frame.
+    if (app->m_bTFDialogOpen && g_pViewer)
+        if (solvaneDialogs::TransferFunctionsDialog* editor = g_pViewer->GetTransferFunctionsDialog())
+            editor->RenderEditor();
     if (!m_pLine)
         InitDevice();
     m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
@@ -1336,7 +1341,15 @@ bool PanoramaVolumeView::DragPartStep(int kind, const float* cursor)
             const Vec3 dv = a - b;
             const float d = axis == 0 ? dv.x : axis == 1 ? dv.y : dv.z;
             if (m_bCtrlDown) {
-                c.m_fScale[size_t(axis)] = float(double(c.m_fScale[size_t(axis)]) + double(d) * 0.1);
+                if (PanoramaManager* m = Manager()) {
+                    const float delta = float(double(d) * 0.1);
+                    if (axis == 0)
+                        m->OffsetSelectedCrownX(delta);
+                    else if (axis == 1)
+                        m->OffsetSelectedCrownY(delta);
+                    else
+                        m->OffsetSelectedCrownZ(delta);
+                }
             } else if (kind == 0) {
                 f.m_vPosition += u * d;
             } else {
@@ -1908,6 +1921,10 @@ void PanoramaVolumeView::UpdateImplantMode()
     const bool any = AllParts(app, s)
                      && (app->m_vecFixtures[size_t(s)].m_bSelected || app->m_vecAbutments[size_t(s)].m_bSelected);
     app->m_bImplantMode = any ? 1 : 0;
+    // One part of the implant picked: its Implant Info group opens with it.
+    if (any && !(app->m_vecFixtures[size_t(s)].m_bSelected && app->m_vecAbutments[size_t(s)].m_bSelected))
+        if (PanoramaWidget* p = Panel())
+            p->m_bFixtureInfoOpen = true;
     // The implant tab shows the panorama or the implant layout by the mode;
     // the cross-section tab stays where it is.
     if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2))

@@ -941,9 +941,7 @@ void PanoramaWidget::onBnClicked3DControlButton()
         m_b3DControlOpen = true;
         SetShown({m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolFullOpenButton, m_p3DControlButton}, false);
         ApplyStack(*this, s);
-        SetShown({m_p3DControlBox, m_pTFButton, m_p3DControlCloseButton, m_p3DControlTitle, m_pVolumeOpacityButton,
-                  m_pOpacitySlider},
-                 true);
+        SetShown({m_p3DControlBox, m_pTFButton, m_p3DControlCloseButton, m_p3DControlTitle}, true);
         if (s.clippingOpen)
             m_pClippingBox->show();
         m_p3DControlBox->raise();

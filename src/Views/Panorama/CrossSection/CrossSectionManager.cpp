@@ -69,8 +69,11 @@ public:
         if (PanoramaAxialView* a = Axial())
             a->ComputeSectionFrames();
     }
-    // The 3D view has no section outline yet.
-    void UpdateVolumeSectionPlane() override {}
+    void UpdateVolumeSectionPlane() override
+    {
+        if (PanoramaVolumeView* v = VolumeView())
+            v->UpdateSectionPlane(false);
+    }
     void RenderAxial() override
     {
         if (PanoramaAxialView* a = Axial())
@@ -101,6 +104,12 @@ public:
     }
 
 private:
+    static PanoramaVolumeView* VolumeView()
+    {
+        PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+        PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+        return panel ? panel->GetVolumeView() : nullptr;
+    }
     PanoramaAxialView* Axial() const
     {
         CrossSectionWidget* w = m_manager.GetCrossSectionWidget();

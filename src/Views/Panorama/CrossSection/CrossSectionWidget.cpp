@@ -418,6 +418,7 @@ void CrossSectionWidget::OnBnClickedCreateCurveButton()
             return;
         }
         m_pAxialView->ResetCurve(true);
+        m_pAxialView->RenderScene();
         app->m_vecCurveHistory.clear();
         m_pAxialView->m_nCurveHistoryCursor = 0;
         if (tools)
