@@ -87,6 +87,31 @@ struct DicomHeaderRecord
     void Clear();
 };
 
+// What a project text file holds, as read back: the host flag, the study
+// path (text only; nothing is opened from it), each nerve's control points
+// in volume and panorama space, and each fixture's record.
+struct ProjectTextData
+{
+    struct Nerve
+    {
+        std::vector<gfx::Vec3> volumePoints;
+        std::vector<gfx::Vec3> panoramaPoints;
+    };
+    struct Implant
+    {
+        int index = 0;
+        gfx::Vec3 placePoint;
+        gfx::Matrix rotation;
+        // ID, tooth number, product, model, platform, body, length, model path.
+        QString texts[8];
+        int upperJaw = 0;
+    };
+    bool interlocked = false;
+    QString studyPath;
+    std::vector<Nerve> nerves;
+    std::vector<Implant> implants;
+};
+
 // One nerve canal: control points, spline samples and the tube around them,
 // in volume space and in panorama-view space.
 struct NerveCanal
@@ -220,6 +245,11 @@ public:
 
     // Project text file and the host's interworking path file.
     bool SaveProjectData(const QString& path);
+    // Reads a project text file back into data; false, leaving data alone,
+    // when the file is missing, larger than kMaxProjectTextBytes, or any
+    // record is missing, malformed or disagrees with its own counts.
+    bool LoadProjectData(const QString& path, ProjectTextData& data) const;
+    static constexpr qint64 kMaxProjectTextBytes = 8 * 1024 * 1024;
     bool ReadInterworkingFilePath(const QString& path);
     bool LoadStudyFromInterworkingFile();
     // Where the host program keeps its interworking path file.

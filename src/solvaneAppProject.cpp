@@ -9,8 +9,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QList>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -89,6 +93,169 @@ bool solvaneApp::SaveProjectData(const QString& path)
         qWarning().noquote() << "Project text file not saved:" << reason;
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// One line's comma-separated fields; a field may be quoted with double
+// quotes, and empty fields are kept, so that each field stays in its place.
+QList<QByteArray> splitFields(const QByteArray& line)
+{
+    QList<QByteArray> fields;
+    QByteArray field;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted) {
+            fields.append(field);
+            field.clear();
+        } else
+            field.append(c);
+    }
+    fields.append(field);
+    return fields;
+}
+
+// Reads the fields of one record in order; any misread sticks.
+class FieldReader
+{
+public:
+    explicit FieldReader(QList<QByteArray> fields) : m_fields(std::move(fields))
+    {
+        // Every value is followed by a comma: the last field is empty.
+        if (!m_fields.isEmpty() && m_fields.last().trimmed().isEmpty())
+            m_fields.removeLast();
+    }
+    int Remaining() const { return m_fields.size() - m_next; }
+    bool Ok() const { return m_ok; }
+    QByteArray Text()
+    {
+        if (m_next >= m_fields.size()) {
+            m_ok = false;
+            return QByteArray();
+        }
+        return m_fields[m_next++];
+    }
+    int Int(int lowest, int highest)
+    {
+        bool ok = false;
+        const int v = Text().trimmed().toInt(&ok);
+        if (!ok || v < lowest || v > highest)
+            m_ok = false;
+        return ok ? v : 0;
+    }
+    float Float()
+    {
+        bool ok = false;
+        const double v = Text().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+            m_ok = false;
+        return ok ? float(v) : 0.0f;
+    }
+    gfx::Vec3 Point()
+    {
+        const float x = Float(), y = Float(), z = Float();
+        return gfx::Vec3(x, y, z);
+    }
+
+private:
+    QList<QByteArray> m_fields;
+    int m_next = 0;
+    bool m_ok = true;
+};
+
+constexpr int kFieldsPerPoint = 6;
+constexpr int kFieldsPerImplant = 1 + 3 + 16 + 8 + 1;
+
+} // namespace
+
+bool solvaneApp::LoadProjectData(const QString& path, ProjectTextData& data) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Project text file cannot be opened:" << path << file.errorString();
+        return false;
+    }
+    if (file.size() > kMaxProjectTextBytes) {
+        qWarning().noquote() << "Project text file is too large to be a plan:" << path << file.size() << "bytes";
+        return false;
+    }
+    const QByteArray text = file.read(kMaxProjectTextBytes + 1);
+    if (text.size() > kMaxProjectTextBytes)
+        return false;
+
+    QHash<QByteArray, QList<QByteArray>> records;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        QList<QByteArray> fields = splitFields(line);
+        const QByteArray key = fields.takeFirst().trimmed().toUpper();
+        if (records.contains(key)) {
+            qWarning().noquote() << "Project text file holds a record twice:" << path << key;
+            return false;
+        }
+        records.insert(key, fields);
+    }
+    const auto fail = [&path](const char* what) {
+        qWarning().noquote() << "Project text file is not a plan:" << path << what;
+        return false;
+    };
+    for (const char* key : {"USE_ORVISTO", "FILEPATH", "NERVE", "IMPLANT"})
+        if (!records.contains(key))
+            return fail(key);
+
+    ProjectTextData read;
+    {
+        FieldReader r(records.value("USE_ORVISTO"));
+        read.interlocked = r.Int(0, 1) != 0;
+        if (!r.Ok() || r.Remaining() != 0)
+            return fail("host line");
+    }
+    {
+        // The path is written unquoted: commas of its own split it.
+        QList<QByteArray> fields = records.value("FILEPATH");
+        if (!fields.isEmpty() && fields.last().isEmpty())
+            fields.removeLast();
+        read.studyPath = QString::fromUtf8(fields.join(','));
+    }
+    {
+        FieldReader r(records.value("NERVE"));
+        const int count = r.Int(0, r.Remaining());
+        for (int i = 0; r.Ok() && i < count; ++i) {
+            const int points = r.Int(0, r.Remaining() / kFieldsPerPoint);
+            ProjectTextData::Nerve nerve;
+            for (int j = 0; r.Ok() && j < points; ++j) {
+                nerve.volumePoints.push_back(r.Point());
+                nerve.panoramaPoints.push_back(r.Point());
+            }
+            read.nerves.push_back(std::move(nerve));
+        }
+        if (!r.Ok() || r.Remaining() != 0)
+            return fail("nerve line");
+    }
+    {
+        FieldReader r(records.value("IMPLANT"));
+        const int count = r.Int(0, r.Remaining() / kFieldsPerImplant);
+        for (int i = 0; r.Ok() && i < count; ++i) {
+            ProjectTextData::Implant implant;
+            implant.index = r.Int(0, count - 1);
+            implant.placePoint = r.Point();
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 4; ++col)
+                    implant.rotation.m[row][col] = r.Float();
+            for (QString& t : implant.texts)
+                t = QString::fromUtf8(r.Text());
+            implant.upperJaw = r.Int(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            read.implants.push_back(std::move(implant));
+        }
+        if (!r.Ok() || r.Remaining() != 0)
+            return fail("implant line");
+    }
+    data = std::move(read);
     return true;
 }
 

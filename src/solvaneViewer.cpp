@@ -6,6 +6,7 @@
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "MainTool/MainToolManager.h"
 #include "Report/ReportManager.h"
+#include "Report/ReportWidget.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/UserLog.h"
 #include "Settings/ViewSetMgr.h"
@@ -14,6 +15,9 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Panorama/CrossSection/CrossSection0View.h"
+#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/Panorama/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -269,10 +273,42 @@ void solvaneViewer::GatherUsageLog()
 {
     if (!m_pUserLog)
         return;
-    // The report page and the cross-section views do not count their use
-    // yet; their rows are merged as zero.
+    // Rows of parts not built yet are merged as zero.
     for (int i = 0; i < UserLog::kCounterCount; ++i)
         m_pUserLog->SetCurrentCount(i, 0);
+    const auto setLeaf = [this](const QString& leaf, int value) {
+        for (int i = 0; i < UserLog::kCounterCount; ++i)
+            if (UserLog::LeafName(i) == leaf)
+                m_pUserLog->SetCurrentCount(i, value);
+    };
+    if (ReportWidget* report = m_pReportManager ? m_pReportManager->GetReportWidget() : nullptr) {
+        setLeaf(QStringLiteral("arrow_count"), report->GetArrowCount());
+        setLeaf(QStringLiteral("text_count"), report->GetTextCount());
+        for (int n = 0; n < 7; ++n)
+            setLeaf(QStringLiteral("Layout%1").arg(n + 1), report->GetLayoutCount(n));
+    }
+    // Cross-section views 0 to 2, of the cross-section work space and of the
+    // panorama work space alike: a line profile opened in either is a use.
+    {
+        using V = CrossSectionView;
+        const struct { const char* name; V::UseCounter counter; } kSection[] = {
+            {"Arrow", V::UseArrow},     {"Circle", V::UseCircle}, {"Text", V::UseText},
+            {"Distance", V::UseDistance}, {"Angle", V::UseAngle}, {"Rect", V::UseRect},
+            {"Polygon", V::UsePolygon}, {"Lines", V::UseLines},   {"LineProFile", V::UseLineProfile}};
+        CrossSectionWidget* cs = m_pCrossSectionManager ? m_pCrossSectionManager->GetCrossSectionWidget() : nullptr;
+        PanoramaWidget* pw = m_pPanoramaManager ? m_pPanoramaManager->GetPanoramaWidget() : nullptr;
+        const V* views[3][2] = {
+            {cs ? cs->GetCrossSection0View() : nullptr, pw ? pw->GetCrossSection0View() : nullptr},
+            {cs ? cs->GetCrossSection1View() : nullptr, pw ? pw->GetCrossSection1View() : nullptr},
+            {cs ? cs->GetCrossSection2View() : nullptr, pw ? pw->GetCrossSection2View() : nullptr}};
+        for (int n = 0; n < 3; ++n)
+            for (const auto& k : kSection) {
+                int uses = 0;
+                for (const V* v : views[n])
+                    uses += v ? v->GetUseCount(k.counter) : 0;
+                setLeaf(QStringLiteral("C%1_%2").arg(n).arg(QLatin1String(k.name)), uses);
+            }
+    }
     if (m_pMainToolManager) {
         for (int i = 0; i < MainToolManager::UseCounterCount; ++i)
             m_pUserLog->SetCurrentCount(UserLog::kFirstToolPanelCounter + i,

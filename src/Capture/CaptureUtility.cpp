@@ -187,6 +187,45 @@ QString CaptureUtility::HostScriptPath()
     return QDir(HostExchangeFolder()).filePath(QStringLiteral("3dViewerOutput.ini"));
 }
 
+QString CaptureUtility::CheckedHostFolder(const QString& folder, QString* reason)
+{
+    const auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
+    if (folder.trimmed().isEmpty())
+        return refuse(QStringLiteral("no folder named"));
+    if (!QDir::isAbsolutePath(folder))
+        return refuse(QStringLiteral("not an absolute path"));
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return refuse(QStringLiteral("does not exist"));
+    if (!info.isDir())
+        return refuse(QStringLiteral("not a folder"));
+    // Links and ".." resolved: the image lands where the check looked.
+    const QString canonical = info.canonicalFilePath();
+    const QFileInfo target(canonical);
+    if (canonical.isEmpty() || !target.isDir())
+        return refuse(QStringLiteral("cannot be resolved"));
+    if (!target.isWritable())
+        return refuse(QStringLiteral("not writable"));
+    return canonical;
+}
+
+QString CaptureUtility::ExchangeImageFolder() const
+{
+    if (!m_pInterlock || m_pInterlock->GetOutputFolder().isEmpty())
+        return HostExchangeFolder();
+    QString reason;
+    const QString host = CheckedHostFolder(m_pInterlock->GetOutputFolder(), &reason);
+    if (!host.isEmpty())
+        return host;
+    qWarning().noquote() << "The host's output folder" << m_pInterlock->GetOutputFolder() << "cannot be used ("
+                         << reason << "); the exchange image goes to" << HostExchangeFolder();
+    return HostExchangeFolder();
+}
+
 bool CaptureUtility::StartedByHost() const
 {
     solvaneApp* app = GetApp();
@@ -199,8 +238,9 @@ bool CaptureUtility::WriteHostOutputScript()
 {
     if (!StartedByHost())
         return false;
-    const QString folder = HostExchangeFolder();
-    QDir().mkpath(folder);
+    // The script names the folder that received the image.
+    const QString folder = ExchangeImageFolder();
+    QDir().mkpath(HostExchangeFolder());
     const QByteArray rule(73, '#');
     QByteArray script;
     script += rule + "\n";
@@ -224,9 +264,10 @@ bool CaptureUtility::WriteHostOutputScript()
 
 void CaptureUtility::GiveHostCopy(const QImage& image)
 {
-    QDir().mkpath(HostExchangeFolder());
+    const QString folder = ExchangeImageFolder();
+    QDir().mkpath(folder);
     QString reason;
-    if (!SaveJpeg(image, HostImagePath(), kViewJpegQuality, &reason))
+    if (!SaveJpeg(image, QDir(folder).filePath(QStringLiteral("0000.jpg")), kViewJpegQuality, &reason))
         qWarning().noquote() << "Cannot write the host's exchange image:" << reason;
 }
 

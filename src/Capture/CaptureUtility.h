@@ -78,10 +78,17 @@ public:
 
     static QImage BlurImage(const QImage& image, const QRect& rect, int radius, bool alphaOnly);
 
-    // The host's exchange folder (a setting) and the files it receives.
+    // The exchange folder of the setting and the files it receives.
     static QString HostExchangeFolder();
     static QString HostImagePath();
     static QString HostScriptPath();
+    // Where the host gets its exchange image: the folder its output file
+    // names when that is an existing, writable folder (as its canonical
+    // path), else the setting's folder.
+    QString ExchangeImageFolder() const;
+    // The host's folder as a usable canonical path; empty with a reason when
+    // it is missing, relative, not a folder or not writable.
+    static QString CheckedHostFolder(const QString& folder, QString* reason);
 
     QString GetPatientID() const { return m_strPatientID; }
     void SetPatientID(const QString& v) { m_strPatientID = v; }

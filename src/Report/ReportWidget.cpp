@@ -665,13 +665,24 @@ void ReportWidget::ChangeLayout(int layout)
     MarkChanged();
 }
 
-void ReportWidget::Layout1() { ChangeLayout(0); }
-void ReportWidget::Layout2() { ChangeLayout(1); }
-void ReportWidget::Layout3() { ChangeLayout(2); }
-void ReportWidget::Layout4() { ChangeLayout(3); }
-void ReportWidget::Layout5() { ChangeLayout(4); }
-void ReportWidget::Layout6() { ChangeLayout(5); }
-void ReportWidget::Layout7() { ChangeLayout(6); }
+// Each slot counts its own use for the usage log.
+void ReportWidget::Layout1() { ++m_nLayoutCount[0]; ChangeLayout(0); }
+void ReportWidget::Layout2() { ++m_nLayoutCount[1]; ChangeLayout(1); }
+void ReportWidget::Layout3() { ++m_nLayoutCount[2]; ChangeLayout(2); }
+void ReportWidget::Layout4() { ++m_nLayoutCount[3]; ChangeLayout(3); }
+void ReportWidget::Layout5() { ++m_nLayoutCount[4]; ChangeLayout(4); }
+void ReportWidget::Layout6() { ++m_nLayoutCount[5]; ChangeLayout(5); }
+void ReportWidget::Layout7() { ++m_nLayoutCount[6]; ChangeLayout(6); }
+
+int ReportWidget::GetArrowCount() const
+{
+    return m_pScene ? m_pScene->m_nArrowCount : 0;
+}
+
+int ReportWidget::GetTextCount() const
+{
+    return m_pScene ? m_pScene->m_nTextCount : 0;
+}
 
 // ---- Annotations ----
 

@@ -46,6 +46,12 @@ public:
 
     void RefreshPatientInfo();
 
+    // Uses of the layout slots Layout1..Layout7 (index 0..6), and of the
+    // page's arrow and text tools, for the usage log.
+    int GetLayoutCount(int index) const { return index >= 0 && index < 7 ? m_nLayoutCount[index] : 0; }
+    int GetArrowCount() const;
+    int GetTextCount() const;
+
     // The page as it would be saved, and the page made from a record.
     ReportRecord PageRecord() const;
     void ApplyRecord(const ReportRecord& record);
@@ -156,6 +162,7 @@ private slots:
     void MarkChanged();
 
 private:
+    int m_nLayoutCount[7] = {};
     void BuildTabs();
     void BuildPanels();
     void BuildPanelLayouts();

@@ -109,20 +109,7 @@ bool MarchingCubePoly::BuildVolumePolygonMarchingCube2(QProgressBar*, float thre
     const std::size_t nv = mesh.VertexCount();
     if (nv == 0 || nv > std::size_t(INT32_MAX / 28))
         return false;
-    // Vertex normals: the sum of the faces' cross products.
-    std::vector<float> normals(mesh.positions.size(), 0.0f);
-    const float* P = mesh.positions.data();
-    for (std::size_t f = 0; f < mesh.indices.size(); f += 3) {
-        const std::uint32_t a = mesh.indices[f], b = mesh.indices[f + 1], c = mesh.indices[f + 2];
-        const gfx::Vec3 A(P[a * 3], P[a * 3 + 1], P[a * 3 + 2]), B(P[b * 3], P[b * 3 + 1], P[b * 3 + 2]),
-            C(P[c * 3], P[c * 3 + 1], P[c * 3 + 2]);
-        const gfx::Vec3 n = gfx::Vec3Cross(B - A, C - A);
-        for (std::uint32_t v : {a, b, c}) {
-            normals[v * 3] += n.x;
-            normals[v * 3 + 1] += n.y;
-            normals[v * 3 + 2] += n.z;
-        }
-    }
+    const std::vector<unsigned char> image = MakeSurfaceVertices(grid, mesh);
     m_pSurfaceVB = dev->createVertexBuffer(int(nv * 28));
     if (!m_pSurfaceVB) {
         qDebug() << " Vertex Buffer Create Error !!!";
@@ -134,13 +121,7 @@ bool MarchingCubePoly::BuildVolumePolygonMarchingCube2(QProgressBar*, float thre
         ReleaseBuffers();
         return false;
     }
-    auto* bytes = static_cast<unsigned char*>(out);
-    for (std::size_t v = 0; v < nv; ++v) {
-        const gfx::Vec3 n = gfx::Vec3Normalize({normals[v * 3], -normals[v * 3 + 1], normals[v * 3 + 2]});
-        const float p[3] = {P[v * 3], -P[v * 3 + 1], P[v * 3 + 2]};
-        const float nn[3] = {n.x, n.y, n.z};
-        PutVertex(bytes + v * 28, p, 0xFFFFFFFFu, nn);
-    }
+    std::memcpy(out, image.data(), image.size());
     m_pSurfaceVB->unlock();
     m_nVertexCount = int(nv);
     if (!mesh.indices.empty()) {
@@ -163,6 +144,43 @@ bool MarchingCubePoly::BuildVolumePolygonMarchingCube2(QProgressBar*, float thre
         }
     }
     return true;
+}
+
+std::vector<unsigned char> MarchingCubePoly::MakeSurfaceVertices(const MarchingCubeGrid& grid, const SurfaceMesh& mesh)
+{
+    const std::size_t nv = mesh.VertexCount();
+    const float* P = mesh.positions.data();
+    // Vertex normals from the field's gradient, a quarter cell either side:
+    // smooth across the cells, where the faces' own normals are not. A flat
+    // spot takes the sum of its faces' cross products instead.
+    const float* cell = grid.GetCellSize();
+    std::vector<float> normals(mesh.positions.size(), 0.0f);
+    for (std::size_t v = 0; v < nv; ++v)
+        grid.Gradient(&normals[v * 3], P + v * 3, 0.25f * cell[0], 0.25f * cell[1], 0.25f * cell[2]);
+    std::vector<bool> gradientFound(nv);
+    for (std::size_t v = 0; v < nv; ++v)
+        gradientFound[v] = normals[v * 3] != 0.0f || normals[v * 3 + 1] != 0.0f || normals[v * 3 + 2] != 0.0f;
+    for (std::size_t f = 0; f < mesh.indices.size(); f += 3) {
+        const std::uint32_t a = mesh.indices[f], b = mesh.indices[f + 1], c = mesh.indices[f + 2];
+        const gfx::Vec3 A(P[a * 3], P[a * 3 + 1], P[a * 3 + 2]), B(P[b * 3], P[b * 3 + 1], P[b * 3 + 2]),
+            C(P[c * 3], P[c * 3 + 1], P[c * 3 + 2]);
+        const gfx::Vec3 n = gfx::Vec3Cross(B - A, C - A);
+        for (std::uint32_t v : {a, b, c}) {
+            if (gradientFound[v])
+                continue;
+            normals[v * 3] += n.x;
+            normals[v * 3 + 1] += n.y;
+            normals[v * 3 + 2] += n.z;
+        }
+    }
+    std::vector<unsigned char> out(nv * 28);
+    for (std::size_t v = 0; v < nv; ++v) {
+        const gfx::Vec3 n = gfx::Vec3Normalize({normals[v * 3], -normals[v * 3 + 1], normals[v * 3 + 2]});
+        const float p[3] = {P[v * 3], -P[v * 3 + 1], P[v * 3 + 2]};
+        const float nn[3] = {n.x, n.y, n.z};
+        PutVertex(out.data() + v * 28, p, 0xFFFFFFFFu, nn);
+    }
+    return out;
 }
 
 unsigned MarchingCubePoly::PointColour(int v)

@@ -329,6 +329,50 @@ float MarchingCubeGrid::ValueAt(int x, int y, int z) const
     return TextureValue(m_source.volume->GetVoxel(int(i)), m_source.slope, m_source.intercept);
 }
 
+float MarchingCubeGrid::SampleTrilinear(float x, float y, float z) const
+{
+    const float p[3] = {x, y, z};
+    int i[3];
+    float t[3];
+    for (int a = 0; a < 3; ++a) {
+        const int n = m_nDim[a];
+        if (n < 2 || !(m_vCellSize[a] > 0))
+            return 0.0f;
+        // A rounding's width of slack: a point on a face of the box is inside.
+        float u = (p[a] - m_coords[a][0]) / m_vCellSize[a];
+        if (!(u >= -1e-4f) || u > float(n - 1) + 1e-4f)
+            return 0.0f;
+        u = std::clamp(u, 0.0f, float(n - 1));
+        i[a] = std::min(int(u), n - 2);
+        t[a] = u - float(i[a]);
+    }
+    float c[2][2][2];
+    for (int dz = 0; dz < 2; ++dz)
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                c[dx][dy][dz] = ValueAt(i[0] + dx, i[1] + dy, i[2] + dz);
+    const auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
+    float face[2];
+    for (int dz = 0; dz < 2; ++dz)
+        face[dz] = lerp(lerp(c[0][0][dz], c[0][1][dz], t[1]), lerp(c[1][0][dz], c[1][1][dz], t[1]), t[0]);
+    return lerp(face[0], face[1], t[2]);
+}
+
+void MarchingCubeGrid::Gradient(float out[3], const float p[3], float hx, float hy, float hz) const
+{
+    const float h[3] = {hx, hy, hz};
+    double g[3];
+    for (int a = 0; a < 3; ++a) {
+        float lo[3] = {p[0], p[1], p[2]}, hi[3] = {p[0], p[1], p[2]};
+        lo[a] -= h[a];
+        hi[a] += h[a];
+        g[a] = double(SampleTrilinear(lo[0], lo[1], lo[2])) - double(SampleTrilinear(hi[0], hi[1], hi[2]));
+    }
+    const double len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    for (int a = 0; a < 3; ++a)
+        out[a] = len > 0 ? float(g[a] / len) : 0.0f;
+}
+
 // ---- extraction ------------------------------------------------------------
 
 namespace {

@@ -109,6 +109,12 @@ public:
     float ValueAt(int x, int y, int z) const;
     // Fills one z layer of values (nx * ny, x fastest).
     void FillLayer(int z, float* out) const;
+    // Trilinear value at a world position (cm); 0 outside the grid's box.
+    float SampleTrilinear(float x, float y, float z) const;
+    // Central-difference gradient at p with offsets h (cm), normalised; it
+    // points from higher towards lower values, so out of a dense object.
+    // Zero where the field is flat.
+    void Gradient(float out[3], const float p[3], float hx, float hy, float hz) const;
 
     // The stored values whose texture value lies below iso: an interval
     // [lo, hi] of stored values (empty when lo > hi), the rescale being
@@ -218,6 +224,10 @@ public:
     static std::vector<unsigned char> MakePointSurface(const SurfaceSource& source, int step,
                                                        const float extent[3]);
     static unsigned PointColour(int value);
+    // 28-byte vertices of an extracted surface as the surface build uploads
+    // them: y mirrored for the view, white, with the field's gradient normal
+    // (pointing from dense to less dense, so out of bone).
+    static std::vector<unsigned char> MakeSurfaceVertices(const MarchingCubeGrid& grid, const SurfaceMesh& mesh);
 
 private:
     std::unique_ptr<gfx::VolumeTexture> m_pNormalVolume;

@@ -94,6 +94,131 @@ TEST(ProjectFile, UnwritablePathIsReported)
     EXPECT_FALSE(f.app.SaveProjectData(f.base.path())); // a folder
 }
 
+// The plan read back is the plan saved: counts, points, matrix and texts
+// (empty ones keep their place), a study path holding a comma, keys in any
+// letter case and line ends with or without CR.
+TEST(ProjectFile, LoadReadsBackWhatSaveWrote)
+{
+    ProjectFixture f;
+    f.app.m_strStudyPath = QString::fromUtf8("/data/Smith, J\xC3\xA9/ct");
+    NerveCanal nerve;
+    nerve.m_controlPoints.resize(2);
+    nerve.m_panoControlPoints.resize(2);
+    nerve.m_controlPoints[0].m_vPos = gfx::Vec3(1.5f, -2.25f, 3);
+    nerve.m_controlPoints[1].m_vPos = gfx::Vec3(0, 0, 0.125f);
+    nerve.m_panoControlPoints[0].m_vPos = gfx::Vec3(10, 20, 30);
+    nerve.m_panoControlPoints[1].m_vPos = gfx::Vec3(-1, -2, -3);
+    f.app.m_vecNerves.push_back(nerve);
+    f.app.m_vecNerves.push_back(NerveCanal()); // a canal without points
+    FixtureObject fixture;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            fixture.m_matRotation.m[r][c] = float(r * 4 + c) * 0.5f - 3.0f;
+    fixture.m_vPlacePoint = gfx::Vec3(0.25f, -0.5f, 2);
+    fixture.m_info.m_strID = "Model A";
+    fixture.m_info.m_strProduct = "Line B";
+    fixture.m_info.m_strLength = "10.0";
+    fixture.m_info.m_strFilePath = "Fixture/a.stl";
+    fixture.m_bUpperJaw = 1;
+    f.app.m_vecFixtures = {fixture, FixtureObject()};
+    const QByteArray bytes = f.save();
+
+    for (const QByteArray& variant : {bytes, QByteArray(bytes).replace("\r\n", "\n").replace("Implant", "IMPLANT")
+                                                   .replace("Nerve", "nerve")}) {
+        const QString path = f.base.filePath("read.ict");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(variant);
+        out.close();
+        ProjectTextData d;
+        ASSERT_TRUE(f.app.LoadProjectData(path, d)) << variant.toStdString();
+        EXPECT_FALSE(d.interlocked);
+        EXPECT_EQ(d.studyPath, f.app.m_strStudyPath);
+        ASSERT_EQ(d.nerves.size(), 2u);
+        ASSERT_EQ(d.nerves[0].volumePoints.size(), 2u);
+        ASSERT_EQ(d.nerves[0].panoramaPoints.size(), 2u);
+        EXPECT_EQ(d.nerves[0].volumePoints[1].z, 0.125f);
+        EXPECT_EQ(d.nerves[0].panoramaPoints[0].y, 20.0f);
+        EXPECT_EQ(d.nerves[0].panoramaPoints[1].x, -1.0f);
+        EXPECT_TRUE(d.nerves[1].volumePoints.empty());
+        ASSERT_EQ(d.implants.size(), 2u);
+        const ProjectTextData::Implant& a = d.implants[0];
+        EXPECT_EQ(a.index, 0);
+        EXPECT_EQ(d.implants[1].index, 1);
+        EXPECT_EQ(a.placePoint.y, -0.5f);
+        EXPECT_EQ(a.rotation.m[2][3], 2.5f);
+        EXPECT_EQ(a.rotation.m[0][0], -3.0f);
+        const QString texts[8] = {"Model A", "", "Line B", "", "", "", "10.0", "Fixture/a.stl"};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(a.texts[i], texts[i]) << i;
+        EXPECT_EQ(a.upperJaw, 1);
+        EXPECT_EQ(d.implants[1].texts[0], QString());
+    }
+}
+
+// A file from outside: whatever it holds, a malformed or oversized one is
+// refused and the caller's record is left as it was.
+TEST(ProjectFile, LoadRefusesWhatIsNotAPlan)
+{
+    ProjectFixture f;
+    const QByteArray good = "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,1,1,2,3,4,5,6,\r\nImplant,0,";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"no implant line", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,0,\r\n"},
+        {"a record twice", good + "\r\nNerve,0,"},
+        {"more canals than the line holds", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,5,\r\nImplant,0,"},
+        {"a huge point count", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,2147483647,1,2,3,4,5,6,\r\nImplant,0,"},
+        {"a negative count", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,-1,\r\nImplant,0,"},
+        {"a point short", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,1,1,2,3,4,5,\r\nImplant,0,"},
+        {"a field left over", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,1,1,2,3,4,5,6,7,\r\nImplant,0,"},
+        {"a word for a number", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,1,1,2,x,4,5,6,\r\nImplant,0,"},
+        {"not a number", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,1,1,2,nan,4,5,6,\r\nImplant,0,"},
+        {"infinity", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,1,1,1,2,1e999,4,5,6,\r\nImplant,0,"},
+        {"host flag 2", "USE_ORVISTO,2,\r\nFILEPATH,/s,\r\nNerve,0,\r\nImplant,0,"},
+        {"an implant short of its texts", "USE_ORVISTO,0,\r\nFILEPATH,/s,\r\nNerve,0,\r\nImplant,1,0,0,0,0,"
+                                          "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,a,b,c,1,"},
+        {"binary", QByteArray("\x00\xff\x01,\x02", 5)},
+        {"empty", ""},
+    };
+    const QString path = f.base.filePath("bad.ict");
+    for (const auto& c : cases) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        ProjectTextData d;
+        d.studyPath = "kept";
+        EXPECT_FALSE(f.app.LoadProjectData(path, d)) << c.name;
+        EXPECT_EQ(d.studyPath, QString("kept")) << c.name;
+        EXPECT_TRUE(d.nerves.empty()) << c.name;
+    }
+    // The good file passes, so the refusals above are the cases' own.
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(good);
+    }
+    ProjectTextData d;
+    ASSERT_TRUE(f.app.LoadProjectData(path, d));
+    ASSERT_EQ(d.nerves.size(), 1u);
+    EXPECT_EQ(d.nerves[0].panoramaPoints[0].z, 6.0f);
+    // Missing, a folder, and larger than any plan.
+    EXPECT_FALSE(f.app.LoadProjectData(f.base.filePath("missing.ict"), d));
+    EXPECT_FALSE(f.app.LoadProjectData(f.base.path(), d));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(good);
+        ASSERT_TRUE(out.resize(solvaneApp::kMaxProjectTextBytes + 1));
+    }
+    d.studyPath = "kept";
+    EXPECT_FALSE(f.app.LoadProjectData(path, d));
+    EXPECT_EQ(d.studyPath, QString("kept"));
+}
+
 struct InterworkingCase
 {
     const char* name;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "Capture/CaptureUtility.h"
 #include "CaptureTestSupport.h"
@@ -217,6 +218,88 @@ TEST_F(Capture, HostCopyAndScriptOnlyWhenStartedByTheHost)
     ASSERT_TRUE(cu.CaptureImage(solidImage(8, 8, Qt::red)));
     EXPECT_FALSE(QFile::exists(CaptureUtility::HostImagePath()));
     EXPECT_FALSE(QFile::exists(CaptureUtility::HostScriptPath()));
+}
+
+namespace {
+
+// The warnings written while it lives.
+struct WarningLog
+{
+    WarningLog() : previous(qInstallMessageHandler(&WarningLog::handler)) { lines() = QStringList(); }
+    ~WarningLog() { qInstallMessageHandler(previous); }
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            lines() << text;
+    }
+    QtMessageHandler previous;
+};
+
+} // namespace
+
+// The host names its folder on the FOLDER line of its output file: the
+// exchange image goes there, and the script names it; a folder that cannot
+// be used falls back to the setting's folder with a log line.
+TEST_F(Capture, HostCopyGoesToTheFolderTheHostNames)
+{
+    QTemporaryDir host;
+    ASSERT_TRUE(host.isValid());
+    const QString hostDir = QFileInfo(host.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(hostDir).mkpath("sub"));
+    ASSERT_TRUE(writeFile(hostDir + "/plain.txt", "x"));
+    ASSERT_TRUE(QFile::link(hostDir + "/sub", hostDir + "/link"));
+    ASSERT_TRUE(QDir(hostDir).mkpath("locked"));
+    QFile::setPermissions(hostDir + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool lockedIsWritable = QFileInfo(hostDir + "/locked").isWritable(); // root writes anyway
+
+    InterlockMngr interlock;
+    cu.SetInterlockMngr(&interlock);
+    app().m_bInterlocked = 1;
+    const QString outFile = QDir(solvane::AppBaseFolder()).filePath("host-out.ini");
+    const struct
+    {
+        const char* name;
+        QString folder;   // as written on the FOLDER line
+        QString expected; // where the image lands; empty: the setting's folder
+    } cases[] = {
+        {"the host's folder", hostDir, hostDir},
+        {"parent steps resolved", hostDir + "/sub/../sub", hostDir + "/sub"},
+        {"a link taken to its target", hostDir + "/link", hostDir + "/sub"},
+        {"missing folder", hostDir + "/missing", QString()},
+        {"a file", hostDir + "/plain.txt", QString()},
+        {"relative path", "sub", QString()},
+        {"read-only folder", hostDir + "/locked", lockedIsWritable ? hostDir + "/locked" : QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(CaptureUtility::HostExchangeFolder()).removeRecursively();
+        for (const QString& d : {hostDir, hostDir + "/sub", hostDir + "/locked"})
+            QFile::remove(d + "/0000.jpg");
+        ASSERT_TRUE(writeFile(outFile, "FOLDER\t\t'Condole Application' " + c.folder.toUtf8() + "\r\n"));
+        ASSERT_TRUE(interlock.LoadInterlockOutputFIle(outFile));
+        WarningLog log;
+        now = now.addSecs(1);
+        ASSERT_TRUE(cu.CaptureImage(solidImage(8, 8, Qt::green)));
+        const QString landed = c.expected.isEmpty() ? CaptureUtility::HostExchangeFolder() : c.expected;
+        const QImage copy(landed + "/0000.jpg");
+        ASSERT_FALSE(copy.isNull()) << landed.toStdString();
+        EXPECT_NEAR(QColor(copy.pixel(4, 4)).green(), 255, 8);
+        EXPECT_EQ(QFile::exists(CaptureUtility::HostImagePath()), c.expected.isEmpty());
+        EXPECT_FALSE(QFile::exists(hostDir + "/missing"));
+        InterlockMngr reader;
+        ASSERT_TRUE(reader.ParsingOutPutFile(CaptureUtility::HostScriptPath()));
+        EXPECT_EQ(reader.GetOutputFolder(), landed);
+        bool logged = false;
+        for (const QString& line : WarningLog::lines())
+            logged = logged || line.contains("host's output folder");
+        EXPECT_EQ(logged, c.expected.isEmpty());
+    }
+    QFile::setPermissions(hostDir + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(Capture, AreaCaptureSavesTheSelectionClampedToTheArea)

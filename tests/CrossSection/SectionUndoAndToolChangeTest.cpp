@@ -3,7 +3,11 @@
 // polygon or polyline still being drawn in a section view.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsSceneMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +15,10 @@
 #include "CrossSectionPanelFixture.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
+#include "Report/ReportManager.h"
+#include "Report/ReportWidget.h"
+#include "Report/annotation/DrawScene.h"
+#include "Settings/UserLog.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
@@ -174,6 +182,78 @@ TEST_F(SectionWorkspace, EndingAPolylineLeavesTheOtherWorkspacesSlotAlone)
     ASSERT_EQ(now.size(), kept.size());
     for (size_t i = 0; i < kept.size(); ++i)
         ExpectNear(now[i].m_vPos, kept[i].m_vPos, 0.0f);
+}
+
+// The usage log gathers what the views and the report page count: a line
+// profile opened in cross-section view 0, 1 or 2 of either work space, the
+// report page's layout slots and its arrows and texts.
+TEST_F(SectionWorkspace, UsageLogGathersSectionLineProfilesAndReportUses)
+{
+    ToolGroupButtons* g = Buttons();
+    // The profile's window is modal: close each one as it opens.
+    int profilesShown = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++profilesShown;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    const auto profile = [&](CrossSectionView* v) {
+        g->m_pBtnLineProfile->click();
+        Click(v, Inside(v, 0.3f, 0.4f));
+        Click(v, Inside(v, 0.7f, 0.6f));
+    };
+    env.app.m_nWorkspace = 3;
+    profile(Shown(0));
+    profile(Shown(2));
+    profile(Shown(2));
+    env.app.m_nWorkspace = 1;
+    profile(PanoramaSpaceSlot1());
+    closer.stop();
+    EXPECT_EQ(profilesShown, 4);
+
+    ReportWidget* report = env.viewer->GetReportManager()->GetReportWidget();
+    ASSERT_NE(report, nullptr);
+    report->Layout3();
+    report->Layout3();
+    report->Layout7();
+    // One arrow (two presses) and one text (a right press counts and places nothing).
+    const auto press = [report](QPointF at, Qt::MouseButton button) {
+        QGraphicsSceneMouseEvent e(QEvent::GraphicsSceneMousePress);
+        e.setScenePos(at);
+        e.setButton(button);
+        e.setButtons(button);
+        QApplication::sendEvent(report->m_pScene, &e);
+    };
+    report->DrawTheLine();
+    press(QPointF(10, 10), Qt::LeftButton);
+    press(QPointF(80, 40), Qt::LeftButton);
+    report->DrawTheText();
+    press(QPointF(30, 30), Qt::RightButton);
+    const int arrows = 1, texts = 1;
+    EXPECT_EQ(report->GetArrowCount(), arrows);
+    EXPECT_EQ(report->GetTextCount(), texts);
+    EXPECT_EQ(report->GetLayoutCount(2), 2);
+    EXPECT_EQ(report->GetLayoutCount(6), 1);
+
+    QFile::remove(UserLog::LogFilePath());
+    env.viewer->GatherUsageLog();
+    QFile log(UserLog::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    const struct
+    {
+        const char* leaf;
+        int count;
+    } expected[] = {{"C0_LineProFile", 1}, {"C1_LineProFile", 1}, {"C2_LineProFile", 2}, {"C0_Arrow", 0},
+                    {"C2_Distance", 0},    {"Layout1", 0},        {"Layout3", 2},        {"Layout7", 1},
+                    {"arrow_count", arrows}, {"text_count", texts}};
+    for (const auto& e : expected) {
+        const QByteArray element = QStringLiteral("<%1>%2</%1>").arg(e.leaf).arg(e.count).toUtf8();
+        EXPECT_TRUE(text.contains(element)) << element.toStdString();
+    }
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -670,11 +672,7 @@ protected:
         solvane::test::PhantomSpec spec;
         spec.cols = spec.rows = spec.slices = kN;
         spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 0.5;
-        // A ball of radius 10 voxels, off the centre in x and y, in air.
-        spec.hu = [](int x, int y, int z) {
-            const double dx = x - kBall[0], dy = y - kBall[1], dz = z - kBall[2];
-            return dx * dx + dy * dy + dz * dz <= 100.0 ? 1500.0 : -1000.0;
-        };
+        spec.hu = [this](int x, int y, int z) { return Hu(x, y, z); };
         const QString first = studytest::WriteSeries(dir, "ball", spec);
         ASSERT_FALSE(first.isEmpty());
         ASSERT_EQ(env.app.LoadStudyPath(first), 1);
@@ -687,6 +685,12 @@ protected:
         view->m_fZoom = 4.0f;
     }
     void TearDown() override { solvane::MarchingCubePoly::GetInstance().ReleaseBuffers(); }
+    // A ball of radius 10 voxels, off the centre in x and y, in air.
+    virtual double Hu(int x, int y, int z) const
+    {
+        const double dx = x - kBall[0], dy = y - kBall[1], dz = z - kBall[2];
+        return dx * dx + dy * dy + dz * dz <= 100.0 ? 1500.0 : -1000.0;
+    }
     QImage frame()
     {
         view->RenderScene(false);
@@ -745,4 +749,69 @@ TEST_F(PanoramaVolumeSurfaceGl, TheSurfaceIsDrawnWhereTheBallIs)
     const QPoint c = surfaceCentre.toPoint();
     EXPECT_GT(qGray(lit.pixel(c)), qGray(lit.pixel(c + QPoint(int(r * 0.93), 0))) + 20);
     EXPECT_GT(qGray(lit.pixel(c)), 150);
+}
+
+// The same ball with a soft edge, as bone meets soft tissue over a voxel or
+// two: its surface shades smoothly, with no facet edges across the disc.
+class PanoramaVolumeSoftBallGl : public PanoramaVolumeSurfaceGl
+{
+protected:
+    double Hu(int x, int y, int z) const override
+    {
+        const double dx = x - kBall[0], dy = y - kBall[1], dz = z - kBall[2];
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        return std::clamp(1500.0 - 1250.0 * (d - 9.5), -1000.0, 1500.0);
+    }
+};
+
+TEST_F(PanoramaVolumeSoftBallGl, TheCurvedSurfaceShadesSmoothly)
+{
+    view->m_fOpacity = 0.0f;
+    const QImage bare = frame();
+    solvane::MarchingCubePoly& poly = solvane::MarchingCubePoly::GetInstance();
+    ASSERT_TRUE(poly.BuildVolumePolygonMarchingCube2(nullptr, 1024.0f + 250.0f));
+    const QImage lit = frame();
+    QPointF centre;
+    ASSERT_GT(Blob(lit, bare, 60, &centre), 500);
+    const double r = 10 * 0.05 / 4.0 * kH;
+    const QPoint c = centre.toPoint();
+    // Rows and columns across the disc's inner part: neighbouring pixels
+    // differ by a few grey levels, and the change itself changes slowly.
+    // The panorama curve's red lines cross the disc and are left out.
+    int worstStep = 0, worstBend = 0, samples = 0;
+    // Inside 0.6 of the radius the shading, the highlight's edge included,
+    // changes by a few grey levels a pixel; between flat facets some six
+    // pixels wide the normal turns by a tenth of a radian, which jumps by
+    // tens of levels.
+    const int reach = int(0.6 * r);
+    for (int k = -2; k <= 2; ++k) {
+        for (bool rows : {true, false}) {
+            std::vector<int> g;
+            const auto measure = [&] {
+                for (size_t i = 1; i < g.size(); ++i)
+                    worstStep = std::max(worstStep, std::abs(g[i] - g[i - 1]));
+                for (size_t i = 2; i < g.size(); ++i)
+                    worstBend = std::max(worstBend, std::abs(g[i] - 2 * g[i - 1] + g[i - 2]));
+                samples += int(g.size());
+                g.clear();
+            };
+            for (int t = -reach; t <= reach; ++t) {
+                const QPoint at = rows ? c + QPoint(t, k * reach / 3) : c + QPoint(k * reach / 3, t);
+                if (std::hypot(at.x() - centre.x(), at.y() - centre.y()) > reach)
+                    continue;
+                const QRgb px = lit.pixel(at);
+                if (std::abs(qRed(px) - qGreen(px)) > 12 || std::abs(qGreen(px) - qBlue(px)) > 12) {
+                    measure(); // a line: the run before it ends here
+                    continue;
+                }
+                g.push_back(qGray(px));
+            }
+            measure();
+        }
+    }
+    EXPECT_GT(samples, 8 * reach) << "most of the disc measured";
+    EXPECT_LE(worstStep, 10) << "bend " << worstBend;
+    EXPECT_LE(worstBend, 8) << "step " << worstStep;
+    // Lit, not flat: brighter facing the viewer than towards the rim.
+    EXPECT_GT(qGray(lit.pixel(c)), qGray(lit.pixel(c + QPoint(int(0.9 * r), 0))) + 20);
 }

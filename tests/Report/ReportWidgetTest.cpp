@@ -22,12 +22,16 @@
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 using solvane::test::TempBase;
@@ -544,6 +548,121 @@ TEST(ReportThumbnails, ScaledIntoTheIconSizeAndStaleOnesDropped)
     page.CaptureSetThumbs(generation, 7, stale); // beyond the listing
 }
 
+namespace {
+
+// A press on a list entry, through the list's viewport as the mouse gives it.
+void PressEntry(CaptureList* list, int row, Qt::MouseButton button)
+{
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+// Makes a folder the tree's current one, as a click on it does.
+bool ChooseFolder(QTreeView* tree, const QString& folder)
+{
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    QModelIndex index = model->index(folder);
+    for (int i = 0; i < 200 && !index.isValid(); ++i) {
+        QApplication::processEvents();
+        index = model->index(folder);
+    }
+    tree->setCurrentIndex(index);
+    return index.isValid();
+}
+
+QStringList EntryNames(ReportWidget& page)
+{
+    QStringList names;
+    for (int r = 0; r < page.ThumbnailModel()->rowCount(); ++r)
+        names << page.ThumbnailModel()->item(r)->text();
+    return names;
+}
+
+} // namespace
+
+// "Remove" of the right-click menu takes the entry under the click, not the
+// one selected before it, in the capture tab and in the report tab; No
+// keeps the file.
+TEST(ReportCaptureList, RemoveTakesTheRightClickedEntry)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 900);
+    page.show();
+    const QString captures = base.path() + "/Capture-Data/20240101/P_1";
+    const QString reports = base.path() + "/Report-Data/20240101/P_1";
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WritePicture(captures + "/" + name, 40, 30, Qt::red);
+    for (const char* name : {"page1", "page2"}) {
+        WritePicture(reports + "/" + name + ".jpg", 40, 30, Qt::blue);
+        QFile xml(reports + "/" + name + ".xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<Report/>");
+    }
+    // Chooses the menu's one entry as soon as the menu opens.
+    QStringList menus;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menus << menu->actions().value(0)->text();
+            menu->setActiveAction(menu->actions().value(0));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        }
+    });
+    chooser.start(20);
+    CaptureList* list = page.ThumbnailList();
+
+    page.m_bCaptureTabActive = true;
+    page.m_bReportTabActive = false;
+    page.m_strCaptureFolderPath = captures;
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    page.FillThumbnails(true);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+    PressEntry(list, 0, Qt::LeftButton);
+    PressEntry(list, 2, Qt::RightButton);
+    EXPECT_EQ(menus, QStringList({"Remove \"c.jpg\""}));
+    EXPECT_EQ(answers.titles, QStringList({"Report"}));
+    EXPECT_FALSE(QFileInfo::exists(captures + "/c.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(captures + "/a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(captures + "/b.jpg"));
+    // Listed again, the folder shows the two left.
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    page.FillThumbnails(true);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    EXPECT_EQ(EntryNames(page), QStringList({"a.jpg", "b.jpg"}));
+
+    answers.answer = QMessageBox::No;
+    PressEntry(list, 1, Qt::RightButton);
+    EXPECT_TRUE(QFileInfo::exists(captures + "/b.jpg"));
+    answers.answer = QMessageBox::Yes;
+
+    page.m_bCaptureTabActive = false;
+    page.m_bReportTabActive = true;
+    page.m_strReportFolderPath = reports;
+    ASSERT_TRUE(ChooseFolder(page.ReportTree(), reports));
+    page.FillThumbnails(false);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"page1.jpg", "page2.jpg"}));
+    PressEntry(list, 0, Qt::LeftButton);
+    PressEntry(list, 1, Qt::RightButton);
+    chooser.stop();
+    EXPECT_FALSE(QFileInfo::exists(reports + "/page2.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(reports + "/page2.xml"));
+    EXPECT_TRUE(QFileInfo::exists(reports + "/page1.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(reports + "/page1.xml"));
+    EXPECT_FALSE(EntryNames(page).contains("page2.jpg"));
+}
+
 TEST(ReportExportDialog, NamesLoseForbiddenCharacters)
 {
     const struct { const char* typed; const char* clean; } cases[] = {
@@ -613,6 +732,39 @@ TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
             dark += qGray(shown.pixel(x, y)) < 128;
     EXPECT_GT(dark, 200);
     EXPECT_GT(qGray(shown.pixel(shown.width() / 4, shown.height() / 2)), 200);
+}
+
+// A file that cannot be written is reported by name, the dialog stays open
+// and what stood at the path is left as it was.
+TEST(ReportExportDialog, AFailedWriteIsReportedAndLeavesWhatWasThere)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 1000);
+    page.show();
+    const QString folder = base.path() + "/Report-Data";
+    // A folder where each file would go: no file can replace it.
+    ASSERT_TRUE(QDir().mkpath(folder + "/blocked.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder + "/blocked.jpg"));
+    ReportExport dialog(&page);
+    dialog.line_filename->setText(QStringLiteral("blocked"));
+    dialog.chkBox_JPG->setChecked(true);
+    dialog.show();
+    dialog.OnBnclickedOK();
+    EXPECT_EQ(answers.titles, QStringList({"Save File", "Export Failed", "Export Failed"}));
+    EXPECT_TRUE(QFileInfo(folder + "/blocked.pdf").isDir());
+    EXPECT_TRUE(QFileInfo(folder + "/blocked.jpg").isDir());
+    EXPECT_TRUE(dialog.isVisible()) << "a failed export keeps the dialog for another name";
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+
+    // One of two failing: the other is written and both outcomes are told.
+    answers.titles.clear();
+    ASSERT_TRUE(QDir(folder).rmdir("blocked.jpg"));
+    dialog.OnBnclickedOK();
+    EXPECT_EQ(answers.titles, QStringList({"Save File", "Export Failed", "Export complete"}));
+    EXPECT_FALSE(QImage(folder + "/blocked.jpg").isNull());
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(ReportFilePage, PatientTextsAndTypedNamesStayInsideReportData)

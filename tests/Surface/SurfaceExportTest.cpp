@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -432,6 +433,37 @@ TEST_F(ExportTest, FailingWritesAnswerFalse)
     EXPECT_FALSE(why.isEmpty());
 }
 
+TEST(SurfaceStl, FacetNormalIsTheUnitNormalAndZeroForAZeroAreaFacet)
+{
+    SurfaceMesh m;
+    // A right triangle in z = 0 (counter-clockwise from +z), three points on
+    // one line, a vertex repeated, and a sliver whose area is tiny but not zero.
+    m.positions = {0, 0, 0, 2, 0, 0, 0, 3, 0, 1, 1, 1, 2, 2, 2, 4, 4, 4, 0, 0, 1e-3f};
+    m.indices = {0, 1, 2, 3, 4, 5, 0, 0, 1, 0, 1, 6};
+    QBuffer dev;
+    ASSERT_TRUE(dev.open(QIODevice::WriteOnly));
+    QString why;
+    ASSERT_TRUE(WriteSurfaceStl(m, dev, 2, &why)) << why.toStdString();
+    const QByteArray bytes = dev.data();
+    ASSERT_EQ(bytes.size(), 84 + 4 * 50);
+    const struct
+    {
+        const char* facet;
+        float n[3];
+    } expected[] = {{"right triangle", {0, 0, 1}},
+                    {"collinear", {0, 0, 0}},
+                    {"repeated vertex", {0, 0, 0}},
+                    {"sliver", {0, -1, 0}}};
+    for (int k = 0; k < 4; ++k) {
+        float n[3];
+        std::memcpy(n, bytes.constData() + 84 + 50 * k, 12);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_TRUE(std::isfinite(n[a])) << expected[k].facet;
+            EXPECT_NEAR(n[a], expected[k].n[a], 1e-5f) << expected[k].facet << " axis " << a;
+        }
+    }
+}
+
 TEST_F(ExportTest, FileSizeLimitLeavesNoPartialFile)
 {
     Phantom p = BallStudy();
@@ -549,6 +581,87 @@ TEST(SurfaceDrawing, WithoutABuildNothingIsDrawnAndTheTimeIsKept)
     EXPECT_GE(poly.LastDrawMsec(), 0);
     EXPECT_LT(poly.LastDrawMsec(), 1000);
     EXPECT_TRUE(poly.DrawRayVolume(nullptr)); // no box: nothing to draw
+}
+
+// The surface build's vertices: y mirrored for the view, white, and the
+// normal of the density field, which on a ball points straight out of it.
+TEST(SurfaceDrawing, SurfaceVerticesCarryTheBallsRadialNormal)
+{
+    const int n = 32;
+    const double r = 10.3, c = (n - 1) / 2.0;
+    Phantom p = Phantom::Make<unsigned short>(n, n, n, 0.1f, false, 1.0, -1024.0, [&](int x, int y, int z) {
+        const double d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c));
+        return int(std::lround(std::max(0.0, 1000.0 + 100.0 * (r - d))));
+    });
+    MarchingCubeGrid grid;
+    ASSERT_TRUE(grid.Init(p.source, 1));
+    const SurfaceMesh m = ExtractSurface(grid, 1000.0f, 2);
+    ASSERT_GT(m.VertexCount(), 100u);
+    const std::vector<unsigned char> image = MarchingCubePoly::MakeSurfaceVertices(grid, m);
+    ASSERT_EQ(image.size(), m.VertexCount() * 28);
+    double worst = 0, sum = 0;
+    for (std::size_t v = 0; v < m.VertexCount(); ++v) {
+        float pos[3], nrm[3];
+        quint32 colour = 0;
+        std::memcpy(pos, image.data() + v * 28, 12);
+        std::memcpy(&colour, image.data() + v * 28 + 12, 4);
+        std::memcpy(nrm, image.data() + v * 28 + 16, 12);
+        ASSERT_EQ(colour, 0xFFFFFFFFu);
+        const float* q = m.positions.data() + v * 3;
+        ASSERT_EQ(pos[0], q[0]);
+        ASSERT_EQ(pos[1], -q[1]);
+        ASSERT_EQ(pos[2], q[2]);
+        const double len = std::sqrt(double(nrm[0]) * nrm[0] + double(nrm[1]) * nrm[1] + double(nrm[2]) * nrm[2]);
+        ASSERT_NEAR(len, 1.0, 1e-4) << v;
+        const double d = std::sqrt(double(pos[0]) * pos[0] + double(pos[1]) * pos[1] + double(pos[2]) * pos[2]);
+        const double cosine = (pos[0] * nrm[0] + pos[1] * nrm[1] + pos[2] * nrm[2]) / d;
+        const double degrees = std::acos(std::min(1.0, cosine)) * 180.0 / M_PI;
+        worst = std::max(worst, degrees);
+        sum += degrees;
+    }
+    // The faces' own normals of this mesh stray by about 2 degrees on
+    // average and 4 at worst; the field's gradient stays well within one.
+    const double mean = sum / double(m.VertexCount());
+    EXPECT_LT(mean, 1.0) << "worst " << worst;
+    EXPECT_LT(worst, 3.0) << "mean " << mean;
+}
+
+TEST(MarchingCubeGrid, TrilinearSampleInsideTheBoxAndZeroOutside)
+{
+    // Value 100 x + 10 y + z at grid point (x, y, z), 0.1 cm apart.
+    Phantom p = Phantom::Make<unsigned short>(3, 3, 3, 0.1f, false, 1.0, -1024.0,
+                                              [](int x, int y, int z) { return 100 * x + 10 * y + z; });
+    MarchingCubeGrid grid;
+    ASSERT_TRUE(grid.Init(p.source, 1));
+    const auto at = [&](float x, float y, float z) {
+        return grid.SampleTrilinear(grid.Coordinate(0, 0) + x * 0.1f, grid.Coordinate(1, 0) + y * 0.1f,
+                                    grid.Coordinate(2, 0) + z * 0.1f);
+    };
+    const struct
+    {
+        const char* where;
+        float x, y, z, expected;
+    } cases[] = {
+        {"first point", 0, 0, 0, 0},        {"a point", 1, 2, 1, 121},      {"between", 0.5f, 0.5f, 0.5f, 55.5f},
+        {"far corner", 2, 2, 2, 222},       {"far face", 2, 1.25f, 0, 212.5f}, {"beyond the far face", 2.01f, 1, 1, 0},
+        {"before the first", -0.01f, 1, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(at(c.x, c.y, c.z), c.expected, 0.05f) << c.where;
+    // The gradient points down the values, unit length; zero on a flat field.
+    float g[3];
+    const float p0[3] = {grid.Coordinate(0, 1), grid.Coordinate(1, 1), grid.Coordinate(2, 1)};
+    grid.Gradient(g, p0, 0.025f, 0.025f, 0.025f);
+    const float len = std::sqrt(100.0f * 100 + 10 * 10 + 1);
+    EXPECT_NEAR(g[0], -100 / len, 1e-4f);
+    EXPECT_NEAR(g[1], -10 / len, 1e-4f);
+    EXPECT_NEAR(g[2], -1 / len, 1e-4f);
+    Phantom flat = Phantom::Make<unsigned short>(3, 3, 3, 0.1f, false, 1.0, -1024.0, [](int, int, int) { return 7; });
+    ASSERT_TRUE(grid.Init(flat.source, 1));
+    grid.Gradient(g, p0, 0.025f, 0.025f, 0.025f);
+    EXPECT_EQ(g[0], 0.0f);
+    EXPECT_EQ(g[1], 0.0f);
+    EXPECT_EQ(g[2], 0.0f);
 }
 
 TEST(SurfaceDrawing, ProxyBoxCornersCarryTextureCoordinatesZeroOrOne)

@@ -106,6 +106,23 @@ TEST_F(SurfaceSampleStudy, MeasurementShowsBoneVolumeAndItsPreview)
             darkest = std::min(darkest, qGray(image.pixel(x, y)));
         EXPECT_GT(darkest, 100) << "row " << y;
     }
+    // Equal, then crossed thresholds pass no voxel: no volume and an empty
+    // preview, with no stray pixel from the zero-width range.
+    for (const int upper : {int(kBone), int(kBone) - 200}) {
+        d->UpperSlider()->setValue(upper);
+        EXPECT_EQ(d->CalcVolume(), 0.0f) << upper;
+        EXPECT_EQ(d->VolumeMm3Text(), QStringLiteral("0")) << upper;
+        EXPECT_EQ(d->VolumeCcText(), QStringLiteral("0")) << upper;
+        v->Render();
+        const QImage empty = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        ASSERT_FALSE(empty.isNull());
+        int litNow = 0;
+        for (int y = 0; y < empty.height(); ++y)
+            for (int x = 0; x < empty.width(); ++x)
+                litNow += qGray(empty.pixel(x, y)) >= 16;
+        EXPECT_EQ(litNow, 0) << "upper " << upper;
+    }
+    d->UpperSlider()->setValue(3000);
     image.save(QStringLiteral("/tmp/stl-preview.png"));
     const QByteArray shot = qgetenv("SOLVANE_STL_SCREENSHOT");
     t.restart();

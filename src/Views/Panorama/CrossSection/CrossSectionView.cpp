@@ -1006,8 +1006,10 @@ void CrossSectionView::DispatchToolPress(QPoint p)
     }
     m_measure.PickMeasurementPoint(p, false);
     m_measure.CreateMeasurement(p);
-    if (m_measure.ShowLineProfile(p))
+    if (m_measure.ShowLineProfile(p)) {
+        ++m_nUseCount[UseLineProfile];
         m_bLeftDrag = 0;
+    }
     m_measure.PickMeasurementLabel(p, false);
     m_ptLast = p;
 }

@@ -147,6 +147,10 @@ public:
     void ResetManagerCursors();
     void ClearAnnotations();
     int CountAnnotations() const { return m_measure.CountAnnotations(); }
+    // Use counters for the usage log; only opening the line profile counts here.
+    enum UseCounter { UseArrow, UseCircle, UseText, UseAngle, UseRect, UseDistance, UsePolygon, UseLines,
+                      UseLineProfile, UseCounterCount };
+    int GetUseCount(UseCounter c) const { return m_nUseCount[c]; }
 
     // --- nerve canals (the nerve engine does the geometry) ---
     int AddNervePoint(QPoint p);
@@ -193,6 +197,7 @@ public:
     int m_bHovered = 0;
     int m_bCaptureArmed = 0;
     int m_nDragNervePoint = -1;
+    int m_nUseCount[UseCounterCount] = {};
     // The slab clip planes of the last render, clip space.
     gfx::Plane m_clipPlanes[4];
 
