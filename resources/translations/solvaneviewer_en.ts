@@ -254,6 +254,38 @@
         <source>Volume Opacity</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Show or hide the curve settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the 3D tool boxes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide the 3D tool boxes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the implant settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the abutment settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the nerve settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize or restore this view</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>
@@ -1197,6 +1229,22 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>Transfer Function</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flipping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D+3D Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the slice settings</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
