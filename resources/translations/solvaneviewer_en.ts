@@ -1190,6 +1190,21 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>ModeHint</name>
+    <message>
+        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click along the arch to add curve points. Double-click ends the curve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MprAddControls</name>
     <message>
         <source>&lt;font color=&apos;white&apos;&gt;3D+2D&lt;/font&gt;</source>
