@@ -51,12 +51,39 @@ void ModeHint::Refresh()
         setParent(view->parentWidget());
     if (this->text() != text)
         setText(text);
-    const QRect g = view->geometry();
-    const int width = std::min(g.width() - 16, std::max(200, fontMetrics().horizontalAdvance(text) + 24));
-    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry(g.x() + (g.width() - width) / 2, g.bottom() - height - 12, width, height);
+    setGeometry(Place(view->geometry()));
     show();
     raise();
+}
+
+// Along the view's bottom or top edge, in one line or two, wherever it covers
+// the least of the panels and buttons that float over the view.
+QRect ModeHint::Place(const QRect& g) const
+{
+    QList<QRect> floating;
+    if (QWidget* frame = m_view ? m_view->parentWidget() : nullptr)
+        for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w != m_view && w != this && w->isVisible() && !qobject_cast<ModeHint*>(w) && g.intersects(w->geometry()))
+                floating << w->geometry();
+    const int full = std::min(g.width() - 16, std::max(200, fontMetrics().horizontalAdvance(text()) + 24));
+    QRect best;
+    qint64 least = -1;
+    for (const int width : {full, std::max(160, full * 3 / 5)}) {
+        const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        for (const bool bottom : {true, false}) {
+            const QRect r(g.x() + (g.width() - width) / 2, bottom ? g.bottom() - height - 12 : g.y() + 12, width, height);
+            qint64 covered = 0;
+            for (const QRect& f : floating) {
+                const QRect both = r & f;
+                covered += qint64(both.width()) * both.height();
+            }
+            if (least < 0 || covered < least) {
+                least = covered;
+                best = r;
+            }
+        }
+    }
+    return best;
 }
 
 bool ModeHint::eventFilter(QObject* watched, QEvent* event)

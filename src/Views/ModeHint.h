@@ -33,6 +33,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QRect Place(const QRect& viewGeometry) const;
+
     QPointer<QWidget> m_view;
     std::function<QString()> m_text;
     QTimer m_timer;

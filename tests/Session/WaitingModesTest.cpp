@@ -53,6 +53,10 @@ protected:
         QWidget* view = hint->View();
         EXPECT_EQ(hint->parentWidget(), view->parentWidget());
         EXPECT_TRUE(view->geometry().contains(hint->geometry())) << "the hint lies over its own view";
+        // and covers none of the panels and buttons floating over that view.
+        for (QWidget* w : view->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w != view && w != hint && w->isVisible())
+                EXPECT_FALSE(w->geometry().intersects(hint->geometry())) << w->metaObject()->className();
         const QImage screen = Screen();
         const QRect r(hint->mapTo(window.get(), QPoint(0, 0)), hint->size());
         int ink = 0;
