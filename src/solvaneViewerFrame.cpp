@@ -10,6 +10,7 @@
 #include "Settings/StyleSheetUI.h"
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
 
 #include <QApplication>
@@ -265,7 +266,12 @@ void solvaneViewer::changeEvent(QEvent* event)
 
 void solvaneViewer::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_pMainToolManager)
+    if (event->key() != Qt::Key_Escape)
+        return;
+    // A fixture waiting for its place is dropped first.
+    if (m_pPanoramaManager && m_pPanoramaManager->CancelPlacement())
+        return;
+    if (m_pMainToolManager)
         m_pMainToolManager->ResetToolState();
 }
 

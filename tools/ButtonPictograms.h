@@ -197,6 +197,82 @@ inline void Corners(QPainter& p, const Ink& ink, const QRectF& r, qreal arm, con
         p.drawPolyline(QPolygonF({pts[i] + QPointF(0, sy[i] * arm), pts[i], pts[i] + QPointF(sx[i] * arm, 0)}));
 }
 
+// An eye: the show/hide mark of a visibility switch, centred at c.
+inline void Eye(QPainter& p, const Ink& ink, QPointF c, qreal w)
+{
+    Stroke(p, ink, ink.line);
+    QPainterPath lid;
+    lid.moveTo(c + QPointF(-w / 2, 0));
+    lid.quadTo(c + QPointF(0, -w * 0.55), c + QPointF(w / 2, 0));
+    lid.quadTo(c + QPointF(0, w * 0.55), c + QPointF(-w / 2, 0));
+    p.drawPath(lid);
+    Dot(p, c, w * 0.16, ink.accent);
+}
+
+// The dental arch as seen on the axial slice: an upturned U from l to r.
+inline QPainterPath Arch(QPointF l, QPointF r, qreal height)
+{
+    QPainterPath a;
+    a.moveTo(l);
+    a.cubicTo(l + QPointF(0, -height), r + QPointF(0, -height), r);
+    return a;
+}
+
+// A molar, crown up, two roots down, scaled s about the grid origin o.
+inline QPainterPath Tooth(QPointF o, qreal s)
+{
+    const auto P = [&](qreal x, qreal y) { return o + QPointF(x * s, y * s); };
+    QPainterPath t;
+    t.moveTo(P(0, 3));
+    t.cubicTo(P(0, 0), P(3, -0.5), P(4.5, 1));
+    t.cubicTo(P(6, -0.5), P(9, 0), P(9, 3));
+    t.cubicTo(P(9, 6), P(8.3, 7.5), P(8, 11));
+    t.cubicTo(P(7.8, 12.6), P(6.8, 12.6), P(6.6, 11));
+    t.lineTo(P(5.6, 7.2));
+    t.cubicTo(P(5.2, 6.5), P(3.8, 6.5), P(3.4, 7.2));
+    t.lineTo(P(2.4, 11));
+    t.cubicTo(P(2.2, 12.6), P(1.2, 12.6), P(1, 11));
+    t.cubicTo(P(0.7, 7.5), P(0, 6), P(0, 3));
+    t.closeSubpath();
+    return t;
+}
+
+// A threaded fixture standing at top centre x, head at y, length len.
+inline void Fixture(QPainter& p, const Ink& ink, qreal x, qreal y, qreal len, const QColor& c)
+{
+    Stroke(p, ink, c);
+    const qreal half = len * 0.2;
+    QPainterPath body;
+    body.moveTo(x - half, y);
+    body.lineTo(x + half, y);
+    body.lineTo(x + half * 0.8, y + len * 0.85);
+    body.quadTo(x, y + len * 1.05, x - half * 0.8, y + len * 0.85);
+    body.closeSubpath();
+    p.drawPath(body);
+    for (qreal t = 0.2; t < 0.8; t += 0.2)
+        p.drawLine(QPointF(x - half * 0.95, y + len * t), QPointF(x + half * 0.95, y + len * (t + 0.08)));
+}
+
+// A small "+" telling that the button starts something new.
+inline void Plus(QPainter& p, const Ink& ink, QPointF c, qreal r)
+{
+    Stroke(p, ink, ink.accent);
+    p.drawLine(c - QPointF(r, 0), c + QPointF(r, 0));
+    p.drawLine(c - QPointF(0, r), c + QPointF(0, r));
+}
+
+// The mandible as on the panorama: a wide U with the nerve canal inside.
+inline void Jaw(QPainter& p, const Ink& ink)
+{
+    Stroke(p, ink, ink.line);
+    QPainterPath jaw;
+    jaw.moveTo(2.5, 5);
+    jaw.lineTo(4, 15);
+    jaw.quadTo(12, 23, 20, 15);
+    jaw.lineTo(21.5, 5);
+    p.drawPath(jaw);
+}
+
 } // namespace detail
 
 using Painter = std::function<void(QPainter&, const Ink&)>;
@@ -458,6 +534,304 @@ inline const QHash<QString, Painter>& All()
         };
         t["flip"] = flip;
         t["Reversal"] = flip;
+
+        // ---- panorama: curve, nerve and info buttons ----
+        // Draw a new arch curve: the arch with its points and a plus.
+        t["Curve"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.accent);
+            p.drawPath(Arch(QPointF(3.5, 20), QPointF(17.5, 20), 19));
+            Handles(p, ink, {QPointF(3.5, 20), QPointF(5.6, 10), QPointF(10.5, 6), QPointF(15.4, 10), QPointF(17.5, 20)});
+            Plus(p, ink, QPointF(19.5, 4.5), 3);
+        };
+        // Show or hide the arch curve in the 3D view.
+        t["CurveSH2"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.accent);
+            p.drawPath(Arch(QPointF(3, 13), QPointF(21, 13), 14));
+            Eye(p, ink, QPointF(12, 17.5), 11);
+        };
+        // Trace a new nerve canal: the jaw with a dotted canal and a plus.
+        t["Neural"] = [](QPainter& p, const Ink& ink) {
+            Jaw(p, ink);
+            Stroke(p, ink, ink.accent);
+            QPainterPath canal;
+            canal.moveTo(5, 9);
+            canal.quadTo(7, 17, 12, 16.5);
+            p.drawPath(canal);
+            Handles(p, ink, {QPointF(5, 9), QPointF(7.4, 14.6), QPointF(12, 16.5)});
+            Plus(p, ink, QPointF(17.5, 8), 3);
+        };
+        // Show or hide the nerve canals in the 3D view.
+        t["Nerve"] = [](QPainter& p, const Ink& ink) {
+            Jaw(p, ink);
+            Stroke(p, ink, ink.accent);
+            QPainterPath canal;
+            canal.moveTo(5, 8);
+            canal.quadTo(6.5, 17.5, 12, 17.5);
+            canal.quadTo(17.5, 17.5, 19, 8);
+            p.drawPath(canal);
+            Eye(p, ink, QPointF(12, 8), 10);
+        };
+        // The patient's data: a card with a head and lines.
+        t["2dInfo"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 1.5, 1.5);
+            p.drawEllipse(QPointF(8, 10), 2.2, 2.2);
+            QPainterPath shoulders;
+            shoulders.moveTo(4.5, 16.5);
+            shoulders.quadTo(8, 11.5, 11.5, 16.5);
+            p.drawPath(shoulders);
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(14, 9.5), QPointF(19, 9.5));
+            p.drawLine(QPointF(14, 12.5), QPointF(19, 12.5));
+            p.drawLine(QPointF(14, 15.5), QPointF(17.5, 15.5));
+        };
+        // The panorama across the cross-sections: a wide film of both rows of teeth.
+        t["SuperPano"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawRoundedRect(QRectF(1.5, 6, 21, 12), 2, 2);
+            Stroke(p, ink, ink.accent);
+            for (int i = 0; i < 6; ++i) {
+                const qreal x = 4 + i * 3.2;
+                p.drawLine(QPointF(x, 8.5), QPointF(x, 11));
+                p.drawLine(QPointF(x, 13), QPointF(x, 15.5));
+            }
+        };
+        // Cross-section layouts: a panorama strip over three or five sections.
+        const auto layout = [](int sections) {
+            return [sections](QPainter& p, const Ink& ink) {
+                Stroke(p, ink, ink.line);
+                p.drawRect(QRectF(3, 4, 18, 16));
+                p.drawLine(QPointF(3, 10), QPointF(21, 10));
+                Stroke(p, ink, ink.accent);
+                const qreal w = 18.0 / sections;
+                for (int i = 1; i < sections; ++i)
+                    p.drawLine(QPointF(3 + i * w, 10), QPointF(3 + i * w, 20));
+                p.drawLine(QPointF(5, 8), QPointF(19, 8));
+            };
+        };
+        t["Layout3"] = layout(3);
+        t["Layout5"] = layout(5);
+
+        // ---- panorama: 3D Tools box ----
+        // Opens the box: a cube with a wrench.
+        t["3dtoolsgroup"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            p.save();
+            p.translate(16.5, 15.5);
+            p.rotate(-45);
+            // A spanner: a handle and an open jaw.
+            p.setPen(QPen(ink.accent, ink.stroke * 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(0, -0.5), QPointF(0, 7));
+            p.setPen(QPen(ink.accent, ink.stroke * 1.4, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(-3, -6.5, 6, 6), (90 + 65) * 16, 230 * 16);
+            p.restore();
+        };
+        // Rendering presets: a tooth with the three looks it can take.
+        t["Bone Group"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPath(Tooth(QPointF(2.5, 4), 1.3));
+            p.setPen(Line(ink, ink.line));
+            for (int i = 0; i < 3; ++i) {
+                p.setBrush(Faint(ink.accent, 80 + 85 * i));
+                p.drawRect(QRectF(17, 4 + i * 5.5, 4.5, 4));
+            }
+        };
+        // The preset faces show the look the preset gives the tooth.
+        t["Grayscale"] = [](QPainter& p, const Ink& ink) {
+            p.save();
+            QLinearGradient g(3, 0, 21, 0);
+            g.setColorAt(0, QColor(20, 20, 20));
+            g.setColorAt(1, QColor(235, 235, 235));
+            p.setPen(Line(ink, ink.line));
+            p.setBrush(g);
+            p.drawRect(QRectF(3, 15.5, 18, 5));
+            p.restore();
+            Stroke(p, ink, ink.line);
+            p.drawPath(Tooth(QPointF(7.5, 2.5), 1.0));
+        };
+        t["SoftTissue"] = [](QPainter& p, const Ink& ink) {
+            // A face profile with the tooth faint inside it.
+            p.setPen(Line(ink, ink.accent));
+            p.setBrush(Faint(ink.accent, 70));
+            QPainterPath face;
+            face.moveTo(14, 2.5);
+            face.cubicTo(6, 2.5, 5, 8, 5.5, 10);
+            face.lineTo(3.5, 13);
+            face.lineTo(5.5, 14);
+            face.cubicTo(5, 18, 6, 21, 11, 21.5);
+            face.lineTo(20, 21.5);
+            face.lineTo(20, 2.5);
+            face.closeSubpath();
+            p.drawPath(face);
+            Stroke(p, ink, ink.line);
+            p.drawPath(Tooth(QPointF(10, 10), 0.8));
+        };
+        t["Bone2"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Line(ink, ink.line));
+            p.setBrush(Faint(ink.line, 200));
+            p.drawPath(Tooth(QPointF(4.5, 3.5), 1.65));
+        };
+        // X-ray looks: the tooth glowing on dark film; filled ones with a bright filling.
+        const auto xray = [](bool filling, bool flat) {
+            return [filling, flat](QPainter& p, const Ink& ink) {
+                p.save();
+                p.setPen(Line(ink, ink.line));
+                p.setBrush(QColor(12, 16, 20));
+                if (flat)
+                    p.drawRect(QRectF(3, 3, 18, 18));
+                else
+                    p.drawRoundedRect(QRectF(3, 3, 18, 18), 4, 4);
+                QRadialGradient g(QPointF(12, 11), 9);
+                g.setColorAt(0, QColor(240, 240, 240));
+                g.setColorAt(1, QColor(110, 110, 110));
+                p.setPen(Qt::NoPen);
+                p.setBrush(g);
+                p.drawPath(Tooth(QPointF(7, 5), 1.1));
+                if (filling) {
+                    p.setBrush(ink.accent);
+                    p.drawRoundedRect(QRectF(9.2, 5.8, 5.6, 3), 1, 1);
+                }
+                p.restore();
+                if (flat) {
+                    Stroke(p, ink, ink.accent);
+                    p.drawLine(QPointF(3, 18.5), QPointF(21, 18.5));
+                }
+            };
+        };
+        t["Xray"] = xray(false, false);
+        t["Xray_filling"] = xray(true, false);
+        t["Xray_2D"] = xray(false, true);
+        t["Xray_2D_Filling"] = xray(true, true);
+        t["BoneDensity"] = [](QPainter& p, const Ink& ink) {
+            p.save();
+            QLinearGradient g(0, 3, 0, 20);
+            g.setColorAt(0, QColor(230, 60, 50));
+            g.setColorAt(0.35, QColor(240, 200, 60));
+            g.setColorAt(0.7, QColor(80, 190, 90));
+            g.setColorAt(1, QColor(60, 110, 220));
+            p.setPen(Line(ink, ink.line));
+            p.setBrush(g);
+            p.drawPath(Tooth(QPointF(4.5, 3.5), 1.65));
+            p.restore();
+        };
+        // The 3D view's viewing direction: an eye looking at a cube.
+        t["FrontGroup"] = [](QPainter& p, const Ink& ink) {
+            p.save();
+            p.translate(9, 4.5);
+            p.scale(0.62, 0.62);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.accent, 200));
+            p.drawRect(QRectF(4, 8, 11, 12));
+            Cube(p, ink);
+            p.restore();
+            Eye(p, ink, QPointF(5, 13), 8);
+        };
+        // Front and side views: the cube with that face lit.
+        t["Front"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.accent, 200));
+            p.drawRect(QRectF(4, 8, 11, 12));
+            Cube(p, ink);
+        };
+        t["Right"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.accent, 200));
+            p.drawPolygon(QPolygonF({{15, 8}, {20, 4}, {20, 15}, {15, 20}}));
+            Cube(p, ink);
+        };
+        // DICOM crop: two crop brackets around the part kept.
+        t["2dArea"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPolyline(QPolygonF({{7, 2.5}, {7, 17}, {21.5, 17}}));
+            p.drawPolyline(QPolygonF({{2.5, 7}, {17, 7}, {17, 21.5}}));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.accent, 150));
+            p.drawRect(QRectF(7.8, 7.8, 8.4, 8.4));
+        };
+        // Show or hide the fixtures' long axes: a fixture on its dashed axis.
+        t["Fixurshaft"] = [](QPainter& p, const Ink& ink) {
+            Fixture(p, ink, 9, 6, 13, ink.line);
+            p.save();
+            p.setPen(QPen(ink.accent, ink.stroke, Qt::DashLine, Qt::FlatCap));
+            p.drawLine(QPointF(9, 1.5), QPointF(9, 22.5));
+            p.restore();
+            Eye(p, ink, QPointF(18.5, 12), 7.5);
+        };
+        // Angle and distance in the volume: drawn on the cube's faces.
+        t["3dAngle"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Stroke(p, ink, ink.accent);
+            p.drawPolyline(QPolygonF({{17.5, 17.5}, {7, 17}, {17.5, 6}}));
+            p.drawArc(QRectF(3, 13, 8, 8), 0, 46 * 16);
+            Handles(p, ink, {QPointF(7, 17), QPointF(17.5, 17.5), QPointF(17.5, 6)});
+        };
+        t["3dMeasure"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(4, 20), QPointF(20, 4));
+            Handles(p, ink, {QPointF(4, 20), QPointF(20, 4)});
+        };
+        // The bone as a printable mesh leaving the program: STL export.
+        t["SkullSTLExport"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            const QPolygonF mesh({{2.5, 20}, {7, 9}, {12, 20}, {16, 11}, {7, 9}});
+            p.drawPolyline(mesh);
+            p.drawLine(QPointF(12, 20), QPointF(2.5, 20));
+            p.drawLine(QPointF(12, 20), QPointF(19, 20));
+            p.drawLine(QPointF(16, 11), QPointF(19, 20));
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(13, 7), QPointF(19.5, 2.5));
+            Head(p, QPointF(13, 7), QPointF(21.5, 1.5), 4.5, ink.accent);
+        };
+        // Volume measure: a region of the volume filled and bounded in 3D.
+        t["DensityDialog"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Line(ink, ink.accent));
+            p.setBrush(Faint(ink.accent, 120));
+            QPainterPath blob;
+            blob.moveTo(7, 12);
+            blob.cubicTo(6, 7, 12, 7, 13, 9.5);
+            blob.cubicTo(16, 8.5, 18, 13, 15.5, 15);
+            blob.cubicTo(14, 18.5, 8, 18, 7, 12);
+            p.drawPath(blob);
+            p.save();
+            p.setPen(QPen(ink.line, ink.stroke * 0.8, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolygon(QPolygonF({{3, 8}, {8, 3.5}, {21, 3.5}, {21, 16}, {16, 20.5}, {3, 20.5}}));
+            p.restore();
+        };
+
+        // ---- panorama: 3D Control and Clipping boxes ----
+        // Volume opacity: a solid square seen through a half-clear one.
+        t["opacity"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Line(ink, ink.line));
+            p.setBrush(ink.line);
+            p.drawRect(QRectF(3, 3, 11, 11));
+            p.setPen(Line(ink, ink.accent));
+            p.setBrush(Faint(ink.accent, 110));
+            p.drawRect(QRectF(9, 9, 12, 12));
+        };
+        // Transfer function: the value histogram with the opacity ramp over it.
+        t["Trans"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawPolyline(QPolygonF({{3, 3}, {3, 20.5}, {21.5, 20.5}}));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.line, 130));
+            const qreal bars[6] = {3, 7, 11, 6, 9, 4};
+            for (int i = 0; i < 6; ++i)
+                p.drawRect(QRectF(4.5 + i * 2.8, 20 - bars[i], 2, bars[i]));
+            Stroke(p, ink, ink.accent);
+            p.drawPolyline(QPolygonF({{4, 19}, {9, 19}, {14, 5}, {20.5, 5}}));
+            Handles(p, ink, {QPointF(9, 19), QPointF(14, 5)});
+        };
+        // Volume clipping: a cube cut by a plane with the cut part lifted off.
+        t["ClippingTool"] = [](QPainter& p, const Ink& ink) {
+            Cube(p, ink);
+            Plane(p, ink, QPolygonF({{2, 13}, {7.5, 9}, {22, 9}, {16.5, 13}}));
+            Stroke(p, ink, ink.accent);
+            p.drawLine(QPointF(12, 1.5), QPointF(12, 6.5));
+            Head(p, QPointF(12, 7), QPointF(12, 0.5), 3.5, ink.accent);
+        };
         return t;
     }();
     return table;

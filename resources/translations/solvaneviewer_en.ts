@@ -254,6 +254,38 @@
         <source>Volume Opacity</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Show or hide the curve settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the 3D tool boxes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide the 3D tool boxes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the implant settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the abutment settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the nerve settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize or restore this view</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>
@@ -1185,6 +1217,21 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>ModeHint</name>
+    <message>
+        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click along the arch to add curve points. Double-click ends the curve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MprAddControls</name>
     <message>
         <source>&lt;font color=&apos;white&apos;&gt;3D+2D&lt;/font&gt;</source>
@@ -1224,6 +1271,22 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>Transfer Function</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flipping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D+3D Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the slice settings</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -254,6 +254,38 @@
         <source>Volume Opacity</source>
         <translation>볼륨 불투명도</translation>
     </message>
+    <message>
+        <source>Show or hide the curve settings</source>
+        <translation>곡선 설정 표시/숨기기</translation>
+    </message>
+    <message>
+        <source>Show the 3D tool boxes</source>
+        <translation>3D 도구 상자 표시</translation>
+    </message>
+    <message>
+        <source>Hide the 3D tool boxes</source>
+        <translation>3D 도구 상자 숨기기</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>Show or hide the implant settings</source>
+        <translation>임플란트 설정 표시/숨기기</translation>
+    </message>
+    <message>
+        <source>Show or hide the abutment settings</source>
+        <translation>어버트먼트 설정 표시/숨기기</translation>
+    </message>
+    <message>
+        <source>Show or hide the nerve settings</source>
+        <translation>신경관 설정 표시/숨기기</translation>
+    </message>
+    <message>
+        <source>Maximize or restore this view</source>
+        <translation>이 화면 최대화/복원</translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>
@@ -1192,6 +1224,21 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>ModeHint</name>
+    <message>
+        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
+        <translation>뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
+    </message>
+    <message>
+        <source>Click along the arch to add curve points. Double-click ends the curve.</source>
+        <translation>악궁을 따라 클릭하여 곡선 점을 추가하십시오. 더블클릭하면 곡선이 끝납니다.</translation>
+    </message>
+    <message>
+        <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
+        <translation>신경관을 따라 클릭하여 신경 점을 추가하십시오. 더블클릭하면 신경이 끝납니다.</translation>
+    </message>
+</context>
+<context>
     <name>MprAddControls</name>
     <message>
         <source>&lt;font color=&apos;white&apos;&gt;3D+2D&lt;/font&gt;</source>
@@ -1232,6 +1279,22 @@ The damaged file is kept as %2.</source>
     <message>
         <source>Transfer Function</source>
         <translation>전달 함수</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>Flipping</source>
+        <translation>뒤집기</translation>
+    </message>
+    <message>
+        <source>2D+3D Image</source>
+        <translation>2D+3D 영상</translation>
+    </message>
+    <message>
+        <source>Show or hide the slice settings</source>
+        <translation>슬라이스 설정 표시/숨기기</translation>
     </message>
 </context>
 <context>

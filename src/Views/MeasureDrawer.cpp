@@ -3,6 +3,7 @@
 #include "Views/MeasureEngine.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
+#include "platform/gfx/GfxTypes.h"
 #include "solvaneApp.h"
 
 #include <QRect>
@@ -97,6 +98,7 @@ void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records)
     m_u = gfx::Vec3Normalize(m_corners[1] - m_corners[0]);
     m_v = gfx::Vec3Normalize(m_corners[3] - m_corners[0]);
     m_n = gfx::Vec3Normalize(gfx::Vec3Cross(m_u, m_v));
+    m_labelsDrawn.clear();
 
     for (const MeasurementRecord& r : records) {
         if (m_bSectionOnly && !OnCurrentSection(r))
@@ -194,18 +196,39 @@ void MeasureDrawer::HandleRings(const std::vector<MeasurePoint>& pts, const Vec3
 }
 
 // Lines of a value label right of the anchor, each one line of the label font
-// below the one drawn before.
-void MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked)
+// below the one drawn before. Two measurements close together would print
+// their values over each other: the block goes down below any label of this
+// frame it would cover.
+Vec3 MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked)
 {
     const QPointF s = m_host.WorldToScreen(anchor);
     const int left = int(s.x() + 20), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
-    QRect rect(left, top, right - left, bottom - top);
+    const QRect first(left, top, right - left, bottom - top);
     const int step = std::max(kMinLineStep, m_host.LabelLineHeight());
+    QRect block;
+    for (int i = 0; i < lines.size(); ++i) {
+        QRect measured = first.translated(0, step * i);
+        // With DT_CALCRECT the hosts only measure.
+        m_host.DrawTextLabel(lines[i], measured, kVCenter | gfx::DT_CALCRECT, 0, false);
+        block |= measured;
+    }
+    int shift = 0;
+    for (int tries = 0; tries < 32; ++tries) {
+        const QRect moved = block.translated(0, shift).adjusted(-2, -1, 2, 1);
+        const auto hit = std::find_if(m_labelsDrawn.begin(), m_labelsDrawn.end(),
+                                      [&moved](const QRect& r) { return r.intersects(moved); });
+        if (hit == m_labelsDrawn.end())
+            break;
+        shift = hit->bottom() + 2 - block.top() + 1;
+    }
+    QRect rect = first.translated(0, shift);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
             rect.translate(0, step);
         m_host.DrawTextLabel(lines[i], rect, kVCenter, picked ? kLabelRed : kLabelGreen, false);
     }
+    m_labelsDrawn.push_back(block.translated(0, shift));
+    return shift == 0 ? anchor : m_host.ScreenToWorld(float(s.x()), float(s.y() + shift));
 }
 
 // In the colour last set, once the label has left its reference point.
@@ -250,9 +273,9 @@ void MeasureDrawer::DrawDistance(const MeasurementRecord& r)
     Strip(seg, 2, 4);
     HandleRings(pts, gfx::Vec3Normalize(p1 - p0), 4);
     const float length = distance(p0, p1);
-    Label(r.m_distance.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 2))},
-          r.m_distance.m_bLabelGrabbed != 0);
-    Leader((p0 + p1) * 0.5f, p1, r.m_distance.m_vLabelPos);
+    const Vec3 label = Label(r.m_distance.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 2))},
+                             r.m_distance.m_bLabelGrabbed != 0);
+    Leader((p0 + p1) * 0.5f, p1, label);
 }
 
 void MeasureDrawer::DrawRoiStatistics(const MeasurementRecord& r)
@@ -267,17 +290,18 @@ void MeasureDrawer::DrawRoiStatistics(const MeasurementRecord& r)
     HandleRings(c, m_u, 4);
     const Vec3 corners[4] = {c[0].m_vPos, c[1].m_vPos, c[2].m_vPos, c[3].m_vPos};
     float stats[4] = {0, 0, 0, 0};
+    Vec3 label = r.m_rect.m_vLabelPos;
     if (m_host.ComputeRoiStatistics(corners, stats)) {
         // The statistics come on the texture's scale (HU + 1024); the label shows HU.
         constexpr float kShift = 1024.0f;
-        Label(r.m_rect.m_vLabelPos,
-              {QStringLiteral("Average : %1").arg(number(stats[0] - kShift, 1)),
-               QStringLiteral("Minimum : %1").arg(number(stats[1] - kShift, 1)),
-               QStringLiteral("Maximum : %1").arg(number(stats[2] - kShift, 1)),
-               QStringLiteral("Std : %1").arg(number(stats[3], 1))},
-              r.m_rect.m_bLabelGrabbed != 0);
+        label = Label(r.m_rect.m_vLabelPos,
+                      {QStringLiteral("Average : %1").arg(number(stats[0] - kShift, 1)),
+                       QStringLiteral("Minimum : %1").arg(number(stats[1] - kShift, 1)),
+                       QStringLiteral("Maximum : %1").arg(number(stats[2] - kShift, 1)),
+                       QStringLiteral("Std : %1").arg(number(stats[3], 1))},
+                      r.m_rect.m_bLabelGrabbed != 0);
     }
-    Leader(c[1].m_vPos, c[1].m_vPos, r.m_rect.m_vLabelPos);
+    Leader(c[1].m_vPos, c[1].m_vPos, label);
 }
 
 void MeasureDrawer::DrawCircle(const MeasurementRecord& r)
@@ -307,9 +331,9 @@ void MeasureDrawer::DrawChain(const MeasurementRecord& r)
     float length = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         length += distance(pts[i].m_vPos, pts[i + 1].m_vPos);
-    Label(r.m_lines.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 1))},
-          r.m_lines.m_bLabelGrabbed != 0);
-    Leader(pts[0].m_vPos, pts[0].m_vPos, r.m_lines.m_vLabelPos);
+    const Vec3 label = Label(r.m_lines.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 1))},
+                             r.m_lines.m_bLabelGrabbed != 0);
+    Leader(pts[0].m_vPos, pts[0].m_vPos, label);
 }
 
 void MeasureDrawer::DrawAngle3Point(const MeasurementRecord& r)
@@ -330,11 +354,11 @@ void MeasureDrawer::DrawAngle3Point(const MeasurementRecord& r)
     const std::vector<Vec3> ring = Ring(p1, m_u, kAngleRingRadius);
     SetColor(kAngleRing);
     Strip(ring.data(), int(ring.size()), 4);
-    Label(r.m_angle.m_vLabelPos,
-          {QStringLiteral("Internal : %1 deg").arg(number(a, 1)),
-           QStringLiteral("External : %1 deg").arg(number(360.0f - a, 1))},
-          r.m_angle.m_bLabelGrabbed != 0);
-    Leader(p2, p2, r.m_angle.m_vLabelPos);
+    const Vec3 label = Label(r.m_angle.m_vLabelPos,
+                             {QStringLiteral("Internal : %1 deg").arg(number(a, 1)),
+                              QStringLiteral("External : %1 deg").arg(number(360.0f - a, 1))},
+                             r.m_angle.m_bLabelGrabbed != 0);
+    Leader(p2, p2, label);
 }
 
 void MeasureDrawer::DrawAngle4Point(const MeasurementRecord& r)
@@ -357,6 +381,7 @@ void MeasureDrawer::DrawAngle4Point(const MeasurementRecord& r)
     const int left = int(s.x() + 10), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
     QRect rect(left, top, right - left, bottom - top);
     m_host.DrawTextLabel(QStringLiteral("Angle : %1").arg(number(angle, 2)), rect, kVCenter, kLabelGreen, false);
+    m_labelsDrawn.push_back(rect);
 }
 
 void MeasureDrawer::DrawTextAnnotation(const MeasurementRecord& r)
@@ -366,4 +391,5 @@ void MeasureDrawer::DrawTextAnnotation(const MeasurementRecord& r)
     QRect rect(left, top, right - left, bottom - top);
     m_host.DrawTextLabel(r.m_text.m_strText, rect, kCenterVCenter,
                          r.m_text.m_anchor.m_bActive ? kLabelGreen : kTextIdle, true);
+    m_labelsDrawn.push_back(rect);
 }

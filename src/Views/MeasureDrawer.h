@@ -2,6 +2,7 @@
 
 #include "Views/MeasurementRecord.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -53,7 +54,9 @@ private:
     void Segments(const std::vector<MeasurePoint>& pts, int pass);
     std::vector<gfx::Vec3> Ring(const gfx::Vec3& centre, const gfx::Vec3& w, float radius) const;
     void HandleRings(const std::vector<MeasurePoint>& pts, const gfx::Vec3& w, int pass);
-    void Label(const gfx::Vec3& anchor, const QStringList& lines, bool picked);
+    // Draws the lines of a value label beside anchor, moved down clear of the
+    // labels this frame drew before; the anchor of the label as drawn.
+    gfx::Vec3 Label(const gfx::Vec3& anchor, const QStringList& lines, bool picked);
     void Leader(const gfx::Vec3& origin, const gfx::Vec3& reference, const gfx::Vec3& label);
 
     MeasureViewHost& m_host;
@@ -63,4 +66,5 @@ private:
     float m_fTolerance = 0.05f;
     gfx::Vec3 m_u, m_v, m_n;      // slice axes and normal
     gfx::Vec3 m_corners[4];
+    std::vector<QRect> m_labelsDrawn; // client-pixel boxes of this frame's texts
 };

@@ -150,10 +150,12 @@ TEST_F(Drawing, LengthsShowTwoDecimalsForADistanceAndOneForAPolyline)
     ASSERT_EQ(host.texts.size(), 2u);
     EXPECT_EQ(host.texts[0].text, "Dis : 25.47 mm");
     EXPECT_EQ(host.texts[1].text, "Dis : 25.5 mm");
-    // The polyline: one two-vertex strip per segment, then its rings.
-    EXPECT_EQ(d.size(), 5u + 2u + 6u);
+    // The polyline: one two-vertex strip per segment, then its rings; its
+    // label would print over the distance's and goes below it, on a leader.
+    EXPECT_EQ(d.size(), 5u + 2u + 6u + 1u);
     expectStrip(d[5], 2, 4);
     expectStrip(d[6], 2, 4);
+    EXPECT_GT(host.texts[1].rect.top(), host.texts[0].rect.top());
 }
 
 TEST_F(Drawing, PolylineOfOnePointIsLabelledZero)
@@ -356,3 +358,61 @@ TEST_F(Drawing, NothingWithoutADevice)
 }
 
 } // namespace
+
+// A region's statistics drawn beside a distance whose label sits where the
+// region's label starts: the values stay readable, each block clear of the
+// other, in either order and with the label font's real line step.
+TEST_F(Drawing, ValueLabelsOfNeighbouringMeasurementsDoNotOverprint)
+{
+    const auto blocks = [this] {
+        // One box per record: the union of its lines as the stand-in measures them.
+        std::vector<QRect> out;
+        QRect block;
+        QString owner;
+        for (const measure_test::FakeHost::Text& t : host.texts) {
+            const QString kind = t.text.startsWith(QLatin1String("Dis")) ? QStringLiteral("dis") : QStringLiteral("roi");
+            if (kind != owner && !block.isNull()) {
+                out.push_back(block);
+                block = QRect();
+            }
+            owner = kind;
+            block |= measure_test::FakeHost::Measured(t.text, t.rect);
+        }
+        if (!block.isNull())
+            out.push_back(block);
+        return out;
+    };
+    for (const bool distanceFirst : {true, false})
+        for (const int line : {0, 16}) {
+            SCOPED_TRACE(std::string(distanceFirst ? "distance first" : "region first") + ", line " + std::to_string(line));
+            engine.m_vecMeasurements.clear();
+            host.lineHeight = line;
+            const auto addDistance = [this] {
+                MeasurementRecord& d = add(kMeasureDistance, {W(150, 118), W(200, 118)});
+                d.m_distance.m_vLabelPos = W(200, 118);
+            };
+            const auto addRegion = [this] {
+                MeasurementRecord& r = add(kMeasureRect, {W(120, 110), W(202, 110), W(202, 160), W(120, 160)});
+                r.m_rect.m_vLabelPos = W(202, 110);
+            };
+            if (distanceFirst) {
+                addDistance();
+                addRegion();
+            } else {
+                addRegion();
+                addDistance();
+            }
+            const std::vector<Record> d = draw();
+            ASSERT_EQ(host.texts.size(), 5u);
+            const std::vector<QRect> b = blocks();
+            ASSERT_EQ(b.size(), 2u);
+            EXPECT_FALSE(b[0].intersects(b[1])) << "labels overprint";
+            // The first drawn keeps its place by its own anchor.
+            EXPECT_EQ(host.texts[0].rect.left(), distanceFirst ? 220 : 222);
+            // The moved label is tied to its measurement by a leader down to it.
+            const Vec3 anchor = distanceFirst ? W(202, 110) : W(200, 118);
+            const std::vector<Vec3> leader = verticesOf(d.back());
+            ASSERT_EQ(leader.size(), 2u);
+            EXPECT_LT(leader[1].y, anchor.y - 0.5f);
+        }
+}

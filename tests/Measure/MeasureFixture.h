@@ -59,8 +59,18 @@ public:
         c[2] = ScreenToWorld(400, 300);
         c[3] = ScreenToWorld(0, 300);
     }
+    // Text of this stand-in is 7 pixels a character and 12 high, centred on
+    // the rectangle's middle; measuring draws nothing.
+    static QRect Measured(const QString& text, const QRect& rect)
+    {
+        return QRect(rect.left(), rect.top() + rect.height() / 2 - 6, 7 * int(text.size()), 12);
+    }
     void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override
     {
+        if (format & gfx::DT_CALCRECT) {
+            rect = Measured(text, rect);
+            return;
+        }
         texts.push_back({text, rect, format, argb, bold});
     }
     int LabelLineHeight() const override { return lineHeight; }

@@ -10,6 +10,8 @@
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
@@ -528,6 +530,10 @@ void AddFixtureDialog::SlotOK()
     if (ok && !m_bSkipMprPlacement && m_pMpr && m_pMpr->GetMPRWidget() && m_pMpr->GetMPRWidget()->GetSagittalView())
         m_pMpr->GetMPRWidget()->GetSagittalView()->PlaceFixtureFromDialog();
     m_bSkipMprPlacement = false;
+    // Waiting for its double click, the fixture shows in the 3D view at once.
+    if (ok && m_pPanorama->m_bPlacing && m_pPanorama->GetPanoramaWidget()
+        && m_pPanorama->GetPanoramaWidget()->GetVolumeView())
+        m_pPanorama->GetPanoramaWidget()->GetVolumeView()->ShowWaitingFixture();
     if (!ok) {
         m_pPanorama->m_bPlacing = false; // nothing waits for a view
         ShowMessage(tr("Failed to not load fixture data"));

@@ -61,11 +61,13 @@ void AddControls::AddControlToCrossSectionWidget(QWidget* container, CrossSectio
     auto* header = new QPushButton(tr("Curve Info"), container);
     header->setGeometry(55, 10, 104, 16);
     styled(header, &StyleSheetUI::GetCurveInfoTitleBarStyle);
+    header->setToolTip(tr("Show or hide the curve settings"));
     Replace(panel->m_pCurveInfoButton, header);
 
     auto* collapsed = new QPushButton(tr("Curve Info"), container);
     collapsed->setGeometry(55, 10, 104, 16);
     styled(collapsed, &StyleSheetUI::GetCurveInfoTitleBarStyle);
+    collapsed->setToolTip(tr("Show or hide the curve settings"));
     collapsed->hide();
     Replace(panel->m_pCurveInfoCollapsedButton, collapsed);
 
@@ -209,6 +211,8 @@ void AddControls::Add3DToolFullButton(QWidget* container, PanoramaWidget* panel)
                                                 false);
     panel->m_p3DToolFullCloseButton = MakeButton(container, QRect(1144, 5, 15, 15),
                                                  &StyleSheetUI::GetCloseArrowStyle, false);
+    panel->m_p3DToolFullOpenButton->setToolTip(tr("Show the 3D tool boxes"));
+    panel->m_p3DToolFullCloseButton->setToolTip(tr("Hide the 3D tool boxes"));
     connect(panel->m_p3DToolFullOpenButton, &QPushButton::clicked, panel, &PanoramaWidget::onBnclicked3DToolFullButton);
     connect(panel->m_p3DToolFullCloseButton, &QPushButton::clicked, panel,
             &PanoramaWidget::onBnclicked3DToolFullButton);
@@ -468,6 +472,14 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     panel->m_pStlExportButton->setToolTip(tr("STL Export"));
     panel->m_pCurveOnOffButton->setToolTip(tr("Curve Show/Hide"));
     panel->m_pVolumeMeasureButton->setToolTip(tr("Volume Measure"));
+    panel->m_p3DToolCloseButton->setToolTip(tr("Close"));
+    panel->m_pViewportFrontButton->setToolTip(tr("Front view"));
+    panel->m_pViewportSideButton->setToolTip(tr("Side view"));
+    panel->m_pViewportBackButton->setToolTip(tr("Back view"));
+    for (QPushButton* b : {panel->m_pFixtureInfoTitleBar, panel->m_pFixtureInfoTitleButton})
+        b->setToolTip(tr("Show or hide the implant settings"));
+    for (QPushButton* b : {panel->m_pAbutmentInfoTitleBar, panel->m_pAbutmentInfoTitleButton})
+        b->setToolTip(tr("Show or hide the abutment settings"));
     const char* const fixtureTips[6] = {QT_TR_NOOP("COMPANY"), QT_TR_NOOP("PRODUCT"), QT_TR_NOOP("PLATFORM"),
                                         QT_TR_NOOP("BODY"),    QT_TR_NOOP("LENGTH"),  QT_TR_NOOP("CROWN")};
     const char* const abutmentTips[5] = {QT_TR_NOOP("COMPANY"), QT_TR_NOOP("PRODUCT"), QT_TR_NOOP("PLATFORM"),
@@ -545,6 +557,7 @@ void AddControls::Add3DControlBox(QWidget* container, PanoramaWidget* panel)
     panel->m_p3DControlButton->setToolTip(tr("3D Control"));
     panel->m_pTFButton->setToolTip(tr("Transfer Function"));
     panel->m_pVolumeOpacityButton->setToolTip(tr("Volume Opacity"));
+    panel->m_p3DControlCloseButton->setToolTip(tr("Close"));
 }
 
 void AddControls::AddClippingBox(QWidget* container, PanoramaWidget* panel)
@@ -614,6 +627,7 @@ void AddControls::AddClippingBox(QWidget* container, PanoramaWidget* panel)
     }
     panel->m_p3DClippingButton->setToolTip(tr("Volume Clipping"));
     panel->m_pFlipButton->setToolTip(tr("Flipping"));
+    panel->m_pClippingCloseButton->setToolTip(tr("Close"));
 }
 
 void AddControls::AddCurveInfoPanel(QWidget* container, PanoramaWidget* panel)
@@ -665,6 +679,8 @@ void AddControls::AddCurveInfoPanel(QWidget* container, PanoramaWidget* panel)
     panel->m_pWidthCombo->setToolTip(tr("WIDTH"));
     panel->m_pIntervalCombo->setToolTip(tr("INTERVAL"));
     panel->m_pThicknessCombo->setToolTip(tr("THICKNESS"));
+    panel->m_pCurveInfoTitleBar->setToolTip(tr("Show or hide the curve settings"));
+    panel->m_pCurveInfoTitleButton->setToolTip(tr("Show or hide the curve settings"));
 }
 
 void AddControls::AddNerveInfoPanel(QWidget* container, PanoramaWidget* panel)
@@ -709,6 +725,8 @@ void AddControls::AddNerveInfoPanel(QWidget* container, PanoramaWidget* panel)
     panel->m_pCreateNerveButton->setToolTip(tr("New nerve point"));
     panel->m_pSuperPanoButton->setToolTip(tr("Super Pano"));
     panel->m_pNerveThicknessCombo->setToolTip(tr("Round"));
+    panel->m_pNerveInfoTitleBar->setToolTip(tr("Show or hide the nerve settings"));
+    panel->m_pNerveInfoTitleButton->setToolTip(tr("Show or hide the nerve settings"));
 }
 
 void AddControls::AddFullScreenButton(QWidget* container, PanoramaWidget* panel, void (PanoramaWidget::*slot)(),
@@ -720,6 +738,7 @@ void AddControls::AddFullScreenButton(QWidget* container, PanoramaWidget* panel,
     member = new QPushButton(QIcon(QStringLiteral(":/solvaneViewer/Resources/Panorama/maximize_icon.png")), QString(),
                              container);
     member->setFixedSize(16, 16);
+    member->setToolTip(tr("Maximize or restore this view"));
     member->hide();
     connect(member, &QPushButton::clicked, panel, slot);
 }

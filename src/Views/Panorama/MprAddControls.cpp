@@ -102,7 +102,8 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
     QPushButton* editor = new QPushButton(frame);
     panel->m_pTFButton = editor;
     editor->setGeometry(clipping->x(), addFixture->y() + 50, 40, 40);
-    style(editor, &StyleSheetUI::GetDensityDialogStyle);
+    // The transfer function's own face; the density picture means the volume measure.
+    style(editor, &StyleSheetUI::GetTransferFunctionStyle);
     editor->show();
 
     QPushButton* close = new QPushButton(box);
@@ -165,6 +166,9 @@ void MprAddControls::AddVolumeToolBox(QWidget* frame, MPRWidget* panel)
     panel->m_pSagittalCheck->setToolTip(tr("Sagittal"));
     panel->m_pCoronalCheck->setToolTip(tr("Coronal"));
     panel->m_pAxialCheck->setToolTip(tr("Axial"));
+    close->setToolTip(tr("Close"));
+    panel->m_pFlipButton->setToolTip(tr("Flipping"));
+    panel->m_p2D3DClipButton->setToolTip(tr("2D+3D Image"));
 }
 
 void MprAddControls::AddSliceInfoPanel(QWidget* frame, MPRWidget* panel)
@@ -192,6 +196,7 @@ void MprAddControls::AddSliceInfoPanel(QWidget* frame, MPRWidget* panel)
     titleBar->setGeometry(5, info->y() - 16, 104, 16);
     style(titleBar, &StyleSheetUI::GetCurveInfoTitleBarStyle);
     titleBar->setText(tr("Slice Info"));
+    titleBar->setToolTip(tr("Show or hide the slice settings"));
     titleBar->hide();
 
     QPushButton* titleButton = new QPushButton(frame);
@@ -199,6 +204,7 @@ void MprAddControls::AddSliceInfoPanel(QWidget* frame, MPRWidget* panel)
     titleButton->setGeometry(5, h - 21, 104, 16);
     style(titleButton, &StyleSheetUI::GetImplantInfoTitleStyle);
     titleButton->setText(tr("Slice Info"));
+    titleButton->setToolTip(tr("Show or hide the slice settings"));
     titleButton->hide();
 
     QComboBox* combo = new QComboBox(frame);

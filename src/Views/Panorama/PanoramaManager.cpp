@@ -778,6 +778,23 @@ void PanoramaManager::ReportLoadProblems()
                              + problems.join(QLatin1Char('\n')));
 }
 
+bool PanoramaManager::CancelPlacement()
+{
+    solvaneApp* app = GetApp();
+    if (!m_bPlacing || !app)
+        return false;
+    m_bPlacing = false;
+    const int s = app->m_nSelectedFixture;
+    if (s < 0 || s >= int(app->m_vecFixtures.size()) || app->m_vecFixtures[size_t(s)].m_bPlaced == 1)
+        return false;
+    const int implantId = app->m_vecFixtures[size_t(s)].m_nImplantId;
+    if (!RemoveImplant(s))
+        return false;
+    m_placementHistory.DropImplant(implantId);
+    UpdateViews(0, 0, 0);
+    return true;
+}
+
 bool PanoramaManager::RemoveImplant(int i)
 {
     solvaneApp* app = GetApp();
@@ -1110,6 +1127,8 @@ int PanoramaManager::GetAnnotationCount() const
 void PanoramaManager::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Escape)
+        return;
+    if (CancelPlacement())
         return;
     if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
         tool->ResetToolState();

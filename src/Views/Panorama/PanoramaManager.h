@@ -156,6 +156,9 @@ public:
     bool PlaceFromRecord(const ImplantAddUndoState& record, int implantId, int toothIndex);
     // Removes implant i from the three lists (an undone placement).
     bool RemoveImplant(int i);
+    // Drops the fixture that waits for its double click (Esc); false when
+    // none waits.
+    bool CancelPlacement();
 
 public:
     PlacementHistory m_nerveHistory{true};

@@ -938,6 +938,17 @@ bool PanoramaVolumeView::HitTestBone(float x, float y)
     return pick.hit;
 }
 
+void PanoramaVolumeView::ShowWaitingFixture()
+{
+    if (!StudyLoaded() || !isVisible())
+        return;
+    QPoint at = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(at))
+        at = rect().center();
+    HitTestBone(float(at.x()), float(at.y()));
+    RenderScene(false);
+}
+
 void PanoramaVolumeView::PlaceSelectedFixture()
 {
     solvaneApp* app = GetApp();
@@ -2097,6 +2108,8 @@ void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Control: m_bCtrlDown = 1; break;
     case Qt::Key_Shift: m_bShiftDown = 1; break;
     case Qt::Key_Escape:
+        if (m && m->CancelPlacement())
+            return;
         ResetViewport();
         if (app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
             g_pViewer->GetMainToolManager()->ResetToolState();

@@ -83,6 +83,9 @@ public:
     void BuildFixtureAxisLines(int index);
     // The pick ray through the cursor and where it meets bone; true on bone.
     bool HitTestBone(float x, float y);
+    // Shows the fixture that waits for its double click at once: under the
+    // pointer when it is over the view, else at the view's centre.
+    void ShowWaitingFixture();
 
     // ---- manipulators ----
     void CheckFixtureManipulatorPicking(QPoint pos);

@@ -26,6 +26,7 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/ModeHint.h"
 #include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/AddControls.h"
@@ -160,6 +161,33 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
         host->addWidget(this);
     }
     AddImplantDensityViews();
+    BuildModeHints();
+}
+
+void PanoramaWidget::BuildModeHints()
+{
+    m_pPlacementHint = new ModeHint(
+        m_pVolumeView,
+        [this] {
+            const solvaneApp* app = GetApp();
+            const PanoramaManager* m = Manager();
+            const int s = app ? app->m_nSelectedFixture : -1;
+            const bool waiting = m && m->m_bPlacing && s >= 0 && s < int(app->m_vecFixtures.size())
+                                 && app->m_vecFixtures[size_t(s)].m_bPlaced != 1;
+            return waiting ? ModeHint::PlaceFixtureText() : QString();
+        },
+        this);
+    m_pCurveHint = new ModeHint(
+        m_pAxialView,
+        [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
+        this);
+    m_pNerveHint = new ModeHint(
+        m_pPanoramaView,
+        [this] {
+            const PanoramaManager* m = Manager();
+            return m && m->m_bCreateNerve ? ModeHint::DrawNerveText() : QString();
+        },
+        this);
 }
 
 void PanoramaWidget::BuildRadialMenu()
@@ -843,9 +871,12 @@ void PanoramaWidget::resizeEvent(QResizeEvent* event)
 
 void PanoramaWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
+        if (PanoramaManager* m = Manager(); m && m->CancelPlacement())
+            return;
         if (MainToolManager* tool = ToolPanel())
             tool->ResetToolState();
+    }
 }
 
 // ---------------------------------------------------------------- strip and boxes

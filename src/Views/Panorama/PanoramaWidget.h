@@ -9,6 +9,7 @@
 #include "platform/gfx/Math.h"
 
 class AddControls;
+class ModeHint;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -332,6 +333,14 @@ public:
     // Company, product, platform, body or angle, length: the index last chosen.
     int m_nFixtureComboIndex[5] = {0, 0, 0, 0, 0};
     int m_nAbutmentComboIndex[5] = {0, 0, 0, 0, 0};
+
+    // What the views wait for: a fixture to place (3D view), a curve (axial
+    // view) or a nerve (panorama view) being drawn, and how each ends; made
+    // once by the constructor.
+    void BuildModeHints();
+    ModeHint* m_pPlacementHint = nullptr;
+    ModeHint* m_pCurveHint = nullptr;
+    ModeHint* m_pNerveHint = nullptr;
 
 private:
     void BuildRadialMenu();

@@ -15,6 +15,7 @@
 #include "MainTool/MainToolManager.h"
 #include "MainTool/PieMenu.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/ModeHint.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/CrossSection/CrossSection1View.h"
@@ -111,6 +112,10 @@ CrossSectionWidget::CrossSectionWidget(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_bNineSectionLayout = 1;
     m_pAxialView->show();
+    m_pCurveHint = new ModeHint(
+        m_pAxialView,
+        [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
+        this);
 }
 
 CrossSectionWidget::~CrossSectionWidget() = default;

@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class AddControls;
+class ModeHint;
 class CrossSectionView;
 class PanoramaAxialView;
 class PanoramaSuperPano;
@@ -90,6 +91,8 @@ public:
     QPointer<QPushButton> m_pPatientInfoButton;
     QPointer<QPushButton> m_pChangeLayoutButton;
     QPointer<QPushButton> m_pSuperPanoButton;
+    // Says over the curve view how a curve being drawn ends.
+    ModeHint* m_pCurveHint = nullptr;
     bool m_bCurveInfoExpanded = true;
     bool m_bSuperPano = false;
     int m_bNineSectionLayout = 1;

@@ -1,0 +1,124 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <memory>
+
+#include "AppMessages.h"
+#include "SessionSupport.h"
+#include "Utils/DicomParser.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/GlTestSupport.h"
+#include "fixtures/TempBase.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace sessiontest {
+
+// The main window on the bundled sample study, opened as a user opens it;
+// SOLVANE_SHOTS_SIZE (e.g. 1280x800) sizes the window.
+class SampleWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sample = BuiltData() + "/SampleStudy/IM0001";
+        if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(sample))
+            GTEST_SKIP() << "sample study not built";
+        CopyData(base.path());
+        solvane::SetMessageHandler([this](solvane::MessageKind k, const QString& t, const QString& x) {
+            messages << t + ": " + x;
+            return k == solvane::MessageKind::Question || k == solvane::MessageKind::QuestionWithCancel
+                       ? QMessageBox::Yes
+                       : QMessageBox::Ok;
+        });
+        solvane::SetOpenFileDialog([this](const QString&, const QString&, const QString&) { return sample; });
+        gfx::Device::installDefaultFormat();
+        app.m_strEffectFolder = solvane::test::effectDir();
+        SetApp(&app);
+        window = std::make_unique<solvaneViewer>();
+        ASSERT_TRUE(app.InitDirect3D(window.get()));
+        ASSERT_TRUE(app.CreateVolumeObjects());
+        ASSERT_TRUE(window->InitWorkspaces());
+        const QByteArray size = qgetenv("SOLVANE_SHOTS_SIZE");
+        const QStringList wh = QString::fromLatin1(size).split(QLatin1Char('x'));
+        if (wh.size() == 2)
+            window->setGeometry(0, 0, wh[0].toInt(), wh[1].toInt());
+        else
+            window->setGeometry(0, 0, 1500, 940);
+        window->show();
+        QElapsedTimer t;
+        t.start();
+        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+            Settle(20);
+        Settle(200);
+        window->GetUi().m_btnMainOpen->click();
+        Settle(400);
+        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (window) {
+            app.CloseStudy();
+            window->hide();
+        }
+        window.reset();
+        SetApp(nullptr);
+        solvane::SetOpenFileDialog(nullptr);
+        solvane::SetMessageHandler(nullptr);
+    }
+
+    PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
+    PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
+
+    void Click(QWidget* w, QPoint p)
+    {
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    }
+    void DoubleClick(QWidget* w, QPoint p)
+    {
+        Click(w, p);
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    }
+    static QPoint At(QWidget* w, double fx, double fy) { return QPoint(int(w->width() * fx), int(w->height() * fy)); }
+
+    QImage Screen() const
+    {
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    void Shot(const QString& name) const
+    {
+        const QString dir = qEnvironmentVariable("SOLVANE_SHOTS_DIR");
+        if (!dir.isEmpty())
+            Screen().save(QDir(dir).filePath(name + ".png"));
+    }
+
+
+    solvane::test::TempBase base;
+    solvaneApp app;
+    std::unique_ptr<solvaneViewer> window;
+    QString sample;
+    QStringList messages;
+};
+
+} // namespace sessiontest

@@ -1,0 +1,73 @@
+#pragma once
+// What the session tests share: the build's data below a base folder, a
+// settling event loop and answers to modal dialogs.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "Settings/ApplicationPathSetMgr.h"
+
+namespace sessiontest {
+
+inline QString BuiltData()
+{
+    return QDir(QFile::decodeName(qgetenv("SOLVANE_BINARY_DIR"))).filePath("Data");
+}
+
+// The catalogue, its models and the manipulator meshes of the build, where
+// the program looks for them below its base folder.
+inline void CopyData(const QString& base)
+{
+    const QDir from(BuiltData());
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.contains(QStringLiteral("/SampleStudy/")))
+            continue;
+        const QString target = QDir(base).filePath("Data/" + from.relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(f, target);
+    }
+    const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
+    QDir().mkpath(catalogue);
+    const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");
+    for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"}) {
+        QFile::remove(QDir(catalogue).filePath(name));
+        QFile::copy(QDir(scripts).filePath(name), QDir(catalogue).filePath(name));
+    }
+}
+
+inline void Settle(int ms = 60)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms);
+}
+
+// Runs answer on the modal dialog the next step opens, once it is up.
+inline void WhenModal(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+} // namespace sessiontest
