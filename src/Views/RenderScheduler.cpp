@@ -1,5 +1,9 @@
 #include "Views/RenderScheduler.h"
 
+#include "platform/gfx/Device.h"
+#include "platform/gfx/SwapChainLookup.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QWindow>
@@ -50,9 +54,11 @@ bool RenderScheduler::IsShown(const QWidget* view)
     return !(top && top->isMinimized());
 }
 
-void RenderScheduler::Watch(QWidget* view)
+void RenderScheduler::Watch(QWidget* view, const RenderFn& render)
 {
-    if (!m_watched.insert(view).second)
+    const bool known = m_watched.count(view) != 0;
+    m_watched[view] = render;
+    if (known)
         return;
     view->installEventFilter(this);
     connect(view, &QObject::destroyed, this, [this, view](QObject*) {
@@ -68,7 +74,7 @@ void RenderScheduler::Request(QWidget* view, RenderFn render, bool interactive)
 {
     if (!view || !render)
         return;
-    Watch(view);
+    Watch(view, render);
     for (Entry& e : m_pending) {
         if (e.view == view) {
             e.render = std::move(render);
@@ -81,6 +87,15 @@ void RenderScheduler::Request(QWidget* view, RenderFn render, bool interactive)
     ScheduleFlush();
 }
 
+bool RenderScheduler::RequestAgain(QWidget* view, bool interactive)
+{
+    const auto it = m_watched.find(view);
+    if (it == m_watched.end())
+        return false;
+    Request(view, it->second, interactive);
+    return true;
+}
+
 void RenderScheduler::ScheduleFlush()
 {
     if (m_flushPosted)
@@ -91,7 +106,8 @@ void RenderScheduler::ScheduleFlush()
         this,
         [this] {
             m_flushPosted = false;
-            RunPass(false);
+            if (m_hold == 0)
+                RunPass(false);
         },
         Qt::QueuedConnection);
 }
@@ -155,6 +171,25 @@ void RenderScheduler::RunPass(bool includeHidden, const QWidget* also)
         emit FramesPresented();
 }
 
+RenderScheduler::BusyWork::BusyWork()
+{
+    ++Instance().m_hold;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+RenderScheduler::BusyWork::~BusyWork()
+{
+    RenderScheduler& s = Instance();
+    if (--s.m_hold > 0 || s.m_mode == Mode::Immediate || s.PendingCount(true) == 0) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    // The cursor stays busy until the frames the work asked for are drawn.
+    s.ScheduleFlush();
+    QMetaObject::invokeMethod(
+        &s, [] { QApplication::restoreOverrideCursor(); }, Qt::QueuedConnection);
+}
+
 bool RenderScheduler::IsPending(const QWidget* view) const
 {
     return std::any_of(m_pending.begin(), m_pending.end(), [view](const Entry& e) { return e.view == view; });
@@ -188,9 +223,29 @@ void RenderScheduler::ResetCounters()
 
 bool RenderScheduler::eventFilter(QObject* watched, QEvent* event)
 {
-    // A view shown again draws what was asked of it while it was hidden.
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)
-        if (IsPending(static_cast<QWidget*>(watched)))
+    auto* view = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+        // A view shown again draws what was asked of it while it was hidden.
+        if (IsPending(view))
             ScheduleFlush();
+        break;
+    case QEvent::Paint: {
+        if (m_mode != Mode::OnDemand || m_current)
+            break;
+        if (IsPending(view)) {
+            ScheduleFlush();
+            return true;
+        }
+        // Uncovered or mapped again with nothing changed: the kept back
+        // buffer is the picture, shown again without a render.
+        gfx::SwapChain* chain = view->windowHandle() ? gfx::SwapChainOf(view->windowHandle()) : nullptr;
+        if (chain && chain->width() == view->width() && chain->height() == view->height() && chain->present())
+            return true;
+        break;
+    }
+    default: break;
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -36,11 +36,26 @@ public:
     // Asks for one render of the view. A full frame wins over a fast one
     // asked for in the same turn.
     void Request(QWidget* view, RenderFn render, bool interactive = false);
+    // Asks again for a view that asked before; false for one never seen.
+    bool RequestAgain(QWidget* view, bool interactive = false);
     // Draws the pending requests now, hidden views' too with includeHidden:
     // for captures and read-backs, which must never see a stale frame.
     void FlushPendingRenders(bool includeHidden = false);
     // Before a view's capture: the shown views' requests and the view's own.
     void FlushForCapture(QWidget* view);
+
+    // Long work (a study or project opening, a work space being built, an
+    // export): a busy cursor, and the views draw only once it is over, in
+    // the work space it leaves shown. Nests.
+    class BusyWork
+    {
+    public:
+        BusyWork();
+        ~BusyWork();
+        BusyWork(const BusyWork&) = delete;
+        BusyWork& operator=(const BusyWork&) = delete;
+    };
+    bool IsHeld() const { return m_hold > 0; }
 
     bool IsPending(const QWidget* view) const;
     // Requests waiting; with shownOnly, those of views that are shown.
@@ -78,15 +93,16 @@ private:
     };
 
     explicit RenderScheduler(QObject* parent = nullptr);
-    void Watch(QWidget* view);
+    void Watch(QWidget* view, const RenderFn& render);
     void ScheduleFlush();
     void RunPass(bool includeHidden, const QWidget* also = nullptr);
     void Draw(Entry entry);
 
     std::vector<Entry> m_pending;
     std::unordered_map<const QWidget*, Counter> m_counters;
-    std::unordered_set<const QWidget*> m_watched;
+    std::unordered_map<const QWidget*, RenderFn> m_watched; // each view's render
     Mode m_mode = Mode::Immediate;
+    int m_hold = 0;
     QWidget* m_current = nullptr;
     QWidget* m_entering = nullptr; // the view whose render the scheduler is calling
     bool m_flushPosted = false;
