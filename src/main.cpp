@@ -57,6 +57,7 @@ solvaneViewer* GetMainWindow() { return g_pMainWindow; }
 QApplication* GetQApplication() { return g_pQApplication; }
 
 #include "platform/gfx/Device.h"
+#include "Views/RenderScheduler.h"
 
 int main(int argc, char* argv[])
 {
@@ -69,6 +70,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
 
     const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));
+    // Views draw once per turn of the event loop, and only when shown.
+    RenderScheduler::Instance().SetMode(RenderScheduler::Mode::OnDemand);
 
     solvaneApp* app = new solvaneApp;
     SetApp(app);

@@ -14,6 +14,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
+#include "Views/RenderScheduler.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ void solvaneViewer::SwitchWorkspace(int tab)
     solvaneApp* app = GetApp();
     if (!app)
         return;
+    // The work space entered draws once it is built.
+    RenderScheduler::BusyWork busy;
     MainToolManager* tools = m_pMainToolManager;
     PanoramaWidget* pw = PanoramaPanel(m_pPanoramaManager);
     CrossSectionWidget* cw = CrossPanel(m_pCrossSectionManager);

@@ -25,6 +25,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/SwapChainLookup.h"
 #include "solvaneApp.h"
+#include "Views/RenderScheduler.h"
 
 namespace {
 
@@ -339,6 +340,8 @@ QImage CaptureUtility::GrabWithViews(QWidget* window)
 {
     if (!window || window->size().isEmpty())
         return QImage();
+    // Each shown view presents what was last asked of it before it is read.
+    RenderScheduler::Instance().FlushPendingRenders();
     // Started black: what nothing paints stays dark, never left-over memory.
     QImage image(window->size(), QImage::Format_RGB32);
     image.fill(Qt::black);

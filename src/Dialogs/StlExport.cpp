@@ -16,6 +16,7 @@
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MarchingCubePoly.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 namespace {
 
@@ -150,7 +151,12 @@ bool StlExport::ExportToFile(const QString& path)
 {
     // The export takes the threshold of the transfer-function preset in use itself.
     QString reason;
-    if (solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, &reason)) {
+    bool exported = false;
+    {
+        RenderScheduler::BusyWork busy;
+        exported = solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, &reason);
+    }
+    if (exported) {
         Report(tr("Export complete"), tr("Export File: ") + path + QLatin1Char('\n') + UnitsNote());
         return true;
     }

@@ -57,6 +57,7 @@
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 namespace {
 
@@ -1346,6 +1347,8 @@ QPixmap MainToolManager::GrabActiveWindow(QRect* rect) const
     QWidget* active = QApplication::activeWindow();
     if (!active)
         active = window();
+    // The screen must show every change made before the capture was asked for.
+    RenderScheduler::Instance().FlushPendingRenders();
     QPixmap grab;
     if (QScreen* screen = active->screen())
         grab = screen->grabWindow(active->winId());

@@ -9,6 +9,7 @@
 #include "Utils/ThumbnailPool.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -349,6 +350,7 @@ bool ProjectLoad::ReadProjectFile(const QString& path)
     solvaneApp* app = GetApp();
     if (!app)
         return false;
+    RenderScheduler::BusyWork busy;
     return solvane::LoadProjectFile(path, *app, g_pViewer) == solvane::ProjectLoadResult::Complete;
 }
 

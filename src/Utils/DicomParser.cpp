@@ -15,6 +15,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
+
+#include <optional>
 #include <QPushButton>
 #include <QSlider>
 #include <QXmlStreamReader>
@@ -70,6 +72,7 @@
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Vec3;
 
@@ -669,10 +672,12 @@ bool solvaneApp::OpenDicomFile(int mode)
 
     // The new study is read before the open one is closed: a study that
     // cannot be read leaves the open one as it was.
+    std::optional<RenderScheduler::BusyWork> busy(std::in_place);
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
     StagedStudy staged;
     if (!staged.Read(*this, path, progress.get())) {
         progress->cancel();
+        busy.reset();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
         // A cancelled open is what the user asked for: nothing to report.
@@ -696,6 +701,7 @@ bool solvaneApp::OpenDicomFile(int mode)
 
     staged.Adopt(*this);
     if (!FinishStudyLoad(progress.get(), true)) {
+        busy.reset();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
         ShowReadFailure(QObject::tr("The volume could not be loaded into the graphics device."));
@@ -730,6 +736,7 @@ bool solvaneApp::OpenDicomFile(int mode)
         pm->UpdateViews(0, 0, 0);
         pm->UpdateViews(0, 0, 0);
     }
+    busy.reset();
     // A reload shows the same study again; its warnings were told at its open.
     if (mode == 0)
         ShowReadWarnings();
@@ -741,10 +748,13 @@ int solvaneApp::LoadStudyPath(const QString& path)
     ReadInterworkingFilePath(InterworkingFilePath());
     if (path.isEmpty())
         return 0;
+    // The views draw once the study is in, in the work space shown then.
+    std::optional<RenderScheduler::BusyWork> busy(std::in_place);
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
     StagedStudy staged;
     if (!staged.Read(*this, path, progress.get())) {
         progress->cancel();
+        busy.reset();
         if (!staged.reader.wasCancelled())
             ShowReadFailure(staged.reader.lastError());
         return 0;
@@ -755,6 +765,7 @@ int solvaneApp::LoadStudyPath(const QString& path)
     RebuildPanels();
     staged.Adopt(*this);
     if (!FinishStudyLoad(progress.get(), true)) {
+        busy.reset();
         ShowReadFailure(QObject::tr("The volume could not be loaded into the graphics device."));
         return 0;
     }
@@ -768,6 +779,7 @@ int solvaneApp::LoadStudyPath(const QString& path)
         pm->UpdateViews(0, 0, 0);
     if (CrossSectionManager* cm = CsManager())
         cm->UpdateViews(0, 0, 0);
+    busy.reset();
     ShowReadWarnings();
     return 1;
 }
@@ -836,6 +848,7 @@ void solvaneApp::CloseStudy()
 
 bool solvaneApp::LoadDicomFiles(bool defaultCurve)
 {
+    RenderScheduler::BusyWork busy;
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
     // The open study is already closed here: a cancel would leave none.
     progress->setCancelButton(nullptr);

@@ -67,7 +67,8 @@ public:
     void SetCrosshairMoveCursor();
     void ResetCursors();
 
-    // Re-renders the views the change concerns; (0, 0, 0) all of them.
+    // Asks for a render of each view the change concerns; they draw at the
+    // next turn of the event loop, once each. (0, 0, 0) all of them.
     void RefreshViews(int source, int change, int value);
     // Hover test of a slice view's cursor against the other planes' lines.
     void PickCrosshairLine(int source, QPoint point);

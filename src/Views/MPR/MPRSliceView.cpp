@@ -30,6 +30,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -277,6 +278,8 @@ void MPRSliceView::ClearAnnotations()
 
 void MPRSliceView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
     if (!app || app->m_nWorkspace != 0 || !dev)
@@ -648,6 +651,8 @@ void MPRSliceView::DrawMiniAxis()
 
 void MPRSliceView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = ToolPanel();

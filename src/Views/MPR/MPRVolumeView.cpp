@@ -35,6 +35,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -143,6 +144,8 @@ void MPRVolumeView::SetEffectMatrices()
 
 void MPRVolumeView::Render(bool move)
 {
+    if (RenderScheduler::Defer(this, [this](bool fast) { Render(fast); }, move))
+        return;
     solvaneApp* app = GetApp();
     if (!app || app->m_nWorkspace != 0 || !app->m_pDevice)
         return;
@@ -744,6 +747,8 @@ void MPRVolumeView::DrawMiniAxis()
 
 void MPRVolumeView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;

@@ -14,6 +14,7 @@
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Vec3;
 
@@ -49,6 +50,8 @@ void ImplantDensityView::ComputeDensityStatistics()
 
 void ImplantDensityView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     if (!BeginFrame(0xFF3F4F5F))
         return;
     SetEffectMatrices();

@@ -13,6 +13,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -234,6 +235,8 @@ void ImplantModelView::ResetCamera()
 
 void ImplantModelView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     if (!BeginFrame(0xFF000000))
         return;
     SetEffectMatrices();

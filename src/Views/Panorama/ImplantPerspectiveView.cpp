@@ -14,6 +14,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 ImplantPerspectiveView::ImplantPerspectiveView(QWidget* parent, int fullScreenId)
     : QWidget(parent), m_nFullScreenId(fullScreenId)
@@ -218,6 +219,8 @@ bool ImplantPerspectiveView::CaptureOnPress()
 
 bool ImplantPerspectiveView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return false;
     MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;

@@ -31,6 +31,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec2;
@@ -250,6 +251,8 @@ bool ImplantSliceView::ScreenToVolume(QPoint p, Vec3* out) const
 
 void ImplantSliceView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
     if (!app || app->m_nWorkspace != 2 || !dev)
@@ -630,6 +633,8 @@ void ImplantSliceView::DrawText(const QString& text, QRect& rect, unsigned forma
 
 void ImplantSliceView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = ToolPanel();

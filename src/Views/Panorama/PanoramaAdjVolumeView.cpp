@@ -22,6 +22,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec2;
@@ -96,6 +97,8 @@ void PanoramaAdjVolumeView::ResetRange()
 
 void PanoramaAdjVolumeView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
     // Hidden (both panorama layouts keep it so) there is nothing to draw into.
@@ -293,6 +296,8 @@ bool PanoramaAdjVolumeView::ApplyHeightRange(QPoint p)
 
 void PanoramaAdjVolumeView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;

@@ -32,6 +32,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -372,6 +373,8 @@ void PanoramaAxialView::GetSliceCorners(Vec3 corners[4]) const
 
 void PanoramaAxialView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
     if (!app || app->m_nWorkspace == 0 || app->m_nWorkspace == 2 || !dev)
@@ -760,6 +763,8 @@ int PanoramaAxialView::LabelLineHeight() const
 
 void PanoramaAxialView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = ToolPanel();

@@ -23,6 +23,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -304,6 +305,8 @@ void PanoramaImageView::ApplyScreenFilter()
 
 bool PanoramaImageView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return false;
     MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;

@@ -23,7 +23,8 @@ class PanoramaManager : public QWidget, public WorkspaceTools
 public:
     explicit PanoramaManager(QWidget* parent = nullptr);
 
-    // Re-renders the panorama work-space views an event concerns; (0, 0, 0) all.
+    // Asks for a render of each panorama work-space view an event concerns;
+    // they draw at the next turn of the event loop, once each. (0, 0, 0) all.
     void UpdateViews(int source, int event, int value);
     // Broadcasts to the work space's views that have these operations.
     void ReinitViewDevices();

@@ -23,6 +23,7 @@
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -478,6 +479,8 @@ void PanoramaSuperPano::ProjectImplant(int i)
 
 void PanoramaSuperPano::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     if (!BeginFrame())
         return;
     if (StudyLoaded()) {

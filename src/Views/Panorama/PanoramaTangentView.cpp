@@ -25,6 +25,7 @@
 #include "platform/gfx/Font.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -193,6 +194,8 @@ void PanoramaTangentView::DrawMiniAxis()
 
 void PanoramaTangentView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     const solvaneApp* app = GetApp();
     if (!app || app->m_nWorkspace != 1)
         return;

@@ -30,6 +30,7 @@
 #include "platform/gfx/Font.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -250,6 +251,8 @@ void PanoramaView::DrawPanoramaImage()
 
 void PanoramaView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     if (!BeginFrame())
         return;
     if (StudyLoaded()) {

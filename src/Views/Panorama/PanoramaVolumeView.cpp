@@ -39,6 +39,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec2;
@@ -148,6 +149,8 @@ void PanoramaVolumeView::InitDevice()
 
 void PanoramaVolumeView::RenderScene(bool interactive)
 {
+    if (RenderScheduler::Defer(this, [this](bool fast) { RenderScene(fast); }, interactive))
+        return;
     solvaneApp* app = GetApp();
     if (!app || !app->m_pDevice || app->m_nWorkspace == 0 || app->m_nWorkspace == 4)
         return;
@@ -564,6 +567,8 @@ void PanoramaVolumeView::DrawFixturePairWarning(int first, int second)
 
 void PanoramaVolumeView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;

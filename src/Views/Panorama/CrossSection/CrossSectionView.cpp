@@ -36,6 +36,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -398,6 +399,8 @@ QPointF CrossSectionView::WorldToScreen(const Vec3& p, const Matrix* object) con
 
 void CrossSectionView::RenderScene()
 {
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
     solvaneApp* app = GetApp();
     gfx::Device* dev = SharedDevice();
     if (!app || !dev || app->m_nWorkspace == 0 || app->m_nWorkspace == 2)
@@ -679,6 +682,8 @@ void CrossSectionView::DrawCtrlOnLabel()
 
 void CrossSectionView::CaptureView()
 {
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(this);
     if (!m_pSwapChain)
         return;
     MainToolManager* tool = ToolPanel();

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// Renders on demand. A change asks for the views it affects; at the next turn
+// of the event loop every asking view that is shown draws once, with what all
+// the input of that turn left (wheel steps summed, a drag at its latest
+// point). A hidden view keeps its request and draws when it is shown.
+class RenderScheduler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Draws the view; interactive asks for the fast frame of a 3D view.
+    using RenderFn = std::function<void(bool interactive)>;
+
+    static RenderScheduler& Instance();
+
+    // Immediate draws at every call, as tools and tests that drive a view
+    // directly expect; the program runs OnDemand.
+    enum class Mode { Immediate, OnDemand };
+    void SetMode(Mode mode);
+    Mode GetMode() const { return m_mode; }
+
+    // The first line of a view's render: true when the render was only asked
+    // for (the caller returns), false when the scheduler draws the view now.
+    static bool Defer(QWidget* view, RenderFn render, bool interactive = false);
+
+    // Asks for one render of the view. A full frame wins over a fast one
+    // asked for in the same turn.
+    void Request(QWidget* view, RenderFn render, bool interactive = false);
+    // Asks again for a view that asked before; false for one never seen.
+    bool RequestAgain(QWidget* view, bool interactive = false);
+    // Draws the pending requests now, hidden views' too with includeHidden:
+    // for captures and read-backs, which must never see a stale frame.
+    void FlushPendingRenders(bool includeHidden = false);
+    // Before a view's capture: the shown views' requests and the view's own.
+    void FlushForCapture(QWidget* view);
+
+    // Long work (a study or project opening, a work space being built, an
+    // export): a busy cursor, and the views draw only once it is over, in
+    // the work space it leaves shown. Nests.
+    class BusyWork
+    {
+    public:
+        BusyWork();
+        ~BusyWork();
+        BusyWork(const BusyWork&) = delete;
+        BusyWork& operator=(const BusyWork&) = delete;
+    };
+    bool IsHeld() const { return m_hold > 0; }
+
+    bool IsPending(const QWidget* view) const;
+    // Requests waiting; with shownOnly, those of views that are shown.
+    int PendingCount(bool shownOnly = false) const;
+    // True while the scheduler draws a view.
+    bool IsDrawing() const { return m_current != nullptr; }
+
+    // Renders per view since the last reset, and the time they took.
+    struct Counter
+    {
+        int renders = 0;
+        qint64 nanoseconds = 0;
+    };
+    Counter CounterOf(const QWidget* view) const;
+    int TotalRenders() const;
+    void ResetCounters();
+
+    // Whether the scheduler treats the view as shown (visible, not empty,
+    // its window not minimised).
+    static bool IsShown(const QWidget* view);
+
+signals:
+    // After a pass that drew at least one view.
+    void FramesPresented();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry
+    {
+        QPointer<QWidget> view;
+        RenderFn render;
+        bool interactive = false;
+    };
+
+    explicit RenderScheduler(QObject* parent = nullptr);
+    void Watch(QWidget* view, const RenderFn& render);
+    void ScheduleFlush();
+    void RunPass(bool includeHidden, const QWidget* also = nullptr);
+    void Draw(Entry entry);
+
+    std::vector<Entry> m_pending;
+    std::unordered_map<const QWidget*, Counter> m_counters;
+    std::unordered_map<const QWidget*, RenderFn> m_watched; // each view's render
+    Mode m_mode = Mode::Immediate;
+    int m_hold = 0;
+    QWidget* m_current = nullptr;
+    QWidget* m_entering = nullptr; // the view whose render the scheduler is calling
+    bool m_flushPosted = false;
+    bool m_inPass = false;
+};

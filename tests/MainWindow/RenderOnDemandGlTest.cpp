@@ -1,0 +1,182 @@
+// The main window on the sample study, rendering on demand as the program
+// runs: a change draws each shown view once at the next turn of the event
+// loop, hidden views not at all, and a capture taken straight after a change
+// already shows it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
+
+#include "AppMessages.h"
+#include "Capture/CaptureUtility.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRVolumeView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/RenderScheduler.h"
+#include "fixtures/GlTestSupport.h"
+#include "fixtures/TempBase.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace {
+
+RenderScheduler& Scheduler() { return RenderScheduler::Instance(); }
+
+class RenderOnDemandWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString sample =
+            QDir(QFile::decodeName(qgetenv("SOLVANE_BINARY_DIR"))).filePath("Data/SampleStudy/IM0001");
+        if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(sample))
+            GTEST_SKIP() << "sample study not built";
+        solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+        gfx::Device::installDefaultFormat();
+        app.m_strEffectFolder = solvane::test::effectDir();
+        SetApp(&app);
+        Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
+        window = std::make_unique<solvaneViewer>();
+        ASSERT_TRUE(app.InitDirect3D(window.get()));
+        ASSERT_TRUE(app.CreateVolumeObjects());
+        ASSERT_TRUE(window->InitWorkspaces());
+        ASSERT_EQ(app.LoadStudyPath(sample), 1);
+        window->ShowWorkspaceTab(1);
+        window->setGeometry(0, 0, 1200, 800);
+        window->show();
+        QElapsedTimer t;
+        t.start();
+        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+            Settle(20);
+        Settle(200);
+    }
+
+    void TearDown() override
+    {
+        if (window) {
+            app.CloseStudy();
+            window->hide();
+        }
+        window.reset();
+        Scheduler().SetMode(RenderScheduler::Mode::Immediate);
+        SetApp(nullptr);
+        solvane::SetMessageHandler(nullptr);
+    }
+
+    // Turns of the event loop until nothing shown waits, and at least ms.
+    static void Settle(int ms = 60)
+    {
+        QElapsedTimer t;
+        t.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (t.elapsed() < ms || (Scheduler().PendingCount(true) > 0 && t.elapsed() < 30000));
+    }
+
+    MPRWidget* Mpr() const { return window->GetMPRManager()->GetMPRWidget(); }
+    std::vector<QWidget*> MprViews() const
+    {
+        return {Mpr()->GetAxialView(), Mpr()->GetCoronalView(), Mpr()->GetSagittalView(), Mpr()->GetVolumeView()};
+    }
+    std::vector<QWidget*> HiddenViews() const
+    {
+        std::vector<QWidget*> out;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->testAttribute(Qt::WA_PaintOnScreen) && w->testAttribute(Qt::WA_NativeWindow) && !w->isVisible())
+                out.push_back(w);
+        return out;
+    }
+
+    void Wheel(QWidget* w, int delta)
+    {
+        const QPoint p(w->width() / 2, w->height() / 2);
+        QWheelEvent e(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    }
+
+    // A view's part of a grab of the whole window.
+    QImage PartOf(const QImage& grab, QWidget* view) const
+    {
+        return grab.copy(QRect(view->mapTo(window.get(), QPoint()), view->size()));
+    }
+
+    static double MeanDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size() || a.isNull())
+            return 1e9;
+        double sum = 0;
+        for (int y = 0; y < a.height(); y += 2)
+            for (int x = 0; x < a.width(); x += 2)
+                sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        return sum / ((a.width() / 2) * (a.height() / 2));
+    }
+
+    solvane::test::TempBase base;
+    solvaneApp app;
+    std::unique_ptr<solvaneViewer> window;
+};
+
+TEST_F(RenderOnDemandWindow, WheelStepDrawsEachShownViewOnceAtTheNextTurnAndHiddenViewsNever)
+{
+    ASSERT_EQ(app.m_nWorkspace, 0);
+    for (QWidget* v : MprViews())
+        ASSERT_TRUE(RenderScheduler::IsShown(v));
+    const std::vector<QWidget*> hidden = HiddenViews();
+    ASSERT_GE(hidden.size(), 10u) << "the other work spaces' views";
+
+    Scheduler().ResetCounters();
+    for (int i = 0; i < 3; ++i)
+        Wheel(Mpr()->GetAxialView(), 120); // three steps before the loop turns: drawn together
+    EXPECT_EQ(Scheduler().TotalRenders(), 0) << "the handler only asks";
+    Settle();
+    for (QWidget* v : MprViews())
+        EXPECT_EQ(Scheduler().CounterOf(v).renders, 1) << v->metaObject()->className();
+    for (QWidget* v : hidden)
+        EXPECT_EQ(Scheduler().CounterOf(v).renders, 0) << v->metaObject()->className();
+}
+
+TEST_F(RenderOnDemandWindow, GrabRightAfterAChangeShowsTheNewSlice)
+{
+    // The coronal slice runs across the arch: moving it changes which teeth it cuts.
+    QWidget* coronal = Mpr()->GetCoronalView();
+    const QImage before = PartOf(CaptureUtility::GrabWithViews(window.get()), coronal);
+    for (int i = 0; i < 15; ++i)
+        Wheel(coronal, 120);
+    ASSERT_GT(Scheduler().PendingCount(true), 0);
+    const QImage grabbed = PartOf(CaptureUtility::GrabWithViews(window.get()), coronal);
+    Settle();
+    const QImage settled = PartOf(CaptureUtility::GrabWithViews(window.get()), coronal);
+    EXPECT_GT(MeanDifference(before, settled), 2.0) << "fifteen steps move the slice visibly";
+    EXPECT_LT(MeanDifference(grabbed, settled), 0.5) << "the grab showed a stale frame";
+}
+
+TEST_F(RenderOnDemandWindow, ChangeMadeWhileHiddenIsDrawnOnceWhenTheWorkSpaceIsShownAgain)
+{
+    window->ShowWorkspaceTab(0);
+    Settle(150);
+    ASSERT_FALSE(Mpr()->GetAxialView()->isVisible());
+    Scheduler().ResetCounters();
+    window->GetMPRManager()->RefreshViews(0, 0, 0); // e.g. a windowing change made from another work space
+    Settle();
+    for (QWidget* v : MprViews())
+        EXPECT_EQ(Scheduler().CounterOf(v).renders, 0) << v->metaObject()->className();
+    window->ShowWorkspaceTab(1);
+    Settle(150);
+    for (QWidget* v : MprViews())
+        EXPECT_EQ(Scheduler().CounterOf(v).renders, 1) << v->metaObject()->className();
+}
+
+} // namespace

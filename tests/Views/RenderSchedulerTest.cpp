@@ -1,0 +1,194 @@
+// Rendering on demand without a device: stand-in views that record what they
+// drew, and the turns of the event loop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Views/RenderScheduler.h"
+
+namespace {
+
+// Renders as the program's views do: the first line asks the scheduler.
+class StandInView : public QWidget
+{
+public:
+    explicit StandInView(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        resize(64, 48);
+    }
+
+    void Render(bool interactive = false)
+    {
+        if (RenderScheduler::Defer(this, [this](bool fast) { Render(fast); }, interactive))
+            return;
+        frames.push_back(interactive);
+        if (onRender)
+            onRender();
+    }
+
+    std::vector<bool> frames; // one entry per frame drawn: whether it was the fast one
+    std::function<void()> onRender;
+};
+
+class RenderOnDemand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
+        Scheduler().ResetCounters();
+        window = std::make_unique<QWidget>();
+        window->resize(200, 100);
+        shown = new StandInView(window.get());
+        other = new StandInView(window.get());
+        window->show();
+        hiddenParent = std::make_unique<QWidget>();
+        hidden = new StandInView(hiddenParent.get()); // its parent never shown: a work space behind a tab
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        hiddenParent.reset();
+        Scheduler().SetMode(RenderScheduler::Mode::Immediate);
+    }
+
+    static RenderScheduler& Scheduler() { return RenderScheduler::Instance(); }
+
+    // One turn of the event loop and whatever it posts.
+    static void Turn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QWidget> window, hiddenParent;
+    StandInView* shown = nullptr;
+    StandInView* other = nullptr;
+    StandInView* hidden = nullptr;
+};
+
+TEST_F(RenderOnDemand, ManyRequestsInOneTurnDrawEachShownViewOnceAtTheNextTurn)
+{
+    for (int i = 0; i < 5; ++i) {
+        shown->Render();
+        other->Render();
+    }
+    EXPECT_TRUE(shown->frames.empty()) << "nothing is drawn inside the handler that asked";
+    EXPECT_EQ(Scheduler().PendingCount(true), 2);
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 1u);
+    EXPECT_EQ(other->frames.size(), 1u);
+    EXPECT_EQ(Scheduler().CounterOf(shown).renders, 1);
+    EXPECT_EQ(Scheduler().PendingCount(), 0);
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 1u) << "no request, no frame";
+}
+
+TEST_F(RenderOnDemand, HiddenViewKeepsItsRequestAndDrawsOnceWhenShown)
+{
+    hidden->Render();
+    hidden->Render();
+    Turn();
+    EXPECT_TRUE(hidden->frames.empty());
+    EXPECT_TRUE(Scheduler().IsPending(hidden));
+    EXPECT_EQ(Scheduler().PendingCount(true), 0);
+
+    hiddenParent->resize(100, 100);
+    hiddenParent->show();
+    Turn();
+    EXPECT_EQ(hidden->frames.size(), 1u);
+    EXPECT_FALSE(Scheduler().IsPending(hidden));
+}
+
+TEST_F(RenderOnDemand, FullFrameWinsOverTheFastOneOfTheSameTurn)
+{
+    struct Case
+    {
+        std::vector<bool> asked; // interactive flags in the order asked
+        bool drawnFast;
+    };
+    const Case cases[] = {{{true}, true}, {{true, true, true}, true}, {{true, false}, false}, {{false, true}, false}};
+    for (const Case& c : cases) {
+        shown->frames.clear();
+        for (bool fast : c.asked)
+            shown->Render(fast);
+        Turn();
+        ASSERT_EQ(shown->frames.size(), 1u);
+        EXPECT_EQ(shown->frames[0], c.drawnFast);
+    }
+}
+
+TEST_F(RenderOnDemand, RenderThatAsksForAnotherViewDrawsItInTheSamePassButItselfOnlyNextTurn)
+{
+    int depth = 0;
+    shown->onRender = [&] {
+        if (depth++ == 0) {
+            other->Render();
+            shown->Render(); // the change it made asks again: one frame per turn, the next turn
+        }
+    };
+    shown->Render();
+    QCoreApplication::processEvents(); // exactly the posted pass
+    EXPECT_EQ(shown->frames.size(), 1u);
+    EXPECT_EQ(other->frames.size(), 1u);
+    EXPECT_TRUE(Scheduler().IsPending(shown));
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 2u);
+    EXPECT_FALSE(Scheduler().IsPending(shown));
+}
+
+TEST_F(RenderOnDemand, FlushesForReadBacksDrawNowAndLeaveHiddenViewsAloneUnlessAsked)
+{
+    shown->Render();
+    hidden->Render();
+    Scheduler().FlushPendingRenders();
+    EXPECT_EQ(shown->frames.size(), 1u) << "drawn before the turn ends";
+    EXPECT_TRUE(hidden->frames.empty());
+
+    StandInView* hiddenToo = new StandInView(hiddenParent.get());
+    hiddenToo->Render();
+    Scheduler().FlushForCapture(hidden); // the captured view is drawn, shown or not
+    EXPECT_EQ(hidden->frames.size(), 1u);
+    EXPECT_TRUE(hiddenToo->frames.empty());
+
+    Scheduler().FlushPendingRenders(true);
+    EXPECT_EQ(hiddenToo->frames.size(), 1u);
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 1u);
+    EXPECT_EQ(hidden->frames.size(), 1u);
+}
+
+TEST_F(RenderOnDemand, ImmediateModeDrawsAtEveryCallAndDrawsWhatWasWaiting)
+{
+    shown->Render();
+    hidden->Render();
+    Scheduler().SetMode(RenderScheduler::Mode::Immediate);
+    EXPECT_EQ(shown->frames.size(), 1u);
+    EXPECT_EQ(hidden->frames.size(), 1u);
+    shown->Render();
+    shown->Render();
+    EXPECT_EQ(shown->frames.size(), 3u);
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 3u);
+}
+
+TEST_F(RenderOnDemand, ViewDestroyedWithARequestIsForgotten)
+{
+    auto* doomed = new StandInView(window.get());
+    doomed->Render();
+    delete doomed;
+    EXPECT_EQ(Scheduler().PendingCount(), 0);
+    Turn(); // must not touch the dead view
+    shown->Render();
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 1u);
+}
+
+} // namespace
