@@ -16,6 +16,7 @@
 #include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/LineProfileDrawer.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MeasureHostSteps.h"
@@ -544,16 +545,9 @@ void CrossSectionView::DrawLineProfileLine()
     const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
     if (!tools || !tools->m_bLineProfileMode || pts.empty() || !dev || !fx || !SectionMapped())
         return;
-    const Vec3 line[2] = {pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y()))};
-    fx->setTechnique("Mesh");
-    dev->setFVF(gfx::FVF_XYZ);
     fx->setMatrix("matWorld", m_camera.m_matWorld);
-    fx->setVector("LineColor", Vec4(1, 0, 0, 1));
-    fx->begin(nullptr, 0);
-    fx->beginPass(0);
-    dev->drawPrimitiveUP(gfx::PT_LINESTRIP, 1, line, int(sizeof(Vec3)));
-    fx->endPass();
-    fx->end();
+    DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y())),
+                        QuadNormal(m_vCorner));
 }
 
 void CrossSectionView::DrawMeasurements()
