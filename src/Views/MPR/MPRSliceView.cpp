@@ -498,7 +498,7 @@ void MPRSliceView::DrawBorder()
 void MPRSliceView::DrawStudyInfo()
 {
     solvaneApp* app = GetApp();
-    if (!app || !StudyLoaded())
+    if (!app || !StudyLoaded() || !Constants().showsStudyText)
         return;
     const StudyInfo& s = app->m_studyInfo;
     // A value the study lacks shows nothing, not "NULL [mA]" or "0 [KVP]".

@@ -25,7 +25,7 @@ constexpr float kSlabThickness = 0.1f;
 const MprSliceConstants& MprAxialConstants()
 {
     static const MprSliceConstants c{Vec3(0, 0.0001f, -10), Vec3(0, 1, 0), 1, 2, 8, 2, 1,
-                                     &DicomCropDialog::m_pAxialSlider};
+                                     &DicomCropDialog::m_pAxialSlider, {6, 7}, true, 1.0f, false, -1, false, true};
     return c;
 }
 
