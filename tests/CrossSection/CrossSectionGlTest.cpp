@@ -194,6 +194,52 @@ TEST_F(CrossSectionSampleStudy, CentreSectionCutsTheJawAndADistanceAcrossItReads
     EXPECT_NEAR(mm, 9.3f, 0.3f);
 }
 
+// Between the line profile's two presses the section shows the red line to
+// the pointer with a 2 mm arrowhead at each end: red at the first point, blue
+// at the pointer, both pointing outwards.
+TEST_F(CrossSectionSampleStudy, LineProfileBandHasAnArrowheadAtEachEnd)
+{
+    CrossSectionView* v = Panel()->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->show();
+    v->ResetCamera();
+    v->RenderScene();
+    env.viewer->GetPanoramaManager()->SetToolLineProfile();
+    const QPoint first(120, 150), pointer(280, 170);
+    Send(v, QEvent::MouseMove, first, Qt::NoButton);
+    Send(v, QEvent::MouseButtonPress, first, Qt::LeftButton);
+    Send(v, QEvent::MouseButtonRelease, first, Qt::LeftButton);
+    ASSERT_EQ(v->Measure().m_vecLineProfilePoints.size(), 1u);
+    Send(v, QEvent::MouseMove, pointer, Qt::NoButton);
+    v->RenderScene();
+    ASSERT_TRUE(v->SwapChain());
+    const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    image.save(QDir::temp().filePath("solvane_cs_line_profile.png"));
+
+    const Vec3 s = v->Measure().m_vecLineProfilePoints.front().m_vWorld;
+    const Vec3 e = v->ScreenToWorld(float(pointer.x()), float(pointer.y()));
+    const Vec3* c = v->m_vCorner;
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(c[1] - c[0], c[3] - c[0]));
+    const Vec3 d = gfx::Vec3Normalize(e - s);
+    const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
+    const auto isRed = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+    const auto isBlue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; };
+    // Inside each head, 1.5 mm in from its tip and 0.4 mm off the line, on both sides.
+    for (float aside : {-0.04f, 0.04f}) {
+        const QPointF atStart = v->WorldToScreen(s + d * 0.15f + side * aside, nullptr);
+        const QPointF atEnd = v->WorldToScreen(e - d * 0.15f + side * aside, nullptr);
+        EXPECT_TRUE(isRed(image.pixel(atStart.toPoint()))) << atStart.x() << "," << atStart.y();
+        EXPECT_TRUE(isBlue(image.pixel(atEnd.toPoint()))) << atEnd.x() << "," << atEnd.y();
+        // Outside the heads, past the ends, nothing of the band.
+        const QPointF beforeStart = v->WorldToScreen(s - d * 0.1f + side * aside, nullptr);
+        const QPointF pastEnd = v->WorldToScreen(e + d * 0.1f + side * aside, nullptr);
+        EXPECT_FALSE(isRed(image.pixel(beforeStart.toPoint())));
+        EXPECT_FALSE(isBlue(image.pixel(pastEnd.toPoint())));
+    }
+    env.viewer->GetPanoramaManager()->m_bLineProfileMode = false;
+}
+
 TEST_F(CrossSectionSampleStudy, GridScreenshotShowsNineSectionsThroughTheJaw)
 {
     CrossSectionManager* m = env.viewer->GetCrossSectionManager();

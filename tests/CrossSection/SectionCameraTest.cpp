@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Views/MPR/MprSliceCamera.h"
 #include "Views/Panorama/CrossSection/SectionCamera.h"
 #include "Views/Panorama/PanoramaCurve.h"
 
@@ -293,4 +294,63 @@ TEST(SectionCamera, StepArithmetic)
     for (const Move& m : moves)
         EXPECT_EQ(SectionCamera::SteppedIndex(m.index, m.delta, m.step, m.count), m.result)
             << m.index << " " << m.delta;
+}
+
+// The section glyph at the front of the arch: H above, F below, P and A to
+// either side, the left-right axis end-on at the centre (its far end left
+// out). Shrinking the view keeps every letter on its side of the glyph,
+// moves them apart so that no two share a pixel, and drops only a letter
+// that lands on another (a slanted section: "PR" at 160 px).
+TEST(SectionCamera, GlyphLettersKeepTheirSidesAndClearOfEachOtherAtEverySize)
+{
+    const Vec3 h(1, 2, 0.5f);
+    const auto glyph = [&](const Vec3& across, QSize size, QPointF* centre) {
+        SectionCamera cam;
+        cam.m_fZoom = 8;
+        cam.Update(MakeFrame(h, across, 4, 6), size.width(), size.height(), 16);
+        const MiniAxisFrame f = cam.MiniAxis(size.width(), size.height());
+        const gfx::Vec3 o = gfx::Vec3TransformCoord(Vec3(0, 0, 0), f.world * f.view * f.proj);
+        *centre = QPointF(0.5 * size.width() * (o.x + 1), 0.5 * size.height() * (1 - o.y));
+        return f;
+    };
+    QPointF c;
+    const MiniAxisFrame front = glyph(Vec3(0, 1, 0), QSize(800, 400), &c);
+    ASSERT_EQ(front.letters.size(), 6u);
+    const auto at = [&](size_t i) { return QPointF(front.letters[i].rect.center()) + QPointF(0.5, 0.5) - c; };
+    EXPECT_LT(at(4).y(), -20); // H
+    EXPECT_GT(at(5).y(), 20);  // F
+    EXPECT_LT(at(0).x(), -20); // P
+    EXPECT_GT(at(1).x(), 20);  // A
+    EXPECT_NE(front.letters[2].visible, front.letters[3].visible);
+    EXPECT_LT(std::hypot(at(2).x(), at(2).y()) + std::hypot(at(3).x(), at(3).y()), 4.0);
+
+    for (const Vec3& across : {Vec3(0, 1, 0), Vec3(1, 0, 0), gfx::Vec3Normalize(Vec3(-0.8f, 0.6f, 0))}) {
+        QPointF bigCentre;
+        const MiniAxisFrame big = glyph(across, QSize(800, 400), &bigCentre);
+        for (const QSize& size : {QSize(800, 400), QSize(160, 120), QSize(90, 70)}) {
+            SCOPED_TRACE(testing::Message() << across.x << "," << across.y << " " << size.width());
+            QPointF centre;
+            const MiniAxisFrame f = glyph(across, size, &centre);
+            int shown = 0;
+            for (size_t i = 0; i < 6; ++i) {
+                const MiniAxisLetter& a = f.letters[i];
+                if (!a.visible)
+                    continue;
+                ++shown;
+                EXPECT_TRUE(big.letters[i].visible) << a.text.toStdString();
+                for (size_t j = i + 1; j < 6; ++j)
+                    if (f.letters[j].visible)
+                        EXPECT_FALSE(a.rect.intersects(f.letters[j].rect))
+                            << a.text.toStdString() << " " << f.letters[j].text.toStdString();
+                const QPointF large = QPointF(big.letters[i].rect.center()) - bigCentre;
+                const QPointF small = QPointF(a.rect.center()) - centre;
+                if (std::hypot(large.x(), large.y()) < 4.0)
+                    continue; // end-on: at the centre
+                const double cosine = (large.x() * small.x() + large.y() * small.y())
+                                      / (std::hypot(large.x(), large.y()) * std::hypot(small.x(), small.y()));
+                EXPECT_GT(cosine, 0.95) << a.text.toStdString();
+            }
+            EXPECT_GE(shown, 4);
+        }
+    }
 }

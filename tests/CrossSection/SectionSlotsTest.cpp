@@ -281,6 +281,15 @@ TEST_F(SectionSlots, GlyphBySlotAndWorkSpaceAndReducedViewsOnlyInTheirOwn)
     struct Seen
     {
         int glyphDraws = 0, letters = 0, records = 0;
+        std::vector<QRect> boxes;
+        bool LettersApart() const
+        {
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j)
+                    if (boxes[i].intersects(boxes[j]))
+                        return false;
+            return true;
+        }
     };
     const auto render = [&](CrossSectionView* v) {
         dev.clearRecords();
@@ -290,8 +299,10 @@ TEST_F(SectionSlots, GlyphBySlotAndWorkSpaceAndReducedViewsOnlyInTheirOwn)
             ++s.records;
             if (r.kind == gfx::Record::Kind::Draw && r.technique == "MiniAxis")
                 ++s.glyphDraws;
-            if (r.kind == gfx::Record::Kind::Text && r.text.size() == 1 && QStringLiteral("PALRHF").contains(r.text))
+            if (r.kind == gfx::Record::Kind::Text && r.text.size() == 1 && QStringLiteral("PALRHF").contains(r.text)) {
                 ++s.letters;
+                s.boxes.push_back(QRect(QPoint(r.rect.left, r.rect.top), QPoint(r.rect.right - 1, r.rect.bottom - 1)));
+            }
         }
         return s;
     };
@@ -299,14 +310,17 @@ TEST_F(SectionSlots, GlyphBySlotAndWorkSpaceAndReducedViewsOnlyInTheirOwn)
     for (int n = 0; n < 9; ++n) {
         const Seen s = render(Shown(n));
         EXPECT_EQ(s.glyphDraws > 0, n == 6) << n;
-        EXPECT_EQ(s.letters, n == 6 ? 5 : 0) << n; // the letter pointing away is left out
+        // The letter pointing away is left out, and one landing on another's box.
+        EXPECT_TRUE(n == 6 ? s.letters >= 4 && s.letters <= 5 : s.letters == 0) << n << " " << s.letters;
+        EXPECT_TRUE(s.LettersApart()) << n;
     }
     // Panorama work space: only slot 0; slots 3..8 draw nothing there at all.
     env.app.m_nWorkspace = 1;
     for (int n = 0; n < 3; ++n) {
         const Seen s = render(PanoShown(n));
         EXPECT_EQ(s.glyphDraws > 0, n == 0) << n;
-        EXPECT_EQ(s.letters, n == 0 ? 5 : 0) << n;
+        EXPECT_TRUE(n == 0 ? s.letters >= 4 && s.letters <= 5 : s.letters == 0) << n << " " << s.letters;
+        EXPECT_TRUE(s.LettersApart()) << n;
     }
     for (int n = 3; n < 9; ++n)
         EXPECT_EQ(render(Panel()->Section(n)).records, 0) << n;

@@ -273,6 +273,56 @@ TEST(MprSliceCamera, GlyphLettersPointWhereTheSliceShowsTheirDirection)
     }
 }
 
+// In a small view ("RA", "H/R" were seen) no two letters share a pixel, and
+// each letter still lies on its own side of the glyph: the four axes seen
+// side-on keep their letters, and so does the end-on one at the centre.
+TEST(MprSliceCamera, GlyphLettersKeepClearOfEachOtherInASmallView)
+{
+    const gfx::Matrix tilt = gfx::MatrixRotationX(3.14159265f / 4) * gfx::MatrixRotationY(3.14159265f / 5);
+    for (const auto constants : {MprAxialConstants, MprCoronalConstants, MprSagittalConstants}) {
+        for (const QSize& size : {QSize(120, 90), QSize(90, 160), QSize(60, 50), QSize(400, 300)}) {
+            for (bool tilted : {false, true}) {
+                SCOPED_TRACE(testing::Message() << constants().plane << " " << size.width() << "x" << size.height()
+                                                << (tilted ? " tilted" : ""));
+                Scene s;
+                MprSliceCamera cam(constants());
+                cam.m_fZoom = 10;
+                s.frame(cam, size.width(), size.height());
+                if (tilted)
+                    cam.m_matWorld = tilt * cam.m_matWorld;
+                const MiniAxisFrame f = cam.ComputeMiniAxis();
+                const gfx::Vec3 c = gfx::Vec3TransformCoord(Vec3(0, 0, 0), f.world * f.view * f.proj);
+                const QPointF centre(0.5 * size.width() * (c.x + 1), 0.5 * size.height() * (1 - c.y));
+                int shown = 0;
+                for (size_t i = 0; i < 6; ++i) {
+                    const MiniAxisLetter& a = f.letters[i];
+                    if (!a.visible)
+                        continue;
+                    ++shown;
+                    for (size_t j = i + 1; j < 6; ++j)
+                        if (f.letters[j].visible)
+                            EXPECT_FALSE(a.rect.intersects(f.letters[j].rect))
+                                << a.text.toStdString() << " " << f.letters[j].text.toStdString();
+                    // Still on the side of its axis end.
+                    const Vec3 end = gfx::Vec3TransformCoord(
+                        i < 2 ? Vec3(0, i == 0 ? -1.f : 1.f, 0)
+                              : i < 4 ? Vec3(i == 2 ? 1.f : -1.f, 0, 0) : Vec3(0, 0, i == 4 ? 1.f : -1.f),
+                        f.world * f.view * f.proj);
+                    const QPointF axis(0.5 * size.width() * (end.x + 1) - centre.x(),
+                                       0.5 * size.height() * (1 - end.y) - centre.y());
+                    const QPointF letter = QPointF(a.rect.center()) + QPointF(0.5, 0.5) - centre;
+                    if (std::hypot(axis.x(), axis.y()) > 3)
+                        EXPECT_GT(axis.x() * letter.x() + axis.y() * letter.y(), 0) << a.text.toStdString();
+                }
+                if (!tilted)
+                    EXPECT_EQ(shown, 5);
+                else
+                    EXPECT_GE(shown, 3);
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {

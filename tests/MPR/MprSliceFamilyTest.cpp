@@ -125,6 +125,22 @@ protected:
 
 // With the crop dialog holding the views, the coronal view (whose slider
 // stands upright) draws its two crop lines across, the others draw them down.
+// The patient and study text block stands in the axial view only; coronal
+// and sagittal show their slice up to the corner.
+TEST_F(MprSliceFamily, StudyTextOnlyInTheAxialView)
+{
+    env.app.m_studyInfo.patientName = QStringLiteral("PHANTOM^FAMILY");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kViewNames[i]);
+        env.app.m_pDevice->clearRecords();
+        views[size_t(i)]->RenderScene();
+        bool named = false;
+        for (const gfx::Record& r : env.app.m_pDevice->records())
+            named = named || (r.kind == gfx::Record::Kind::Text && r.text.contains(QLatin1String("PHANTOM")));
+        EXPECT_EQ(named, i == 0);
+    }
+}
+
 TEST_F(MprSliceFamily, CropLinesLieAlongTheirSlider)
 {
     DicomCropDialog* dialog = env.viewer->GetDicomCropDialog();

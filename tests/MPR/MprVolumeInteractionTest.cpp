@@ -175,7 +175,13 @@ TEST(MprVolumeInteraction, GlyphHidesOneLetterAndIgnoresPanAndZoom)
         EXPECT_GT(l.rect.center().x(), 300);
         EXPECT_GT(l.rect.center().y(), 200);
     }
-    EXPECT_EQ(hidden, 1);
+    // The far end's letter, and at this slant one landing on another's box.
+    EXPECT_GE(hidden, 1);
+    EXPECT_LE(hidden, 2);
+    for (size_t i = 0; i < 6; ++i)
+        for (size_t j = i + 1; j < 6; ++j)
+            if (f.letters[i].visible && f.letters[j].visible)
+                EXPECT_FALSE(f.letters[i].rect.intersects(f.letters[j].rect)) << i << " " << j;
 
     // Pan (the world translation) and zoom (the view's own projection) leave it as it is.
     ViewCamera panned = camera;

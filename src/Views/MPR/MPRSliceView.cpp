@@ -13,6 +13,7 @@
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/SpanSlider.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/LineProfileDrawer.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -455,30 +456,7 @@ void MPRSliceView::DrawLineProfileLine()
         return;
     const Vec3 s = m_vecLineProfilePoints.front().m_vWorld;
     const Vec3 e = ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y()));
-    fx->setTechnique("Mesh");
-    dev->setFVF(gfx::FVF_XYZ);
-    fx->setVector("LineColor", Vec4(1, 0, 0, 1));
-    const auto draw = [&](gfx::PrimitiveType type, const Vec3* points) {
-        fx->begin(nullptr, 0);
-        fx->beginPass(0);
-        dev->drawPrimitiveUP(type, 1, points, int(sizeof(Vec3)));
-        fx->endPass();
-        fx->end();
-    };
-    const Vec3 line[2] = {s, e};
-    draw(gfx::PT_LINESTRIP, line);
-
-    const Vec3* c = m_vSliceCorners;
-    const Vec3 g = gfx::Vec3Normalize(c[1] - c[0]);
-    const Vec3 h = gfx::Vec3Normalize(c[3] - c[0]);
-    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(g, h));
-    const Vec3 d = gfx::Vec3Normalize(e - s);
-    const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
-    const Vec3 head0[3] = {s, s + d * 0.2f - side * 0.1f, s + d * 0.2f + side * 0.1f};
-    draw(gfx::PT_TRIANGLELIST, head0);
-    fx->setVector("LineColor", Vec4(0, 0, 1, 1));
-    const Vec3 head1[3] = {e, e - d * 0.2f - side * 0.1f, e - d * 0.2f + side * 0.1f};
-    draw(gfx::PT_TRIANGLELIST, head1);
+    DrawLineProfileBand(*dev, *fx, s, e, QuadNormal(m_vSliceCorners));
 }
 
 void MPRSliceView::DrawPlaneLines()
@@ -523,7 +501,7 @@ void MPRSliceView::DrawBorder()
 void MPRSliceView::DrawStudyInfo()
 {
     solvaneApp* app = GetApp();
-    if (!app || !StudyLoaded())
+    if (!app || !StudyLoaded() || !Constants().showsStudyText)
         return;
     const StudyInfo& s = app->m_studyInfo;
     // A value the study lacks shows nothing, not "NULL [mA]" or "0 [KVP]".

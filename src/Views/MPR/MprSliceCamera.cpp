@@ -25,7 +25,7 @@ constexpr float kSlabThickness = 0.1f;
 const MprSliceConstants& MprAxialConstants()
 {
     static const MprSliceConstants c{Vec3(0, 0.0001f, -10), Vec3(0, 1, 0), 1, 2, 8, 2, 1,
-                                     &DicomCropDialog::m_pAxialSlider};
+                                     &DicomCropDialog::m_pAxialSlider, {6, 7}, true, 1.0f, false, -1, false, true};
     return c;
 }
 
@@ -220,6 +220,14 @@ MiniAxisFrame ComputeMiniAxisFrame(const Matrix& world, const Matrix& view, floa
         depth[i] = gfx::Vec3TransformCoord(kLetters[i].at, wv).z;
         hidden = std::max(hidden, depth[i]);
     }
+    // In a small view the letters would stand closer than a label box to the
+    // glyph's centre and cover each other: they move out along their axes to
+    // one box (and a pixel for rounding) from it.
+    const float box = 21.0f;
+    const float reach = 0.5f * 0.2f * 0.85f * height;
+    const float spread = reach > 0 && reach < box ? box / reach : 1.0f;
+    const float cx = 0.5f * width * (wvp._41 / wvp._44 + 1.0f), cy = 0.5f * height * (1.0f - wvp._42 / wvp._44);
+    float offset[6] = {};
     for (int i = 0; i < 6; ++i) {
         const double at[3] = {kLetters[i].at.x, kLetters[i].at.y, kLetters[i].at.z};
         float px[2] = {0, 0};
@@ -227,8 +235,15 @@ MiniAxisFrame ComputeMiniAxisFrame(const Matrix& world, const Matrix& view, floa
         const float y = float(at[0] * wvp._12 + at[1] * wvp._22 + at[2] * wvp._32 + wvp._42);
         const float q = float(at[0] * wvp._14 + at[1] * wvp._24 + at[2] * wvp._34 + wvp._44);
         if (q > 0.0f) {
-            px[0] = float(int(0.5f * width * (x / q + 1.0f)));
-            px[1] = float(int(0.5f * height * (1.0f - y / q)));
+            const float sx = 0.5f * width * (x / q + 1.0f), sy = 0.5f * height * (1.0f - y / q);
+            offset[i] = std::hypot(sx - cx, sy - cy);
+            // An axis seen at a slant is shorter: its letter too keeps a box
+            // from the centre, where the end-on axis has its letter.
+            float scale = spread;
+            if (offset[i] * spread > 2.0f && offset[i] * spread < box)
+                scale = box / offset[i];
+            px[0] = float(int(scale == 1.0f ? sx : cx + (sx - cx) * scale));
+            px[1] = float(int(scale == 1.0f ? sy : cy + (sy - cy) * scale));
         }
         MiniAxisLetter letter;
         letter.text = QString::fromLatin1(kLetters[i].text);
@@ -236,6 +251,18 @@ MiniAxisFrame ComputeMiniAxisFrame(const Matrix& world, const Matrix& view, floa
         letter.rect = QRect(int(px[0] - 10), int(px[1] - 10), 20, 20);
         letter.visible = depth[i] != hidden;
         f.letters.push_back(letter);
+    }
+    // Two axes seen at a slant can still land on one spot ("RA"): the letter
+    // of the axis seen longer on screen keeps it, the other is left out.
+    int order[6] = {0, 1, 2, 3, 4, 5};
+    std::stable_sort(order, order + 6, [&](int a, int b) { return offset[a] > offset[b]; });
+    for (int k = 0; k < 6; ++k) {
+        MiniAxisLetter& letter = f.letters[size_t(order[k])];
+        for (int j = 0; j < k && letter.visible; ++j) {
+            const MiniAxisLetter& kept = f.letters[size_t(order[j])];
+            if (kept.visible && kept.rect.intersects(letter.rect))
+                letter.visible = false;
+        }
     }
     return f;
 }

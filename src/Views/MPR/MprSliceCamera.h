@@ -49,6 +49,8 @@ struct MprSliceConstants
     int clipQuad = -1;
     // A fixture is slid only while the pointer is over the slice.
     bool slidesWithinSlice = false;
+    // The patient and study text block stands in the axial view only.
+    bool showsStudyText = false;
 };
 
 const MprSliceConstants& MprAxialConstants();

@@ -15,6 +15,7 @@
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
 #include "Views/GeometryHelpers.h"
+#include "Views/LineProfileDrawer.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
@@ -481,30 +482,7 @@ void ImplantSliceView::DrawLineProfileLine()
     Vec3 e;
     if (!m || !m->m_bLineProfileMode || m_vecProfilePoints.empty() || !dev || !fx || !ScreenToVolume(m_ptLast, &e))
         return;
-    const Vec3 s = m_vecProfilePoints.front().m_vWorld;
-    fx->setTechnique("Mesh");
-    dev->setFVF(gfx::FVF_XYZ);
-    fx->setVector("LineColor", Vec4(1, 0, 0, 1));
-    const auto draw = [&](gfx::PrimitiveType type, const Vec3* points) {
-        fx->begin(nullptr, 0);
-        fx->beginPass(0);
-        dev->drawPrimitiveUP(type, 1, points, int(sizeof(Vec3)));
-        fx->endPass();
-        fx->end();
-    };
-    const Vec3 line[2] = {s, e};
-    draw(gfx::PT_LINESTRIP, line);
-    const Vec3* c = m_vSliceCorners;
-    const Vec3 n = gfx::Vec3Normalize(
-        gfx::Vec3Cross(gfx::Vec3Normalize(c[1] - c[0]), gfx::Vec3Normalize(c[3] - c[0])));
-    const Vec3 d = gfx::Vec3Normalize(e - s);
-    const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
-    const Vec3 head0[3] = {s, s + d * 0.2f - side * 0.1f, s + d * 0.2f + side * 0.1f};
-    draw(gfx::PT_TRIANGLELIST, head0);
-    // The far end's mark is blue.
-    fx->setVector("LineColor", Vec4(0, 0, 1, 1));
-    const Vec3 head1[3] = {e, e - d * 0.2f - side * 0.1f, e - d * 0.2f + side * 0.1f};
-    draw(gfx::PT_TRIANGLELIST, head1);
+    DrawLineProfileBand(*dev, *fx, m_vecProfilePoints.front().m_vWorld, e, QuadNormal(m_vSliceCorners));
 }
 
 void ImplantSliceView::DrawMeasurements()

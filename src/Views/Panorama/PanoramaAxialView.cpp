@@ -12,6 +12,7 @@
 
 #include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/LineProfileDrawer.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MeasureHostSteps.h"
 #include "Views/NerveEngine.h"
@@ -628,28 +629,9 @@ void PanoramaAxialView::DrawLineProfileLine()
         return;
     const Vec3 s = m_vecLineProfilePoints.front().m_vWorld;
     const Vec3 e = ScreenToWorld(float(m_ptLastMouse.x()), float(m_ptLastMouse.y()));
-    const float red[4] = {1, 0, 0, 1};
-    const Vec3 line[2] = {s, e};
-    DrawStrip(line, 2, red, false);
-    const Vec3* c = m_sliceCorners;
-    const Vec3 n = gfx::Vec3Normalize(
-        gfx::Vec3Cross(gfx::Vec3Normalize(c[1] - c[0]), gfx::Vec3Normalize(c[3] - c[0])));
-    const Vec3 d = gfx::Vec3Normalize(e - s);
-    const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
-    auto head = [&](const Vec3* tri, const Vec4& colour) {
-        fx->setTechnique("Mesh");
-        dev->setFVF(gfx::FVF_XYZ);
-        fx->setVector("LineColor", colour);
-        fx->begin(nullptr, 0);
-        fx->beginPass(0);
-        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, 1, tri, int(sizeof(Vec3)));
-        fx->endPass();
-        fx->end();
-    };
-    const Vec3 h0[3] = {s, s + d * 0.2f - side * 0.1f, s + d * 0.2f + side * 0.1f};
-    head(h0, Vec4(1, 0, 0, 1));
-    const Vec3 h1[3] = {e, e - d * 0.2f - side * 0.1f, e - d * 0.2f + side * 0.1f};
-    head(h1, Vec4(0, 0, 1, 1));
+    LineProfileBandStyle style;
+    style.linePass = 2;
+    DrawLineProfileBand(*dev, *fx, s, e, QuadNormal(m_sliceCorners), style);
 }
 
 void PanoramaAxialView::DrawBorder()

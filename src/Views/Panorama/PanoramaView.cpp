@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "Settings/StyleSheetUI.h"
+#include "Views/LineProfileDrawer.h"
 #include "Views/MeasureHostSteps.h"
 #include "Views/NerveEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
@@ -396,10 +397,15 @@ void PanoramaView::PlaceSectionLine(int s, int n, int a, int k, float length, fl
 void PanoramaView::DrawLineProfileLine()
 {
     const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
-    if (!Tools().m_bLineProfileMode || pts.empty())
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!Tools().m_bLineProfileMode || pts.empty() || !dev || !fx)
         return;
-    const Vec3 line[2] = {pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y()))};
-    DrawMesh(0, gfx::PT_LINESTRIP, 1, line, int(sizeof(Vec3)), Vec4(1, 0, 0, 1));
+    // The panorama's band is a bare line.
+    LineProfileBandStyle style;
+    style.arrowheads = false;
+    DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y())),
+                        Vec3(0, 0, 1), style);
 }
 
 // ---------------------------------------------------------------- lines

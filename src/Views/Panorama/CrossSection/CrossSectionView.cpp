@@ -16,6 +16,7 @@
 #include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/LineProfileDrawer.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MeasureHostSteps.h"
@@ -547,16 +548,9 @@ void CrossSectionView::DrawLineProfileLine()
     const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
     if (!tools || !tools->m_bLineProfileMode || pts.empty() || !dev || !fx || !SectionMapped())
         return;
-    const Vec3 line[2] = {pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y()))};
-    fx->setTechnique("Mesh");
-    dev->setFVF(gfx::FVF_XYZ);
     fx->setMatrix("matWorld", m_camera.m_matWorld);
-    fx->setVector("LineColor", Vec4(1, 0, 0, 1));
-    fx->begin(nullptr, 0);
-    fx->beginPass(0);
-    dev->drawPrimitiveUP(gfx::PT_LINESTRIP, 1, line, int(sizeof(Vec3)));
-    fx->endPass();
-    fx->end();
+    DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y())),
+                        QuadNormal(m_vCorner));
 }
 
 void CrossSectionView::DrawMeasurements()
@@ -575,45 +569,7 @@ void CrossSectionView::DrawMiniAxis()
     const solvaneApp* app = GetApp();
     if (!app || !SectionShowsGlyph(m_slot, app->m_nWorkspace) || !StudyLoaded() || !dev || !fx)
         return;
-    const Vec3* c = m_vCorner;
-    const Vec3 q = gfx::Vec3Normalize(c[1] - c[2]);
-    const Vec3 p = gfx::Vec3Normalize(c[3] - c[2]);
-    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(q, p));
-    MiniAxisFrame f;
-    f.world = gfx::MatrixIdentity();
-    f.world._11 = n.x, f.world._12 = q.x, f.world._13 = p.x;
-    f.world._21 = n.y, f.world._22 = q.y, f.world._23 = p.y;
-    f.world._31 = n.z, f.world._32 = q.z, f.world._33 = p.z;
-    f.view = m_camera.m_matView;
-    f.view._41 = f.view._42 = f.view._43 = 0.0f;
-    f.proj = gfx::MatrixIdentity();
-    const int w = std::max(1, m_rcView.width()), h = m_rcView.height();
-    f.proj._11 = 0.2f * float(h) / float(w);
-    f.proj._22 = 0.2f;
-    f.proj._33 = 0.0f;
-    f.proj._41 = 0.9f;
-    f.proj._42 = -0.8f;
-
-    static const struct { const char* text; Vec3 at; } kLetters[6] = {
-        {"P", Vec3(0, -0.85f, 0)}, {"A", Vec3(0, 0.85f, 0)}, {"L", Vec3(0.85f, 0, 0)},
-        {"R", Vec3(-0.85f, 0, 0)}, {"H", Vec3(0, 0, 0.85f)}, {"F", Vec3(0, 0, -0.85f)},
-    };
-    const Matrix wv = f.world * f.view;
-    const Matrix wvp = wv * f.proj;
-    float deepest = std::max(0.0f, gfx::Vec3TransformCoord(Vec3(0, 0, 0), wv).z);
-    float depth[6];
-    for (int i = 0; i < 6; ++i) {
-        depth[i] = gfx::Vec3TransformCoord(kLetters[i].at, wv).z;
-        deepest = std::max(deepest, depth[i]);
-    }
-    for (int i = 0; i < 6; ++i) {
-        int px[2] = {0, 0};
-        MiniAxisLetter letter;
-        letter.text = QString::fromLatin1(kLetters[i].text);
-        letter.visible = depth[i] != deepest && SectionCamera::ProjectWithMatrix(kLetters[i].at, px, wvp, w, h);
-        letter.rect = QRect(px[0] - 10, px[1] - 10, 20, 20);
-        f.letters.push_back(letter);
-    }
+    const MiniAxisFrame f = m_camera.MiniAxis(m_rcView.width(), m_rcView.height());
     fx->setVector("LineColor", Vec4(0.5f, 0.5f, 0.5f, 0.25f));
     DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& l) {
         QRect r = l.rect;

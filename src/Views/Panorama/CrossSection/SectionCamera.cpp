@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Views/MPR/MprSliceCamera.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/ViewCamera.h"
 
@@ -231,4 +232,18 @@ int SectionCamera::SteppedIndex(int index, int delta, int step, int sampleCount)
     if (index < 0)
         index = 0;
     return index;
+}
+
+MiniAxisFrame SectionCamera::MiniAxis(int width, int height) const
+{
+    // The glyph's frame: the section's normal, its up and its left edge direction.
+    const Vec3* c = m_vCorner;
+    const Vec3 q = gfx::Vec3Normalize(c[1] - c[2]);
+    const Vec3 p = gfx::Vec3Normalize(c[3] - c[2]);
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(q, p));
+    Matrix world = gfx::MatrixIdentity();
+    world._11 = n.x, world._12 = q.x, world._13 = p.x;
+    world._21 = n.y, world._22 = q.y, world._23 = p.y;
+    world._31 = n.z, world._32 = q.z, world._33 = p.z;
+    return ComputeMiniAxisFrame(world, m_matView, float(std::max(1, width)), float(height));
 }

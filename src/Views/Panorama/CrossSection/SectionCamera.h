@@ -7,6 +7,8 @@
 
 #include "platform/gfx/Math.h"
 
+struct MiniAxisFrame;
+
 struct CrossSectionFrame;
 
 // Camera, projection and the mapping between client pixels and curve-space
@@ -65,6 +67,10 @@ public:
     static int SectionStep(float interval, const gfx::Vec3& first, const gfx::Vec3& second);
     // Centre index after a wheel step, kept on the curve.
     static int SteppedIndex(int index, int delta, int step, int sampleCount);
+
+    // The orientation glyph for a view of width x height pixels: the patient's
+    // axes as the section shows them.
+    MiniAxisFrame MiniAxis(int width, int height) const;
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
