@@ -289,8 +289,9 @@ protected:
         if (n < 100)
             return arch;
         const float cx = float(sx / n), cy = float(sy / n);
-        // The front of the arch is towards +y; the fan runs from one side to the other.
-        for (float degrees : {160.0f, 125.0f, 90.0f, 55.0f, 20.0f}) {
+        // The front of the arch is towards +y; the fan runs from the back of
+        // one side round the front to the back of the other.
+        for (float degrees : {200.0f, 160.0f, 125.0f, 90.0f, 55.0f, 20.0f, -20.0f}) {
             const float a = degrees * float(M_PI) / 180.0f;
             const float dx = std::cos(a), dy = std::sin(a);
             float first = -1, last = -1;
@@ -321,8 +322,9 @@ protected:
         std::vector<QPoint> points;
         for (const Vec3& p : arch)
             points.push_back(axial->WorldToScreen(p).toPoint());
-        // Left to right on the screen, as the user draws it.
-        std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+        // Along the arch, from the screen's left to its right, as the user draws it.
+        if (points.front().x() > points.back().x())
+            std::reverse(points.begin(), points.end());
         for (const QPoint& p : points)
             ASSERT_TRUE(axial->SliceScreenRect().contains(p)) << p.x() << "," << p.y();
         ClickButton(Panel()->m_pCreateCurveButton);
