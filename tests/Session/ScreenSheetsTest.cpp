@@ -1,0 +1,163 @@
+// Sheets for a person to look at, written only when SOLVANE_SHOTS_DIR names
+// a folder: every panel button's face with its tooltip, the open tool boxes
+// of the work spaces, and the MPR axial view with a measurement of every kind
+// (the region's statistics beside a distance) at the window size that
+// SOLVANE_SHOTS_SIZE gives.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "SampleWindow.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/MeasureDrawer.h"
+#include "Views/MeasureEngine.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+
+namespace {
+
+using namespace sessiontest;
+
+class ScreenSheets : public SampleWindow
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("SOLVANE_SHOTS_DIR").isEmpty())
+            GTEST_SKIP() << "SOLVANE_SHOTS_DIR not set";
+        SampleWindow::SetUp();
+    }
+    QString Size() const { return QStringLiteral("%1x%2").arg(window->width()).arg(window->height()); }
+    // The main tab bar, as a user clicks a work space's tab.
+    void ClickTab(int index)
+    {
+        QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
+        const QPoint c = bar->tabRect(index).center();
+        QMouseEvent down(QEvent::MouseButtonPress, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(bar, &up);
+        Settle(400);
+    }
+};
+
+MeasurementRecord Record(int kind, const std::vector<gfx::Vec3>& points)
+{
+    MeasurementRecord r;
+    r.m_nKind = kind;
+    std::vector<MeasurePoint>* list = MeasurePointsOf(r);
+    for (const gfx::Vec3& p : points) {
+        MeasurePoint mp;
+        mp.m_vPos = p;
+        list->push_back(mp);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(ScreenSheets, ButtonFacesWithTheirTooltips)
+{
+    struct Group
+    {
+        QString name;
+        QWidget* root;
+    };
+    const Group groups[] = {
+        {QStringLiteral("Panorama and implant work spaces"), Panel()->parentWidget()},
+        {QStringLiteral("MPR work space"), window->GetMPRManager()->GetMPRWidget()->parentWidget()},
+        {QStringLiteral("Cross-section work space"),
+         window->GetCrossSectionManager()->GetCrossSectionWidget()->parentWidget()}};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    const QFontMetrics fm(font);
+    const int row = 50, column = 420, columns = 3;
+    for (const Group& g : groups) {
+        QList<QAbstractButton*> buttons;
+        for (QAbstractButton* b : g.root->findChildren<QAbstractButton*>())
+            if (!b->styleSheet().isEmpty() || !b->icon().isNull() || !b->text().isEmpty())
+                buttons << b;
+        const int rows = (buttons.size() + columns - 1) / columns;
+        QImage sheet(column * columns + 20, rows * row + 50, QImage::Format_RGB32);
+        sheet.fill(QColor(24, 29, 34));
+        QPainter p(&sheet);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(10, 8, sheet.width() - 20, 24), Qt::AlignLeft | Qt::AlignVCenter, g.name);
+        for (int i = 0; i < buttons.size(); ++i) {
+            QAbstractButton* b = buttons[i];
+            const QPoint at(10 + (i % columns) * column, 40 + (i / columns) * row);
+            QSize size = b->size();
+            if (size.width() > 140 || size.height() > 44)
+                size.scale(140, 44, Qt::KeepAspectRatio);
+            p.drawPixmap(QRect(at, size), b->grab());
+            p.setPen(QColor(255, 214, 94));
+            p.drawText(QRect(at.x() + 150, at.y(), column - 160, 44), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                       fm.elidedText(b->toolTip(), Qt::ElideRight, 2 * (column - 160)));
+        }
+        p.end();
+        sheet.save(QDir(qEnvironmentVariable("SOLVANE_SHOTS_DIR"))
+                       .filePath(QStringLiteral("faces-%1.png").arg(g.name.section(QLatin1Char(' '), 0, 0).toLower())));
+    }
+}
+
+TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
+{
+    // The panorama work space with its 3D Tools, 3D Control and Clipping boxes open.
+    Panel()->onBnclicked3DToolFullButton();
+    Settle(150);
+    if (!Panel()->m_p3DToolBox || !Panel()->m_p3DToolBox->isVisible())
+        Panel()->onBnClicked3DToolButton();
+    Panel()->onBnClicked3DControlButton();
+    Panel()->onBnclicked3DClipingButton();
+    Settle(300);
+    Shot("boxes-panorama-" + Size());
+
+    // The MPR work space: the clipping panel open and every kind of measurement
+    // on the axial view, the region's label where the distance's label starts.
+    ClickTab(1);
+    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+    mpr->OnBnClickedClipping();
+    MPRAxialView* axial = mpr->GetAxialView();
+    const auto W = [axial](double fx, double fy) {
+        return axial->ScreenToWorld(float(axial->width() * fx), float(axial->height() * fy));
+    };
+    std::vector<MeasurementRecord>& list = axial->Measure().m_vecMeasurements;
+    MeasurementRecord distance = Record(kMeasureDistance, {W(0.30, 0.40), W(0.50, 0.40)});
+    distance.m_distance.m_vLabelPos = W(0.50, 0.40);
+    list.push_back(distance);
+    MeasurementRecord region = Record(kMeasureRect, {W(0.35, 0.38), W(0.505, 0.38), W(0.505, 0.55), W(0.35, 0.55)});
+    region.m_rect.m_vLabelPos = W(0.505, 0.38);
+    list.push_back(region);
+    MeasurementRecord angle = Record(kMeasureAngle3, {W(0.20, 0.75), W(0.30, 0.65), W(0.40, 0.75)});
+    angle.m_angle.m_vLabelPos = W(0.40, 0.75);
+    list.push_back(angle);
+    MeasurementRecord path = Record(kMeasureLines, {W(0.55, 0.70), W(0.62, 0.62), W(0.70, 0.72)});
+    path.m_lines.m_vLabelPos = W(0.55, 0.70);
+    list.push_back(path);
+    list.push_back(Record(kMeasurePolygon, {W(0.70, 0.20), W(0.80, 0.22), W(0.78, 0.32), W(0.68, 0.30)}));
+    list.push_back(Record(kMeasureCircle, {W(0.20, 0.25), W(0.25, 0.25)}));
+    list.push_back(Record(kMeasureArrow, {W(0.60, 0.88), W(0.68, 0.80)}));
+    MeasurementRecord angle4 = Record(kMeasureAngle4, {W(0.75, 0.50), W(0.85, 0.45)});
+    angle4.m_angle4.m_points2 = Record(kMeasureAngle4, {W(0.75, 0.60), W(0.86, 0.62)}).m_angle4.m_points;
+    list.push_back(angle4);
+    MeasurementRecord note;
+    note.m_nKind = kMeasureText;
+    note.m_text.m_anchor.m_vPos = W(0.25, 0.90);
+    note.m_text.m_strText = QStringLiteral("Note: lingual plate thin");
+    list.push_back(note);
+    window->GetMPRManager()->RefreshViews(0, 0, 0);
+    Settle(400);
+    Shot("mpr-measurements-" + Size());
+
+    ClickTab(2);
+    Shot("cross-section-" + Size());
+}
