@@ -148,9 +148,13 @@ QString StlExport::UnitsNote()
 
 bool StlExport::ExportToFile(const QString& path)
 {
-    // The export takes the threshold of the transfer-function preset in use itself.
+    // At the threshold of the transfer-function preset in use.
+    const solvaneDialogs::TransferFunctionsDialog* presets = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr;
+    std::optional<float> threshold;
+    if (presets)
+        threshold = float(presets->GetPresetThreshold());
     QString reason;
-    if (solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, &reason)) {
+    if (solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, threshold, &reason)) {
         Report(tr("Export complete"), tr("Export File: ") + path + QLatin1Char('\n') + UnitsNote());
         return true;
     }
