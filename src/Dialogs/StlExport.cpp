@@ -149,12 +149,16 @@ QString StlExport::UnitsNote()
 
 bool StlExport::ExportToFile(const QString& path)
 {
-    // The export takes the threshold of the transfer-function preset in use itself.
+    // At the threshold of the transfer-function preset in use.
+    const solvaneDialogs::TransferFunctionsDialog* presets = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr;
+    std::optional<float> threshold;
+    if (presets)
+        threshold = float(presets->GetPresetThreshold());
     QString reason;
     bool exported = false;
     {
         RenderScheduler::BusyWork busy;
-        exported = solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, &reason);
+        exported = solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, progressBar, threshold, &reason);
     }
     if (exported) {
         Report(tr("Export complete"), tr("Export File: ") + path + QLatin1Char('\n') + UnitsNote());

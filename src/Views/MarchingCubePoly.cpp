@@ -2,10 +2,8 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MarchingCubeTables.h"
 #include "Views/VoxelValue.h"
-#include "solvaneViewer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -881,7 +879,8 @@ int MarchingCubePoly::ThreadCount() const
     return m_nThreads > 0 ? m_nThreads : MachineThreads();
 }
 
-bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, QString* error)
+bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgressBar* progress,
+                                       std::optional<float> presetThreshold, QString* error)
 {
     const SurfaceSource source = SurfaceSource::FromReader(*DcmtkVolumeReader::GetInstance());
     if (!source.IsValid()) {
@@ -889,13 +888,12 @@ bool MarchingCubePoly::ExportVolumeStl(const QString& path, int quality, QProgre
             *error = tr("No study is open.");
         return false;
     }
-    const solvaneDialogs::TransferFunctionsDialog* presets = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr;
-    if (!presets) {
+    if (!presetThreshold) {
         if (error)
             *error = tr("There is no transfer-function preset to take the threshold from.");
         return false;
     }
-    return ExportSurfaceStl(source, path, quality, progress, float(presets->GetPresetThreshold()), error);
+    return ExportSurfaceStl(source, path, quality, progress, *presetThreshold, error);
 }
 
 bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QString& path, int quality,

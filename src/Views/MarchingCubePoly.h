@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -178,18 +180,20 @@ public:
 
     // The STL export of the loaded study, for the export dialog: writes its
     // surface at the current transfer-function preset's threshold
-    // (TransferFunctionsDialog::GetPresetThreshold of the main window, on
-    // the texture's scale) as binary STL, in cm centred on the volume, to a
+    // (TransferFunctionsDialog::GetPresetThreshold, on the texture's scale)
+    // as binary STL, in cm centred on the volume, to a
     // new file at path. Never replaces a file, and creates nothing when it
     // refuses. quality 0 takes every stored voxel, q > 0 every 2q-th.
     // progress (may be null) runs 2, 5, 5..40 by slab, 45, 50, 70, 90, 95,
     // 100, set on the calling thread only; the work runs on ThreadCount()
     // threads inside the call, which returns when the file is complete.
+    // The caller hands that threshold (none: there is no preset).
     // False with a reason in error (may be null) when no study is loaded,
     // there is no preset to take the threshold from, the file exists or
     // cannot be made, or a write fails (the partial file is then removed;
     // an existing file and the bar are left untouched on refusal).
-    bool ExportVolumeStl(const QString& path, int quality, QProgressBar* progress, QString* error = nullptr);
+    bool ExportVolumeStl(const QString& path, int quality, QProgressBar* progress,
+                         std::optional<float> presetThreshold, QString* error = nullptr);
     // The same on a given source at a given threshold (texture scale).
     bool ExportSurfaceStl(const SurfaceSource& source, const QString& path, int quality,
                           QProgressBar* progress, float threshold, QString* error = nullptr);

@@ -6,19 +6,8 @@
 #include "Views/RoiStatistics.h"
 #include "Views/WorkspaceTools.h"
 #include "solvaneApp.h"
-#include "solvaneViewer.h"
 
 namespace MeasureHostSteps {
-
-namespace {
-
-void ResetToolPanel()
-{
-    if (MainToolManager* panel = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
-        panel->ResetToolState();
-}
-
-} // namespace
 
 bool FlatRoiStatistics(bool ready, const gfx::Vec3 corners[4], float stats[4])
 {
@@ -33,7 +22,7 @@ bool FlatRoiStatistics(bool ready, const gfx::Vec3 corners[4], float stats[4])
     return true;
 }
 
-void ToolFinished(WorkspaceTools* tools, bool resetPanel, const std::function<void()>& resetCursors)
+void ToolFinished(WorkspaceTools* tools, MainToolManager* resetPanel, const std::function<void()>& resetCursors)
 {
     if (tools) {
         tools->m_bAnnotationMode = false;
@@ -43,23 +32,24 @@ void ToolFinished(WorkspaceTools* tools, bool resetPanel, const std::function<vo
         app->m_bToolActive = 0;
     if (!resetPanel)
         return;
-    ResetToolPanel();
+    resetPanel->ResetToolState();
     if (resetCursors)
         resetCursors();
 }
 
-void LineProfileClosed(WorkspaceTools* tools, const std::function<void()>& resetCursors)
+void LineProfileClosed(WorkspaceTools* tools, MainToolManager* panel, const std::function<void()>& resetCursors)
 {
-    ResetToolPanel();
+    if (panel)
+        panel->ResetToolState();
     if (resetCursors)
         resetCursors();
     if (tools)
         tools->m_bLineProfileMode = false;
 }
 
-void ResetPanoramaCursors(PanoramaManager* manager)
+void ResetPanoramaCursors(PanoramaManager* manager, CrossSectionManager* cross)
 {
-    if (CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+    if (cross)
         cross->ResetCursor(cross);
     if (manager)
         manager->ResetCursors();

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class CrossSectionManager;
+class MainToolManager;
 class PanoramaManager;
 class WorkspaceTools;
 
@@ -17,22 +19,22 @@ namespace MeasureHostSteps {
 // when they cannot be computed.
 bool FlatRoiStatistics(bool ready, const gfx::Vec3 corners[4], float stats[4]);
 
-// A record was finished: the tool lets go; resetPanel also resets the tool
-// panel, then resetCursors runs.
-void ToolFinished(WorkspaceTools* tools, bool resetPanel, const std::function<void()>& resetCursors);
+// A record was finished: the tool lets go; with a panel to reset (null: the
+// panel is left as it is) the tool panel is reset, then resetCursors runs.
+void ToolFinished(WorkspaceTools* tools, MainToolManager* resetPanel, const std::function<void()>& resetCursors);
 
-// The line profile's dialog closed: the tool panel is reset, resetCursors runs
-// and the line-profile tool lets go.
-void LineProfileClosed(WorkspaceTools* tools, const std::function<void()>& resetCursors);
+// The line profile's dialog closed: the tool panel (may be null) is reset,
+// resetCursors runs and the line-profile tool lets go.
+void LineProfileClosed(WorkspaceTools* tools, MainToolManager* panel, const std::function<void()>& resetCursors);
 
-// The cursors of the panorama and cross-section work spaces, for the views
-// both work spaces show.
-void ResetPanoramaCursors(PanoramaManager* manager);
+// The cursors of the panorama and cross-section work spaces (either may be
+// null), for the views both work spaces show.
+void ResetPanoramaCursors(PanoramaManager* manager, CrossSectionManager* cross);
 
 // The same where the work space's manager keeps the tool state and resets the
 // cursors on its own (ResetCursors).
 template <class Manager>
-void ToolFinished(Manager* manager, bool resetPanel)
+void ToolFinished(Manager* manager, MainToolManager* resetPanel)
 {
     ToolFinished(manager, resetPanel, [manager] {
         if (manager)
@@ -41,9 +43,9 @@ void ToolFinished(Manager* manager, bool resetPanel)
 }
 
 template <class Manager>
-void LineProfileClosed(Manager* manager)
+void LineProfileClosed(Manager* manager, MainToolManager* panel)
 {
-    LineProfileClosed(manager, [manager] {
+    LineProfileClosed(manager, panel, [manager] {
         if (manager)
             manager->ResetCursors();
     });

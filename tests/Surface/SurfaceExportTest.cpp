@@ -375,7 +375,7 @@ TEST_F(ExportTest, NoStudyRefusesBeforeCreatingTheFile)
     ASSERT_EQ(reader->m_pVolume, nullptr);
     QString why;
     const QString path = Path("none.stl");
-    EXPECT_FALSE(MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, &why));
+    EXPECT_FALSE(MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, 1000.0f, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -395,10 +395,10 @@ TEST_F(ExportTest, ReaderStudyIsExportedWithItsRescale)
     QString why;
     const bool ok = MarchingCubePoly::GetInstance().ExportSurfaceStl(SurfaceSource::FromReader(*reader), path, 0,
                                                                      nullptr, 1000.0f, &why);
-    // Without a main window there is no preset threshold: refused, no file.
+    // Without a preset there is no threshold: refused, no file.
     QString noPreset;
     const QString other = Path("nopreset.stl");
-    const bool exported = MarchingCubePoly::GetInstance().ExportVolumeStl(other, 0, nullptr, &noPreset);
+    const bool exported = MarchingCubePoly::GetInstance().ExportVolumeStl(other, 0, nullptr, std::nullopt, &noPreset);
     reader->m_pVolume.reset();
     ASSERT_TRUE(ok) << why.toStdString();
     const StlFile f = ReadStl(path);

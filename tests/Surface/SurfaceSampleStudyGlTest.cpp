@@ -224,7 +224,7 @@ TEST_F(SurfaceSampleStudy, ExportTakesTheCurrentPresetsThreshold)
         const QString path = dir.filePath(QStringLiteral("preset%1.stl").arg(row));
         const QString direct = dir.filePath(QStringLiteral("direct%1.stl").arg(row));
         QString why;
-        ASSERT_TRUE(poly.ExportVolumeStl(path, 0, nullptr, &why)) << why.toStdString();
+        ASSERT_TRUE(poly.ExportVolumeStl(path, 0, nullptr, float(thresholds[k]), &why)) << why.toStdString();
         ASSERT_TRUE(poly.ExportSurfaceStl(source, direct, 0, nullptr, float(thresholds[k]), &why))
             << why.toStdString();
         QFile a(path), b(direct);
@@ -245,7 +245,8 @@ TEST_F(SurfaceSampleStudy, BoneSurfaceIsClosedAwayFromTheBorder)
     QString why;
     // The export dialog's call, at the Bone preset's threshold.
     env.viewer->GetTransferFunctionsDialog()->onSelectItem(3, 0);
-    ASSERT_TRUE(solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, &why))
+    const float bone = float(env.viewer->GetTransferFunctionsDialog()->GetPresetThreshold());
+    ASSERT_TRUE(solvane::MarchingCubePoly::GetInstance().ExportVolumeStl(path, 0, nullptr, bone, &why))
         << why.toStdString();
     std::vector<MeshVertex> vertices;
     BoxCorners box;

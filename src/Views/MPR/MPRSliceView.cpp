@@ -24,6 +24,7 @@
 #include "Views/MeasureHostSteps.h"
 #include "Views/MprPlaneSet.h"
 #include "Views/ViewCamera.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -39,22 +40,11 @@ using gfx::Vec4;
 
 namespace {
 
-constexpr gfx::Color kBorderCapture = 0xFF00FF00;
-constexpr gfx::Color kBorderHover = 0xFFFFFFFF;
 constexpr gfx::Color kStudyText = 0xFFE1FFFF;
 constexpr gfx::Color kCropLine = 0xFFFFFF29;
 
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
-
-gfx::Device* SharedDevice()
-{
-    solvaneApp* app = GetApp();
-    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
-}
+using viewframe::MainEffect;
+using viewframe::SharedDevice;
 
 solvane::Volume* MprRenderer()
 {
@@ -73,15 +63,8 @@ MainToolManager* ToolPanel()
     return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
 }
 
-gfx::Rect ToGfx(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-QRect FromGfx(const gfx::Rect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
+using viewframe::FromGfx;
+using viewframe::ToGfx;
 
 } // namespace
 
@@ -478,24 +461,8 @@ void MPRSliceView::DrawPlaneLines()
 
 void MPRSliceView::DrawBorder()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color color = 0;
-    if (m_bCaptureArmed)
-        color = kBorderCapture;
-    else if (m_bMouseInside)
-        color = kBorderHover;
-    else
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    // Right and bottom as the last pixel column and row.
-    const float l = 0, t = 0, r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
-    const gfx::Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
-    m_pLine->begin();
-    m_pLine->draw(frame, 5, color);
-    m_pLine->end();
+    viewframe::DrawBorder(m_pLine.get(), QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                          viewframe::BorderColour(m_bCaptureArmed, m_bMouseInside));
 }
 
 void MPRSliceView::DrawStudyInfo()
@@ -503,34 +470,8 @@ void MPRSliceView::DrawStudyInfo()
     solvaneApp* app = GetApp();
     if (!app || !StudyLoaded() || !Constants().showsStudyText)
         return;
-    const StudyInfo& s = app->m_studyInfo;
-    // A value the study lacks shows nothing, not "NULL [mA]" or "0 [KVP]".
-    const auto withUnit = [&](StudyText field, const char* unit) {
-        const QString v = s.Shown(field);
-        return v.isEmpty() ? v : v + QLatin1String(unit);
-    };
-    const QString lines[6] = {s.Shown(StudyText::PatientName), s.Shown(StudyText::Sex), s.Shown(StudyText::Age),
-                              withUnit(StudyText::TubeCurrent, " [mA]"), withUnit(StudyText::Kvp, " [KVP]"),
-                              s.Shown(StudyText::StudyDate)};
-    const int right = m_rcClient.width();
-    // A line wider than the 70-pixel box would run off the view: the block
-    // moves left until its widest line ends 10 pixels from the edge.
-    int left = right - 80;
-    if (gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont)) {
-        for (const QString& line : lines) {
-            gfx::Rect measure{0, 0, 70, 55};
-            font->drawText(line, &measure, gfx::DT_VCENTER | gfx::DT_CALCRECT, kStudyText);
-            left = std::min(left, right - 10 - (measure.right - measure.left));
-        }
-    }
-    gfx::Rect rect{std::max(left, 0), 0, right - 10, 55};
-    for (int i = 0; i < 6; ++i) {
-        DrawText(lines[i], rect, gfx::DT_VCENTER, kStudyText, false);
-        if (i < 5) {
-            rect.top += 15;
-            rect.bottom += 15;
-        }
-    }
+    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice),
+                              {m_rcClient.width(), 0, 70, 55}, kStudyText);
 }
 
 SpanSlider* MPRSliceView::CropSlider() const
@@ -578,18 +519,7 @@ void MPRSliceView::DrawCropUpperLine()
 
 void MPRSliceView::DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold)
 {
-    solvaneApp* app = GetApp();
-    gfx::Device* dev = SharedDevice();
-    if (!app || !dev)
-        return;
-    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
-    if (!font)
-        return;
-    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
-    font->drawText(text, &rect, format | gfx::DT_CALCRECT, argb);
-    font->drawText(text, &rect, format, argb);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    viewframe::DrawText(text, rect, format, argb, bold);
 }
 
 void MPRSliceView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
@@ -682,7 +612,7 @@ bool MPRSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 
 void MPRSliceView::OnMeasureToolFinished(bool resetPanel)
 {
-    MeasureHostSteps::ToolFinished(Manager(), resetPanel);
+    MeasureHostSteps::ToolFinished(Manager(), resetPanel ? ToolPanel() : nullptr);
 }
 
 void MPRSliceView::OnTextEntryEnded()
@@ -693,6 +623,6 @@ void MPRSliceView::OnTextEntryEnded()
 
 void MPRSliceView::OnLineProfileClosed()
 {
-    MeasureHostSteps::LineProfileClosed(Manager());
+    MeasureHostSteps::LineProfileClosed(Manager(), ToolPanel());
     m_bLeftDown = 0;
 }

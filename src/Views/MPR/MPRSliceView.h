@@ -29,6 +29,10 @@ class Texture2D;
 // glyph, the input routing with zoom, pan, slice scrolling and plane
 // dragging, the capture and the sharpen filter. The axial, coronal and
 // sagittal views are this with their own plane constants.
+// A member supplies only its MprSliceConstants (plane, codes, crop slider,
+// handle lines, whether it shows the study text); the border, labels, study
+// block, glyph and line-profile band come from Views/ViewFrame,
+// MiniAxisGlyph and LineProfileDrawer, as in the other families.
 class MPRSliceView : public QWidget, public MeasureViewHost
 {
     Q_OBJECT

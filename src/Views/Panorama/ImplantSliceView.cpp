@@ -24,6 +24,7 @@
 #include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
@@ -41,8 +42,6 @@ using gfx::Vec4;
 
 namespace {
 
-constexpr gfx::Color kBorderCapture = 0xFF00FF00;
-constexpr gfx::Color kBorderHover = 0xFFFFFFFF;
 constexpr gfx::Color kStudyText = 0xFFE1FFFF;
 constexpr gfx::Color kAxisLabel = 0xFFE18000;
 // Records within half of one of 39 steps across a unit of the plane are on it.
@@ -54,17 +53,8 @@ std::vector<ImplantSliceView*>& LiveViews()
     return views;
 }
 
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
-
-gfx::Device* SharedDevice()
-{
-    solvaneApp* app = GetApp();
-    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
-}
+using viewframe::MainEffect;
+using viewframe::SharedDevice;
 
 bool StudyLoaded()
 {
@@ -80,16 +70,6 @@ bool ValidSelection(const solvaneApp* app)
 MainToolManager* ToolPanel()
 {
     return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
-}
-
-gfx::Rect ToGfx(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-QRect FromGfx(const gfx::Rect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 bool ToolArmed(const PanoramaManager* m)
@@ -494,23 +474,8 @@ void ImplantSliceView::DrawMeasurements()
 
 void ImplantSliceView::DrawBorder()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color color = 0;
-    if (m_bCaptureTarget)
-        color = kBorderCapture;
-    else if (m_bHovered)
-        color = kBorderHover;
-    else
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    const float l = 0, t = 0, r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
-    const Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
-    m_pLine->begin();
-    m_pLine->draw(frame, 5, color);
-    m_pLine->end();
+    viewframe::DrawBorder(m_pLine.get(), QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                          viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
 void ImplantSliceView::DrawFixtureAxis()
@@ -564,49 +529,13 @@ void ImplantSliceView::DrawStudyInfo()
     solvaneApp* app = GetApp();
     if (!app || !StudyLoaded() || !ValidSelection(app))
         return;
-    const StudyInfo& s = app->m_studyInfo;
-    const auto withUnit = [&](StudyText field, const char* unit) {
-        const QString v = s.Shown(field);
-        return v.isEmpty() ? v : v + QLatin1String(unit);
-    };
-    const QString lines[7] = {s.Shown(StudyText::PatientName), s.Shown(StudyText::Sex),
-                              s.Shown(StudyText::BirthDate),   s.Shown(StudyText::Age),
-                              withUnit(StudyText::TubeCurrent, " [mA]"), withUnit(StudyText::Kvp, " [KVP]"),
-                              s.Shown(StudyText::Modality)};
-    const int right = m_rcClient.width() - 1;
-    // A line wider than the 90-pixel box moves the block left so it is not cut.
-    int left = right - 100;
-    if (gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont)) {
-        for (const QString& line : lines) {
-            gfx::Rect measure{0, 0, 90, 25};
-            font->drawText(line, &measure, gfx::DT_VCENTER | gfx::DT_CALCRECT, kStudyText);
-            left = std::min(left, right - 10 - (measure.right - measure.left));
-        }
-    }
-    QRect rect(std::max(left, 0), 30, right - 10 - std::max(left, 0), 25);
-    for (const QString& line : lines) {
-        QRect r = rect;
-        DrawText(line, r, gfx::DT_VCENTER, kStudyText, false);
-        rect.translate(0, 15);
-    }
+    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Implant),
+                              {m_rcClient.width() - 1, 30, 90, 25}, kStudyText);
 }
 
 void ImplantSliceView::DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
 {
-    solvaneApp* app = GetApp();
-    gfx::Device* dev = SharedDevice();
-    if (!app || !dev)
-        return;
-    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
-    if (!font)
-        return;
-    gfx::Rect r = ToGfx(rect);
-    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
-    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
-    font->drawText(text, &r, format, argb);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
-    rect = FromGfx(r);
+    viewframe::DrawText(text, rect, format, argb, bold);
 }
 
 void ImplantSliceView::CaptureView()
@@ -668,7 +597,7 @@ bool ImplantSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4
 
 void ImplantSliceView::OnMeasureToolFinished(bool resetPanel)
 {
-    MeasureHostSteps::ToolFinished(Manager(), resetPanel);
+    MeasureHostSteps::ToolFinished(Manager(), resetPanel ? ToolPanel() : nullptr);
 }
 
 void ImplantSliceView::OnTextEntryEnded()
@@ -679,7 +608,7 @@ void ImplantSliceView::OnTextEntryEnded()
 
 void ImplantSliceView::OnLineProfileClosed()
 {
-    MeasureHostSteps::LineProfileClosed(Manager());
+    MeasureHostSteps::LineProfileClosed(Manager(), ToolPanel());
     m_bLButtonDown = 0;
 }
 

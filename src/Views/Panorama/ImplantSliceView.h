@@ -27,6 +27,9 @@ class SwapChain;
 // ring, its axis line, measurements, border, glyph and capture; input turns,
 // slides, nudges, deletes and picks fixtures. Axial, coronal and sagittal are
 // this with their own constants.
+// A member supplies only its plane constants; border, labels, the study
+// block (implant lines), glyph and line-profile band are the shared ones
+// (Views/ViewFrame, MiniAxisGlyph, LineProfileDrawer).
 class ImplantSliceView : public QWidget, public MeasureViewHost
 {
     Q_OBJECT

@@ -25,6 +25,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
@@ -46,17 +47,8 @@ constexpr gfx::Color kStudyText = 0xFFE1FFFF;
 // Records are drawn while they lie within this distance of the shown slice.
 constexpr float kOnSliceTolerance = 1.0f / 78.0f;
 
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
-
-gfx::Device* SharedDevice()
-{
-    solvaneApp* app = GetApp();
-    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
-}
+using viewframe::MainEffect;
+using viewframe::SharedDevice;
 
 MainToolManager* ToolPanel()
 {
@@ -79,15 +71,8 @@ Matrix TiltMatrix(float degrees)
     return gfx::MatrixRotationX(degrees * float(M_PI) / 180.0f);
 }
 
-gfx::Rect ToGfx(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-QRect FromGfx(const gfx::Rect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
+using viewframe::FromGfx;
+using viewframe::ToGfx;
 
 std::vector<Vec3> Positions(const std::vector<CurveSample>& list)
 {
@@ -636,23 +621,8 @@ void PanoramaAxialView::DrawLineProfileLine()
 
 void PanoramaAxialView::DrawBorder()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color color = 0;
-    if (m_bCaptureTarget)
-        color = 0xFF00FF00;
-    else if (m_bHovered)
-        color = 0xFFFFFFFF;
-    else
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    const float l = 0, t = 0, r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
-    const gfx::Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
-    m_pLine->begin();
-    m_pLine->draw(frame, 5, color);
-    m_pLine->end();
+    viewframe::DrawBorder(m_pLine.get(), QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                          viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
 void PanoramaAxialView::DrawStudyInfo()
@@ -671,32 +641,8 @@ void PanoramaAxialView::DrawStudyInfo()
         if (panel && panel->m_pPatientInfoButton && panel->m_pPatientInfoButton->isChecked())
             return;
     }
-    const StudyInfo& s = app->m_studyInfo;
-    // A value the study lacks shows nothing, not "NULL [mA]".
-    const auto withUnit = [&](StudyText field, const char* unit) {
-        const QString v = s.Shown(field);
-        return v.isEmpty() ? v : v + QLatin1String(unit);
-    };
-    const QString lines[6] = {s.Shown(StudyText::PatientName), s.Shown(StudyText::Sex), s.Shown(StudyText::Age),
-                              withUnit(StudyText::TubeCurrent, " [mA]"), withUnit(StudyText::Kvp, " [KVP]"),
-                              s.Shown(StudyText::StudyDate)};
-    const int right = m_rcClient.width();
-    // A line wider than the 70-pixel box would run off the view: the block
-    // moves left until its widest line ends 10 pixels from the edge.
-    int left = right - 80;
-    if (gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont)) {
-        for (const QString& line : lines) {
-            gfx::Rect measure{0, 0, 70, 55};
-            font->drawText(line, &measure, gfx::DT_VCENTER | gfx::DT_CALCRECT, kStudyText);
-            left = std::min(left, right - 10 - (measure.right - measure.left));
-        }
-    }
-    QRect rect(std::max(left, 0), 0, right - 10 - std::max(left, 0), 55);
-    for (const QString& line : lines) {
-        QRect r = rect;
-        DrawText(line, r, gfx::DT_VCENTER, kStudyText, false);
-        rect.translate(0, 15);
-    }
+    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice),
+                              {m_rcClient.width(), 0, 70, 55}, kStudyText);
 }
 
 void PanoramaAxialView::DrawMiniAxis()
@@ -715,20 +661,7 @@ void PanoramaAxialView::DrawMiniAxis()
 
 void PanoramaAxialView::DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
 {
-    solvaneApp* app = GetApp();
-    gfx::Device* dev = SharedDevice();
-    if (!app || !dev)
-        return;
-    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
-    if (!font)
-        return;
-    gfx::Rect r = ToGfx(rect);
-    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
-    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
-    font->drawText(text, &r, format, argb);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
-    rect = FromGfx(r);
+    viewframe::DrawText(text, rect, format, argb, bold);
 }
 
 void PanoramaAxialView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
@@ -785,7 +718,7 @@ void PanoramaAxialView::OnMeasureToolFinished(bool resetPanel)
     }
     m_nRecordsBefore = m_vecMeasurements.size();
     // Without a work space the view's own tool state lets go.
-    MeasureHostSteps::ToolFinished(&Tools(), resetPanel, [this] {
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel ? ToolPanel() : nullptr, [this] {
         if (PanoramaManager* m = Manager())
             m->ResetCursors();
     });
@@ -799,7 +732,7 @@ void PanoramaAxialView::OnTextEntryEnded()
 
 void PanoramaAxialView::OnLineProfileClosed()
 {
-    MeasureHostSteps::LineProfileClosed(&Tools(), [this] {
+    MeasureHostSteps::LineProfileClosed(&Tools(), ToolPanel(), [this] {
         if (PanoramaManager* m = Manager())
             m->ResetCursors();
     });

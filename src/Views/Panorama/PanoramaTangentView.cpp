@@ -274,12 +274,18 @@ bool PanoramaTangentView::ComputeRoiStatistics(const Vec3 corners[4], float stat
 
 void PanoramaTangentView::OnMeasureToolFinished(bool resetPanel)
 {
-    MeasureHostSteps::ToolFinished(&Tools(), resetPanel, [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+    solvaneViewer* w = g_pViewer;
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel && w ? w->GetMainToolManager() : nullptr, [w] {
+        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
+    });
 }
 
 void PanoramaTangentView::OnLineProfileClosed()
 {
-    MeasureHostSteps::LineProfileClosed(&Tools(), [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+    solvaneViewer* w = g_pViewer;
+    MeasureHostSteps::LineProfileClosed(&Tools(), w ? w->GetMainToolManager() : nullptr, [w] {
+        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
+    });
     // The dialog's modal run took the release.
     m_bLButtonDown = 0;
 }

@@ -752,12 +752,18 @@ bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 
 void PanoramaView::OnMeasureToolFinished(bool resetPanel)
 {
-    MeasureHostSteps::ToolFinished(&Tools(), resetPanel, [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+    solvaneViewer* w = g_pViewer;
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel && w ? w->GetMainToolManager() : nullptr, [w] {
+        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
+    });
 }
 
 void PanoramaView::OnLineProfileClosed()
 {
-    MeasureHostSteps::LineProfileClosed(&Tools(), [] { MeasureHostSteps::ResetPanoramaCursors(Manager()); });
+    solvaneViewer* w = g_pViewer;
+    MeasureHostSteps::LineProfileClosed(&Tools(), w ? w->GetMainToolManager() : nullptr, [w] {
+        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
+    });
     // The dialog's modal run took the release.
     m_bLButtonDown = 0;
 }

@@ -30,6 +30,7 @@
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -60,31 +61,12 @@ const Vec4 kNerveOther(0.58f, 0.02f, 0.02f, 1.0f);
 const Vec4 kRingWhite(1, 1, 1, 1);
 const Vec4 kRingPicked(0.67f, 0.94f, 0.0f, 1.0f);
 
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
-
-gfx::Device* SharedDevice()
-{
-    solvaneApp* app = GetApp();
-    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
-}
+using viewframe::MainEffect;
+using viewframe::SharedDevice;
 
 MainToolManager* ToolPanel()
 {
     return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
-}
-
-gfx::Rect ToGfx(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-QRect FromGfx(const gfx::Rect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 QCursor ResourceCursor(const char* name, int hotX, int hotY)
@@ -591,36 +573,12 @@ gfx::Color CrossSectionView::FrameColour() const
 
 void CrossSectionView::DrawBorder()
 {
-    const gfx::Color color = FrameColour();
-    if (!m_pLine || color == 0)
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    const QRect& v = m_rcView;
-    const float l = float(v.left()), t = float(v.top()), r = float(v.right()), b = float(v.bottom());
-    const gfx::Vec2 frame[5] = {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}, {l + 1, t + 1}};
-    m_pLine->begin();
-    m_pLine->draw(frame, 5, color);
-    m_pLine->end();
+    viewframe::DrawBorder(m_pLine.get(), m_rcView, FrameColour());
 }
 
 void CrossSectionView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
 {
-    solvaneApp* app = GetApp();
-    gfx::Device* dev = SharedDevice();
-    if (!app || !dev)
-        return;
-    gfx::Font* font = app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont);
-    if (!font)
-        return;
-    gfx::Rect r = ToGfx(rect);
-    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
-    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
-    font->drawText(text, &r, format, argb);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
-    rect = FromGfx(r);
+    viewframe::DrawText(text, rect, format, argb, bold);
 }
 
 int CrossSectionView::LabelLineHeight() const
@@ -859,7 +817,7 @@ bool CrossSectionView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4
 
 void CrossSectionView::OnMeasureToolFinished(bool resetPanel)
 {
-    MeasureHostSteps::ToolFinished(PanoManager(), resetPanel, [this] { ResetManagerCursors(); });
+    MeasureHostSteps::ToolFinished(PanoManager(), resetPanel ? ToolPanel() : nullptr, [this] { ResetManagerCursors(); });
 }
 
 void CrossSectionView::FinishMeasurement() { m_measure.FinishAnnotation(); }
@@ -892,7 +850,7 @@ void CrossSectionView::OnTextEntryEnded()
 
 void CrossSectionView::OnLineProfileClosed()
 {
-    MeasureHostSteps::LineProfileClosed(PanoManager(), [this] { ResetManagerCursors(); });
+    MeasureHostSteps::LineProfileClosed(PanoManager(), ToolPanel(), [this] { ResetManagerCursors(); });
     m_bLeftDrag = 0;
 }
 

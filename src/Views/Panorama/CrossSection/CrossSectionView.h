@@ -89,6 +89,10 @@ const SectionSlotInfo& SectionSlotOf(int slot);
 // The one base of the section views: a section across the arch curve seen
 // face-on, its device and frame, input, nerve canals, measurements and
 // capture. CrossSection<n>View is this with slot n's data.
+// A member supplies only its SectionSlotInfo (codes, frame colour rule,
+// glyph, reduced drawing); border, labels, glyph letters and line-profile
+// band are the shared ones (Views/ViewFrame, SectionCamera::MiniAxis,
+// LineProfileDrawer).
 class CrossSectionView : public QWidget, public MeasureViewHost
 {
     Q_OBJECT
