@@ -111,18 +111,23 @@ bool fillCtVolume(VolumeTexture& vol)
 
 // A bone-only table over the program's 651 editor columns (value -3660 at
 // column 0, 14000 at 650): clear up to 1400, a ramp to 2200, ivory above.
+constexpr int kColumns = 651;
+
+quint32 boneOnlyEntry(int column)
+{
+    const float v = -3660.f + 17660.f * column / 650.f;
+    const float a = std::clamp((v - 1400.f) / 800.f, 0.f, 1.f) * 0.6f;
+    return quint32(std::lround(a * 255)) << 24 | 0xF0E6D2u;
+}
+
 std::unique_ptr<Texture2D> boneOnlyLegend(Device& dev)
 {
-    constexpr int kColumns = 651;
     auto legend = dev.createTexture(kColumns, 1, FMT_A8R8G8B8);
     LockedRect lr;
     if (!legend || !legend->lockRect(&lr, 0))
         return nullptr;
-    for (int i = 0; i < kColumns; ++i) {
-        const float v = -3660.f + 17660.f * i / 650.f;
-        const float a = std::clamp((v - 1400.f) / 800.f, 0.f, 1.f) * 0.6f;
-        static_cast<quint32*>(lr.bits)[i] = quint32(std::lround(a * 255)) << 24 | 0xF0E6D2u;
-    }
+    for (int i = 0; i < kColumns; ++i)
+        static_cast<quint32*>(lr.bits)[i] = boneOnlyEntry(i);
     return legend->unlockRect() ? std::move(legend) : nullptr;
 }
 
@@ -561,6 +566,102 @@ void BM_CtSlicesLit_BareGL(benchmark::State& state)
                Phantom::Ct, &sliced);
 }
 BENCHMARK(BM_CtSlicesLit_BareGL)->Arg(kDepth)->Unit(benchmark::kMillisecond);
+
+// The first full frame after the volume's texels change (a study loaded):
+// the rays' block ranges are read back from the texture and built anew
+// before the frame. The bottom slice is written again with its own voxels
+// to make the change; the picture must stay the slicing's.
+void BM_CtRayCastFirstFrame(benchmark::State& state)
+{
+    if (!setUp(Phantom::Ct))
+        return state.SkipWithError("no device");
+    VolumeTexture& volume = *g_env->app->m_pVolumeTexture;
+    std::vector<quint16> slice(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            slice[size_t(y) * kSize + x] = quint16(std::lround(ctValue(x, y, 0)) + 32768);
+    const std::vector<unsigned char> sliced = litPicture(RenderVolumeSlicesLitSliced, kDepth);
+    for (auto _ : state) {
+        state.PauseTiming();
+        volume.writeSlices(0, 1, slice.data());
+        g_env->app->m_pDevice->gl()->glFinish();
+        state.ResumeTiming();
+        litPicture(RenderVolumeSlicesLit, kDepth);
+    }
+    const PictureDifference d = pictureDifference(sliced, litPicture(RenderVolumeSlicesLit, kDepth), kFarStep);
+    if (d.mean > kFullMean || d.far > kFullFar)
+        return state.SkipWithError("the ray-cast picture differs from the slicing's");
+    CheckFrame(state);
+}
+BENCHMARK(BM_CtRayCastFirstFrame)->Unit(benchmark::kMillisecond);
+
+// What a change of the colour table costs the rays: the head's 64 x 64 x 50
+// blocks (each block's value range with the voxel around it, as the renderer
+// keeps them) classified through the table, and each block's distance to the
+// nearest block that shows. Checked: bone blocks show, air and soft tissue
+// do not, and every distance is one more than its nearest neighbour's.
+void BM_CtRayClassification(benchmark::State& state)
+{
+    constexpr int kBlock = 8, bx = kSize / kBlock, by = kSize / kBlock, bz = kDepth / kBlock;
+    static const std::vector<float> minMax = [] {
+        std::vector<float> mm(size_t(bx) * by * bz * 2);
+        for (size_t i = 0; i < mm.size(); i += 2) {
+            mm[i] = 1e9f;
+            mm[i + 1] = -1e9f;
+        }
+        for (int z = 0; z < kDepth; ++z)
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const float v = std::round(ctValue(x, y, z));
+                    // Each voxel reaches the blocks whose filtering reads it.
+                    for (int zb = std::max(0, (z - 1) / kBlock); zb <= std::min(bz - 1, (z + 1) / kBlock); ++zb)
+                        for (int yb = std::max(0, (y - 1) / kBlock); yb <= std::min(by - 1, (y + 1) / kBlock); ++yb)
+                            for (int xb = std::max(0, (x - 1) / kBlock); xb <= std::min(bx - 1, (x + 1) / kBlock);
+                                 ++xb) {
+                                float* m = &mm[((size_t(zb) * by + yb) * bx + xb) * 2];
+                                m[0] = std::min(m[0], v);
+                                m[1] = std::max(m[1], v);
+                            }
+                }
+        return mm;
+    }();
+    std::vector<quint32> legend(kColumns);
+    for (int i = 0; i < kColumns; ++i)
+        legend[size_t(i)] = boneOnlyEntry(i);
+    const Vec4 range(-3660, 14000, 1.f / 17660, 0), cut(500, 10000, 1.f / 9500, 0);
+    std::vector<quint8> shows, distances;
+    for (auto _ : state) {
+        shows = RayBlockOccupancy(minMax, legend.data(), kColumns, range, cut);
+        distances = RayBlockDistances(shows, bx, by, bz);
+        benchmark::DoNotOptimize(distances.data());
+    }
+    size_t shown = 0;
+    for (size_t b = 0; b < shows.size(); ++b) {
+        const float hi = minMax[2 * b + 1];
+        if ((hi >= 2200.f && !shows[b]) || (hi < 1300.f && shows[b]))
+            return state.SkipWithError("a block is classified against its value range");
+        if ((distances[b] == 0) != (shows[b] != 0))
+            return state.SkipWithError("a distance of 0 is not a block that shows");
+        shown += shows[b];
+    }
+    for (int z = 0; z < bz; ++z)
+        for (int y = 0; y < by; ++y)
+            for (int x = 0; x < bx; ++x) {
+                const int d = distances[(size_t(z) * by + y) * bx + x];
+                int nearest = 255;
+                for (int dz = -1; dz <= 1; ++dz)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = x + dx, ny = y + dy, nz = z + dz;
+                            if ((dx || dy || dz) && nx >= 0 && ny >= 0 && nz >= 0 && nx < bx && ny < by && nz < bz)
+                                nearest = std::min<int>(nearest, distances[(size_t(nz) * by + ny) * bx + nx]);
+                        }
+                if (d != 0 && d != 255 && d != nearest + 1)
+                    return state.SkipWithError("a distance is not one more than its nearest neighbour's");
+            }
+    state.counters["shown_blocks"] = double(shown);
+}
+BENCHMARK(BM_CtRayClassification)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

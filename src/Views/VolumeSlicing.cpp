@@ -578,6 +578,8 @@ bool rayTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int v
         const int c1 = int(std::clamp(std::floor((x1 + 2.0f) / kRayTile), -1.0f, float(tx - 1)));
         const int r0 = int(std::clamp(std::floor((y0 - 2.0f) / kRayTile), 0.0f, lim));
         const int r1 = int(std::clamp(std::floor((y1 + 2.0f) / kRayTile), -1.0f, float(ty - 1)));
+        if (c0 > c1 || r0 > r1) // off the target
+            continue;
         for (int r = r0; r <= r1; ++r)
             std::fill(covered.begin() + std::ptrdiff_t(size_t(r) * tx + c0),
                       covered.begin() + std::ptrdiff_t(size_t(r) * tx + c1 + 1), quint8(1));

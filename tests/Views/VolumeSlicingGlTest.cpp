@@ -525,6 +525,18 @@ TEST_F(RaySkipGl, ACubeSeenFaceOnShowsToItsEdges)
     }
 }
 
+// Zoomed in, most of what can show projects off the view, on every side: the
+// part in view shows as the slicing shows it.
+TEST_F(RaySkipGl, ZoomedInPastTheViewsEdgesShowsAsWithoutSkipping)
+{
+    proj = MatrixOrthoLH(3, 3, 0.1f, 100);
+    const gfxtest::Readback sliced = picture(false, 120);
+    const gfxtest::Readback cast = picture(true, 120);
+    EXPECT_GT(shown(sliced), 1000);
+    EXPECT_LE(compare(sliced, cast).mean, 1.0);
+    EXPECT_LE(differing(sliced, cast, 24), 1);
+}
+
 // The blocks are classified again when the table changes: made visible in
 // the same texture, the soft tissue the bone-only table hid shows, as the
 // slicing shows it; hidden again, it is gone.
