@@ -2,11 +2,15 @@
 // Result checks shared by the rendering benchmarks: a benchmark whose picture
 // is wrong or that left a GL error measures nothing and must say so.
 
+#include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 #include <benchmark/benchmark.h>
 
+#include "platform/gfx/Device.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,23 @@ inline bool HasContent(const std::vector<unsigned char>& px)
         if (px[i] || px[i + 1] || px[i + 2])
             return true;
     return false;
+}
+
+// What a view's swap chain last drew, top row first; null when it cannot be read.
+inline QImage ReadChain(gfx::Device& device, gfx::SwapChain& chain)
+{
+    gfx::Surface* back = chain.getBackBuffer(0);
+    const gfx::SurfaceDesc d = back->desc();
+    auto copy = device.createOffscreenPlainSurface(d.width, d.height, d.format);
+    gfx::LockedRect lr;
+    if (!copy || !device.getRenderTargetData(back, copy.get()) || !copy->lockRect(&lr, gfx::LOCK_READONLY))
+        return QImage();
+    QImage image(int(d.width), int(d.height), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), static_cast<const unsigned char*>(lr.bits) + std::size_t(y) * lr.pitch,
+                    std::size_t(image.width()) * 4); // BGRA bytes are RGB32's layout
+    copy->unlockRect();
+    return image;
 }
 
 } // namespace benchcheck

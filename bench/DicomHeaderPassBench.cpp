@@ -7,13 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -28,6 +32,10 @@ using solvane::test::DicomPhantom;
 using solvane::test::PhantomSpec;
 
 namespace {
+
+// The phantom's value range: air outside the disc, 40 + (x ^ y ^ z) & 255 HU inside.
+constexpr double kAirHu = -1000.0;
+constexpr double kDiscTopHu = 40.0 + 255.0;
 
 struct Study
 {
@@ -169,14 +177,25 @@ void BM_SeriesHeaderPass(benchmark::State& state)
 void BM_LoadToMemory(benchmark::State& state)
 {
     Study& study = TheStudy();
+    if (study.files.isEmpty())
+        return state.SkipWithError("study not written");
+    std::uint64_t want = 0;
+    for (const QString& f : study.files)
+        want += std::uint64_t(QFileInfo(f).size());
     for (auto _ : state) {
+        std::uint64_t loaded = 0;
         const auto t0 = std::chrono::steady_clock::now();
         for (const QString& f : study.files) {
             BinaryFile file;
             file.SetPath(f);
-            benchmark::DoNotOptimize(file.LoadToMemory());
+            if (file.LoadToMemory())
+                loaded += file.GetSize();
+            benchmark::DoNotOptimize(file.GetCursor());
         }
         state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - t0));
+        // Every file whole in memory: its bytes add up to the files' sizes.
+        if (loaded != want)
+            return state.SkipWithError("the files were not loaded whole");
     }
 }
 
@@ -194,20 +213,48 @@ void BM_ParseOneFile(benchmark::State& state)
     const auto* data = reinterpret_cast<const unsigned char*>(file.GetCursor());
     DicomElementParser parser;
     auto e = std::make_unique<DicomElementParser::Element>();
+    DicomElementParser::Status s = DicomElementParser::Status::End;
+    bool scanned = false;
+    double lo = 0, hi = 0;
     for (auto _ : state) {
-        DicomElementParser::Status s = parser.Begin(data, file.GetSize());
-        while (s == DicomElementParser::Status::Element)
+        s = parser.Begin(data, file.GetSize());
+        while (s == DicomElementParser::Status::Element) {
             s = parser.Next(*e);
+            if (s == DicomElementParser::Status::Element && e->pixelsScanned) {
+                scanned = true;
+                lo = e->pixelMin;
+                hi = e->pixelMax;
+            }
+        }
         benchmark::DoNotOptimize(e->pixelMax);
     }
+    // The first slice's pixels: air at -1000 HU, the disc up to 40 + 255 HU.
+    if (s != DicomElementParser::Status::End)
+        state.SkipWithError("the parse did not reach the end of the file");
+    else if (!scanned || lo != kAirHu || hi != kDiscTopHu)
+        state.SkipWithError(("the pixel scan gave " + std::to_string(lo) + " .. " + std::to_string(hi)
+                             + " HU, the phantom holds -1000 .. 295")
+                                .c_str());
 }
 
 void BM_ReadHeadersOneFile(benchmark::State& state)
 {
     Study& study = TheStudy();
     auto app = std::make_unique<solvaneApp>();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(app->ReadHeaders(study.files.first()));
+    int result = DicomPassOk;
+    for (auto _ : state) {
+        result = app->ReadHeaders(study.files.first());
+        benchmark::DoNotOptimize(result);
+    }
+    // What the phantom's header says: 512 x 512, 0.3 mm pixels, intercept -1024,
+    // values up to 295 HU in the first slice.
+    const VolumeInfo& vi = app->m_volumeInfo;
+    if (result != DicomPassOk)
+        state.SkipWithError(qPrintable(app->m_strDicomError));
+    else if (vi.dims[0] != 512 || vi.dims[1] != 512 || vi.rescaleIntercept != -1024.0
+             || std::fabs(vi.voxelSize[0] - 0.3f) > 1e-6f || std::fabs(vi.voxelSize[1] - 0.3f) > 1e-6f
+             || vi.valueMax != int(kDiscTopHu))
+        state.SkipWithError("the header pass read other values than the phantom's header holds");
 }
 
 // A hostile file for the pass: n undefined-length sequences nested in one

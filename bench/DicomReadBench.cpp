@@ -1,11 +1,18 @@
 // Reading a 512 x 512 x 400 16-bit study from page cache, against reading
-// the same files' bytes. SOLVANE_BENCH_SLICES overrides the slice count.
+// the same files' bytes through the page cache with 8 threads.
+// SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -41,25 +48,54 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Reads every file whole into memory of its own, one after another.
-double ReadBytes(const QStringList& files)
+// Reads every file's bytes through the page cache into one buffer, 8 threads
+// taking files in turn. The buffer is left unfilled, as the reader's volume
+// is: the bare reference pays the same first touches, no more.
+// False in *whole when a file was not read to its end.
+double ReadBytes(const QStringList& files, bool* whole = nullptr)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<std::unique_ptr<char[]>> all;
-    all.reserve(std::size_t(files.size()));
-    for (const QString& f : files) {
-        std::FILE* fp = std::fopen(QFile::encodeName(f).constData(), "rb");
-        if (!fp)
-            continue;
-        std::fseek(fp, 0, SEEK_END);
-        const long size = std::ftell(fp);
-        std::fseek(fp, 0, SEEK_SET);
-        all.emplace_back(new char[std::size_t(std::max(size, 1L))]);
-        benchmark::DoNotOptimize(std::fread(all.back().get(), 1, std::size_t(size), fp));
-        std::fclose(fp);
+    std::vector<std::size_t> offsets(std::size_t(files.size()) + 1, 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < files.size(); ++i) {
+        names.push_back(QFile::encodeName(files[i]).toStdString());
+        struct stat st{};
+        offsets[std::size_t(i) + 1] =
+            offsets[std::size_t(i)] + (::stat(names.back().c_str(), &st) == 0 ? std::size_t(st.st_size) : 0);
     }
-    benchmark::DoNotOptimize(all.data());
-    return Seconds(std::chrono::steady_clock::now() - t0);
+    std::unique_ptr<char[]> all(new char[std::max<std::size_t>(offsets.back(), 1)]);
+    std::atomic<int> next{0};
+    std::atomic<bool> complete{true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < files.size(); i = next++) {
+                const int fd = ::open(names[std::size_t(i)].c_str(), O_RDONLY);
+                if (fd < 0) {
+                    complete = false;
+                    continue;
+                }
+                char* at = all.get() + offsets[std::size_t(i)];
+                std::size_t left = offsets[std::size_t(i) + 1] - offsets[std::size_t(i)];
+                while (left > 0) {
+                    const ssize_t got = ::read(fd, at, left);
+                    if (got <= 0)
+                        break;
+                    at += got;
+                    left -= std::size_t(got);
+                }
+                ::close(fd);
+                if (left > 0)
+                    complete = false;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    benchmark::DoNotOptimize(all.get());
+    const double s = Seconds(std::chrono::steady_clock::now() - t0);
+    if (whole)
+        *whole = complete && offsets.back() > 0;
+    return s;
 }
 
 void Write(Study* s)
@@ -144,7 +180,12 @@ void BM_ReadStudy(benchmark::State& state)
     PlainDicomReaderHost host;
     double readSum = 0, bytesSum = 0, peak = 0;
     for (auto _ : state) {
-        bytesSum += ReadBytes(files);
+        bool whole = false;
+        bytesSum += ReadBytes(files, &whole);
+        if (!whole) {
+            state.SkipWithError("the bare read did not read every file whole");
+            return;
+        }
         auto reader = std::make_unique<DcmtkVolumeReader>();
         reader->SetHost(&host);
         ResetPeak();

@@ -17,6 +17,7 @@
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
 #include "AppMessages.h"
+#include "BenchChecks.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
 #include "solvaneApp.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 #include <benchmark/benchmark.h>
 
@@ -35,6 +37,11 @@
 namespace {
 
 namespace D = ImplantDensity;
+
+// The least mean grey the sagittal frame shows of the sample study's bone
+// beside the fixture: its cancellous bone shows about 125, the soft tissue
+// around 80, air black.
+constexpr double kBoneGrey = 100;
 
 struct Env
 {
@@ -177,6 +184,46 @@ void BM_DensityUpdatePerMove(benchmark::State& state)
 }
 BENCHMARK(BM_DensityUpdatePerMove)->Unit(benchmark::kMicrosecond);
 
+// What the sagittal frame shows of the fixture set in bone: its yellow
+// dashed axis down the middle column, and bone (light grey) on either side.
+std::string CheckSagittalPicture(benchmark::State& state)
+{
+    ImplantSagitalView* v = g_env->sagittal;
+    if (!v->SwapChain())
+        return "the sagittal view has no swap chain";
+    const QImage im = benchcheck::ReadChain(*g_env->app.m_pDevice, *v->SwapChain());
+    if (im.size() != QSize(600, 500))
+        return "the sagittal picture could not be read";
+    int yellow = 0, gaps = 0;
+    bool was = false;
+    for (int y = 0; y < im.height(); ++y) {
+        bool is = false;
+        for (int x = im.width() / 2 - 2; x <= im.width() / 2 + 2; ++x) {
+            const QRgb c = im.pixel(x, y);
+            is = is || (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80);
+        }
+        yellow += is ? 1 : 0;
+        gaps += was && !is ? 1 : 0;
+        was = is;
+    }
+    // Mean grey of two 20 x 20 blocks a tenth of the width either side of the axis, mid-height.
+    double grey = 0;
+    for (int side : {-1, 1})
+        for (int y = im.height() / 2 - 10; y < im.height() / 2 + 10; ++y)
+            for (int x = im.width() / 2 + side * im.width() / 10 - 10;
+                 x < im.width() / 2 + side * im.width() / 10 + 10; ++x)
+                grey += qGray(im.pixel(x, y));
+    grey /= 800.0;
+    state.counters["axis_px"] = yellow;
+    state.counters["axis_gaps"] = gaps;
+    state.counters["bone_grey"] = grey;
+    if (yellow < im.height() / 10 || gaps < 5)
+        return "no dashed fixture axis down the middle of the sagittal frame";
+    if (grey < kBoneGrey)
+        return "no bone beside the fixture in the sagittal frame";
+    return {};
+}
+
 void BM_SagittalFrame(benchmark::State& state)
 {
     if (!g_env || !g_env->error.isEmpty()) {
@@ -187,6 +234,9 @@ void BM_SagittalFrame(benchmark::State& state)
         g_env->sagittal->RenderScene();
         Finish();
     }
+    const std::string wrong = CheckSagittalPicture(state);
+    if (!wrong.empty())
+        state.SkipWithError(wrong.c_str());
 }
 BENCHMARK(BM_SagittalFrame)->Unit(benchmark::kMillisecond);
 

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "App/StudyFixture.h"
 #include "BenchChecks.h"
@@ -26,6 +30,11 @@
 #include "solvaneApp.h"
 
 namespace {
+
+// The least strongly coloured pixels of the picked implant's manipulators and
+// the proximity warning (about 1850 at 884 x 630; the volume and background
+// have none).
+constexpr long kOverlayPixels = 1000;
 
 QString BuiltData()
 {
@@ -107,6 +116,68 @@ void Sync(solvaneApp& app, int w, int h)
     f->glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
 }
 
+// The render core's bare lit volume with the view's camera, drawn into a new
+// swap chain of the view's size and presented; its picture when asked for.
+QImage BareVolume(Scene& s, bool read)
+{
+    solvaneApp& app = s.env->app;
+    gfx::Device& dev = *app.m_pDevice;
+    ViewCamera* camera = app.m_pCamera[0];
+    gfx::Effect* volumeFx = app.m_pResources.effect(ResourceTable::VolumeEffect);
+    std::unique_ptr<gfx::SwapChain> chain =
+        dev.createAdditionalSwapChain(s.view->windowHandle(), s.view->width(), s.view->height());
+    dev.setRenderTarget(0, chain->getBackBuffer(0));
+    dev.clear(0x00000000, 1.0f);
+    dev.setViewport(0, 0, chain->width(), chain->height(), 0.0f, 1.0f);
+    dev.beginScene();
+    volumeFx->setTechnique("VolumeRender");
+    volumeFx->setMatrix("matProj", s.view->m_matProj);
+    RenderVolumeSlicesLit(volumeFx, &camera->m_matWorld, &camera->m_matView, &s.view->m_matProj,
+                          float(app.m_nSliceCount), s.view->m_fOpacity / 2.5f);
+    dev.endScene();
+    const QImage picture = read ? benchcheck::ReadChain(dev, *chain) : QImage();
+    chain->present();
+    Sync(app, s.view->width(), s.view->height());
+    return picture;
+}
+
+// The full frame shows the bare volume at the same size with the overlays on
+// top: about as many bone-coloured pixels (warm, light) as the bare picture,
+// and the manipulators' and warnings' strongly coloured pixels besides. (The
+// view pans the volume a little to the left of where the bare call puts it,
+// so the two are compared by what they show, not pixel by pixel.) Empty when so.
+std::string CheckFrameAgainstBare(Scene& s, benchmark::State& state)
+{
+    s.view->RenderScene(false);
+    const QImage full = s.view->SwapChain() ? benchcheck::ReadChain(*s.env->app.m_pDevice, *s.view->SwapChain())
+                                            : QImage();
+    const QImage bare = BareVolume(s, true);
+    if (full.isNull() || full.size() != bare.size())
+        return "the pictures could not be read";
+    const auto bone = [](QRgb c) { return qRed(c) > qBlue(c) + 30 && qGray(c) > 60; };
+    const auto strong = [](QRgb c) {
+        return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 120;
+    };
+    long boneFull = 0, boneBare = 0, overlay = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            boneFull += bone(full.pixel(x, y)) ? 1 : 0;
+            boneBare += bone(bare.pixel(x, y)) ? 1 : 0;
+            overlay += strong(full.pixel(x, y)) ? 1 : 0;
+        }
+    const double n = double(full.width()) * full.height();
+    state.counters["bone_share_bare"] = double(boneBare) / n;
+    state.counters["bone_share_full"] = double(boneFull) / n;
+    state.counters["overlay_px"] = double(overlay);
+    if (double(boneBare) / n < 0.1)
+        return "the bare volume shows no bone";
+    if (std::abs(double(boneFull - boneBare)) > 0.2 * double(boneBare))
+        return "the full frame shows another volume than the bare call";
+    if (overlay < kOverlayPixels)
+        return "no manipulators or warnings over the volume in the full frame";
+    return {};
+}
+
 void BM_PanoramaVolumeFullFrame(benchmark::State& state)
 {
     Scene& s = *g_scene;
@@ -114,6 +185,8 @@ void BM_PanoramaVolumeFullFrame(benchmark::State& state)
         state.SkipWithError(s.error.toStdString().c_str());
         return;
     }
+    if (const std::string wrong = CheckFrameAgainstBare(s, state); !wrong.empty())
+        return state.SkipWithError(wrong.c_str());
     for (auto _ : state) {
         s.view->RenderScene(false);
         Sync(s.env->app, s.view->width(), s.view->height());
@@ -132,26 +205,14 @@ void BM_PanoramaVolumeBareVolume(benchmark::State& state)
         state.SkipWithError(s.error.toStdString().c_str());
         return;
     }
-    solvaneApp& app = s.env->app;
-    gfx::Device& dev = *app.m_pDevice;
-    ViewCamera* camera = app.m_pCamera[0];
-    gfx::Effect* volumeFx = app.m_pResources.effect(ResourceTable::VolumeEffect);
-    s.view->RenderScene(false); // the camera and projection of a frame
-    for (auto _ : state) {
-        std::unique_ptr<gfx::SwapChain> chain =
-            dev.createAdditionalSwapChain(s.view->windowHandle(), s.view->width(), s.view->height());
-        dev.setRenderTarget(0, chain->getBackBuffer(0));
-        dev.clear(0x00000000, 1.0f);
-        dev.setViewport(0, 0, chain->width(), chain->height(), 0.0f, 1.0f);
-        dev.beginScene();
-        volumeFx->setTechnique("VolumeRender");
-        volumeFx->setMatrix("matProj", s.view->m_matProj);
-        RenderVolumeSlicesLit(volumeFx, &camera->m_matWorld, &camera->m_matView, &s.view->m_matProj,
-                              float(app.m_nSliceCount), s.view->m_fOpacity / 2.5f);
-        dev.endScene();
-        chain->present();
-        Sync(app, s.view->width(), s.view->height());
-    }
+    // The camera and projection of a frame, and the pictures checked.
+    if (const std::string wrong = CheckFrameAgainstBare(s, state); !wrong.empty())
+        return state.SkipWithError(wrong.c_str());
+    for (auto _ : state)
+        BareVolume(s, false);
+    const std::string err = benchcheck::GlErrors(s.env->app.m_pDevice->gl());
+    if (!err.empty())
+        state.SkipWithError(err.c_str());
 }
 BENCHMARK(BM_PanoramaVolumeBareVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
 

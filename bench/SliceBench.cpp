@@ -215,9 +215,8 @@ void BM_MprSliceFrame_FiveLayers(benchmark::State& state)
     warmUp(frame);
     for (auto _ : state)
         frame();
-    const std::string errors = benchcheck::GlErrors(app.m_pDevice->gl());
-    if (!errors.empty())
-        state.SkipWithError(errors.c_str());
+    // Five blended layers of the thinnest slab show what its one quad shows.
+    CheckFrame(state, 0);
 }
 BENCHMARK(BM_MprSliceFrame_FiveLayers)->Unit(benchmark::kMillisecond);
 

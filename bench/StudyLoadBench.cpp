@@ -1,7 +1,9 @@
 // From a study path to the uploaded volume texture for a 512 x 512 x 400
 // 16-bit study, in interleaved rounds with its bare references: a bare
 // 8-thread DCMTK loop reading the pixel data, our reader alone, and a bare
-// glTexImage3D of ready texels in the format the load chose. Every round
+// glTexImage3D of ready texels in the format the load chose. ratio holds the
+// load against the faster read (ours or the bare loop) plus the bare upload;
+// texture_ratio the texture build against the bare upload. Every round
 // checks the reader's voxels and the texture read back against the
 // phantom's ground truth. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
@@ -112,10 +114,13 @@ double StatusMiB(const char* key)
 }
 
 // Bare DCMTK: every file's pixel data into its slice of one buffer, 8 threads.
+// The buffer is left unfilled, as any reader's would be: zero-filling 200 MiB
+// on one thread first would time the page faults, not the read.
 double TimeBareDcmtk(const QStringList& files, std::size_t sliceVoxels, std::uint64_t* sum, bool* ok)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<Uint16> volume(sliceVoxels * std::size_t(files.size()));
+    const std::size_t count = sliceVoxels * std::size_t(files.size());
+    std::unique_ptr<Uint16[]> volume(new Uint16[count]);
     std::atomic<int> next{0};
     std::atomic<bool> good{true};
     std::vector<std::thread> threads;
@@ -131,15 +136,15 @@ double TimeBareDcmtk(const QStringList& files, std::size_t sliceVoxels, std::uin
                     good = false;
                     continue;
                 }
-                std::memcpy(volume.data() + std::size_t(i) * sliceVoxels, px, sliceVoxels * 2);
+                std::memcpy(volume.get() + std::size_t(i) * sliceVoxels, px, sliceVoxels * 2);
             }
         });
     for (auto& t : threads)
         t.join();
     const double s = Seconds(std::chrono::steady_clock::now() - t0);
     std::uint64_t total = 0;
-    for (Uint16 v : volume)
-        total += std::uint64_t(v) + 32768; // unsigned stored values, the same bias as the ground truth
+    for (std::size_t i = 0; i < count; ++i)
+        total += std::uint64_t(volume[i]) + 32768; // unsigned stored values, the same bias as the ground truth
     *sum = total;
     *ok = good;
     return s;
@@ -330,6 +335,9 @@ void BM_StudyPathToTexture(benchmark::State& state)
             return state.SkipWithError(wrong.c_str());
         textureMiB = double(texels.size()) / 1048576.0;
         // The texture part alone, as after a lost device: from the reader's voxels to the texture.
+        // The old texture goes first, untimed, as the bare upload has none to free either.
+        app.m_pVolumeTexture.reset();
+        app.m_pDevice->gl()->glFinish();
         const auto t1 = std::chrono::steady_clock::now();
         if (app.Buildup3DVolumeTexture(nullptr) != 0)
             return state.SkipWithError("texture rebuild failed");
@@ -344,12 +352,15 @@ void BM_StudyPathToTexture(benchmark::State& state)
             return state.SkipWithError("bare upload failed");
         std::vector<unsigned char>().swap(texels);
     }
-    const double r = Median(reader), u = Median(bareUpload), l = Median(load);
-    state.counters["bare_dcmtk_s"] = Median(bareRead);
-    state.counters["reader_s"] = r;
+    // The load is held against the faster of the two reads: ours or the bare loop.
+    const double bare = Median(bareRead), r = std::min(Median(reader), bare), u = Median(bareUpload),
+                 l = Median(load), b = Median(build);
+    state.counters["bare_dcmtk_s"] = bare;
+    state.counters["reader_s"] = Median(reader);
     state.counters["bare_upload_s"] = u;
     state.counters["load_s"] = l;
-    state.counters["texture_s"] = Median(build);
+    state.counters["texture_s"] = b;
+    state.counters["texture_ratio"] = u > 0 ? b / u : 0;
     state.counters["ratio"] = r + u > 0 ? l / (r + u) : 0;
     state.counters["peak_MiB"] = Median(peak);
     state.counters["volume_MiB"] = volumeMiB;

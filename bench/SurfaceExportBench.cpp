@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 
 using namespace solvane;
 
@@ -259,6 +261,77 @@ void BM_VtkReference(benchmark::State& state)
 }
 BENCHMARK(BM_VtkReference)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// Empty when every sampled vertex of a fresh extraction lies on a grid edge
+// whose two voxels straddle the iso value, where linear interpolation of the
+// phantom's own voxels puts it; else the first vertex that does not.
+std::string CheckOnIsoEdges(const SurfaceMesh& m)
+{
+    const Study& s = TheStudy();
+    const int dims[3] = {kX, kY, kZ};
+    // Texture value = stored value under the phantom's intercept of -1024.
+    const auto value = [&](const int p[3]) {
+        return float(s.volume->GetVoxel(int(p[0] + std::size_t(kX) * (p[1] + std::size_t(kY) * p[2]))));
+    };
+    const auto inside = [&](const int p[3]) {
+        return p[0] >= 0 && p[0] < kX && p[1] >= 0 && p[1] < kY && p[2] >= 0 && p[2] < kZ;
+    };
+    // Where on the edge from p to q the iso value lies, or -1 when it does not cross it.
+    const auto crossing = [&](const int p[3], const int q[3]) {
+        const float v0 = value(p), v1 = value(q);
+        return (v0 < kIso) == (v1 < kIso) ? -1.0f : (kIso - v0) / (v1 - v0);
+    };
+    const std::size_t n = m.VertexCount();
+    for (std::size_t v = 0; v < n; v += 97) {
+        const std::string name = "vertex " + std::to_string(v);
+        float g[3];
+        int near[3];
+        int along = 0;
+        float off = -1;
+        for (int a = 0; a < 3; ++a) {
+            const float lo = -0.5f * kSpacing * float(dims[a]);
+            g[a] = (m.positions[3 * v + std::size_t(a)] - lo) / kSpacing - 0.5f;
+            near[a] = int(std::lround(g[a]));
+            const float d = std::fabs(g[a] - float(near[a]));
+            if (d > off) {
+                off = d;
+                along = a;
+            }
+        }
+        if (!inside(near))
+            return name + " lies outside the volume";
+        if (off < 1e-3f) {
+            // At a voxel: that voxel holds the iso value, or an edge from it crosses iso right there.
+            bool found = value(near) == kIso;
+            for (int a = 0; a < 3 && !found; ++a)
+                for (int d : {-1, 1}) {
+                    int q[3] = {near[0], near[1], near[2]};
+                    q[a] += d;
+                    const float t = inside(q) ? crossing(near, q) : -1.0f;
+                    found = found || (t >= 0 && t < 2e-3f);
+                }
+            if (!found)
+                return name + " sits on a voxel where the phantom does not cross the iso value";
+            continue;
+        }
+        for (int a = 0; a < 3; ++a)
+            if (a != along && std::fabs(g[a] - float(near[a])) > 1e-3f)
+                return name + " lies on no grid edge";
+        int p[3] = {near[0], near[1], near[2]}, q[3];
+        p[along] = int(std::floor(g[along]));
+        std::copy(p, p + 3, q);
+        ++q[along];
+        if (!inside(p) || !inside(q))
+            return name + " lies outside the volume";
+        const float t = crossing(p, q);
+        if (t < 0)
+            return name + " lies on an edge that does not cross the iso value";
+        if (std::fabs(t - (g[along] - float(p[along]))) > 0.01f)
+            return name + " lies " + std::to_string(g[along] - float(p[along]))
+                   + " along its edge, the voxels put the iso value at " + std::to_string(t);
+    }
+    return n > 0 ? std::string() : "no vertices";
+}
+
 void BM_Stages(benchmark::State& state)
 {
     Study& s = TheStudy();
@@ -270,22 +343,38 @@ void BM_Stages(benchmark::State& state)
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         SurfaceMesh m = ExtractSurface(grid, kIso, 8);
-        auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = std::chrono::steady_clock::now();
+        extract += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        if (k == 0) {
+            state.PauseTiming();
+            const std::string wrong = CheckOnIsoEdges(m);
+            state.ResumeTiming();
+            if (!wrong.empty())
+                return state.SkipWithError(wrong.c_str());
+        }
+        const auto tc = std::chrono::steady_clock::now();
         CleanSurface(m);
         auto t2 = std::chrono::steady_clock::now();
+        const std::size_t triangles = m.TriangleCount(), vertices = m.VertexCount();
         SmoothSurface(m, 1, 0.7f, -0.53f, 8);
         auto t3 = std::chrono::steady_clock::now();
+        qint64 size = -1;
         {
             QFile f(dir.filePath(QStringLiteral("s%1.stl").arg(k++)));
             f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
             WriteSurfaceStl(m, f, 8, nullptr);
             f.close();
+            size = f.size();
             f.remove();
         }
         auto t4 = std::chrono::steady_clock::now();
+        // Smoothing moves vertices only; the file holds every triangle (84 + 50 per triangle bytes).
+        if (triangles < 1000000 || m.TriangleCount() != triangles || m.VertexCount() != vertices)
+            return state.SkipWithError("smoothing changed the mesh's counts, or the surface is too small");
+        if (size != 84 + 50 * qint64(triangles))
+            return state.SkipWithError("the file does not hold the surface's triangles");
         write += std::chrono::duration<double, std::milli>(t4 - t3).count();
-        extract += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        clean += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        clean += std::chrono::duration<double, std::milli>(t2 - tc).count();
         smooth += std::chrono::duration<double, std::milli>(t3 - t2).count();
         benchmark::DoNotOptimize(m.positions.data());
     }
@@ -301,8 +390,17 @@ void BM_HistogramBuild(benchmark::State& state)
 {
     Study& s = TheStudy();
     VolumeHistogram h;
+    bool built = true;
     for (auto _ : state)
-        h.Build(s.source.volume, s.source.dims, 1, 1.0, -1024.0);
+        built = h.Build(s.source.volume, s.source.dims, 1, 1.0, -1024.0) && built;
+    // Every voxel counted once, and the counts between thresholds those of the voxels themselves.
+    if (!built || h.Total() != s.volume->GetCount())
+        return state.SkipWithError("the histogram does not count every voxel once");
+    for (const auto& range : {std::pair<int, int>{0, 1100}, {1424, 3000}, {3000, 4000}})
+        if (h.CountBetween(range.first, range.second)
+            != VolumeHistogram::CountDirect(s.source.volume, s.source.dims, 1, 1.0, -1024.0, range.first,
+                                            range.second))
+            return state.SkipWithError("the histogram's count differs from the voxels'");
 }
 BENCHMARK(BM_HistogramBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

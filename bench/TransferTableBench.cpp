@@ -6,6 +6,9 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "platform/gfx/Device.h"
@@ -36,6 +39,40 @@ void BM_BuildTransferTables(benchmark::State& state)
 }
 BENCHMARK(BM_BuildTransferTables)->Unit(benchmark::kMicrosecond);
 
+// Every built table's texture, read back, holds the table's colours entry by
+// entry; empty when so, else the first entry that differs.
+std::string TexturesHoldTables(solvaneApp& app, const TransferFunctionsDialog& dlg)
+{
+    auto* f = app.m_pDevice->gl();
+    app.m_pDevice->makeCurrent();
+    app.m_pDevice->invalidateBindings();
+    int built = 0;
+    for (int i = 0; i < TransferFunctionsDialog::PresetCount; ++i) {
+        const std::vector<quint32>& table = dlg.m_pColorTable[std::size_t(i)];
+        if (table.empty())
+            continue;
+        const gfx::Texture2D* tex = app.m_pResources.texture(i);
+        if (!tex || tex->width() != int(table.size()) || tex->height() != 1)
+            return "table " + std::to_string(i) + " has no texture of its size";
+        std::vector<quint32> texels(table.size());
+        f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        f->glBindTexture(GL_TEXTURE_2D, tex->glTexture());
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // BGRA bytes: the table's 0xAARRGGBB words on a little-endian machine.
+        f->glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        for (std::size_t k = 0; k < table.size(); ++k)
+            if (texels[k] != table[k]) {
+                char msg[128];
+                std::snprintf(msg, sizeof msg, "texture %d entry %zu holds %08x, its table %08x", i, k,
+                              unsigned(texels[k]), unsigned(table[k]));
+                return msg;
+            }
+        ++built;
+    }
+    return built > 0 ? std::string() : "no table was built";
+}
+
 void BM_UpdateTransferTextures(benchmark::State& state)
 {
     solvaneApp app;
@@ -52,6 +89,8 @@ void BM_UpdateTransferTextures(benchmark::State& state)
                 dlg.UpdateTransferTextures();
             if (app.m_pDevice->gl()->glGetError() != GL_NO_ERROR)
                 state.SkipWithError("GL error after the texture updates");
+            else if (const std::string wrong = TexturesHoldTables(app, dlg); !wrong.empty())
+                state.SkipWithError(wrong.c_str());
         }
     }
     SetApp(nullptr);

@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace gfx;
@@ -30,6 +33,9 @@ namespace {
 
 constexpr int kSize = 512;
 constexpr int kDepth = 400;
+// Mean difference per channel the drag frame may show against the full
+// slicing's picture: it samples a third as often.
+constexpr double kDragTolerance = 4;
 
 enum class Phantom { Ball, Ct };
 
@@ -233,6 +239,41 @@ void CheckFrame(benchmark::State& state)
 
 using LitRenderer = void (*)(Effect*, const Matrix*, const Matrix*, const Matrix*, float, float);
 
+// Mean colour difference per channel of two pictures, alpha left out (the
+// renderers blend it differently).
+double MeanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3)
+            sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / (double(a.size()) * 0.75);
+}
+
+// The last picture of each kind of frame, by the program's renderers and by
+// the bare loops: each side checks itself against the other's when it has
+// been drawn, and the bare loops draw the program's first when it has not.
+std::map<std::string, std::vector<unsigned char>> g_ours, g_bare;
+
+// Fails the benchmark when the frame just drawn differs from the other side's
+// picture of key by more than a mean of tol per channel.
+void CheckPicture(benchmark::State& state, const std::string& key, double tol, bool bare)
+{
+    auto& mine = bare ? g_bare[key] : g_ours[key];
+    mine = benchcheck::ReadPixels(g_env->app->m_pDevice->gl(), kSize, kSize);
+    const auto& other = bare ? g_ours[key] : g_bare[key];
+    if (other.empty())
+        return;
+    const double d = MeanDifference(mine, other);
+    state.counters["mean_diff"] = d;
+    if (d > tol)
+        state.SkipWithError(("the " + key + " picture differs from the " + (bare ? "renderer's" : "bare loop's")
+                             + " by a mean of " + std::to_string(d) + " per channel")
+                                .c_str());
+}
+
 // The picture of the lit renderer at the given count, read back.
 std::vector<unsigned char> litPicture(LitRenderer render, float slices)
 {
@@ -278,12 +319,37 @@ void BM_RenderVolumeSlicesLit(benchmark::State& state)
                 sum += std::abs(int(a[i]) - int(b[i]));
         if (sum / (double(a.size()) * 0.75) > 2.0)
             return state.SkipWithError("the ray-cast picture differs from the slicing's");
+        return benchLit(state, RenderVolumeSlicesLit);
     }
+    // The drag frame keeps the full frame's opacity per unit depth: it shows
+    // the full slicing's picture, a little coarser.
+    const std::vector<unsigned char> full = litPicture(RenderVolumeSlicesLitSliced, kDepth);
     benchLit(state, RenderVolumeSlicesLit);
+    if (state.error_occurred())
+        return;
+    const double d = MeanDifference(benchcheck::ReadPixels(g_env->app->m_pDevice->gl(), kSize, kSize), full);
+    state.counters["mean_diff"] = d;
+    if (d > kDragTolerance)
+        state.SkipWithError("the drag frame's picture differs from the full slicing's");
 }
 BENCHMARK(BM_RenderVolumeSlicesLit)->Arg(kDepth)->Arg(kDepth / 3)->Unit(benchmark::kMillisecond);
 
-void BM_RenderVolumeSlicesLitSliced(benchmark::State& state) { benchLit(state, RenderVolumeSlicesLitSliced); }
+// Lit slicing must show the ray cast's picture (and the bare loop's, checked there).
+void BM_RenderVolumeSlicesLitSliced(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const std::vector<unsigned char> ray = litPicture(RenderVolumeSlicesLit, float(state.range(0)));
+    benchLit(state, RenderVolumeSlicesLitSliced);
+    if (state.error_occurred())
+        return;
+    const std::string key = "lit " + std::to_string(state.range(0));
+    g_ours[key] = benchcheck::ReadPixels(g_env->app->m_pDevice->gl(), kSize, kSize);
+    const double d = MeanDifference(g_ours[key], ray);
+    state.counters["mean_diff"] = d;
+    if (d > 2.0)
+        state.SkipWithError("the slicing's picture differs from the ray cast's");
+}
 BENCHMARK(BM_RenderVolumeSlicesLitSliced)->Arg(kDepth)->Unit(benchmark::kMillisecond);
 
 void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
@@ -304,6 +370,8 @@ void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
     for (auto _ : state)
         frame();
     CheckFrame(state);
+    if (!state.error_occurred())
+        CheckPicture(state, "windowed " + std::to_string(state.range(0)), 2, false);
 }
 BENCHMARK(BM_RenderVolumeSlicesWindowed)->Arg(400)->Unit(benchmark::kMillisecond);
 
@@ -319,6 +387,50 @@ void BM_SweepSlicePolygons(benchmark::State& state)
                            [&](const SlicePolygonVertex*, int k) { vertices += k; });
         benchmark::DoNotOptimize(vertices);
     }
+    // What the sweep must give: about one polygon per plane, each of 3 to 6
+    // corners on the box's edges (two unit-cube coordinates at 0 or 1), all
+    // corners of a polygon on one plane of the unit cube's view depth, the
+    // planes from far to near.
+    int polygons = 0;
+    float last = 1e30f;
+    std::string wrong;
+    SweepSlicePolygons(depth, float(state.range(0)), extent, false, [&](const SlicePolygonVertex* v, int k) {
+        ++polygons;
+        if (!wrong.empty())
+            return;
+        if (k < 3 || k > kMaxSlicePolygonVertices)
+            wrong = "a polygon of " + std::to_string(k) + " corners";
+        float z0 = 0;
+        for (int i = 0; i < k && wrong.empty(); ++i) {
+            const Vec3& p = v[i].position;
+            const Vec3& t = v[i].tex;
+            int onFace = 0;
+            for (float c : {t.x, t.y, t.z}) {
+                if (c < -1e-4f || c > 1 + 1e-4f)
+                    wrong = "a corner outside the box";
+                onFace += std::fabs(c) < 1e-4f || std::fabs(c - 1) < 1e-4f ? 1 : 0;
+            }
+            if (onFace < 2)
+                wrong = "a corner off the box's edges";
+            if (std::fabs(p.x - (t.x - 0.5f) * extent.x) > 1e-4f || std::fabs(p.y - (t.y - 0.5f) * extent.y) > 1e-4f
+                || std::fabs(p.z - (t.z - 0.5f) * extent.z) > 1e-4f)
+                wrong = "a corner whose position is not its texture coordinate's";
+            // The planes are flat in unit-cube space: depth of the unit-cube point.
+            const float z = t.x * depth._13 + t.y * depth._23 + t.z * depth._33;
+            if (i == 0)
+                z0 = z;
+            else if (std::fabs(z - z0) > 1e-3f)
+                wrong = "a polygon whose corners lie at different depths";
+        }
+        if (wrong.empty() && z0 > last + 1e-4f)
+            wrong = "a plane behind the one before it";
+        last = z0;
+    });
+    state.counters["polygons"] = polygons;
+    if (wrong.empty() && (polygons < state.range(0) - 2 || polygons > state.range(0) + 1))
+        wrong = std::to_string(polygons) + " polygons for " + std::to_string(state.range(0)) + " planes";
+    if (!wrong.empty())
+        state.SkipWithError(("the sweep gave " + wrong).c_str());
 }
 BENCHMARK(BM_SweepSlicePolygons)->Arg(400)->Unit(benchmark::kMicrosecond);
 
@@ -411,10 +523,17 @@ GLuint bareProgram(QOpenGLFunctions_3_3_Core* f, const char* vs, const char* fs)
 
 void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, const Matrix& wvp, bool flipY,
                 int legendSlot, Vec4 range, Phantom phantom = Phantom::Ball,
-                const std::vector<unsigned char>* want = nullptr)
+                const std::vector<unsigned char>* want = nullptr, float alpha = 0.8f, const std::string& key = {},
+                double tol = 0, const std::function<void()>& ours = {})
 {
     if (!setUp(phantom))
         return state.SkipWithError("no device");
+    // The picture the program's renderer draws of the same fans, made before
+    // the bare loop takes the context over.
+    if (ours && g_ours[key].empty()) {
+        ours();
+        g_ours[key] = benchcheck::ReadPixels(g_env->app->m_pDevice->gl(), kSize, kSize);
+    }
     solvaneApp& app = *g_env->app;
     Device& dev = *app.m_pDevice;
     dev.makeCurrent();
@@ -465,7 +584,7 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
         f->glUniform4f(f->glGetUniformLocation(prog, "range"), range.x, range.y, range.z, range.w);
         f->glUniform4f(f->glGetUniformLocation(prog, "cut"), 500, 10000, 1.f / 9500, 0);
         f->glUniform3f(f->glGetUniformLocation(prog, "light"), light.x, light.y, light.z);
-        f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), 0.8f);
+        f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), alpha);
         const VolumeTexture& volume = *app.m_pVolumeTexture;
         f->glUniform2f(f->glGetUniformLocation(prog, "decode"), volume.valueScale(), volume.valueZero());
         f->glActiveTexture(GL_TEXTURE0);
@@ -502,6 +621,8 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
     CheckFrame(state);
     if (!differs.empty())
         state.SkipWithError(differs.c_str());
+    else if (ours)
+        CheckPicture(state, key, tol, true);
     state.counters["fans"] = double(fans.size());
     f->glDeleteBuffers(1, &vbo);
     f->glDeleteVertexArrays(1, &vao);
@@ -516,8 +637,13 @@ void BM_RenderVolumeSlicesLit_BareGL(benchmark::State& state)
     if (!setUp())
         return state.SkipWithError("no device");
     const Matrix worldView = g_env->world * g_env->view;
-    bareSlices(state, kBareLitFs, worldView, worldView * g_env->proj, false, 0,
-               Vec4(-3660, 14000, 1.f / 17660, 0));
+    const float slices = float(state.range(0));
+    // The bare shader lights from a fixed direction where the renderer takes
+    // the view's light: the two agree within a mean of about 4 levels, where a
+    // missing or misplaced volume differs by tens.
+    bareSlices(state, kBareLitFs, worldView, worldView * g_env->proj, false, 0, Vec4(-3660, 14000, 1.f / 17660, 0),
+               Phantom::Ball, nullptr, 0.8f, "lit " + std::to_string(state.range(0)), 6,
+               [&] { litPicture(RenderVolumeSlicesLitSliced, slices); });
 }
 BENCHMARK(BM_RenderVolumeSlicesLit_BareGL)->Arg(400)->Arg(400 / 3)->Unit(benchmark::kMillisecond);
 
@@ -526,7 +652,18 @@ void BM_RenderVolumeSlicesWindowed_BareGL(benchmark::State& state)
     if (!setUp())
         return state.SkipWithError("no device");
     const Matrix worldView = g_env->world * g_env->view;
-    bareSlices(state, kBareWindowedFs, worldView, worldView * g_env->proj, false, 8, Vec4(0, 2600, 1.f / 2600, 0));
+    const float slices = float(state.range(0));
+    // Alpha as the windowed renderer's at alpha level 0; the renderer takes
+    // worldView as a texture transform; the bare stage draws rows top first as the layer does.
+    bareSlices(state, kBareWindowedFs, worldView, worldView * g_env->proj, false, 8, Vec4(0, 2600, 1.f / 2600, 0),
+               Phantom::Ball, nullptr, 1.0f, "windowed " + std::to_string(state.range(0)), 2, [&] {
+                   Device& dev = *g_env->app->m_pDevice;
+                   Effect* fx = g_env->app->m_pResources.effect(ResourceTable::GeneralEffect);
+                   fx->setMatrix("matProj", g_env->proj);
+                   dev.clear(0xFF000000);
+                   RenderVolumeSlicesWindowed(fx, &worldView, slices, 1, 0, 50);
+                   dev.gl()->glFinish();
+               });
 }
 BENCHMARK(BM_RenderVolumeSlicesWindowed_BareGL)->Arg(400)->Unit(benchmark::kMillisecond);
 

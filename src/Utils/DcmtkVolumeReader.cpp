@@ -34,6 +34,7 @@
 
 #include "Utils/DicomCodecs.h"
 #include "Utils/DicomElementParser.h"
+#include "platform/sys/HeapTuning.h"
 
 namespace {
 
@@ -550,14 +551,20 @@ struct RawBuffer
 
     unsigned char* Allocate(int bytesPerVoxel, std::size_t count)
     {
+        unsigned char* p = nullptr;
         switch (bytesPerVoxel) {
-        case 1: u8.reset(new (std::nothrow) unsigned char[count]); return u8.get();
+        case 1: u8.reset(new (std::nothrow) unsigned char[count]); p = u8.get(); break;
         case 2: u16.reset(new (std::nothrow) unsigned short[count]);
-            return reinterpret_cast<unsigned char*>(u16.get());
+            p = reinterpret_cast<unsigned char*>(u16.get());
+            break;
         case 4: u32.reset(new (std::nothrow) unsigned int[count]);
-            return reinterpret_cast<unsigned char*>(u32.get());
+            p = reinterpret_cast<unsigned char*>(u32.get());
+            break;
         default: return nullptr;
         }
+        // The decoding threads first touch it all at once.
+        solvane::AdviseHugePages(p, count * std::size_t(bytesPerVoxel));
+        return p;
     }
 };
 

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -289,6 +290,26 @@ void FillRow(const T* row, Texel* dst, int count, int step, float slope, float o
     *hi = high;
 }
 
+// The same row for 16-bit texels under a unit slope, the usual CT rescale, in
+// integers: value + offset saturated to 16 bits, as TextureValue gives it
+// (stored values of up to 16 bits and the offset's integral float are exact
+// in float, and an offset beyond the 16-bit range saturates either way).
+template <typename T, bool Signed>
+void FillRowUnitSlope(const T* row, quint16* dst, int count, int offset, int* lo, int* hi)
+{
+    using S = std::make_signed_t<T>;
+    int low = *lo, high = *hi;
+    for (int i = 0; i < count; ++i) {
+        const int v = (Signed ? int(S(row[i])) : int(row[i])) + offset;
+        const int t = std::min(32767, std::max(-32768, v));
+        low = std::min(low, t);
+        high = std::max(high, t);
+        dst[i] = quint16(t + 32768);
+    }
+    *lo = low;
+    *hi = high;
+}
+
 // Texture rows [first, last) of the slab that starts at texture slice k0,
 // packed into out: texel (i, r, k) takes voxel (i*s, rows-1-r*s, k*s), so
 // texture row 0 is the slice's last row. Walks the stored volume with its own
@@ -300,6 +321,23 @@ void FillRows(const T* data, const UploadGrid& g, float slope, float offset, int
     const std::size_t rowLen = std::size_t(g.stored[0]);
     const std::size_t sliceLen = rowLen * std::size_t(g.stored[1]);
     const int s = g.step;
+    if constexpr (std::is_same_v<Texel, quint16> && sizeof(T) <= 2) {
+        if (slope == 1.0f && s == 1) {
+            // 16-bit texels come with an integral offset only; one beyond 2^20
+            // saturates every stored value of up to 16 bits either way.
+            const int whole = int(std::min(1048576.0f, std::max(-1048576.0f, offset)));
+            int low = int(*lo), high = int(*hi);
+            for (std::size_t n = first; n < last; ++n) {
+                const int k = k0 + int(n / std::size_t(g.dims[1]));
+                const int r = int(n % std::size_t(g.dims[1]));
+                const T* row = data + std::size_t(k) * sliceLen + std::size_t(g.stored[1] - 1 - r) * rowLen;
+                FillRowUnitSlope<T, Signed>(row, out + n * std::size_t(g.dims[0]), g.dims[0], whole, &low, &high);
+            }
+            *lo = std::min(*lo, float(low));
+            *hi = std::max(*hi, float(high));
+            return;
+        }
+    }
     for (std::size_t n = first; n < last; ++n) {
         const int k = k0 + int(n / std::size_t(g.dims[1]));
         const int r = int(n % std::size_t(g.dims[1]));
@@ -341,6 +379,14 @@ public:
     int Count() const { return m_count; }
     void Run(const std::function<void(int)>& job)
     {
+        Start(job);
+        job(0);
+        Wait();
+    }
+    // Hands job to workers 1..Count()-1 only and returns at once, so that the
+    // calling thread can do other work meanwhile; job must outlive Wait().
+    void Start(const std::function<void(int)>& job)
+    {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_job = &job;
@@ -348,7 +394,9 @@ public:
             ++m_generation;
         }
         m_wake.notify_all();
-        job(0);
+    }
+    void Wait()
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return m_pending == 0; });
     }
@@ -390,28 +438,50 @@ private:
 // sliver of the volume while keeping each GL upload large.
 constexpr int kSlabSlices = 16;
 
-// Converts the voxels slab by slab on all cores and writes each slab into the
-// texture; the only staging is one slab. False when a write fails.
+// Converts the voxels slab by slab and writes each slab into the texture; the
+// only staging is two slabs. The other cores start on the next slab while the
+// calling thread hands the current one to GL, which copies it; so the build
+// costs about what a bare upload of ready texels does. False when a write
+// fails.
 template <typename T, bool Signed, typename Texel>
 bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, gfx::VolumeTexture& tex,
                  QProgressDialog* progress, float* lo, float* hi)
 {
     const std::size_t rowTexels = std::size_t(g.dims[0]);
     const int slab = std::min(kSlabSlices, g.dims[2]);
-    std::vector<Texel> staging(rowTexels * std::size_t(g.dims[1]) * std::size_t(slab));
+    const std::size_t slabTexels = rowTexels * std::size_t(g.dims[1]) * std::size_t(slab);
+    // Left uninitialised: every texel is written before it is uploaded.
+    std::unique_ptr<Texel[]> staging[2] = {std::unique_ptr<Texel[]>(new Texel[slabTexels]),
+                                          std::unique_ptr<Texel[]>(new Texel[slabTexels])};
     SlabWorkers workers(int(std::max(1u, std::min(16u, std::thread::hardware_concurrency()))));
-    std::vector<float> low(std::size_t(workers.Count()), *lo), high(std::size_t(workers.Count()), *hi);
+    const int n = workers.Count();
+    std::vector<float> low(std::size_t(n), *lo), high(std::size_t(n), *hi);
     const int depth = g.dims[2] * g.step;
-    for (int k0 = 0; k0 < g.dims[2]; k0 += slab) {
+    // Worker w's share of the rows of the slab at k0, split in `parts`, into buffer.
+    const auto fill = [&](int k0, Texel* buffer, int w, int parts) {
+        const std::size_t rows = std::size_t(std::min(slab, g.dims[2] - k0)) * std::size_t(g.dims[1]);
+        const std::size_t part = std::size_t(w);
+        FillRows<T, Signed>(data, g, slope, offset, k0, rows * part / std::size_t(parts),
+                            rows * (part + 1) / std::size_t(parts), buffer, &low[std::size_t(w)],
+                            &high[std::size_t(w)]);
+    };
+    workers.Run([&](int w) { fill(0, staging[0].get(), w, n); });
+    bool ok = true;
+    for (int k0 = 0, b = 0; k0 < g.dims[2]; k0 += slab, b ^= 1) {
         const int count = std::min(slab, g.dims[2] - k0);
-        const std::size_t rows = std::size_t(count) * std::size_t(g.dims[1]);
-        workers.Run([&](int w) {
-            const std::size_t n = std::size_t(workers.Count());
-            FillRows<T, Signed>(data, g, slope, offset, k0, rows * std::size_t(w) / n,
-                                rows * std::size_t(w + 1) / n, staging.data(), &low[std::size_t(w)],
-                                &high[std::size_t(w)]);
-        });
-        if (!tex.writeSlices(k0, count, staging.data()))
+        const int next = k0 + slab;
+        // Workers 1.. start on the next slab at once; the calling thread takes
+        // its own share once GL has the current one.
+        const std::function<void(int)> ahead = [&](int w) { fill(next, staging[b ^ 1].get(), w, n); };
+        const bool overlap = next < g.dims[2] && n > 1;
+        if (overlap)
+            workers.Start(ahead);
+        ok = ok && tex.writeSlices(k0, count, staging[b].get());
+        if (ok && next < g.dims[2])
+            fill(next, staging[b ^ 1].get(), 0, overlap ? n : 1);
+        if (overlap)
+            workers.Wait();
+        if (!ok)
             return false;
         if (progress)
             for (int k = k0; k < k0 + count; ++k)

@@ -29,6 +29,7 @@ struct TextureCase
     double intercept;
     bool half;
     bool crop;
+    int slices = 11;
 };
 
 // The value texel n of a locked box stands for: 16-bit texels hold it plus 32768.
@@ -84,7 +85,7 @@ TEST_P(StudyTexture, TexelsAndGridMatchThePhantom)
     PhantomSpec spec;
     spec.cols = 21;
     spec.rows = 18;
-    spec.slices = 11;
+    spec.slices = tc.slices;
     spec.spacing[0] = 0.4;
     spec.spacing[1] = 0.5;
     spec.spacing[2] = 0.6;
@@ -150,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextureCase{"EightBit", 8, 0, 1.0, -1024.0, false, false},
                       TextureCase{"Halved", 16, 1, 1.0, 0.0, true, false},
                       TextureCase{"Cropped", 16, 0, 1.0, -1024.0, false, true},
-                      TextureCase{"CroppedAndHalved", 16, 1, 1.0, 0.0, true, true}),
+                      TextureCase{"CroppedAndHalved", 16, 1, 1.0, 0.0, true, true},
+                      // Several slabs and a short last one: converted while the previous one uploads.
+                      TextureCase{"ManySlabs", 16, 0, 1.0, -1024.0, false, false, 37},
+                      TextureCase{"ManySlabsHalved", 16, 1, 1.0, 0.0, true, false, 70},
+                      TextureCase{"ManySlabsFractional", 16, 1, 0.5, -1024.5, false, false, 35}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
 
 struct AllValuesCase
@@ -203,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Phantoms, StudyTextureAllValues,
                          ::testing::Values(AllValuesCase{"Signed12", 12, 1, -1024.0, 64, 32},
                                            AllValuesCase{"Unsigned12", 12, 0, -1024.0, 64, 32},
                                            AllValuesCase{"Signed16", 16, 1, 0.0, 256, 128},
-                                           AllValuesCase{"Unsigned16", 16, 0, -1024.0, 256, 128}),
+                                           AllValuesCase{"Unsigned16", 16, 0, -1024.0, 256, 128},
+                                           // Values from -68976 up: the lower half saturates at -32768.
+                                           AllValuesCase{"Unsigned16FarIntercept", 16, 0, -70000.0, 256, 128}),
                          [](const ::testing::TestParamInfo<AllValuesCase>& info) {
                              return std::string(info.param.name);
                          });
