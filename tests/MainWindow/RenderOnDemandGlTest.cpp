@@ -107,21 +107,15 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
-    // A view's part of a grab of the whole window.
-    QImage PartOf(const QImage& grab, QWidget* view) const
-    {
-        return grab.copy(QRect(view->mapTo(window.get(), QPoint()), view->size()));
-    }
-
-    static double MeanDifference(const QImage& a, const QImage& b)
+    static int DifferingPixels(const QImage& a, const QImage& b)
     {
         if (a.size() != b.size() || a.isNull())
-            return 1e9;
-        double sum = 0;
-        for (int y = 0; y < a.height(); y += 2)
-            for (int x = 0; x < a.width(); x += 2)
-                sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
-        return sum / ((a.width() / 2) * (a.height() / 2));
+            return 1 << 30;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40 ? 1 : 0;
+        return n;
     }
 
     solvane::test::TempBase base;
@@ -150,17 +144,19 @@ TEST_F(RenderOnDemandWindow, WheelStepDrawsEachShownViewOnceAtTheNextTurnAndHidd
 
 TEST_F(RenderOnDemandWindow, GrabRightAfterAChangeShowsTheNewSlice)
 {
-    // The coronal slice runs across the arch: moving it changes which teeth it cuts.
+    // Moving the coronal slice moves its line across the axial, sagittal and 3D views.
     QWidget* coronal = Mpr()->GetCoronalView();
-    const QImage before = PartOf(CaptureUtility::GrabWithViews(window.get()), coronal);
+    ASSERT_TRUE(RenderScheduler::IsShown(coronal));
+    const QImage before = CaptureUtility::GrabWithViews(window.get());
     for (int i = 0; i < 15; ++i)
         Wheel(coronal, 120);
     ASSERT_GT(Scheduler().PendingCount(true), 0);
-    const QImage grabbed = PartOf(CaptureUtility::GrabWithViews(window.get()), coronal);
+    const QImage grabbed = CaptureUtility::GrabWithViews(window.get());
     Settle();
-    const QImage settled = PartOf(CaptureUtility::GrabWithViews(window.get()), coronal);
-    EXPECT_GT(MeanDifference(before, settled), 2.0) << "fifteen steps move the slice visibly";
-    EXPECT_LT(MeanDifference(grabbed, settled), 0.5) << "the grab showed a stale frame";
+    const QImage settled = CaptureUtility::GrabWithViews(window.get());
+    const int moved = DifferingPixels(before, settled);
+    EXPECT_GT(moved, 300) << "fifteen steps move the slice visibly";
+    EXPECT_LE(DifferingPixels(grabbed, settled), moved / 100) << "the grab showed a stale frame";
 }
 
 TEST_F(RenderOnDemandWindow, ChangeMadeWhileHiddenIsDrawnOnceWhenTheWorkSpaceIsShownAgain)

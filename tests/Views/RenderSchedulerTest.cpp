@@ -2,7 +2,9 @@
 // drew, and the turns of the event loop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QWidget>
 
 #include <functional>
@@ -177,6 +179,24 @@ TEST_F(RenderOnDemand, ImmediateModeDrawsAtEveryCallAndDrawsWhatWasWaiting)
     EXPECT_EQ(shown->frames.size(), 3u);
     Turn();
     EXPECT_EQ(shown->frames.size(), 3u);
+}
+
+TEST_F(RenderOnDemand, LongWorkShowsABusyCursorAndItsViewsDrawOnceWhenItIsOver)
+{
+    {
+        RenderScheduler::BusyWork busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        for (int i = 0; i < 3; ++i) {
+            shown->Render();
+            Turn(); // a progress dialog turns the loop while the work runs
+        }
+        EXPECT_TRUE(shown->frames.empty()) << "nothing half-done is drawn";
+    }
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 1u);
+    Turn();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back once the frames are drawn";
 }
 
 TEST_F(RenderOnDemand, ViewDestroyedWithARequestIsForgotten)
