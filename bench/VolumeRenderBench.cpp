@@ -153,8 +153,10 @@ bool setUp(Phantom phantom = Phantom::Ball)
     Device& dev = *app.m_pDevice;
     if (!dev.isValid())
         return false;
+    // This checkout's effects when no source dir is given: building the bench
+    // alone does not copy them next to the program.
     const QByteArray src = qgetenv("SOLVANE_SOURCE_DIR");
-    const QString dir = src.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
+    const QString dir = src.isEmpty() ? QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/resources/effects")
                                       : QString::fromLocal8Bit(src) + "/resources/effects";
     QString err;
     auto general = Effect::createFromFile(&dev, Effect::effectPath("solvaneViewer.asm", dir), &err);
