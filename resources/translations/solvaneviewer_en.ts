@@ -286,6 +286,10 @@
         <source>Maximize or restore this view</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reset 3D view</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>

@@ -286,6 +286,10 @@
         <source>Maximize or restore this view</source>
         <translation>이 화면 최대화/복원</translation>
     </message>
+    <message>
+        <source>Reset 3D view</source>
+        <translation>3D 보기 초기화</translation>
+    </message>
 </context>
 <context>
     <name>AddFixtureDialog</name>

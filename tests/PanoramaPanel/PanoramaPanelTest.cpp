@@ -362,10 +362,10 @@ TEST_F(PanoramaPanel, ViewportEntriesTurnTheCameraOfThe3DView)
     ASSERT_TRUE(camera);
     QMenu* menu = panel->m_pViewportButton->menu();
     ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->actions().size(), 3);
+    ASSERT_EQ(menu->actions().size(), 4);
     const struct
     {
-        int entry; // Front view, Side view, Back view
+        int entry; // Front view, Side view, Back view (Reset 3D view is the fourth)
         gfx::Vec3 eye; // distance 15 along the preset's direction
     } table[] = {
         {0, gfx::Vec3(0, 0, -15)},
@@ -398,6 +398,14 @@ TEST_F(PanoramaPanel, ViewportEntriesTurnTheCameraOfThe3DView)
         EXPECT_FALSE(panel->m_bViewportMenuOpen);
         EXPECT_NE(panel->m_pViewportButton->styleSheet(), before) << row.entry;
     }
+    // The reset entry puts the camera back where the view starts.
+    camera->m_vEye = gfx::Vec3(4, 5, 6);
+    camera->RotateAboutViewX(0.5f);
+    menu->actions()[3]->trigger();
+    EXPECT_FLOAT_EQ(camera->m_vEye.x, -3.2299f);
+    EXPECT_FLOAT_EQ(camera->m_vEye.y, 2.0845f);
+    EXPECT_FLOAT_EQ(camera->m_vEye.z, -15.0f);
+    EXPECT_FLOAT_EQ(camera->m_qRotation.w, 1.0f);
 }
 
 TEST_F(PanoramaPanel, ImplantViewsMaximiseAndRestoreByTheShortcut)

@@ -568,6 +568,20 @@ TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
         }
     EXPECT_GT(cleared, 100);
     EXPECT_GT(kept, shownBefore / 4) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
+
+    // The 3D reset brings the whole volume back.
+    manager->GetPanoramaWidget()->BtnClickd3D_Reset();
+    EXPECT_EQ(env.app.m_bSculptActive, 0);
+    EXPECT_FALSE(env.app.m_pSculptTexture);
+    const QImage reset = frame();
+    int back = 0, hidden = 0;
+    for (int y = c.y() - 40; y <= c.y() + 40; y += 4)
+        for (int x = c.x() - 40; x <= c.x() + 40; x += 4)
+            if (qGray(before.pixel(x, y)) > qGray(bg) + 30) {
+                ++hidden;
+                back += qGray(reset.pixel(x, y)) > qGray(bg) + 30;
+            }
+    EXPECT_GT(back, hidden * 9 / 10) << "after the reset the volume shows inside the old outline again";
 }
 
 // With the 2D sections shown in 3D the wheel steps the centre cross-section

@@ -332,6 +332,7 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
         {tr("Front view"), "Front Group/Front.png", &PanoramaWidget::OnBnClickedViewport_FrontButton},
         {tr("Side view"), "Front Group/Right.png", &PanoramaWidget::OnBnClickedViewport_SidetButton},
         {tr("Back view"), "Front Group/Back.png", &PanoramaWidget::OnBnClickedViewport_BackButton},
+        {tr("Reset 3D view"), "Front Group/Front.png", &PanoramaWidget::BtnClickd3D_Reset},
     };
     for (const auto& e : viewportEntries) {
         auto* a = new QAction(QIcon(icons + e.icon), e.text, container);

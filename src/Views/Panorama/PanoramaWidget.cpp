@@ -1219,6 +1219,14 @@ void PanoramaWidget::OnBnClickedViewport_FrontButton()
     ChooseViewport("Front Group/Front", &PanoramaVolumeView::SetViewportFront);
 }
 
+// The 3D reset: the whole volume again (a sculpture is dropped), seen as at the start.
+void PanoramaWidget::BtnClickd3D_Reset()
+{
+    if (solvaneApp* app = GetApp())
+        app->ResetVolumeSculpture();
+    ChooseViewport("Front Group/Front", &PanoramaVolumeView::ResetViewport);
+}
+
 void PanoramaWidget::OnBnClickedViewport_SidetButton()
 {
     ChooseViewport("Front Group/Right", &PanoramaVolumeView::SetViewportSide);

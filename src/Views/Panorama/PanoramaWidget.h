@@ -192,6 +192,7 @@ public slots:
     void OnBnClickedVolumeMeasureButton();
     void BtnClick3D_Distance();
     void BtnClick3D_Angle();
+    void BtnClickd3D_Reset();
     void OnOpacitySliderMoved(int value);
 
 protected:
