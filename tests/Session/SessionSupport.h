@@ -36,6 +36,8 @@ inline void CopyData(const QString& base)
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(f, target);
     }
+    // The paths follow this test's base, not the one an earlier test left.
+    ApplicationPathSetMgr::GetInstance()->InitBasePath();
     const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
     QDir().mkpath(catalogue);
     const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");
