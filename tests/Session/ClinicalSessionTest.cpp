@@ -60,6 +60,7 @@
 #include "Views/VoxelLookup.h"
 #include "Views/VoxelValue.h"
 #include "App/AppTestSupport.h"
+#include "SampleWindow.h"
 #include "SessionSupport.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/TempBase.h"
@@ -117,53 +118,18 @@ int ColouredAround(const QImage& im, QPoint centre, int radius)
     return n;
 }
 
-class ClinicalSession : public ::testing::Test
+class ClinicalSession : public SampleWindow
 {
 protected:
-    void SetUp() override
-    {
-        sample = BuiltData() + "/SampleStudy/IM0001";
-        if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(sample))
-            GTEST_SKIP() << "sample study not built";
-        CopyData(base.path());
-        solvane::SetMessageHandler([this](solvane::MessageKind k, const QString& t, const QString& x) {
-            messages << t + ": " + x;
-            return k == solvane::MessageKind::Question || k == solvane::MessageKind::QuestionWithCancel
-                ? QMessageBox::Yes
-                : QMessageBox::Ok;
-        });
-        solvane::SetOpenFileDialog([this](const QString&, const QString&, const QString&) { return sample; });
-        gfx::Device::installDefaultFormat();
-        app.m_strEffectFolder = solvane::test::effectDir();
-        SetApp(&app);
-        window = std::make_unique<solvaneViewer>();
-        ASSERT_TRUE(app.InitDirect3D(window.get()));
-        ASSERT_TRUE(app.CreateVolumeObjects());
-        ASSERT_TRUE(window->InitWorkspaces());
-        window->setGeometry(0, 0, 1500, 940);
-        window->show();
-        QElapsedTimer t;
-        t.start();
-        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
-            Settle(20);
-        Settle(200);
-    }
+    // The session opens the study itself, as its first step.
+    void SetUp() override { ShowWindow(); }
 
     void TearDown() override
     {
         ProjectLoad::SetFolderHook({});
-        if (window) {
-            app.CloseStudy();
-            window->hide();
-        }
-        window.reset();
-        SetApp(nullptr);
-        solvane::SetOpenFileDialog(nullptr);
-        solvane::SetMessageHandler(nullptr);
+        SampleWindow::TearDown();
     }
 
-    PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
-    PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
     MainToolManager* Tools() const { return window->GetMainToolManager(); }
 
     // ---- the user's hands ----
@@ -719,11 +685,6 @@ protected:
         return p;
     }
 
-    solvane::test::TempBase base;
-    solvaneApp app;
-    std::unique_ptr<solvaneViewer> window;
-    QString sample;
-    QStringList messages;
     QImage savedGrab, screenAtSave;
     int probes = 0;
 };

@@ -29,6 +29,17 @@ class SampleWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ShowWindow();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window->GetUi().m_btnMainOpen->click();
+        Settle(400);
+        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+    }
+
+    // The main window shown, no study open yet.
+    void ShowWindow()
+    {
         sample = BuiltData() + "/SampleStudy/IM0001";
         if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(sample))
             GTEST_SKIP() << "sample study not built";
@@ -59,9 +70,6 @@ protected:
         while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
             Settle(20);
         Settle(200);
-        window->GetUi().m_btnMainOpen->click();
-        Settle(400);
-        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
     }
 
     void TearDown() override
