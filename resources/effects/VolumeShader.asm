@@ -42,12 +42,13 @@ uniform vec4 vecBlock;
 // tested inside the ray.
 uniform mat4 matRayToClip;
 
-// Legend colour of value v at p, shaded by the value gradient; alpha 0 when dropped.
-vec4 shadeSample(vec3 p, float v)
+// Legend colour of value v at p, shaded by the value gradient; alpha 0 when
+// dropped: outside the cut, clear, or at an alpha (with fVolumeAlpha) below faint.
+vec4 shadeSample(vec3 p, float v, float faint)
 {
     if (CutRange.z != 0.0 && (v < CutRange.x || v > CutRange.y)) return vec4(0.0);
     vec4 c = texture(TexLegend, vec2(clamp((v - Range.x) * Range.z, 0.0, 1.0), 0.5));
-    if (c.a <= 0.0) return vec4(0.0);
+    if (c.a <= 0.0 || c.a * fVolumeAlpha < faint) return vec4(0.0);
     // Gradient of the value, in texture space, as the surface normal.
     vec3 d = 1.0 / vec3(textureSize(TexVolume, 0));
     vec3 g = vec3(volumeAt(p + vec3(d.x, 0, 0)) - volumeAt(p - vec3(d.x, 0, 0)),
@@ -90,7 +91,7 @@ in vec3 vTex;
 in vec3 vModel;
 void main()
 {
-    vec4 c = shadeSample(vTex, volumeAt(vTex));
+    vec4 c = shadeSample(vTex, volumeAt(vTex), 0.0);
     if (c.a <= 0.0) discard;
     fragColor = c;
 }
@@ -181,7 +182,10 @@ void main()
             if (i >= n) break;
         }
         if (gfxClipMask == 0 || !clippedAway(p)) {
-            vec4 c = shadeSample(p, volumeAt(p));
+            // A sample under half a level of an 8-bit target leaves the
+            // slicing's blend unchanged: summed here, hundreds of them would
+            // show as a haze the slicing never draws.
+            vec4 c = shadeSample(p, volumeAt(p), 0.5 / 255.0);
             if (c.a > 0.0) {
                 float alpha = clamp(c.a, 0.0, 1.0);
                 if (vecSliceSteps.w != 1.0)

@@ -297,6 +297,9 @@ struct VolumeRayCache
     // indices: what the rays can meet, projected each frame.
     std::vector<std::array<quint16, 3>> shownCells;
     std::unique_ptr<gfx::Texture2D> depth;
+    // The legend the blocks are classified by (RayVisibleLegend of the current one).
+    std::unique_ptr<gfx::Texture2D> visibleLegend;
+    std::vector<quint32> visibleEntries;
 };
 
 namespace {
@@ -442,6 +445,17 @@ std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const qu
     return out;
 }
 
+std::vector<quint32> RayVisibleLegend(const quint32* legend, int count, float alpha)
+{
+    std::vector<quint32> out;
+    if (legend && count > 0)
+        out.assign(legend, legend + count);
+    for (quint32& e : out)
+        if (!(float(e >> 24) * alpha >= 0.5f))
+            e &= 0x00FFFFFFu;
+    return out;
+}
+
 std::vector<quint8> RayBlockDistances(const std::vector<quint8>& occupancy, int bx, int by, int bz)
 {
     std::vector<quint8> d(occupancy.size(), 0);
@@ -540,6 +554,39 @@ gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device,
     }
     cache.occupancyKey = key;
     return cache.occupancy.get();
+}
+
+// The current legend with what the rays drop at alpha cleared, kept in the
+// cache; the legend itself when no copy can be had (then faint blocks are
+// walked, not skipped: slower, the same picture).
+gfx::Texture2D* raysLegend(VolumeRayCache& cache, gfx::Device& device, gfx::Texture2D* legend, float alpha)
+{
+    gfx::LockedRect lr;
+    if (!legend || legend->width() <= 0 || !legend->lockRect(&lr, gfx::LOCK_READONLY))
+        return legend;
+    const std::vector<quint32> entries =
+        lr.bits ? RayVisibleLegend(static_cast<const quint32*>(lr.bits), legend->width(), alpha) : std::vector<quint32>();
+    legend->unlockRect();
+    if (entries.empty())
+        return legend;
+    const bool live = cache.visibleLegend && device.isLiveTexture(cache.visibleLegend.get()) &&
+                      cache.visibleLegend->width() == legend->width();
+    if (live && entries == cache.visibleEntries)
+        return cache.visibleLegend.get();
+    if (!live)
+        cache.visibleLegend = device.createTexture(legend->width(), 1, gfx::FMT_A8R8G8B8);
+    gfx::LockedRect out;
+    if (!cache.visibleLegend || !cache.visibleLegend->lockRect(&out, 0) || !out.bits) {
+        cache.visibleLegend.reset();
+        return legend;
+    }
+    std::memcpy(out.bits, entries.data(), entries.size() * sizeof(quint32));
+    if (!cache.visibleLegend->unlockRect()) {
+        cache.visibleLegend.reset();
+        return legend;
+    }
+    cache.visibleEntries = entries;
+    return cache.visibleLegend.get();
 }
 
 // The tiles of a w x h target onto which some cell that can show projects
@@ -698,7 +745,8 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     gfx::VolumeTexture* occupancy = nullptr;
     if (app->m_pVolumeTexture && !device.isRecording()) {
         if (device.isLiveTexture(cache.occupancy.get()) || !cache.occupancy)
-            occupancy = occupancyTexture(cache, device, *app->m_pVolumeTexture, app->GetTFTexture(app->m_nTFPreset),
+            occupancy = occupancyTexture(cache, device, *app->m_pVolumeTexture,
+                                         raysLegend(cache, device, app->GetTFTexture(app->m_nTFPreset), alpha),
                                          rangeVector(app->m_fRange[0], app->m_fRange[1]),
                                          rangeVector(app->m_fCutRange[0], app->m_fCutRange[1]));
         else {

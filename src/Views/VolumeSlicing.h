@@ -83,6 +83,10 @@ void RenderVolumeSlicesLitSliced(gfx::Effect* effect, const gfx::Matrix* world, 
 // no cut when k is 0), from each block's value range (min, max pairs).
 std::vector<quint8> RayBlockOccupancy(const std::vector<float>& minMax, const quint32* legend, int count,
                                       const gfx::Vec4& range, const gfx::Vec4& cutRange);
+// The legend as the rays classify blocks by it at the renderer's alpha: an
+// entry whose opacity times alpha stays under half a level of an 8-bit target
+// cleared (blending it never changes the slicing's picture), the others kept.
+std::vector<quint32> RayVisibleLegend(const quint32* legend, int count, float alpha);
 // Per block of a bx x by x bz grid, in blocks, how far the nearest block
 // that shows lies (chessboard distance: every block closer than that cannot
 // show), 0 for a block that shows, at most 255.

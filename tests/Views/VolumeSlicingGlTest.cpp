@@ -286,13 +286,13 @@ protected:
         g->endPass();
         g->end();
     }
-    gfxtest::Readback picture(bool rayCast, float slices, float planeZ = 0, bool withPlane = false)
+    gfxtest::Readback picture(bool rayCast, float slices, float planeZ = 0, bool withPlane = false, float alpha = 0.8f)
     {
         drawScene(planeZ, withPlane);
         if (rayCast)
-            RenderVolumeSlicesLit(fx(), &world, &view, &proj, slices, 0.8f);
+            RenderVolumeSlicesLit(fx(), &world, &view, &proj, slices, alpha);
         else
-            RenderVolumeSlicesLitSliced(fx(), &world, &view, &proj, slices, 0.8f);
+            RenderVolumeSlicesLitSliced(fx(), &world, &view, &proj, slices, alpha);
         return gfxtest::readBack(*app.m_pDevice, *chain);
     }
     static constexpr int kLayers = 64;
@@ -553,6 +553,69 @@ TEST_F(RaySkipGl, ATableShowingSoftTissueShowsIt)
     writeLegend(legend, false);
     const gfxtest::Readback again = picture(true, 120);
     EXPECT_EQ(differing(boneOnly, again, 0), 0);
+}
+
+// The program's own tables give air and soft tissue an opacity of 1/255: at
+// the MPR 3D view's alpha (0.3) each sample adds under half a level to an
+// 8-bit target, so the slicing never draws them, while summed along a ray
+// through a head of soft tissue they made a dark haze (and walked every
+// sample of it). The rays drop what the slicing's blend drops, and no more.
+TEST_F(RaySkipGl, EntriesTooFaintForTheSlicingLeaveNoHaze)
+{
+    LockedBox box;
+    ASSERT_TRUE(app.m_pVolumeTexture->lockBox(&box, 0));
+    for (int z = 0; z < kPlate; ++z)
+        for (int y = 0; y < kPlate; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(box.bits) + size_t(z) * box.slicePitch +
+                                                 size_t(y) * box.rowPitch);
+            for (int x = 0; x < kPlate; ++x)
+                row[x] = row[x] > 1000.f ? row[x] : 650.f; // soft tissue around the plate, filling the box
+        }
+    ASSERT_TRUE(app.m_pVolumeTexture->unlockBox());
+    Texture2D& legend = *app.GetTFTexture(0);
+    const auto softTissueOpacity = [&](quint32 a) {
+        LockedRect lr;
+        ASSERT_TRUE(legend.lockRect(&lr, 0));
+        for (int i = 0; i < legend.width(); ++i) {
+            const float v = -3660.f + 17660.f * float(i) / float(legend.width() - 1);
+            quint32& e = static_cast<quint32*>(lr.bits)[i];
+            e = v >= 900.f ? 0xFFF0E0D0u : v >= -1000.f ? a << 24 | 0xFFFFFFu : 0u;
+        }
+        ASSERT_TRUE(legend.unlockRect());
+    };
+    softTissueOpacity(0);
+    const gfxtest::Readback boneOnly = picture(false, 120, 0, false, 0.3f);
+    EXPECT_GT(shown(boneOnly), 600) << "the plate does not show";
+    softTissueOpacity(1);
+    const gfxtest::Readback sliced = picture(false, 120, 0, false, 0.3f);
+    const gfxtest::Readback cast = picture(true, 120, 0, false, 0.3f);
+    EXPECT_LE(differing(boneOnly, sliced, 2), 1) << "the slicing drew the faint soft tissue";
+    EXPECT_LE(differing(sliced, cast, 6), 1);
+    EXPECT_LE(compare(sliced, cast).mean, 1.0);
+    // Four times as opaque, each sample moves the target: the rays show it too.
+    softTissueOpacity(4);
+    EXPECT_GT(differing(boneOnly, picture(false, 120, 0, false, 0.3f), 24), 200);
+    EXPECT_GT(differing(boneOnly, picture(true, 120, 0, false, 0.3f), 24), 200);
+}
+
+// An entry is kept when its opacity times the alpha reaches half a level.
+TEST(RayVisibleLegend, ClearsWhatAnEightBitTargetNeverShows)
+{
+    struct Case { quint32 entry; float alpha; quint32 kept; const char* what; };
+    const Case cases[] = {
+        {0x01C04040u, 0.3f, 0x00C04040u, "opacity 1 at the MPR 3D view's alpha"},
+        {0x02C04040u, 0.3f, 0x02C04040u, "opacity 2 reaches 0.6 of a level"},
+        {0x01C04040u, 0.8f, 0x01C04040u, "opacity 1 at a panorama's high alpha"},
+        {0x01C04040u, 0.5f, 0x01C04040u, "exactly half a level"},
+        {0xFFF0E0D0u, 0.0f, 0x00F0E0D0u, "nothing shows at alpha 0"},
+        {0x00123456u, 1.0f, 0x00123456u, "clear stays clear"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<quint32> out = RayVisibleLegend(&c.entry, 1, c.alpha);
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_EQ(out[0], c.kept) << c.what;
+    }
+    EXPECT_TRUE(RayVisibleLegend(nullptr, 4, 1.0f).empty());
 }
 
 TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut)
