@@ -41,6 +41,10 @@ uniform vec4 vecBlock;
 // Unit-cube coordinates back to D3D clip space, for the user clip planes
 // tested inside the ray.
 uniform mat4 matRayToClip;
+// The view's target size and the size the rays are cast at (xy, zw): the
+// drag frame casts at half size off screen (TexRayColor), drawn scaled up (pass 2).
+uniform vec4 vecRayTarget;
+uniform sampler2D TexRayColor;
 
 // Legend colour of value v at p, shaded by the value gradient; alpha 0 when
 // dropped: outside the cut, clear, or at an alpha (with fVolumeAlpha) below faint.
@@ -136,7 +140,9 @@ void main()
     float t0 = max(max(max(tlo.x, tlo.y), tlo.z), 0.0);
     float t1 = min(min(min(thi.x, thi.y), thi.z), 1.0);
     if (bDepthTest) {
-        float stored = texelFetch(TexDepth, ivec2(gl_FragCoord.xy), 0).r;
+        // The target's pixel whose ray this is (Direct3D centres: pixel i at i).
+        vec2 at = floor((gl_FragCoord.xy - 0.5) * vecRayTarget.xy / vecRayTarget.zw + 0.5);
+        float stored = texelFetch(TexDepth, clamp(ivec2(at), ivec2(0), textureSize(TexDepth, 0) - 1), 0).r;
         vec4 s = mul(vec4(vClip, stored, 1.0), matRay);
         t1 = min(t1, dot(s.xyz / s.w - p0, dir) / dot(dir, dir));
     }
@@ -201,11 +207,22 @@ void main()
     fragColor = acc;
 }
 
+// The rays cast at reduced size, scaled up over the target: each pixel reads
+// where its own ray would have been cast among the reduced ones.
+@fragment fsRayScaled
+void main()
+{
+    vec2 uv = (gl_FragCoord.xy - 0.5) / vecRayTarget.xy + 0.5 / vecRayTarget.zw;
+    fragColor = texture(TexRayColor, uv);
+}
+
 @sampler TexVolume filter=linear address=border
 @sampler TexLegend filter=linear address=clamp
 @sampler TexDepth filter=point address=clamp
 @sampler TexOccupancy filter=point address=clamp
+@sampler TexRayColor filter=linear address=clamp
 
 @technique VolumeRender
 @pass 0 vertex=vsLit fragment=fsLit blend=srcalpha,invsrcalpha zwrite=0 cull=none
 @pass 1 vertex=vsRay fragment=fsRay blend=one,invsrcalpha zenable=0 zwrite=0 cull=none
+@pass 2 vertex=vsRay fragment=fsRayScaled blend=one,invsrcalpha zenable=0 zwrite=0 cull=none

@@ -235,6 +235,7 @@ constexpr int kBonePreset = 3;
 constexpr int kRayBlock = 8;
 constexpr int kRayCell = 2; // blocks a side of the cells projected to find the pixels that cast rays
 constexpr int kRayTile = 16; // pixels a side of those pixels' tiles
+constexpr int kReducedMinSize = 64; // smaller views draw the drag frame at full size
 
 } // namespace
 
@@ -300,6 +301,11 @@ struct VolumeRayCache
     // The legend the blocks are classified by (RayVisibleLegend of the current one).
     std::unique_ptr<gfx::Texture2D> visibleLegend;
     std::vector<quint32> visibleEntries;
+    // The drag frame's off-screen target of half the view's size and the copy
+    // of its colour that is drawn scaled up.
+    std::unique_ptr<gfx::SwapChain> reduced;
+    std::unique_ptr<gfx::Texture2D> reducedColor;
+    quint64 reducedGeneration = 0;
 };
 
 namespace {
@@ -589,6 +595,35 @@ gfx::Texture2D* raysLegend(VolumeRayCache& cache, gfx::Device& device, gfx::Text
     return cache.visibleLegend.get();
 }
 
+// The off-screen target of half the size of the w x h view target for the
+// drag frame's rays; null where the frame is cast at full size: a recording
+// device, a viewport that is not the whole target, a small view.
+gfx::Surface* reducedTarget(VolumeRayCache& cache, gfx::Device& device, gfx::Surface* target, int w, int h)
+{
+    if (device.isRecording() || !target || w < kReducedMinSize || h < kReducedMinSize)
+        return nullptr;
+    const gfx::SurfaceDesc desc = target->desc();
+    if (desc.width != w || desc.height != h)
+        return nullptr;
+    const int rw = (w + 1) / 2, rh = (h + 1) / 2;
+    const bool kept = cache.reduced && cache.reducedColor && cache.reducedGeneration == device.generation() &&
+                      device.isLiveTexture(cache.reducedColor.get()) && cache.reduced->width() == rw &&
+                      cache.reduced->height() == rh;
+    if (!kept) {
+        cache.reducedColor.reset();
+        cache.reduced.reset();
+        cache.reducedGeneration = device.generation();
+        cache.reduced = device.createAdditionalSwapChain(nullptr, rw, rh);
+        if (cache.reduced)
+            cache.reducedColor = device.createTexture(rw, rh, gfx::FMT_A8R8G8B8);
+        if (!cache.reducedColor) {
+            cache.reduced.reset();
+            return nullptr;
+        }
+    }
+    return cache.reduced->getBackBuffer(0);
+}
+
 // The tiles of a w x h target onto which some cell that can show projects
 // (unitToClip takes unit-cube points to clip space), as clip-space quads of
 // two triangles, a row's neighbouring tiles merged. A ray outside them meets
@@ -760,25 +795,59 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
 
     // Rays only where something that can show projects; without the grid
     // one quad over the whole target, the rays finding the box themselves.
-    std::vector<Vec3> tiles;
-    bool whole = true;
-    if (occupancy && projects) {
-        const gfx::VolumeTexture& volume = *app->m_pVolumeTexture;
-        const int voxels[3] = {volume.width(), volume.height(), volume.depth()};
-        whole = !rayTiles(cache, rayToClip, voxels, device.viewportWidth(), device.viewportHeight(), &tiles);
+    // False when nothing can show.
+    const int w = device.viewportWidth(), h = device.viewportHeight();
+    const auto castRays = [&](int cw, int ch) {
+        effect->setVector("vecRayTarget", Vec4(float(w), float(h), float(cw), float(ch)));
+        std::vector<Vec3> tiles;
+        bool whole = true;
+        if (occupancy && projects) {
+            const gfx::VolumeTexture& volume = *app->m_pVolumeTexture;
+            const int voxels[3] = {volume.width(), volume.height(), volume.depth()};
+            whole = !rayTiles(cache, rayToClip, voxels, cw, ch, &tiles);
+        }
+        if (!whole && tiles.empty())
+            return false;
+        const Vec3 quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        device.setFVF(gfx::FVF_XYZ);
+        effect->begin(nullptr, 0);
+        effect->beginPass(1);
+        if (whole)
+            device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(Vec3)));
+        else
+            device.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(tiles.size() / 3), tiles.data(), int(sizeof(Vec3)));
+        effect->endPass();
+        effect->end();
+        return true;
+    };
+    // The drag frame, drawn while the user moves something, casts a quarter
+    // of the rays: at half the width and height off screen, then scaled up
+    // over the target. The full frame that follows is cast at full size.
+    gfx::Surface* target = device.getRenderTarget();
+    if (gfx::Surface* reduced = exponent > 1.0f ? reducedTarget(cache, device, target, w, h) : nullptr) {
+        const gfx::SurfaceDesc rd = reduced->desc();
+        bool drawn = false, copied = false;
+        if (device.setRenderTarget(0, reduced)) {
+            device.clear(0x00000000, 1.0f, true, false);
+            drawn = castRays(rd.width, rd.height);
+            copied = drawn && device.copyColorToTexture(cache.reducedColor.get());
+        }
+        device.setRenderTarget(0, target);
+        if (copied) {
+            const Vec3 cover[4] = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+            effect->setTexture("TexRayColor", cache.reducedColor.get());
+            device.setFVF(gfx::FVF_XYZ);
+            effect->begin(nullptr, 0);
+            effect->beginPass(2);
+            device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, cover, int(sizeof(Vec3)));
+            effect->endPass();
+            effect->end();
+            effect->setTexture("TexRayColor", nullptr);
+            return;
+        }
+        // Otherwise cast at full size: it finds out as cheaply when nothing shows.
     }
-    if (!whole && tiles.empty())
-        return;
-    const Vec3 quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-    device.setFVF(gfx::FVF_XYZ);
-    effect->begin(nullptr, 0);
-    effect->beginPass(1);
-    if (whole)
-        device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(Vec3)));
-    else
-        device.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(tiles.size() / 3), tiles.data(), int(sizeof(Vec3)));
-    effect->endPass();
-    effect->end();
+    castRays(w, h);
 }
 
 void RenderVolumeSlicesClipped(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, int tfIndex,

@@ -72,7 +72,9 @@ int SweepSlicePolygons(const gfx::Matrix& depthMatrix, float divisor, const gfx:
 // pass 1 casts one ray per pixel through the sweep's planes (the slicing's
 // sample points), front to back, and jumps over the space that cannot show
 // under the current legend and cut range, however much of it there is. A slice
-// count below the study's (the drag frame) keeps the full frame's opacity.
+// count below the study's (the drag frame) keeps the full frame's opacity and,
+// on views of at least 64 pixels a side, casts its rays at half the width and
+// height, drawn scaled up.
 void RenderVolumeSlicesLit(gfx::Effect* effect, const gfx::Matrix* world, const gfx::Matrix* view,
                            const gfx::Matrix* proj, float sliceCount, float alpha);
 // The same picture by lit slicing (pass 0): the reference of the ray caster.

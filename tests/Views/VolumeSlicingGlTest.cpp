@@ -368,6 +368,70 @@ TEST_F(RayCastGl, TheDragFrameKeepsTheOpacity)
     EXPECT_LE(d.mean, 6.0);
 }
 
+namespace {
+
+// Centre of what differs from the background, weighted by how much.
+Vec3 shownCentre(const gfxtest::Readback& rb)
+{
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = 0; y < rb.h; ++y)
+        for (int x = 0; x < rb.w; ++x) {
+            const gfxtest::Pixel p = rb.at(x, y);
+            const double d = std::abs(p.r - 0x20) + std::abs(p.g - 0x20) + std::abs(p.b - 0x20);
+            sx += d * x;
+            sy += d * y;
+            sw += d;
+        }
+    return sw > 0 ? Vec3(float(sx / sw), float(sy / sw), float(sw)) : Vec3(0, 0, 0);
+}
+
+} // namespace
+
+// The drag frame casts its rays at half the view's width and height and draws
+// them scaled up: in place (not shifted by a pixel), stopped by what was drawn
+// in front as the full frame is, and cut by the user clip planes.
+TEST_F(RayCastGl, TheDragFrameAtHalfSizeShowsTheFullFramesPicture)
+{
+    Device& dev = *app.m_pDevice;
+    const gfxtest::Readback full = picture(true, 120);
+    const gfxtest::Readback drag = picture(true, 40);
+    const Vec3 a = shownCentre(full), b = shownCentre(drag);
+    EXPECT_NEAR(a.x, b.x, 0.25f);
+    EXPECT_NEAR(a.y, b.y, 0.25f);
+    EXPECT_LE(compare(full, drag).mean, 4.0);
+    // Behind an opaque square in front of the box nothing of the volume shows:
+    // where the full frame shows the square, away from its edges, so does the drag frame.
+    const gfxtest::Readback frontFull = picture(true, 120, -6, true);
+    const gfxtest::Readback front = picture(true, 40, -6, true);
+    const auto square = [](const gfxtest::Pixel& p) { return std::abs(p.b - 230) <= 1 && std::abs(p.r - 51) <= 1; };
+    int inside = 0;
+    for (int y = 2; y < kView - 2; ++y)
+        for (int x = 2; x < kView - 2; ++x) {
+            bool all = true;
+            for (int dy = -2; dy <= 2 && all; ++dy)
+                for (int dx = -2; dx <= 2 && all; ++dx)
+                    all = square(frontFull.at(x + dx, y + dy));
+            if (!all)
+                continue;
+            ++inside;
+            ASSERT_TRUE(square(front.at(x, y))) << x << "," << y;
+        }
+    EXPECT_GT(inside, 1000);
+    // Through the middle, and cut by a slanted plane: as the full frame.
+    const PictureDifference mid = compare(picture(true, 120, 0, true), picture(true, 40, 0, true));
+    EXPECT_LE(mid.mean, 4.0);
+    Matrix inv;
+    ASSERT_TRUE(gfx::MatrixInverse(&inv, nullptr, world * view * proj));
+    dev.setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPointNormal(Vec3(0.1f, 0, 0), Vec3(0.6f, 0, 0.8f)),
+                                            gfx::MatrixTranspose(inv)));
+    dev.setRenderState(RS_CLIPPLANEENABLE, 1);
+    const gfxtest::Readback cutFull = picture(true, 120);
+    const gfxtest::Readback cutDrag = picture(true, 40);
+    dev.setRenderState(RS_CLIPPLANEENABLE, 0);
+    EXPECT_LE(compare(cutFull, cutDrag).mean, 4.0);
+    EXPECT_GT(compare(drag, cutDrag).mean, 2.0) << "the plane cut nothing";
+}
+
 // User clip planes act inside the ray, sample by sample: a plane slanted in
 // depth cuts the rays as the device cuts the slicing's polygons (a clip of
 // the ray quad itself would cut at one depth only), and without planes the

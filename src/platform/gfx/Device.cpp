@@ -565,10 +565,13 @@ void Device::destroyContext()
         m_gl->glDeleteVertexArrays(1, &m_vao);
         if (m_depthCopyFbo)
             m_gl->glDeleteFramebuffers(1, &m_depthCopyFbo);
+        if (m_colorCopyFbo)
+            m_gl->glDeleteFramebuffers(1, &m_colorCopyFbo);
         m_context->doneCurrent();
     }
     m_overlayProgram = 0;
     m_depthCopyFbo = 0;
+    m_colorCopyFbo = 0;
     m_gl = nullptr;
     // The caller's render may still be on the stack: let the old context go later.
     m_context->deleteLater();
@@ -716,6 +719,28 @@ bool Device::copyDepthToTexture(Texture2D* dest)
     f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, dest->glTexture(), 0);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
     f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), GL_DEPTH_BUFFER_BIT,
+                         GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
+    return f->glGetError() == GL_NO_ERROR;
+}
+
+bool Device::copyColorToTexture(Texture2D* dest)
+{
+    if (m_mode == Mode::Recording)
+        return isLiveTexture(dest);
+    if (!m_target || !isLiveTexture(dest) || dest->format() != FMT_A8R8G8B8 || !makeCurrent())
+        return false;
+    SwapChain* sc = m_target->swapChain();
+    if (dest->width() != sc->width() || dest->height() != sc->height())
+        return false;
+    auto* f = m_gl;
+    while (f->glGetError() != GL_NO_ERROR) {}
+    if (!m_colorCopyFbo)
+        f->glGenFramebuffers(1, &m_colorCopyFbo);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_colorCopyFbo);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->glTexture(), 0);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
+    f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), GL_COLOR_BUFFER_BIT,
                          GL_NEAREST);
     f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
     return f->glGetError() == GL_NO_ERROR;

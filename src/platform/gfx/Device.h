@@ -274,6 +274,10 @@ public:
     // The current target's depth buffer into a FMT_D24X8 texture of its size,
     // for passes that test against the depth of what was drawn before.
     bool copyDepthToTexture(Texture2D* dest);
+    // The current target's colour into a FMT_A8R8G8B8 texture of its size, on
+    // the GPU, for a pass that draws a picture made off screen; the texture's
+    // CPU copy (what a lock returns) is left as it was.
+    bool copyColorToTexture(Texture2D* dest);
     void clear(Color argb, float z = 1.0f, bool target = true, bool zbuffer = true);
     void setViewport(int x, int y, int width, int height, float minZ = 0.f, float maxZ = 1.f);
     void beginScene() {}
@@ -364,7 +368,7 @@ private:
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
     unsigned m_vao = 0;
     unsigned m_streamVbo = 0, m_streamIbo = 0;
-    unsigned m_depthCopyFbo = 0;
+    unsigned m_depthCopyFbo = 0, m_colorCopyFbo = 0;
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
     // What the overlay program's uniforms hold, so that a draw sends only changes.
