@@ -2,10 +2,12 @@
 // (ray cast; the MPR 3D view's full frame at 400 planes and its drag frame at
 // 400 / 3), the same picture by lit slicing, and the windowed slab renderer,
 // beside bare GL drawing the slicing's polygons with the same sampling on the
-// same context. Two phantoms: a ball of bone in soft tissue that the colour
-// table shows whole, and a CT-like head (air, soft tissue, a jaw of bone and
+// same context. Three phantoms: a ball of bone in soft tissue that the colour
+// table shows whole; a CT-like head (air, soft tissue, a jaw of bone and
 // teeth, a thin bony plate) in 16 bits under a bone-only colour table, where
-// the rays must not pay for what the table hides.
+// the rays must not pay for what the table hides; and the bundled sample
+// study's phantom at the MPR 3D view's size and settings (887 x 514, the first
+// table of the program, with faint air and soft tissue, alpha 0.3).
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
@@ -37,11 +39,13 @@ constexpr int kDepth = 400;
 // slicing's picture: it samples a third as often.
 constexpr double kDragTolerance = 4;
 
-enum class Phantom { Ball, Ct };
+enum class Phantom { Ball, Ct, Sample };
 
 struct Env
 {
     Phantom phantom = Phantom::Ball;
+    int width = kSize, height = kSize;
+    float alpha = 0.8f; // the renderers' fVolumeAlpha
     std::unique_ptr<solvaneApp> app;
     std::unique_ptr<SwapChain> chain;
     Matrix world, view, proj;
@@ -115,6 +119,83 @@ bool fillCtVolume(VolumeTexture& vol)
     return true;
 }
 
+// The sample study (tools/MakeSampleStudy): 280 x 280 x 200 voxels of 0.3 mm,
+// stored HU + 1024: an elliptic cylinder of soft tissue through every slice,
+// a horseshoe mandible of cortical and cancellous bone with nerve canals, and
+// 14 teeth on it.
+constexpr int kSampleCols = 280, kSampleSlices = 200;
+
+std::vector<quint16> sampleVolume()
+{
+    constexpr int kArch = 600;
+    const auto arch = [](double t, double& x, double& y) {
+        const double u = 2 * t - 1;
+        x = 140 + 95 * u;
+        y = 60 + 130 * u * u;
+    };
+    std::vector<float> dist(size_t(kSampleCols) * kSampleCols), along(dist.size());
+    std::vector<int> tooth(dist.size(), -1);
+    for (int y = 0; y < kSampleCols; ++y)
+        for (int x = 0; x < kSampleCols; ++x) {
+            double best = 1e9;
+            int at = 0;
+            for (int s = 0; s <= kArch; ++s) {
+                double ax, ay;
+                arch(double(s) / kArch, ax, ay);
+                const double d = (x - ax) * (x - ax) + (y - ay) * (y - ay);
+                if (d < best) {
+                    best = d;
+                    at = s;
+                }
+            }
+            const size_t i = size_t(y) * kSampleCols + x;
+            dist[i] = float(std::sqrt(best));
+            along[i] = float(double(at) / kArch);
+            for (int t = 0; t < 14; ++t) {
+                double tx, ty;
+                arch((t + 0.5) / 14, tx, ty);
+                if ((x - tx) * (x - tx) + (y - ty) * (y - ty) <= 100.0)
+                    tooth[i] = t;
+            }
+        }
+    std::vector<quint16> v(dist.size() * kSampleSlices);
+    for (int z = 0; z < kSampleSlices; ++z)
+        for (int y = 0; y < kSampleCols; ++y)
+            for (int x = 0; x < kSampleCols; ++x) {
+                const size_t i = size_t(y) * kSampleCols + x;
+                const double ex = (x - 140) / 128.0, ey = (y - 135) / 122.0;
+                double hu = 40; // soft tissue
+                const double d = dist[i];
+                if (ex * ex + ey * ey > 1.0)
+                    hu = -1000;
+                else if (tooth[i] >= 0 && z >= 95 && z < 165)
+                    hu = z >= 128 ? 2500 : 1800;
+                else if (d <= 15 && z >= 30 && z < 130) {
+                    const double t = along[i], dz = z - (55 + 10 * std::abs(2 * t - 1));
+                    if ((t < 0.35 || t > 0.65) && d * d + dz * dz <= 9.0)
+                        hu = 30;
+                    else
+                        hu = d > 11 || z < 34 || z >= 126 ? 1500 : 700 + 10 * ((x + y + z) % 7);
+                }
+                v[size_t(z) * dist.size() + i] = quint16(int(hu) + 1024 + 32768);
+            }
+    return v;
+}
+
+// The program's first 3D table, as the sample study opens with it: every
+// entry up to value 1300 (air, soft tissue) at opacity 1/255 in dark reds,
+// bone rising to opaque ivory by 3200.
+quint32 sampleTableEntry(int column)
+{
+    const float v = -3660.f + 17660.f * column / 650.f;
+    const float t = std::clamp((v - 1300.f) / 1900.f, 0.f, 1.f);
+    const int a = v < 1300.f ? 1 : std::min(255, 10 + int(std::lround(245 * std::sqrt(t))));
+    const float k = std::clamp((v + 3660.f) / 6860.f, 0.f, 1.f);
+    const int r = int(std::lround(0x58 * k + (0xFF - 0x58) * t)), g = int(std::lround(0x1D * k + (0xFA - 0x1D) * t)),
+              b = int(std::lround(0x13 * k + (0xEB - 0x13) * t));
+    return quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+}
+
 // A bone-only table over the program's 651 editor columns (value -3660 at
 // column 0, 14000 at 650): clear up to 1400, a ramp to 2200, ivory above.
 constexpr int kColumns = 651;
@@ -126,14 +207,14 @@ quint32 boneOnlyEntry(int column)
     return quint32(std::lround(a * 255)) << 24 | 0xF0E6D2u;
 }
 
-std::unique_ptr<Texture2D> boneOnlyLegend(Device& dev)
+std::unique_ptr<Texture2D> columnLegend(Device& dev, quint32 (*entry)(int))
 {
     auto legend = dev.createTexture(kColumns, 1, FMT_A8R8G8B8);
     LockedRect lr;
     if (!legend || !legend->lockRect(&lr, 0))
         return nullptr;
     for (int i = 0; i < kColumns; ++i)
-        static_cast<quint32*>(lr.bits)[i] = boneOnlyEntry(i);
+        static_cast<quint32*>(lr.bits)[i] = entry(i);
     return legend->unlockRect() ? std::move(legend) : nullptr;
 }
 
@@ -178,12 +259,20 @@ bool setUp(Phantom phantom = Phantom::Ball)
         app.m_pResources.setTexture(slot, std::move(legend));
     }
     if (phantom == Phantom::Ct) {
-        auto legend = boneOnlyLegend(dev);
+        auto legend = columnLegend(dev, boneOnlyEntry);
         if (!legend)
             return false;
         app.m_pResources.setTexture(0, std::move(legend));
         app.m_pVolumeTexture = dev.createVolumeTexture(kSize, kSize, kDepth, FMT_L16);
         if (!app.m_pVolumeTexture || !fillCtVolume(*app.m_pVolumeTexture))
+            return false;
+    } else if (phantom == Phantom::Sample) {
+        auto legend = columnLegend(dev, sampleTableEntry);
+        if (!legend)
+            return false;
+        app.m_pResources.setTexture(0, std::move(legend));
+        app.m_pVolumeTexture = dev.createVolumeTexture(kSampleCols, kSampleCols, kSampleSlices, FMT_L16);
+        if (!app.m_pVolumeTexture || !app.m_pVolumeTexture->writeSlices(0, kSampleSlices, sampleVolume().data()))
             return false;
     } else {
         app.m_pVolumeTexture = dev.createVolumeTexture(kSize, kSize, kDepth, FMT_R32F);
@@ -201,13 +290,27 @@ bool setUp(Phantom phantom = Phantom::Ball)
     app.m_nTFPreset = 0;
     app.m_nTF2DPreset = 8;
     app.m_nSliceCount = kDepth;
-    env->chain = dev.createAdditionalSwapChain(nullptr, kSize, kSize);
-    if (!env->chain)
-        return false;
-    dev.setRenderTarget(0, env->chain->getBackBuffer(0));
     env->world = MatrixRotationX(-1.57f) * MatrixRotationY(0.5f);
     env->view = MatrixLookAtLH(Vec3(-3.2299f, 2.0845f, -15), Vec3(0, 0, 0), Vec3(0, 1, 0));
     env->proj = MatrixOrthoLH(12, 12, 0.1f, 100);
+    if (phantom == Phantom::Sample) {
+        // As the program opens it: 0.3 mm voxels, the slice count of its largest
+        // side (280 x 1.414), the MPR 3D view's size at 1920 x 1080 and its alpha.
+        app.m_volumeInfo.extent[0] = app.m_volumeInfo.extent[1] = 0.03f * kSampleCols;
+        app.m_volumeInfo.extent[2] = 0.03f * kSampleSlices;
+        app.m_volumeInfo.m_nMaxVoxel = 3524;
+        app.m_fCutRange[0] = 750;
+        app.m_nSliceCount = int(kSampleCols * 1.414);
+        env->width = 887;
+        env->height = 514;
+        env->alpha = 0.3f;
+        env->world = MatrixRotationX(1.85f) * MatrixRotationY(0.45f);
+        env->proj = MatrixOrthoLH(7 * 887.f / 514.f, 7, 0.1f, 100);
+    }
+    env->chain = dev.createAdditionalSwapChain(nullptr, env->width, env->height);
+    if (!env->chain)
+        return false;
+    dev.setRenderTarget(0, env->chain->getBackBuffer(0));
     g_env = env.release();
     return true;
 }
@@ -235,7 +338,7 @@ void CheckFrame(benchmark::State& state)
     const std::string errors = benchcheck::GlErrors(f);
     if (!errors.empty())
         state.SkipWithError(errors.c_str());
-    else if (!benchcheck::HasContent(benchcheck::ReadPixels(f, kSize, kSize)))
+    else if (!benchcheck::HasContent(benchcheck::ReadPixels(f, g_env->width, g_env->height)))
         state.SkipWithError("nothing was drawn");
 }
 
@@ -283,8 +386,8 @@ std::vector<unsigned char> litPicture(LitRenderer render, float slices)
     Effect* fx = g_env->app->m_pResources.effect(ResourceTable::VolumeEffect);
     dev.clear(0xFF000000);
     fx->setTechnique("VolumeRender");
-    render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, 0.8f);
-    return benchcheck::ReadPixels(dev.gl(), kSize, kSize);
+    render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, g_env->alpha);
+    return benchcheck::ReadPixels(dev.gl(), g_env->width, g_env->height);
 }
 
 void benchLit(benchmark::State& state, LitRenderer render, Phantom phantom = Phantom::Ball)
@@ -297,7 +400,7 @@ void benchLit(benchmark::State& state, LitRenderer render, Phantom phantom = Pha
     auto frame = [&] {
         dev.clear(0xFF000000);
         fx->setTechnique("VolumeRender");
-        render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, 0.8f);
+        render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, g_env->alpha);
         dev.gl()->glFinish();
     };
     warmUp(frame);
@@ -801,6 +904,40 @@ void BM_CtRayClassification(benchmark::State& state)
     state.counters["shown_blocks"] = double(shown);
 }
 BENCHMARK(BM_CtRayClassification)->Unit(benchmark::kMillisecond);
+
+// --- the sample study at the MPR 3D view's size and settings ---
+
+// Full frame (395 planes) and drag frame (131), each checked against the
+// slicing's picture of all 395 planes.
+void BM_SampleRayCast(benchmark::State& state)
+{
+    if (!setUp(Phantom::Sample))
+        return state.SkipWithError("no device");
+    const bool full = state.range(0) == g_env->app->m_nSliceCount;
+    const size_t pixels = size_t(g_env->width) * g_env->height;
+    const std::vector<unsigned char> sliced = litPicture(RenderVolumeSlicesLitSliced, float(g_env->app->m_nSliceCount));
+    const std::vector<unsigned char> cast = litPicture(RenderVolumeSlicesLit, float(state.range(0)));
+    const PictureDifference d = pictureDifference(sliced, cast, kFarStep);
+    state.counters["mean_diff"] = d.mean;
+    state.counters["far_pixels"] = double(d.far);
+    if (d.mean > (full ? kFullMean : kDragMean) || d.far > (full ? pixels / 2000 : pixels * 3 / 100)) {
+        char b[160];
+        std::snprintf(b, sizeof b, "the ray-cast picture differs from the slicing's (mean %.2f, %zu pixels by more than %d)",
+                      d.mean, d.far, kFarStep);
+        return state.SkipWithError(b);
+    }
+    benchLit(state, RenderVolumeSlicesLit, Phantom::Sample);
+}
+BENCHMARK(BM_SampleRayCast)->Arg(395)->Arg(395 / 3)->Unit(benchmark::kMillisecond);
+
+// The slicing of all 395 planes: the picture the ray cast is checked against.
+void BM_SampleSlicesLit(benchmark::State& state)
+{
+    if (!setUp(Phantom::Sample))
+        return state.SkipWithError("no device");
+    benchLit(state, RenderVolumeSlicesLitSliced, Phantom::Sample);
+}
+BENCHMARK(BM_SampleSlicesLit)->Arg(395)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
