@@ -210,6 +210,38 @@ TEST_F(PanoramaVolumeGl, LitJawWithTheBandOutlineAndTheGlyph)
     EXPECT_GT(glyph, 20) << "mini axis";
 }
 
+// The pointer over the view frames it white and an armed capture green, one
+// pixel inside every edge; without either there is no frame.
+TEST_F(PanoramaVolumeGl, HoverAndArmedCaptureFrameTheViewOnePixelInside)
+{
+    struct Case
+    {
+        const char* name;
+        int hovered, armed;
+        QRgb colour; // 0: no frame
+    };
+    const Case cases[] = {{"hovered", 1, 0, qRgb(255, 255, 255)},
+                          {"capture armed", 1, 1, qRgb(0, 255, 0)},
+                          {"neither", 0, 0, 0}};
+    const QPoint onFrame[] = {{1, kH / 2}, {kW - 2, kH / 2}, {kW / 3, 1}, {kW / 3, kH - 2}};
+    for (const Case& c : cases) {
+        view->m_bHovered = c.hovered;
+        view->m_bCaptureHighlight = c.armed;
+        const QImage im = frame();
+        ASSERT_FALSE(im.isNull());
+        for (const QPoint& p : onFrame) {
+            const QRgb px = im.pixel(p) & 0xFFFFFF;
+            if (c.colour)
+                EXPECT_EQ(px, c.colour & 0xFFFFFF) << c.name << " at " << p.x() << "," << p.y();
+            else
+                EXPECT_TRUE(px != 0xFFFFFF && px != 0x00FF00) << c.name << " at " << p.x() << "," << p.y();
+        }
+        // The outermost pixels stay the picture's.
+        if (c.colour)
+            EXPECT_NE(im.pixel(0, kH / 2) & 0xFFFFFF, c.colour & 0xFFFFFF) << c.name;
+    }
+}
+
 TEST_F(PanoramaVolumeGl, LeftDragTurnsEdgeStripsRollRightZoomsMiddlePans)
 {
     frame();

@@ -8,17 +8,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
-#include "Utils/DcmtkVolumeReader.h"
-#include "Utils/VolumeData.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
-#include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
 #include "Views/Panorama/ImplantModelView.h"
@@ -27,12 +23,11 @@
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/SliceQuads.h"
 #include "Views/ViewCamera.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
-#include "platform/gfx/Font.h"
-#include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/RenderScheduler.h"
@@ -41,12 +36,6 @@ using gfx::Vec3;
 using gfx::Vec4;
 
 namespace {
-
-ViewCamera* MprCamera()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pCamera[1] : nullptr;
-}
 
 MPRManager* Manager()
 {
@@ -59,39 +48,16 @@ MPRWidget* Panel()
     return m ? m->GetMPRWidget() : nullptr;
 }
 
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
-
 bool Checked(const QPushButton* b)
 {
     return b && b->isChecked();
 }
 
-// A slice plane's vertex: position and the 3D texture coordinate twice.
-struct PlaneVertex
-{
-    Vec3 pos;
-    Vec3 tex;
-    Vec3 tex2;
-};
-static_assert(sizeof(PlaneVertex) == 36, "slice-plane vertices are 36 bytes");
-
-// "vecEye" for a mesh: the eye in the mesh's own space, normalised with w.
-void SetMeshEye(gfx::Effect& fx, const ViewCamera& camera, const gfx::Matrix& world)
-{
-    gfx::Matrix inv;
-    if (!gfx::MatrixInverse(&inv, nullptr, world))
-        inv = gfx::MatrixIdentity();
-    fx.setVector("vecEye", gfx::Vec4Normalize(gfx::Vec3Transform(camera.m_vEye, inv)));
-}
-
 } // namespace
 
+// Camera #2; the study load sets the zoom.
 MPRVolumeView::MPRVolumeView(QWidget* parent)
-    : QWidget(parent)
+    : LitVolumeView(1, 0.0f, parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("MPRVolumeView"));
@@ -102,44 +68,23 @@ MPRVolumeView::MPRVolumeView(QWidget* parent)
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     // The first study finds the camera at its home position (a study close resets it again).
-    if (ViewCamera* camera = MprCamera())
+    if (ViewCamera* camera = Camera())
         camera->Reset(nullptr, 15);
     InitDevice();
 }
 
 MPRVolumeView::~MPRVolumeView() = default;
 
-void MPRVolumeView::InitDevice()
+gfx::Font* MPRVolumeView::GlyphFont()
 {
-    m_hWnd = winId();
-    m_rcClient = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
     solvaneApp* app = GetApp();
-    if (!app || !app->m_pDevice)
-        return;
-    m_pLine = std::make_unique<gfx::LineDrawer>(app->m_pDevice.get());
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        m_pSwapChain = app->m_pDevice->createAdditionalSwapChain(windowHandle(), m_rcClient.width(),
-                                                                 m_rcClient.height());
+    return app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
 }
 
 void MPRVolumeView::SetEffectMatrices()
 {
-    solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
-    gfx::Effect* fx = app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-    if (!camera || !fx)
-        return;
-    fx->setFloatArray("vecEye", &camera->m_vEye.x, 3);
-    fx->setFloat("fPow", m_fPow);
-    fx->setFloat("fAmb", m_fAmb);
-    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
-    camera->UpdateMatrices(aspect);
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * aspect, m_fZoom, 1.0f, 100.0f);
-    fx->setMatrix("matProj", m_matProj);
+    if (gfx::Effect* fx = SetLightAndProjection())
+        fx->setMatrix("matProj", m_matProj);
 }
 
 void MPRVolumeView::Render(bool move)
@@ -150,21 +95,9 @@ void MPRVolumeView::Render(bool move)
     if (!app || app->m_nWorkspace != 0 || !app->m_pDevice)
         return;
     gfx::Device& dev = *app->m_pDevice;
-    if (dev.testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (!MakeSwapChain(*app))
         return;
-    }
-    m_pSwapChain.reset();
-    m_rcClient = QRect(0, 0, width(), height());
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        m_pSwapChain = dev.createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
-    if (!m_pSwapChain)
-        return;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev.setRenderTarget(0, m_pBackBuffer);
-    dev.clear(0xFF000000, 1.0f);
-    dev.setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev.beginScene();
+    BeginScene(dev, 0xFF000000);
     SetEffectMatrices();
     DrawBackground(0);
     DrawPlaneOutlines();
@@ -174,15 +107,13 @@ void MPRVolumeView::Render(bool move)
     dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
     DrawMiniAxis();
     DrawFrame();
-    dev.endScene();
-    m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    PresentScene(dev);
 }
 
 void MPRVolumeView::DrawVolume(bool move)
 {
     solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
+    ViewCamera* camera = Camera();
     if (!app || !app->m_bStudyLoaded || !camera || m_fZoom <= 0.0f)
         return;
     gfx::Effect* fx = app->m_pResources.effect(ResourceTable::GeneralEffect);
@@ -200,33 +131,19 @@ void MPRVolumeView::DrawVolume(bool move)
 
 void MPRVolumeView::DrawFrame()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color color = 0;
-    if (m_bCaptureArmed)
-        color = 0xFF00FF00;
-    else if (m_bMouseInside)
-        color = 0xFFFFFFFF;
-    else
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    const float r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
-    const gfx::Vec2 frame[5] = {{1, 1}, {1, b - 1}, {r - 1, b - 1}, {r - 1, 1}, {1, 1}};
-    m_pLine->draw(frame, 5, color);
+    viewframe::DrawBorder(m_pLine.get(), m_rcClient, viewframe::BorderColour(m_bCaptureArmed, m_bMouseInside));
 }
 
 void MPRVolumeView::ResetCamera()
 {
-    if (ViewCamera* camera = MprCamera())
+    if (ViewCamera* camera = Camera())
         camera->Reset(nullptr, 15);
     Render(false);
 }
 
 void MPRVolumeView::ResetCameraAndRefresh()
 {
-    if (ViewCamera* camera = MprCamera())
+    if (ViewCamera* camera = Camera())
         camera->Reset(nullptr, 15);
     if (g_pViewer && g_pViewer->GetMPRManager())
         g_pViewer->GetMPRManager()->RefreshViews(0, 0, 0);
@@ -238,24 +155,6 @@ void MPRVolumeView::paintEvent(QPaintEvent*)
 }
 
 // ---------------------------------------------------------------- camera steps
-
-void MPRVolumeView::RotateAboutViewX(float angle)
-{
-    if (ViewCamera* camera = MprCamera())
-        camera->RotateAboutViewX(angle);
-}
-
-void MPRVolumeView::RotateAboutViewY(float angle)
-{
-    if (ViewCamera* camera = MprCamera())
-        camera->RotateAboutViewY(angle);
-}
-
-void MPRVolumeView::RotateAboutViewZ(float angle)
-{
-    if (ViewCamera* camera = MprCamera())
-        camera->RotateAboutViewZ(angle);
-}
 
 void MPRVolumeView::UpdateHover(QPoint p)
 {
@@ -288,52 +187,27 @@ void MPRVolumeView::UpdateHover(QPoint p)
 
 void MPRVolumeView::Zoom(float delta)
 {
-    if (!m_bRightDown)
-        return;
-    if (solvaneApp* app = GetApp())
-        app->m_bZoomDragging = 1;
-    m_fZoom = MprZoomAfterStep(m_fZoom, delta, m_rcClient);
+    if (m_bRightDown)
+        ZoomStep(delta);
 }
 
 void MPRVolumeView::RotateByDrag()
 {
-    if (!m_bLeftDown)
-        return;
-    const QPoint q = mapFromGlobal(QCursor::pos());
-    const MprRotationStep step = MprComputeRotationStep(m_ptRotateAnchor, q, m_rcClient);
-    if (step.band == MprRotationBand::Turn) {
-        RotateAboutViewY(step.aboutY);
-        RotateAboutViewX(step.aboutX);
-    } else if (step.band != MprRotationBand::None) {
-        RotateAboutViewZ(step.aboutZ);
-    }
-    m_ptRotateAnchor = q;
+    if (m_bLeftDown)
+        TurnByDrag(m_ptRotateAnchor);
 }
 
 bool MPRVolumeView::PickVolumePoint(float x, float y)
 {
     solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
+    ViewCamera* camera = Camera();
     if (!app || !camera || !app->m_bStudyLoaded || app->m_nSelectedFixture < 0
         || app->m_nSelectedFixture >= int(app->m_vecFixtures.size())
-        || app->m_vecFixtures[size_t(app->m_nSelectedFixture)].m_vecModelMesh.empty() || !app->m_pVolume[0])
+        || app->m_vecFixtures[size_t(app->m_nSelectedFixture)].m_vecModelMesh.empty())
         return false;
-    const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
-    if (!voxels)
+    MprSurfacePick pick;
+    if (!PickShownSurface(x, y, &m_vPickOrigin, &m_vPickDir, &pick))
         return false;
-    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
-    Vec3 nearPt, farPt;
-    ScreenToViewPlane(&nearPt, x, y, w, h, &m_matProj);
-    farPt = nearPt;
-    farPt.z = 1.0f;
-    ViewToWorld(&m_vPickOrigin, &nearPt, &camera->m_matView, &camera->m_matWorld);
-    ViewToWorld(&farPt, &farPt, &camera->m_matView, &camera->m_matWorld);
-    m_vPickDir = gfx::Vec3Normalize(farPt - m_vPickOrigin);
-    const VoxelGrid grid = app->m_pVolume[0]->StudyVoxelGrid();
-    // The surface the view shows, as the panorama 3D view picks it.
-    const MprSurfacePick pick = MprPickSurface(grid, *voxels, app->m_volumeInfo.rescaleSlope,
-                                               app->m_volumeInfo.rescaleIntercept, VisibleSurfaceThreshold(),
-                                               m_vPickOrigin, m_vPickDir);
     m_vPickPointModel = pick.point;
     m_vPickPoint = gfx::Vec3TransformCoord(pick.point, camera->m_matWorld);
     m_bPickHit = pick.hit ? 1 : 0;
@@ -401,7 +275,7 @@ void MPRVolumeView::HandleMouseMove(QPoint p)
     if (m_bDragging) {
         if (m_bLeftDown)
             RotateByDrag();
-        ViewCamera* camera = MprCamera();
+        ViewCamera* camera = Camera();
         if (m_bMiddleDown && camera && m_rcClient.width() > 0 && m_rcClient.height() > 0) {
             const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
             Vec3 a, b;
@@ -511,8 +385,8 @@ void MPRVolumeView::leaveEvent(QEvent*)
 void MPRVolumeView::DrawPlaneOutlines()
 {
     solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
-    gfx::Effect* fx = MainEffect();
+    ViewCamera* camera = Camera();
+    gfx::Effect* fx = viewframe::MainEffect();
     if (!app || !app->m_bStudyLoaded || !camera || !fx || !app->m_pVolume[1])
         return;
     fx->setMatrix("matView", camera->m_matView);
@@ -580,25 +454,16 @@ void MPRVolumeView::DrawCheckedPlane(const MPRSliceView* view, const QPushButton
 void MPRVolumeView::DrawSlicePlane(const Vec3 corners[4], int axis, const Vec4& outline)
 {
     solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
-    gfx::Effect* fx = MainEffect();
+    ViewCamera* camera = Camera();
+    gfx::Effect* fx = viewframe::MainEffect();
     if (!app || !camera || !fx || !app->m_pDevice)
         return;
-    gfx::Device& dev = *app->m_pDevice;
     const float w = app->m_volumeInfo.extent[0], h = app->m_volumeInfo.extent[1],
                 d = app->m_volumeInfo.extent[2];
     if (w <= 0 || h <= 0 || d <= 0)
         return;
     fx->setMatrix("matWorld", camera->m_matWorld);
-    fx->setFloat("fVolumeAlpha", 1.0f);
-    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0));
-    dev.setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
-    fx->setTechnique("Volume");
-    fx->setFloat("fWidth", w);
-    fx->setFloat("fHeight", h);
-    fx->setFloat("fDepth", d);
-    fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
-    fx->setTexture("TexLegend", app->GetTFTexture(app->m_nTF2DPreset));
+    PrepareVolumePlane(fx, 1.0f);
     fx->setVector("Range", SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel,
                                            g_pViewer ? g_pViewer->m_nWindowing : 0));
     fx->setFloat("brightness", app->m_fBrightness);
@@ -621,21 +486,9 @@ void MPRVolumeView::DrawSlicePlane(const Vec3 corners[4], int axis, const Vec4& 
         v.push_back({c, t, t});
     }
     line.push_back(line.front());
-    fx->begin(nullptr, 0);
-    fx->beginPass(8);
-    dev.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, int(v.size()) - 2, v.data(), int(sizeof(PlaneVertex)));
-    fx->endPass();
-    fx->end();
-
+    DrawPlaneFan(*fx, v.data(), int(v.size()));
     MPRWidget* panel = Panel();
-    fx->setVector("LineColor", panel && panel->m_bAxisHidden ? Vec4(0, 0, 0, 0) : outline);
-    dev.setFVF(gfx::FVF_XYZ);
-    fx->setTechnique("Mesh");
-    fx->begin(nullptr, 0);
-    fx->beginPass(0);
-    dev.drawPrimitiveUP(gfx::PT_LINESTRIP, int(line.size()) - 1, line.data(), int(sizeof(Vec3)));
-    fx->endPass();
-    fx->end();
+    DrawLineWorld(line.data(), int(line.size()), true, panel && panel->m_bAxisHidden ? Vec4(0, 0, 0, 0) : outline);
 }
 
 void MPRVolumeView::DrawFixtures()
@@ -650,114 +503,34 @@ void MPRVolumeView::DrawFixtures()
 void MPRVolumeView::DrawPlacedFixtures()
 {
     solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
-    gfx::Effect* fx = MainEffect();
-    if (!app || !camera || !fx || !app->m_pDevice || app->m_vecFixtures.empty())
+    ViewCamera* camera = Camera();
+    if (!app || !camera)
         return;
-    gfx::Device& dev = *app->m_pDevice;
     const gfx::Matrix& W = camera->m_matWorld;
-    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
-    fx->setTechnique("Mesh");
     for (const FixtureObject& f : app->m_vecFixtures) {
         // A waiting fixture is the preview's, under the pointer.
         if (f.m_bPlaced != 1)
             continue;
-        const int n = int(f.m_vecMesh.size());
         const gfx::Matrix world =
             f.m_matRotation * gfx::MatrixTranslation(f.m_vPosition.x, f.m_vPosition.y, f.m_vPosition.z) * W;
-        fx->setMatrix("matWorld", world);
-        SetMeshEye(*fx, *camera, world);
-        if (n < 3)
-            continue;
-        fx->setVector("LineColor", f.m_bSelected ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1));
-        fx->begin(nullptr, 0);
-        fx->beginPass(13);
-        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, f.m_vecMesh.data(), int(sizeof(MeshVertex)));
-        fx->endPass();
-        fx->end();
+        DrawMesh(f.m_vecMesh, world, f.m_bSelected ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
     }
-    fx->setMatrix("matWorld", W);
 }
 
 void MPRVolumeView::DrawFixturePreview()
 {
     solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
-    gfx::Effect* fx = MainEffect();
+    ViewCamera* camera = Camera();
     const int s = app ? app->m_nSelectedFixture : -1;
-    if (!app || !camera || !fx || !app->m_pDevice || s < 0 || s >= int(app->m_vecFixtures.size()))
+    if (!app || !camera || s < 0 || s >= int(app->m_vecFixtures.size()))
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
     // Shown only where a double click here would put it: under the pointer, on bone.
     if (f.m_bPlaced == 1 || !m_bMouseInside || !m_bPickHit)
         return;
-    gfx::Device& dev = *app->m_pDevice;
-    fx->setVector("LineColor", Vec4(0.8f, 0.8f, 0.8f, 1));
-    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
-    fx->setTechnique("Mesh");
-    const gfx::Matrix& W = camera->m_matWorld;
     const gfx::Matrix world =
-        gfx::MatrixTranslation(m_vPickPointModel.x, m_vPickPointModel.y, m_vPickPointModel.z) * W;
-    fx->setMatrix("matWorld", world);
-    SetMeshEye(*fx, *camera, world);
-    const gfx::Matrix flip = gfx::MatrixRotationAxis(f.m_vAxisY, DegreeToRadianInt(180));
-    const size_t n = f.m_vecModelMesh.size() / 3 * 3;
-    // One batch: the flip turns positions only, the normals stay.
-    std::vector<MeshVertex> mesh(f.m_vecModelMesh.begin(), f.m_vecModelMesh.begin() + long(n));
-    if (f.m_bFlipped == 1) {
-        for (MeshVertex& v : mesh) {
-            const Vec3 p = gfx::Vec3TransformCoord(Vec3(v.x, v.y, v.z), flip);
-            v.x = p.x;
-            v.y = p.y;
-            v.z = p.z;
-        }
-    }
-    if (!mesh.empty()) {
-        fx->begin(nullptr, 0);
-        fx->beginPass(13);
-        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(mesh.size() / 3), mesh.data(), int(sizeof(MeshVertex)));
-        fx->endPass();
-        fx->end();
-    }
-    fx->setMatrix("matWorld", W);
-}
-
-void MPRVolumeView::DrawMiniAxis()
-{
-    solvaneApp* app = GetApp();
-    ViewCamera* camera = MprCamera();
-    gfx::Effect* fx = MainEffect();
-    if (!app || !camera || !fx || !app->m_pDevice)
-        return;
-    gfx::Device& dev = *app->m_pDevice;
-    gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont);
-    const MiniAxisFrame f = MprVolumeMiniAxis(*camera, m_rcClient);
-    DrawMiniAxisGlyph(dev, *fx, f, [&](const MiniAxisLetter& letter) {
-        if (!font)
-            return;
-        gfx::Rect r{letter.rect.left(), letter.rect.top(), letter.rect.left() + letter.rect.width(),
-                    letter.rect.top() + letter.rect.height()};
-        const quint32 zwrite = dev.getRenderState(gfx::RS_ZWRITEENABLE);
-        dev.setRenderState(gfx::RS_ZWRITEENABLE, 0);
-        font->drawText(letter.text, &r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_CALCRECT, 0xFFE1FFFF);
-        font->drawText(letter.text, &r, gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF);
-        dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
-    });
-}
-
-void MPRVolumeView::CaptureView()
-{
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return;
-    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture)
-        return;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
+        gfx::MatrixTranslation(m_vPickPointModel.x, m_vPickPointModel.y, m_vPickPointModel.z) * camera->m_matWorld;
+    DrawMesh(WaitingFixtureMesh(f, f.m_bFlipped == 1), world, Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
 }
 
 void MPRVolumeView::resizeEvent(QResizeEvent*)

@@ -1,26 +1,17 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
-#include <QWidget>
 
-#include <memory>
-
-#include "platform/gfx/Math.h"
-
-namespace gfx {
-class LineDrawer;
-class Surface;
-class SwapChain;
-} // namespace gfx
+#include "Views/LitVolumeView.h"
 
 class MPRSliceView;
 class QPushButton;
 
 // The 3D view of the MPR work space: the volume lit with the current 3D
 // preset, the checked slice planes with their outlines, the fixtures, the
-// glyph and the border; the mouse turns, zooms and pans the MPR camera.
-class MPRVolumeView : public QWidget
+// glyph and the border; the mouse turns, zooms and pans the MPR camera
+// (the application's second).
+class MPRVolumeView : public LitVolumeView
 {
     Q_OBJECT
 
@@ -28,19 +19,12 @@ public:
     explicit MPRVolumeView(QWidget* parent = nullptr);
     ~MPRVolumeView() override;
 
-    QPaintEngine* paintEngine() const override { return nullptr; }
-
-    void InitDevice();
     void SetEffectMatrices();
     void DrawVolume(bool move);
     void DrawFrame();
     void ResetCamera();
     void ResetCameraAndRefresh();
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
-    void RotateAboutViewX(float angle);
-    void RotateAboutViewY(float angle);
-    void RotateAboutViewZ(float angle);
     void UpdateHover(QPoint p);
     void Zoom(float delta);
     // S_OK (true) when the ray under the cursor met the volume surface; runs
@@ -57,18 +41,10 @@ public:
     void DrawFixtures();
     void DrawFixturePreview();
     void DrawPlacedFixtures();
-    void DrawMiniAxis();
-    void CaptureView();
     // The double click's placement of the waiting implant at the last
     // surface pick: fixture, abutment and crown, outlines and one undo record.
     void PlaceFixtureAtPick();
 
-    WId m_hWnd = 0;
-    QRect m_rcClient;
-    gfx::Matrix m_matProj;
-    float m_fPow = 10.0f;
-    float m_fAmb = 0.1f;
-    float m_fZoom = 0.0f; // orthographic height in world units; the study load sets it
     float m_fVolumeOpacity = 1.0f;
     int m_bLeftDown = 0;
     int m_bRightDown = 0;
@@ -77,7 +53,6 @@ public:
     int m_bCaptureArmed = 0;
     int m_bPickHit = 0;
     bool m_bDragging = false;
-    float m_fManipulatorScale = 2.0f;
     QPoint m_ptLast;
     QPoint m_ptRotateAnchor;
     gfx::Vec3 m_vPickOrigin;
@@ -100,11 +75,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
+    // The application's large font, as the slice views' letters.
+    gfx::Font* GlyphFont() override;
+
 private:
     void DrawSlicePlane(const gfx::Vec3 corners[4], int axis, const gfx::Vec4& outline);
     void DrawCheckedPlane(const MPRSliceView* view, const QPushButton* check, int axis, const gfx::Vec4& outline);
-
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
 };

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaCurve.h"
-#include "Views/Panorama/PanoramaManager.h"
-#include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
-#include "solvaneViewer.h"
 
 namespace ImplantProjection {
 
@@ -139,14 +135,6 @@ void ProjectImplant(const PanoramaCurveState& curve, solvaneApp& app, int i)
     ProjectFixture(curve, app, i);
     ProjectAbutment(curve, app, i);
     ProjectCrown(curve, app, i);
-}
-
-const PanoramaCurveState* WorkspaceCurve()
-{
-    PanoramaManager* manager = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
-    PanoramaWidget* panel = manager ? manager->GetPanoramaWidget() : nullptr;
-    PanoramaAxialView* axial = panel ? panel->GetAxialView() : nullptr;
-    return axial ? &axial->m_curve : nullptr;
 }
 
 } // namespace ImplantProjection

@@ -15,6 +15,7 @@
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
@@ -31,17 +32,8 @@ using gfx::Vec4;
 
 namespace {
 
-gfx::Device* SharedDevice()
-{
-    solvaneApp* app = GetApp();
-    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
-}
-
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
+using viewframe::MainEffect;
+using viewframe::SharedDevice;
 
 PanoramaManager* Manager()
 {
@@ -238,23 +230,7 @@ void PanoramaAdjVolumeView::DrawRangeLines()
 
 void PanoramaAdjVolumeView::DrawBorder()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color colour = 0;
-    if (m_bCaptureTarget)
-        colour = 0xFF00FF00;
-    else if (m_bHovered)
-        colour = 0xFFFFFFFF;
-    else
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    const float r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
-    const Vec2 frame[5] = {{1, 1}, {1, b - 1}, {r - 1, b - 1}, {r - 1, 1}, {1, 1}};
-    m_pLine->begin();
-    m_pLine->draw(frame, 5, colour);
-    m_pLine->end();
+    viewframe::DrawBorder(m_pLine.get(), m_rcClient, viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
 void PanoramaAdjVolumeView::UpdateTrack()

@@ -1133,3 +1133,12 @@ void PanoramaManager::keyPressEvent(QKeyEvent* event)
     if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
         tool->ResetToolState();
 }
+
+// The projection's callers find the curve here, where the panel that holds it is known.
+const PanoramaCurveState* ImplantProjection::WorkspaceCurve()
+{
+    PanoramaManager* manager = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    PanoramaWidget* panel = manager ? manager->GetPanoramaWidget() : nullptr;
+    PanoramaAxialView* axial = panel ? panel->GetAxialView() : nullptr;
+    return axial ? &axial->m_curve : nullptr;
+}

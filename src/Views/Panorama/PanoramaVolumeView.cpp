@@ -11,15 +11,12 @@
 
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
-#include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantManipulators.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
-#include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
-#include "Views/MPR/MiniAxisGlyph.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/MPR/MprVolumeInteraction.h"
 #include "Views/MarchingCubePoly.h"
@@ -31,6 +28,7 @@
 #include "Views/Panorama/PanoramaVolumeSteps.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/ViewCamera.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
@@ -47,13 +45,6 @@ using gfx::Vec3;
 using gfx::Vec4;
 
 namespace {
-
-// Camera #1: the panorama views' shared camera.
-ViewCamera* Camera()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pCamera[0] : nullptr;
-}
 
 PanoramaManager* Manager()
 {
@@ -79,11 +70,7 @@ ImplantModelView* ModelView()
     return p ? p->GetImplantModelView() : nullptr;
 }
 
-gfx::Effect* MainEffect()
-{
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-}
+using viewframe::MainEffect;
 
 bool StudyLoaded()
 {
@@ -96,19 +83,11 @@ bool AllParts(const solvaneApp* app, int i)
     return app && PanoVolume::HasAllParts(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns, i);
 }
 
-// A volume-textured plane's vertex: position and the texture coordinate twice.
-struct PlaneVertex
-{
-    Vec3 pos;
-    Vec3 tex;
-    Vec3 tex2;
-};
-static_assert(sizeof(PlaneVertex) == 36, "plane vertices are 36 bytes");
-
 } // namespace
 
+// Camera #1, the panorama views' shared camera.
 PanoramaVolumeView::PanoramaVolumeView(QWidget* parent)
-    : QWidget(parent)
+    : LitVolumeView(0, 10.0f, parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PanoramaVolumeView"));
@@ -125,24 +104,18 @@ PanoramaVolumeView::PanoramaVolumeView(QWidget* parent)
 
 PanoramaVolumeView::~PanoramaVolumeView() = default;
 
-void PanoramaVolumeView::InitDevice()
+void PanoramaVolumeView::CreateFonts(gfx::Device& dev)
 {
-    m_hWnd = winId();
-    m_rcClient = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    solvaneApp* app = GetApp();
-    if (!app || !app->m_pDevice)
-        return;
-    gfx::Device* dev = app->m_pDevice.get();
-    m_pFont[0] = gfx::Font::create(dev, -13, 0, 100, QStringLiteral("Calibri"));
-    m_pFont[1] = gfx::Font::create(dev, 30, 15, 700, QStringLiteral("Calibri"));
-    m_pFont[2] = gfx::Font::create(dev, -26, 0, 700, QStringLiteral("Calibri"));
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
+    m_pFont[0] = gfx::Font::create(&dev, -13, 0, 100, QStringLiteral("Calibri"));
+    m_pFont[1] = gfx::Font::create(&dev, 30, 15, 700, QStringLiteral("Calibri"));
+    m_pFont[2] = gfx::Font::create(&dev, -26, 0, 700, QStringLiteral("Calibri"));
+}
+
+gfx::Font* PanoramaVolumeView::GlyphFont()
+{
+    if (!m_pFont[0])
+        InitDevice();
+    return m_pFont[0].get();
 }
 
 // ---------------------------------------------------------------- render pass
@@ -155,15 +128,7 @@ void PanoramaVolumeView::RenderScene(bool interactive)
     if (!app || !app->m_pDevice || app->m_nWorkspace == 0 || app->m_nWorkspace == 4)
         return;
     gfx::Device& dev = *app->m_pDevice;
-    if (dev.testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
-        return;
-    }
-    m_pSwapChain.reset();
-    m_rcClient = QRect(0, 0, width(), height());
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        m_pSwapChain = dev.createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
-    if (!m_pSwapChain)
+    if (!MakeSwapChain(*app))
         return;
     // The open editor's picture follows every 3D frame.
     if (app->m_bTFDialogOpen && g_pViewer)
@@ -171,11 +136,7 @@ void PanoramaVolumeView::RenderScene(bool interactive)
             editor->RenderEditor();
     if (!m_pLine)
         InitDevice();
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev.setRenderTarget(0, m_pBackBuffer);
-    dev.clear(0x00000000, 1.0f);
-    dev.setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev.beginScene();
+    BeginScene(dev, 0x00000000);
     UpdateCameraAndLight();
     DrawBackground(0);
     ApplyClipPlanes();
@@ -194,23 +155,15 @@ void PanoramaVolumeView::RenderScene(bool interactive)
     if (gfx::Effect* fx = MainEffect())
         if (ViewCamera* camera = Camera())
             fx->setMatrix("matProj", camera->m_matProj);
-    dev.endScene();
-    m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    PresentScene(dev);
 }
 
 void PanoramaVolumeView::UpdateCameraAndLight()
 {
     ViewCamera* camera = Camera();
-    gfx::Effect* fx = MainEffect();
+    gfx::Effect* fx = SetLightAndProjection(&m_vEye);
     if (!camera || !fx)
         return;
-    fx->setFloatArray("vecEye", &m_vEye.x, 3);
-    fx->setFloat("fPow", m_fPow);
-    fx->setFloat("fAmb", m_fAmb);
-    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
-    camera->UpdateMatrices(aspect);
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * aspect, m_fZoom, 1.0f, 100.0f);
     fx->setMatrix("matWorld", camera->m_matWorld);
     fx->setMatrix("matView", camera->m_matView);
     fx->setMatrix("matProj", m_matProj);
@@ -253,42 +206,13 @@ void PanoramaVolumeView::RotateByDrag()
         return;
     if (PanoramaManager* m = Manager())
         m->SetRotationCursor();
-    const QPoint q = mapFromGlobal(QCursor::pos());
-    const MprRotationStep step = MprComputeRotationStep(m_ptLastCursor, q, m_rcClient);
-    if (step.band == MprRotationBand::Turn) {
-        RotateViewY(step.aboutY);
-        RotateViewX(step.aboutX);
-    } else if (step.band != MprRotationBand::None) {
-        RotateViewZ(step.aboutZ);
-    }
-    m_ptLastCursor = q;
-}
-
-void PanoramaVolumeView::RotateViewX(float angle)
-{
-    if (ViewCamera* c = Camera())
-        c->RotateAboutViewX(angle);
-}
-
-void PanoramaVolumeView::RotateViewY(float angle)
-{
-    if (ViewCamera* c = Camera())
-        c->RotateAboutViewY(angle);
-}
-
-void PanoramaVolumeView::RotateViewZ(float angle)
-{
-    if (ViewCamera* c = Camera())
-        c->RotateAboutViewZ(angle);
+    TurnByDrag(m_ptLastCursor);
 }
 
 void PanoramaVolumeView::ZoomByDrag(float dy)
 {
-    if (!m_bRButtonDown)
-        return;
-    if (solvaneApp* app = GetApp())
-        app->m_bZoomDragging = 1;
-    m_fZoom = MprZoomAfterStep(m_fZoom, dy, m_rcClient);
+    if (m_bRButtonDown)
+        ZoomStep(dy);
 }
 
 void PanoramaVolumeView::SetHoverFocus(QPoint p)
@@ -323,87 +247,16 @@ void PanoramaVolumeView::DrawTextLabel(const QString& text, int left, int top, i
         return;
     if (!m_pFont[0])
         InitDevice();
-    gfx::Font* f = m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get();
-    if (!f)
-        return;
-    gfx::Device& dev = *app->m_pDevice;
-    const quint32 zwrite = dev.getRenderState(gfx::RS_ZWRITEENABLE);
-    dev.setRenderState(gfx::RS_ZWRITEENABLE, 0);
     gfx::Rect r{left, top, right, bottom};
-    f->drawText(text, &r, format | gfx::DT_CALCRECT, color);
-    f->drawText(text, &r, format, color);
-    dev.setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    DrawTextWith(m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get(), text, r, format, color);
 }
 
 void PanoramaVolumeView::DrawFrame()
 {
-    if (!m_pLine)
-        return;
-    gfx::Color color = 0;
-    if (m_bCaptureHighlight)
-        color = 0xFF00FF00;
-    else if (m_bHovered)
-        color = 0xFFFFFFFF;
-    else
-        return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    const float r = float(m_rcClient.right()), b = float(m_rcClient.bottom());
-    const Vec2 frame[5] = {{1, 1}, {1, b - 1}, {r - 1, b - 1}, {r - 1, 1}, {1, 1}};
-    m_pLine->draw(frame, 5, color);
+    viewframe::DrawBorder(m_pLine.get(), m_rcClient, viewframe::BorderColour(m_bCaptureHighlight, m_bHovered));
 }
 
 // ---------------------------------------------------------------- drawing helpers
-
-void PanoramaVolumeView::DrawMesh(const std::vector<MeshVertex>& mesh, const Matrix& world, const Vec4& color,
-                                  int pass, bool eye)
-{
-    solvaneApp* app = GetApp();
-    gfx::Effect* fx = MainEffect();
-    ViewCamera* camera = Camera();
-    if (!app || !fx || !camera || !app->m_pDevice)
-        return;
-    gfx::Device& dev = *app->m_pDevice;
-    dev.setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
-    fx->setTechnique("Mesh");
-    fx->setMatrix("matWorld", world);
-    if (eye) {
-        // The eye in the mesh's own space, normalised with w.
-        Matrix inv;
-        if (!gfx::MatrixInverse(&inv, nullptr, world))
-            inv = gfx::MatrixIdentity();
-        fx->setVector("vecEye", gfx::Vec4Normalize(gfx::Vec3Transform(camera->m_vEye, inv)));
-    }
-    fx->setVector("LineColor", color);
-    fx->begin(nullptr, 0);
-    fx->beginPass(pass);
-    if (mesh.size() >= 3)
-        dev.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(mesh.size() / 3), mesh.data(), int(sizeof(MeshVertex)));
-    fx->endPass();
-    fx->end();
-    fx->setMatrix("matWorld", camera->m_matWorld);
-}
-
-void PanoramaVolumeView::DrawLineWorld(const Vec3* points, int count, bool strip, const Vec4& color)
-{
-    solvaneApp* app = GetApp();
-    gfx::Effect* fx = MainEffect();
-    if (!app || !fx || !app->m_pDevice || count < 2)
-        return;
-    gfx::Device& dev = *app->m_pDevice;
-    dev.setFVF(gfx::FVF_XYZ);
-    fx->setTechnique("Mesh");
-    fx->setVector("LineColor", color);
-    fx->begin(nullptr, 0);
-    fx->beginPass(0);
-    if (strip)
-        dev.drawPrimitiveUP(gfx::PT_LINESTRIP, count - 1, points, int(sizeof(Vec3)));
-    else
-        dev.drawPrimitiveUP(gfx::PT_LINELIST, count / 2, points, int(sizeof(Vec3)));
-    fx->endPass();
-    fx->end();
-}
 
 void PanoramaVolumeView::DrawPointCircle(float x, float y, unsigned color)
 {
@@ -565,21 +418,6 @@ void PanoramaVolumeView::DrawFixturePairWarning(int first, int second)
                   gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE10000, 2);
 }
 
-void PanoramaVolumeView::CaptureView()
-{
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return;
-    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture)
-        return;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
-}
-
 // ---------------------------------------------------------------- section planes, outline, canals, glyph
 
 void PanoramaVolumeView::ApplyClipPlanes()
@@ -632,23 +470,13 @@ void PanoramaVolumeView::UpdateSectionPlane(bool atCentre)
     gfx::Effect* fx = MainEffect();
     if (!app)
         return;
+    PrepareVolumePlane(fx, 3.0f);
     if (fx) {
-        fx->setFloat("fVolumeAlpha", 3.0f);
-        fx->setTechnique("Volume");
-        fx->setFloat("fWidth", app->m_volumeInfo.extent[0]);
-        fx->setFloat("fHeight", app->m_volumeInfo.extent[1]);
-        fx->setFloat("fDepth", app->m_volumeInfo.extent[2]);
         if (m && m->m_b2D3D) {
             fx->setFloat("brightness", app->m_fBrightness);
             fx->setFloat("contrast", app->m_fContrast);
         }
-        fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
-        fx->setTexture("TexLegend", app->GetTFTexture(app->m_nTF2DPreset));
         fx->commitChanges();
-    }
-    if (app->m_pDevice) {
-        app->m_pDevice->setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0));
-        app->m_pDevice->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     }
     PanoramaAxialView* axial = AxialView();
     if (!axial)
@@ -675,11 +503,7 @@ void PanoramaVolumeView::DrawSectionPlane()
         const Vec3 t((c.x + w / 2) / w, (c.y + h / 2) / h, k < 2 ? 1.0f : 0.0f);
         v[k] = {c, t, t};
     }
-    fx->begin(nullptr, 0);
-    fx->beginPass(8);
-    app->m_pDevice->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, v, int(sizeof(PlaneVertex)));
-    fx->endPass();
-    fx->end();
+    DrawPlaneFan(*fx, v, 4);
     const Vec3 loop[5] = {m_vSectionCorner[0], m_vSectionCorner[1], m_vSectionCorner[2], m_vSectionCorner[3],
                           m_vSectionCorner[0]};
     app->m_pDevice->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
@@ -696,16 +520,8 @@ void PanoramaVolumeView::DrawCrossSectionPlane()
     const VolumeInfo& vi = app->m_volumeInfo;
     if (vi.dims[0] <= 0 || vi.dims[1] <= 0)
         return;
-    fx->setFloat("fVolumeAlpha", 3.0f);
-    fx->setTechnique("Volume");
-    fx->setFloat("fWidth", vi.extent[0]);
-    fx->setFloat("fHeight", vi.extent[1]);
-    fx->setFloat("fDepth", vi.extent[2]);
-    fx->setTexture("TexVolume", app->m_pVolumeTexture.get());
-    fx->setTexture("TexLegend", app->GetTFTexture(app->m_nTF2DPreset));
+    PrepareVolumePlane(fx, 3.0f);
     fx->commitChanges();
-    app->m_pDevice->setFVF(gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0));
-    app->m_pDevice->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     Vec3 c[4];
     for (int k = 0; k < 4; ++k)
         c[k] = axial->m_voxelFrames[0].corners[k];
@@ -719,11 +535,7 @@ void PanoramaVolumeView::DrawCrossSectionPlane()
         v[k] = {loop[k], t, t};
     }
     loop[4] = loop[0];
-    fx->begin(nullptr, 0);
-    fx->beginPass(8);
-    app->m_pDevice->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, v, int(sizeof(PlaneVertex)));
-    fx->endPass();
-    fx->end();
+    DrawPlaneFan(*fx, v, 4);
     DrawLineWorld(loop, 5, true, Vec4(0, 1, 0, 1));
 }
 
@@ -798,20 +610,6 @@ void PanoramaVolumeView::DrawNerveCanals()
     }
 }
 
-void PanoramaVolumeView::DrawMiniAxis()
-{
-    solvaneApp* app = GetApp();
-    ViewCamera* camera = Camera();
-    gfx::Effect* fx = MainEffect();
-    if (!app || !camera || !fx || !app->m_pDevice)
-        return;
-    const MiniAxisFrame f = MprVolumeMiniAxis(*camera, m_rcClient);
-    DrawMiniAxisGlyph(*app->m_pDevice, *fx, f, [&](const MiniAxisLetter& letter) {
-        DrawTextLabel(letter.text, letter.rect.left(), letter.rect.top(), letter.rect.left() + letter.rect.width(),
-                      letter.rect.top() + letter.rect.height(), gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF, 0);
-    });
-}
-
 // ---------------------------------------------------------------- implant drawing
 
 void PanoramaVolumeView::DrawImplantParts()
@@ -825,19 +623,8 @@ void PanoramaVolumeView::DrawImplantParts()
     // The fixture waiting for its double click follows the bone under the cursor.
     if (s >= 0 && s < int(app->m_vecFixtures.size()) && app->m_vecFixtures[size_t(s)].m_bPlaced != 1) {
         const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-        std::vector<MeshVertex> mesh(f.m_vecModelMesh.begin(),
-                                     f.m_vecModelMesh.begin() + long(f.m_vecModelMesh.size() / 3 * 3));
-        if (f.m_bUpperJaw == 1) {
-            const Matrix flip = gfx::MatrixRotationAxis(f.m_vAxisY, 180.0f * 0.017453292f);
-            for (MeshVertex& v : mesh) {
-                const Vec3 p = gfx::Vec3TransformCoord(Vec3(v.x, v.y, v.z), flip);
-                v.x = p.x;
-                v.y = p.y;
-                v.z = p.z;
-            }
-        }
         const Matrix W = gfx::MatrixTranslation(m_vHoverPointView.x, m_vHoverPointView.y, m_vHoverPointView.z) * C;
-        DrawMesh(mesh, W, m_bHoverOnBone ? Vec4(0.8f, 0.8f, 0.8f, 1) : Vec4(1, 0, 0, 1), 13, true);
+        DrawMesh(WaitingFixtureMesh(f, f.m_bUpperJaw == 1), W, m_bHoverOnBone ? Vec4(0.8f, 0.8f, 0.8f, 1) : Vec4(1, 0, 0, 1), 13, true);
     }
     const int n = int(app->m_vecFixtures.size());
     for (int i = 0; i < n; ++i) {
@@ -915,24 +702,11 @@ bool PanoramaVolumeView::HitTestBone(float x, float y)
 {
     solvaneApp* app = GetApp();
     ViewCamera* camera = Camera();
-    if (!app || !camera || !app->m_bStudyLoaded || !app->m_pVolume[0])
+    if (!app || !camera || !app->m_bStudyLoaded)
         return false;
-    const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
-    if (!voxels)
+    MprSurfacePick pick;
+    if (!PickShownSurface(x, y, &m_vRayOrigin, &m_vRayDir, &pick))
         return false;
-    Vec3 n, f;
-    ScreenToViewPlane(&n, x, y, float(m_rcClient.width()), float(m_rcClient.height()), &m_matProj);
-    f = n;
-    f.z = 1.0f;
-    ViewToWorld(&m_vRayOrigin, &n, &camera->m_matView, &camera->m_matWorld);
-    ViewToWorld(&f, &f, &camera->m_matView, &camera->m_matWorld);
-    m_vRayDir = gfx::Vec3Normalize(f - m_vRayOrigin);
-    // The same pick as the MPR 3D view: values through the shared texture-value
-    // rescale, stopping at the surface the view shows (soft tissue the legend
-    // hides is passed through).
-    const MprSurfacePick pick =
-        MprPickSurface(app->m_pVolume[0]->StudyVoxelGrid(), *voxels, app->m_volumeInfo.rescaleSlope,
-                       app->m_volumeInfo.rescaleIntercept, VisibleSurfaceThreshold(), m_vRayOrigin, m_vRayDir);
     m_vHoverPointView = pick.point;
     // Off bone the march ends far beyond the view's depth range; the red
     // preview waits where the ray passes the volume's centre, so it stays in sight.

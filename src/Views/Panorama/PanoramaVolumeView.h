@@ -1,23 +1,12 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
 
+#include "Views/LitVolumeView.h"
 #include "Views/MeasurementRecord.h"
-#include "platform/gfx/Math.h"
-
-namespace gfx {
-class Font;
-class LineDrawer;
-class Surface;
-class SwapChain;
-} // namespace gfx
-
-class ViewCamera;
 
 // The 3D view of the panorama work space: the lit volume with the band
 // outline and section planes, nerve canals, placed implants with their
@@ -25,7 +14,7 @@ class ViewCamera;
 // Camera #1 (the application's first camera) is shared with the other
 // panorama views; the zoom is this view's own. The window-free steps live in
 // PanoramaVolumeSteps.
-class PanoramaVolumeView : public QWidget
+class PanoramaVolumeView : public LitVolumeView
 {
     Q_OBJECT
 
@@ -33,17 +22,11 @@ public:
     explicit PanoramaVolumeView(QWidget* parent = nullptr);
     ~PanoramaVolumeView() override;
 
-    QPaintEngine* paintEngine() const override { return nullptr; }
-
-    // ---- device, camera, frame ----
-    void InitDevice();
+    // ---- camera, frame ----
     void RenderScene(bool interactive);
     void UpdateCameraAndLight();
     void RenderVolume(bool interactive);
     void RotateByDrag();
-    void RotateViewX(float angle);
-    void RotateViewY(float angle);
-    void RotateViewZ(float angle);
     void ZoomByDrag(float dy);
     void SetHoverFocus(QPoint p);
     int WorldToScreen(const gfx::Vec3* point, float* out, const gfx::Matrix* world) const;
@@ -59,7 +42,6 @@ public:
     void DrawNerveWarnings();
     void DrawFixtureWarnings();
     void DrawFixturePairWarning(int first, int second);
-    void CaptureView();
 
     // ---- input ----
     void OnLButtonDown(QPoint pos);
@@ -114,7 +96,6 @@ public:
     void DrawFirstOffsetCurve();
     void DrawSecondOffsetCurve();
     void DrawNerveCanals();
-    void DrawMiniAxis();
 
     // ---- 3D measurements ----
     void AddDistance3DPoint(QPoint pos);
@@ -142,20 +123,12 @@ public:
     void SetViewportBack();
     void SetViewportSide();
     void UpdateImplantMode();
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
 
-    // Device and drawing.
-    WId m_hWnd = 0;
-    QRect m_rcClient;
-    gfx::Matrix m_matProj;
-    gfx::Vec3 m_vEye;
-    float m_fPow = 10.0f;
-    float m_fAmb = 0.1f;
-    float m_fZoom = 10.0f;
+    // Drawing.
+    gfx::Vec3 m_vEye; // the light's eye
     float m_fOpacity = 1.0f; // the study load and the opacity slider write it
     int m_nTFIndex = 0;
     int m_bShowImplantAxis = 1;
-    float m_fManipulatorScale = 2.0f;
     gfx::Vec3 m_vSectionCorner[4];
     float m_fSectionOffset = 0.0f;
     gfx::Vec3 m_vClipPoint[3];
@@ -201,6 +174,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
+    // Its three Calibri fonts; the glyph's letters are in the first.
+    void CreateFonts(gfx::Device& dev) override;
+    gfx::Font* GlyphFont() override;
+
 private:
     // The pick ray at pos in the scene's model space; its march to the lower cut.
     bool MarchPickRay(QPoint pos, gfx::Vec3* hit);
@@ -208,14 +185,8 @@ private:
     void DragMeasurePoints(QPoint pos, int kind, bool rigid);
     bool PickPartManipulator(int kind, int index, QPoint pos);
     bool DragPartStep(int kind, const float* cursor);
-    void DrawMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& color, int pass,
-                  bool eye);
-    void DrawLineWorld(const gfx::Vec3* points, int count, bool strip, const gfx::Vec4& color);
     void DrawPointCircle(float x, float y, unsigned color);
 
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
     // Mini-axis letters; manipulator labels; warnings and measurement texts.
     std::unique_ptr<gfx::Font> m_pFont[3];
 
