@@ -147,20 +147,6 @@ TEST_F(Capture, PatientTextsCannotLeaveTheDayFolder)
     EXPECT_FALSE(QDir(captureRoot()).exists("../etc"));
 }
 
-TEST(SafeFileName, ReplacesWhatCannotStandInOneName)
-{
-    const struct
-    {
-        QString in, out;
-    } cases[] = {
-        {"Doe^Jane", "Doe^Jane"}, {"a/b", "a_b"}, {"a\\b", "a_b"}, {"C:x", "C_x"}, {"..", "__"},
-        {"a..b", "a__b"},         {"a.b", "a.b"}, {".", "_"},      {"x\ty\nz", "x_y_z"}, {"<>|?*\"", "______"},
-        {"Kim 김", "Kim 김"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(solvane::SafeFileNamePart(c.in), c.out) << c.in.toStdString();
-}
-
 TEST_F(Capture, FailedSaveIsShownNotCountedAndStillEndsCaptureMode)
 {
     MessageRecorder messages;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "DB/Framework/ImplantObject.h"
 #include "Views/MPR/MprImplantSteps.h"
@@ -193,4 +194,23 @@ TEST(MprImplantSteps, DialogPlacementIsHalfTheLengthAlongTheAxialNormal)
     // The normal the slice views use: downwards, so a lower-jaw fixture goes below the plane.
     Scene home;
     ExpectVecNear(MprImplantSteps::PlaneNormal(home.planes(), 1), Vec3(0, 0, -1), 1e-6f, "axial normal at home");
+}
+
+// The ring drag turns 3 degrees per ring point passed; the grab takes the
+// ring point nearest the pointer.
+TEST(MprImplantSteps, RingStepTable)
+{
+    struct Case
+    {
+        int index, previous;
+        float degrees;
+    } cases[] = {{10, 9, 3}, {9, 10, -3}, {10, 10, 0}, {0, 360, -3}, {0, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MprImplantSteps::RingStepDegrees(c.index, c.previous), c.degrees) << c.index << " " << c.previous;
+    // The lowest index wins a tie; each grab looks up its own index.
+    const std::vector<gfx::Vec2> ring = {{0, 10}, {10, 0}, {0, -10}, {-10, 0}, {0, 10}};
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {0, 12}), 0);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {5, 5}), 0);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {9, -1}), 1);
+    EXPECT_EQ(MprImplantSteps::NearestRingIndex({}, {0, 0}), -1);
 }

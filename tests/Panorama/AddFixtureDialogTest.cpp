@@ -167,25 +167,6 @@ TEST(FixtureCascade, AbutmentsOfTheUsableProductLines)
     EXPECT_EQ(FixtureCascade::AbutmentProducts(catalog, ""), QStringList({"P0"}));
 }
 
-// ---- the slice views' implant steps ----
-
-TEST(MprImplantSteps, RingStepTable)
-{
-    struct Case
-    {
-        int index, previous;
-        float degrees;
-    } cases[] = {{10, 9, 3}, {9, 10, -3}, {10, 10, 0}, {0, 360, -3}, {0, 0, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(MprImplantSteps::RingStepDegrees(c.index, c.previous), c.degrees) << c.index << " " << c.previous;
-    // The lowest index wins a tie; each grab looks up its own index.
-    const std::vector<gfx::Vec2> ring = {{0, 10}, {10, 0}, {0, -10}, {-10, 0}, {0, 10}};
-    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {0, 12}), 0);
-    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {5, 5}), 0);
-    EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {9, -1}), 1);
-    EXPECT_EQ(MprImplantSteps::NearestRingIndex({}, {0, 0}), -1);
-}
-
 // ---- the dialog on the sample catalogue ----
 
 QString installedData()

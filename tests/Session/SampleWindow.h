@@ -1,19 +1,29 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "AppMessages.h"
 #include "SessionSupport.h"
+#include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomParser.h"
+#include "Utils/VolumeData.h"
+#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume.h"
+#include "Views/VoxelLookup.h"
+#include "Views/VoxelValue.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
@@ -109,6 +119,115 @@ protected:
         QApplication::sendEvent(w, &up);
     }
     static QPoint At(QWidget* w, double fx, double fy) { return QPoint(int(w->width() * fx), int(w->height() * fy)); }
+
+    // ---- the work spaces as a user reaches them ----
+
+    // The study's value in HU at a world point; far below air outside it.
+    float Hu(const gfx::Vec3& p) const
+    {
+        const VData* voxels = DcmtkVolumeReader::GetInstance()->m_pVolume.get();
+        const int index = voxels ? GridStoredIndex(app.m_pVolume[0]->StudyVoxelGrid(), p) : -1;
+        return index < 0 ? -5000.0f
+                         : TextureValue(voxels->GetVoxel(index), app.m_volumeInfo.rescaleSlope,
+                                        app.m_volumeInfo.rescaleIntercept)
+                - 1024.0f;
+    }
+
+    // Where the jaw lies in the axial slice the view shows, found as the
+    // user finds it by eye: the bone's middle along rays fanning forward
+    // from inside the arch.
+    std::vector<gfx::Vec3> ArchInTheSlice(PanoramaAxialView* axial) const
+    {
+        const QRect shown = axial->SliceScreenRect() & axial->rect();
+        const float z = axial->ScreenToWorld(float(shown.center().x()), float(shown.center().y())).z;
+        const float hx = app.m_volumeInfo.extent[0] / 2, hy = app.m_volumeInfo.extent[1] / 2;
+        // Bone and teeth of the sample study are 700 HU and more.
+        const auto bone = [&](float x, float y) { return Hu(gfx::Vec3(x, y, z)) >= 700.0f; };
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (float x = -hx; x < hx; x += 0.05f)
+            for (float y = -hy; y < hy; y += 0.05f)
+                if (bone(x, y)) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        std::vector<gfx::Vec3> arch;
+        if (n < 100)
+            return arch;
+        const float cx = float(sx / n), cy = float(sy / n);
+        // The front of the arch is towards +y; the fan runs from the back of
+        // one side round the front to the back of the other.
+        for (float degrees : {200.0f, 160.0f, 125.0f, 90.0f, 55.0f, 20.0f, -20.0f}) {
+            const float a = degrees * float(M_PI) / 180.0f;
+            const float dx = std::cos(a), dy = std::sin(a);
+            float first = -1, last = -1;
+            for (float t = 0; t < 2 * std::max(hx, hy); t += 0.02f) {
+                const bool in = bone(cx + dx * t, cy + dy * t);
+                if (in && first < 0)
+                    first = t;
+                if (first >= 0) {
+                    if (!in)
+                        break;
+                    last = t;
+                }
+            }
+            if (first >= 0)
+                arch.push_back(gfx::Vec3(cx + dx * (first + last) / 2, cy + dy * (first + last) / 2, z));
+        }
+        return arch;
+    }
+
+    // A new arch on the panorama axial view through the jaw it shows: a
+    // click on each point found and a double click on the last to end it.
+    void DrawCurve()
+    {
+        PanoramaAxialView* axial = Panel()->GetAxialView();
+        axial->RenderScene();
+        const std::vector<gfx::Vec3> arch = ArchInTheSlice(axial);
+        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
+        std::vector<QPoint> points;
+        for (const gfx::Vec3& p : arch)
+            points.push_back(axial->WorldToScreen(p).toPoint());
+        // Along the arch, from the screen's left to its right, as the user draws it.
+        if (points.front().x() > points.back().x())
+            std::reverse(points.begin(), points.end());
+        for (const QPoint& p : points)
+            ASSERT_TRUE(axial->SliceScreenRect().contains(p)) << p.x() << "," << p.y();
+        QAbstractButton* create = Panel()->m_pCreateCurveButton;
+        ASSERT_TRUE(create && create->isEnabled());
+        create->click();
+        Settle();
+        ASSERT_TRUE(axial->m_bCreatingCurve);
+        for (const QPoint& p : points)
+            Click(axial, p);
+        DoubleClick(axial, points.back());
+        Settle();
+        ASSERT_FALSE(axial->m_bCreatingCurve);
+        ASSERT_GE(axial->m_curve.m_vecControlPoints.size(), 4u);
+    }
+
+    void SelectPanoramaWorkspace()
+    {
+        if (app.m_nWorkspace != 1) {
+            app.m_bImplantMode = 0;
+            window->SwitchWorkspace(0);
+        }
+        Settle(150);
+        Manager()->UpdateViews(0, 0, 0);
+        Settle(100);
+    }
+
+    void SelectImplantWorkspace()
+    {
+        if (app.m_nWorkspace != 2) {
+            app.m_bImplantMode = 1;
+            window->SwitchWorkspace(0);
+        }
+        Settle(150);
+        Manager()->UpdateViews(0, 0, 0);
+        Settle(100);
+    }
 
     QImage Screen() const
     {

@@ -2,16 +2,19 @@
 // a folder: every panel button's face with its tooltip, the open tool boxes
 // of the work spaces, and the MPR axial view with a measurement of every kind
 // (the region's statistics beside a distance) at the window size that
-// SOLVANE_SHOTS_SIZE gives.
+// SOLVANE_SHOTS_SIZE gives; and every work space at one fixed state, to
+// compare two builds picture by picture.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "SampleWindow.h"
+#include "MainTool/MainToolManager.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
@@ -19,6 +22,7 @@
 #include "Views/MeasureEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaView.h"
 
 namespace {
 
@@ -160,4 +164,69 @@ TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
 
     ClickTab(2);
     Shot("cross-section-" + Size());
+}
+
+// Every work space of the sample study at one state, in a 1920 x 1080
+// window: the arch drawn through the jaw, a distance on the panorama and one
+// on the MPR axial view. Nothing moves between the pictures (the pointer
+// rests off the views, the text cursor does not blink), so two runs of one
+// build give the same pictures and two builds differ where they draw
+// differently.
+TEST_F(ScreenSheets, EveryWorkSpace)
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    QCursor::setPos(1, 1);
+    window->setGeometry(0, 0, 1920, 1080);
+    Settle(400);
+    ASSERT_EQ(app.m_nWorkspace, 1) << "the study opens in the panorama work space";
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+
+    // A distance measured on the single-layer panorama with the tool panel's Distance tool.
+    PanoramaView* pano = Panel()->GetPanoramaView();
+    if (!pano->isVisible())
+        Panel()->m_pSuperPanoButton->click();
+    Settle(100);
+    ASSERT_TRUE(pano->isVisible());
+    const QRect image = pano->SliceScreenRect() & pano->rect();
+    const auto P = [image](double fx, double fy) {
+        return QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * fy));
+    };
+    QPushButton* distanceTool = nullptr;
+    for (QPushButton* b : window->GetMainToolManager()->findChildren<QPushButton*>())
+        if (!distanceTool && b->toolTip() == QLatin1String("Distance"))
+            distanceTool = b;
+    ASSERT_TRUE(distanceTool && distanceTool->isEnabled());
+    distanceTool->click();
+    Settle();
+    Click(pano, P(0.40, 0.60));
+    Click(pano, P(0.60, 0.60));
+    Settle();
+    ASSERT_EQ(pano->Measure().m_vecMeasurements.size(), 1u);
+
+    SelectPanoramaWorkspace();
+    Shot("workspace-1-panorama");
+    SelectImplantWorkspace();
+    Shot("workspace-2-implant");
+
+    ClickTab(1);
+    // Placed in the study's own measure, not the view's pixels: the view may
+    // still be taking its final size when the tab has just been clicked.
+    MPRAxialView* axial = window->GetMPRManager()->GetMPRWidget()->GetAxialView();
+    // The volume's centre is the world's origin; the slice's height is the view's.
+    const gfx::Vec3 centre(0, 0, axial->ScreenToWorld(float(axial->width()) / 2, float(axial->height()) / 2).z);
+    const float ex = app.m_volumeInfo.extent[0], ey = app.m_volumeInfo.extent[1];
+    const gfx::Vec3 from = centre + gfx::Vec3(-0.25f * ex, -0.1f * ey, 0), to = centre + gfx::Vec3(0.05f * ex, -0.1f * ey, 0);
+    MeasurementRecord distance = Record(kMeasureDistance, {from, to});
+    distance.m_distance.m_vLabelPos = to;
+    axial->Measure().m_vecMeasurements.push_back(distance);
+    window->GetMPRManager()->RefreshViews(0, 0, 0);
+    Settle(400);
+    Shot("workspace-3-mpr");
+
+    ClickTab(2);
+    Shot("workspace-4-cross-section");
+    ClickTab(3);
+    Shot("workspace-5-report");
+    QApplication::setCursorFlashTime(flashTime);
 }

@@ -25,8 +25,8 @@ class SwapChain;
 // What the implant work space's two small perspective views share: the swap
 // chain on the shared device, the frame with its hover and capture marks,
 // Calibri text that is measured before it is drawn, the capture through the
-// capture utility, and the events that only render, hover and capture. Each
-// view supplies its fonts, its camera and what it draws.
+// capture utility, and the events that only render, hover and capture. A
+// member supplies its fonts (FontSpecs), its camera and RenderScene.
 class ImplantPerspectiveView : public QWidget
 {
     Q_OBJECT

@@ -27,7 +27,7 @@ class SwapChain;
 // What the three panorama image views share: the swap chain on the shared
 // device, the orthographic camera over an image rectangle, the frame, the
 // hover and capture marks, zoom and pan drags, text, the screen filter and
-// the capture. Each view supplies its camera placement and its image.
+// the capture. A member supplies its camera placement and RenderScene.
 class PanoramaImageView : public QWidget
 {
     Q_OBJECT
