@@ -238,6 +238,15 @@ QMap<QString, QSize> FixedSizes()
     };
 }
 
+// Images the code names outside the sheets: menu entries and icons.
+QMap<QString, QSize> CodeImages()
+{
+    return {
+        {QStringLiteral("Panorama/3D Tool/Open/3d Tools/Bone Group/Bone"), {40, 40}},
+        {QStringLiteral("Panorama/maximize_icon"), {16, 16}},
+    };
+}
+
 pictogram::Look LookOf(State s)
 {
     switch (s) {
@@ -345,6 +354,11 @@ int main(int argc, char** argv)
                 images.insert(path, {size, r.captured(1).trimmed()});
         }
     }
+
+    const QMap<QString, QSize> code = CodeImages();
+    for (auto it = code.cbegin(); it != code.cend(); ++it)
+        if (!images.contains(it.key()))
+            images.insert(it.key(), {it.value(), QString()});
 
     QFile qrc(out.filePath(QStringLiteral("solvaneViewer.qrc")));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
