@@ -260,6 +260,7 @@ int main(int argc, char** argv)
     images.append({abutment + QStringLiteral("ArrowDownIcon.png"), ArrowDown()});
     images.append({setting + QStringLiteral("Checkbox.png"), CheckBox(false, false)});
     images.append({setting + QStringLiteral("CheckBox_Pressed.png"), CheckBox(true, false)});
+    images.append({setting + QStringLiteral("Checkbox_Checked.png"), CheckBox(true, false)});
     const QString key = setting + QStringLiteral("91x23button/91x23 button");
     images.append({key + QStringLiteral(".png"), Face(QSize(91, 23), State::Normal, QString(), 0, 3)});
     images.append({key + QStringLiteral("_Over.png"), Face(QSize(91, 23), State::Hover, QString(), 0, 3)});

@@ -38,6 +38,14 @@ QStringList MissingPictures(const QString& source)
             subs << (l.endsWith(QLatin1Char('/')) ? l : l + QLatin1Char('/'));
     }
     QStringList missing;
+    // Pictures a style sheet in the text names.
+    static const QRegularExpression url(QStringLiteral("url\\((:[^)\"%]+)\\)"));
+    for (const QString& l : literals)
+        for (auto it = url.globalMatch(l); it.hasNext();) {
+            const QString path = it.next().captured(1);
+            if (kPicture.match(path).hasMatch() && !QFile::exists(path))
+                missing << path;
+        }
     for (const QString& l : literals) {
         // Wildcards of file filters and suffixes glued to a name elsewhere are no pictures.
         if (!kPicture.match(l).hasMatch() || l.contains(QLatin1Char('*')) || l.contains(QLatin1Char('%'))
@@ -104,6 +112,8 @@ TEST(ResourceNames, TheScanFindsNamesWithAndWithoutTheirFolder)
          {}},
         {"a name absent from its folder", R"(kDir[] = ":/solvaneViewer/Resources/Panorama/"; f("Nothing Group/Back.png");)",
          {QStringLiteral(":/solvaneViewer/Resources/Panorama/Nothing Group/Back.png")}},
+        {"a style sheet's picture", R"(sheet("QSlider::handle{background-image: url(:/solvaneViewer/Resources/Common/Knob.png);}"))",
+         {QStringLiteral(":/solvaneViewer/Resources/Common/Knob.png")}},
         {"files on disk, filters and suffixes", R"(save(name + ".jpg"); filter("*.png"); f("CT.JPG"); base + "_Normal.png")",
          {}},
     };
