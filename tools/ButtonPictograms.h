@@ -667,6 +667,16 @@ inline const QHash<QString, Painter>& All()
             Stroke(p, ink, ink.line);
             p.drawPath(Tooth(QPointF(10, 10), 0.8));
         };
+        // The bone look: the tooth standing in the jaw bone.
+        t["Bone"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Line(ink, ink.line));
+            p.setBrush(Faint(ink.accent, 120));
+            p.drawRoundedRect(QRectF(2.5, 12, 19, 9.5), 2, 2);
+            p.setBrush(Faint(ink.line, 230));
+            p.drawPath(Tooth(QPointF(6, 2), 1.33));
+            for (const QPointF& d : {QPointF(4.5, 17.5), QPointF(19.5, 15), QPointF(18.5, 19.5)})
+                Dot(p, d, 0.9, ink.line);
+        };
         t["Bone2"] = [](QPainter& p, const Ink& ink) {
             p.setPen(Line(ink, ink.line));
             p.setBrush(Faint(ink.line, 200));
@@ -739,6 +749,27 @@ inline const QHash<QString, Painter>& All()
             p.setBrush(Faint(ink.accent, 200));
             p.drawPolygon(QPolygonF({{15, 8}, {20, 4}, {20, 15}, {15, 20}}));
             Cube(p, ink);
+        };
+        // The back view: the cube's far face lit, seen through its hidden edges.
+        t["Back"] = [](QPainter& p, const Ink& ink) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Faint(ink.accent, 200));
+            p.drawRect(QRectF(9, 4, 11, 11));
+            p.save();
+            p.setPen(QPen(ink.line, ink.stroke * 0.7, Qt::DashLine, Qt::FlatCap));
+            p.drawLine(QPointF(9, 4), QPointF(9, 15));
+            p.drawLine(QPointF(9, 15), QPointF(20, 15));
+            p.drawLine(QPointF(9, 15), QPointF(4, 20));
+            p.restore();
+            Cube(p, ink);
+        };
+        // Maximize or restore a view: arrows out to two corners of a frame.
+        t["maximize_icon"] = [](QPainter& p, const Ink& ink) {
+            Stroke(p, ink, ink.line);
+            p.drawLine(QPointF(13.5, 10.5), QPointF(19, 5));
+            p.drawLine(QPointF(10.5, 13.5), QPointF(5, 19));
+            Head(p, QPointF(13.5, 10.5), QPointF(21, 3), 7, ink.line);
+            Head(p, QPointF(10.5, 13.5), QPointF(3, 21), 7, ink.line);
         };
         // DICOM crop: two crop brackets around the part kept.
         t["2dArea"] = [](QPainter& p, const Ink& ink) {

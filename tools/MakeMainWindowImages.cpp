@@ -309,6 +309,16 @@ int main(int argc, char** argv)
     }
     ok &= Save(Logo(), root, cmd + QStringLiteral("icon1.png"), &files);
     ok &= Save(Banner(), root, cmd + QStringLiteral("BI.png"), &files);
+    // The window's icon, in the format its name gives.
+    {
+        const QString rel = QStringLiteral("Ico/1.ico");
+        const QString path = QDir(root).filePath(QStringLiteral("mainwindow/") + rel);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const bool saved = Logo().scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path, "ICO");
+        ok &= saved;
+        if (saved)
+            files << rel;
+    }
 
     const QString win = cmd + QStringLiteral("windows title bar button/");
     const struct

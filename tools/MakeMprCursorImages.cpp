@@ -73,6 +73,18 @@ QPainterPath FourArrows(QPointF c, qreal r)
     return path;
 }
 
+// Two arrows out of the centre along one axis: moving a line across itself.
+QPainterPath TwoArrows(QPointF c, qreal r, bool across)
+{
+    QPainterPath path;
+    const QPointF d = across ? QPointF(r, 0) : QPointF(0, r);
+    path.moveTo(c - d);
+    path.lineTo(c + d);
+    ArrowHead(path, c + d, across ? 0 : 90, 4);
+    ArrowHead(path, c - d, across ? 180 : -90, 4);
+    return path;
+}
+
 // An open circle with an arrow at its end: turning.
 QPainterPath TurnArrow(QPointF c, qreal r)
 {
@@ -153,6 +165,14 @@ int main(int argc, char** argv)
         Pointer(p);
         Outlined(p, FourArrows(QPointF(17, 17), 12), 2.5);
     }, QStringLiteral("Cursor_panning.png"));
+    ok &= Save([](QPainter& p) {
+        Pointer(p);
+        Outlined(p, TwoArrows(QPointF(17, 17), 12, true), 2.5);
+    }, QStringLiteral("Cursor_panning2.png"));
+    ok &= Save([](QPainter& p) {
+        Pointer(p);
+        Outlined(p, TwoArrows(QPointF(17, 17), 12, false), 2.5);
+    }, QStringLiteral("Cursor_panning3.png"));
     if (!ok)
         return 1;
 

@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTextStream>
 #include <QVector>
 
@@ -204,6 +205,29 @@ QImage LayoutPicture(const QVector<QRectF>& tiles, int highlight)
     return img;
 }
 
+// The small pictures beside the bottom buttons' words: reset (a turning
+// arrow), save (a tick) and cancel (a cross).
+QImage BottomIcon(int kind)
+{
+    QImage img = Blank(QSize(16, 16));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kGlyph, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (kind == 0) {
+        p.drawArc(QRectF(3, 3, 10, 10), 100 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGlyph);
+        p.drawPolygon(QPolygonF({QPointF(6.5, 0.8), QPointF(10.5, 3.2), QPointF(6.5, 5.8)}));
+    } else if (kind == 1) {
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4.5)}));
+    } else {
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,6 +260,7 @@ int main(int argc, char** argv)
     images.append({abutment + QStringLiteral("ArrowDownIcon.png"), ArrowDown()});
     images.append({setting + QStringLiteral("Checkbox.png"), CheckBox(false, false)});
     images.append({setting + QStringLiteral("CheckBox_Pressed.png"), CheckBox(true, false)});
+    images.append({setting + QStringLiteral("Checkbox_Checked.png"), CheckBox(true, false)});
     const QString key = setting + QStringLiteral("91x23button/91x23 button");
     images.append({key + QStringLiteral(".png"), Face(QSize(91, 23), State::Normal, QString(), 0, 3)});
     images.append({key + QStringLiteral("_Over.png"), Face(QSize(91, 23), State::Hover, QString(), 0, 3)});
@@ -281,6 +306,16 @@ int main(int argc, char** argv)
     if (!CheckBox(false, true).save(out.filePath(hover), "PNG", 9))
         return 1;
     qs << "  <file alias=\"checkbox_unchecked_hover.png\">" << hover << "</file>\n";
+    qs << " </qresource>\n <qresource prefix=\"/icon\">\n";
+    const char* icons[] = {"reset.png", "ok_icon.png", "cancel_icon.png"};
+    for (int i = 0; i < 3; ++i) {
+        const QString alias = QStringLiteral("resource/common/icon/") + QLatin1String(icons[i]);
+        const QString file = QStringLiteral("ui/Setting/icon/") + QLatin1String(icons[i]);
+        QDir().mkpath(QFileInfo(out.filePath(file)).path());
+        if (!BottomIcon(i).save(out.filePath(file), "PNG", 9))
+            return 1;
+        qs << "  <file alias=\"" << alias << "\">" << file << "</file>\n";
+    }
     qs << " </qresource>\n</RCC>\n";
     return 0;
 }

@@ -238,6 +238,19 @@ QMap<QString, QSize> FixedSizes()
     };
 }
 
+// Images the code names outside the sheets: menu entries and icons.
+QMap<QString, QSize> CodeImages()
+{
+    return {
+        {QStringLiteral("Panorama/3D Tool/Open/3d Tools/Bone Group/Bone"), {40, 40}},
+        {QStringLiteral("Panorama/maximize_icon"), {16, 16}},
+        // The volume-measure dialog's threshold sliders.
+        {QStringLiteral("Common/Slider_Bg"), {1, 7}},
+        {QStringLiteral("Common/Slider_Sub_Bg"), {1, 7}},
+        {QStringLiteral("Common/Slider_ThumbA"), {13, 13}},
+    };
+}
+
 pictogram::Look LookOf(State s)
 {
     switch (s) {
@@ -268,7 +281,10 @@ QImage Draw(const QString& path, QSize size, const QString& selector)
 {
     const QString name = QFileInfo(path).fileName();
     const State state = StateOf(name);
-    if (path.startsWith(QLatin1String("Video/")) || name.startsWith(QLatin1String("Slider_Sub_Bg")))
+    if (name.startsWith(QLatin1String("Slider_Thumb")))
+        return DrawHandle(size, QString(), false);
+    if (path.startsWith(QLatin1String("Video/")) || name.startsWith(QLatin1String("Slider_Sub_Bg"))
+        || name == QLatin1String("Slider_Bg"))
         return DrawStrip(size, name == QLatin1String("Slider_Bg") ? QColor(0x55, 0x5f, 0x68)
                                : state == State::Disabled       ? QColor(0x48, 0x4f, 0x56)
                                                                 : QColor(0x2f, 0x7f, 0xb8));
@@ -345,6 +361,11 @@ int main(int argc, char** argv)
                 images.insert(path, {size, r.captured(1).trimmed()});
         }
     }
+
+    const QMap<QString, QSize> code = CodeImages();
+    for (auto it = code.cbegin(); it != code.cend(); ++it)
+        if (!images.contains(it.key()))
+            images.insert(it.key(), {it.value(), QString()});
 
     QFile qrc(out.filePath(QStringLiteral("solvaneViewer.qrc")));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -679,6 +679,14 @@
         <source>The range is too small</source>
         <translation>범위가 너무 작습니다</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
 </context>
 <context>
     <name>DicomElementParser</name>
@@ -2246,6 +2254,14 @@ Do you want to overwrite?</source>
         <source>Export Report</source>
         <translation>리포트 내보내기</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
 </context>
 <context>
     <name>ReportFile</name>
@@ -2314,6 +2330,14 @@ Do you want to overwrite?</source>
     <message>
         <source>Save Report</source>
         <translation>리포트 저장</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
     </message>
 </context>
 <context>

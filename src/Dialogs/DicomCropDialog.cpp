@@ -28,18 +28,6 @@
 
 namespace {
 
-const char kButtonFolder[] = ":/solvaneViewer/Resources/Common/ok cancle button/";
-
-QString ButtonSheet(const QString& stem)
-{
-    const QString folder = QString::fromLatin1(kButtonFolder);
-    const QString size = QStringLiteral("min-width:102px;max-width:102px;min-height:28px;max-height:28px;");
-    return QStringLiteral("QPushButton{border:0;%1background-image:url(%2%3_normal.png);}\n"
-                          "QPushButton:hover{border:0;%1background-image:url(%2%3_over.png);}\n"
-                          "QPushButton:pressed{border:0;%1background-image:url(%2%3_pressed.png);}\n")
-        .arg(size, folder, stem);
-}
-
 QFont LabelFont(bool antialias)
 {
     QFont font(QStringLiteral("Helvetica"), 11);
@@ -166,12 +154,12 @@ void Ui_DicomCropDialog::setupUi(QDialog* dialog)
     Btn_Ok->setMinimumSize(102, 28);
     Btn_Ok->setMaximumSize(102, 28);
     Btn_Ok->setCheckable(false);
-    Btn_Ok->setStyleSheet(ButtonSheet(QStringLiteral("ok")));
+    Btn_Ok->setStyleSheet(StyleSheetUI::WordButtonSheet());
     Btn_Cancel = new QPushButton(widget_3);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     Btn_Cancel->setGeometry(620, 420, 102, 28);
     Btn_Cancel->setIconSize(QSize(10, 10));
-    Btn_Cancel->setStyleSheet(ButtonSheet(QStringLiteral("cancle")));
+    Btn_Cancel->setStyleSheet(StyleSheetUI::WordButtonSheet());
 
     horizontalLayout_3->addWidget(widget_3);
     retranslateUi(dialog);
@@ -190,8 +178,9 @@ void Ui_DicomCropDialog::retranslateUi(QDialog* dialog)
         "<html><head/><body><p><span style=\" font-weight:400; color:#dedfe0;\">Coronal</span></p></body></html>"));
     for (QLabel* l : {label_ID, label_Name, label_Age, label_Gender, label_ExamDate, label_Kvp, label_Ma})
         l->setText(QString());
-    Btn_Ok->setText(QString());
-    Btn_Cancel->setText(QString());
+    // Words of their own: faces with words drawn in stayed English under every language.
+    Btn_Ok->setText(QCoreApplication::translate("DicomCropDialog", "OK"));
+    Btn_Cancel->setText(QCoreApplication::translate("DicomCropDialog", "Cancel"));
 }
 
 DicomCropDialog::DicomCropDialog(QWidget* parent)

@@ -44,17 +44,6 @@ ProjectSaveDlg::Hooks& hooks()
     return h;
 }
 
-QString buttonStyle(const QString& normal, const QString& over, const QString& pressed)
-{
-    return QStringLiteral("QPushButton{border:0px;min-width:102px;max-width:102px;min-height:28px;max-height:28px;"
-                          "background-image:url(%1);}"
-                          "QPushButton:hover{background-image:url(%2);}"
-                          "QPushButton:pressed{background-image:url(%3);}"
-                          "QPushButton:disabled{background-image:url(:/solvaneViewer/Resources/Setting/"
-                          "Btn75x24_Disabled.png);}")
-        .arg(normal, over, pressed);
-}
-
 QLabel* caption(QWidget* parent, const QString& text, const QRect& geometry)
 {
     QLabel* label = new QLabel(parent);
@@ -138,18 +127,16 @@ void ProjectSaveDlg::InitDialog()
     btnOK->setGeometry(384, 430, 102, 28);
     btnOK->setAutoDefault(false);
     btnOK->setAccessibleName(tr("Save"));
-    btnOK->setStyleSheet(buttonStyle(QStringLiteral(":/solvaneViewer/Resources/button/SettingButton/saveButton_nor.png"),
-                                     QStringLiteral(":/solvaneViewer/Resources/button/SettingButton/saveButton_over.png"),
-                                     QStringLiteral(":/solvaneViewer/Resources/button/SettingButton/saveButton_pressed.png")));
+    // The words are translated texts: the faces with words drawn in stayed English.
+    btnOK->setText(tr("Save"));
+    btnOK->setStyleSheet(StyleSheetUI::WordButtonSheet());
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(540, 430, 102, 28);
     btnCancel->setAutoDefault(false);
     btnCancel->setAccessibleName(tr("Cancel"));
-    btnCancel->setStyleSheet(
-        buttonStyle(QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/cancle_normal.png"),
-                    QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/cancle_over.png"),
-                    QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/cancle_pressed.png")));
+    btnCancel->setText(tr("Cancel"));
+    btnCancel->setStyleSheet(StyleSheetUI::WordButtonSheet());
 }
 
 void ProjectSaveDlg::GrabScreen()

@@ -39,11 +39,13 @@ ReportExport::ReportExport(ReportWidget* page, QWidget* parent)
     btn_OK->setObjectName(QStringLiteral("btn_OK"));
     btn_OK->setGeometry(60, 190, 102, 28);
     btn_OK->setStyleSheet(ReportDialogOkSheet());
+    btn_OK->setText(tr("OK"));
     btn_OK->setAutoDefault(false);
     btn_Cancel = new QPushButton(this);
     btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
     btn_Cancel->setGeometry(210, 190, 102, 28);
     btn_Cancel->setStyleSheet(ReportDialogCancelSheet());
+    btn_Cancel->setText(tr("Cancel"));
     btn_Cancel->setAutoDefault(false);
     auto* frame = new QFrame(this);
     frame->setGeometry(60, 60, 251, 101);

@@ -3,6 +3,7 @@
 #include "AppMessages.h"
 #include "Report/ReportWidget.h"
 #include "Report/annotation/DrawScene.h"
+#include "Settings/StyleSheetUI.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -25,15 +26,6 @@ QString WhiteRich(const QString& text)
         .arg(text.toHtmlEscaped());
 }
 
-QString ImageButtonSheet(const QString& base, const QString& normal, const QString& over, const QString& pressed)
-{
-    return QStringLiteral("QPushButton { border:0; min-width:102px; max-width:102px; min-height:28px; "
-                          "max-height:28px; background-image: url(%1%2); }"
-                          "QPushButton:hover { background-image: url(%1%3); }"
-                          "QPushButton:pressed { background-image: url(%1%4); }")
-        .arg(base, normal, over, pressed);
-}
-
 } // namespace
 
 QString ReportDialogNameEditSheet()
@@ -43,18 +35,16 @@ QString ReportDialogNameEditSheet()
                           "selection-background-color: darkgray; }");
 }
 
+// The words are the buttons' translated texts: faces with words drawn in
+// stayed English under every language.
 QString ReportDialogOkSheet()
 {
-    return ImageButtonSheet(QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/"),
-                            QStringLiteral("ok_normal.png"), QStringLiteral("ok_over.png"),
-                            QStringLiteral("ok_pressed.png"));
+    return StyleSheetUI::WordButtonSheet();
 }
 
 QString ReportDialogCancelSheet()
 {
-    return ImageButtonSheet(QStringLiteral(":/solvaneViewer/Resources/Common/ok cancle button/"),
-                            QStringLiteral("cancle_normal.png"), QStringLiteral("cancle_over.png"),
-                            QStringLiteral("cancle_pressed.png"));
+    return StyleSheetUI::WordButtonSheet();
 }
 
 QString ReportDialogWhiteText(const QString& text)
@@ -100,11 +90,13 @@ ReportSaveDlg::ReportSaveDlg(ReportWidget* page, QWidget* parent)
     btn_OK->setObjectName(QStringLiteral("btn_OK"));
     btn_OK->setGeometry(70, 190, 102, 28);
     btn_OK->setStyleSheet(ReportDialogOkSheet());
+    btn_OK->setText(tr("OK"));
     btn_OK->setAutoDefault(false);
     btn_Cancel = new QPushButton(this);
     btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
     btn_Cancel->setGeometry(220, 190, 102, 28);
     btn_Cancel->setStyleSheet(ReportDialogCancelSheet());
+    btn_Cancel->setText(tr("Cancel"));
     btn_Cancel->setAutoDefault(false);
     if (m_pPage)
         line_filename->setText(m_pPage->m_strDefaultSaveName);

@@ -277,7 +277,8 @@ QString StyleSheetUI::GetViewportSideStyle() const
 
 QString StyleSheetUI::GetViewportBackStyle() const
 {
-    return ButtonSheet(States::B4, 40, 40, false, false, QStringList{QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Front"), QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Front_Over"), QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Front_Pressed"), QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Front")});
+    // Its own picture: with the front one the back-view button read as a second front view.
+    return ButtonSheet(States::B4, 40, 40, false, false, QStringList{QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Back"), QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Back_Over"), QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Back_Pressed"), QStringLiteral("Panorama/3D Tool/Open/3d Tools/Front Group/Back")});
 }
 
 QString StyleSheetUI::Get3dShow2dOnStyle() const

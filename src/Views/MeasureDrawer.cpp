@@ -47,6 +47,48 @@ float distance(const Vec3& a, const Vec3& b)
 
 } // namespace
 
+QRect PlaceLabelBox(const QRect& box, const QRect& area, const std::vector<QRect>& taken)
+{
+    const auto inside = [&area](QRect r) {
+        if (area.isEmpty())
+            return r;
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+        return r;
+    };
+    const auto clear = [&taken](const QRect& r) {
+        const QRect margin = r.adjusted(-2, -1, 2, 1);
+        return std::none_of(taken.begin(), taken.end(), [&margin](const QRect& t) { return t.intersects(margin); });
+    };
+    const QRect start = inside(box);
+    if (clear(start))
+        return start;
+    // Tried places: level with its own or just past an edge of a taken box.
+    std::vector<int> xs{start.left()}, ys{start.top()};
+    for (const QRect& t : taken) {
+        xs.push_back(t.right() + 4);
+        xs.push_back(t.left() - box.width() - 3);
+        ys.push_back(t.bottom() + 3);
+        ys.push_back(t.top() - box.height() - 2);
+    }
+    QRect best = start;
+    long least = -1;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QRect c = inside(QRect(QPoint(x, y), box.size()));
+            if (!clear(c))
+                continue;
+            // Further lines of a list read on downward: down costs least.
+            const long dx = std::abs(c.left() - start.left()), dy = c.top() - start.top();
+            const long cost = 3 * dx + (dy >= 0 ? dy : -3 * dy);
+            if (least < 0 || cost < least) {
+                least = cost;
+                best = c;
+            }
+        }
+    return best;
+}
+
 MeasureDrawer::MeasureDrawer(MeasureViewHost& host) : m_host(host)
 {
     if (solvaneApp* app = GetApp()) {
@@ -90,8 +132,10 @@ bool MeasureDrawer::OnCurrentSection(const MeasurementRecord& r) const
     return true;
 }
 
-void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records)
+void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records, std::vector<DrawnLabel>* drawn)
 {
+    if (drawn)
+        drawn->assign(records.size(), DrawnLabel());
     if (!m_pDevice || !m_pEffect)
         return;
     m_host.GetSliceCorners(m_corners);
@@ -99,10 +143,14 @@ void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records)
     m_v = gfx::Vec3Normalize(m_corners[3] - m_corners[0]);
     m_n = gfx::Vec3Normalize(gfx::Vec3Cross(m_u, m_v));
     m_labelsDrawn.clear();
+    m_area = m_host.LabelArea();
+    m_covers = m_host.LabelCovers();
 
-    for (const MeasurementRecord& r : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const MeasurementRecord& r = records[i];
         if (m_bSectionOnly && !OnCurrentSection(r))
             continue;
+        m_pDrawn = drawn ? &(*drawn)[i] : nullptr;
         switch (r.m_nKind) {
         case kMeasureArrow: DrawArrow(r); break;
         case kMeasureRect: DrawRoiStatistics(r); break;
@@ -116,6 +164,7 @@ void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records)
         default: break;
         }
     }
+    m_pDrawn = nullptr;
 }
 
 // ---- shared steps ----
@@ -195,14 +244,25 @@ void MeasureDrawer::HandleRings(const std::vector<MeasurePoint>& pts, const Vec3
     }
 }
 
+QRect MeasureDrawer::Place(const QRect& box)
+{
+    std::vector<QRect> taken = m_labelsDrawn;
+    taken.insert(taken.end(), m_covers.begin(), m_covers.end());
+    const QRect placed = PlaceLabelBox(box, m_area, taken);
+    m_labelsDrawn.push_back(placed);
+    if (m_pDrawn)
+        *m_pDrawn = {placed, placed.topLeft() - box.topLeft()};
+    return placed;
+}
+
 // Lines of a value label right of the anchor, each one line of the label font
-// below the one drawn before. Two measurements close together would print
-// their values over each other: the block goes down below any label of this
-// frame it would cover.
-Vec3 MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked)
+// below the one drawn before. The block stays whole inside the view, off the
+// panels over it, and off the labels drawn before it, which two measurements
+// close together would otherwise print over.
+MeasureDrawer::Placed MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked, int gap)
 {
     const QPointF s = m_host.WorldToScreen(anchor);
-    const int left = int(s.x() + 20), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
+    const int left = int(s.x() + gap), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
     const QRect first(left, top, right - left, bottom - top);
     const int step = std::max(kMinLineStep, m_host.LabelLineHeight());
     QRect block;
@@ -212,31 +272,34 @@ Vec3 MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool pic
         m_host.DrawTextLabel(lines[i], measured, kVCenter | gfx::DT_CALCRECT, 0, false);
         block |= measured;
     }
-    int shift = 0;
-    for (int tries = 0; tries < 32; ++tries) {
-        const QRect moved = block.translated(0, shift).adjusted(-2, -1, 2, 1);
-        const auto hit = std::find_if(m_labelsDrawn.begin(), m_labelsDrawn.end(),
-                                      [&moved](const QRect& r) { return r.intersects(moved); });
-        if (hit == m_labelsDrawn.end())
-            break;
-        shift = hit->bottom() + 2 - block.top() + 1;
-    }
-    QRect rect = first.translated(0, shift);
+    const QRect placed = Place(block);
+    const QPoint shift = placed.topLeft() - block.topLeft();
+    QRect rect = first.translated(shift);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
             rect.translate(0, step);
         m_host.DrawTextLabel(lines[i], rect, kVCenter, picked ? kLabelRed : kLabelGreen, false);
     }
-    m_labelsDrawn.push_back(block.translated(0, shift));
-    return shift == 0 ? anchor : m_host.ScreenToWorld(float(s.x()), float(s.y() + shift));
+    return {anchor, placed, shift};
 }
 
-// In the colour last set, once the label has left its reference point.
-void MeasureDrawer::Leader(const Vec3& origin, const Vec3& reference, const Vec3& label)
+// In the colour last set.
+void MeasureDrawer::Leader(const Vec3& origin, const Vec3& reference, const Placed& label)
 {
-    if (label == reference)
+    Vec3 end = label.anchor;
+    if (!label.shift.isNull()) {
+        // To the box's nearest point: the label may now sit on any side.
+        const QPointF o = m_host.WorldToScreen(origin);
+        const QRect& b = label.box;
+        const double x = std::clamp(o.x(), double(b.left()), double(b.right() + 1));
+        const double y = std::clamp(o.y(), double(b.top()), double(b.bottom() + 1));
+        if (std::hypot(x - o.x(), y - o.y()) < 3.0)
+            return;
+        end = m_host.ScreenToWorld(float(x), float(y));
+    } else if (label.anchor == reference) {
         return;
-    const Vec3 seg[2] = {origin, label};
+    }
+    const Vec3 seg[2] = {origin, end};
     Strip(seg, 2, 4);
 }
 
@@ -273,7 +336,7 @@ void MeasureDrawer::DrawDistance(const MeasurementRecord& r)
     Strip(seg, 2, 4);
     HandleRings(pts, gfx::Vec3Normalize(p1 - p0), 4);
     const float length = distance(p0, p1);
-    const Vec3 label = Label(r.m_distance.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 2))},
+    const Placed label = Label(r.m_distance.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 2))},
                              r.m_distance.m_bLabelGrabbed != 0);
     Leader((p0 + p1) * 0.5f, p1, label);
 }
@@ -290,7 +353,7 @@ void MeasureDrawer::DrawRoiStatistics(const MeasurementRecord& r)
     HandleRings(c, m_u, 4);
     const Vec3 corners[4] = {c[0].m_vPos, c[1].m_vPos, c[2].m_vPos, c[3].m_vPos};
     float stats[4] = {0, 0, 0, 0};
-    Vec3 label = r.m_rect.m_vLabelPos;
+    Placed label{r.m_rect.m_vLabelPos, QRect(), QPoint()};
     if (m_host.ComputeRoiStatistics(corners, stats)) {
         // The statistics come on the texture's scale (HU + 1024); the label shows HU.
         constexpr float kShift = 1024.0f;
@@ -331,7 +394,7 @@ void MeasureDrawer::DrawChain(const MeasurementRecord& r)
     float length = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         length += distance(pts[i].m_vPos, pts[i + 1].m_vPos);
-    const Vec3 label = Label(r.m_lines.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 1))},
+    const Placed label = Label(r.m_lines.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 1))},
                              r.m_lines.m_bLabelGrabbed != 0);
     Leader(pts[0].m_vPos, pts[0].m_vPos, label);
 }
@@ -354,7 +417,7 @@ void MeasureDrawer::DrawAngle3Point(const MeasurementRecord& r)
     const std::vector<Vec3> ring = Ring(p1, m_u, kAngleRingRadius);
     SetColor(kAngleRing);
     Strip(ring.data(), int(ring.size()), 4);
-    const Vec3 label = Label(r.m_angle.m_vLabelPos,
+    const Placed label = Label(r.m_angle.m_vLabelPos,
                              {QStringLiteral("Internal : %1 deg").arg(number(a, 1)),
                               QStringLiteral("External : %1 deg").arg(number(360.0f - a, 1))},
                              r.m_angle.m_bLabelGrabbed != 0);
@@ -377,11 +440,8 @@ void MeasureDrawer::DrawAngle4Point(const MeasurementRecord& r)
     float angle = 0;
     if (!AngleBetween(a[0].m_vPos - a[1].m_vPos, b[0].m_vPos - b[1].m_vPos, &angle))
         return;
-    const QPointF s = m_host.WorldToScreen(a[1].m_vPos);
-    const int left = int(s.x() + 10), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
-    QRect rect(left, top, right - left, bottom - top);
-    m_host.DrawTextLabel(QStringLiteral("Angle : %1").arg(number(angle, 2)), rect, kVCenter, kLabelGreen, false);
-    m_labelsDrawn.push_back(rect);
+    const Placed label = Label(a[1].m_vPos, {QStringLiteral("Angle : %1").arg(number(angle, 2))}, false, 10);
+    Leader(a[1].m_vPos, a[1].m_vPos, label);
 }
 
 void MeasureDrawer::DrawTextAnnotation(const MeasurementRecord& r)
@@ -389,7 +449,12 @@ void MeasureDrawer::DrawTextAnnotation(const MeasurementRecord& r)
     const QPointF s = m_host.WorldToScreen(r.m_text.m_anchor.m_vPos);
     const int left = int(s.x() - 200), top = int(s.y() - 10), right = int(s.x() + 200), bottom = int(s.y() + 10);
     QRect rect(left, top, right - left, bottom - top);
+    // A note is drawn whole where it can be read: inside the view, off the
+    // panels over it and off the labels drawn before it.
+    QRect measured = rect;
+    m_host.DrawTextLabel(r.m_text.m_strText, measured, kCenterVCenter | gfx::DT_CALCRECT, 0, true);
+    const QRect placed = Place(measured);
+    rect.translate(placed.topLeft() - measured.topLeft());
     m_host.DrawTextLabel(r.m_text.m_strText, rect, kCenterVCenter,
                          r.m_text.m_anchor.m_bActive ? kLabelGreen : kTextIdle, true);
-    m_labelsDrawn.push_back(rect);
 }

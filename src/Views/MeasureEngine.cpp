@@ -2,6 +2,7 @@
 
 #include "Dialogs/LineProfileDialog.h"
 #include "Views/MeasureDrawer.h"
+#include "Views/ModeHint.h"
 #include "Views/Volume.h"
 #include "Views/WorkspaceTools.h"
 #include "solvaneApp.h"
@@ -116,6 +117,18 @@ static Vec3* labelPos(MeasurementRecord& r)
     }
 }
 
+// The hosts are the views: their widget gives the area and what floats over it.
+QRect MeasureViewHost::LabelArea() const
+{
+    const auto* view = dynamic_cast<const QWidget*>(this);
+    return view ? view->rect() : QRect();
+}
+
+std::vector<QRect> MeasureViewHost::LabelCovers() const
+{
+    return ModeHint::FloatingPanels(dynamic_cast<const QWidget*>(this));
+}
+
 MeasureEngine::MeasureEngine(MeasureViewHost& host, WorkspaceTools& tools, int viewCode)
     : m_host(host), m_pTools(&tools), m_nViewCode(viewCode)
 {
@@ -152,8 +165,20 @@ void MeasureEngine::FinishTool(bool resetPanel)
     m_host.OnMeasureToolFinished(resetPanel);
 }
 
+const DrawnLabel* MeasureEngine::DrawnLabelOf(size_t index) const
+{
+    // Records added or removed since the frame: their places are not known.
+    if (m_vecDrawnLabels.size() != m_vecMeasurements.size() || index >= m_vecDrawnLabels.size()
+        || m_vecDrawnLabels[index].box.isNull())
+        return nullptr;
+    return &m_vecDrawnLabels[index];
+}
+
 void MeasureEngine::RecordErased(int index)
 {
+    if (index >= 0 && size_t(index) < m_vecDrawnLabels.size()
+        && m_vecDrawnLabels.size() == m_vecMeasurements.size() + 1)
+        m_vecDrawnLabels.erase(m_vecDrawnLabels.begin() + index);
     if (index == m_nEditingAnnotation) {
         m_nEditingAnnotation = -1;
         // The record being drawn is gone: release the other views.
@@ -465,18 +490,21 @@ void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
                 }
             }
         } else if (r.m_nKind == kMeasureText) {
-            if (PickText(r, p))
+            if (PickText(r, p, DrawnLabelOf(size_t(&r - m_vecMeasurements.data()))))
                 return;
             m_bMeasurementPicked = 0;
         }
     }
 }
 
-bool MeasureEngine::PickText(MeasurementRecord& r, QPoint p)
+bool MeasureEngine::PickText(MeasurementRecord& r, QPoint p, const DrawnLabel* drawn)
 {
     // Only one text is edited or dragged at a time: a press on texts first lets all go.
     clearTextFlags(m_vecMeasurements);
-    if (!hitsText(m_host.WorldToScreen(r.m_text.m_anchor.m_vPos), r.m_text.m_strText, p))
+    QPointF s = m_host.WorldToScreen(r.m_text.m_anchor.m_vPos);
+    if (drawn)
+        s += drawn->shift;
+    if (!hitsText(s, r.m_text.m_strText, p) && !(drawn && drawn->box.contains(p)))
         return false;
     r.m_text.m_anchor.m_bActive = 1;
     r.m_text.m_anchor.m_bDragging = 1;
@@ -489,11 +517,17 @@ void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
 {
     if (AnotherViewDrawing() || m_pTools->m_bLineProfileMode || planePicked)
         return;
-    for (MeasurementRecord& r : m_vecMeasurements) {
+    for (size_t i = 0; i < m_vecMeasurements.size(); ++i) {
+        MeasurementRecord& r = m_vecMeasurements[i];
+        // A label drawn away from its own place is picked where it is seen.
+        const DrawnLabel* drawn = DrawnLabelOf(i);
         if (hasLabel(r.m_nKind)) {
-            const QPointF s = m_host.WorldToScreen(*labelPos(r));
+            QPointF s = m_host.WorldToScreen(*labelPos(r));
+            if (drawn)
+                s += drawn->shift;
             const int left = int(s.x() - 10);
-            if (inBox(p, left, int(s.y() - 20), int(s.x() + 80), int(s.y() + 20))) {
+            if (inBox(p, left, int(s.y() - 20), int(s.x() + 80), int(s.y() + 20))
+                || (drawn && drawn->box.contains(p))) {
                 *labelGrabbed(r) = 1;
                 m_bMeasurementPicked = 1;
                 m_nLabelGrabOffsetX = left - p.x();
@@ -501,7 +535,7 @@ void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
             }
             *labelGrabbed(r) = 0;
         } else if (r.m_nKind == kMeasureText) {
-            if (PickText(r, p))
+            if (PickText(r, p, drawn))
                 return;
         }
     }
@@ -630,6 +664,7 @@ void MeasureEngine::DeleteSelectedMeasurement()
 void MeasureEngine::ClearAnnotations()
 {
     m_vecMeasurements.clear();
+    m_vecDrawnLabels.clear();
     m_nEditingAnnotation = -1;
     if (OwnsRecordInProgress())
         m_pTools->m_bAnnotationInProgress = false;
@@ -643,5 +678,5 @@ void MeasureEngine::DrawMeasurements()
     DropStaleLineProfileEnd();
     MeasureDrawer drawer(m_host);
     drawer.SetSectionFilter(m_bCurrentSectionOnly, m_fSectionTolerance);
-    drawer.Draw(m_vecMeasurements);
+    drawer.Draw(m_vecMeasurements, &m_vecDrawnLabels);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/MeasurementRecord.h"
+#include "Views/MeasureDrawer.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -43,6 +44,13 @@ public:
     // Unit world direction toward the viewer; the distance line is drawn
     // lifted off the slice along it.
     virtual gfx::Vec3 ViewerSide() const { return gfx::Vec3(0, 0, -1); }
+    // The client area labels and notes stay inside, so none is cut at an
+    // edge; empty for no limit. By default the view widget's own area.
+    virtual QRect LabelArea() const;
+    // Client-pixel boxes of the panels and buttons floating over the view,
+    // which would hide a label drawn under them. By default the view widget's
+    // visible siblings over it.
+    virtual std::vector<QRect> LabelCovers() const;
 };
 
 // The measurement tools of every 2D view: creating records, the rubber band,
@@ -61,6 +69,9 @@ public:
     int m_bMeasurementPicked = 0;
     int m_nLabelGrabOffsetX = 0;
     std::vector<LineProfilePoint> m_vecLineProfilePoints;
+    // Where the last frame drew each record's label or text, one entry a
+    // record; presses pick a label where it is seen.
+    std::vector<DrawnLabel> m_vecDrawnLabels;
 
     // Press steps; planePicked: a plane line of the view lies under the press.
     void PickMeasurementPoint(QPoint p, bool planePicked);
@@ -106,8 +117,11 @@ private:
     bool OwnsRecordInProgress() const;
     // A record is being drawn in another view: this view's presses pick nothing.
     bool AnotherViewDrawing() const;
-    // Clears every text's edit and drag flags, then picks r's text box under p.
-    bool PickText(MeasurementRecord& r, QPoint p);
+    // Clears every text's edit and drag flags, then picks r's text box under
+    // p, moved with the text where the last frame drew it elsewhere.
+    bool PickText(MeasurementRecord& r, QPoint p, const DrawnLabel* drawn);
+    // Where the last frame drew record index's label; null when unknown.
+    const DrawnLabel* DrawnLabelOf(size_t index) const;
     gfx::Vec3 W(float x, float y) const { return m_host.ScreenToWorld(x, y); }
 
     MeasureViewHost& m_host;

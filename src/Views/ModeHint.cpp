@@ -56,15 +56,26 @@ void ModeHint::Refresh()
     raise();
 }
 
+std::vector<QRect> ModeHint::FloatingPanels(const QWidget* view)
+{
+    std::vector<QRect> out;
+    const QWidget* frame = view ? view->parentWidget() : nullptr;
+    if (!frame)
+        return out;
+    const QRect g = view->geometry();
+    for (const QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != view && w->isVisible() && !qobject_cast<const ModeHint*>(w) && g.intersects(w->geometry()))
+            out.push_back(w->geometry().translated(-g.topLeft()));
+    return out;
+}
+
 // Along the view's bottom or top edge, in one line or two, wherever it covers
 // the least of the panels and buttons that float over the view.
 QRect ModeHint::Place(const QRect& g) const
 {
-    QList<QRect> floating;
-    if (QWidget* frame = m_view ? m_view->parentWidget() : nullptr)
-        for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (w != m_view && w != this && w->isVisible() && !qobject_cast<ModeHint*>(w) && g.intersects(w->geometry()))
-                floating << w->geometry();
+    std::vector<QRect> floating = FloatingPanels(m_view);
+    for (QRect& f : floating)
+        f.translate(g.topLeft());
     const int full = std::min(g.width() - 16, std::max(200, fontMetrics().horizontalAdvance(text()) + 24));
     QRect best;
     qint64 least = -1;

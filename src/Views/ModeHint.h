@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // A line of text over the bottom of a view saying what the view waits for and
 // how the wait ends (a fixture to place, a curve or a nerve being drawn).
@@ -28,6 +29,10 @@ public:
     // Shows, places or hides the hint for the present state.
     void Refresh();
     QWidget* View() const { return m_view; }
+
+    // The panels and buttons floating over view (its visible siblings that
+    // overlap it, hints aside), in view's client pixels.
+    static std::vector<QRect> FloatingPanels(const QWidget* view);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

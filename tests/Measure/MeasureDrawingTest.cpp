@@ -416,3 +416,128 @@ TEST_F(Drawing, ValueLabelsOfNeighbouringMeasurementsDoNotOverprint)
             EXPECT_LT(leader[1].y, anchor.y - 0.5f);
         }
 }
+
+// Where a label box goes, in a 400 x 300 view.
+TEST(LabelPlace, InsideTheViewAndClearOfWhatIsThere)
+{
+    const QRect area(0, 0, 400, 300);
+    struct Case
+    {
+        const char* name;
+        QRect box;
+        std::vector<QRect> taken;
+        QRect expect;
+    };
+    const Case cases[] = {
+        {"free: stays", QRect(100, 100, 60, 12), {}, QRect(100, 100, 60, 12)},
+        {"past the right edge", QRect(370, 100, 60, 12), {}, QRect(340, 100, 60, 12)},
+        {"past the foot", QRect(100, 295, 60, 48), {}, QRect(100, 252, 60, 48)},
+        {"past the left and the top", QRect(-20, -5, 60, 12), {}, QRect(0, 0, 60, 12)},
+        {"wider than the view: from its left", QRect(50, 10, 500, 12), {}, QRect(0, 10, 500, 12)},
+        {"on a label: below it", QRect(100, 100, 60, 12), {QRect(90, 95, 80, 20)}, QRect(100, 117, 60, 12)},
+        {"on a label at the foot: above it", QRect(100, 288, 60, 12), {QRect(90, 280, 80, 20)},
+         QRect(100, 266, 60, 12)},
+        {"past the edge onto a panel", QRect(380, 280, 60, 12), {QRect(300, 270, 100, 30)}, QRect(340, 256, 60, 12)},
+        {"no room anywhere: its own place", QRect(100, 100, 60, 12), {QRect(0, 0, 400, 300)},
+         QRect(100, 100, 60, 12)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceLabelBox(c.box, area, c.taken), c.expect) << c.name;
+    // Without an area nothing is pulled in.
+    EXPECT_EQ(PlaceLabelBox(QRect(390, 100, 60, 12), QRect(), {}), QRect(390, 100, 60, 12));
+}
+
+namespace {
+
+// The boxes the stand-in's texts were drawn in this frame.
+std::vector<QRect> textBoxes(const measure_test::FakeHost& host)
+{
+    std::vector<QRect> out;
+    for (const measure_test::FakeHost::Text& t : host.texts)
+        out.push_back(measure_test::FakeHost::Measured(t.text, t.rect, t.format));
+    return out;
+}
+
+} // namespace
+
+// Every kind's value label and a note, measured next to each edge and corner
+// of the view: all of each text is inside the view, near its measurement.
+TEST_F(Drawing, LabelsNextToEveryEdgeStayWholeInTheView)
+{
+    const QPoint places[] = {{395, 150}, {398, 297}, {200, 296}, {3, 150}, {200, 2}, {2, 2}, {396, 4}};
+    const int kinds[] = {kMeasureDistance, kMeasureRect, kMeasureLines, kMeasureAngle3, kMeasureAngle4, kMeasureText};
+    for (const QPoint a : places)
+        for (const int kind : kinds) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " at " + std::to_string(a.x()) + "," + std::to_string(a.y()));
+            engine.ClearAnnotations();
+            // B: a second point a fifth of the way to the view's middle.
+            const QPoint b = a + (QPoint(200, 150) - a) / 5;
+            const Vec3 A = W(float(a.x()), float(a.y())), B = W(float(b.x()), float(b.y()));
+            switch (kind) {
+            case kMeasureDistance: add(kind, {B, A}).m_distance.m_vLabelPos = A; break;
+            case kMeasureRect:
+                add(kind, {B, W(float(a.x()), float(b.y())), A, W(float(b.x()), float(a.y()))}).m_rect.m_vLabelPos = A;
+                break;
+            case kMeasureLines: add(kind, {A, B}).m_lines.m_vLabelPos = A; break;
+            case kMeasureAngle3: add(kind, {W(float(b.x()), float(b.y() + 20)), B, A}).m_angle.m_vLabelPos = A; break;
+            case kMeasureAngle4: {
+                MeasurementRecord& r = add(kind, {B, A});
+                MeasurePoint b0, b1;
+                b0.m_vPos = W(float(b.x()), float(b.y() + 20));
+                b1.m_vPos = W(float(b.x() + 20), float(b.y()));
+                r.m_angle4.m_points2 = {b0, b1};
+                break;
+            }
+            case kMeasureText: {
+                MeasurementRecord r;
+                r.m_nKind = kMeasureText;
+                r.m_text.m_anchor.m_vPos = A;
+                r.m_text.m_strText = QStringLiteral("Lingual plate thin");
+                engine.m_vecMeasurements.push_back(r);
+                break;
+            }
+            default: break;
+            }
+            draw();
+            const std::vector<QRect> boxes = textBoxes(host);
+            ASSERT_FALSE(boxes.empty());
+            for (const QRect& box : boxes) {
+                EXPECT_TRUE(host.area.contains(box)) << "cut at the edge: " << box.x() << "," << box.y() << " "
+                                                     << box.width() << "x" << box.height();
+                const QPoint gap = box.center() - a;
+                EXPECT_LT(std::abs(gap.x()) + std::abs(gap.y()), 160) << "strayed from its measurement";
+            }
+        }
+}
+
+// A note put down at the foot of the view's left edge and a distance whose
+// label starts there, with the Slice Info panel and its title bar over that
+// corner: both are drawn above the panel, neither over the other, and the
+// moved label keeps a leader to its measurement.
+TEST_F(Drawing, NotesAndLabelsStayOffThePanelsOverTheView)
+{
+    const QRect title(5, 249, 104, 16), panel(5, 265, 104, 32);
+    host.covers = {title, panel};
+    MeasurementRecord& d = add(kMeasureDistance, {W(20, 200), W(20, 280)});
+    d.m_distance.m_vLabelPos = W(20, 280);
+    MeasurementRecord note;
+    note.m_nKind = kMeasureText;
+    note.m_text.m_anchor.m_vPos = W(60, 285);
+    note.m_text.m_strText = QStringLiteral("Lingual plate thin");
+    engine.m_vecMeasurements.push_back(note);
+    const std::vector<Record> drawn = draw();
+    const std::vector<QRect> boxes = textBoxes(host);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const QRect& box : boxes) {
+        EXPECT_TRUE(host.area.contains(box));
+        EXPECT_FALSE(box.intersects(title) || box.intersects(panel)) << "hidden under the panel";
+        EXPECT_LT(std::abs(box.center().y() - 280), 80) << "strayed from where it was put";
+    }
+    EXPECT_FALSE(boxes[0].intersects(boxes[1]));
+    // The distance's leader runs from its middle to the label's box.
+    const std::vector<Vec3> leader = verticesOf(drawn.back());
+    ASSERT_EQ(leader.size(), 2u);
+    expectNear(leader[0], W(20, 240));
+    const QPointF end = host.WorldToScreen(leader[1]);
+    EXPECT_TRUE(boxes[0].adjusted(-1, -1, 1, 1).contains(end.toPoint()));
+}

@@ -60,20 +60,27 @@ public:
         c[3] = ScreenToWorld(0, 300);
     }
     // Text of this stand-in is 7 pixels a character and 12 high, centred on
-    // the rectangle's middle; measuring draws nothing.
-    static QRect Measured(const QString& text, const QRect& rect)
+    // the rectangle's middle (across it too with DT_CENTER); measuring draws nothing.
+    static QRect Measured(const QString& text, const QRect& rect, unsigned format = 0)
     {
-        return QRect(rect.left(), rect.top() + rect.height() / 2 - 6, 7 * int(text.size()), 12);
+        const int w = 7 * int(text.size());
+        const int left = (format & gfx::DT_CENTER) ? rect.left() + (rect.width() - w) / 2 : rect.left();
+        return QRect(left, rect.top() + rect.height() / 2 - 6, w, 12);
     }
     void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override
     {
         if (format & gfx::DT_CALCRECT) {
-            rect = Measured(text, rect);
+            rect = Measured(text, rect, format);
             return;
         }
         texts.push_back({text, rect, format, argb, bold});
     }
     int LabelLineHeight() const override { return lineHeight; }
+    // The stand-in's client area and the panels floating over it.
+    QRect area{0, 0, 400, 300};
+    std::vector<QRect> covers;
+    QRect LabelArea() const override { return area; }
+    std::vector<QRect> LabelCovers() const override { return covers; }
     bool ComputeRoiStatistics(const gfx::Vec3[4], float out[4]) override
     {
         for (int i = 0; i < 4; ++i)

@@ -321,3 +321,60 @@ TEST_F(Picking, ClearReleasesTheRecordInProgressOfThisViewOnly)
 }
 
 } // namespace
+
+// A label drawn away from its own place (off a panel over the view, or below a
+// label drawn before it) is grabbed where the user sees it, not at its place.
+TEST_F(Picking, AMovedLabelIsGrabbedWhereItIsDrawn)
+{
+    ASSERT_TRUE(installRecordingDevice());
+    const QRect panel(200, 130, 120, 40);
+    host.covers = {panel};
+    MeasurementRecord& d = add(kMeasureDistance, {QPoint(100, 150), QPoint(200, 150)});
+    d.m_distance.m_vLabelPos = W(200, 150);
+    engine.DrawMeasurements();
+    ASSERT_EQ(engine.m_vecDrawnLabels.size(), 1u);
+    const QRect box = engine.m_vecDrawnLabels[0].box;
+    ASSERT_FALSE(box.intersects(panel));
+
+    engine.PickMeasurementLabel(QPoint(230, 150), false);
+    EXPECT_EQ(rec(0).m_distance.m_bLabelGrabbed, 0) << "grabbed under the panel, where nothing is seen";
+    engine.PickMeasurementLabel(box.center(), false);
+    EXPECT_EQ(rec(0).m_distance.m_bLabelGrabbed, 1);
+    EXPECT_EQ(engine.m_bMeasurementPicked, 1);
+    // The drag starts from the label as drawn: no jump back to under the panel.
+    const QPoint s = host.WorldToScreen(W(200, 150)).toPoint() + engine.m_vecDrawnLabels[0].shift;
+    engine.DragPickedLabel(box.center() + QPoint(25, 0), box.center());
+    expectNear(rec(0).m_distance.m_vLabelPos, W(float(s.x() - 10 + 25), float(box.center().y())));
+    engine.EndMeasureDrag();
+
+    // Two labels on one place: the second, drawn below the first, is its own.
+    host.covers.clear();
+    engine.ClearAnnotations();
+    add(kMeasureDistance, {QPoint(100, 100), QPoint(200, 100)}).m_distance.m_vLabelPos = W(200, 100);
+    add(kMeasureDistance, {QPoint(100, 104), QPoint(200, 104)}).m_distance.m_vLabelPos = W(200, 102);
+    engine.DrawMeasurements();
+    ASSERT_EQ(engine.m_vecDrawnLabels.size(), 2u);
+    const QRect second = engine.m_vecDrawnLabels[1].box;
+    ASSERT_GT(second.top(), engine.m_vecDrawnLabels[0].box.bottom());
+    // Right of the first label's own pick box, on the second's text.
+    const QPoint onSecond(second.right() - 5, second.center().y());
+    ASSERT_GT(onSecond.x(), 280);
+    engine.PickMeasurementLabel(onSecond, false);
+    EXPECT_EQ(rec(0).m_distance.m_bLabelGrabbed, 0);
+    EXPECT_EQ(rec(1).m_distance.m_bLabelGrabbed, 1);
+    engine.EndMeasureDrag();
+
+    // A note moved up off a panel at the view's foot.
+    engine.ClearAnnotations();
+    host.covers = {QRect(5, 249, 104, 16), QRect(5, 265, 104, 32)};
+    addText(QPoint(60, 285), "Lingual plate thin");
+    engine.DrawMeasurements();
+    ASSERT_EQ(engine.m_vecDrawnLabels.size(), 1u);
+    const QRect note = engine.m_vecDrawnLabels[0].box;
+    ASSERT_LT(note.bottom(), 249);
+    pickPoint(60, 285);
+    EXPECT_EQ(rec(0).m_text.m_anchor.m_bActive, 0) << "picked under the panel";
+    pickPoint(note.center().x(), note.center().y());
+    EXPECT_EQ(rec(0).m_text.m_anchor.m_bActive, 1);
+    EXPECT_EQ(rec(0).m_text.m_anchor.m_bDragging, 1);
+}

@@ -3,7 +3,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -18,6 +20,10 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomParser.h"
 #include "Utils/VolumeData.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -240,6 +246,60 @@ protected:
             Screen().save(QDir(dir).filePath(name + ".png"));
     }
 
+
+    // The button panels of the three kinds of work space, for sheets of
+    // their faces and tooltips.
+    struct PanelGroup
+    {
+        QString name, file;
+        QWidget* root;
+    };
+    std::vector<PanelGroup> PanelGroups() const
+    {
+        return {{QStringLiteral("Panorama and implant work spaces"), QStringLiteral("panorama"), Panel()->parentWidget()},
+                {QStringLiteral("MPR work space"), QStringLiteral("mpr"),
+                 window->GetMPRManager()->GetMPRWidget()->parentWidget()},
+                {QStringLiteral("Cross-section work space"), QStringLiteral("cross-section"),
+                 window->GetCrossSectionManager()->GetCrossSectionWidget()->parentWidget()}};
+    }
+    // The buttons of a panel that show a face: a picture, an icon or a word.
+    static QList<QAbstractButton*> FacedButtons(QWidget* root)
+    {
+        QList<QAbstractButton*> buttons;
+        for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+            if (!b->styleSheet().isEmpty() || !b->icon().isNull() || !b->text().isEmpty())
+                buttons << b;
+        return buttons;
+    }
+    // Every button's face beside its tooltip, three columns.
+    static QImage FaceSheet(const PanelGroup& g)
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        const QFontMetrics fm(font);
+        const int row = 50, column = 420, columns = 3;
+        const QList<QAbstractButton*> buttons = FacedButtons(g.root);
+        const int rows = (buttons.size() + columns - 1) / columns;
+        QImage sheet(column * columns + 20, rows * row + 50, QImage::Format_RGB32);
+        sheet.fill(QColor(24, 29, 34));
+        QPainter p(&sheet);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(10, 8, sheet.width() - 20, 24), Qt::AlignLeft | Qt::AlignVCenter, g.name);
+        for (int i = 0; i < buttons.size(); ++i) {
+            QAbstractButton* b = buttons[i];
+            const QPoint at(10 + (i % columns) * column, 40 + (i / columns) * row);
+            QSize size = b->size();
+            if (size.width() > 140 || size.height() > 44)
+                size.scale(140, 44, Qt::KeepAspectRatio);
+            p.drawPixmap(QRect(at, size), b->grab());
+            p.setPen(QColor(255, 214, 94));
+            p.drawText(QRect(at.x() + 150, at.y(), column - 160, 44), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                       fm.elidedText(b->toolTip(), Qt::ElideRight, 2 * (column - 160)));
+        }
+        p.end();
+        return sheet;
+    }
 
     solvane::test::TempBase base;
     solvaneApp app;

@@ -21,6 +21,7 @@
 #include "Views/MeasureDrawer.h"
 #include "Views/MeasureEngine.h"
 #include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Panorama/CrossSection/CrossSectionView.h"
 #include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaView.h"
 
@@ -66,75 +67,17 @@ MeasurementRecord Record(int kind, const std::vector<gfx::Vec3>& points)
     return r;
 }
 
-} // namespace
-
-TEST_F(ScreenSheets, ButtonFacesWithTheirTooltips)
+// A record of every kind on a view, placed by fractions of the view's size:
+// a region's label where a distance's label starts, a four-point angle at the
+// right edge and a note at the foot of the left edge.
+template <class View>
+void AddEveryKind(View& view, MeasureEngine& engine)
 {
-    struct Group
-    {
-        QString name;
-        QWidget* root;
+    MeasureViewHost& host = view;
+    const auto W = [&view, &host](double fx, double fy) {
+        return host.ScreenToWorld(float(view.width() * fx), float(view.height() * fy));
     };
-    const Group groups[] = {
-        {QStringLiteral("Panorama and implant work spaces"), Panel()->parentWidget()},
-        {QStringLiteral("MPR work space"), window->GetMPRManager()->GetMPRWidget()->parentWidget()},
-        {QStringLiteral("Cross-section work space"),
-         window->GetCrossSectionManager()->GetCrossSectionWidget()->parentWidget()}};
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    const QFontMetrics fm(font);
-    const int row = 50, column = 420, columns = 3;
-    for (const Group& g : groups) {
-        QList<QAbstractButton*> buttons;
-        for (QAbstractButton* b : g.root->findChildren<QAbstractButton*>())
-            if (!b->styleSheet().isEmpty() || !b->icon().isNull() || !b->text().isEmpty())
-                buttons << b;
-        const int rows = (buttons.size() + columns - 1) / columns;
-        QImage sheet(column * columns + 20, rows * row + 50, QImage::Format_RGB32);
-        sheet.fill(QColor(24, 29, 34));
-        QPainter p(&sheet);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRect(10, 8, sheet.width() - 20, 24), Qt::AlignLeft | Qt::AlignVCenter, g.name);
-        for (int i = 0; i < buttons.size(); ++i) {
-            QAbstractButton* b = buttons[i];
-            const QPoint at(10 + (i % columns) * column, 40 + (i / columns) * row);
-            QSize size = b->size();
-            if (size.width() > 140 || size.height() > 44)
-                size.scale(140, 44, Qt::KeepAspectRatio);
-            p.drawPixmap(QRect(at, size), b->grab());
-            p.setPen(QColor(255, 214, 94));
-            p.drawText(QRect(at.x() + 150, at.y(), column - 160, 44), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                       fm.elidedText(b->toolTip(), Qt::ElideRight, 2 * (column - 160)));
-        }
-        p.end();
-        sheet.save(QDir(qEnvironmentVariable("SOLVANE_SHOTS_DIR"))
-                       .filePath(QStringLiteral("faces-%1.png").arg(g.name.section(QLatin1Char(' '), 0, 0).toLower())));
-    }
-}
-
-TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
-{
-    // The panorama work space with its 3D Tools, 3D Control and Clipping boxes open.
-    Panel()->onBnclicked3DToolFullButton();
-    Settle(150);
-    if (!Panel()->m_p3DToolBox || !Panel()->m_p3DToolBox->isVisible())
-        Panel()->onBnClicked3DToolButton();
-    Panel()->onBnClicked3DControlButton();
-    Panel()->onBnclicked3DClipingButton();
-    Settle(300);
-    Shot("boxes-panorama-" + Size());
-
-    // The MPR work space: the clipping panel open and every kind of measurement
-    // on the axial view, the region's label where the distance's label starts.
-    ClickTab(1);
-    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
-    mpr->OnBnClickedClipping();
-    MPRAxialView* axial = mpr->GetAxialView();
-    const auto W = [axial](double fx, double fy) {
-        return axial->ScreenToWorld(float(axial->width() * fx), float(axial->height() * fy));
-    };
-    std::vector<MeasurementRecord>& list = axial->Measure().m_vecMeasurements;
+    std::vector<MeasurementRecord>& list = engine.m_vecMeasurements;
     MeasurementRecord distance = Record(kMeasureDistance, {W(0.30, 0.40), W(0.50, 0.40)});
     distance.m_distance.m_vLabelPos = W(0.50, 0.40);
     list.push_back(distance);
@@ -150,20 +93,67 @@ TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
     list.push_back(Record(kMeasurePolygon, {W(0.70, 0.20), W(0.80, 0.22), W(0.78, 0.32), W(0.68, 0.30)}));
     list.push_back(Record(kMeasureCircle, {W(0.20, 0.25), W(0.25, 0.25)}));
     list.push_back(Record(kMeasureArrow, {W(0.60, 0.88), W(0.68, 0.80)}));
-    MeasurementRecord angle4 = Record(kMeasureAngle4, {W(0.75, 0.50), W(0.85, 0.45)});
-    angle4.m_angle4.m_points2 = Record(kMeasureAngle4, {W(0.75, 0.60), W(0.86, 0.62)}).m_angle4.m_points;
+    MeasurementRecord angle4 = Record(kMeasureAngle4, {W(0.88, 0.50), W(0.985, 0.45)});
+    angle4.m_angle4.m_points2 = Record(kMeasureAngle4, {W(0.88, 0.60), W(0.985, 0.62)}).m_angle4.m_points;
     list.push_back(angle4);
     MeasurementRecord note;
     note.m_nKind = kMeasureText;
-    note.m_text.m_anchor.m_vPos = W(0.25, 0.90);
+    note.m_text.m_anchor.m_vPos = W(0.06, 0.97);
     note.m_text.m_strText = QStringLiteral("Note: lingual plate thin");
     list.push_back(note);
+}
+
+} // namespace
+
+TEST_F(ScreenSheets, ButtonFacesWithTheirTooltips)
+{
+    for (const PanelGroup& g : PanelGroups())
+        FaceSheet(g).save(QDir(qEnvironmentVariable("SOLVANE_SHOTS_DIR"))
+                              .filePath(QStringLiteral("faces-%1.png").arg(g.file)));
+}
+
+TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
+{
+    // The panorama work space with its 3D Tools, 3D Control and Clipping boxes open.
+    Panel()->onBnclicked3DToolFullButton();
+    Settle(150);
+    if (!Panel()->m_p3DToolBox || !Panel()->m_p3DToolBox->isVisible())
+        Panel()->onBnClicked3DToolButton();
+    Panel()->onBnClicked3DControlButton();
+    Panel()->onBnclicked3DClipingButton();
+    Settle(300);
+    Shot("boxes-panorama-" + Size());
+
+    // The MPR work space: the clipping panel open and every kind of measurement
+    // on the axial view, the region's label where the distance's label starts,
+    // the four-point angle at the right edge and a note under Slice Info.
+    ClickTab(1);
+    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+    mpr->OnBnClickedClipping();
+    MPRAxialView* axial = mpr->GetAxialView();
+    AddEveryKind(*axial, axial->Measure());
     window->GetMPRManager()->RefreshViews(0, 0, 0);
     Settle(400);
     Shot("mpr-measurements-" + Size());
 
     ClickTab(2);
     Shot("cross-section-" + Size());
+    CrossSectionView* section = window->GetCrossSectionManager()->GetCrossSectionWidget()->Section(4);
+    if (section) {
+        AddEveryKind(*section, section->Measure());
+        window->GetCrossSectionManager()->UpdateViews(0, 0, 0);
+        Settle(400);
+        Shot("cross-section-measurements-" + Size());
+    }
+
+    // The panorama with every kind, beside the Implant Info panel.
+    ClickTab(0);
+    if (PanoramaView* pano = Panel()->GetPanoramaView()) {
+        AddEveryKind(*pano, pano->Measure());
+        Manager()->UpdateViews(0, 0, 0);
+        Settle(400);
+        Shot("panorama-measurements-" + Size());
+    }
 }
 
 // Every work space of the sample study at one state, in a 1920 x 1080

@@ -71,7 +71,9 @@ TEST(StyleSheetUI, SheetsAreStableAndSharedWhereMeantToBe)
     const QMap<QString, QString> first = AllSheets(ui);
     EXPECT_EQ(AllSheets(ui), first);
     EXPECT_EQ(ui.GetNeuralOffStyle(), ui.GetNeuralStyle());
-    EXPECT_EQ(ui.GetViewportBackStyle(), ui.GetViewportFrontStyle());
+    // The back view has its own picture, not the front one.
+    EXPECT_NE(ui.GetViewportBackStyle(), ui.GetViewportFrontStyle());
+    EXPECT_TRUE(ui.GetViewportBackStyle().contains(QLatin1String("Front Group/Back.png")));
     EXPECT_NE(ui.GetNeuralOnStyle(), ui.GetNeuralOffStyle());
 }
 
