@@ -3,6 +3,7 @@
 #include "Dialogs/LineProfileDialog.h"
 #include "Views/MeasureDrawer.h"
 #include "Views/ModeHint.h"
+#include "Views/ViewFrame.h"
 #include "Views/Volume.h"
 #include "Views/WorkspaceTools.h"
 #include "solvaneApp.h"
@@ -12,6 +13,16 @@
 #include <QKeyEvent>
 
 #include <memory>
+
+void MeasureViewHost::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
+{
+    viewframe::DrawText(text, rect, format, argb, bold);
+}
+
+int MeasureViewHost::LabelLineHeight() const
+{
+    return viewframe::LabelLineHeight();
+}
 
 using gfx::Vec3;
 

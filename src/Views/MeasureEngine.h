@@ -28,10 +28,11 @@ public:
     virtual QRect SliceScreenRect() const = 0;
     // The slice corners c0..c3 in world units; the drawers take the slice's axes from them.
     virtual void GetSliceCorners(gfx::Vec3 corners[4]) const = 0;
-    // Draws text in client pixels; fits rect to the text drawn.
-    virtual void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) = 0;
+    // Draws text in client pixels; fits rect to the text drawn. By default
+    // in the application's label fonts, as every 2D view draws them.
+    virtual void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
     // Height in pixels of one line of a value label (DrawTextLabel's regular font).
-    virtual int LabelLineHeight() const = 0;
+    virtual int LabelLineHeight() const;
     // Mean, minimum, maximum and standard deviation of the voxel values over
     // the rectangle of four corners; false when they cannot be computed.
     virtual bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) = 0;

@@ -1,11 +1,18 @@
 #include "Views/ViewFrame.h"
 
+#include <QWidget>
+#include <QtDebug>
+
 #include <algorithm>
 
+#include "Capture/CaptureUtility.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/RenderScheduler.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/LineDrawer.h"
+#include "Views/MeasurementRecord.h"
 #include "solvaneApp.h"
 
 namespace viewframe {
@@ -55,6 +62,13 @@ void DrawText(const QString& text, QRect& rect, unsigned format, gfx::Color argb
     rect = FromGfx(r);
 }
 
+int LabelLineHeight()
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    return font ? font->lineHeight() : 0;
+}
+
 gfx::Color BorderColour(bool captureArmed, bool hovered)
 {
     return captureArmed ? 0xFF00FF00 : hovered ? 0xFFFFFFFF : 0;
@@ -73,6 +87,23 @@ void DrawBorder(gfx::LineDrawer* line, const QRect& area, gfx::Color colour)
     line->begin();
     line->draw(frame, 5, colour);
     line->end();
+}
+
+void DrawMeshPass(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& colour)
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!dev || !fx)
+        return;
+    fx->setVector("LineColor", colour);
+    fx->setMatrix("matWorld", world);
+    fx->begin(nullptr, 0);
+    fx->beginPass(4);
+    const int n = int(mesh.size());
+    if (n >= 3)
+        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, mesh.data(), int(sizeof(MeshVertex)));
+    fx->endPass();
+    fx->end();
 }
 
 QStringList StudyBlockLines(const StudyInfo& s, StudyBlock kind)
@@ -116,3 +147,85 @@ void DrawStudyBlock(const QStringList& lines, const StudyBlockLayout& layout, gf
 }
 
 } // namespace viewframe
+
+ViewFrame::ViewFrame(QWidget& view)
+    : m_view(view)
+{
+}
+
+ViewFrame::~ViewFrame() = default;
+
+void ViewFrame::InitDevice(const QRect& client)
+{
+    m_line.reset();
+    m_swapChain.reset();
+    gfx::Device* dev = viewframe::SharedDevice();
+    if (!dev)
+        return;
+    m_line = std::make_unique<gfx::LineDrawer>(dev);
+    m_line->setWidth(2.0f);
+    m_line->setPattern(0xFFFFFFFF);
+    ResizeSwapChain(client);
+}
+
+bool ViewFrame::ResizeSwapChain(const QRect& client)
+{
+    m_swapChain.reset();
+    gfx::Device* dev = viewframe::SharedDevice();
+    if (!dev || client.width() <= 0 || client.height() <= 0)
+        return false;
+    m_swapChain = dev->createAdditionalSwapChain(m_view.windowHandle(), client.width(), client.height());
+    return m_swapChain != nullptr;
+}
+
+void ViewFrame::ReleaseSwapChain()
+{
+    m_swapChain.reset();
+}
+
+bool ViewFrame::RecoverIfLost()
+{
+    gfx::Device* dev = viewframe::SharedDevice();
+    if (!dev || dev->testCooperativeLevel() != gfx::CoopLevel::NotReset)
+        return false;
+    GetApp()->RecoverLostDevice();
+    return true;
+}
+
+void ViewFrame::BeginScene(gfx::Color clearColour)
+{
+    gfx::Device* dev = viewframe::SharedDevice();
+    if (!dev || !m_swapChain)
+        return;
+    dev->setRenderTarget(0, m_swapChain->getBackBuffer(0));
+    dev->clear(clearColour, 1.0f);
+    dev->setViewport(0, 0, m_swapChain->width(), m_swapChain->height(), 0.0f, 1.0f);
+    dev->beginScene();
+}
+
+void ViewFrame::EndScene()
+{
+    if (gfx::Device* dev = viewframe::SharedDevice())
+        dev->endScene();
+    if (m_swapChain)
+        m_swapChain->present();
+}
+
+bool ViewFrame::Capture(MainToolManager* tools)
+{
+    // The frame that is captured shows every change made before the click.
+    RenderScheduler::Instance().FlushForCapture(&m_view);
+    if (!m_swapChain)
+        return false;
+    CaptureUtility* capture = tools ? tools->GetCaptureUtility() : nullptr;
+    if (!capture) {
+        qWarning() << "No capture utility: the view was not captured";
+        return false;
+    }
+    return capture->CaptureBackBuffer(m_swapChain->getBackBuffer(0));
+}
+
+void ViewFrame::DrawBorder(const QRect& area, gfx::Color colour) const
+{
+    viewframe::DrawBorder(m_line.get(), area, colour);
+}

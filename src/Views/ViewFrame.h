@@ -4,13 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Math.h"
 
 namespace gfx {
 class Device;
 class Effect;
 class LineDrawer;
+class SwapChain;
 } // namespace gfx
+class MainToolManager;
+class QWidget;
+struct MeshVertex;
 struct StudyInfo;
 
 // What every 2D view frames its picture with, the same in each family: the
@@ -29,11 +37,17 @@ QRect FromGfx(const gfx::Rect& r);
 // rect becomes the box the text was drawn in.
 void DrawText(const QString& text, gfx::Rect& rect, unsigned format, gfx::Color argb, bool bold);
 void DrawText(const QString& text, QRect& rect, unsigned format, gfx::Color argb, bool bold);
+// Height in pixels of one line of the regular font; 0 without it.
+int LabelLineHeight();
 
 // Border colour of a view: green while capture is armed, white while hovered, else none (0).
 gfx::Color BorderColour(bool captureArmed, bool hovered);
 // A solid one-pixel frame one pixel inside area; colour 0 draws nothing.
 void DrawBorder(gfx::LineDrawer* line, const QRect& area, gfx::Color colour);
+
+// A triangle mesh in one colour through the effect's flat pass (technique
+// and vertex format already set), placed by world.
+void DrawMeshPass(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& colour);
 
 // Which lines a view's study block shows.
 enum class StudyBlock {
@@ -55,3 +69,50 @@ struct StudyBlockLayout
 void DrawStudyBlock(const QStringList& lines, const StudyBlockLayout& layout, gfx::Color colour);
 
 } // namespace viewframe
+
+// The drawing surface a 2D view owns on the shared device: its swap chain at
+// the client size, the line drawer of its frame and marks, the render
+// preamble and present, and the capture of the frame last shown. The same in
+// every view; the view keeps what it draws between BeginScene and EndScene.
+class ViewFrame
+{
+public:
+    explicit ViewFrame(QWidget& view);
+    ~ViewFrame();
+    ViewFrame(const ViewFrame&) = delete;
+    ViewFrame& operator=(const ViewFrame&) = delete;
+
+    // A new line drawer (2 pixels, solid) and a swap chain at the client
+    // size; without the device neither. A failed swap chain is made again
+    // by the next render.
+    void InitDevice(const QRect& client);
+    // A swap chain made anew at the client size; false when there is none
+    // (no device, an empty client, a failure).
+    bool ResizeSwapChain(const QRect& client);
+    void ReleaseSwapChain();
+    // A lost device goes to the application's recovery; true when it was
+    // lost, and nothing can be drawn until it is back.
+    static bool RecoverIfLost();
+
+    // The back buffer as target, cleared to clearColour, the whole swap
+    // chain as viewport, the scene begun. Only with a swap chain.
+    void BeginScene(gfx::Color clearColour);
+    // The scene ended and the frame presented.
+    void EndScene();
+
+    // The frame last presented, after every pending render, to the capture
+    // utility, which names, saves and records it, puts it on the clipboard
+    // and gives the host its copy. False when nothing was captured.
+    bool Capture(MainToolManager* tools);
+
+    // The hover and capture frame one pixel inside area; colour 0 draws nothing.
+    void DrawBorder(const QRect& area, gfx::Color colour) const;
+
+    gfx::SwapChain* SwapChain() const { return m_swapChain.get(); }
+    gfx::LineDrawer* Line() const { return m_line.get(); }
+
+private:
+    QWidget& m_view;
+    std::unique_ptr<gfx::SwapChain> m_swapChain;
+    std::unique_ptr<gfx::LineDrawer> m_line;
+};

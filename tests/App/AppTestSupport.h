@@ -78,4 +78,32 @@ inline Rgb readPixel(gfx::Device& device, gfx::SwapChain& chain, int x, int y)
     return {qRed(c), qGreen(c), qBlue(c)};
 }
 
+// Where a view's frame of colour c lies: the columns lit in c within four
+// pixels of the left and right edges along the row a quarter down, and the
+// rows lit within four pixels of the top and bottom along the column a
+// quarter across (clear of the lines views draw through their middle).
+struct FrameLines
+{
+    std::vector<int> left, right, top, bottom;
+};
+inline FrameLines frameLines(const QImage& im, QRgb c)
+{
+    FrameLines f;
+    const int w = im.width(), h = im.height();
+    const auto is = [&](int x, int y) { return (im.pixel(x, y) & 0xFFFFFFu) == (c & 0xFFFFFFu); };
+    for (int x = 0; x < 4; ++x) {
+        if (is(x, h / 4))
+            f.left.push_back(x);
+        if (is(w - 4 + x, h / 4))
+            f.right.push_back(w - 4 + x);
+    }
+    for (int y = 0; y < 4; ++y) {
+        if (is(w / 4, y))
+            f.top.push_back(y);
+        if (is(w / 4, h - 4 + y))
+            f.bottom.push_back(h - 4 + y);
+    }
+    return f;
+}
+
 } // namespace apptest

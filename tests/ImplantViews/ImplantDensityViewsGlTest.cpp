@@ -408,3 +408,47 @@ TEST_F(ImplantDensityViewsGl, InfoBlockKeepsClearOfTheFixture)
         }
     }
 }
+
+// The white hover frame and the green capture frame run one pixel inside
+// every edge, in the two perspective views as in the slice view beside them.
+TEST_F(ImplantDensityViewsGl, HoverAndCaptureFramesSitOnePixelInsideEveryEdge)
+{
+    const auto render = [this](QWidget* v) {
+        if (auto* p = qobject_cast<ImplantPerspectiveView*>(v))
+            return Frame(p);
+        sagittal->RenderScene();
+        return apptest::readImage(*env.app.m_pDevice, *sagittal->SwapChain());
+    };
+    const auto mark = [this](QWidget* v, bool hover, bool capture) {
+        if (auto* p = qobject_cast<ImplantPerspectiveView*>(v)) {
+            p->m_bHover = hover;
+            p->m_bCaptureTarget = capture;
+        } else {
+            sagittal->m_bHovered = hover;
+            sagittal->m_bCaptureTarget = capture;
+        }
+    };
+    const struct { bool hover, capture; QRgb colour; } cases[] = {
+        {true, false, 0xFFFFFFFF}, {false, true, 0xFF00FF00}, {true, true, 0xFF00FF00}};
+    for (QWidget* v : {static_cast<QWidget*>(model), static_cast<QWidget*>(density),
+                       static_cast<QWidget*>(sagittal)}) {
+        for (const auto& c : cases) {
+            // The section's bone shows white at its edge: only the green frame tells there.
+            if (v == sagittal && c.colour == 0xFFFFFFFF)
+                continue;
+            SCOPED_TRACE(std::string(v->metaObject()->className()) + (c.hover ? " hovered" : "")
+                         + (c.capture ? " capture" : ""));
+            mark(v, c.hover, c.capture);
+            const QImage im = render(v);
+            ASSERT_FALSE(im.isNull());
+            const apptest::FrameLines f = apptest::frameLines(im, c.colour);
+            EXPECT_EQ(f.left, std::vector<int>{1});
+            EXPECT_EQ(f.right, std::vector<int>{im.width() - 2});
+            EXPECT_EQ(f.top, std::vector<int>{1});
+            EXPECT_EQ(f.bottom, std::vector<int>{im.height() - 2});
+        }
+        mark(v, false, false);
+        const apptest::FrameLines none = apptest::frameLines(render(v), 0xFF00FF00);
+        EXPECT_TRUE(none.left.empty() && none.right.empty()) << v->metaObject()->className();
+    }
+}

@@ -1296,3 +1296,36 @@ TEST_F(PanoramaMeasureGl, FinishingInThePanoramaAndTangentViewsReleasesTheToolPa
         EXPECT_EQ(env.app.m_bToolActive, 0);
     }
 }
+
+// The white hover frame and the green capture frame of the panorama image
+// views run one pixel inside every edge, as in every other view.
+TEST_F(PanoramaViewGl, HoverAndCaptureFramesSitOnePixelInsideEveryEdge)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    PanoramaSuperPano* sp = panel->GetSuperPano();
+    for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(tangent), static_cast<PanoramaImageView*>(sp)}) {
+        v->setParent(nullptr);
+        v->resize(300, 200);
+        v->show();
+    }
+    const struct { bool hover, capture; QRgb colour; } cases[] = {
+        {true, false, 0xFFFFFFFF}, {false, true, 0xFF00FF00}, {true, true, 0xFF00FF00}};
+    for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(view), static_cast<PanoramaImageView*>(tangent),
+                                 static_cast<PanoramaImageView*>(sp)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(v->metaObject()->className()) + (c.hover ? " hovered" : "")
+                         + (c.capture ? " capture" : ""));
+            v->m_bHovered = c.hover;
+            v->m_bCaptureTarget = c.capture;
+            v->RenderScene();
+            ASSERT_TRUE(v->SwapChain());
+            const QImage im = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+            const apptest::FrameLines f = apptest::frameLines(im, c.colour);
+            EXPECT_EQ(f.left, std::vector<int>{1});
+            EXPECT_EQ(f.right, std::vector<int>{im.width() - 2});
+            EXPECT_EQ(f.top, std::vector<int>{1});
+            EXPECT_EQ(f.bottom, std::vector<int>{im.height() - 2});
+        }
+        v->m_bHovered = v->m_bCaptureTarget = 0;
+    }
+}

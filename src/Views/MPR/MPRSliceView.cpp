@@ -4,12 +4,10 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
 
-#include "Capture/CaptureUtility.h"
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/SpanSlider.h"
 #include "MainTool/MainToolManager.h"
@@ -63,9 +61,6 @@ MainToolManager* ToolPanel()
     return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
 }
 
-using viewframe::FromGfx;
-using viewframe::ToGfx;
-
 } // namespace
 
 MPRSliceView::MPRSliceView(const MprSliceConstants& constants, QWidget* parent)
@@ -111,30 +106,11 @@ bool MPRSliceView::AxisHidden() const
 
 // ---------------------------------------------------------------- device and camera
 
-bool MPRSliceView::CreateSwapChain()
-{
-    gfx::Device* dev = SharedDevice();
-    m_pSwapChain.reset();
-    if (!dev || m_rcClient.width() <= 0 || m_rcClient.height() <= 0)
-        return false;
-    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
-    return m_pSwapChain != nullptr;
-}
-
 void MPRSliceView::InitDevice()
 {
     m_hWnd = winId();
     m_rcClient = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    gfx::Device* dev = SharedDevice();
-    if (!dev)
-        return;
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    // A failure leaves no swap chain; the next render tries again.
-    CreateSwapChain();
+    m_frame.InitDevice(m_rcClient);
 }
 
 void MPRSliceView::SetEffectMatrices()
@@ -268,22 +244,12 @@ void MPRSliceView::RenderScene()
     gfx::Device* dev = SharedDevice();
     if (!app || app->m_nWorkspace != 0 || !dev)
         return;
-    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (ViewFrame::RecoverIfLost())
         return;
-    }
     m_rcClient = QRect(0, 0, width(), height());
-    m_pSwapChain.reset();
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        CreateSwapChain();
-    if (!m_pSwapChain)
+    if (!m_frame.ResizeSwapChain(m_rcClient))
         return;
-
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev->setRenderTarget(0, m_pBackBuffer);
-    dev->clear(0xFF000000, 1.0f);
-    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev->beginScene();
+    m_frame.BeginScene(0xFF000000);
     SetEffectMatrices();
     DrawBackground(1);
     if (StudyLoaded()) {
@@ -311,9 +277,7 @@ void MPRSliceView::RenderScene()
         }
     }
     DrawMiniAxis();
-    dev->endScene();
-    m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    m_frame.EndScene();
 }
 
 void MPRSliceView::DrawSlice()
@@ -415,7 +379,7 @@ void MPRSliceView::ReadBackBuffer()
     MPRManager* m = Manager();
     if (!m || !(m->m_bSharpen || m->m_bSharpenHard))
         return;
-    m_sharpen.ReadBack(SharedDevice(), m_pSwapChain.get());
+    m_sharpen.ReadBack(SharedDevice(), m_frame.SwapChain());
 }
 
 void MPRSliceView::DrawFilterPass()
@@ -461,8 +425,8 @@ void MPRSliceView::DrawPlaneLines()
 
 void MPRSliceView::DrawBorder()
 {
-    viewframe::DrawBorder(m_pLine.get(), QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
-                          viewframe::BorderColour(m_bCaptureArmed, m_bMouseInside));
+    m_frame.DrawBorder(QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                       viewframe::BorderColour(m_bCaptureArmed, m_bMouseInside));
 }
 
 void MPRSliceView::DrawStudyInfo()
@@ -483,10 +447,11 @@ SpanSlider* MPRSliceView::CropSlider() const
 void MPRSliceView::DrawCropLine(int value, bool upper)
 {
     SpanSlider* slider = CropSlider();
-    if (!slider || !m_pLine)
+    gfx::LineDrawer* pen = m_frame.Line();
+    if (!slider || !pen)
         return;
-    m_pLine->setWidth(1.0f);
-    m_pLine->setAntialias(false);
+    pen->setWidth(1.0f);
+    pen->setAntialias(false);
     gfx::Vec2 line[2];
     if (Constants().cropLinesHorizontal) {
         // The vertical slider counts up from its bottom; its two ends map
@@ -500,9 +465,9 @@ void MPRSliceView::DrawCropLine(int value, bool upper)
         line[0] = {x, 0};
         line[1] = {x, 300};
     }
-    m_pLine->begin();
-    m_pLine->draw(line, 2, kCropLine);
-    m_pLine->end();
+    pen->begin();
+    pen->draw(line, 2, kCropLine);
+    pen->end();
 }
 
 void MPRSliceView::DrawCropLowerLine()
@@ -515,25 +480,6 @@ void MPRSliceView::DrawCropUpperLine()
 {
     if (SpanSlider* slider = CropSlider())
         DrawCropLine(slider->upperValue(), true);
-}
-
-void MPRSliceView::DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold)
-{
-    viewframe::DrawText(text, rect, format, argb, bold);
-}
-
-void MPRSliceView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    gfx::Rect r = ToGfx(rect);
-    DrawText(text, r, format, argb, bold);
-    rect = FromGfx(r);
-}
-
-int MPRSliceView::LabelLineHeight() const
-{
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
 }
 
 bool MPRSliceView::ProjectWithMatrix(const double point[3], float pixel[2], const Matrix& m) const
@@ -552,28 +498,14 @@ void MPRSliceView::DrawMiniAxis()
     // identity of the overlays, which would give every view the same glyph.
     const MiniAxisFrame f = m_camera.ComputeMiniAxis();
     DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
-        gfx::Rect r = ToGfx(letter.rect);
-        DrawText(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
+        QRect r = letter.rect;
+        DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
     });
 }
 
 void MPRSliceView::CaptureView()
 {
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return;
-    MainToolManager* tool = ToolPanel();
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture) {
-        qWarning() << "No capture utility: the view was not captured";
-        return;
-    }
-    // The frame last presented; the utility names, saves and records it, puts
-    // it on the clipboard, gives the host its copy and ends the capture.
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
+    m_frame.Capture(ToolPanel());
 }
 
 // ---------------------------------------------------------------- measurement forwarding

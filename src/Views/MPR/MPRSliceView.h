@@ -10,6 +10,7 @@
 #include "Views/MPR/MprSliceCamera.h"
 #include "Views/MeasureEngine.h"
 #include "Views/SharpenFilter.h"
+#include "Views/ViewFrame.h"
 #include "Views/WorkspaceTools.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
@@ -17,12 +18,6 @@
 class MPRManager;
 class MPRWidget;
 class SpanSlider;
-namespace gfx {
-class LineDrawer;
-class Surface;
-class SwapChain;
-class Texture2D;
-} // namespace gfx
 
 // What the three slice views of the MPR work space share: the swap chain on
 // the shared device, the camera and projection, the frame, the orientation
@@ -147,8 +142,6 @@ public:
     QPointF WorldToScreen(const gfx::Vec3& world) const override;
     QRect SliceScreenRect() const override;
     void GetSliceCorners(gfx::Vec3 corners[4]) const override;
-    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
-    int LabelLineHeight() const override;
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
@@ -157,7 +150,7 @@ public:
 
     const MprSliceConstants& Constants() const { return m_camera.Constants(); }
     MprSliceCamera& Camera() { return m_camera; }
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
 
     bool m_bShowPlaneOverlay = true;
     WId m_hWnd = 0;
@@ -217,17 +210,13 @@ private:
     MPRWidget* Panel() const;
     bool StudyLoaded() const;
     bool AxisHidden() const;
-    bool CreateSwapChain();
     // The crop dialog's slider of this plane, while the dialog exists.
     SpanSlider* CropSlider() const;
     void DrawCropLine(int value, bool upper);
-    void DrawText(const QString& text, gfx::Rect& rect, unsigned format, unsigned argb, bool bold);
     // A press-time pick of one of the other planes' lines.
     bool PlaneLinePicked() const;
 
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    ViewFrame m_frame{*this};
     SharpenFilter m_sharpen;
 
     // Tool state until the panel hands the view its work space's (MPRWidget::SetManager).

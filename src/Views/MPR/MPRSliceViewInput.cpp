@@ -62,14 +62,10 @@ void MPRSliceView::resizeEvent(QResizeEvent*)
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return;
-    m_pSwapChain.reset();
-    gfx::Device* dev = app->m_pDevice.get();
-    if (dev && dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    m_frame.ReleaseSwapChain();
+    if (ViewFrame::RecoverIfLost())
         return;
-    }
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        CreateSwapChain();
+    m_frame.ResizeSwapChain(m_rcClient);
     RenderScene();
 }
 

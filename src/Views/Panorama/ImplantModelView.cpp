@@ -371,10 +371,11 @@ void ImplantModelView::DrawBoneClassBar()
         DrawQuad(0.758f, b.ya, 0.858f, b.yb, b.colour);
 
     const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
-    if (m_pLine) {
-        m_pLine->setWidth(1.0f);
-        m_pLine->setPattern(0xFFFFFFFF);
-        m_pLine->setAntialias(false);
+    gfx::LineDrawer* pen = m_frame.Line();
+    if (pen) {
+        pen->setWidth(1.0f);
+        pen->setPattern(0xFFFFFFFF);
+        pen->setAntialias(false);
     }
     for (int i = 3; i >= 0; --i) { // D1 to D4
         const Band& b = kBands[i];
@@ -384,11 +385,11 @@ void ImplantModelView::DrawBoneClassBar()
         QRect label(int(l - 30.0f), int(t + 0.058f * h + 5.0f), 5, 15);
         DrawTextLabel(tr(b.label), label, gfx::DT_VCENTER, current ? b.current : 0xFFE1FFFF,
                       current ? 3 : 2);
-        if (m_pLine) {
+        if (pen) {
             const gfx::Vec2 outline[5] = {{l, t}, {l, bottom}, {r, bottom}, {r, t}, {l, t}};
-            m_pLine->begin();
-            m_pLine->draw(outline, 5, 0xFFC8C8C8);
-            m_pLine->end();
+            pen->begin();
+            pen->draw(outline, 5, 0xFFC8C8C8);
+            pen->end();
         }
     }
     if (const std::optional<float> top = D::LevelBarTop(m_nDensityClass))

@@ -1,8 +1,6 @@
 #include "Views/Panorama/ImplantPerspectiveView.h"
 
-#include <QtDebug>
 
-#include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MPRManager.h"
@@ -14,7 +12,6 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
 
 ImplantPerspectiveView::ImplantPerspectiveView(QWidget* parent, int fullScreenId)
     : QWidget(parent), m_nFullScreenId(fullScreenId)
@@ -35,14 +32,12 @@ bool ImplantPerspectiveView::StudyLoaded()
 
 gfx::Device* ImplantPerspectiveView::Device()
 {
-    solvaneApp* app = GetApp();
-    return app ? app->m_pDevice.get() : nullptr;
+    return viewframe::SharedDevice();
 }
 
 gfx::Effect* ImplantPerspectiveView::Effect()
 {
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+    return viewframe::MainEffect();
 }
 
 PanoramaManager* ImplantPerspectiveView::Manager()
@@ -75,16 +70,10 @@ void ImplantPerspectiveView::InitDevice()
     m_hWnd = winId();
     m_rcClient = QRect(0, 0, width(), height());
     m_pFont.clear();
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    gfx::Device* dev = Device();
-    if (!dev)
-        return;
-    for (const FontSpec& f : FontSpecs())
-        m_pFont.push_back(gfx::Font::create(dev, f.height, 0, f.weight, QStringLiteral("Calibri")));
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
+    if (gfx::Device* dev = Device())
+        for (const FontSpec& f : FontSpecs())
+            m_pFont.push_back(gfx::Font::create(dev, f.height, 0, f.weight, QStringLiteral("Calibri")));
+    m_frame.InitDevice(m_rcClient);
 }
 
 bool ImplantPerspectiveView::BeginFrame(gfx::Color clearColor)
@@ -94,45 +83,24 @@ bool ImplantPerspectiveView::BeginFrame(gfx::Color clearColor)
     if (!app || !dev || app->m_nWorkspace != 2
         || (app->m_nFullScreenView != 0 && app->m_nFullScreenView != m_nFullScreenId))
         return false;
-    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (ViewFrame::RecoverIfLost())
         return false;
-    }
     m_rcClient = QRect(0, 0, width(), height());
-    m_pSwapChain.reset();
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
-    if (!m_pSwapChain)
+    if (!m_frame.ResizeSwapChain(m_rcClient))
         return false;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev->setRenderTarget(0, m_pBackBuffer);
-    dev->clear(clearColor, 1.0f);
-    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev->beginScene();
+    m_frame.BeginScene(clearColor);
     return true;
 }
 
 void ImplantPerspectiveView::EndFrame()
 {
-    if (gfx::Device* dev = Device())
-        dev->endScene();
-    if (m_pSwapChain)
-        m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    m_frame.EndScene();
 }
 
 void ImplantPerspectiveView::DrawBorder()
 {
-    if (!m_pLine || (!m_bCaptureTarget && !m_bHover))
-        return;
-    const float l = 1, t = 1, r = float(m_rcClient.width() - 1), b = float(m_rcClient.height() - 1);
-    const gfx::Vec2 pts[5] = {{l, t}, {l, b}, {r, b}, {r, t}, {l, t}};
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    m_pLine->begin();
-    m_pLine->draw(pts, 5, m_bCaptureTarget ? 0xFF00FF00 : 0xFFFFFFFF);
-    m_pLine->end();
+    m_frame.DrawBorder(QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                       viewframe::BorderColour(m_bCaptureTarget, m_bHover));
 }
 
 void ImplantPerspectiveView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, gfx::Color argb,
@@ -219,20 +187,7 @@ bool ImplantPerspectiveView::CaptureOnPress()
 
 bool ImplantPerspectiveView::CaptureView()
 {
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return false;
-    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture) {
-        qWarning() << "No capture utility: the view was not captured";
-        return false;
-    }
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    const bool ok = capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
-    return ok;
+    return m_frame.Capture(g_pViewer ? g_pViewer->GetMainToolManager() : nullptr);
 }
 
 void ImplantPerspectiveView::paintEvent(QPaintEvent*)
@@ -245,7 +200,7 @@ void ImplantPerspectiveView::paintEvent(QPaintEvent*)
 void ImplantPerspectiveView::resizeEvent(QResizeEvent*)
 {
     // The next render makes the swap chain at the new size.
-    m_pSwapChain.reset();
+    m_frame.ReleaseSwapChain();
     RenderScene();
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "Views/ViewFrame.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 
@@ -17,9 +18,6 @@ namespace gfx {
 class Device;
 class Effect;
 class Font;
-class LineDrawer;
-class Surface;
-class SwapChain;
 } // namespace gfx
 
 // What the implant work space's two small perspective views share: the swap
@@ -43,7 +41,7 @@ public:
     // Saves the last frame through the capture utility; false when nothing was captured.
     bool CaptureView();
 
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
     int FullScreenId() const { return m_nFullScreenId; }
 
     int m_bHover = 0;
@@ -89,9 +87,7 @@ protected:
     static void UpdateWorkspaceViews();
 
     std::vector<std::unique_ptr<gfx::Font>> m_pFont;
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    ViewFrame m_frame{*this};
     WId m_hWnd = 0;
     int m_nFullScreenId;
 

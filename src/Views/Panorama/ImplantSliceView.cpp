@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "AppMessages.h"
-#include "Capture/CaptureUtility.h"
 #include "Dialogs/ReleaseNote.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
@@ -146,29 +145,11 @@ void ImplantSliceView::Refresh(int event)
 
 // ---------------------------------------------------------------- device and camera
 
-bool ImplantSliceView::CreateSwapChain()
-{
-    gfx::Device* dev = SharedDevice();
-    m_pSwapChain.reset();
-    if (!dev || m_rcClient.width() <= 0 || m_rcClient.height() <= 0)
-        return false;
-    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
-    return m_pSwapChain != nullptr;
-}
-
 void ImplantSliceView::InitDevice()
 {
     m_hWnd = winId();
     m_rcClient = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    gfx::Device* dev = SharedDevice();
-    if (!dev)
-        return;
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    CreateSwapChain();
+    m_frame.InitDevice(m_rcClient);
 }
 
 void ImplantSliceView::SetEffectMatrices()
@@ -240,22 +221,12 @@ void ImplantSliceView::RenderScene()
         return;
     if (app->m_nFullScreenView != 0 && app->m_nFullScreenView != Constants().FullScreenId())
         return;
-    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (ViewFrame::RecoverIfLost())
         return;
-    }
     m_rcClient = QRect(0, 0, width(), height());
-    m_pSwapChain.reset();
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        CreateSwapChain();
-    if (!m_pSwapChain)
+    if (!m_frame.ResizeSwapChain(m_rcClient))
         return;
-
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev->setRenderTarget(0, m_pBackBuffer);
-    dev->clear(0xFF000000, 1.0f);
-    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev->beginScene();
+    m_frame.BeginScene(0xFF000000);
     SetEffectMatrices();
     DrawBackground(3);
     // Without a selected fixture there is no section to show.
@@ -279,9 +250,7 @@ void ImplantSliceView::RenderScene()
     DrawMiniAxis();
     if (Constants().studyText)
         DrawStudyInfo();
-    dev->endScene();
-    m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    m_frame.EndScene();
 }
 
 void ImplantSliceView::DrawSlabImage()
@@ -304,19 +273,7 @@ void ImplantSliceView::DrawSlabImage()
 
 void ImplantSliceView::DrawPartMesh(const std::vector<MeshVertex>& mesh, const Matrix& world, const Vec4& colour)
 {
-    gfx::Device* dev = SharedDevice();
-    gfx::Effect* fx = MainEffect();
-    if (!dev || !fx)
-        return;
-    fx->setVector("LineColor", colour);
-    fx->setMatrix("matWorld", world);
-    fx->begin(nullptr, 0);
-    fx->beginPass(4);
-    const int n = int(mesh.size());
-    if (n >= 3)
-        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, mesh.data(), int(sizeof(MeshVertex)));
-    fx->endPass();
-    fx->end();
+    viewframe::DrawMeshPass(mesh, world, colour);
 }
 
 void ImplantSliceView::DrawNerveCanals()
@@ -436,7 +393,7 @@ void ImplantSliceView::CopyBackBuffer()
     PanoramaManager* m = Manager();
     if (!m || !(m->m_bSharpen || m->m_bSharpenHard))
         return;
-    m_sharpen.ReadBack(SharedDevice(), m_pSwapChain.get());
+    m_sharpen.ReadBack(SharedDevice(), m_frame.SwapChain());
 }
 
 void ImplantSliceView::ApplyFilterPass()
@@ -474,8 +431,8 @@ void ImplantSliceView::DrawMeasurements()
 
 void ImplantSliceView::DrawBorder()
 {
-    viewframe::DrawBorder(m_pLine.get(), QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
-                          viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
+    m_frame.DrawBorder(QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                       viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
 void ImplantSliceView::DrawFixtureAxis()
@@ -505,8 +462,8 @@ void ImplantSliceView::DrawFixtureAxis()
     for (int end = 0; end < 2; ++end) {
         const QPointF s = m_camera.WorldToScreen(end == 0 ? a : b, &model);
         QRect r(int(s.x()) - 5, int(s.y()) - 5, 10, 10);
-        DrawText(end == 0 ? QStringLiteral("A") : QStringLiteral("B"), r, gfx::DT_CENTER | gfx::DT_VCENTER,
-                 kAxisLabel, true);
+        DrawTextLabel(end == 0 ? QStringLiteral("A") : QStringLiteral("B"), r, gfx::DT_CENTER | gfx::DT_VCENTER,
+                      kAxisLabel, true);
     }
 }
 
@@ -520,7 +477,7 @@ void ImplantSliceView::DrawMiniAxis()
                                                  float(m_rcClient.height()));
     DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
         QRect r = letter.rect;
-        DrawText(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
+        DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
     });
 }
 
@@ -533,24 +490,9 @@ void ImplantSliceView::DrawStudyInfo()
                               {m_rcClient.width() - 1, 30, 90, 25}, kStudyText);
 }
 
-void ImplantSliceView::DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    viewframe::DrawText(text, rect, format, argb, bold);
-}
-
 void ImplantSliceView::CaptureView()
 {
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return;
-    MainToolManager* tool = ToolPanel();
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture)
-        return;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
+    m_frame.Capture(ToolPanel());
 }
 
 // ---------------------------------------------------------------- measurement host
@@ -576,18 +518,6 @@ void ImplantSliceView::GetSliceCorners(Vec3 corners[4]) const
 {
     for (int i = 0; i < 4; ++i)
         corners[i] = m_vSliceCorners[i];
-}
-
-void ImplantSliceView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    DrawText(text, rect, format, argb, bold);
-}
-
-int ImplantSliceView::LabelLineHeight() const
-{
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
 }
 
 bool ImplantSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
@@ -1009,8 +939,6 @@ void ImplantSliceView::paintEvent(QPaintEvent*)
 
 void ImplantSliceView::resizeEvent(QResizeEvent*)
 {
-    m_pSwapChain.reset();
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        CreateSwapChain();
+    m_frame.ResizeSwapChain(m_rcClient);
     RenderScene();
 }

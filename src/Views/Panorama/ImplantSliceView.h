@@ -11,16 +11,12 @@
 #include "Views/Panorama/ImplantSliceCamera.h"
 #include "Views/Panorama/PlacementHistory.h"
 #include "Views/SharpenFilter.h"
+#include "Views/ViewFrame.h"
 #include "Views/WorkspaceTools.h"
 #include "platform/gfx/Math.h"
 
 class PanoramaManager;
 class PanoramaWidget;
-namespace gfx {
-class LineDrawer;
-class Surface;
-class SwapChain;
-} // namespace gfx
 
 // The implant slice views: a thin slab through the selected fixture's
 // section with the placed parts and nerve canals it cuts, the fixture's flat
@@ -41,7 +37,7 @@ public:
     QPaintEngine* paintEngine() const override { return nullptr; }
     const ImplantSliceConstants& Constants() const { return m_camera.Constants(); }
     ImplantSliceCamera& Camera() { return m_camera; }
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
 
     // --- device, camera and mapping ---
     void InitDevice();
@@ -95,8 +91,6 @@ public:
     QPointF WorldToScreen(const gfx::Vec3& world) const override;
     QRect SliceScreenRect() const override;
     void GetSliceCorners(gfx::Vec3 corners[4]) const override;
-    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
-    int LabelLineHeight() const override;
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
@@ -165,14 +159,9 @@ protected:
     std::vector<gfx::Vec2> ProjectedRing(const FixtureObject& f) const;
     gfx::Vec3 AxisPointUnder(const FixtureObject& f, QPoint p) const;
     void DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& colour);
-    void DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
 
 private:
-    bool CreateSwapChain();
-
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    ViewFrame m_frame{*this};
     SharpenFilter m_sharpen;
     WorkspaceTools m_ownTools{true};
 

@@ -5,12 +5,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
 
-#include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/LineProfileDrawer.h"
 #include "Views/MPR/MiniAxisGlyph.h"
@@ -70,9 +68,6 @@ Matrix TiltMatrix(float degrees)
 {
     return gfx::MatrixRotationX(degrees * float(M_PI) / 180.0f);
 }
-
-using viewframe::FromGfx;
-using viewframe::ToGfx;
 
 std::vector<Vec3> Positions(const std::vector<CurveSample>& list)
 {
@@ -262,29 +257,13 @@ void PanoramaAxialView::ClearAnnotations()
 
 // ---------------------------------------------------------------- device and camera
 
-bool PanoramaAxialView::CreateSwapChain()
-{
-    gfx::Device* dev = SharedDevice();
-    m_pSwapChain.reset();
-    if (!dev || m_rcClient.width() <= 0 || m_rcClient.height() <= 0)
-        return false;
-    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcClient.width(), m_rcClient.height());
-    return m_pSwapChain != nullptr;
-}
-
 void PanoramaAxialView::InitDevice()
 {
     m_rcClient = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    gfx::Device* dev = SharedDevice();
-    if (!dev)
-        return;
-    winId();
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    CreateSwapChain();
+    // The native window only with a device to draw into it.
+    if (SharedDevice())
+        winId();
+    m_frame.InitDevice(m_rcClient);
 }
 
 void PanoramaAxialView::SetEffectMatrices()
@@ -376,23 +355,14 @@ void PanoramaAxialView::RenderScene()
             m_nSectionIndex = ref->m_nSectionIndex;
         }
     }
-    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (ViewFrame::RecoverIfLost())
         return;
-    }
     m_rcClient = QRect(0, 0, width(), height());
-    m_pSwapChain.reset();
-    if (m_rcClient.width() > 0 && m_rcClient.height() > 0)
-        CreateSwapChain();
-    if (!m_pSwapChain)
+    if (!m_frame.ResizeSwapChain(m_rcClient))
         return;
     BindToApp();
 
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev->setRenderTarget(0, m_pBackBuffer);
-    dev->clear(0xFF000000, 1.0f);
-    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev->beginScene();
+    m_frame.BeginScene(0xFF000000);
     DrawBackground(2);
     if (app->m_bStudyLoaded) {
         SetEffectMatrices();
@@ -402,7 +372,7 @@ void PanoramaAxialView::RenderScene()
         PanoramaManager* m = Manager();
         const bool sharpen = m && (m->m_bSharpen || m->m_bSharpenHard);
         if (sharpen)
-            m_sharpen.ReadBack(dev, m_pSwapChain.get());
+            m_sharpen.ReadBack(dev, m_frame.SwapChain());
         dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         if (sharpen) {
             m_sharpen.Draw(dev, MainEffect(), !m->m_bSharpen);
@@ -423,9 +393,7 @@ void PanoramaAxialView::RenderScene()
         DrawMiniAxis();
         dev->setRenderState(gfx::RS_ZENABLE, 1);
     }
-    dev->endScene();
-    m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    m_frame.EndScene();
 }
 
 void PanoramaAxialView::SetSlabClipPlanes()
@@ -621,8 +589,8 @@ void PanoramaAxialView::DrawLineProfileLine()
 
 void PanoramaAxialView::DrawBorder()
 {
-    viewframe::DrawBorder(m_pLine.get(), QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
-                          viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
+    m_frame.DrawBorder(QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                       viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
 void PanoramaAxialView::DrawStudyInfo()
@@ -655,42 +623,13 @@ void PanoramaAxialView::DrawMiniAxis()
         ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcClient.width()), float(m_rcClient.height()));
     DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
         QRect r = letter.rect;
-        DrawText(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
+        DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
     });
-}
-
-void PanoramaAxialView::DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    viewframe::DrawText(text, rect, format, argb, bold);
-}
-
-void PanoramaAxialView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    DrawText(text, rect, format, argb, bold);
-}
-
-int PanoramaAxialView::LabelLineHeight() const
-{
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
 }
 
 void PanoramaAxialView::CaptureView()
 {
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return;
-    MainToolManager* tool = ToolPanel();
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture) {
-        qWarning() << "No capture utility: the view was not captured";
-        return;
-    }
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
+    m_frame.Capture(ToolPanel());
 }
 
 // ---------------------------------------------------------------- measurement host
@@ -863,7 +802,7 @@ void PanoramaAxialView::resizeEvent(QResizeEvent*)
 {
     if (!StudyLoaded())
         return;
-    m_pSwapChain.reset();
+    m_frame.ReleaseSwapChain();
     RenderScene();
 }
 

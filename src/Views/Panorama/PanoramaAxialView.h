@@ -9,14 +9,10 @@
 #include "Views/MeasureEngine.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/SharpenFilter.h"
+#include "Views/ViewFrame.h"
 #include "Views/WorkspaceTools.h"
 
 class PanoramaManager;
-namespace gfx {
-class LineDrawer;
-class Surface;
-class SwapChain;
-} // namespace gfx
 
 // The arch curve on an axial slab. The curve state, its building, editing
 // and undo are the plain editor's; the view supplies the study's grid, the
@@ -55,9 +51,16 @@ public:
     int WorldToScreen(const double p[2], float out[2], const gfx::Matrix* extra = nullptr) const;
     // A world point to client pixels through the view's matrices.
     gfx::Vec2 Project(const gfx::Vec3& world) const;
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
     void ClearAnnotations();
     void CaptureView();
+
+protected:
+    // Drawn on every paint; a resize drops the swap chain until the next frame.
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+public:
 
     // ---- input chains ----
     void UpdateHover(QPoint p);
@@ -72,8 +75,6 @@ public:
     QPointF WorldToScreen(const gfx::Vec3& world) const override;
     QRect SliceScreenRect() const override;
     void GetSliceCorners(gfx::Vec3 corners[4]) const override;
-    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
-    int LabelLineHeight() const override;
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
@@ -113,8 +114,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Takes the loaded study's grid and the application's history.
@@ -123,7 +122,6 @@ private:
     // The tool state of the work space (the view's own until the manager exists).
     WorkspaceTools& Tools() const;
     void ReportUpdate(int event);
-    bool CreateSwapChain();
     // The passes of one frame.
     void SetSlabClipPlanes();
     void DrawSlabImage();
@@ -138,16 +136,13 @@ private:
     void DrawStudyInfo();
     void DrawMiniAxis();
     void DrawStrip(const gfx::Vec3* points, int count, const float rgba[4], bool tilted);
-    void DrawText(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
     // The press, move and release chains' curve steps.
     void RunReleaseChain(QPoint p);
     // A finished curve puts both panorama views' section line, untilted, at
     // the centre section's column.
     void PlaceSectionLineOnPanoramas();
 
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    ViewFrame m_frame{*this};
     SharpenFilter m_sharpen;
     mutable WorkspaceTools m_ownTools{true};
     // Where the whole-curve drag last moved the curve from; it stays while

@@ -1,12 +1,12 @@
 #include "Views/Panorama/PanoramaImageView.h"
 
-#include <QtDebug>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
 
-#include "Capture/CaptureUtility.h"
 #include "MainTool/MainToolManager.h"
+#include "Views/MeasureHostSteps.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -15,6 +15,7 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/MeasurementRecord.h"
+#include "Views/Panorama/CrossSection/CrossSectionManager.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
 #include "platform/gfx/Device.h"
@@ -23,7 +24,6 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -50,14 +50,12 @@ bool PanoramaImageView::StudyLoaded()
 
 gfx::Device* PanoramaImageView::Device()
 {
-    solvaneApp* app = GetApp();
-    return app && app->m_pDevice ? app->m_pDevice.get() : nullptr;
+    return viewframe::SharedDevice();
 }
 
 gfx::Effect* PanoramaImageView::Effect()
 {
-    solvaneApp* app = GetApp();
-    return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
+    return viewframe::MainEffect();
 }
 
 PanoramaManager* PanoramaImageView::Manager()
@@ -88,16 +86,7 @@ void PanoramaImageView::InitDevice()
 {
     m_hWnd = winId();
     m_rcView = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    gfx::Device* dev = Device();
-    if (!dev)
-        return;
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    if (m_rcView.width() > 0 && m_rcView.height() > 0)
-        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcView.width(), m_rcView.height());
+    m_frame.InitDevice(m_rcView);
 }
 
 void PanoramaImageView::paintEvent(QPaintEvent*)
@@ -109,12 +98,9 @@ void PanoramaImageView::paintEvent(QPaintEvent*)
 
 void PanoramaImageView::resizeEvent(QResizeEvent*)
 {
-    m_pSwapChain.reset();
-    gfx::Device* dev = Device();
-    if (dev && dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        GetApp()->RecoverLostDevice();
+    m_frame.ReleaseSwapChain();
+    if (ViewFrame::RecoverIfLost())
         return;
-    }
     RenderScene();
 }
 
@@ -124,32 +110,19 @@ bool PanoramaImageView::BeginFrame()
     gfx::Device* dev = Device();
     if (!app || !dev || app->m_nWorkspace == 0 || app->m_nWorkspace == 4)
         return false;
-    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (ViewFrame::RecoverIfLost())
         return false;
-    }
     m_rcView = QRect(0, 0, width(), height());
-    m_pSwapChain.reset();
-    if (m_rcView.width() > 0 && m_rcView.height() > 0)
-        m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcView.width(), m_rcView.height());
-    if (!m_pSwapChain)
+    if (!m_frame.ResizeSwapChain(m_rcView))
         return false;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev->setRenderTarget(0, m_pBackBuffer);
-    dev->clear(0xFF000000, 1.0f);
-    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev->beginScene();
+    m_frame.BeginScene(0xFF000000);
     DrawBackground(1);
     return true;
 }
 
 void PanoramaImageView::EndFrame()
 {
-    if (gfx::Device* dev = Device())
-        dev->endScene();
-    if (m_pSwapChain)
-        m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    m_frame.EndScene();
 }
 
 void PanoramaImageView::SetProjection()
@@ -237,13 +210,6 @@ QRect PanoramaImageView::ImageScreenRect() const
     return QRect(l, t, r - l, b - t);
 }
 
-int PanoramaImageView::LabelFontLineHeight() const
-{
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
-}
-
 Vec3 PanoramaImageView::ScreenToVolume(const float rect[4], const float pt[2], const Vec3 corners[4])
 {
     return PanoramaLines::ImagePoint(rect, pt[0], pt[1], corners);
@@ -257,40 +223,20 @@ Vec3 PanoramaImageView::ImagePointAt(QPoint p) const
 
 void PanoramaImageView::DrawBorder()
 {
-    if (!m_pLine || (!m_bCaptureTarget && !m_bHovered))
-        return;
-    const float l = 1, t = 1, r = float(m_rcView.width() - 1), b = float(m_rcView.height() - 1);
-    const gfx::Vec2 pts[5] = {{l, t}, {l, b}, {r, b}, {r, t}, {l, t}};
-    m_pLine->setWidth(1.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    m_pLine->setAntialias(false);
-    m_pLine->begin();
-    m_pLine->draw(pts, 5, m_bCaptureTarget ? 0xFF00FF00 : 0xFFFFFFFF);
-    m_pLine->end();
+    m_frame.DrawBorder(QRect(0, 0, m_rcView.width(), m_rcView.height()),
+                       viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
 void PanoramaImageView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
 {
-    solvaneApp* app = GetApp();
-    gfx::Device* dev = Device();
-    gfx::Font* font = app ? app->m_pResources.font(bold ? ResourceTable::SmallFont : ResourceTable::LargeFont)
-                          : nullptr;
-    if (!dev || !font)
-        return;
-    gfx::Rect r{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
-    font->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
-    font->drawText(text, &r, format, argb);
-    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
-    rect = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    viewframe::DrawText(text, rect, format, argb, bold);
 }
 
 void PanoramaImageView::CopyBackBuffer()
 {
     bool hard = false;
     if (SharpenOn(&hard))
-        m_sharpen.ReadBack(Device(), m_pSwapChain.get());
+        m_sharpen.ReadBack(Device(), m_frame.SwapChain());
 }
 
 void PanoramaImageView::ApplyScreenFilter()
@@ -305,22 +251,7 @@ void PanoramaImageView::ApplyScreenFilter()
 
 bool PanoramaImageView::CaptureView()
 {
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return false;
-    MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture) {
-        qWarning() << "No capture utility: the view was not captured";
-        return false;
-    }
-    // The utility saves and checks the image before it lists it, puts it on
-    // the clipboard and gives the host its copy only when the host started us.
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    const bool ok = capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
-    return ok;
+    return m_frame.Capture(g_pViewer ? g_pViewer->GetMainToolManager() : nullptr);
 }
 
 float PanoramaImageView::ZoomStep(float zoom, int prevY, int y, int top, int bottom)
@@ -415,4 +346,108 @@ int PanoramaImageView::LogCount(int leaf) const
         if (m_kCounterKinds[i] == kLeafKinds[leaf])
             return m_nUseCount[i];
     return 0;
+}
+
+// ---------------------------------------------------------------- the measuring views
+
+PanoramaMeasuringView::PanoramaMeasuringView(QWidget* parent, int viewCode)
+    : PanoramaImageView(parent),
+      m_measure(*this, m_ownTools, viewCode)
+{
+}
+
+PanoramaMeasuringView::~PanoramaMeasuringView() = default;
+
+WorkspaceTools& PanoramaMeasuringView::Tools()
+{
+    if (PanoramaManager* m = Manager()) {
+        m_measure.SetTools(*m);
+        return *m;
+    }
+    return m_ownTools;
+}
+
+void PanoramaMeasuringView::PressMeasureTools(QPoint p)
+{
+    Tools();
+    m_measure.PickMeasurementPoint(p, false);
+    const size_t before = m_measure.m_vecMeasurements.size();
+    m_measure.CreateMeasurement(p);
+    if (m_measure.m_vecMeasurements.size() > before)
+        CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
+    if (m_measure.ShowLineProfile(p))
+        CountPlacedRecord(kLineProfileCounter);
+    m_measure.PickMeasurementLabel(p, false);
+}
+
+void PanoramaMeasuringView::ClearAnnotations()
+{
+    if (!m_measure.m_vecMeasurements.empty())
+        m_measure.ClearAnnotations();
+}
+
+Vec3 PanoramaMeasuringView::ScreenToWorld(float x, float y) const
+{
+    const float pt[2] = {x, y};
+    return ScreenToVolume(m_rcImage, pt, MeasuredCorners());
+}
+
+QPointF PanoramaMeasuringView::WorldToScreen(const Vec3& world) const
+{
+    const gfx::Vec2 p = ToScreen(world);
+    return QPointF(p.x, p.y);
+}
+
+QRect PanoramaMeasuringView::SliceScreenRect() const
+{
+    return ImageScreenRect();
+}
+
+void PanoramaMeasuringView::GetSliceCorners(Vec3 corners[4]) const
+{
+    const Vec3* c = MeasuredCorners();
+    std::copy(c, c + 4, corners);
+}
+
+void PanoramaMeasuringView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb,
+                                          bool bold)
+{
+    PanoramaImageView::DrawTextLabel(text, rect, format, argb, bold);
+}
+
+bool PanoramaMeasuringView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
+{
+    return MeasureHostSteps::FlatRoiStatistics(Manager() && StudyLoaded(), corners, stats);
+}
+
+void PanoramaMeasuringView::OnMeasureToolFinished(bool resetPanel)
+{
+    solvaneViewer* w = g_pViewer;
+    MeasureHostSteps::ToolFinished(&Tools(), resetPanel && w ? w->GetMainToolManager() : nullptr, [w] {
+        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
+    });
+}
+
+void PanoramaMeasuringView::OnLineProfileClosed()
+{
+    solvaneViewer* w = g_pViewer;
+    MeasureHostSteps::LineProfileClosed(&Tools(), w ? w->GetMainToolManager() : nullptr, [w] {
+        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
+    });
+    // The dialog's modal run took the release.
+    m_bLButtonDown = 0;
+}
+
+void PanoramaMeasuringView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift)
+        m_bShiftDown = 0;
+}
+
+void PanoramaMeasuringView::leaveEvent(QEvent*)
+{
+    m_bHovered = 0;
+    m_bCaptureTarget = 0;
+    if (StudyLoaded())
+        RenderScene();
 }

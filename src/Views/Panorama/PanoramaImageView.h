@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "Views/MeasureEngine.h"
 #include "Views/SharpenFilter.h"
+#include "Views/ViewFrame.h"
+#include "Views/WorkspaceTools.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 
@@ -19,9 +22,6 @@ struct PanoramaCurveState;
 namespace gfx {
 class Device;
 class Effect;
-class LineDrawer;
-class Surface;
-class SwapChain;
 } // namespace gfx
 
 // What the three panorama image views share: the swap chain on the shared
@@ -49,7 +49,6 @@ public:
     gfx::Vec3 ImagePointAt(QPoint p) const;
     // What the measuring views (panorama, tangent) lend their measurement engine.
     QRect ImageScreenRect() const;
-    int LabelFontLineHeight() const;
 
     void DrawBorder();
     void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold);
@@ -64,7 +63,7 @@ public:
     void SetPanningPoint(QPoint p);
     void BeginPanDrag();
 
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
 
     // Use counters for the usage log, in the view's own order (m_kCounterKinds).
     static constexpr int kLineProfileCounter = -1; // the kind slot of the line profile
@@ -129,9 +128,53 @@ protected:
     // The record kind each counter counts, in the view's order.
     const int* m_kCounterKinds = nullptr;
 
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    ViewFrame m_frame{*this};
     SharpenFilter m_sharpen;
     WId m_hWnd = 0;
+};
+
+// The panorama image views with measurements of their own (the panorama and
+// the tangent slab): the measurement engine over the image, the work space's
+// tool state, and what the engine borrows. A member supplies its view code;
+// the tangent view's records lie on its section plane (MeasuredCorners), and
+// the panorama overrides the region statistics for its curved band.
+class PanoramaMeasuringView : public PanoramaImageView, public MeasureViewHost
+{
+    Q_OBJECT
+
+public:
+    PanoramaMeasuringView(QWidget* parent, int viewCode);
+    ~PanoramaMeasuringView() override;
+
+    MeasureEngine& Measure() { return m_measure; }
+    void ClearAnnotations();
+
+    gfx::Vec3 ScreenToWorld(float x, float y) const override;
+    QPointF WorldToScreen(const gfx::Vec3& world) const override;
+    using PanoramaImageView::WorldToScreen;
+    QRect SliceScreenRect() const override;
+    void GetSliceCorners(gfx::Vec3 corners[4]) const override;
+    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
+    bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
+    void OnMeasureToolFinished(bool resetPanel) override;
+    void OnTextEntryEnded() override {}
+    void OnLineProfileClosed() override;
+
+    int m_bShiftDown = 0;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Leaving drops the hover and capture marks.
+    void leaveEvent(QEvent* event) override;
+
+    // The panorama manager's tool state, the view's own until it exists.
+    WorkspaceTools& Tools();
+    // The measurement tools' share of a left press: a point picked, a record
+    // or the line profile started (counted for the usage log), a label picked.
+    void PressMeasureTools(QPoint p);
+    // The corners the records lie on: by default the image's.
+    virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
+
+    WorkspaceTools m_ownTools{true};
+    MeasureEngine m_measure;
 };

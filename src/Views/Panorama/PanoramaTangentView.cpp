@@ -39,23 +39,13 @@ const int kCounterKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeas
 } // namespace
 
 PanoramaTangentView::PanoramaTangentView(QWidget* parent)
-    : PanoramaImageView(parent),
-      m_measure(*this, m_ownTools, kTangentViewCode)
+    : PanoramaMeasuringView(parent, kTangentViewCode)
 {
     m_kCounterKinds = kCounterKinds;
     m_measure.SetDrawCurrentSectionOnly(true, kOnPlaneTolerance);
 }
 
 PanoramaTangentView::~PanoramaTangentView() = default;
-
-WorkspaceTools& PanoramaTangentView::Tools()
-{
-    if (PanoramaManager* m = Manager()) {
-        m_measure.SetTools(*m);
-        return *m;
-    }
-    return m_ownTools;
-}
 
 void PanoramaTangentView::NotifyManager(int event, int value)
 {
@@ -229,67 +219,6 @@ void PanoramaTangentView::ResetViewport()
     SetCameraFromSection();
 }
 
-void PanoramaTangentView::ClearAnnotations()
-{
-    if (!m_measure.m_vecMeasurements.empty())
-        m_measure.ClearAnnotations();
-}
-
-Vec3 PanoramaTangentView::ScreenToWorld(float x, float y) const
-{
-    const float pt[2] = {x, y};
-    return ScreenToVolume(m_rcImage, pt, m_vecPlaneCorner);
-}
-
-QPointF PanoramaTangentView::WorldToScreen(const Vec3& world) const
-{
-    const gfx::Vec2 p = ToScreen(world);
-    return QPointF(p.x, p.y);
-}
-
-QRect PanoramaTangentView::SliceScreenRect() const
-{
-    return ImageScreenRect();
-}
-
-void PanoramaTangentView::GetSliceCorners(Vec3 corners[4]) const
-{
-    std::copy(m_vecPlaneCorner, m_vecPlaneCorner + 4, corners);
-}
-
-void PanoramaTangentView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    PanoramaImageView::DrawTextLabel(text, rect, format, argb, bold);
-}
-
-int PanoramaTangentView::LabelLineHeight() const
-{
-    return LabelFontLineHeight();
-}
-
-bool PanoramaTangentView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
-{
-    return MeasureHostSteps::FlatRoiStatistics(Manager() && StudyLoaded(), corners, stats);
-}
-
-void PanoramaTangentView::OnMeasureToolFinished(bool resetPanel)
-{
-    solvaneViewer* w = g_pViewer;
-    MeasureHostSteps::ToolFinished(&Tools(), resetPanel && w ? w->GetMainToolManager() : nullptr, [w] {
-        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
-    });
-}
-
-void PanoramaTangentView::OnLineProfileClosed()
-{
-    solvaneViewer* w = g_pViewer;
-    MeasureHostSteps::LineProfileClosed(&Tools(), w ? w->GetMainToolManager() : nullptr, [w] {
-        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
-    });
-    // The dialog's modal run took the release.
-    m_bLButtonDown = 0;
-}
-
 void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
@@ -312,15 +241,7 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
         }
         PickNerveCanal(p);
         ToggleMarker(p);
-        Tools();
-        m_measure.PickMeasurementPoint(p, false);
-        const size_t before = m_measure.m_vecMeasurements.size();
-        m_measure.CreateMeasurement(p);
-        if (m_measure.m_vecMeasurements.size() > before)
-            CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
-        if (m_measure.ShowLineProfile(p))
-            CountPlacedRecord(kLineProfileCounter);
-        m_measure.PickMeasurementLabel(p, false);
+        PressMeasureTools(p);
     }
     NotifyManager(4, 0);
 }
@@ -427,18 +348,4 @@ void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
     if (PanoramaManager* m = Manager())
         m->UpdateViews(5, 1, 0);
     RenderScene();
-}
-
-void PanoramaTangentView::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Shift)
-        m_bShiftDown = 0;
-}
-
-void PanoramaTangentView::leaveEvent(QEvent*)
-{
-    m_bHovered = 0;
-    m_bCaptureTarget = 0;
-    if (StudyLoaded())
-        RenderScene();
 }

@@ -60,23 +60,13 @@ const int kCounterKinds[9] = {kMeasureArrow, kMeasureCircle, kMeasureText, kMeas
 } // namespace
 
 PanoramaView::PanoramaView(QWidget* parent)
-    : PanoramaImageView(parent),
-      m_measure(*this, m_ownTools, kPanoramaViewCode)
+    : PanoramaMeasuringView(parent, kPanoramaViewCode)
 {
     m_kCounterKinds = kCounterKinds;
     m_measure.SetDrawCurrentSectionOnly(true, kOnSectionTolerance);
 }
 
 PanoramaView::~PanoramaView() = default;
-
-WorkspaceTools& PanoramaView::Tools()
-{
-    if (PanoramaManager* m = Manager()) {
-        m_measure.SetTools(*m);
-        return *m;
-    }
-    return m_ownTools;
-}
 
 void PanoramaView::NotifyManager(int event, int value)
 {
@@ -194,12 +184,6 @@ void PanoramaView::ResetViewport()
     }
     SetCameraFromImage();
     m_bInitCSLine = 1;
-}
-
-void PanoramaView::ClearAnnotations()
-{
-    if (!m_measure.m_vecMeasurements.empty())
-        m_measure.ClearAnnotations();
 }
 
 bool PanoramaView::BuildImageQuads(std::vector<PanoramaReformation::Vertex>& out) const
@@ -697,38 +681,6 @@ void PanoramaView::Redo()
 
 // ---------------------------------------------------------------- measurement host
 
-Vec3 PanoramaView::ScreenToWorld(float x, float y) const
-{
-    const float pt[2] = {x, y};
-    return ScreenToVolume(m_rcImage, pt, m_vecImageCorner);
-}
-
-QPointF PanoramaView::WorldToScreen(const Vec3& world) const
-{
-    const gfx::Vec2 p = ToScreen(world);
-    return QPointF(p.x, p.y);
-}
-
-QRect PanoramaView::SliceScreenRect() const
-{
-    return ImageScreenRect();
-}
-
-void PanoramaView::GetSliceCorners(Vec3 corners[4]) const
-{
-    std::copy(m_vecImageCorner, m_vecImageCorner + 4, corners);
-}
-
-void PanoramaView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    PanoramaImageView::DrawTextLabel(text, rect, format, argb, bold);
-}
-
-int PanoramaView::LabelLineHeight() const
-{
-    return LabelFontLineHeight();
-}
-
 bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
     // The rectangle lies on the unrolled band: each grid point goes back to
@@ -748,24 +700,6 @@ bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
         return Vec3(w.x, w.y, q.z);
     };
     return ComputePointStatistics(&stats[0], &stats[1], &stats[2], &stats[3], pointAt);
-}
-
-void PanoramaView::OnMeasureToolFinished(bool resetPanel)
-{
-    solvaneViewer* w = g_pViewer;
-    MeasureHostSteps::ToolFinished(&Tools(), resetPanel && w ? w->GetMainToolManager() : nullptr, [w] {
-        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
-    });
-}
-
-void PanoramaView::OnLineProfileClosed()
-{
-    solvaneViewer* w = g_pViewer;
-    MeasureHostSteps::LineProfileClosed(&Tools(), w ? w->GetMainToolManager() : nullptr, [w] {
-        MeasureHostSteps::ResetPanoramaCursors(Manager(), w ? w->GetCrossSectionManager() : nullptr);
-    });
-    // The dialog's modal run took the release.
-    m_bLButtonDown = 0;
 }
 
 // ---------------------------------------------------------------- input
@@ -810,15 +744,7 @@ void PanoramaView::mousePressEvent(QMouseEvent* event)
     if (!LineDragged())
         PickNervePoint(p);
     if (!LineDragged() && !m_bNervePointHit) {
-        Tools();
-        m_measure.PickMeasurementPoint(p, false);
-        const size_t before = m_measure.m_vecMeasurements.size();
-        m_measure.CreateMeasurement(p);
-        if (m_measure.m_vecMeasurements.size() > before)
-            CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
-        if (m_measure.ShowLineProfile(p))
-            CountPlacedRecord(kLineProfileCounter);
-        m_measure.PickMeasurementLabel(p, false);
+        PressMeasureTools(p);
     }
     NotifyManager(4, 0);
 }
@@ -928,18 +854,4 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
         ResetViewport();
     }
     NotifyManager(1, 0);
-}
-
-void PanoramaView::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Shift)
-        m_bShiftDown = 0;
-}
-
-void PanoramaView::leaveEvent(QEvent*)
-{
-    m_bHovered = 0;
-    m_bCaptureTarget = 0;
-    if (StudyLoaded())
-        RenderScene();
 }

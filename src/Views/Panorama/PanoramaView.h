@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Views/MeasureEngine.h"
 #include "Views/Panorama/PanoramaImageView.h"
 #include "Views/Panorama/PanoramaReformation.h"
-#include "Views/WorkspaceTools.h"
 
 class PanoramaSuperPano;
 
@@ -11,7 +9,7 @@ class PanoramaSuperPano;
 // canals, the cross-section and axial lines, measurements. The reference
 // view of its panel: it keeps the lines' state for the panel's
 // super-panorama view too.
-class PanoramaView : public PanoramaImageView, public MeasureViewHost
+class PanoramaView : public PanoramaMeasuringView
 {
     Q_OBJECT
 
@@ -25,7 +23,6 @@ public:
     void SetSlabClipPlanes();
     void UpdateImageBounds();
     void ResetViewport();
-    void ClearAnnotations();
 
     // --- reformation (the quads come from the plain reformation code) ---
     void DrawPanoramaImage();
@@ -73,22 +70,10 @@ public:
     // After confirmation (ask false skips the question, for callers that asked).
     bool DeleteSelectedNerve(bool ask = true);
 
-    // --- measurements ---
-    MeasureEngine& Measure() { return m_measure; }
-    gfx::Vec3 ScreenToWorld(float x, float y) const override;
-    QPointF WorldToScreen(const gfx::Vec3& world) const override;
-    using PanoramaImageView::WorldToScreen;
-    QRect SliceScreenRect() const override;
-    void GetSliceCorners(gfx::Vec3 corners[4]) const override;
-    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
-    int LabelLineHeight() const override;
+    // --- measurements: the region statistics follow the curved band ---
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
-    void OnMeasureToolFinished(bool resetPanel) override;
-    void OnTextEntryEnded() override {}
-    void OnLineProfileClosed() override;
 
     int m_nPickedNervePoint = -1;
-    int m_bShiftDown = 0;
     int m_bPickNervePoint = 0;
     int m_bPickCSLine = 0, m_bPickCSLineZ = 0, m_bPickCSCross = 0;
     int m_bHoverCSLine = 0, m_bHoverAxialLine = 0, m_bHoverCross = 0;
@@ -110,15 +95,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    WorkspaceTools& Tools();
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
 
-    WorkspaceTools m_ownTools{true};
-    MeasureEngine m_measure;
     std::vector<PanoramaReformation::Vertex> m_quads; // reused between frames
 };

@@ -7,13 +7,11 @@
 #include <QPixmap>
 #include <QWheelEvent>
 #include <QWindow>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "Capture/CaptureUtility.h"
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/LineProfileDrawer.h"
@@ -46,8 +44,6 @@ using gfx::Vec4;
 
 namespace {
 
-constexpr gfx::Color kBorderCapture = 0xFF00FF00;
-constexpr gfx::Color kBorderHover = 0xFFFFFFFF;
 constexpr gfx::Color kMarkerFirst = 0xFFFFE400;
 constexpr gfx::Color kMarkerLast = 0xFFFF0000;
 constexpr gfx::Color kCtrlOn = 0xFF00FF00;
@@ -128,10 +124,9 @@ const SectionSlotInfo& SectionSlotOf(int slot)
 
 gfx::Color SectionFrameColour(const SectionSlotInfo& slot, bool hovered, bool captureTarget, bool eightGrid)
 {
-    if (captureTarget)
-        return kBorderCapture;
-    if (hovered)
-        return kBorderHover;
+    // The capture and hover frames are every view's; the marker is the slot's.
+    if (const gfx::Color frame = viewframe::BorderColour(captureTarget, hovered))
+        return frame;
     if (slot.markerInEightGridOnly && !eightGrid)
         return 0;
     return slot.marker;
@@ -296,29 +291,11 @@ void CrossSectionView::SharePan(const Vec3& delta)
 
 // ---------------------------------------------------------------- device and geometry
 
-bool CrossSectionView::CreateSwapChain()
-{
-    gfx::Device* dev = SharedDevice();
-    m_pSwapChain.reset();
-    if (!dev || m_rcView.width() <= 0 || m_rcView.height() <= 0)
-        return false;
-    m_pSwapChain = dev->createAdditionalSwapChain(windowHandle(), m_rcView.width(), m_rcView.height());
-    return m_pSwapChain != nullptr;
-}
-
 void CrossSectionView::InitDevice()
 {
     winId();
     m_rcView = QRect(0, 0, width(), height());
-    m_pLine.reset();
-    m_pSwapChain.reset();
-    gfx::Device* dev = SharedDevice();
-    if (!dev)
-        return;
-    m_pLine = std::make_unique<gfx::LineDrawer>(dev);
-    m_pLine->setWidth(2.0f);
-    m_pLine->setPattern(0xFFFFFFFF);
-    CreateSwapChain();
+    m_frame.InitDevice(m_rcView);
 }
 
 void CrossSectionView::SetEffectMatrices()
@@ -390,12 +367,10 @@ void CrossSectionView::RenderScene()
         return;
     if (m_slot.reduced && app->m_nWorkspace != 3)
         return;
-    if (dev->testCooperativeLevel() == gfx::CoopLevel::NotReset) {
-        app->RecoverLostDevice();
+    if (ViewFrame::RecoverIfLost())
         return;
-    }
     m_rcView = QRect(0, 0, width(), height());
-    if (!CreateSwapChain())
+    if (!m_frame.ResizeSwapChain(m_rcView))
         return;
     RenderIntoSwapChain();
 }
@@ -403,13 +378,9 @@ void CrossSectionView::RenderScene()
 void CrossSectionView::RenderIntoSwapChain()
 {
     gfx::Device* dev = SharedDevice();
-    if (!dev || !m_pSwapChain)
+    if (!dev || !m_frame.SwapChain())
         return;
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    dev->setRenderTarget(0, m_pBackBuffer);
-    dev->clear(0xFF000000, 1.0f);
-    dev->setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
-    dev->beginScene();
+    m_frame.BeginScene(0xFF000000);
     DrawBackground(1);
     if (StudyLoaded()) {
         SetEffectMatrices();
@@ -429,9 +400,7 @@ void CrossSectionView::RenderIntoSwapChain()
         if (m_bCtrl)
             DrawCtrlOnLabel();
     }
-    dev->endScene();
-    m_pSwapChain->present();
-    m_pBackBuffer = nullptr;
+    m_frame.EndScene();
 }
 
 void CrossSectionView::DrawSlabImage()
@@ -450,19 +419,7 @@ void CrossSectionView::DrawSlabImage()
 
 void CrossSectionView::DrawMesh(const std::vector<MeshVertex>& mesh, const Matrix& world)
 {
-    gfx::Device* dev = SharedDevice();
-    gfx::Effect* fx = MainEffect();
-    if (!dev || !fx)
-        return;
-    fx->setVector("LineColor", Vec4(0, 1, 0, 1));
-    fx->setMatrix("matWorld", world);
-    fx->begin(nullptr, 0);
-    fx->beginPass(4);
-    const int n = int(mesh.size());
-    if (n >= 3)
-        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, n / 3, mesh.data(), int(sizeof(MeshVertex)));
-    fx->endPass();
-    fx->end();
+    viewframe::DrawMeshPass(mesh, world, Vec4(0, 1, 0, 1));
 }
 
 void CrossSectionView::DrawFixtures()
@@ -506,7 +463,7 @@ void CrossSectionView::CopyBackBuffer()
     PanoramaManager* pano = PanoManager();
     if (!pano || !(pano->m_bSharpen || pano->m_bSharpenHard))
         return;
-    m_sharpen.ReadBack(SharedDevice(), m_pSwapChain.get());
+    m_sharpen.ReadBack(SharedDevice(), m_frame.SwapChain());
 }
 
 void CrossSectionView::ApplyFilterPass()
@@ -573,19 +530,7 @@ gfx::Color CrossSectionView::FrameColour() const
 
 void CrossSectionView::DrawBorder()
 {
-    viewframe::DrawBorder(m_pLine.get(), m_rcView, FrameColour());
-}
-
-void CrossSectionView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
-{
-    viewframe::DrawText(text, rect, format, argb, bold);
-}
-
-int CrossSectionView::LabelLineHeight() const
-{
-    const solvaneApp* app = GetApp();
-    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
-    return font ? font->lineHeight() : 0;
+    m_frame.DrawBorder(m_rcView, FrameColour());
 }
 
 void CrossSectionView::DrawCtrlOnLabel()
@@ -596,19 +541,7 @@ void CrossSectionView::DrawCtrlOnLabel()
 
 void CrossSectionView::CaptureView()
 {
-    // The frame that is captured shows every change made before the click.
-    RenderScheduler::Instance().FlushForCapture(this);
-    if (!m_pSwapChain)
-        return;
-    MainToolManager* tool = ToolPanel();
-    CaptureUtility* capture = tool ? tool->GetCaptureUtility() : nullptr;
-    if (!capture) {
-        qWarning() << "No capture utility: the view was not captured";
-        return;
-    }
-    m_pBackBuffer = m_pSwapChain->getBackBuffer(0);
-    capture->CaptureBackBuffer(m_pBackBuffer);
-    m_pBackBuffer = nullptr;
+    m_frame.Capture(ToolPanel());
 }
 
 // ---------------------------------------------------------------- nerve canals

@@ -10,6 +10,7 @@
 #include "Views/MeasureEngine.h"
 #include "Views/Panorama/CrossSection/SectionCamera.h"
 #include "Views/SharpenFilter.h"
+#include "Views/ViewFrame.h"
 #include "Views/WorkspaceTools.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
@@ -18,11 +19,6 @@ class CrossSectionManager;
 class PanoramaManager;
 class PanoramaCurveEditor;
 struct NerveCanal;
-namespace gfx {
-class LineDrawer;
-class Surface;
-class SwapChain;
-} // namespace gfx
 
 // What tells the nine section views apart.
 struct SectionSlotInfo
@@ -134,7 +130,7 @@ public:
     void DrawLineProfileLine();
     void DrawMeasurements();
     void CaptureView();
-    gfx::SwapChain* SwapChain() const { return m_pSwapChain.get(); }
+    gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
 
     // --- input ---
     void StepCrossSection(int delta);
@@ -170,8 +166,6 @@ public:
     QPointF WorldToScreen(const gfx::Vec3& world) const override;
     QRect SliceScreenRect() const override;
     void GetSliceCorners(gfx::Vec3 corners[4]) const override;
-    void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
-    int LabelLineHeight() const override;
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
@@ -233,7 +227,6 @@ private:
     void ClearNoteSelection();
     void ShareZoom();
     void SharePan(const gfx::Vec3& delta);
-    bool CreateSwapChain();
     void DrawMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world);
     void DrawRing(const gfx::Vec3& centre, float radius, const gfx::Vec4& colour);
     // Drag of a picked point of the selected canal (never canal 0 by default).
@@ -241,9 +234,7 @@ private:
 
     SectionSlotInfo m_slot;
     PanoramaCurveEditor* m_pCurveSource = nullptr;
-    std::unique_ptr<gfx::SwapChain> m_pSwapChain;
-    gfx::Surface* m_pBackBuffer = nullptr;
-    std::unique_ptr<gfx::LineDrawer> m_pLine;
+    ViewFrame m_frame{*this};
     SharpenFilter m_sharpen;
     // Tool state until the panorama manager exists.
     WorkspaceTools m_ownTools{true};
