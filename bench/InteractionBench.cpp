@@ -3,8 +3,11 @@
 // events sent to its real widgets. Each case times event -> every shown view
 // presented (manual time), counts the renders of every view and fails when a
 // shown view drew more than once or a hidden one drew at all. Counters: the
-// frames of the views drawn alone in the same run (frames_alone_ms) and the
-// event's time over them (over_frames_alone).
+// frames of the views drawn alone in the same run (frames_alone_ms, each view
+// the kind of frame it drew: a 3D view that input keeps changing draws its
+// fast frame) and the event's time over them (over_frames_alone); for input
+// that the 3D view answers with its fast frame, the time until its one full
+// frame after the input rests (until_full_frame_ms, its fixed wait included).
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe); needs build/Data/SampleStudy.
 
 #include "App/AppTestSupport.h"
@@ -44,6 +47,7 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -204,15 +208,28 @@ double UntilPresented(const QElapsedTimer& since)
     return since.elapsed() >= 20000 ? -1 : double(since.nsecsElapsed()) / 1e6;
 }
 
+// Runs the event loop until the full frames owed after input are drawn too;
+// its time in ms, or -1.
+double UntilSettled(const QElapsedTimer& since)
+{
+    while (since.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!Scheduler().IsSettling() && Scheduler().PendingCount(true) == 0)
+            break;
+    }
+    Finish();
+    return since.elapsed() >= 20000 ? -1 : double(since.nsecsElapsed()) / 1e6;
+}
+
 void Idle()
 {
     QElapsedTimer t;
     t.start();
-    UntilPresented(t);
+    UntilSettled(t);
     // Late window-system events (exposes) settle too.
     while (t.elapsed() < 50)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    UntilPresented(t);
+    UntilSettled(t);
 }
 
 // What one change drew, checked: shown views at most once and `expected` of
@@ -254,12 +271,14 @@ Drawn CheckRenders(const Program& p, const std::vector<QWidget*>& expected)
     return d;
 }
 
-// The same views drawn one by one, each alone: the floor of the change's cost.
-double FramesAlone(const std::vector<QWidget*>& views)
+// The same views drawn one by one, each alone and with the kind of frame it
+// drew (fast or full): the floor of the change's cost.
+double FramesAlone(const std::vector<QWidget*>& views, const std::vector<bool>& fast)
 {
     double ms = 0;
-    for (QWidget* v : views) {
-        Scheduler().RequestAgain(v);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        QWidget* v = views[i];
+        Scheduler().RequestAgain(v, fast[i]);
         QElapsedTimer t;
         t.start();
         Scheduler().FlushPendingRenders();
@@ -313,8 +332,8 @@ float AxialLevel(const Program& p)
 template <typename Act, typename Expected>
 void RunCase(benchmark::State& state, Program& p, Act act, Expected expected)
 {
-    double alone = 0, took = 0;
-    int views = 0, most = 0;
+    double alone = 0, took = 0, untilFull = 0;
+    int views = 0, most = 0, fastViews = 0;
     std::map<std::string, double> perView; // each view's own frame in the change, ms
     for (auto _ : state) {
         Idle();
@@ -334,17 +353,40 @@ void RunCase(benchmark::State& state, Program& p, Act act, Expected expected)
             return;
         }
         took += ms;
-        for (QWidget* v : d.views)
+        std::vector<bool> fast;
+        for (QWidget* v : d.views) {
             perView[v->metaObject()->className()] += double(Scheduler().CounterOf(v).nanoseconds) / 1e6;
+            fast.push_back(Scheduler().CounterOf(v).fastRenders > 0);
+        }
         views = int(d.views.size());
         most = std::max(most, d.most);
-        alone += FramesAlone(d.views);
+        fastViews = int(std::count(fast.begin(), fast.end(), true));
+        // A fast frame is followed by exactly one full frame once the input rests, and nothing else draws.
+        const double full = UntilSettled(t);
+        for (std::size_t i = 0; i < d.views.size(); ++i) {
+            const int want = fast[i] ? 2 : 1;
+            if (Scheduler().CounterOf(d.views[i]).renders != want) {
+                state.SkipWithError((std::string(d.views[i]->metaObject()->className()) + " drew " +
+                                     std::to_string(Scheduler().CounterOf(d.views[i]).renders) + " times, not " +
+                                     std::to_string(want) + " once the input rested")
+                                        .c_str());
+                return;
+            }
+        }
+        if (Scheduler().TotalRenders() != views + fastViews) {
+            state.SkipWithError("another view drew once the input rested");
+            return;
+        }
+        untilFull += fastViews > 0 ? full : ms;
+        alone += FramesAlone(d.views, fast);
     }
     const double n = double(state.iterations());
     state.counters["views_drawn"] = views;
+    state.counters["fast_frames"] = fastViews;
     state.counters["max_renders_of_a_shown_view"] = most;
     state.counters["hidden_renders"] = 0; // checked above
     state.counters["event_to_presented_ms"] = took / n;
+    state.counters["until_full_frame_ms"] = untilFull / n;
     state.counters["frames_alone_ms"] = alone / n;
     state.counters["over_frames_alone"] = alone > 0 ? took / alone : 0;
     for (const auto& kv : perView)
@@ -414,7 +456,7 @@ void BM_MprWheelBurst(benchmark::State& state)
     Idle();
     const float step = std::abs(AxialLevel(*p) - before);
     int sign = -1;
-    double passes = 0;
+    double passes = 0, untilFull = 0, volumeFast = 0;
     for (auto _ : state) {
         Idle();
         Scheduler().ResetCounters();
@@ -435,11 +477,13 @@ void BM_MprWheelBurst(benchmark::State& state)
         }
         Finish();
         state.SetIterationTime(double(afterLast.nsecsElapsed()) / 1e9);
+        untilFull += UntilSettled(afterLast);
         if (std::abs(std::abs(AxialLevel(*p) - start) - 20 * step) > 0.25f * step) {
             state.SkipWithError("the slice did not move by the twenty steps");
             return;
         }
         passes = Scheduler().CounterOf(axial).renders;
+        volumeFast = Scheduler().CounterOf(p->Mpr()->GetVolumeView()).fastRenders;
         // The last frame shows where the slice ended.
         const QImage shown = apptest::readImage(*p->app.m_pDevice, *p->Mpr()->GetAxialView()->SwapChain());
         Scheduler().RequestAgain(axial);
@@ -452,6 +496,8 @@ void BM_MprWheelBurst(benchmark::State& state)
         sign = -sign;
     }
     state.counters["axial_frames_for_20_steps"] = passes;
+    state.counters["volume_fast_frames"] = volumeFast;
+    state.counters["until_full_frame_after_last_ms"] = untilFull / double(state.iterations());
 }
 BENCHMARK(BM_MprWheelBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
 

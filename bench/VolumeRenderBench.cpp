@@ -11,6 +11,7 @@
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
+#include "Views/VolumeBlockRanges.h"
 #include "Views/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
@@ -103,17 +104,18 @@ float ctValue(int x, int y, int z)
     return v;
 }
 
-bool fillCtVolume(VolumeTexture& vol)
+// The head's 16-bit texels, 16 slices at a time, as a study upload writes them.
+bool forCtSlabs(int w, int h, int d, const std::function<bool(const quint16*, int, int)>& slabDone)
 {
-    std::vector<quint16> slab(size_t(vol.width()) * vol.height() * 16);
-    for (int z0 = 0; z0 < vol.depth(); z0 += 16) {
-        const int n = std::min(16, vol.depth() - z0);
+    std::vector<quint16> slab(size_t(w) * h * 16);
+    for (int z0 = 0; z0 < d; z0 += 16) {
+        const int n = std::min(16, d - z0);
         quint16* p = slab.data();
         for (int z = z0; z < z0 + n; ++z)
-            for (int y = 0; y < vol.height(); ++y)
-                for (int x = 0; x < vol.width(); ++x)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
                     *p++ = quint16(std::lround(ctValue(x, y, z)) + 32768);
-        if (!vol.writeSlices(z0, n, slab.data()))
+        if (!slabDone(slab.data(), z0, n))
             return false;
     }
     return true;
@@ -194,6 +196,12 @@ quint32 sampleTableEntry(int column)
     const int r = int(std::lround(0x58 * k + (0xFF - 0x58) * t)), g = int(std::lround(0x1D * k + (0xFA - 0x1D) * t)),
               b = int(std::lround(0x13 * k + (0xEB - 0x13) * t));
     return quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+}
+
+bool fillCtVolume(VolumeTexture& vol)
+{
+    return forCtSlabs(vol.width(), vol.height(), vol.depth(),
+                      [&](const quint16* texels, int z0, int n) { return vol.writeSlices(z0, n, texels); });
 }
 
 // A bone-only table over the program's 651 editor columns (value -3660 at
@@ -809,23 +817,47 @@ void BM_CtSlicesLit_BareGL(benchmark::State& state)
 }
 BENCHMARK(BM_CtSlicesLit_BareGL)->Arg(kDepth)->Unit(benchmark::kMillisecond);
 
-// The first full frame after the volume's texels change (a study loaded):
-// the rays' block ranges are read back from the texture and built anew
-// before the frame. The bottom slice is written again with its own voxels
-// to make the change; the picture must stay the slicing's.
+// The first full frame after the volume's texels change (a study loaded).
+// Argument 1, as a study load leaves it: the upload kept the rays' block
+// ranges, folded from the texels on their way into the texture (checked equal
+// to those read back); the frame classifies them. Argument 0, a texture filled
+// without them: the ranges are read back from the texture and built before
+// the frame (what every first frame cost before the upload kept them). The
+// bottom slice is written again with its own voxels to make the change; the
+// picture must stay the slicing's.
 void BM_CtRayCastFirstFrame(benchmark::State& state)
 {
     if (!setUp(Phantom::Ct))
         return state.SkipWithError("no device");
+    const bool kept = state.range(0) == 1;
     VolumeTexture& volume = *g_env->app->m_pVolumeTexture;
     std::vector<quint16> slice(size_t(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             slice[size_t(y) * kSize + x] = quint16(std::lround(ctValue(x, y, 0)) + 32768);
+    static VolumeBlockRanges folded;
+    if (kept && folded.minMax.empty()) {
+        VolumeBlockRangeBuilder builder(kSize, kSize, kDepth, FMT_L16);
+        forCtSlabs(kSize, kSize, kDepth, [&](const quint16* texels, int z0, int n) {
+            builder.AddSlices(texels, z0, n, 0, builder.BlockRows());
+            return true;
+        });
+        folded = builder.Finish(0);
+        VolumeBlockRanges readBack;
+        if (!ReadVolumeBlockRanges(volume, &readBack) || readBack.minMax != folded.minMax) {
+            folded = VolumeBlockRanges();
+            return state.SkipWithError("the ranges folded from the texels differ from those read back");
+        }
+    }
     const std::vector<unsigned char> sliced = litPicture(RenderVolumeSlicesLitSliced, kDepth);
     for (auto _ : state) {
         state.PauseTiming();
         volume.writeSlices(0, 1, slice.data());
+        if (kept) {
+            VolumeBlockRanges ranges = folded;
+            ranges.contentVersion = volume.contentVersion();
+            KeepVolumeBlockRanges(*g_env->app, std::move(ranges));
+        }
         g_env->app->m_pDevice->gl()->glFinish();
         state.ResumeTiming();
         litPicture(RenderVolumeSlicesLit, kDepth);
@@ -835,7 +867,7 @@ void BM_CtRayCastFirstFrame(benchmark::State& state)
         return state.SkipWithError("the ray-cast picture differs from the slicing's");
     CheckFrame(state);
 }
-BENCHMARK(BM_CtRayCastFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CtRayCastFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What a change of the colour table costs the rays: the head's 64 x 64 x 50
 // blocks (each block's value range with the voxel around it, as the renderer

@@ -4,6 +4,8 @@
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
+#include "Views/VolumeBlockRanges.h"
+#include "Views/VolumeSlicing.h"
 #include "Views/VoxelValue.h"
 
 #include <QComboBox>
@@ -441,11 +443,12 @@ constexpr int kSlabSlices = 16;
 // Converts the voxels slab by slab and writes each slab into the texture; the
 // only staging is two slabs. The other cores start on the next slab while the
 // calling thread hands the current one to GL, which copies it; so the build
-// costs about what a bare upload of ready texels does. False when a write
-// fails.
+// costs about what a bare upload of ready texels does. With ranges, the
+// workers also fold each written slab into the block ranges, which then need
+// no read-back of the texture. False when a write fails.
 template <typename T, bool Signed, typename Texel>
 bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, gfx::VolumeTexture& tex,
-                 QProgressDialog* progress, float* lo, float* hi)
+                 QProgressDialog* progress, float* lo, float* hi, VolumeBlockRangeBuilder* ranges)
 {
     const std::size_t rowTexels = std::size_t(g.dims[0]);
     const int slab = std::min(kSlabSlices, g.dims[2]);
@@ -465,22 +468,37 @@ bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, 
                             rows * (part + 1) / std::size_t(parts), buffer, &low[std::size_t(w)],
                             &high[std::size_t(w)]);
     };
+    // Worker w's share of the block rows of the slab at k0: each block row has one owner.
+    const auto fold = [&](int k0, const Texel* buffer, int w, int parts) {
+        if (!ranges)
+            return;
+        const int rows = ranges->BlockRows();
+        ranges->AddSlices(buffer, k0, std::min(slab, g.dims[2] - k0), rows * w / parts, rows * (w + 1) / parts);
+    };
     workers.Run([&](int w) { fill(0, staging[0].get(), w, n); });
     bool ok = true;
     for (int k0 = 0, b = 0; k0 < g.dims[2]; k0 += slab, b ^= 1) {
         const int count = std::min(slab, g.dims[2] - k0);
         const int next = k0 + slab;
         // Workers 1.. start on the next slab at once; the calling thread takes
-        // its own share once GL has the current one.
-        const std::function<void(int)> ahead = [&](int w) { fill(next, staging[b ^ 1].get(), w, n); };
+        // its own share once GL has the current one. GL only reads the
+        // current slab meanwhile, so its ranges are taken in the same go.
+        const std::function<void(int)> ahead = [&](int w) {
+            fill(next, staging[b ^ 1].get(), w, n);
+            fold(k0, staging[b].get(), w, n);
+        };
         const bool overlap = next < g.dims[2] && n > 1;
         if (overlap)
             workers.Start(ahead);
         ok = ok && tex.writeSlices(k0, count, staging[b].get());
         if (ok && next < g.dims[2])
             fill(next, staging[b ^ 1].get(), 0, overlap ? n : 1);
-        if (overlap)
+        if (overlap) {
+            fold(k0, staging[b].get(), 0, n);
             workers.Wait();
+        } else if (ok && ranges) {
+            workers.Run([&](int w) { fold(k0, staging[b].get(), w, n); });
+        }
         if (!ok)
             return false;
         if (progress)
@@ -494,14 +512,15 @@ bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, 
 
 template <typename T>
 bool UploadSlabs(const T* data, bool isSigned, const UploadGrid& g, float slope, float offset,
-                 gfx::VolumeTexture& tex, QProgressDialog* progress, float* lo, float* hi)
+                 gfx::VolumeTexture& tex, QProgressDialog* progress, float* lo, float* hi,
+                 VolumeBlockRangeBuilder* ranges)
 {
     const bool half = tex.format() == gfx::FMT_L16;
     if (isSigned)
-        return half ? UploadSlabs<T, true, quint16>(data, g, slope, offset, tex, progress, lo, hi)
-                    : UploadSlabs<T, true, float>(data, g, slope, offset, tex, progress, lo, hi);
-    return half ? UploadSlabs<T, false, quint16>(data, g, slope, offset, tex, progress, lo, hi)
-                : UploadSlabs<T, false, float>(data, g, slope, offset, tex, progress, lo, hi);
+        return half ? UploadSlabs<T, true, quint16>(data, g, slope, offset, tex, progress, lo, hi, ranges)
+                    : UploadSlabs<T, true, float>(data, g, slope, offset, tex, progress, lo, hi, ranges);
+    return half ? UploadSlabs<T, false, quint16>(data, g, slope, offset, tex, progress, lo, hi, ranges)
+                : UploadSlabs<T, false, float>(data, g, slope, offset, tex, progress, lo, hi, ranges);
 }
 
 // The texel format for a rescale: 16 bits when every texel value is an
@@ -534,10 +553,11 @@ bool UploadGridOf(const DcmtkVolumeReader& reader, int sampleStep, UploadGrid* o
     return count == reader.m_pVolume->GetCount();
 }
 
-// Fills the texture from the reader's voxels; false for a voxel size the
-// volume cannot have or a failed write.
+// Fills the texture from the reader's voxels, and the block ranges when
+// asked for; false for a voxel size the volume cannot have or a failed write.
 bool FillFromReader(DcmtkVolumeReader& reader, const UploadGrid& g, double slope, double intercept,
-                    gfx::VolumeTexture& tex, QProgressDialog* progress, float* lo, float* hi)
+                    gfx::VolumeTexture& tex, QProgressDialog* progress, float* lo, float* hi,
+                    VolumeBlockRangeBuilder* ranges = nullptr)
 {
     VData* vol = reader.m_pVolume.get();
     const float fSlope = float(slope);
@@ -546,13 +566,13 @@ bool FillFromReader(DcmtkVolumeReader& reader, const UploadGrid& g, double slope
     switch (vol->GetBytesPerVoxel()) {
     case 1:
         return UploadSlabs(static_cast<const unsigned char*>(vol->GetData()), isSigned, g, fSlope, offset, tex,
-                           progress, lo, hi);
+                           progress, lo, hi, ranges);
     case 2:
         return UploadSlabs(static_cast<const unsigned short*>(vol->GetData()), isSigned, g, fSlope, offset, tex,
-                           progress, lo, hi);
+                           progress, lo, hi, ranges);
     case 4:
         return UploadSlabs(static_cast<const unsigned int*>(vol->GetData()), isSigned, g, fSlope, offset, tex,
-                           progress, lo, hi);
+                           progress, lo, hi, ranges);
     default: return false;
     }
 }
@@ -1186,13 +1206,16 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
     // Written slab by slab straight from the reader's voxels; a write that
     // fails drops the texture and leaves the window range as it was.
     float lo = 0.0f, hi = 0.0f;
+    VolumeBlockRangeBuilder ranges(g.dims[0], g.dims[1], g.dims[2], format);
     if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, progress, &lo,
-                        &hi)) {
+                        &hi, &ranges)) {
         qDebug() << "error";
         return solvane::TextureLockFailed;
     }
     m_volumeInfo.m_nMinVoxel = int(lo);
     m_volumeInfo.m_nMaxVoxel = int(hi);
+    // The 3D views' first frame then reads nothing back.
+    KeepVolumeBlockRanges(*this, ranges.Finish(tex->contentVersion()));
     m_pVolumeTexture = std::move(tex);
     return 0;
 }

@@ -13,6 +13,9 @@
 RenderScheduler::RenderScheduler(QObject* parent)
     : QObject(parent)
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { AskOwedFullFrames(); });
 }
 
 RenderScheduler& RenderScheduler::Instance()
@@ -42,8 +45,11 @@ bool RenderScheduler::Defer(QWidget* view, RenderFn render, bool interactive)
 void RenderScheduler::SetMode(Mode mode)
 {
     m_mode = mode;
-    if (mode == Mode::Immediate)
-        RunPass(true); // nothing stays waiting for a turn that no longer comes
+    if (mode == Mode::Immediate) {
+        // Nothing stays waiting for a turn that no longer comes.
+        AskOwedFullFrames();
+        RunPass(true);
+    }
 }
 
 bool RenderScheduler::IsShown(const QWidget* view)
@@ -67,6 +73,11 @@ void RenderScheduler::Watch(QWidget* view, const RenderFn& render)
         m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                        [view](const Entry& e) { return e.view.isNull() || e.view == view; }),
                         m_pending.end());
+        m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
+                                    [view](const QPointer<QWidget>& v) { return v.isNull() || v == view; }),
+                     m_owed.end());
+        if (m_owed.empty())
+            m_settle.stop();
     });
 }
 
@@ -96,6 +107,26 @@ bool RenderScheduler::RequestAgain(QWidget* view, bool interactive)
     return true;
 }
 
+bool RenderScheduler::FastWhileInput(QWidget* view)
+{
+    if (!view || m_mode == Mode::Immediate)
+        return false;
+    if (std::find(m_owed.begin(), m_owed.end(), view) == m_owed.end())
+        m_owed.emplace_back(view);
+    m_settle.start();
+    return true;
+}
+
+void RenderScheduler::AskOwedFullFrames()
+{
+    m_settle.stop();
+    std::vector<QPointer<QWidget>> owed;
+    owed.swap(m_owed);
+    for (const QPointer<QWidget>& v : owed)
+        if (v)
+            RequestAgain(v.data(), false); // merged with a fast request still waiting: the full frame wins
+}
+
 void RenderScheduler::ScheduleFlush()
 {
     if (m_flushPosted)
@@ -114,11 +145,14 @@ void RenderScheduler::ScheduleFlush()
 
 void RenderScheduler::FlushPendingRenders(bool includeHidden)
 {
+    // What is read now must be the full picture, not the fast one input left.
+    AskOwedFullFrames();
     RunPass(includeHidden);
 }
 
 void RenderScheduler::FlushForCapture(QWidget* view)
 {
+    AskOwedFullFrames();
     RunPass(false, view);
 }
 
@@ -134,8 +168,18 @@ void RenderScheduler::Draw(Entry entry)
     m_entering = nullptr;
     Counter& c = m_counters[view];
     ++c.renders;
+    c.fastRenders += entry.interactive ? 1 : 0;
     c.nanoseconds += timer.nsecsElapsed();
     m_current = outer;
+    const auto owed = std::find(m_owed.begin(), m_owed.end(), view);
+    if (owed != m_owed.end()) {
+        if (!entry.interactive)
+            m_owed.erase(owed); // the full frame is drawn: nothing owed
+        else
+            m_settle.start(); // the rest counts from the last fast frame
+    }
+    if (m_owed.empty())
+        m_settle.stop();
 }
 
 void RenderScheduler::RunPass(bool includeHidden, const QWidget* also)

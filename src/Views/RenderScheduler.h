@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +39,16 @@ public:
     void Request(QWidget* view, RenderFn render, bool interactive = false);
     // Asks again for a view that asked before; false for one never seen.
     bool RequestAgain(QWidget* view, bool interactive = false);
+
+    // For a 3D view that input keeps changing (slice wheel steps, a drag in
+    // another view): true, draw the fast frame, and the full frame is asked
+    // for once the input has rested for kSettleMs after the view's last fast
+    // frame; a flush or a capture asks for it at once. Immediate mode: false,
+    // the full frame now.
+    bool FastWhileInput(QWidget* view);
+    static constexpr int kSettleMs = 180;
+    // Views whose full frame is still owed.
+    bool IsSettling() const { return !m_owed.empty(); }
     // Draws the pending requests now, hidden views' too with includeHidden:
     // for captures and read-backs, which must never see a stale frame.
     void FlushPendingRenders(bool includeHidden = false);
@@ -63,10 +74,12 @@ public:
     // True while the scheduler draws a view.
     bool IsDrawing() const { return m_current != nullptr; }
 
-    // Renders per view since the last reset, and the time they took.
+    // Renders per view since the last reset, how many of them fast frames,
+    // and the time they took.
     struct Counter
     {
         int renders = 0;
+        int fastRenders = 0;
         qint64 nanoseconds = 0;
     };
     Counter CounterOf(const QWidget* view) const;
@@ -97,10 +110,14 @@ private:
     void ScheduleFlush();
     void RunPass(bool includeHidden, const QWidget* also = nullptr);
     void Draw(Entry entry);
+    // The owed full frames become requests.
+    void AskOwedFullFrames();
 
     std::vector<Entry> m_pending;
     std::unordered_map<const QWidget*, Counter> m_counters;
     std::unordered_map<const QWidget*, RenderFn> m_watched; // each view's render
+    std::vector<QPointer<QWidget>> m_owed; // drew fast frames; their full frame is to come
+    QTimer m_settle;
     Mode m_mode = Mode::Immediate;
     int m_hold = 0;
     QWidget* m_current = nullptr;

@@ -1,5 +1,6 @@
 #include "Views/VolumeSlicing.h"
 
+#include "Views/VolumeBlockRanges.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
@@ -232,7 +233,7 @@ bool canDraw(const gfx::Effect* effect)
 }
 
 constexpr int kBonePreset = 3;
-constexpr int kRayBlock = 8;
+constexpr int kRayBlock = kVolumeRangeBlock;
 constexpr int kRayCell = 2; // blocks a side of the cells projected to find the pixels that cast rays
 constexpr int kRayTile = 16; // pixels a side of those pixels' tiles
 constexpr int kReducedMinSize = 64; // smaller views draw the drag frame at full size
@@ -286,12 +287,11 @@ float setLitInputs(gfx::Effect* effect, const Matrix* world, const Matrix* view,
 // current inputs, and the depth copy of the target.
 struct VolumeRayCache
 {
-    // Value range per block of kRayBlock voxels (and the voxel around it that
-    // trilinear reads share), built once per volume content.
-    quint64 volumeVersion = 0;
+    // Value range per block of kRayBlock voxels, of the volume texture's
+    // current content: kept by the upload, else read back once.
+    VolumeBlockRanges ranges;
+    quint64 readBackTried = 0; // the content version last read back: a failed read is not tried again
     quint64 deviceGeneration = 0;
-    int blocks[3] = {0, 0, 0};
-    std::vector<float> minMax;
     std::unique_ptr<gfx::VolumeTexture> occupancy;
     QByteArray occupancyKey;
     // Cells of kRayCell blocks a side holding a block that can show, as cell
@@ -308,82 +308,19 @@ struct VolumeRayCache
     quint64 reducedGeneration = 0;
 };
 
-namespace {
-
-// Without a grid the rays sample every plane; with it they jump blocks that cannot show.
-bool buildValueGrid(VolumeRayCache& cache, gfx::VolumeTexture& volume)
+void KeepVolumeBlockRanges(solvaneApp& app, VolumeBlockRanges ranges)
 {
-    const int w = volume.width(), h = volume.height(), d = volume.depth();
-    const int bx = (w + kRayBlock - 1) / kRayBlock, by = (h + kRayBlock - 1) / kRayBlock,
-              bz = (d + kRayBlock - 1) / kRayBlock;
-    gfx::LockedBox box;
-    if (!volume.lockBox(&box, gfx::LOCK_READONLY))
-        return false;
-    const bool l16 = volume.format() == gfx::FMT_L16;
-    // Outside the box the border reads as 0 in the texel format: faces blend with it.
-    const float border = l16 ? -32768.0f : 0.0f;
-    std::vector<float> mm(size_t(bx) * by * bz * 2);
-    for (size_t i = 0; i < mm.size(); i += 2) {
-        mm[i] = std::numeric_limits<float>::max();
-        mm[i + 1] = std::numeric_limits<float>::lowest();
-    }
-    // Per voxel row, the range of x-blocks it reaches (each x block reads one voxel beyond each side).
-    std::vector<float> rowMin(static_cast<size_t>(bx)), rowMax(static_cast<size_t>(bx));
-    for (int z = 0; z < d; ++z) {
-        const int z0 = std::max(0, (z - 1) / kRayBlock), z1 = std::min(bz - 1, (z + 1) / kRayBlock);
-        for (int y = 0; y < h; ++y) {
-            const char* row = static_cast<const char*>(box.bits) + size_t(z) * box.slicePitch + size_t(y) * box.rowPitch;
-            std::fill(rowMin.begin(), rowMin.end(), std::numeric_limits<float>::max());
-            std::fill(rowMax.begin(), rowMax.end(), std::numeric_limits<float>::lowest());
-            for (int b = 0; b < bx; ++b) {
-                const int x0 = std::max(0, b * kRayBlock - 1), x1 = std::min(w - 1, b * kRayBlock + kRayBlock);
-                float lo = rowMin[size_t(b)], hi = rowMax[size_t(b)];
-                if (l16) {
-                    const quint16* p = reinterpret_cast<const quint16*>(row);
-                    quint16 a = 0xFFFF, c = 0;
-                    for (int x = x0; x <= x1; ++x) {
-                        a = std::min(a, p[x]);
-                        c = std::max(c, p[x]);
-                    }
-                    lo = float(a) - 32768.0f;
-                    hi = float(c) - 32768.0f;
-                } else {
-                    const float* p = reinterpret_cast<const float*>(row);
-                    for (int x = x0; x <= x1; ++x) {
-                        lo = std::min(lo, p[x]);
-                        hi = std::max(hi, p[x]);
-                    }
-                }
-                rowMin[size_t(b)] = lo;
-                rowMax[size_t(b)] = hi;
-            }
-            const int y0 = std::max(0, (y - 1) / kRayBlock), y1 = std::min(by - 1, (y + 1) / kRayBlock);
-            for (int zb = z0; zb <= z1; ++zb)
-                for (int yb = y0; yb <= y1; ++yb)
-                    for (int b = 0; b < bx; ++b) {
-                        float* m = &mm[((size_t(zb) * by + yb) * bx + b) * 2];
-                        m[0] = std::min(m[0], rowMin[size_t(b)]);
-                        m[1] = std::max(m[1], rowMax[size_t(b)]);
-                    }
-        }
-    }
-    volume.unlockBox();
-    for (int zb = 0; zb < bz; ++zb)
-        for (int yb = 0; yb < by; ++yb)
-            for (int b = 0; b < bx; ++b)
-                if (zb == 0 || yb == 0 || b == 0 || zb == bz - 1 || yb == by - 1 || b == bx - 1) {
-                    float* m = &mm[((size_t(zb) * by + yb) * bx + b) * 2];
-                    m[0] = std::min(m[0], border);
-                    m[1] = std::max(m[1], border);
-                }
-    cache.minMax = std::move(mm);
-    cache.blocks[0] = bx;
-    cache.blocks[1] = by;
-    cache.blocks[2] = bz;
-    return true;
+    if (!app.m_pVolumeRayCache)
+        app.m_pVolumeRayCache = std::make_shared<VolumeRayCache>();
+    VolumeRayCache& cache = *app.m_pVolumeRayCache;
+    cache.ranges = std::move(ranges);
+    cache.occupancyKey.clear(); // classified again for the new content
 }
 
-} // namespace
+const VolumeBlockRanges* KeptVolumeBlockRanges(const solvaneApp& app)
+{
+    return app.m_pVolumeRayCache ? &app.m_pVolumeRayCache->ranges : nullptr;
+}
 
 float LowestVisibleValue(const quint32* legend, int count, const Vec4& range, const Vec4& cutRange)
 {
@@ -507,16 +444,21 @@ namespace {
 gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device, gfx::VolumeTexture& volume,
                                      gfx::Texture2D* legend, const Vec4& range, const Vec4& cutRange)
 {
-    if (cache.volumeVersion != volume.contentVersion() || cache.deviceGeneration != device.generation()) {
-        cache.minMax.clear();
-        cache.occupancy.reset();
-        cache.occupancyKey.clear();
-        cache.volumeVersion = volume.contentVersion();
-        cache.deviceGeneration = device.generation();
-        if (!buildValueGrid(cache, volume))
+    if (cache.ranges.contentVersion != volume.contentVersion()) {
+        // A texture made without its ranges (filled directly): read back once.
+        cache.ranges = VolumeBlockRanges();
+        if (cache.readBackTried == volume.contentVersion())
+            return nullptr;
+        cache.readBackTried = volume.contentVersion();
+        if (!ReadVolumeBlockRanges(volume, &cache.ranges))
             return nullptr;
     }
-    if (cache.minMax.empty() || !legend || legend->width() <= 0)
+    if (cache.deviceGeneration != device.generation()) {
+        cache.occupancy.reset();
+        cache.occupancyKey.clear();
+        cache.deviceGeneration = device.generation();
+    }
+    if (cache.ranges.minMax.empty() || !legend || legend->width() <= 0)
         return nullptr;
     gfx::LockedRect lr;
     if (!legend->lockRect(&lr, gfx::LOCK_READONLY))
@@ -531,11 +473,12 @@ gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device,
     legend->unlockRect();
     key.append(reinterpret_cast<const char*>(&range), int(sizeof(range)));
     key.append(reinterpret_cast<const char*>(&cutRange), int(sizeof(cutRange)));
+    key.append(reinterpret_cast<const char*>(&cache.ranges.contentVersion), int(sizeof(quint64)));
     if (cache.occupancy && key == cache.occupancyKey)
         return cache.occupancy.get();
-    const int bx = cache.blocks[0], by = cache.blocks[1], bz = cache.blocks[2];
+    const int bx = cache.ranges.blocks[0], by = cache.ranges.blocks[1], bz = cache.ranges.blocks[2];
     const std::vector<quint8> shows =
-        RayBlockOccupancy(cache.minMax, reinterpret_cast<const quint32*>(key.constData()), count, range, cutRange);
+        RayBlockOccupancy(cache.ranges.minMax, reinterpret_cast<const quint32*>(key.constData()), count, range, cutRange);
     const std::vector<quint8> distances = RayBlockDistances(shows, bx, by, bz);
     cache.shownCells.clear();
     const int cx = (bx + kRayCell - 1) / kRayCell, cy = (by + kRayCell - 1) / kRayCell;
@@ -549,12 +492,16 @@ gfx::VolumeTexture* occupancyTexture(VolumeRayCache& cache, gfx::Device& device,
                         cache.shownCells.push_back({quint16(x / kRayCell), quint16(y / kRayCell), quint16(z / kRayCell)});
                     c = 1;
                 }
+    // A study of another size needs another grid.
+    if (cache.occupancy && (cache.occupancy->width() != bx || cache.occupancy->height() != by ||
+                            cache.occupancy->depth() != bz))
+        cache.occupancy.reset();
     if (!cache.occupancy)
-        cache.occupancy = device.createVolumeTexture(cache.blocks[0], cache.blocks[1], cache.blocks[2], gfx::FMT_R32F);
+        cache.occupancy = device.createVolumeTexture(bx, by, bz, gfx::FMT_R32F);
     if (!cache.occupancy)
         return nullptr;
     std::vector<float> texels(distances.begin(), distances.end());
-    if (!cache.occupancy->writeSlices(0, cache.blocks[2], texels.data())) {
+    if (!cache.occupancy->writeSlices(0, bz, texels.data())) {
         cache.occupancy.reset();
         return nullptr;
     }
@@ -785,8 +732,9 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
                                          rangeVector(app->m_fRange[0], app->m_fRange[1]),
                                          rangeVector(app->m_fCutRange[0], app->m_fCutRange[1]));
         else {
-            cache.volumeVersion = 0; // the device was reset: build again next frame
+            // The device was reset: made again next frame from the kept ranges.
             cache.occupancy.reset();
+            cache.occupancyKey.clear();
         }
     }
     effect->setTexture("TexOccupancy", occupancy);

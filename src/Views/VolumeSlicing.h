@@ -10,6 +10,8 @@
 namespace gfx {
 class Effect;
 }
+class solvaneApp;
+struct VolumeBlockRanges;
 
 // View-aligned slicing of the volume box: the unit cube of the volume texture
 // is cut by planes of constant view depth, far to near, and each cut polygon
@@ -93,6 +95,12 @@ std::vector<quint32> RayVisibleLegend(const quint32* legend, int count, float al
 // that shows lies (chessboard distance: every block closer than that cannot
 // show), 0 for a block that shows, at most 255.
 std::vector<quint8> RayBlockDistances(const std::vector<quint8>& occupancy, int bx, int by, int bz);
+// The block ranges the study texture's upload built from its texels: the lit
+// renderer takes them instead of reading the texture back, for as long as the
+// texture holds the content they were built from.
+void KeepVolumeBlockRanges(solvaneApp& app, VolumeBlockRanges ranges);
+// The ranges the lit renderer has now; null before it or the upload made any.
+const VolumeBlockRanges* KeptVolumeBlockRanges(const solvaneApp& app);
 // The lowest value the lit renderers show for a legend of count ARGB entries
 // spread over the value range, and the cut range (as above): inside the cut
 // and at an entry of at least 16/255 opacity (fainter entries only tint).

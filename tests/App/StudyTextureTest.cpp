@@ -13,6 +13,8 @@
 
 #include "StudyFixture.h"
 #include "Views/MprPlaneSet.h"
+#include "Views/VolumeBlockRanges.h"
+#include "Views/VolumeSlicing.h"
 
 using solvane::test::DicomPhantom;
 using solvane::test::PhantomSpec;
@@ -70,6 +72,47 @@ void CheckTexels(gfx::VolumeTexture* tex, const PhantomSpec& spec, const DcmtkVo
             }
     tex->unlockBox();
     EXPECT_EQ(mismatches, 0);
+}
+
+// Each 8-texel block's range of the phantom's values over the texels its
+// filtering reads (one beyond each side), the border's value on the box's
+// faces (0 in the texel format), as the 3D views' rays need them.
+void CheckBlockRanges(const VolumeBlockRanges& got, const PhantomSpec& spec, const DcmtkVolumeReader::CropRanges& c,
+                      int step, const int dims[3], bool half)
+{
+    const std::vector<int> stored = DicomPhantom::ExpectedStored(spec);
+    const int storedRows = c.y[1] - c.y[0];
+    const auto value = [&](int i, int r, int k) {
+        const int x = c.x[0] + i * step, y = c.y[0] + storedRows - 1 - r * step, z = c.z[0] + k * step;
+        const int v = stored[std::size_t(x + y * spec.cols + z * spec.cols * spec.rows)];
+        return float(std::clamp(v * spec.slope + spec.intercept + 1024.0, -32768.0, 32767.0));
+    };
+    int blocks[3];
+    for (int a = 0; a < 3; ++a) {
+        blocks[a] = (dims[a] + 7) / 8;
+        ASSERT_EQ(got.blocks[a], blocks[a]) << "axis " << a;
+    }
+    ASSERT_EQ(got.minMax.size(), std::size_t(blocks[0] * blocks[1] * blocks[2] * 2));
+    int wrong = 0;
+    for (int bz = 0; bz < blocks[2]; ++bz)
+        for (int by = 0; by < blocks[1]; ++by)
+            for (int bx = 0; bx < blocks[0]; ++bx) {
+                const bool face = bx == 0 || by == 0 || bz == 0 || bx == blocks[0] - 1 || by == blocks[1] - 1
+                                  || bz == blocks[2] - 1;
+                const float border = half ? -32768.0f : 0.0f;
+                float lo = face ? border : 1e30f, hi = face ? border : -1e30f;
+                for (int k = std::max(0, bz * 8 - 1); k <= std::min(dims[2] - 1, bz * 8 + 8); ++k)
+                    for (int r = std::max(0, by * 8 - 1); r <= std::min(dims[1] - 1, by * 8 + 8); ++r)
+                        for (int i = std::max(0, bx * 8 - 1); i <= std::min(dims[0] - 1, bx * 8 + 8); ++i) {
+                            lo = std::min(lo, value(i, r, k));
+                            hi = std::max(hi, value(i, r, k));
+                        }
+                const std::size_t n = (std::size_t(bz * blocks[1] + by) * std::size_t(blocks[0]) + std::size_t(bx)) * 2;
+                if ((got.minMax[n] != lo || got.minMax[n + 1] != hi) && ++wrong <= 5)
+                    ADD_FAILURE() << "block (" << bx << ", " << by << ", " << bz << "): " << got.minMax[n] << " to "
+                                  << got.minMax[n + 1] << ", want " << lo << " to " << hi;
+            }
+    EXPECT_EQ(wrong, 0);
 }
 
 class StudyTexture : public ::testing::TestWithParam<TextureCase>
@@ -141,6 +184,16 @@ TEST_P(StudyTexture, TexelsAndGridMatchThePhantom)
     CheckTexels(tex, spec, c, step, vi.dims, &lo, &hi);
     EXPECT_EQ(vi.m_nMinVoxel, int(lo));
     EXPECT_EQ(vi.m_nMaxVoxel, int(hi));
+
+    // The upload kept the rays' block ranges for this content: built from
+    // the slabs as they went to the texture, the same as read back.
+    const VolumeBlockRanges* kept = KeptVolumeBlockRanges(env.app);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->contentVersion, tex->contentVersion());
+    CheckBlockRanges(*kept, spec, c, step, vi.dims, tex->format() == gfx::FMT_L16);
+    VolumeBlockRanges readBack;
+    ASSERT_TRUE(ReadVolumeBlockRanges(*tex, &readBack));
+    EXPECT_EQ(readBack.minMax, kept->minMax);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +255,9 @@ TEST_P(StudyTextureAllValues, EveryStoredValueIsExact)
     CheckTexels(tex, spec, c, 1, env.app.m_volumeInfo.dims, &lo, &hi);
     EXPECT_EQ(env.app.m_volumeInfo.m_nMinVoxel, int(lo));
     EXPECT_EQ(env.app.m_volumeInfo.m_nMaxVoxel, int(hi));
+    const VolumeBlockRanges* kept = KeptVolumeBlockRanges(env.app);
+    ASSERT_NE(kept, nullptr);
+    CheckBlockRanges(*kept, spec, c, 1, env.app.m_volumeInfo.dims, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phantoms, StudyTextureAllValues,

@@ -6,7 +6,8 @@ using namespace solvane::test;
 
 namespace {
 
-// A C S V for the slice views and the full volume frame, i for the interactive one.
+// A C S V for the slice views and the full volume frame, i for the interactive
+// one, w for the frame while input goes on.
 std::string Letters(const std::vector<MprDraw>& drawn)
 {
     std::string s;
@@ -17,6 +18,7 @@ std::string Letters(const std::vector<MprDraw>& drawn)
         case MprDraw::Sagittal: s += 'S'; break;
         case MprDraw::Volume: s += 'V'; break;
         case MprDraw::VolumeInteractive: s += 'i'; break;
+        case MprDraw::VolumeWhileInput: s += 'w'; break;
         }
     }
     return s;
@@ -33,15 +35,15 @@ TEST_F(MprManagerFixture, RefreshDrawsTheViewsTheChangeConcerns)
         // Volume view.
         {1, 1, 0, "VACS"}, {1, 3, 5, ""}, {1, 8, 0, "V"}, {1, 9, 0, ""}, {1, 10, 0, ""},
         {1, 0, 0, "ACSV"}, {1, 2, 0, "ACSV"}, {1, 7, 1, "ACSV"},
-        // Axial view.
-        {2, 1, 1, "ACSV"}, {2, 1, 0, "VSAC"}, {2, 7, 1, "ACSV"}, {2, 7, 0, ""}, {2, 8, 3, "A"},
-        {2, 10, 0, ""}, {2, 0, 0, "ACSV"}, {2, 2, 0, "ACSV"}, {2, 9, 0, "ACSV"},
+        // Axial view: drags and wheel steps draw the 3D view's frame while input goes on.
+        {2, 1, 1, "ACSw"}, {2, 1, 0, "VSAC"}, {2, 7, 1, "ACSV"}, {2, 7, 0, ""}, {2, 8, 3, "A"},
+        {2, 10, 0, ""}, {2, 0, 0, "ACSV"}, {2, 2, 0, "ACSw"}, {2, 9, 0, "ACSV"},
         // Coronal view: hovering redraws only itself.
-        {3, 1, 1, "ACSV"}, {3, 1, 0, "C"}, {3, 7, 1, "ACSV"}, {3, 7, 0, ""}, {3, 8, 0, "C"},
-        {3, 10, 0, ""}, {3, 2, 0, "ACSV"},
+        {3, 1, 1, "ACSw"}, {3, 1, 0, "C"}, {3, 7, 1, "ACSV"}, {3, 7, 0, ""}, {3, 8, 0, "C"},
+        {3, 10, 0, ""}, {3, 2, 0, "ACSw"},
         // Sagittal view.
-        {4, 1, 1, "ACSV"}, {4, 1, 0, "VSAC"}, {4, 7, 1, "ACSV"}, {4, 7, 0, ""}, {4, 8, 0, "S"},
-        {4, 10, 0, ""}, {4, 9, 0, "ACSV"},
+        {4, 1, 1, "ACSw"}, {4, 1, 0, "VSAC"}, {4, 7, 1, "ACSV"}, {4, 7, 0, ""}, {4, 8, 0, "S"},
+        {4, 10, 0, ""}, {4, 9, 0, "ACSV"}, {4, 2, 0, "ACSw"},
     };
     for (const Case& c : cases) {
         manager->drawn.clear();

@@ -138,8 +138,35 @@ TEST_F(RenderOnDemandWindow, WheelStepDrawsEachShownViewOnceAtTheNextTurnAndHidd
     Settle();
     for (QWidget* v : MprViews())
         EXPECT_EQ(Scheduler().CounterOf(v).renders, 1) << v->metaObject()->className();
+    QWidget* volume = Mpr()->GetVolumeView();
+    EXPECT_EQ(Scheduler().CounterOf(volume).fastRenders, 1) << "the 3D view's fast frame while the wheel turns";
+    // Once the wheel rests, the 3D view's full frame, and nothing else.
+    Settle(RenderScheduler::kSettleMs + 200);
+    for (QWidget* v : MprViews())
+        EXPECT_EQ(Scheduler().CounterOf(v).renders, v == volume ? 2 : 1) << v->metaObject()->className();
+    EXPECT_EQ(Scheduler().CounterOf(volume).fastRenders, 1);
+    EXPECT_FALSE(Scheduler().IsSettling());
     for (QWidget* v : hidden)
         EXPECT_EQ(Scheduler().CounterOf(v).renders, 0) << v->metaObject()->className();
+}
+
+// A capture taken while the 3D view shows its fast frame shows the full one.
+TEST_F(RenderOnDemandWindow, GrabRightAfterAWheelStepShowsTheFullFrame)
+{
+    QWidget* volume = Mpr()->GetVolumeView();
+    Scheduler().ResetCounters();
+    Wheel(Mpr()->GetAxialView(), 120);
+    Settle();
+    ASSERT_EQ(Scheduler().CounterOf(volume).renders, 1);
+    ASSERT_EQ(Scheduler().CounterOf(volume).fastRenders, 1);
+    ASSERT_TRUE(Scheduler().IsSettling());
+    const QImage grabbed = CaptureUtility::GrabWithViews(window.get());
+    EXPECT_EQ(Scheduler().CounterOf(volume).renders, 2) << "the grab drew the full frame first";
+    EXPECT_FALSE(Scheduler().IsSettling());
+    Settle(RenderScheduler::kSettleMs + 200);
+    EXPECT_EQ(Scheduler().CounterOf(volume).renders, 2) << "and no other after it";
+    const QImage settled = CaptureUtility::GrabWithViews(window.get());
+    EXPECT_EQ(DifferingPixels(grabbed, settled), 0) << "the grab showed the fast frame";
 }
 
 TEST_F(RenderOnDemandWindow, GrabRightAfterAChangeShowsTheNewSlice)

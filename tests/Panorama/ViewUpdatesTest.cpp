@@ -43,11 +43,12 @@ namespace {
 
 RenderScheduler& Scheduler() { return RenderScheduler::Instance(); }
 
-// The renders as the letters of the plan: V Vf Q F A P S T 0 1 2 H, implant views I.
+// The renders as the letters of the plan: V Vf Q F A P S T 0 1 2 H, implant
+// views I, Vi the 3D view while input goes on.
 std::string Letters(const std::vector<Step>& steps)
 {
     static const char* names[] = {"V", "Vf", "Q", "F", "A", "P", "S", "T", "0", "1", "2", "H", "Ia", "Ic", "Is",
-                                  "Id", "Im"};
+                                  "Id", "Im", "Vi"};
     std::string s;
     for (Step st : steps)
         s += std::string(s.empty() ? "" : " ") + names[st];

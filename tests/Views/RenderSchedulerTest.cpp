@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -69,6 +70,19 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+
+    // Turns of the event loop for ms.
+    static void Wait(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Turn();
+    }
+
+    // What a manager does for a 3D view while input in another view goes on.
+    static void AskWhileInput(StandInView* v) { v->Render(Scheduler().FastWhileInput(v)); }
 
     std::unique_ptr<QWidget> window, hiddenParent;
     StandInView* shown = nullptr;
@@ -197,6 +211,79 @@ TEST_F(RenderOnDemand, LongWorkShowsABusyCursorAndItsViewsDrawOnceWhenItIsOver)
     EXPECT_EQ(shown->frames.size(), 1u);
     Turn();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back once the frames are drawn";
+}
+
+// Wheel steps that keep coming draw the 3D view's fast frame each turn; once
+// they rest, one full frame follows, and nothing after it.
+TEST_F(RenderOnDemand, InputThatKeepsComingDrawsFastFramesThenOneFullFrameWhenItRests)
+{
+    for (int i = 0; i < 4; ++i) {
+        AskWhileInput(shown);
+        Turn();
+    }
+    ASSERT_EQ(shown->frames, std::vector<bool>(4, true)) << "only fast frames while the steps come";
+    EXPECT_TRUE(Scheduler().IsSettling());
+    Wait(RenderScheduler::kSettleMs + 60);
+    EXPECT_EQ(shown->frames, std::vector<bool>({true, true, true, true, false}));
+    EXPECT_FALSE(Scheduler().IsSettling());
+    EXPECT_EQ(Scheduler().CounterOf(shown).renders, 5);
+    EXPECT_EQ(Scheduler().CounterOf(shown).fastRenders, 4);
+    Wait(RenderScheduler::kSettleMs + 60);
+    EXPECT_EQ(shown->frames.size(), 5u) << "one full frame, not one per step";
+}
+
+// A read-back right after a fast frame gets the full frame at once, and no
+// second full frame follows; a full frame asked for meanwhile settles it too.
+TEST_F(RenderOnDemand, FlushOrFullRequestAfterAFastFrameDrawsTheFullFrameOnce)
+{
+    const std::function<void()> reads[] = {
+        [] { Scheduler().FlushPendingRenders(); },
+        [this] { Scheduler().FlushForCapture(shown); },
+        [this] {
+            shown->Render(false); // e.g. a release asks for the full frame
+            Turn();
+        },
+    };
+    for (const auto& read : reads) {
+        shown->frames.clear();
+        AskWhileInput(shown);
+        Turn();
+        ASSERT_EQ(shown->frames, std::vector<bool>({true}));
+        read();
+        EXPECT_EQ(shown->frames, std::vector<bool>({true, false}));
+        EXPECT_FALSE(Scheduler().IsSettling());
+        Wait(RenderScheduler::kSettleMs + 60);
+        EXPECT_EQ(shown->frames.size(), 2u);
+    }
+}
+
+// Hidden when the input rests: the full frame waits and is drawn when shown;
+// gone meanwhile: forgotten.
+TEST_F(RenderOnDemand, FullFrameOwedToAHiddenOrDestroyedViewWaitsOrIsForgotten)
+{
+    AskWhileInput(hidden);
+    Wait(RenderScheduler::kSettleMs + 60);
+    EXPECT_TRUE(hidden->frames.empty());
+    EXPECT_FALSE(Scheduler().IsSettling());
+    hiddenParent->resize(100, 100);
+    hiddenParent->show();
+    Turn();
+    EXPECT_EQ(hidden->frames, std::vector<bool>({false})) << "one full frame when shown";
+
+    auto* doomed = new StandInView(window.get());
+    AskWhileInput(doomed);
+    Turn();
+    delete doomed;
+    EXPECT_FALSE(Scheduler().IsSettling());
+    Wait(RenderScheduler::kSettleMs + 60); // must not touch the dead view
+}
+
+TEST_F(RenderOnDemand, ImmediateModeDrawsTheFullFrameForInputAtOnce)
+{
+    Scheduler().SetMode(RenderScheduler::Mode::Immediate);
+    AskWhileInput(shown);
+    EXPECT_EQ(shown->frames, std::vector<bool>({false}));
+    EXPECT_FALSE(Scheduler().IsSettling());
 }
 
 TEST_F(RenderOnDemand, ViewDestroyedWithARequestIsForgotten)

@@ -1,5 +1,6 @@
 #include "platform/GlFixture.h"
 
+#include "Views/VolumeBlockRanges.h"
 #include "Views/VolumeSlicing.h"
 #include "solvaneApp.h"
 
@@ -680,6 +681,108 @@ TEST(RayVisibleLegend, ClearsWhatAnEightBitTargetNeverShows)
         EXPECT_EQ(out[0], c.kept) << c.what;
     }
     EXPECT_TRUE(RayVisibleLegend(nullptr, 4, 1.0f).empty());
+}
+
+// The rays trust the ranges the upload kept for the texture's content: ranges
+// that call every block air hide the plate. Once the texels change (a slice
+// written again), those ranges no longer hold and the texture is read back.
+TEST_F(RaySkipGl, RangesKeptForTheTexelsAreUsedUntilTheTexelsChange)
+{
+    VolumeTexture& volume = *app.m_pVolumeTexture;
+    const gfxtest::Readback sliced = picture(false, 120);
+    ASSERT_GT(shown(sliced), 600);
+    VolumeBlockRanges air;
+    std::fill(air.blocks, air.blocks + 3, kPlate / 8);
+    air.minMax.assign(size_t(kPlate / 8) * (kPlate / 8) * (kPlate / 8) * 2, 0.0f);
+    air.contentVersion = volume.contentVersion();
+    KeepVolumeBlockRanges(app, air);
+    EXPECT_EQ(shown(picture(true, 120)), 0) << "the texture was read back instead";
+
+    std::vector<float> slice(size_t(kPlate) * kPlate);
+    LockedBox box;
+    ASSERT_TRUE(volume.lockBox(&box, LOCK_READONLY));
+    std::copy_n(static_cast<const float*>(box.bits), slice.size(), slice.begin());
+    volume.unlockBox();
+    ASSERT_TRUE(volume.writeSlices(0, 1, slice.data()));
+    const gfxtest::Readback cast = picture(true, 120);
+    EXPECT_LE(differing(sliced, cast, 24), 1);
+    const VolumeBlockRanges* kept = KeptVolumeBlockRanges(app);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->contentVersion, volume.contentVersion());
+}
+
+namespace {
+
+// The value range each block's filtering reads, straight from the texels:
+// the block and one texel beyond each side, the border's value on the faces.
+std::vector<float> naiveBlockRanges(const std::vector<float>& values, const int d[3], float border)
+{
+    const int b[3] = {(d[0] + 7) / 8, (d[1] + 7) / 8, (d[2] + 7) / 8};
+    std::vector<float> out;
+    for (int z = 0; z < b[2]; ++z)
+        for (int y = 0; y < b[1]; ++y)
+            for (int x = 0; x < b[0]; ++x) {
+                const bool face = x == 0 || y == 0 || z == 0 || x == b[0] - 1 || y == b[1] - 1 || z == b[2] - 1;
+                float lo = face ? border : 1e30f, hi = face ? border : -1e30f;
+                for (int k = std::max(0, z * 8 - 1); k <= std::min(d[2] - 1, z * 8 + 8); ++k)
+                    for (int j = std::max(0, y * 8 - 1); j <= std::min(d[1] - 1, y * 8 + 8); ++j)
+                        for (int i = std::max(0, x * 8 - 1); i <= std::min(d[0] - 1, x * 8 + 8); ++i) {
+                            const float v = values[(size_t(k) * d[1] + j) * d[0] + i];
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        }
+                out.push_back(lo);
+                out.push_back(hi);
+            }
+    return out;
+}
+
+} // namespace
+
+// The upload folds each 16-slice slab in as it goes to the texture, its block
+// rows shared between threads; a short last slab, sizes that are no multiple
+// of the block, a single texel, 16-bit and float texels.
+TEST(VolumeBlockRanges, SlabsInRowSharesGiveEachBlockTheRangeItsFilteringReads)
+{
+    struct Case
+    {
+        int dims[3];
+        bool half;
+    };
+    const Case cases[] = {{{21, 18, 37}, true}, {{21, 18, 37}, false}, {{16, 8, 16}, true}, {{1, 1, 1}, true},
+                          {{9, 33, 17}, false}};
+    for (const Case& c : cases) {
+        const int* d = c.dims;
+        const size_t count = size_t(d[0]) * d[1] * d[2];
+        std::vector<float> values(count);
+        std::vector<quint16> texels16(count);
+        std::vector<float> texels32(count);
+        for (size_t n = 0; n < count; ++n) {
+            const int v = int((n * 2654435761u) % 6000u) - 2000; // scattered, some below zero
+            values[n] = float(v);
+            texels16[n] = quint16(v + 32768);
+            texels32[n] = float(v);
+        }
+        VolumeBlockRangeBuilder builder(d[0], d[1], d[2], c.half ? FMT_L16 : FMT_R32F);
+        const int rows = builder.BlockRows();
+        const size_t slice = size_t(d[0]) * d[1];
+        for (int z0 = 0; z0 < d[2]; z0 += 16) {
+            const int n = std::min(16, d[2] - z0);
+            for (int part = 2; part >= 0; --part) { // shares in any order
+                const int r0 = rows * part / 3, r1 = rows * (part + 1) / 3;
+                if (c.half)
+                    builder.AddSlices(texels16.data() + size_t(z0) * slice, z0, n, r0, r1);
+                else
+                    builder.AddSlices(texels32.data() + size_t(z0) * slice, z0, n, r0, r1);
+            }
+        }
+        const VolumeBlockRanges got = builder.Finish(7);
+        const std::string what = std::to_string(d[0]) + "x" + std::to_string(d[1]) + "x" + std::to_string(d[2]) +
+                                 (c.half ? " 16-bit" : " float");
+        EXPECT_EQ(got.contentVersion, 7u);
+        EXPECT_EQ(got.blocks[0] * got.blocks[1] * got.blocks[2] * 2, int(got.minMax.size())) << what;
+        EXPECT_EQ(got.minMax, naiveBlockRanges(values, d, c.half ? -32768.0f : 0.0f)) << what;
+    }
 }
 
 TEST(RayBlockOccupancy, ABlockShowsWhenSomeValueInItsRangeHasOpacityInsideTheCut)

@@ -20,6 +20,7 @@
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/TransferFunctionsDialog.h"
 #include "Views/MprPlaneSet.h"
+#include "Views/RenderScheduler.h"
 #include "Views/RoiStatistics.h"
 #include "Views/ViewCamera.h"
 #include "Views/Volume.h"
@@ -80,13 +81,17 @@ MprDrawPlan PlanMprRefresh(int source, int change, int value, int& dragCounter)
         const MprDraw own = source == MprViewAxial ? MprDraw::Axial
                             : source == MprViewCoronal ? MprDraw::Coronal
                                                        : MprDraw::Sagittal;
+        // Wheel steps and drags come one after another: the 3D view keeps to
+        // its fast frame until they rest.
         switch (change) {
         case MprChangeMove:
             if (value > 0)
-                return AllViews();
+                return Plan({MprDraw::Axial, MprDraw::Coronal, MprDraw::Sagittal, MprDraw::VolumeWhileInput});
             if (source == MprViewCoronal)
                 return Plan({MprDraw::Coronal});
             return Plan({MprDraw::Volume, MprDraw::Sagittal, MprDraw::Axial, MprDraw::Coronal});
+        case MprChangeWheel:
+            return Plan({MprDraw::Axial, MprDraw::Coronal, MprDraw::Sagittal, MprDraw::VolumeWhileInput});
         case MprChangePress: return value > 0 ? AllViews() : MprDrawPlan();
         case MprChangeRelease: return Plan({own});
         case MprChangeNothing: return MprDrawPlan();
@@ -290,6 +295,11 @@ void MPRManager::DrawMprView(MprDraw draw)
     case MprDraw::Sagittal: m_pMPRWidget->GetSagittalView()->RenderScene(); break;
     case MprDraw::Volume: m_pMPRWidget->GetVolumeView()->Render(false); break;
     case MprDraw::VolumeInteractive: m_pMPRWidget->GetVolumeView()->Render(true); break;
+    case MprDraw::VolumeWhileInput: {
+        MPRVolumeView* v = m_pMPRWidget->GetVolumeView();
+        v->Render(RenderScheduler::Instance().FastWhileInput(v));
+        break;
+    }
     }
 }
 

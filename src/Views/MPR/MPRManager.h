@@ -25,8 +25,9 @@ enum MprChangeKind {
 };
 
 // One render the refresh asks for: a slice view, or the volume view's full
-// or interactive frame.
-enum class MprDraw { Axial, Coronal, Sagittal, Volume, VolumeInteractive };
+// or interactive frame, or its frame while input in a slice view goes on
+// (fast frames, the full frame once the input rests).
+enum class MprDraw { Axial, Coronal, Sagittal, Volume, VolumeInteractive, VolumeWhileInput };
 
 struct MprDrawPlan
 {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include "Settings/GeneralSettingMgr.h"
+#include "Views/RenderScheduler.h"
 #include "Views/RoiStatistics.h"
 #include "Views/Panorama/ImplantProjection.h"
 #include "Views/Panorama/ImplantSeat.h"
@@ -157,6 +158,10 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
         case VolumeFast:
             if (w->GetVolumeView())
                 w->GetVolumeView()->RenderScene(step == VolumeFast);
+            break;
+        case VolumeWhileInput:
+            if (PanoramaVolumeView* v = w->GetVolumeView())
+                v->RenderScene(RenderScheduler::Instance().FastWhileInput(v));
             break;
         case Axial:
             if (w->GetAxialView())

@@ -134,9 +134,15 @@ std::vector<Step> Plan(const Context& ctx, int source, int event, int value, int
 {
     int spare = 0;
     List out;
-    if (Fixed(ctx, source, event, value, moveCounter ? moveCounter : &spare, &out))
-        return out;
-    return General(ctx);
+    if (!Fixed(ctx, source, event, value, moveCounter ? moveCounter : &spare, &out))
+        out = General(ctx);
+    // Moves and wheel steps come one after another; the 3D view keeps to its
+    // fast frame until they rest (its own input has its own rows).
+    if (source != 0 && source != 6 && (event == Move || event == Wheel))
+        for (Step& s : out)
+            if (s == Volume)
+                s = VolumeWhileInput;
+    return out;
 }
 
 } // namespace PanoramaUpdate

@@ -25,6 +25,7 @@ enum Step
     ImplantSagittal,
     ImplantDensity,
     ImplantModel,
+    VolumeWhileInput, // the 3D view while input in another view goes on: fast frames, the full one once it rests
 };
 
 enum Event
@@ -49,7 +50,8 @@ struct Context
 };
 
 // The steps for (source, event, value). moveCounter counts the 3D view's
-// mouse moves across calls: it renders on every second one.
+// mouse moves across calls: it renders on every second one. Moves and wheel
+// steps of the other views ask the 3D view for VolumeWhileInput.
 std::vector<Step> Plan(const Context& ctx, int source, int event, int value, int* moveCounter);
 
 } // namespace PanoramaUpdate
