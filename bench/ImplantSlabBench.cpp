@@ -8,9 +8,9 @@
 
 #include "BenchChecks.h"
 #include "DB/Framework/ImplantObject.h"
-#include "Views/Panorama/ImplantSliceCamera.h"
-#include "Views/Volume.h"
-#include "Views/VolumeSlicing.h"
+#include "Views/Implant/ImplantSliceCamera.h"
+#include "Views/Render/Volume.h"
+#include "Views/Render/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"

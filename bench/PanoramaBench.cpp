@@ -7,7 +7,7 @@
 #include "BenchChecks.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaReformation.h"
-#include "Views/SliceQuads.h"
+#include "Views/Render/SliceQuads.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/sys/HeapTuning.h"

@@ -3,8 +3,8 @@
 // Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
 
 #include "BenchChecks.h"
-#include "Views/SliceQuads.h"
-#include "Views/Volume.h"
+#include "Views/Render/SliceQuads.h"
+#include "Views/Render/Volume.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
 #include "platform/gfx/Effect.h"

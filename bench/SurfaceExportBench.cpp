@@ -4,8 +4,8 @@
 // (vtk_surface_export.py: flying edges, windowed sinc, binary STL writer) as
 // the reference, and a volume-measure slider tick once the histogram stands.
 #include "Utils/VolumeData.h"
-#include "Views/MarchingCubePoly.h"
-#include "Views/VolumeHistogram.h"
+#include "Views/Render/MarchingCubePoly.h"
+#include "Views/Render/VolumeHistogram.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

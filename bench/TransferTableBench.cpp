@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
 #include "solvaneApp.h"

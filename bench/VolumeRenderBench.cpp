@@ -11,8 +11,8 @@
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
-#include "Views/VolumeBlockRanges.h"
-#include "Views/VolumeSlicing.h"
+#include "Views/Render/VolumeBlockRanges.h"
+#include "Views/Render/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
 #include "platform/gfx/Effect.h"

@@ -57,7 +57,7 @@ solvaneViewer* GetMainWindow() { return g_pMainWindow; }
 QApplication* GetQApplication() { return g_pQApplication; }
 
 #include "platform/gfx/Device.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 int main(int argc, char* argv[])
 {

@@ -12,7 +12,7 @@
 #include "DB/Framework/ImplantObject.h"
 #include "DicomDictionary.h"
 #include "Utils/DicomReaderHost.h"
-#include "Views/MeasurementRecord.h"
+#include "Views/Measure/MeasurementRecord.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "platform/gfx/Math.h"
 

@@ -9,7 +9,7 @@
 #include "Settings/GeneralSettingMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Dialogs/VolumeMeasureDialog.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
 

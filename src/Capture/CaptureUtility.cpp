@@ -25,7 +25,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/SwapChainLookup.h"
 #include "solvaneApp.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 namespace {
 

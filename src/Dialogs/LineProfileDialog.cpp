@@ -1,7 +1,7 @@
 #include "Dialogs/LineProfileDialog.h"
 
 #include "Utils/DcmtkVolumeReader.h"
-#include "Views/VoxelValue.h"
+#include "Views/Render/VoxelValue.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Font.h"

@@ -13,10 +13,10 @@
 
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
-#include "Views/MarchingCubePoly.h"
+#include "Views/Render/TransferFunctionsDialog.h"
+#include "Views/Render/MarchingCubePoly.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Dialogs/VolumeMeasureDialog.h"
 
 #include "Utils/DcmtkVolumeReader.h"
-#include "Views/VolumeMeasureView.h"
+#include "Views/Volume/VolumeMeasureView.h"
 #include "solvaneApp.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "Views/VolumeHistogram.h"
+#include "Views/Render/VolumeHistogram.h"
 
 class QLabel;
 class QSlider;

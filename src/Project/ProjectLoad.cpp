@@ -9,7 +9,7 @@
 #include "Utils/ThumbnailPool.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "Views/MeasurementRecord.h"
+#include "Views/Measure/MeasurementRecord.h"
 #include "platform/gfx/Math.h"
 
 // The plan a project file holds, as plain values: what the writer gathers

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 
 #include "Utils/DcmtkVolumeReader.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
-#include "Views/Volume.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/MPR/MprPlaneSet.h"
+#include "Views/Render/Volume.h"
 #include "fixtures/DicomPhantom.h"
 #include "fixtures/TempBase.h"
 #include "solvaneApp.h"

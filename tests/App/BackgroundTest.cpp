@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "AppTestSupport.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"

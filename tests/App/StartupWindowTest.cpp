@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "Settings/ViewSetMgr.h"
 #include "Utils/MainXMLConfigManager.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "fixtures/TempBase.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"

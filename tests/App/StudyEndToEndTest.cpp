@@ -9,7 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "Utils/DicomParser.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"

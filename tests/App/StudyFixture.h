@@ -12,8 +12,8 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomParser.h"
-#include "Views/ViewCamera.h"
-#include "Views/Volume.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Render/Volume.h"
 #include "fixtures/DicomPhantom.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"

@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "StudyFixture.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/VolumeBlockRanges.h"
-#include "Views/VolumeSlicing.h"
+#include "Views/MPR/MprPlaneSet.h"
+#include "Views/Render/VolumeBlockRanges.h"
+#include "Views/Render/VolumeSlicing.h"
 
 using solvane::test::DicomPhantom;
 using solvane::test::PhantomSpec;

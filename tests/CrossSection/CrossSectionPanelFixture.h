@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "App/StudyFixture.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionView.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionView.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"

@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "App/StudyFixture.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionUpdates.h"
-#include "Views/Panorama/CrossSection/CrossSectionView.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Common/RenderScheduler.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionUpdates.h"
+#include "Views/CrossSection/CrossSectionView.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaView.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {

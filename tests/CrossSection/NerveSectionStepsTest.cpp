@@ -1,7 +1,7 @@
 // The section views' nerve-canal steps on plain canal lists, without a window.
 #include <gtest/gtest.h>
 
-#include "Views/NerveSectionSteps.h"
+#include "Views/CrossSection/NerveSectionSteps.h"
 
 #include <cmath>
 #include "solvaneApp.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "Views/CrossSection/SectionCamera.h"
 #include "Views/MPR/MprSliceCamera.h"
-#include "Views/Panorama/CrossSection/SectionCamera.h"
 #include "Views/Panorama/PanoramaCurve.h"
 
 using gfx::Vec3;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "CrossSectionPanelFixture.h"
-#include "Views/Panorama/CrossSection/CrossSection0View.h"
-#include "Views/Panorama/CrossSection/CrossSection1View.h"
-#include "Views/Panorama/CrossSection/CrossSection2View.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/CrossSection/CrossSection1View.h"
+#include "Views/CrossSection/CrossSection2View.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "solvaneViewer.h"
-#include "Views/SliceQuads.h"
-#include "Views/Volume.h"
+#include "Views/Render/SliceQuads.h"
+#include "Views/Render/Volume.h"
 
 using gfx::Vec3;
 using namespace cstest;

@@ -19,7 +19,7 @@
 #include "Report/ReportWidget.h"
 #include "Report/annotation/DrawScene.h"
 #include "Settings/UserLog.h"
-#include "Views/Panorama/CrossSection/CrossSection1View.h"
+#include "Views/CrossSection/CrossSection1View.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 

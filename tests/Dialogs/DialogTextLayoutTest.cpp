@@ -21,7 +21,7 @@
 #include "Dialogs/AboutDialog.h"
 #include "Dialogs/SettingDialogEnv.h"
 #include "Dialogs/StlExport.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "fixtures/TextLayout.h"
 
 using namespace dialogtest;

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "AppMessages.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "fixtures/TempBase.h"
 #include "solvaneApp.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Utils/VolumeData.h"
-#include "Views/Panorama/ImplantDensity.h"
+#include "Views/Implant/ImplantDensity.h"
 
 using gfx::Vec3;
 namespace D = ImplantDensity;

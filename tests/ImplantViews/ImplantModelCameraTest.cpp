@@ -1,7 +1,7 @@
 // The implant model view's camera: reset and drag rotation, without a window.
 #include <gtest/gtest.h>
 
-#include "Views/Panorama/ImplantModelView.h"
+#include "Views/Implant/ImplantModelView.h"
 
 using gfx::Matrix;
 using gfx::Vec3;

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 #include "DB/Framework/ImplantObject.h"
-#include "Views/Panorama/ImplantSliceCamera.h"
+#include "Views/Implant/ImplantSliceCamera.h"
 
 using gfx::Vec3;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DB/Framework/ImplantObject.h"
-#include "Views/Panorama/ImplantSliceCamera.h"
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Implant/ImplantSliceCamera.h"
 
 using gfx::Matrix;
 using gfx::Vec2;

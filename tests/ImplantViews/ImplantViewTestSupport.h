@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "DB/Framework/ImplantObject.h"
-#include "Views/Panorama/PanoramaVolumeSteps.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
 #include "solvaneApp.h"
 
 namespace implanttest {

@@ -26,7 +26,7 @@
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
-#include "Views/MprPlaneSet.h"
+#include "Views/MPR/MprPlaneSet.h"
 #include "fixtures/GlTestSupport.h"
 #include "platform/gfx/Effect.h"
 

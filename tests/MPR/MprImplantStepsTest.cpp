@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "DB/Framework/ImplantObject.h"
+#include "Views/Common/ViewCamera.h"
 #include "Views/MPR/MprImplantSteps.h"
+#include "Views/MPR/MprPlaneSet.h"
 #include "Views/MPR/MprSliceCamera.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
 
 using gfx::Vec3;
 

@@ -17,13 +17,13 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRSagittalView.h"
-#include "Views/MPR/MPRVolumeView.h"
+#include "Views/Volume/MPRVolumeView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "DB/Framework/ImplantObject.h"
 #include "fixtures/GlTestSupport.h"
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
 
 namespace {
 

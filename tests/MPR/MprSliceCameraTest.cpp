@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "Views/Common/ViewCamera.h"
+#include "Views/MPR/MprPlaneSet.h"
 #include "Views/MPR/MprSliceCamera.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
 
 using gfx::Vec3;
 

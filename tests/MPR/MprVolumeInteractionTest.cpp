@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Utils/VolumeData.h"
-#include "Views/MPR/MprVolumeInteraction.h"
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Volume/MprVolumeInteraction.h"
 
 using gfx::Vec3;
 

@@ -5,9 +5,9 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRSagittalView.h"
-#include "Views/MPR/MPRVolumeView.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/Volume.h"
+#include "Views/MPR/MprPlaneSet.h"
+#include "Views/Render/Volume.h"
+#include "Views/Volume/MPRVolumeView.h"
 
 using namespace solvane::test;
 using gfx::Matrix;

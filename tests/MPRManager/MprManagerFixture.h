@@ -9,8 +9,8 @@
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
-#include "Views/MPR/MPRVolumeView.h"
 #include "Views/MPR/MPRWidget.h"
+#include "Views/Volume/MPRVolumeView.h"
 #include "fixtures/TempBase.h"
 #include "solvaneApp.h"
 

@@ -11,8 +11,8 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRSagittalView.h"
-#include "Views/MPR/MPRVolumeView.h"
-#include "Views/Panorama/MprAddControls.h"
+#include "Views/MPR/MprAddControls.h"
+#include "Views/Volume/MPRVolumeView.h"
 
 using namespace solvane::test;
 

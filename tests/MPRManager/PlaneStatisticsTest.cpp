@@ -4,7 +4,7 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/Panorama/PanoramaManager.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
 #include "fixtures/DicomPhantom.h"
 
 using namespace solvane::test;

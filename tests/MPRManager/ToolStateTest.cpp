@@ -10,7 +10,7 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRSagittalView.h"
-#include "Views/MPR/MPRVolumeView.h"
+#include "Views/Volume/MPRVolumeView.h"
 
 using namespace solvane::test;
 

@@ -3,7 +3,7 @@
 #include "Dialogs/LineProfileDialog.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
-#include "Views/Volume.h"
+#include "Views/Render/Volume.h"
 #include "platform/gfx/Font.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "MeasureFixture.h"
 
-#include "Views/MeasureDrawer.h"
+#include "Views/Measure/MeasureDrawer.h"
 
 #include <cmath>
 

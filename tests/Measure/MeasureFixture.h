@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Views/MeasureEngine.h"
-#include "Views/WorkspaceTools.h"
+#include "Views/Common/WorkspaceTools.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Views/Panorama/PanoramaHeightRange.h"
+#include "Views/Volume/PanoramaHeightRange.h"
 
 namespace {
 

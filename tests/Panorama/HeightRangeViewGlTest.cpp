@@ -10,12 +10,12 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
-#include "Views/Panorama/CrossSection/CrossSection0View.h"
-#include "Views/Panorama/PanoramaAdjVolumeView.h"
+#include "Views/CrossSection/CrossSection0View.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaAdjVolumeView.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {

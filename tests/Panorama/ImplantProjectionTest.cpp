@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Implant/ImplantProjection.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "solvaneApp.h"
 

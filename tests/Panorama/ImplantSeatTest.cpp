@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "Views/Panorama/ImplantSeat.h"
+#include "Views/Implant/ImplantSeat.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Views/Implant/ImplantSeat.h"
 #include "Views/MPR/MprImplantSteps.h"
-#include "Views/Panorama/ImplantSeat.h"
 #include "solvaneApp.h"
 
 using gfx::Vec3;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Views/NerveEngine.h"
+#include "Views/Panorama/NerveEngine.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "solvaneApp.h"
 

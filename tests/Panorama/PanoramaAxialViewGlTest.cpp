@@ -14,14 +14,14 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
-#include "Views/NerveEngine.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
-#include "Views/Panorama/ImplantProjection.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantProjection.h"
+#include "Views/Panorama/NerveEngine.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {

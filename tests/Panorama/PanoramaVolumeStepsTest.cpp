@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Views/Panorama/PanoramaVolumeSteps.h"
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
 #include "solvaneApp.h"
 
 using gfx::Matrix;

@@ -2,9 +2,9 @@
 // cursor through its camera and projection only.
 #include <gtest/gtest.h>
 
-#include "Views/Panorama/PanoramaVolumeSteps.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "solvaneApp.h"
 
 using gfx::Matrix;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Views/Panorama/PlacementHistory.h"
+#include "Views/Implant/PlacementHistory.h"
 
 #include <map>
 

@@ -26,13 +26,13 @@
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/CryptographyHelper.h"
+#include "Views/Implant/ImplantModelView.h"
 #include "Views/MPR/MprImplantSteps.h"
-#include "Views/Panorama/ImplantModelView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaTangentView.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "../../tools/ButtonPictograms.h"
 #include "App/StudyFixture.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"

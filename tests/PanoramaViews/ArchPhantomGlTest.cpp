@@ -13,12 +13,12 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
-#include "Views/NerveEngine.h"
+#include "Views/Panorama/NerveEngine.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
-#include "Views/Panorama/PanoramaVolumeSteps.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
 #include "fixtures/GlTestSupport.h"
 
 using gfx::Vec3;

@@ -11,9 +11,9 @@
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/MPR/MPRManager.h"
-#include "Views/Panorama/PanoramaAdjVolumeView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaAdjVolumeView.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {

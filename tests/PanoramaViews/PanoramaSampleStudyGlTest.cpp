@@ -17,7 +17,7 @@
 #include "DB/TestHelpers.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/CryptographyHelper.h"
-#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Implant/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"

@@ -31,7 +31,7 @@
 #include "Report/ReportManager.h"
 #include "Report/ReportSaveDlg.h"
 #include "SampleWindow.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "fixtures/TextLayout.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
-#include "Views/MeasureDrawer.h"
-#include "Views/MeasureEngine.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionView.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Measure/MeasureDrawer.h"
+#include "Views/Measure/MeasureEngine.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionView.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaView.h"
 
 namespace {

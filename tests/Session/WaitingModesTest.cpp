@@ -18,11 +18,11 @@
 #include "DB/Framework/AddFixtureDialog.h"
 #include "DB/Framework/ToothChart.h"
 #include "SampleWindow.h"
-#include "Views/ModeHint.h"
+#include "Views/Common/ModeHint.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/TempBase.h"
@@ -55,8 +55,9 @@ protected:
         EXPECT_TRUE(view->geometry().contains(hint->geometry())) << "the hint lies over its own view";
         // and covers none of the panels and buttons floating over that view.
         for (QWidget* w : view->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (w != view && w != hint && w->isVisible())
+            if (w != view && w != hint && w->isVisible()) {
                 EXPECT_FALSE(w->geometry().intersects(hint->geometry())) << w->metaObject()->className();
+            }
         const QImage screen = Screen();
         const QRect r(hint->mapTo(window.get(), QPoint(0, 0)), hint->size());
         int ink = 0;

@@ -1,7 +1,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
-#include "Views/MarchingCubePoly.h"
-#include "Views/MarchingCubeTables.h"
+#include "Views/Render/MarchingCubePoly.h"
+#include "Views/Render/MarchingCubeTables.h"
 #include "platform/gfx/Math.h"
 
 #include <QBuffer>

@@ -20,9 +20,9 @@
 #include "App/StudyFixture.h"
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "DB/Framework/ImplantStl.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
-#include "Views/MarchingCubePoly.h"
-#include "Views/VolumeMeasureView.h"
+#include "Views/Render/TransferFunctionsDialog.h"
+#include "Views/Render/MarchingCubePoly.h"
+#include "Views/Volume/VolumeMeasureView.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "Dialogs/VolumeMeasureDialog.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
-#include "Views/VolumeHistogram.h"
-#include "Views/VolumeMeasureView.h"
+#include "Views/Render/VolumeHistogram.h"
+#include "Views/Volume/VolumeMeasureView.h"
 
 #include <QSlider>
 

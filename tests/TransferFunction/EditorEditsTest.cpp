@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TfTestSupport.h"
-#include "Views/MPR/TfPresetEdits.h"
+#include "Views/Render/TfPresetEdits.h"
 #include "solvaneApp.h"
 
 using namespace tftest;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 
 namespace tftest {
 

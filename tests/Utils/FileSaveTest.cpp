@@ -22,7 +22,7 @@
 #include "Utils/DicomParser.h"
 #include "Utils/FileSave.h"
 #include "Utils/MainXMLConfigManager.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "solvaneApp.h"
 
 namespace {

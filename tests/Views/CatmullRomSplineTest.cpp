@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Views/CatmullRomSpline.h"
+#include "Views/Panorama/CatmullRomSpline.h"
 
 using gfx::Vec3;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Views/ColorScale.h"
+#include "Views/Common/ColorScale.h"
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Views/GeometryHelpers.h"
+#include "Views/Common/GeometryHelpers.h"
 
 using gfx::Plane;
 using gfx::Vec2;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Views/MeasurementRecord.h"
+#include "Views/Measure/MeasurementRecord.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/MPR/MprPlaneSet.h"
 
 using namespace gfx;
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 namespace {
 

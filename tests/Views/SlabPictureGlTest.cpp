@@ -3,8 +3,8 @@
 // (or ten) separately blended quads over a float volume drew it.
 #include "platform/GlFixture.h"
 
-#include "Views/SliceQuads.h"
-#include "Views/Volume.h"
+#include "Views/Render/SliceQuads.h"
+#include "Views/Render/Volume.h"
 #include "solvaneApp.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Views/ViewCamera.h"
+#include "Views/Common/ViewCamera.h"
 
 using namespace gfx;
 

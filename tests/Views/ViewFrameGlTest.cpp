@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "App/AppTestSupport.h"
-#include "Views/ViewFrame.h"
+#include "Views/Common/ViewFrame.h"
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 

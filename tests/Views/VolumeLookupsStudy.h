@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "Utils/DcmtkVolumeReader.h"
-#include "Views/Volume.h"
-#include "Views/VoxelValue.h"
+#include "Views/Render/Volume.h"
+#include "Views/Render/VoxelValue.h"
 #include "fixtures/DicomPhantom.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VolumeLookupsStudy.h"
-#include "Views/VoxelLookup.h"
-#include "Views/VoxelValue.h"
+#include "Views/Render/VoxelLookup.h"
+#include "Views/Render/VoxelValue.h"
 
 using gfx::Vec3;
 using solvane::test::LoadedStudy;

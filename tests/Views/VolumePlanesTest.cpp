@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "VolumeLookupsStudy.h"
-#include "Views/MprPlaneOps.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
+#include "Views/MPR/MprPlaneOps.h"
+#include "Views/MPR/MprPlaneSet.h"
+#include "Views/Common/ViewCamera.h"
 
 using gfx::Matrix;
 using gfx::Record;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VolumeLookupsStudy.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
+#include "Views/MPR/MprPlaneSet.h"
+#include "Views/Common/ViewCamera.h"
 #include "platform/GlFixture.h"
 
 using gfx::Matrix;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VolumeLookupsStudy.h"
-#include "Views/SliceQuads.h"
+#include "Views/Render/SliceQuads.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "platform/GlFixture.h"
 
-#include "Views/VolumeBlockRanges.h"
-#include "Views/VolumeSlicing.h"
+#include "Views/Render/VolumeBlockRanges.h"
+#include "Views/Render/VolumeSlicing.h"
 #include "solvaneApp.h"
 
 #include <algorithm>

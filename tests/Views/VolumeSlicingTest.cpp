@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Views/VolumeSlicing.h"
+#include "Views/Render/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"

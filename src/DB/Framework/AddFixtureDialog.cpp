@@ -10,8 +10,8 @@
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 

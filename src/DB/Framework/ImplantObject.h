@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DB/Framework/ImplantInfo.h"
-#include "Views/MeasurementRecord.h"
+#include "Views/Measure/MeasurementRecord.h"
 #include "platform/gfx/Math.h"
 
 // Placed implant parts. Element i of the application's fixture, abutment and

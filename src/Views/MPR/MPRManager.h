@@ -3,7 +3,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "Views/WorkspaceTools.h"
+#include "Views/Common/WorkspaceTools.h"
 #include "platform/gfx/Math.h"
 
 class QGridLayout;

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "Views/Common/SharpenFilter.h"
+#include "Views/Common/ViewFrame.h"
+#include "Views/Common/WorkspaceTools.h"
 #include "Views/MPR/MprSliceCamera.h"
-#include "Views/MeasureEngine.h"
-#include "Views/SharpenFilter.h"
-#include "Views/ViewFrame.h"
-#include "Views/WorkspaceTools.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 
@@ -26,7 +26,7 @@ class SpanSlider;
 // sagittal views are this with their own plane constants.
 // A member supplies only its MprSliceConstants (plane, codes, crop slider,
 // handle lines, whether it shows the study text); the border, labels, study
-// block, glyph and line-profile band come from Views/ViewFrame,
+// block, glyph and line-profile band come from Views/Common/ViewFrame,
 // MiniAxisGlyph and LineProfileDrawer, as in the other families.
 class MPRSliceView : public QWidget, public MeasureViewHost
 {

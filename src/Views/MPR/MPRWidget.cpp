@@ -17,9 +17,9 @@
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
-#include "Views/MPR/MPRVolumeView.h"
-#include "Views/MPR/TransferFunctionsDialog.h"
-#include "Views/Panorama/MprAddControls.h"
+#include "Views/MPR/MprAddControls.h"
+#include "Views/Render/TransferFunctionsDialog.h"
+#include "Views/Volume/MPRVolumeView.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 

@@ -1,8 +1,8 @@
 #include "Views/MPR/MprImplantSteps.h"
 
 #include "DB/Framework/ImplantManipulators.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/Panorama/ImplantSeat.h"
+#include "Views/Implant/ImplantSeat.h"
+#include "Views/MPR/MprPlaneSet.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
 

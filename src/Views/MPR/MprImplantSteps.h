@@ -3,7 +3,7 @@
 #include "platform/gfx/Math.h"
 
 #include "DB/Framework/ImplantObject.h"
-#include "Views/Panorama/PlacementHistory.h"
+#include "Views/Implant/PlacementHistory.h"
 
 #include <memory>
 #include <vector>

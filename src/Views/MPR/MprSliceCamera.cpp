@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "Dialogs/DicomCropDialog.h"
-#include "Views/MprPlaneSet.h"
-#include "Views/ViewCamera.h"
-#include "Views/Volume.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/MPR/MprPlaneSet.h"
+#include "Views/Render/Volume.h"
 
 using gfx::Matrix;
 using gfx::Vec3;

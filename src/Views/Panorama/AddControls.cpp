@@ -14,7 +14,7 @@
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"

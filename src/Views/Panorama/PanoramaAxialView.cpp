@@ -1,5 +1,5 @@
 #include "Views/Panorama/PanoramaAxialView.h"
-#include "Views/Panorama/ImplantProjection.h"
+#include "Views/Implant/ImplantProjection.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,29 +10,29 @@
 #include <cmath>
 
 #include "MainTool/MainToolManager.h"
-#include "Views/LineProfileDrawer.h"
-#include "Views/MPR/MiniAxisGlyph.h"
-#include "Views/MeasureHostSteps.h"
-#include "Views/NerveEngine.h"
-#include "Views/Panorama/CrossSection/CrossSection0View.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
+#include "Views/Measure/LineProfileDrawer.h"
+#include "Views/Common/MiniAxisGlyph.h"
+#include "Views/Measure/MeasureHostSteps.h"
+#include "Views/Panorama/NerveEngine.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaView.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
-#include "Views/ViewCamera.h"
-#include "Views/ViewFrame.h"
-#include "Views/Volume.h"
-#include "Views/VolumeSlicing.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Common/ViewFrame.h"
+#include "Views/Render/Volume.h"
+#include "Views/Render/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 using gfx::Matrix;
 using gfx::Vec3;

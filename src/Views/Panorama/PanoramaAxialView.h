@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "Views/MeasureEngine.h"
+#include "Views/Common/SharpenFilter.h"
+#include "Views/Common/ViewFrame.h"
+#include "Views/Common/WorkspaceTools.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "Views/Panorama/PanoramaCurve.h"
-#include "Views/SharpenFilter.h"
-#include "Views/ViewFrame.h"
-#include "Views/WorkspaceTools.h"
 
 class PanoramaManager;
 

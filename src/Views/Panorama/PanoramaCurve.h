@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/CatmullRomSpline.h"
+#include "Views/Panorama/CatmullRomSpline.h"
 #include "platform/gfx/Math.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "MainTool/MainToolManager.h"
-#include "Views/MeasureHostSteps.h"
+#include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -14,10 +14,10 @@
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
-#include "Views/MeasurementRecord.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/ViewCamera.h"
-#include "Views/Volume.h"
+#include "Views/Measure/MeasurementRecord.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/Render/Volume.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Font.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "Views/MeasureEngine.h"
-#include "Views/SharpenFilter.h"
-#include "Views/ViewFrame.h"
-#include "Views/WorkspaceTools.h"
+#include "Views/Common/SharpenFilter.h"
+#include "Views/Common/ViewFrame.h"
+#include "Views/Common/WorkspaceTools.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "DB/Framework/ImplantInfo.h"
-#include "Views/Panorama/PlacementHistory.h"
-#include "Views/WorkspaceTools.h"
+#include "Views/Common/WorkspaceTools.h"
+#include "Views/Implant/PlacementHistory.h"
 
 #include "platform/gfx/Math.h"
 

@@ -8,22 +8,22 @@
 #include <cmath>
 
 #include "Views/MPR/MPRManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
-#include "Views/Panorama/CrossSection/CrossSectionWidget.h"
-#include "Views/Panorama/ImplantProjection.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
-#include "Views/SliceQuads.h"
-#include "Views/ViewCamera.h"
+#include "Views/Render/SliceQuads.h"
+#include "Views/Common/ViewCamera.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 using gfx::Vec3;
 using gfx::Vec4;

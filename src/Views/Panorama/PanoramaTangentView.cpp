@@ -8,24 +8,24 @@
 #include <cmath>
 
 #include "MainTool/MainToolManager.h"
-#include "Views/MPR/MiniAxisGlyph.h"
-#include "Views/MeasureHostSteps.h"
-#include "Views/NerveEngine.h"
-#include "Views/Panorama/CrossSection/CrossSectionManager.h"
+#include "Views/Common/MiniAxisGlyph.h"
+#include "Views/Measure/MeasureHostSteps.h"
+#include "Views/Panorama/NerveEngine.h"
+#include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
-#include "Views/Panorama/PanoramaVolumeSteps.h"
-#include "Views/Panorama/PanoramaVolumeView.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
-#include "Views/RoiStatistics.h"
-#include "Views/Volume.h"
+#include "Views/Measure/RoiStatistics.h"
+#include "Views/Render/Volume.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Font.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
-#include "Views/RenderScheduler.h"
+#include "Views/Common/RenderScheduler.h"
 
 using gfx::Vec3;
 using gfx::Vec4;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "Views/Panorama/ImplantDensityView.h"
-#include "Views/Panorama/ImplantModelView.h"
-#include "Views/Panorama/ImplantSagitalView.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "solvaneApp.h"
 
 namespace {

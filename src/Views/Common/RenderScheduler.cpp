@@ -1,0 +1,295 @@
+#include "Views/Common/RenderScheduler.h"
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/SwapChainLookup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+RenderScheduler::RenderScheduler(QObject* parent)
+    : QObject(parent)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { AskOwedFullFrames(); });
+}
+
+RenderScheduler& RenderScheduler::Instance()
+{
+    static RenderScheduler* instance = new RenderScheduler(); // lives as long as the program's views
+    return *instance;
+}
+
+bool RenderScheduler::Defer(QWidget* view, RenderFn render, bool interactive)
+{
+    RenderScheduler& s = Instance();
+    if (s.m_entering == view) {
+        s.m_entering = nullptr; // a second call from inside this render asks for the next turn
+        return false;
+    }
+    if (s.m_mode == Mode::Immediate) {
+        // Drawn now: an older request of the view has nothing left to draw.
+        s.m_pending.erase(std::remove_if(s.m_pending.begin(), s.m_pending.end(),
+                                         [view](const Entry& e) { return e.view == view; }),
+                          s.m_pending.end());
+        return false;
+    }
+    s.Request(view, std::move(render), interactive);
+    return true;
+}
+
+void RenderScheduler::SetMode(Mode mode)
+{
+    m_mode = mode;
+    if (mode == Mode::Immediate) {
+        // Nothing stays waiting for a turn that no longer comes.
+        AskOwedFullFrames();
+        RunPass(true);
+    }
+}
+
+bool RenderScheduler::IsShown(const QWidget* view)
+{
+    if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0)
+        return false;
+    const QWidget* top = view->window();
+    return !(top && top->isMinimized());
+}
+
+void RenderScheduler::Watch(QWidget* view, const RenderFn& render)
+{
+    const bool known = m_watched.count(view) != 0;
+    m_watched[view] = render;
+    if (known)
+        return;
+    view->installEventFilter(this);
+    connect(view, &QObject::destroyed, this, [this, view](QObject*) {
+        m_watched.erase(view);
+        m_counters.erase(view);
+        m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                       [view](const Entry& e) { return e.view.isNull() || e.view == view; }),
+                        m_pending.end());
+        m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
+                                    [view](const QPointer<QWidget>& v) { return v.isNull() || v == view; }),
+                     m_owed.end());
+        if (m_owed.empty())
+            m_settle.stop();
+    });
+}
+
+void RenderScheduler::Request(QWidget* view, RenderFn render, bool interactive)
+{
+    if (!view || !render)
+        return;
+    Watch(view, render);
+    for (Entry& e : m_pending) {
+        if (e.view == view) {
+            e.render = std::move(render);
+            e.interactive = e.interactive && interactive;
+            ScheduleFlush();
+            return;
+        }
+    }
+    m_pending.push_back({view, std::move(render), interactive});
+    ScheduleFlush();
+}
+
+bool RenderScheduler::RequestAgain(QWidget* view, bool interactive)
+{
+    const auto it = m_watched.find(view);
+    if (it == m_watched.end())
+        return false;
+    Request(view, it->second, interactive);
+    return true;
+}
+
+bool RenderScheduler::FastWhileInput(QWidget* view)
+{
+    if (!view || m_mode == Mode::Immediate)
+        return false;
+    if (std::find(m_owed.begin(), m_owed.end(), view) == m_owed.end())
+        m_owed.emplace_back(view);
+    m_settle.start();
+    return true;
+}
+
+void RenderScheduler::AskOwedFullFrames()
+{
+    m_settle.stop();
+    std::vector<QPointer<QWidget>> owed;
+    owed.swap(m_owed);
+    for (const QPointer<QWidget>& v : owed)
+        if (v)
+            RequestAgain(v.data(), false); // merged with a fast request still waiting: the full frame wins
+}
+
+void RenderScheduler::ScheduleFlush()
+{
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    // Queued behind the input already waiting, so a burst of it draws once.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            if (m_hold == 0)
+                RunPass(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void RenderScheduler::FlushPendingRenders(bool includeHidden)
+{
+    // What is read now must be the full picture, not the fast one input left.
+    AskOwedFullFrames();
+    RunPass(includeHidden);
+}
+
+void RenderScheduler::FlushForCapture(QWidget* view)
+{
+    AskOwedFullFrames();
+    RunPass(false, view);
+}
+
+void RenderScheduler::Draw(Entry entry)
+{
+    QWidget* view = entry.view.data();
+    QWidget* outer = m_current;
+    m_current = view;
+    m_entering = view;
+    QElapsedTimer timer;
+    timer.start();
+    entry.render(entry.interactive);
+    m_entering = nullptr;
+    Counter& c = m_counters[view];
+    ++c.renders;
+    c.fastRenders += entry.interactive ? 1 : 0;
+    c.nanoseconds += timer.nsecsElapsed();
+    m_current = outer;
+    const auto owed = std::find(m_owed.begin(), m_owed.end(), view);
+    if (owed != m_owed.end()) {
+        if (!entry.interactive)
+            m_owed.erase(owed); // the full frame is drawn: nothing owed
+        else
+            m_settle.start(); // the rest counts from the last fast frame
+    }
+    if (m_owed.empty())
+        m_settle.stop();
+}
+
+void RenderScheduler::RunPass(bool includeHidden, const QWidget* also)
+{
+    if (m_inPass)
+        return; // a render that asks for a flush gets the pass already running
+    m_inPass = true;
+    std::unordered_set<const QWidget*> drawn;
+    bool waiting = false;
+    for (std::size_t i = 0; i < m_pending.size();) {
+        QWidget* view = m_pending[i].view.data();
+        if (!view) {
+            m_pending.erase(m_pending.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // Asked again by a render of this pass: next turn, so no view draws twice in one.
+        if (drawn.count(view) || (!includeHidden && view != also && !IsShown(view))) {
+            waiting = waiting || drawn.count(view);
+            ++i;
+            continue;
+        }
+        Entry entry = std::move(m_pending[i]);
+        m_pending.erase(m_pending.begin() + std::ptrdiff_t(i));
+        drawn.insert(view);
+        Draw(std::move(entry));
+        // The render may have changed the list; restart the scan, skipping what was drawn.
+        i = 0;
+    }
+    m_inPass = false;
+    if (waiting)
+        ScheduleFlush();
+    if (!drawn.empty())
+        emit FramesPresented();
+}
+
+RenderScheduler::BusyWork::BusyWork()
+{
+    ++Instance().m_hold;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+RenderScheduler::BusyWork::~BusyWork()
+{
+    RenderScheduler& s = Instance();
+    if (--s.m_hold > 0 || s.m_mode == Mode::Immediate || s.PendingCount(true) == 0) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    // The cursor stays busy until the frames the work asked for are drawn.
+    s.ScheduleFlush();
+    QMetaObject::invokeMethod(
+        &s, [] { QApplication::restoreOverrideCursor(); }, Qt::QueuedConnection);
+}
+
+bool RenderScheduler::IsPending(const QWidget* view) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [view](const Entry& e) { return e.view == view; });
+}
+
+int RenderScheduler::PendingCount(bool shownOnly) const
+{
+    return int(std::count_if(m_pending.begin(), m_pending.end(), [shownOnly](const Entry& e) {
+        return e.view && (!shownOnly || IsShown(e.view));
+    }));
+}
+
+RenderScheduler::Counter RenderScheduler::CounterOf(const QWidget* view) const
+{
+    const auto it = m_counters.find(view);
+    return it == m_counters.end() ? Counter() : it->second;
+}
+
+int RenderScheduler::TotalRenders() const
+{
+    int n = 0;
+    for (const auto& kv : m_counters)
+        n += kv.second.renders;
+    return n;
+}
+
+void RenderScheduler::ResetCounters()
+{
+    m_counters.clear();
+}
+
+bool RenderScheduler::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* view = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+        // A view shown again draws what was asked of it while it was hidden.
+        if (IsPending(view))
+            ScheduleFlush();
+        break;
+    case QEvent::Paint: {
+        if (m_mode != Mode::OnDemand || m_current)
+            break;
+        if (IsPending(view)) {
+            ScheduleFlush();
+            return true;
+        }
+        // Uncovered or mapped again with nothing changed: the kept back
+        // buffer is the picture, shown again without a render.
+        gfx::SwapChain* chain = view->windowHandle() ? gfx::SwapChainOf(view->windowHandle()) : nullptr;
+        if (chain && chain->width() == view->width() && chain->height() == view->height() && chain->present())
+            return true;
+        break;
+    }
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,233 @@
+#include "Views/Implant/ImplantDensityView.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "DB/Framework/ImplantObject.h"
+#include "Views/Implant/ImplantDensity.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Render/Volume.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+#include "Views/Common/RenderScheduler.h"
+
+using gfx::Vec3;
+
+ImplantDensityView::ImplantDensityView(QWidget* parent)
+    : ImplantPerspectiveView(parent, 11)
+{
+    setObjectName(QStringLiteral("ImplantDensityView"));
+    m_vDir = gfx::Vec3Normalize(m_vTarget - m_vEye);
+    m_vRight = gfx::Vec3Normalize(gfx::Vec3Cross(m_vUp, m_vDir));
+    m_vUp = gfx::Vec3Normalize(gfx::Vec3Cross(m_vDir, m_vRight));
+    InitDevice();
+}
+
+ImplantDensityView::~ImplantDensityView() = default;
+
+std::vector<ImplantPerspectiveView::FontSpec> ImplantDensityView::FontSpecs() const
+{
+    return {{-13, 70}};
+}
+
+void ImplantDensityView::InitDevice()
+{
+    ImplantPerspectiveView::InitDevice();
+}
+
+void ImplantDensityView::ComputeDensityStatistics()
+{
+    const FixtureObject* f = SelectedFixture();
+    m_fDensityMean = f ? ImplantDensity::MeanDensity(f->m_vecMesh, f->GetWorldMatrix(),
+                                                     ImplantDensity::VoxelSource::FromApp())
+                       : std::nullopt;
+}
+
+void ImplantDensityView::RenderScene()
+{
+    if (RenderScheduler::Defer(this, [this](bool) { RenderScene(); }))
+        return;
+    if (!BeginFrame(0xFF3F4F5F))
+        return;
+    SetEffectMatrices();
+    DrawBackground(3); // flat 0xFF060708
+    DrawFixtureMesh();
+    if (gfx::Device* dev = Device())
+        dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+    DrawBorder();
+    DrawFixtureInfoLines(0, gfx::DT_VCENTER, InfoBlockOrigin());
+    EndFrame();
+}
+
+QRect ImplantDensityView::FixtureScreenRect() const
+{
+    const FixtureObject* f = SelectedFixture();
+    const int w = m_rcClient.width(), h = m_rcClient.height();
+    if (!f || !f->m_bPlaced || f->m_vecMesh.empty() || w <= 0 || h <= 0)
+        return QRect();
+    // As SetEffectMatrices projects: the eye's axes, 45 degrees high.
+    const float fy = 1.0f / std::tan(0.7853982f / 2), fx = fy * float(h) / float(w);
+    float left = float(w), right = 0, top = float(h), bottom = 0;
+    for (const MeshVertex& v : f->m_vecMesh) {
+        const Vec3 p = Vec3(v.x, v.y, v.z) - m_vEye;
+        const float z = gfx::Vec3Dot(p, m_vDir);
+        if (!(z > 1.0f))
+            continue;
+        const float x = (gfx::Vec3Dot(p, m_vRight) * fx / z + 1) * 0.5f * float(w);
+        const float y = (1 - gfx::Vec3Dot(p, m_vUp) * fy / z) * 0.5f * float(h);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (right < left || bottom < top)
+        return QRect();
+    return QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
+                 QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+}
+
+QPoint ImplantDensityView::InfoBlockOrigin() const
+{
+    constexpr int kGap = 4, kMargin = 2;
+    const QPoint usual(10, 30);
+    const QRect block = FixtureInfoRect(0, gfx::DT_VCENTER, usual);
+    const QRect fixture = FixtureScreenRect().adjusted(-kGap, -kGap, kGap, kGap);
+    if (block.isEmpty() || fixture.isEmpty() || !block.intersects(fixture))
+        return usual;
+    // Above the fixture, below it, or right of it, each kept inside the view.
+    const int lowestTop = m_rcClient.height() - 1 - kMargin - block.height() + 1;
+    const int rightmostLeft = m_rcClient.width() - 1 - kMargin - block.width() + 1;
+    const QPoint moves[] = {
+        QPoint(0, std::max(fixture.top() - 1 - block.bottom(), kMargin - block.top())),
+        QPoint(0, std::min(fixture.bottom() + 1 - block.top(), lowestTop - block.top())),
+        QPoint(std::min(fixture.right() + 1 - block.left(), rightmostLeft - block.left()), 0),
+    };
+    // The first place clear of the fixture; in a view too small for that,
+    // the place covering the least of it.
+    QPoint best;
+    long long least = -1;
+    for (const QPoint& move : moves) {
+        const QRect covered = block.translated(move) & fixture;
+        const long long area = covered.isEmpty() ? 0 : (long long)covered.width() * covered.height();
+        if (least < 0 || area < least) {
+            least = area;
+            best = move;
+        }
+        if (area == 0)
+            break;
+    }
+    return usual + best;
+}
+
+void ImplantDensityView::SetCameraFromFixture()
+{
+    const FixtureObject* f = SelectedFixture();
+    if (!f)
+        return;
+    // The model's origin is the pivot of every placed fixture.
+    m_vTarget = Vec3();
+    m_vRight = gfx::Vec3Normalize(f->m_vAxisX);
+    m_vUp = gfx::Vec3Normalize(f->m_vAxisZ);
+    m_vDir = gfx::Vec3Cross(m_vRight, m_vUp);
+    m_vEye = m_vTarget - m_vDir * 3.0f;
+}
+
+void ImplantDensityView::SetEffectMatrices()
+{
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!dev || !fx)
+        return;
+    dev->setRenderState(gfx::RS_LIGHTING, 0);
+    dev->setRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    dev->setRenderState(gfx::RS_ZENABLE, 1); // the mesh's hidden faces
+    dev->setRenderState(gfx::RS_ALPHABLENDENABLE, 1);
+    dev->setRenderState(gfx::RS_SRCBLEND, gfx::BLEND_SRCALPHA);
+    dev->setRenderState(gfx::RS_DESTBLEND, gfx::BLEND_INVSRCALPHA);
+    SetCameraFromFixture();
+    fx->setFloatArray("vecEye", &m_vEye.x, 3);
+    fx->setFloat("fTotalTexWidth", 255.0f);
+    fx->setFloat("fTotalTexHeight", 255.0f);
+    fx->setFloat("fPow", m_fPow);
+    fx->setFloat("fAmb", m_fAmb);
+    fx->setFloatArray("vecLight", &m_vEye.x, 3);
+    const gfx::Matrix world = gfx::MatrixTranslation(-m_vEye.x, -m_vEye.y, -m_vEye.z);
+    gfx::Matrix view = gfx::MatrixIdentity();
+    const Vec3 cols[3] = {m_vRight, m_vUp, m_vDir};
+    for (int c = 0; c < 3; ++c) {
+        view.m[0][c] = cols[c].x;
+        view.m[1][c] = cols[c].y;
+        view.m[2][c] = cols[c].z;
+    }
+    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
+    fx->setMatrix("matWorld", world);
+    fx->setMatrix("matView", view);
+    fx->setMatrix("matProj", gfx::MatrixPerspectiveFovLH(0.7853982f, aspect, 1.0f, 10000.0f));
+}
+
+void ImplantDensityView::DrawFixtureMesh()
+{
+    const FixtureObject* f = SelectedFixture();
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!f || !f->m_bPlaced || !dev || !fx)
+        return;
+    dev->setFVF(gfx::FVF_XYZ | gfx::FVF_NORMAL);
+    fx->setTechnique(QStringLiteral("Mesh"));
+    fx->setVector("LineColor", gfx::Vec4(1.0f, 0.5f, 0.0f, 1.0f));
+    fx->begin(nullptr, 0);
+    fx->beginPass(3);
+    if (f->m_vecMesh.size() >= 3)
+        dev->drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(f->m_vecMesh.size() / 3), f->m_vecMesh.data(),
+                             int(sizeof(MeshVertex)));
+    fx->endPass();
+    fx->end();
+}
+
+void ImplantDensityView::mousePressEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    if (event->button() == Qt::LeftButton)
+        CaptureOnPress();
+    UpdateWorkspaceViews();
+}
+
+void ImplantDensityView::mouseReleaseEvent(QMouseEvent*)
+{
+    if (StudyLoaded())
+        UpdateWorkspaceViews();
+}
+
+void ImplantDensityView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    solvaneApp* app = GetApp();
+    if (!StudyLoaded() || !app || app->m_bToolActive)
+        return;
+    // The shortcut acts on the last used view: this one.
+    app->m_nActiveView = kActiveViewKind;
+    if (g_pViewer)
+        g_pViewer->FullScreenShortCut();
+}
+
+void ImplantDensityView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!StudyLoaded())
+        return;
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = kActiveViewKind;
+    MarkCaptureTarget();
+    UpdateHover(event->pos());
+    RenderScene();
+    UpdateWorkspaceViews();
+}
+
+void ImplantDensityView::wheelEvent(QWheelEvent* event)
+{
+    event->accept(); // neither zooms this view nor reaches the parent
+}

@@ -1,0 +1,211 @@
+#include "Views/Implant/ImplantPerspectiveView.h"
+
+
+#include "DB/Framework/ImplantObject.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaWidget.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/LineDrawer.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+ImplantPerspectiveView::ImplantPerspectiveView(QWidget* parent, int fullScreenId)
+    : QWidget(parent), m_nFullScreenId(fullScreenId)
+{
+    setAttribute(Qt::WA_PaintOnScreen, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+ImplantPerspectiveView::~ImplantPerspectiveView() = default;
+
+bool ImplantPerspectiveView::StudyLoaded()
+{
+    const solvaneApp* app = GetApp();
+    return app && app->m_bStudyLoaded;
+}
+
+gfx::Device* ImplantPerspectiveView::Device()
+{
+    return viewframe::SharedDevice();
+}
+
+gfx::Effect* ImplantPerspectiveView::Effect()
+{
+    return viewframe::MainEffect();
+}
+
+PanoramaManager* ImplantPerspectiveView::Manager()
+{
+    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+}
+
+PanoramaWidget* ImplantPerspectiveView::Panel()
+{
+    PanoramaManager* m = Manager();
+    return m ? m->GetPanoramaWidget() : nullptr;
+}
+
+FixtureObject* ImplantPerspectiveView::SelectedFixture()
+{
+    solvaneApp* app = GetApp();
+    if (!app || app->m_nSelectedFixture < 0 || size_t(app->m_nSelectedFixture) >= app->m_vecFixtures.size())
+        return nullptr;
+    return &app->m_vecFixtures[size_t(app->m_nSelectedFixture)];
+}
+
+void ImplantPerspectiveView::UpdateWorkspaceViews()
+{
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(0, 0, 0);
+}
+
+void ImplantPerspectiveView::InitDevice()
+{
+    m_hWnd = winId();
+    m_rcClient = QRect(0, 0, width(), height());
+    m_pFont.clear();
+    if (gfx::Device* dev = Device())
+        for (const FontSpec& f : FontSpecs())
+            m_pFont.push_back(gfx::Font::create(dev, f.height, 0, f.weight, QStringLiteral("Calibri")));
+    m_frame.InitDevice(m_rcClient);
+}
+
+bool ImplantPerspectiveView::BeginFrame(gfx::Color clearColor)
+{
+    solvaneApp* app = GetApp();
+    gfx::Device* dev = Device();
+    if (!app || !dev || app->m_nWorkspace != 2
+        || (app->m_nFullScreenView != 0 && app->m_nFullScreenView != m_nFullScreenId))
+        return false;
+    if (ViewFrame::RecoverIfLost())
+        return false;
+    m_rcClient = QRect(0, 0, width(), height());
+    if (!m_frame.ResizeSwapChain(m_rcClient))
+        return false;
+    m_frame.BeginScene(clearColor);
+    return true;
+}
+
+void ImplantPerspectiveView::EndFrame()
+{
+    m_frame.EndScene();
+}
+
+void ImplantPerspectiveView::DrawBorder()
+{
+    m_frame.DrawBorder(QRect(0, 0, m_rcClient.width(), m_rcClient.height()),
+                       viewframe::BorderColour(m_bCaptureTarget, m_bHover));
+}
+
+void ImplantPerspectiveView::DrawTextLabel(const QString& text, QRect& rect, unsigned format, gfx::Color argb,
+                                           int font)
+{
+    gfx::Device* dev = Device();
+    if (!dev || font < 0 || size_t(font) >= m_pFont.size() || !m_pFont[size_t(font)])
+        return;
+    gfx::Rect r{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    const quint32 zwrite = dev->getRenderState(gfx::RS_ZWRITEENABLE);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, 0);
+    m_pFont[size_t(font)]->drawText(text, &r, format | gfx::DT_CALCRECT, argb);
+    m_pFont[size_t(font)]->drawText(text, &r, format, argb);
+    dev->setRenderState(gfx::RS_ZWRITEENABLE, zwrite);
+    rect = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+QStringList ImplantPerspectiveView::FixtureInfoLines(const FixtureObject& f)
+{
+    const FixtureInfo& i = f.m_info;
+    return {tr("[Fixture Info]"),
+            tr("ID : ") + i.m_strToothNumber,
+            tr("product : ") + i.m_strProduct,
+            tr("platform : ") + i.m_strPlatform + tr(" mm"),
+            tr("body : ") + i.m_strBody + tr(" mm"),
+            tr("length : ") + i.m_strLength + tr(" mm")};
+}
+
+void ImplantPerspectiveView::DrawFixtureInfoLines(int font, unsigned format, QPoint at)
+{
+    const FixtureObject* f = SelectedFixture();
+    if (!StudyLoaded() || !f)
+        return;
+    int top = at.y();
+    for (const QString& line : FixtureInfoLines(*f)) {
+        QRect r(at.x(), top, 110, 25);
+        DrawTextLabel(line, r, format, 0xFFE1FFFF, font);
+        top += 15;
+    }
+}
+
+QRect ImplantPerspectiveView::FixtureInfoRect(int font, unsigned format, QPoint at) const
+{
+    const FixtureObject* f = SelectedFixture();
+    if (!f || font < 0 || size_t(font) >= m_pFont.size() || !m_pFont[size_t(font)])
+        return QRect();
+    QRect box;
+    int top = at.y();
+    for (const QString& line : FixtureInfoLines(*f)) {
+        gfx::Rect r{at.x(), top, at.x() + 110, top + 25};
+        m_pFont[size_t(font)]->drawText(line, &r, format | gfx::DT_CALCRECT, 0xFFE1FFFF);
+        box |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        top += 15;
+    }
+    return box;
+}
+
+void ImplantPerspectiveView::UpdateHover(QPoint p)
+{
+    if (PanoramaManager* m = Manager())
+        m->ClearHoverFlags();
+    m_bHover = m_rcClient.contains(p) ? 1 : 0;
+    if (!hasFocus())
+        setFocus();
+}
+
+void ImplantPerspectiveView::MarkCaptureTarget()
+{
+    if (const PanoramaManager* m = Manager(); m && m->m_bCaptureMode)
+        m_bCaptureTarget = 1;
+}
+
+bool ImplantPerspectiveView::CaptureOnPress()
+{
+    if (!m_bCaptureTarget)
+        return false;
+    if (MPRManager* mpr = g_pViewer ? g_pViewer->GetMPRManager() : nullptr)
+        mpr->m_bCaptureMode = false;
+    if (PanoramaManager* m = Manager())
+        m->m_bCaptureMode = false;
+    m_bCaptureTarget = 0;
+    return CaptureView();
+}
+
+bool ImplantPerspectiveView::CaptureView()
+{
+    return m_frame.Capture(g_pViewer ? g_pViewer->GetMainToolManager() : nullptr);
+}
+
+void ImplantPerspectiveView::paintEvent(QPaintEvent*)
+{
+    const solvaneApp* app = GetApp();
+    if (app && app->m_nWorkspace == 2)
+        RenderScene();
+}
+
+void ImplantPerspectiveView::resizeEvent(QResizeEvent*)
+{
+    // The next render makes the swap chain at the new size.
+    m_frame.ReleaseSwapChain();
+    RenderScene();
+}
+
+void ImplantPerspectiveView::leaveEvent(QEvent*)
+{
+    if (const PanoramaManager* m = Manager(); StudyLoaded() && m && m->m_bCaptureMode)
+        m_bCaptureTarget = 0;
+}
