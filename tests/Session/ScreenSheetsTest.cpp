@@ -149,6 +149,10 @@ TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
     // The panorama with every kind, beside the Implant Info panel.
     ClickTab(0);
     if (PanoramaView* pano = Panel()->GetPanoramaView()) {
+        // The work space opens on the thick-slab panorama, which hides this one.
+        if (!pano->isVisible())
+            Panel()->m_pSuperPanoButton->click();
+        Settle(100);
         AddEveryKind(*pano, pano->Measure());
         Manager()->UpdateViews(0, 0, 0);
         Settle(400);
