@@ -292,7 +292,7 @@ TEST_F(CrossSectionPanel, NerveScriptPressDragDeleteAndAClickOutside)
     EXPECT_NEAR(gfx::Vec3Length(env.app.m_vecNerves[1].m_controlPoints[0].m_vPos - moved), 0.0f, 1e-6);
 
     // Delete removes the selected canal with its history.
-    env.app.m_vecNerveHistory = {{0, 0}, {1, 0}};
+    env.app.m_vecNerveHistory = {{0, 0, {}, {}}, {1, 0, {}, {}}};
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(v, &del);
     ASSERT_EQ(env.app.m_vecNerves.size(), 1u);

@@ -753,7 +753,7 @@ protected:
     // The panorama outlines are those of the parts' present pose.
     void ExpectOutlinesOfThePose(int i, bool onTheArch = false)
     {
-        const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve();
+        const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve();
         ASSERT_TRUE(curve);
         const auto fixture = env.app.m_vecFixtures.at(size_t(i)).m_vecPanoOutline;
         const auto abutment = env.app.m_vecAbutments.at(size_t(i)).m_vecPanoOutline;
@@ -780,7 +780,7 @@ protected:
 TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted)
 {
     // Two crossings on the arch, a third of the way along it from either end.
-    const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve();
+    const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve();
     ASSERT_TRUE(curve);
     const auto& columns = curve->m_vecLevelPoints;
     ASSERT_GT(columns.size(), 30u);

@@ -271,8 +271,9 @@ TEST_F(PanoramaAxialGl, CrossSectionWorkSpaceLinesFollowTheReferenceAndTheGrid)
         EXPECT_TRUE(Near(image, at(c.red), Red)) << c.nine;
         EXPECT_TRUE(Near(image, at(c.white), White)) << c.nine;
         EXPECT_TRUE(Near(image, at(0), White)) << c.nine << ": the centre is plain";
-        if (c.absent >= 0)
+        if (c.absent >= 0) {
             EXPECT_FALSE(Near(image, at(c.absent), Red) || Near(image, at(c.absent), White)) << c.nine;
+        }
         const gfx::Vec3* outline = manager()->GetPanoramaWidget()->GetVolumeView()->m_vSectionCorner;
         EXPECT_FALSE(Near(image, view->Project(outline[0] + (outline[1] - outline[0]) * 0.1f), Magenta));
     }

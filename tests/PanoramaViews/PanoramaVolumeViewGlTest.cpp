@@ -231,14 +231,16 @@ TEST_F(PanoramaVolumeGl, HoverAndArmedCaptureFrameTheViewOnePixelInside)
         ASSERT_FALSE(im.isNull());
         for (const QPoint& p : onFrame) {
             const QRgb px = im.pixel(p) & 0xFFFFFF;
-            if (c.colour)
+            if (c.colour) {
                 EXPECT_EQ(px, c.colour & 0xFFFFFF) << c.name << " at " << p.x() << "," << p.y();
-            else
+            } else {
                 EXPECT_TRUE(px != 0xFFFFFF && px != 0x00FF00) << c.name << " at " << p.x() << "," << p.y();
+            }
         }
         // The outermost pixels stay the picture's.
-        if (c.colour)
+        if (c.colour) {
             EXPECT_NE(im.pixel(0, kH / 2) & 0xFFFFFF, c.colour & 0xFFFFFF) << c.name;
+        }
     }
 }
 

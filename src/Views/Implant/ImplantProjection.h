@@ -40,8 +40,4 @@ void ProjectAbutment(const PanoramaCurveState& curve, solvaneApp& app, int i);
 void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i);
 void ProjectImplant(const PanoramaCurveState& curve, solvaneApp& app, int i);
 
-// The panorama work space's curve, or null while it has none. The panorama
-// manager, which owns the curve, defines it; nothing here looks it up.
-const PanoramaCurveState* WorkspaceCurve();
-
 } // namespace ImplantProjection

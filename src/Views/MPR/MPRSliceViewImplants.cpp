@@ -144,7 +144,7 @@ void MPRSliceView::PlaceFixtureAtCrosshair(int target)
         pano->m_bPlacing = false;
     MprImplantSteps::SelectImplant(*app, target);
     // Outlines and density of the final pose, once the fixture stands where it goes.
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         ImplantProjection::ProjectImplant(*curve, *app, target);
     BuildDensityCylinder();
     m_bFixturePicked = 1;
@@ -404,7 +404,7 @@ void MPRSliceView::EndImplantDrag()
                 pano->PushUndoRecord(record);
                 // The outlines on the panorama follow the new pose; the
                 // abutment and the crown ride on the fixture.
-                if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+                if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
                     ImplantProjection::ProjectImplant(*curve, *app, s);
             }
         }

@@ -229,7 +229,7 @@ namespace {
 // Implant i's outlines on the panorama follow its pose.
 void ProjectToPanorama(solvaneApp& app, int i)
 {
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         ImplantProjection::ProjectImplant(*curve, app, i);
 }
 
@@ -1139,8 +1139,8 @@ void PanoramaManager::keyPressEvent(QKeyEvent* event)
         tool->ResetToolState();
 }
 
-// The projection's callers find the curve here, where the panel that holds it is known.
-const PanoramaCurveState* ImplantProjection::WorkspaceCurve()
+// Found here, where the panel that holds the curve is known.
+const PanoramaCurveState* PanoramaManager::WorkspaceCurve()
 {
     PanoramaManager* manager = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
     PanoramaWidget* panel = manager ? manager->GetPanoramaWidget() : nullptr;

@@ -16,12 +16,18 @@ class PanoramaWidget;
 
 // The panorama work space. Its curve, views and implant placement come with
 // the panorama work.
+struct PanoramaCurveState;
+
 class PanoramaManager : public QWidget, public WorkspaceTools
 {
     Q_OBJECT
 
 public:
     explicit PanoramaManager(QWidget* parent = nullptr);
+
+    // The panorama work space's curve, or null while it has none: what the
+    // implant projection and the views that draw it take as their argument.
+    static const PanoramaCurveState* WorkspaceCurve();
 
     // Asks for a render of each panorama work-space view an event concerns;
     // they draw at the next turn of the event loop, once each. (0, 0, 0) all.

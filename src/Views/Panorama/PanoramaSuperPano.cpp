@@ -470,7 +470,7 @@ void PanoramaSuperPano::ProjectImplant(int i)
 {
     // Abutment and crown too: their outlines follow the fixture they sit on.
     solvaneApp* app = GetApp();
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         if (app)
             ImplantProjection::ProjectImplant(*curve, *app, i);
 }

@@ -332,7 +332,7 @@ void MPRVolumeView::PlaceFixtureAtPick()
     MprImplantSteps::SetUpSelectedAbutment(*app, pano);
     MprImplantSteps::SetUpSelectedCrown(*app);
     MprImplantSteps::SelectImplant(*app, s);
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         ImplantProjection::ProjectImplant(*curve, *app, s);
     if (pano) {
         if (PanoramaWidget* panel = pano->GetPanoramaWidget())

@@ -771,7 +771,7 @@ void PanoramaVolumeView::PlaceSelectedCrown()
 void PanoramaVolumeView::ProjectFixtureToPanorama(int index)
 {
     solvaneApp* app = GetApp();
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         if (app)
             ImplantProjection::ProjectFixture(*curve, *app, index);
 }
@@ -779,7 +779,7 @@ void PanoramaVolumeView::ProjectFixtureToPanorama(int index)
 void PanoramaVolumeView::ProjectAbutmentToPanorama(int index)
 {
     solvaneApp* app = GetApp();
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         if (app)
             ImplantProjection::ProjectAbutment(*curve, *app, index);
 }
@@ -787,7 +787,7 @@ void PanoramaVolumeView::ProjectAbutmentToPanorama(int index)
 void PanoramaVolumeView::ProjectCrownToPanorama(int index)
 {
     solvaneApp* app = GetApp();
-    if (const PanoramaCurveState* curve = ImplantProjection::WorkspaceCurve())
+    if (const PanoramaCurveState* curve = PanoramaManager::WorkspaceCurve())
         if (app)
             ImplantProjection::ProjectCrown(*curve, *app, index);
 }
@@ -860,7 +860,6 @@ void SetPickFlag(Part& p, int flag)
 }
 void SetPickFlagZ(FixtureObject& p, int flag) { p.m_bPickRotZ = flag == 2; }
 void SetPickFlagZ(CrownObject& p, int flag) { p.m_bPickRotZ = flag == 2; }
-void SetPickFlagZ(AbutmentObject&, int) {}
 
 template <typename Part>
 bool AnyPickFlag(const Part& p)
