@@ -704,44 +704,33 @@ Surface* Device::getRenderTarget() const { return m_target; }
 
 bool Device::copyDepthToTexture(Texture2D* dest)
 {
-    if (m_mode == Mode::Recording)
-        return isLiveTexture(dest);
-    if (!m_target || !isLiveTexture(dest) || dest->format() != FMT_D24X8 || !makeCurrent())
-        return false;
-    SwapChain* sc = m_target->swapChain();
-    if (dest->width() != sc->width() || dest->height() != sc->height())
-        return false;
-    auto* f = m_gl;
-    while (f->glGetError() != GL_NO_ERROR) {}
-    if (!m_depthCopyFbo)
-        f->glGenFramebuffers(1, &m_depthCopyFbo);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_depthCopyFbo);
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, dest->glTexture(), 0);
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
-    f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), GL_DEPTH_BUFFER_BIT,
-                         GL_NEAREST);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
-    return f->glGetError() == GL_NO_ERROR;
+    return copyTargetToTexture(dest, FMT_D24X8, GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT, m_depthCopyFbo);
 }
 
 bool Device::copyColorToTexture(Texture2D* dest)
 {
+    return copyTargetToTexture(dest, FMT_A8R8G8B8, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT, m_colorCopyFbo);
+}
+
+// One blit from the current target's buffer into a texture of its size and format.
+bool Device::copyTargetToTexture(Texture2D* dest, Format format, unsigned attachment, unsigned bufferBit,
+                                 unsigned& fbo)
+{
     if (m_mode == Mode::Recording)
         return isLiveTexture(dest);
-    if (!m_target || !isLiveTexture(dest) || dest->format() != FMT_A8R8G8B8 || !makeCurrent())
+    if (!m_target || !isLiveTexture(dest) || dest->format() != format || !makeCurrent())
         return false;
     SwapChain* sc = m_target->swapChain();
     if (dest->width() != sc->width() || dest->height() != sc->height())
         return false;
     auto* f = m_gl;
     while (f->glGetError() != GL_NO_ERROR) {}
-    if (!m_colorCopyFbo)
-        f->glGenFramebuffers(1, &m_colorCopyFbo);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_colorCopyFbo);
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->glTexture(), 0);
+    if (!fbo)
+        f->glGenFramebuffers(1, &fbo);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, dest->glTexture(), 0);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
-    f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), GL_COLOR_BUFFER_BIT,
-                         GL_NEAREST);
+    f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), bufferBit, GL_NEAREST);
     f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
     return f->glGetError() == GL_NO_ERROR;
 }

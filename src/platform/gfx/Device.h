@@ -358,6 +358,8 @@ private:
                     int nidx, bool idx32);
     void uploadPreludeUniforms(unsigned program);
     void bindTexturesForEffect();
+    bool copyTargetToTexture(Texture2D* dest, Format format, unsigned attachment, unsigned bufferBit,
+                             unsigned& fbo);
 
     Mode m_mode;
     bool m_valid = false;
