@@ -20,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unordered_set>
 
 #include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -640,6 +641,7 @@ void DcmtkVolumeReader::Reset()
     m_nStoredDims[0] = m_nStoredDims[1] = m_nStoredDims[2] = 0;
     m_nFullCols = m_nFullRows = m_nFullSlices = 0;
     m_nBitsStored = m_nSamplesPerPixel = m_nBytesPerVoxel = 0;
+    m_seriesFiles.clear();
 }
 
 bool DcmtkVolumeReader::Fail(const QString& why)
@@ -703,6 +705,7 @@ void DcmtkVolumeReader::AdoptRead(DcmtkVolumeReader& other)
     m_fRescaleSlope = other.m_fRescaleSlope;
     m_lastError = other.m_lastError;
     m_warnings = other.m_warnings;
+    m_seriesFiles = std::move(other.m_seriesFiles);
     other.Reset();
 }
 
@@ -962,6 +965,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     // A volume left from an earlier read must not outlive the geometry
     // this read is about to change.
     m_pVolume.reset();
+    m_seriesFiles.clear();
     if (files.empty())
         return Fail(tr("Loading DICOM data Files Empty !!!"));
     DicomCodecs::RegisterDecoders();
@@ -1538,6 +1542,10 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     qDebug() << "Building volume complete.";
 
     HandOverStudyTexts(first);
+    std::unordered_set<std::string> named;
+    for (const SliceFileEntry& e : entries)
+        if (named.insert(e.name).second)
+            m_seriesFiles.push_back(e.name);
     return true;
 }
 

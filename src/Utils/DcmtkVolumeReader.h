@@ -65,6 +65,9 @@ public:
     QStringList warnings() const { return m_warnings; }
     // The last read ended because the user cancelled it.
     bool wasCancelled() const { return m_cancel.load(); }
+    // The files the slices of the last successful read came from, each once,
+    // in slice order, as the paths the read was given.
+    const std::vector<std::string>& SeriesFiles() const { return m_seriesFiles; }
 
     // Takes over the volume and geometry of another reader's successful read
     // (a study read beside the open one); the other reader is left reset.
@@ -139,6 +142,7 @@ private:
     DicomReaderHost* m_host = &m_defaultHost;
     QString m_lastError;
     QStringList m_warnings;
+    std::vector<std::string> m_seriesFiles;
     // The last folder read found no image at all.
     bool m_noImages = false;
     std::atomic<bool> m_cancel{false};
