@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files and folders handled by the bytes of their paths, as the system
+// spells them: a name that is not UTF-8 is neither skipped nor changed.
+// Nothing here follows a link where it deletes or replaces.
+namespace solvane {
+
+// Removes path: a link or a file goes itself, a folder with everything
+// below it; a link below it goes without what it points to. True when
+// nothing is left at path (also when nothing was there).
+bool RemoveTree(const QString& path, QString* reason = nullptr);
+bool RemoveTreeNative(const QByteArray& path, QString* reason = nullptr);
+
+// Creates a new, empty file beside target under a short temporary name (a
+// target name of any allowed length still leaves room for it). Returns its
+// descriptor, or -1 with the reason.
+int CreateFileBeside(const QByteArray& target, QByteArray* tempPath, QString* reason);
+// A new empty folder beside target under a short temporary name; empty with
+// the reason when it cannot be made.
+QByteArray CreateFolderBeside(const QByteArray& target, QString* reason);
+
+// Copies the regular file source into target: the bytes go to a temporary
+// file beside target, are flushed to the disk and checked, and one rename
+// puts them in place, so target holds its old content or the whole new one
+// at every moment. A link at target is replaced, not followed.
+bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString* reason);
+
+// Moves from to to only when nothing is at to; the check and the move are
+// one step where the file system allows it.
+bool RenameNoReplace(const QByteArray& from, const QByteArray& to, QString* reason);
+
+// Puts the folder fresh in the place of target, whatever is there (a
+// folder, a file or a link, which goes itself). The two names are exchanged
+// in one step where the file system allows it, else moved one after the
+// other; what was at target is then removed.
+bool ReplaceWithFolder(const QByteArray& fresh, const QByteArray& target, QString* reason);
+
+} // namespace solvane
