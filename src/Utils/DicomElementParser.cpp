@@ -15,6 +15,10 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "DicomDictionaryTable.h"
 
 namespace {
@@ -730,18 +734,35 @@ QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QS
 
 QString DicomReadHazard(const QString& path)
 {
-    const QString name = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (!info.exists())
+    return DicomReadHazardNative(QFile::encodeName(path).toStdString());
+}
+
+QString DicomReadHazardNative(const std::string& path)
+{
+    const QString name = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
         return {};  // the reader says so itself
     // A FIFO or a device would block the reader for good.
-    if (!info.isFile())
-        return QCoreApplication::translate("DicomElementParser", "%1 is not a regular file; it is not read.")
-            .arg(name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const QString notRegular =
+        QCoreApplication::translate("DicomElementParser", "%1 is not a regular file; it is not read.").arg(name);
+    if (!S_ISREG(st.st_mode))
+        return notRegular;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     const qint64 size = file.size();
+    if (size == 0)
+        return {};
     if (const uchar* map = file.map(0, size))
         return DicomNestingHazard(map, std::size_t(size), name);
     const QByteArray bytes = file.readAll();

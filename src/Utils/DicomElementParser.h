@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The built-in DICOM element reader: a cursor over a file held in memory that
@@ -151,6 +152,9 @@ constexpr int kMaxDicomNesting = 64;
 // FIFO or a device would block the read), or sequences nested deeper than
 // kMaxDicomNesting. Empty when it can be read.
 QString DicomReadHazard(const QString& path);
+// The same for a path in the bytes the system spells it with (a name that
+// is not UTF-8 cannot pass through a QString).
+QString DicomReadHazardNative(const std::string& path);
 // The same for bytes in memory; name stands for the file in the reason.
 QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QString& name);
 

@@ -5,7 +5,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,15 +81,22 @@ std::vector<std::string> ListDirectory(const std::string& folder, bool sorted)
     std::vector<std::string> out;
     if (folder.empty())
         return out;
-    const QDir dir(QFile::decodeName(folder.c_str()));
-    if (!dir.exists())
+    // Read by the bytes of the names: Qt's listing leaves out names that
+    // are not UTF-8, and with them slices of the series.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
         return out;
-    // Regular files only: a FIFO, socket or device ("system" entries) would
-    // block whoever reads it.
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-    out.reserve(std::size_t(names.size()));
-    for (const QString& n : names)
-        out.push_back(QFile::encodeName(n).toStdString());
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        // Regular files only: a FIFO, socket or device would block whoever
+        // reads it. A link counts as what it points to.
+        struct stat st;
+        if (::stat((prefix + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            out.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
     if (sorted)
         std::sort(out.begin(), out.end());
     return out;
