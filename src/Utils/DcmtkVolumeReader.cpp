@@ -981,7 +981,7 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         [&](int i) {
             // DCMTK blocks on a FIFO and recurses without a limit: such files
             // never reach it.
-            listed[std::size_t(i)].hazard = DicomReadHazard(Q(files[std::size_t(i)]));
+            listed[std::size_t(i)].hazard = DicomReadHazardNative(files[std::size_t(i)]);
             if (!listed[std::size_t(i)].hazard.isEmpty()) {
                 listed[std::size_t(i)].status = EC_InvalidStream;
                 return;
