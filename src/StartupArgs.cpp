@@ -1,6 +1,7 @@
 #include "StartupArgs.h"
 
 #include "Utils/BaseFolder.h"
+#include "Utils/FileTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,13 +81,7 @@ bool RemoveBaseSubfolder(const QString& name)
 {
     if (name.isEmpty() || name.contains('/') || name.contains('\\') || name == "." || name == "..")
         return false;
-    const QString path = QDir(AppBaseFolder()).filePath(name);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return true;
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(path);
-    return QDir(path).removeRecursively();
+    return RemoveTree(QDir(AppBaseFolder()).filePath(name));
 }
 
 QString UpdaterProgramPath()

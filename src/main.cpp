@@ -141,8 +141,9 @@ int main(int argc, char* argv[])
                          &started);
         }
     }
-    // Leftover staging folder of the portable study export.
-    QDir(solvane::ExportStagingFolder()).removeRecursively();
+    // Leftover staging folder of the portable study export; a link in its
+    // place goes itself, never what it points to.
+    solvane::ClearExportStaging();
 
     bool ready = app->InitDirect3D(g_pMainWindow);
     if (ready)

@@ -1,13 +1,21 @@
 #include "Project/ProjectExport.h"
 
+#include "Utils/FileTree.h"
+#include "Utils/ZipWriter.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace solvane {
 
@@ -32,19 +40,35 @@ QFileInfoList entriesOf(const QString& folder)
                                       QDir::Name);
 }
 
-void collectReplaced(const QString& source, const QString& target, const QStringList& skip, QStringList& out)
+bool skipped(const QString& name, const QStringList& skip)
 {
-    const QFileInfo info(source);
-    if (info.isSymLink())
-        return;
-    if (info.isDir()) {
-        for (const QFileInfo& e : entriesOf(source))
-            if (!skip.contains(e.fileName()))
-                collectReplaced(e.filePath(), QDir(target).filePath(e.fileName()), skip, out);
-        return;
+    for (const QString& pattern : skip)
+        if (name == pattern || (pattern.contains(QLatin1Char('*')) && QDir::match(pattern, name)))
+            return true;
+    return false;
+}
+
+// The path absolute, with ".", ".." and empty parts worked out by their
+// spelling, so that a place below the study folder never climbs out of it.
+QByteArray plainPath(QByteArray path)
+{
+    if (!path.startsWith('/'))
+        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    QList<QByteArray> kept;
+    for (const QByteArray& part : path.split('/')) {
+        if (part == "..") {
+            if (!kept.isEmpty())
+                kept.removeLast();
+        } else if (!part.isEmpty() && part != ".") {
+            kept << part;
+        }
     }
-    if (QFileInfo::exists(target))
-        out << target;
+    return '/' + kept.join('/');
+}
+
+QString shown(const QByteArray& path)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(path));
 }
 
 } // namespace
@@ -58,19 +82,6 @@ bool IsInsideFolder(const QString& path, const QString& folder)
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
 }
 
-QStringList FilesToReplace(const QString& source, const QString& target, const QStringList& skip)
-{
-    QStringList out;
-    collectReplaced(source, target, skip, out);
-    return out;
-}
-
-QStringList StudyCopySkipNames()
-{
-    return {QStringLiteral("CT.JPG"), QStringLiteral("demographics_effective.txt"), QStringLiteral("-Header.txt"),
-            QStringLiteral("test.ict")};
-}
-
 bool CopyTree(const QString& source, const QString& target, const QStringList& skip, QString& reason)
 {
     const QFileInfo info(source);
@@ -82,7 +93,7 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
             return false;
         }
         for (const QFileInfo& e : entriesOf(source))
-            if (!skip.contains(e.fileName())
+            if (!skipped(e.fileName(), skip)
                 && !CopyTree(e.filePath(), QDir(target).filePath(e.fileName()), skip, reason))
                 return false;
         return true;
@@ -99,19 +110,75 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
     }
     // Copied beside the target and checked whole before one rename replaces
     // the old copy, which a failure leaves as it was.
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile file(source);
-    if (!file.copy(part)) {
-        reason = QCoreApplication::translate("ProjectFile", "cannot copy %1: %2").arg(QDir::toNativeSeparators(source), file.errorString());
-        QFile::remove(part);
-        return false;
+    return CopyFileNative(QFile::encodeName(source), QFile::encodeName(target), &reason);
+}
+
+std::vector<StudyFile> StudyFilesOf(const QString& studyFolder, const std::vector<std::string>& readFiles)
+{
+    const QByteArray base = plainPath(QFile::encodeName(QFileInfo(studyFolder).absoluteFilePath())) + '/';
+    std::vector<StudyFile> files;
+    std::set<QByteArray> placed;
+    for (const std::string& f : readFiles) {
+        StudyFile file;
+        file.path = QByteArray::fromStdString(f);
+        const QByteArray plain = plainPath(file.path);
+        file.relative = plain.startsWith(base) ? plain.mid(base.size()) : plain.mid(plain.lastIndexOf('/') + 1);
+        if (!file.relative.isEmpty() && placed.insert(file.relative).second)
+            files.push_back(file);
     }
-    if (QFileInfo(part).size() != info.size()
-        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        reason = QCoreApplication::translate("ProjectFile", "cannot replace %1").arg(QDir::toNativeSeparators(target));
-        QFile::remove(part);
-        return false;
+    return files;
+}
+
+QStringList StudyFilesToReplace(const std::vector<StudyFile>& files, const QString& target)
+{
+    QStringList out;
+    const QByteArray folder = QFile::encodeName(target) + '/';
+    for (const StudyFile& f : files) {
+        struct stat st;
+        if (::lstat((folder + f.relative).constData(), &st) == 0)
+            out << QFile::decodeName(folder + f.relative);
+    }
+    return out;
+}
+
+bool CopyStudyFiles(const std::vector<StudyFile>& files, const QString& target, QString& reason)
+{
+    const QByteArray folder = QFile::encodeName(target) + '/';
+    for (const StudyFile& f : files) {
+        const QByteArray to = folder + f.relative;
+        const int slash = f.relative.lastIndexOf('/');
+        if (slash > 0 && !QDir().mkpath(QFile::decodeName(folder + f.relative.left(slash)))) {
+            reason = QCoreApplication::translate("ProjectFile", "cannot create the folder of %1").arg(shown(to));
+            return false;
+        }
+        if (!CopyFileNative(f.path, to, &reason))
+            return false;
+    }
+    return true;
+}
+
+bool StudyArchiveEntries(const std::vector<StudyFile>& files, std::vector<ZipFileEntry>& entries, QString& reason)
+{
+    entries.clear();
+    for (const StudyFile& f : files) {
+        struct stat st;
+        if (::stat(f.path.constData(), &st) != 0) {
+            reason = QCoreApplication::translate("ProjectFile", "%1 cannot be read: %2")
+                         .arg(shown(f.path), QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        ZipFileEntry entry;
+        entry.nativePath = f.path;
+        entry.name = f.relative;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toLocalTime();
+        entry.time.wYear = local.date().year();
+        entry.time.wMonth = local.date().month();
+        entry.time.wDayOfWeek = local.date().dayOfWeek() % 7;
+        entry.time.wDay = local.date().day();
+        entry.time.wHour = local.time().hour();
+        entry.time.wMinute = local.time().minute();
+        entry.time.wSecond = local.time().second();
+        entries.push_back(entry);
     }
     return true;
 }
@@ -119,10 +186,10 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
 std::vector<ExportItem> BuildExportList(const ExportSources& s)
 {
     std::vector<ExportItem> items;
-    auto add = [&](const QString& source, const QString& target) {
+    auto add = [&](const QString& source, const QString& target, const QStringList& skip = {}) {
         const QFileInfo info(source);
         if (info.exists() && !info.isSymLink())
-            items.push_back({source, target});
+            items.push_back({source, target, skip});
     };
     const QDir program(s.programFolder);
     const QDir base(s.baseFolder);
@@ -138,7 +205,9 @@ std::vector<ExportItem> BuildExportList(const ExportSources& s)
     add(program.filePath(QStringLiteral("translations")), QStringLiteral("solvane/translations"));
     add(program.filePath(QStringLiteral("mLink")), QStringLiteral("solvaneViewer.sh"));
 
-    add(base.filePath(QStringLiteral("Config")), QStringLiteral("Config"));
+    // A damaged settings file kept aside may hold what the settings no
+    // longer do (a password in clear text): it stays on this computer.
+    add(base.filePath(QStringLiteral("Config")), QStringLiteral("Config"), {QStringLiteral("*.damaged-*")});
     add(base.filePath(QStringLiteral("Data/Language")), QStringLiteral("Data/Language"));
     add(base.filePath(QStringLiteral("Gallery-Data")), QStringLiteral("Gallery-Data"));
 
@@ -171,6 +240,11 @@ QString ExportCacheFolder()
 QString ExportStagingFolder()
 {
     return QDir(ExportCacheFolder()).filePath(QStringLiteral("miniViewer"));
+}
+
+bool ClearExportStaging(QString* reason)
+{
+    return RemoveTree(ExportStagingFolder(), reason);
 }
 
 } // namespace solvane

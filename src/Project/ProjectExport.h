@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
+
+struct ZipFileEntry;
 
 // Copies of study folders and the portable viewer export, free of any window.
 namespace solvane {
@@ -11,24 +15,39 @@ namespace solvane {
 // True when path is folder or lies below it (links resolved).
 bool IsInsideFolder(const QString& path, const QString& folder);
 
-// Files below source that a copy into target would replace, as paths below
-// target. Links are not followed; entries named in skip are passed over.
-QStringList FilesToReplace(const QString& source, const QString& target, const QStringList& skip);
-
 // Copies source (a folder with its sub-folders, or a file) to target.
-// Links are not followed; entries named in skip are passed over at any
-// depth; existing files are replaced. The first failure stops the copy with
-// its reason.
+// Links are not followed; entries whose names match skip (names or
+// wildcard patterns) are passed over at any depth; existing files are
+// replaced, each by one rename of a whole copy. The first failure stops the
+// copy with its reason.
 bool CopyTree(const QString& source, const QString& target, const QStringList& skip, QString& reason);
 
-// Names the study copy never takes.
-QStringList StudyCopySkipNames();
+// One file of the study that was read: its path, and its path below the
+// study folder, in the bytes the system spells them with.
+struct StudyFile
+{
+    QByteArray path;
+    QByteArray relative;
+};
+
+// The files the open study was read from (the reader's list), each placed
+// below studyFolder as it lies there; a file elsewhere keeps its name only.
+std::vector<StudyFile> StudyFilesOf(const QString& studyFolder, const std::vector<std::string>& readFiles);
+// The study files that a copy into target would replace.
+QStringList StudyFilesToReplace(const std::vector<StudyFile>& files, const QString& target);
+// Copies the study files below target; the first failure stops the copy
+// with its reason, which names the file.
+bool CopyStudyFiles(const std::vector<StudyFile>& files, const QString& target, QString& reason);
+// The study files as entries of the export's archive; false with the reason
+// when a file cannot be looked at.
+bool StudyArchiveEntries(const std::vector<StudyFile>& files, std::vector<ZipFileEntry>& entries, QString& reason);
 
 // One thing the export copies: source path, target below the staging folder.
 struct ExportItem
 {
     QString source;
     QString target;
+    QStringList skip; // names or patterns CopyTree passes over
 };
 
 struct ExportSources
@@ -42,11 +61,15 @@ struct ExportSources
 // What the export copies from this installation, only what exists: the
 // program files under their export names, the language and settings
 // folders, and this patient's folders of Capture-Data, ProjectFiles and
-// Report-Data (never other patients').
+// Report-Data (never other patients'). Copies of damaged settings files
+// set aside at a start are never taken.
 std::vector<ExportItem> BuildExportList(const ExportSources& sources);
 
 // The export's staging folder and study archive, in the program's cache folder.
 QString ExportCacheFolder();
 QString ExportStagingFolder();
+// Removes what an earlier export left in the staging folder; a link in its
+// place goes itself, never what it points to.
+bool ClearExportStaging(QString* reason = nullptr);
 
 } // namespace solvane

@@ -9,7 +9,9 @@
 #include "Project/ProjectPlanApply.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/DcmtkVolumeReader.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileTree.h"
 #include "Utils/SafeFileName.h"
 #include "Utils/ZipWriter.h"
 #include "solvaneApp.h"
@@ -275,14 +277,22 @@ bool ProjectSaveDlg::SaveWithStudyCopy()
         return false;
     }
     const QString path = QDir(chosen).filePath(name + QStringLiteral(".xml"));
-    QStringList replaced = solvane::FilesToReplace(study, chosen, solvane::StudyCopySkipNames());
+    // The files the open study was read from, not all that lies beside them.
+    const std::vector<solvane::StudyFile> files =
+        solvane::StudyFilesOf(study, DcmtkVolumeReader::GetInstance()->SeriesFiles());
+    if (files.empty()) {
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Error"),
+                             tr("DICOM File Copy Error: the files of the open study are not known."), MessageStyle());
+        return false;
+    }
+    QStringList replaced = solvane::StudyFilesToReplace(files, chosen);
     for (const QString& own : {path, solvane::ProjectImagePath(path)})
         if (QFileInfo::exists(own) && !replaced.contains(own))
             replaced << own;
     if (!AskOverwrite(replaced))
         return false;
     QString reason;
-    if (!solvane::CopyTree(study, chosen, solvane::StudyCopySkipNames(), reason)) {
+    if (!solvane::CopyStudyFiles(files, chosen, reason)) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Error"),
                              tr("DICOM File Copy Error: %1").arg(reason), MessageStyle());
         return false;
@@ -325,41 +335,38 @@ bool ProjectSaveDlg::ExportViewerFolder()
         return false;
     }
 
+    const std::vector<solvane::StudyFile> studyFiles =
+        solvane::StudyFilesOf(study, DcmtkVolumeReader::GetInstance()->SeriesFiles());
+    if (studyFiles.empty()) {
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
+                             tr("The files of the open study are not known: nothing was exported."), MessageStyle());
+        return false;
+    }
+
     const QString staging = solvane::ExportStagingFolder();
-    QDir(staging).removeRecursively();
+    QString reason;
+    if (!solvane::ClearExportStaging(&reason)) {
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
+                             tr("The export could not be assembled: %1").arg(reason), MessageStyle());
+        return false;
+    }
     QDir().mkpath(staging + QStringLiteral("/solvane"));
     QDir().mkpath(staging + QStringLiteral("/Data"));
 
-    // The study, packed from its own folder; links are not followed.
+    // The study, packed from the files it was read from.
     std::vector<ZipFileEntry> files;
-    QDirIterator it(study, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ZipFileEntry entry;
-        entry.path = it.filePath();
-        const QDateTime born = it.fileInfo().birthTime().isValid() ? it.fileInfo().birthTime()
-                                                                   : it.fileInfo().lastModified();
-        const QDateTime local = born.toLocalTime();
-        entry.time.wYear = local.date().year();
-        entry.time.wMonth = local.date().month();
-        entry.time.wDayOfWeek = local.date().dayOfWeek() % 7;
-        entry.time.wDay = local.date().day();
-        entry.time.wHour = local.time().hour();
-        entry.time.wMinute = local.time().minute();
-        entry.time.wSecond = local.time().second();
-        files.push_back(entry);
-    }
+    bool ok = solvane::StudyArchiveEntries(studyFiles, files, reason);
     const QString archive = QDir(solvane::ExportCacheFolder()).filePath(QStringLiteral("DicomComp.zip"));
-    QString reason;
-    bool ok = true;
-    {
+    if (ok) {
         ZipWriter zip(archive, 0);
         ok = zip.IsOpen() && zip.AddFiles(study, files) && zip.Close();
+        if (!ok)
+            reason = zip.ErrorString().isEmpty()
+                ? tr("the study could not be packed into %1").arg(QDir::toNativeSeparators(archive))
+                : zip.ErrorString();
     }
     if (ok)
         ok = solvane::CopyTree(archive, staging + QStringLiteral("/solvane/DicomComp.zip"), {}, reason);
-    else
-        reason = tr("the study could not be packed into %1").arg(QDir::toNativeSeparators(archive));
 
     solvane::ExportSources sources;
     sources.baseFolder = solvane::AppBaseFolder();
@@ -370,7 +377,7 @@ bool ProjectSaveDlg::ExportViewerFolder()
     for (const solvane::ExportItem& item : solvane::BuildExportList(sources)) {
         if (!ok)
             break;
-        ok = solvane::CopyTree(item.source, QDir(staging).filePath(item.target), {}, reason);
+        ok = solvane::CopyTree(item.source, QDir(staging).filePath(item.target), item.skip, reason);
     }
     if (ok) {
         ok = solvane::SaveWholeFile(
@@ -410,31 +417,42 @@ bool ProjectSaveDlg::ExportViewerFolder()
     if (chosen.isEmpty())
         return false;
     const QString target = QDir(chosen).filePath(QStringLiteral("miniViewer"));
-    if (solvane::IsInsideFolder(target, staging) || solvane::IsInsideFolder(target, study)) {
+    // The cache folder's own "miniViewer" is the staging folder.
+    const QString cache = solvane::ExportCacheFolder();
+    const bool isCache = solvane::IsInsideFolder(chosen, cache) && solvane::IsInsideFolder(cache, chosen);
+    if (isCache || solvane::IsInsideFolder(chosen, staging) || solvane::IsInsideFolder(chosen, study)) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
                              tr("The export cannot be placed in %1.").arg(QDir::toNativeSeparators(chosen)),
                              MessageStyle());
         return false;
     }
-    if (QFileInfo::exists(target)
+    const QFileInfo existing(target);
+    if ((existing.exists() || existing.isSymLink())
         && solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Export Option"),
                                 tr("%1 already exists. Do you want to replace it?").arg(QDir::toNativeSeparators(target)),
                                 MessageStyle())
             != QMessageBox::Yes)
         return false;
-    if (QFileInfo::exists(target) && !QDir(target).removeRecursively()) {
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
-                             tr("%1 could not be replaced.").arg(QDir::toNativeSeparators(target)), MessageStyle());
-        return false;
-    }
-    if (!solvane::CopyTree(staging, target, {}, reason)) {
+    // Assembled beside the old one, then put in its place in one step; a
+    // link named "miniViewer" goes itself, never what it points to.
+    const QByteArray fresh = solvane::CreateFolderBeside(QFile::encodeName(target), &reason);
+    if (fresh.isEmpty() || !solvane::CopyTree(staging, QFile::decodeName(fresh), {}, reason)) {
+        if (!fresh.isEmpty())
+            solvane::RemoveTreeNative(fresh);
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
                              tr("The export could not be copied: %1").arg(reason), MessageStyle());
         return false;
     }
+    if (!solvane::ReplaceWithFolder(fresh, QFile::encodeName(target), &reason)) {
+        solvane::RemoveTreeNative(fresh);
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
+                             tr("%1 could not be replaced: %2").arg(QDir::toNativeSeparators(target), reason),
+                             MessageStyle());
+        return false;
+    }
     solvane::ShowMessage(nullptr, solvane::MessageKind::Plain, tr("solvane3DViewer"), tr("export viewer completed"));
     OpenFolder(target);
-    QDir(staging).removeRecursively();
+    solvane::ClearExportStaging();
     MarkSaved();
     return true;
 }

@@ -1,7 +1,14 @@
 #include "Utils/ZipWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -23,6 +30,8 @@ ZipWriter::ZipWriter(const QString& archivePath, int append)
     if (append && QFileInfo::exists(m_finalPath)) {
         // Appending works on a copy so the original stays whole until the rename.
         if (!QFile::copy(m_finalPath, m_partPath)) {
+            noteError(QCoreApplication::translate("ZipWriter", "%1 cannot be read")
+                          .arg(QDir::toNativeSeparators(m_finalPath)));
             m_failed = true;
             return;
         }
@@ -31,8 +40,16 @@ ZipWriter::ZipWriter(const QString& archivePath, int append)
     m_archive = zipOpen64(QFile::encodeName(m_partPath).constData(), mode);
     if (!m_archive) {
         qWarning() << "cannot create archive" << m_partPath;
+        noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be created")
+                      .arg(QDir::toNativeSeparators(m_finalPath)));
         m_failed = true;
     }
+}
+
+void ZipWriter::noteError(const QString& error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
 }
 
 ZipWriter::~ZipWriter()
@@ -59,7 +76,7 @@ QString ZipWriter::EntryName(const QString& basePath, const QString& filePath)
     return name;
 }
 
-bool ZipWriter::addFile(const QString& entryName, const ZipFileEntry& entry)
+bool ZipWriter::addFile(const QByteArray& name, const ZipFileEntry& entry)
 {
     zip_fileinfo info{};
     info.tmz_date.tm_sec = uInt(entry.time.wSecond);
@@ -70,36 +87,65 @@ bool ZipWriter::addFile(const QString& entryName, const ZipFileEntry& entry)
     info.tmz_date.tm_year = uInt(entry.time.wYear);
     info.dosDate = 0;
 
-    const QByteArray name = entryName.toUtf8();
     bool ascii = true;
     for (char ch : name)
         ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    // The UTF-8 flag only where the name is UTF-8; other bytes stay as they are.
+    const bool utf8 = !ascii && QString::fromUtf8(name).toUtf8() == name;
 
-    QFile file(entry.path);
-    const bool readable = file.open(QIODevice::ReadOnly);
-    const int zip64 = readable && file.size() >= 0xffffffffLL ? 1 : 0;
+    const QByteArray path = entry.nativePath.isEmpty() ? QFile::encodeName(entry.path) : entry.nativePath;
+    const QString shown = QDir::toNativeSeparators(QFile::decodeName(path));
+    // Not blocking: a FIFO in the place of a file would wait for a writer.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    QFile file;
+    QString problem;
+    if (fd < 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = QCoreApplication::translate("ZipWriter", "not a regular file");
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        problem = file.errorString();
+    if (!problem.isEmpty()) {
+        if (fd >= 0 && !file.isOpen())
+            ::close(fd);
+        qWarning() << "cannot read" << shown;
+        noteError(QCoreApplication::translate("ZipWriter", "%1 cannot be read: %2").arg(shown, problem));
+        return false;
+    }
+    const int zip64 = st.st_size >= 0xffffffffLL ? 1 : 0;
     if (zipOpenNewFileInZip4_64(m_archive, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 Z_DEFLATED, 1, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, 0, ascii ? 0 : kUtf8NameFlag, zip64)
-        != ZIP_OK)
+                                nullptr, 0, 0, utf8 ? kUtf8NameFlag : 0, zip64)
+        != ZIP_OK) {
+        noteError(QCoreApplication::translate("ZipWriter", "%1 cannot be added to the archive %2")
+                      .arg(shown, QDir::toNativeSeparators(m_finalPath)));
         return false;
+    }
 
-    bool ok = readable;
-    if (!readable)
-        qWarning() << "cannot read" << entry.path;
+    bool ok = true;
     char buffer[kChunk];
     while (ok) {
         const qint64 n = file.read(buffer, kChunk);
         if (n < 0) {
+            noteError(QCoreApplication::translate("ZipWriter", "%1 cannot be read: %2").arg(shown, file.errorString()));
             ok = false;
             break;
         }
         if (n == 0)
             break;
-        if (zipWriteInFileInZip(m_archive, buffer, unsigned(n)) != ZIP_OK)
+        if (zipWriteInFileInZip(m_archive, buffer, unsigned(n)) != ZIP_OK) {
+            noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be written")
+                          .arg(QDir::toNativeSeparators(m_finalPath)));
             ok = false;
+        }
     }
-    return zipCloseFileInZip(m_archive) == ZIP_OK && ok;
+    if (zipCloseFileInZip(m_archive) != ZIP_OK) {
+        noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be written")
+                      .arg(QDir::toNativeSeparators(m_finalPath)));
+        ok = false;
+    }
+    return ok;
 }
 
 bool ZipWriter::AddFiles(const QString& basePath, const std::vector<ZipFileEntry>& files)
@@ -124,8 +170,12 @@ bool ZipWriter::AddFiles(const QString& basePath, const std::vector<ZipFileEntry
 
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        if (!addFile(EntryName(basePath, files[size_t(i)].path), files[size_t(i)]))
+        const ZipFileEntry& entry = files[size_t(i)];
+        const QByteArray name = entry.name.isEmpty() ? EntryName(basePath, entry.path).toUtf8() : entry.name;
+        if (!addFile(name, entry)) {
             ok = false;
+            break; // the archive is dropped whole: nothing more to pack
+        }
         m_progress.setValue(i);
     }
     m_progress.hide();
@@ -140,13 +190,19 @@ bool ZipWriter::Close()
         return !m_failed;
     m_closed = true;
     m_progress.hide();
-    if (m_archive && zipClose(m_archive, "") != ZIP_OK)
+    if (m_archive && zipClose(m_archive, "") != ZIP_OK) {
+        noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be written")
+                      .arg(QDir::toNativeSeparators(m_finalPath)));
         m_failed = true;
+    }
     m_archive = nullptr;
     if (!m_failed) {
         // One rename replaces the old archive: it stays whole if this fails.
-        if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_finalPath).constData()) != 0)
+        if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_finalPath).constData()) != 0) {
+            noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be written")
+                          .arg(QDir::toNativeSeparators(m_finalPath)));
             m_failed = true;
+        }
     }
     if (m_failed) {
         QFile::remove(m_partPath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProgressDialog>
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -16,6 +17,10 @@ struct ZipFileEntry
 {
     QString path; // full path of the file to pack
     ZipTime time;
+    // Where set, the file's path and its entry name as the system spells
+    // them (a name need not be UTF-8); path is then not used.
+    QByteArray nativePath;
+    QByteArray name;
 };
 
 // Packs files into a new zip archive, with a small progress dialog. The
@@ -40,15 +45,20 @@ public:
     // archive left) when anything failed. Called by the destructor too.
     bool Close();
 
+    // What went wrong first, naming the file to blame; empty while nothing did.
+    QString ErrorString() const { return m_error; }
+
     // The entry name of filePath below basePath: '/' separators, never a
     // leading separator; a file outside basePath keeps only its name.
     static QString EntryName(const QString& basePath, const QString& filePath);
 
 private:
-    bool addFile(const QString& entryName, const ZipFileEntry& entry);
+    bool addFile(const QByteArray& entryName, const ZipFileEntry& entry);
+    void noteError(const QString& error);
 
     QString m_finalPath;
     QString m_partPath;
+    QString m_error;
     void* m_archive = nullptr; // minizip zipFile
     bool m_failed = false;
     bool m_closed = false;

@@ -155,7 +155,7 @@ TEST(ProjectFiles, OversizedFilesAreNotRead)
     EXPECT_TRUE(bytes.isEmpty());
 }
 
-TEST(ProjectFiles, StudyCopySkipsNamesFollowsNoLinksAndNamesWhatItReplaces)
+TEST(ProjectFiles, TreeCopySkipsNamesAndPatternsAndFollowsNoLinks)
 {
     QTemporaryDir dir;
     const QString study = dir.filePath("study");
@@ -170,9 +170,8 @@ TEST(ProjectFiles, StudyCopySkipsNamesFollowsNoLinksAndNamesWhatItReplaces)
     const QString target = dir.filePath("target");
     writeFile(target + "/sub/IM2", "old");
 
-    EXPECT_EQ(FilesToReplace(study, target, StudyCopySkipNames()), QStringList{target + "/sub/IM2"});
     QString reason;
-    ASSERT_TRUE(CopyTree(study, target, StudyCopySkipNames(), reason)) << reason.toStdString();
+    ASSERT_TRUE(CopyTree(study, target, {"CT.JPG", "*.ict"}, reason)) << reason.toStdString();
     EXPECT_EQ(treeOf(target), (std::set<QString>{"IM1", "sub/IM2"}));
     EXPECT_EQ(readFile(target + "/sub/IM2"), "2");
 

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "AppMessages.h"
+#include "Project/ProjectExport.h"
+#include "Project/ProjectSaveDlg.h"
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/FileTree.h"
+#include "fixtures/DicomPhantom.h"
+#include "fixtures/TempBase.h"
+#include "solvaneApp.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The study copy and the portable export take the files of the series that
+// was read, whatever their names, and nothing else; neither they nor the
+// start's clearing of the staging folder follow a link into another folder.
+using namespace solvane;
+
+namespace {
+
+struct Shown
+{
+    MessageKind kind;
+    QString title, text;
+};
+
+void writeBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+QByteArray readBytes(const QByteArray& path)
+{
+    QFile f;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<none>";
+    return f.readAll();
+}
+
+bool isLink(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Every file below folder by the bytes of its path (Qt's listing leaves out
+// names that are not UTF-8).
+std::set<QByteArray> treeOf(const QByteArray& folder, const QByteArray& below = QByteArray())
+{
+    std::set<QByteArray> out;
+    DIR* d = ::opendir((folder + '/' + below).constData());
+    if (!d)
+        return out;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray rel = below.isEmpty() ? name : below + '/' + name;
+        struct stat st;
+        if (::lstat((folder + '/' + rel).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            for (const QByteArray& r : treeOf(folder, rel))
+                out.insert(r);
+        else
+            out.insert(rel);
+    }
+    ::closedir(d);
+    return out;
+}
+
+// The entry names of a zip archive, from its central directory.
+std::set<QByteArray> zipNames(const QByteArray& archive)
+{
+    const QByteArray bytes = readBytes(archive);
+    std::set<QByteArray> names;
+    for (int at = bytes.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= bytes.size();
+         at = bytes.indexOf("PK\x01\x02", at + 46)) {
+        const int length = quint8(bytes[at + 28]) | quint8(bytes[at + 29]) << 8;
+        names.insert(bytes.mid(at + 46, length));
+    }
+    return names;
+}
+
+// A study read by the program's reader from a folder that holds more than
+// its series, with the program object, the message boxes and the folder
+// choices answered by the test.
+class ExportSafety : public ::testing::Test
+{
+protected:
+    test::TempBase base;
+    QTemporaryDir dir;
+    QByteArray savedCache;
+    solvaneApp app;
+    QWidget owner;
+    std::vector<Shown> shown;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QString folderAnswer;
+    QByteArray study;
+    std::set<QByteArray> seriesNames;
+
+    QByteArray at(const char* name) const { return QFile::encodeName(dir.path()) + '/' + name; }
+
+    void SetUp() override
+    {
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", at("cache"));
+        SetApp(&app);
+        SetMessageHandler([this](MessageKind k, const QString& t, const QString& x) {
+            shown.push_back({k, t, x});
+            return k == MessageKind::Question ? answer : QMessageBox::Ok;
+        });
+        ProjectSaveDlg::Hooks hooks;
+        hooks.chooseFolder = [this](const QString&) { return folderAnswer; };
+        hooks.exportChoice = [] { return 1; };
+        hooks.openFolder = [](const QString&) {};
+        ProjectSaveDlg::SetHooks(hooks);
+        owner.resize(320, 200);
+
+        // The series: one slice named in bytes that are not UTF-8, one with
+        // the longest name a folder takes.
+        study = at("study");
+        test::PhantomSpec spec;
+        ASSERT_EQ(test::DicomPhantom::Write(spec, QFile::decodeName(study)).size(), 8);
+        const QByteArray odd = "IM\xff\xfe" "03";
+        const QByteArray longest = "IM0005" + QByteArray(249, 'x');
+        ASSERT_EQ(::rename((study + "/IM0003").constData(), (study + '/' + odd).constData()), 0);
+        ASSERT_EQ(::rename((study + "/IM0005").constData(), (study + '/' + longest).constData()), 0);
+        seriesNames = {"IM0001", "IM0002", odd, "IM0004", longest, "IM0006", "IM0007", "IM0008"};
+        // Beside it: another patient's subfolder, a stray slice of another
+        // series and a file of no series at all.
+        test::PhantomSpec other;
+        other.patientId = "OTHER";
+        other.patientName = "OTHER^PATIENT";
+        ASSERT_FALSE(test::DicomPhantom::Write(other, QFile::decodeName(study + "/other")).isEmpty());
+        other.slices = 1;
+        other.fileName = [](int) { return QStringLiteral("XX0001"); };
+        ASSERT_FALSE(test::DicomPhantom::Write(other, QFile::decodeName(study)).isEmpty());
+        writeBytes(study + "/notes.txt", "not a slice");
+
+        DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
+        ASSERT_TRUE(reader->readDICOMDIR(study.toStdString(), std::string(), nullptr))
+            << reader->lastError().toStdString();
+        ASSERT_EQ(reader->m_nSlices, 8) << "every slice of the series is read, whatever its name";
+        app.m_strStudyPath = QFile::decodeName(study);
+        app.m_studyInfo.patientId = QStringLiteral("PH0001");
+        app.m_studyInfo.patientName = QStringLiteral("PHANTOM^TEST");
+    }
+
+    void TearDown() override
+    {
+        // Qt's removal passes over names that are not UTF-8.
+        RemoveTree(dir.path());
+        DcmtkVolumeReader::GetInstance()->Reset();
+        ProjectSaveDlg::SetHooks({});
+        SetMessageHandler(nullptr);
+        SetApp(nullptr);
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCache);
+    }
+
+    bool save(bool exportViewer)
+    {
+        ProjectSaveDlg dlg(&owner);
+        (exportViewer ? dlg.ExportViewer : dlg.DICOMSaveCheck)->setChecked(true);
+        dlg.m_lineEditFileName->setText(QStringLiteral("plan"));
+        dlg.SaveAs();
+        return dlg.result() == QDialog::Accepted;
+    }
+
+    // A folder the links point into, with a file that must survive.
+    QByteArray precious(const char* name)
+    {
+        const QByteArray p = at(name);
+        ::mkdir(p.constData(), 0755);
+        writeBytes(p + "/keep.txt", "keep");
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ExportSafety, TheStudyCopyTakesTheSeriesReadAndNothingBeside)
+{
+    folderAnswer = QFile::decodeName(at("copy"));
+    QDir().mkpath(folderAnswer);
+    ASSERT_TRUE(save(false)) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+    std::set<QByteArray> expected = seriesNames;
+    expected.insert("plan.xml");
+    expected.insert("plan.jpg");
+    EXPECT_EQ(treeOf(at("copy")), expected);
+    for (const QByteArray& name : seriesNames)
+        EXPECT_EQ(readBytes(at("copy") + '/' + name), readBytes(study + '/' + name)) << name.toStdString();
+}
+
+TEST_F(ExportSafety, TheExportPacksTheSeriesAndReplacesALinkNotItsFolder)
+{
+    const QByteArray keep = precious("precious");
+    const QByteArray chosen = at("export");
+    ASSERT_EQ(::mkdir(chosen.constData(), 0755), 0);
+    ASSERT_EQ(::symlink(keep.constData(), (chosen + "/miniViewer").constData()), 0);
+    // A staging folder that is a link, left by an earlier run.
+    const QByteArray stagingKeep = precious("precious2");
+    QDir().mkpath(ExportCacheFolder());
+    ASSERT_EQ(::symlink(stagingKeep.constData(), QFile::encodeName(ExportStagingFolder()).constData()), 0);
+    // Settings kept aside after damage stay on this computer.
+    QDir().mkpath(base.filePath("Config"));
+    writeBytes(QFile::encodeName(base.filePath("Config/Config.xml")), "<ApplicationSetting/>");
+    writeBytes(QFile::encodeName(base.filePath("Config/Config.xml.damaged-20260101-000000")),
+               "<ApplicationSetting><FTPPW>secret</FTPPW>");
+
+    folderAnswer = QFile::decodeName(chosen);
+    answer = QMessageBox::Yes; // replace the existing miniViewer
+    ASSERT_TRUE(save(true)) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+    EXPECT_EQ(treeOf(keep), std::set<QByteArray>{"keep.txt"});
+    EXPECT_EQ(treeOf(stagingKeep), std::set<QByteArray>{"keep.txt"});
+    EXPECT_FALSE(isLink(chosen + "/miniViewer"));
+    const QByteArray mini = chosen + "/miniViewer";
+    EXPECT_EQ(zipNames(mini + "/solvane/DicomComp.zip"), seriesNames);
+    const std::set<QByteArray> exported = treeOf(mini);
+    EXPECT_TRUE(exported.count("solvane/info.xml"));
+    EXPECT_TRUE(exported.count("Config/Config.xml"));
+    for (const QByteArray& f : exported)
+        EXPECT_FALSE(f.contains("damaged")) << f.toStdString();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, QStringLiteral("export viewer completed"));
+    EXPECT_FALSE(QFileInfo::exists(ExportStagingFolder()));
+    // Nothing of the assembly is left beside the export.
+    EXPECT_EQ(treeOf(chosen).size(), exported.size());
+}
+
+TEST_F(ExportSafety, AStudyFileThatCannotBeReadIsNamedAndNothingIsReplaced)
+{
+    const QByteArray chosen = at("export");
+    QDir().mkpath(QFile::decodeName(chosen + "/miniViewer"));
+    writeBytes(chosen + "/miniViewer/old.txt", "old");
+    folderAnswer = QFile::decodeName(chosen);
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QByteArray&)> spoil;
+    };
+    const Case cases[] = {
+        {"gone", [](const QByteArray& p) { ::unlink(p.constData()); }},
+        {"a pipe", [](const QByteArray& p) {
+             ::unlink(p.constData());
+             ::mkfifo(p.constData(), 0600);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray slice = study + "/IM0006";
+        const QByteArray kept = readBytes(slice);
+        c.spoil(slice);
+        shown.clear();
+        EXPECT_FALSE(save(true));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown.back().text.contains(QFile::decodeName(slice))) << shown.back().text.toStdString();
+        EXPECT_EQ(readBytes(chosen + "/miniViewer/old.txt"), "old");
+        ::unlink(slice.constData());
+        writeBytes(slice, kept);
+    }
+}
+
+TEST_F(ExportSafety, ClearingTheStagingFolderRemovesALinkNotWhatItPointsTo)
+{
+    const QByteArray keep = precious("precious");
+    QDir().mkpath(ExportCacheFolder());
+    const QByteArray staging = QFile::encodeName(ExportStagingFolder());
+    ASSERT_EQ(::symlink(keep.constData(), staging.constData()), 0);
+    EXPECT_TRUE(ClearExportStaging());
+    EXPECT_FALSE(isLink(staging));
+    EXPECT_EQ(treeOf(keep), std::set<QByteArray>{"keep.txt"});
+    // A real staging folder goes with what is in it.
+    QDir().mkpath(ExportStagingFolder() + "/solvane");
+    writeBytes(staging + "/solvane/x", "x");
+    EXPECT_TRUE(ClearExportStaging());
+    EXPECT_FALSE(QFileInfo::exists(ExportStagingFolder()));
+}
