@@ -1,6 +1,7 @@
 #include "Views/Render/MarchingCubePoly.h"
 
 #include "Utils/DcmtkVolumeReader.h"
+#include "Utils/FileTree.h"
 #include "Utils/VolumeData.h"
 #include "Views/Render/MarchingCubeTables.h"
 #include "Views/Render/VoxelValue.h"
@@ -22,6 +23,8 @@
 #include <thread>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -910,10 +913,25 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     MarchingCubeGrid grid;
     if (!grid.Init(source, quality > 0 ? 2 * quality : 1))
         return fail(tr("The study is too small for a surface."));
-    QFile file(path);
-    // NewOnly: never replaces a file, and no race between a check and the open.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(tr("Cannot create %1: %2").arg(path, file.errorString()));
+    // An existing file is never replaced: refused before any work.
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) == 0)
+        return fail(tr("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST))));
+    // Written beside under a temporary name and given its own name only
+    // whole, so that a stop at any moment leaves no cut-off file under it.
+    QByteArray temp;
+    QString why;
+    const int fd = solvane::CreateFileBeside(target, &temp, &why);
+    if (fd < 0)
+        return fail(tr("Cannot create %1: %2").arg(path, why));
+    QFile file;
+    file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    auto drop = [&](const QString& reason) {
+        file.close();
+        ::unlink(temp.constData());
+        return fail(reason);
+    };
 
     auto bar = [&](int v) {
         if (progress)
@@ -938,21 +956,24 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     bar(95);
     m_nTriangleCount = int(std::min<std::size_t>(mesh.TriangleCount(), std::size_t(INT32_MAX)));
     m_nVertexCount = int(std::min<std::size_t>(mesh.VertexCount(), std::size_t(INT32_MAX)));
-    QString why;
     const bool written = WriteSurfaceStl(mesh, file, threads, &why) && file.flush();
     if (!written || file.error() != QFileDevice::NoError) {
         if (why.isEmpty())
             why = tr("Writing the STL file failed: %1").arg(file.errorString());
-        file.close();
-        file.remove();
-        return fail(why);
+        return drop(why);
     }
-    file.close();
+    if (::fdatasync(file.handle()) != 0)
+        return drop(tr("Writing the STL file failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const qint64 expected = 84 + 50 * qint64(mesh.TriangleCount());
-    if (file.error() != QFileDevice::NoError || QFileInfo(path).size() != expected) {
-        const QString error = file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC));
-        file.remove();
-        return fail(tr("Writing the STL file failed: %1").arg(error));
+    if (file.size() != expected)
+        return drop(tr("Writing the STL file failed: %1").arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return drop(tr("Writing the STL file failed: %1").arg(file.errorString()));
+    // Never over a file that appeared meanwhile.
+    if (!solvane::RenameNoReplace(temp, target, &why)) {
+        ::unlink(temp.constData());
+        return fail(why);
     }
     bar(100);
     return true;

@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QSaveFile>
 #include <QSurfaceFormat>
 #include <QWindow>
 #include <QtDebug>
@@ -1523,7 +1524,10 @@ bool saveSurface(Surface* surface, const QString& path, ImageFileFormat format)
     img = QImage(static_cast<const uchar*>(lr.bits), d.width, d.height, lr.pitch, QImage::Format_RGB32).copy();
     surface->unlockRect();
     const char* fmt = format == ImageFileFormat::Jpg ? "JPG" : (format == ImageFileFormat::Bmp ? "BMP" : "PNG");
-    return img.save(path, fmt, format == ImageFileFormat::Jpg ? 95 : -1);
+    // Written beside and renamed whole: a stop never leaves a cut-off image.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && img.save(&file, fmt, format == ImageFileFormat::Jpg ? 95 : -1)
+        && file.commit();
 }
 
 } // namespace gfx
