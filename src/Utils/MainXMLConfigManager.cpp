@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 
 #include "AppMessages.h"
 #include "Utils/BaseFolder.h"
@@ -24,13 +25,62 @@ bool IsSettingDocument(const QByteArray& bytes)
     return doc.documentElement().tagName() == QLatin1String(kRootName);
 }
 
-bool ReadAll(const QString& path, QByteArray* bytes)
+bool ReadAll(const QString& path, QByteArray* bytes, QString* why = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = file.errorString();
         return false;
+    }
     *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    if (file.error() != QFileDevice::NoError) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The settings' one secret: a password that an older version kept in
+// clear text. A damaged copy kept for the user must not hold it, and a
+// damaged file cannot be parsed, so it is cut out of the bytes: the text of
+// every element of that name goes, and so does everything after an element
+// that was cut off before its end.
+QByteArray WithoutClearSecret(QByteArray bytes, bool* removed)
+{
+    static const QByteArray open("<FTPPW");
+    static const QByteArray close("</FTPPW");
+    const QByteArray before = bytes;
+    int from = 0;
+    for (;;) {
+        const int at = bytes.indexOf(open, from);
+        if (at < 0)
+            break;
+        const int after = at + open.size();
+        if (after < bytes.size() && !std::strchr(" \t\r\n/>", bytes.at(after))) {
+            from = after; // another element whose name begins alike
+            continue;
+        }
+        const int tagEnd = bytes.indexOf('>', after);
+        if (tagEnd < 0) {
+            bytes.truncate(at);
+            break;
+        }
+        if (bytes.at(tagEnd - 1) == '/') {
+            from = tagEnd + 1; // empty
+            continue;
+        }
+        const int end = bytes.indexOf(close, tagEnd + 1);
+        if (end < 0) {
+            bytes.truncate(tagEnd + 1);
+            break;
+        }
+        bytes.remove(tagEnd + 1, end - tagEnd - 1);
+        from = tagEnd + 1 + close.size();
+    }
+    *removed = bytes != before;
+    return bytes;
 }
 
 bool WriteAll(const QString& path, const QByteArray& bytes, QString* why = nullptr)
@@ -188,20 +238,36 @@ bool MainXMLConfigManager::CreateFolders()
 
 void MainXMLConfigManager::EnsureSettingFile()
 {
+    CleanSetAsideCopies();
     const QFileInfo info(m_strConfigPath);
     QByteArray bytes;
     QString aside; // where a damaged file was kept
     if (info.exists() || info.isSymLink()) {
         // A folder (or anything but a file) in its place is as unusable as a
-        // damaged file; an unreadable file is left to the user.
+        // damaged file; an unreadable file is left to the user, who is told.
         const bool file = info.isFile();
-        if (file && !ReadAll(m_strConfigPath, &bytes))
+        QString why;
+        if (file && !ReadAll(m_strConfigPath, &bytes, &why)) {
+            m_eRecovery = Recovery::Unreadable;
+            m_strUnreadableReason = why;
+            qWarning().noquote() << RecoveryNotice();
             return;
+        }
         if (file && IsSettingDocument(bytes))
             return;
-        aside = m_strConfigPath + QStringLiteral(".damaged-")
+        const QString stamp = m_strConfigPath + QStringLiteral(".damaged-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        if (!QDir().rename(m_strConfigPath, aside)) {
+        aside = stamp;
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = stamp + QLatin1Char('-') + QString::number(n);
+        if (file && !info.isSymLink()) {
+            // Kept without the secret; the restored file then takes the
+            // damaged one's place in one rename.
+            if (!WriteAll(aside, WithoutClearSecret(bytes, &m_bSecretLeftOut))) {
+                qWarning() << "Settings file is damaged and no copy of it can be kept:" << m_strConfigPath;
+                return;
+            }
+        } else if (!QDir().rename(m_strConfigPath, aside)) {
             qWarning() << "Settings file is damaged and cannot be moved aside:" << m_strConfigPath;
             return;
         }
@@ -236,6 +302,23 @@ void MainXMLConfigManager::EnsureSettingFile()
         qWarning().noquote() << RecoveryNotice();
 }
 
+void MainXMLConfigManager::CleanSetAsideCopies()
+{
+    // Copies kept by earlier starts may still hold the secret.
+    const QDir folder(QFileInfo(m_strConfigPath).absolutePath());
+    const QString pattern = QFileInfo(m_strConfigPath).fileName() + QStringLiteral(".damaged-*");
+    const QFileInfoList copies = folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& copy : copies) {
+        QByteArray bytes;
+        bool removed = false;
+        if (!ReadAll(copy.filePath(), &bytes))
+            continue;
+        const QByteArray clean = WithoutClearSecret(bytes, &removed);
+        if (removed && !WriteAll(copy.filePath(), clean))
+            qWarning() << "The clear FTP password stays in" << copy.filePath();
+    }
+}
+
 QString MainXMLConfigManager::ValuesNotice() const
 {
     if (m_replacedValues.isEmpty())
@@ -257,16 +340,25 @@ QString MainXMLConfigManager::RecoveryNotice() const
     // settings that name the language were read.
     const QString file = QDir::toNativeSeparators(m_strConfigPath);
     const QString aside = QDir::toNativeSeparators(m_strDamagedAside);
+    const QString secret =
+        m_bSecretLeftOut ? QStringLiteral(" ") + tr("The FTP password it held in clear text was left out of the copy.")
+                         : QString();
     switch (m_eRecovery) {
     case Recovery::None: break;
+    case Recovery::Unreadable:
+        return tr("The settings file %1 cannot be read: %2\n\nThe default settings are used, and changed "
+                  "settings are not saved until the file can be read.")
+            .arg(file, m_strUnreadableReason);
     case Recovery::DamagedFromBackUp:
         return tr("The settings file %1 was damaged and has been restored from its backup copy. "
                   "Changes made since the backup was taken are lost.\n\nThe damaged file is kept as %2.")
-            .arg(file, aside);
+                   .arg(file, aside)
+            + secret;
     case Recovery::DamagedFromTemplate:
         return tr("The settings file %1 was damaged and no usable backup copy was found, so the "
                   "default settings are used.\n\nThe damaged file is kept as %2.")
-            .arg(file, aside);
+                   .arg(file, aside)
+            + secret;
     case Recovery::LostFromBackUp:
         return tr("The settings file %1 was missing and has been restored from its backup copy. "
                   "Changes made since the backup was taken are lost.")
@@ -288,9 +380,10 @@ bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
     const QString notice = parts.join(QStringLiteral("\n\n"));
     if (notice.isEmpty())
         return false;
+    const QString title = m_eRecovery == Recovery::Unreadable ? tr("Settings File Error") : tr("Settings Restored");
     m_eRecovery = Recovery::None;
     m_replacedValues.clear();
-    solvane::ShowMessage(parent, solvane::MessageKind::Warning, tr("Settings Restored"), notice);
+    solvane::ShowMessage(parent, solvane::MessageKind::Warning, title, notice);
     return true;
 }
 

@@ -58,8 +58,9 @@ public:
     // The template shipped with the program.
     static QString TemplatePath();
 
-    // What the start-up recovered the settings file from, for the user; empty
-    // when the file was found whole or installed on a first start.
+    // What the start-up recovered the settings file from, or why it could
+    // not read it, for the user; empty when the file was found whole or
+    // installed on a first start.
     QString RecoveryNotice() const;
     // Which numeric settings held values out of their range (or no number)
     // and were replaced by their defaults at the load; empty when none.
@@ -75,6 +76,8 @@ private:
     void EnsureSettingFile();
     // Replaces unusable numeric values in the document in memory.
     void ReplaceUnusableNumbers();
+    // Cuts the clear password out of damaged copies kept by earlier starts.
+    void CleanSetAsideCopies();
 
     QDomDocument m_document;
     QDomElement m_root;
@@ -83,9 +86,11 @@ private:
     QStringList m_folderList;
     QDir m_baseDir;
     bool m_bLoaded = false;
-    enum class Recovery { None, DamagedFromBackUp, DamagedFromTemplate, LostFromBackUp, LostFromTemplate };
+    enum class Recovery { None, Unreadable, DamagedFromBackUp, DamagedFromTemplate, LostFromBackUp, LostFromTemplate };
     Recovery m_eRecovery = Recovery::None;
     QString m_strDamagedAside;
+    QString m_strUnreadableReason;
+    bool m_bSecretLeftOut = false; // the damaged copy held the clear password
     QString m_strLastSaveError;
     struct ReplacedValue
     {
