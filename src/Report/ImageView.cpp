@@ -6,6 +6,7 @@
 #include "Report/ReportWidget.h"
 #include "Report/annotation/DrawScene.h"
 #include "Settings/ViewerMessageBox.h"
+#include "Utils/ImageFileReader.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -34,27 +35,48 @@ ImageView1::ImageView1(ReportWidget* page, QWidget* parent)
     setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
 }
 
-void ImageView::ShowPath(const QString& path)
+bool ImageView::ShowPath(const QString& path, QString* why)
 {
-    m_strShown = path;
+    if (path != m_strShown || m_image.isNull()) {
+        m_strShown = path;
+        QString reason;
+        m_image = path.isEmpty() ? QImage() : solvane::ReadImageFile(path, &reason);
+        // Kept at most this large: sharper than any slot on any screen.
+        constexpr int kLongestSide = 4096;
+        if (m_image.width() > kLongestSide || m_image.height() > kLongestSide)
+            m_image = m_image.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (why)
+            *why = reason;
+    }
+    Fit();
+    show();
+    return path.isEmpty() || !m_image.isNull();
+}
+
+void ImageView::Fit()
+{
     QGraphicsScene* old = scene();
     auto* s = new QGraphicsScene(this);
-    QPixmap pix(path);
-    if (!pix.isNull()) {
-        pix = pix.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!m_image.isNull()) {
+        const QPixmap pix = QPixmap::fromImage(
+            m_image.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         s->addPixmap(pix)->setTransformationMode(Qt::SmoothTransformation);
     }
     setScene(s);
-    if (!pix.isNull())
+    if (!m_image.isNull())
         fitInView(s->itemsBoundingRect(), Qt::KeepAspectRatio);
     delete old;
-    show();
+}
+
+bool ImageView::ShowSlotImage(QString* why)
+{
+    const QStringList& paths = m_pPage->SlotPaths(m_nSlot);
+    return ShowPath(paths.isEmpty() ? QString() : paths.last(), why);
 }
 
 void ImageView::imageLoad()
 {
-    const QStringList& paths = m_pPage->SlotPaths(m_nSlot);
-    ShowPath(paths.isEmpty() ? QString() : paths.last());
+    ShowSlotImage(nullptr);
 }
 
 void ImageView::imageImport()
@@ -62,15 +84,15 @@ void ImageView::imageImport()
     imageLoad();
 }
 
-void ImageView::LoadImageFile(const QString&)
+bool ImageView::LoadImageFile(const QString&, QString* why)
 {
-    imageLoad();
+    return ShowSlotImage(why);
 }
 
-void ImageView::ImportImageFile(const QString& path)
+bool ImageView::ImportImageFile(const QString& path, QString* why)
 {
     m_pPage->AppendSlotPath(m_nSlot, path);
-    imageImport();
+    return ShowSlotImage(why);
 }
 
 void ImageView::RestoreImage()
@@ -84,6 +106,7 @@ void ImageView::ClearImage()
     if (scene())
         scene()->clear();
     m_strShown.clear();
+    m_image = QImage();
     if (!m_pPage->SlotPaths(m_nSlot).isEmpty())
         m_pPage->ClearSlotPaths(m_nSlot);
 }
@@ -129,8 +152,8 @@ void ImageView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
     // A slot that grew or shrank shows its image fitted anew.
-    if (!m_strShown.isEmpty())
-        ShowPath(m_strShown);
+    if (!m_image.isNull())
+        Fit();
 }
 
 bool ImageView::FromCaptureList(const QDropEvent* event) const
@@ -172,6 +195,8 @@ void ImageView::PlaceDroppedImage(const QString& path)
 {
     m_strDragPath = path;
     m_pPage->View()->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    ShowPath(m_strDragPath);
+    QString why;
+    if (!ShowPath(m_strDragPath, &why))
+        m_pPage->TellImageProblems({m_pPage->ImageProblem(m_nSlot, m_strDragPath, why)});
     m_pPage->AddDroppedImage(m_nSlot);
 }

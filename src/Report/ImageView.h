@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QImage>
 #include <QString>
 
 class ReportWidget;
@@ -16,8 +17,10 @@ public:
     ImageView(int slot, ReportWidget* page, QWidget* parent);
 
     int Slot() const { return m_nSlot; }
-    void LoadImageFile(const QString& path);
-    void ImportImageFile(const QString& path);
+    // Both show the slot's current image; false, with the reason in why,
+    // when it cannot be shown (the slot then stays blank).
+    bool LoadImageFile(const QString& path, QString* why = nullptr);
+    bool ImportImageFile(const QString& path, QString* why = nullptr);
     void RestoreImage();
     void ClearImage();
     bool HasImage() const;
@@ -39,12 +42,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void ShowPath(const QString& path);
+    // Reads the picture once; a path shown already is only fitted anew.
+    bool ShowPath(const QString& path, QString* why = nullptr);
+    bool ShowSlotImage(QString* why);
+    // The picture read, fitted to the slot.
+    void Fit();
     bool FromCaptureList(const QDropEvent* event) const;
 
     int m_nSlot;
     ReportWidget* m_pPage;
     QString m_strShown;
+    QImage m_image; // the picture of m_strShown, no larger than any slot shows it
 };
 
 class ImageView1 : public ImageView

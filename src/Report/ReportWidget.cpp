@@ -917,8 +917,9 @@ ReportRecord ReportWidget::PageRecord() const
     return r;
 }
 
-void ReportWidget::ApplyRecord(const ReportRecord& record)
+QStringList ReportWidget::ApplyRecord(const ReportRecord& record)
 {
+    QStringList problems;
     m_bApplying = true;
     m_pScene->ClearItems();
     // Another page's annotations must not come back on a layout change.
@@ -945,7 +946,9 @@ void ReportWidget::ApplyRecord(const ReportRecord& record)
         if (record.images[i].isNull())
             continue;
         m_slotImagePaths[i].append(record.images[i]);
-        m_pImageView[i]->LoadImageFile(record.images[i]);
+        QString why;
+        if (!m_pImageView[i]->LoadImageFile(record.images[i], &why))
+            problems << ImageProblem(i + 1, record.images[i], why);
     }
     for (const ReportTextRecord& t : record.texts) {
         auto* item = new TextItem(nullptr);
@@ -977,6 +980,22 @@ void ReportWidget::ApplyRecord(const ReportRecord& record)
     }
     m_bApplying = false;
     m_bDirty = false;
+    return problems;
+}
+
+QString ReportWidget::ImageProblem(int slot, const QString& path, const QString& why)
+{
+    return tr("Image %1, %2: %3").arg(slot).arg(QDir::toNativeSeparators(path), why);
+}
+
+void ReportWidget::TellImageProblems(const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return;
+    solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Report"),
+                         tr("These images cannot be shown; their places stay blank:\n%1")
+                             .arg(problems.join(QLatin1Char('\n'))),
+                         MessageStyle());
 }
 
 bool ReportWidget::WriteSceneFile(const QString& path, QString* reason)
@@ -1056,8 +1075,9 @@ bool ReportWidget::loadFile(const QString& path)
     else if (!ReportFile::Read(file.readAll(), &record, &reason))
         ;
     else {
-        ApplyRecord(record);
+        const QStringList problems = ApplyRecord(record);
         m_bReportOpened = true;
+        TellImageProblems(problems);
         return true;
     }
     solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Report"),

@@ -52,9 +52,10 @@ public:
     int GetArrowCount() const;
     int GetTextCount() const;
 
-    // The page as it would be saved, and the page made from a record.
+    // The page as it would be saved, and the page made from a record; the
+    // images it names that cannot be shown, one line each (ImageProblem).
     ReportRecord PageRecord() const;
-    void ApplyRecord(const ReportRecord& record);
+    QStringList ApplyRecord(const ReportRecord& record);
     // Writes the page picture and the report file for a report file path;
     // false with a reason, the old files then untouched.
     bool WriteSceneFile(const QString& path, QString* reason);
@@ -85,6 +86,10 @@ public:
     void AddDroppedImage3() { AddDroppedImage(3); }
     void AddDroppedImage4() { AddDroppedImage(4); }
     ImageView* SlotView(int slot) const;
+    // Which slot, which file and why, for TellImageProblems.
+    static QString ImageProblem(int slot, const QString& path, const QString& why);
+    // Tells the user of images that cannot be shown; nothing for none.
+    void TellImageProblems(const QStringList& problems);
 
     QWidget* Page() const { return m_pPage; }
     DrawView* View() const { return m_pView; }

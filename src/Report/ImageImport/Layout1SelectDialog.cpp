@@ -4,6 +4,7 @@
 #include "Report/ImageView.h"
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/ImageFileReader.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -116,6 +117,13 @@ QString LayoutSelectDialog::CopyToImportFolder(const QString& source, QString* r
         *reason = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
         return QString();
     }
+    // Only a picture the page can show is taken; reading it first also
+    // keeps a FIFO or a device from blocking the copy.
+    QString why;
+    if (solvane::ReadImageFile(source, &why).isNull()) {
+        *reason = why;
+        return QString();
+    }
     const QString target = UniqueTarget(folder, QFileInfo(source).fileName());
     QFile in(source);
     if (!in.copy(target)) {
@@ -152,8 +160,9 @@ void LayoutSelectDialog::ImageImport()
     const int slot = m_pSlotGroup->checkedId() + 1;
     if (slot < 1)
         return;
-    if (ImageView* v = m_pPage->SlotView(slot))
-        v->ImportImageFile(m_strImagePath);
+    QString why;
+    if (ImageView* v = m_pPage->SlotView(slot); v && !v->ImportImageFile(m_strImagePath, &why))
+        m_pPage->TellImageProblems({ReportWidget::ImageProblem(slot, m_strImagePath, why)});
 }
 
 namespace {

@@ -29,8 +29,8 @@ public:
 
     // A name in the folder not yet taken: "name.png", then "name_1.png", ...
     static QString UniqueTarget(const QString& folder, const QString& fileName);
-    // Copies source into Capture-Data/<today>/import; the copy's path, or
-    // empty with a reason.
+    // Copies source, a picture the page can show, into
+    // Capture-Data/<today>/import; the copy's path, or empty with a reason.
     static QString CopyToImportFolder(const QString& source, QString* reason);
 
     QString m_strImagePath;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+// Pictures the user names (a report page's images, imports) read without
+// blocking and within limits: a FIFO, a device or a folder is refused
+// before it is opened for reading, and a file or picture beyond the limits
+// before it is decoded.
+namespace solvane {
+
+// Larger than any photograph or capture a report holds.
+constexpr qint64 kMaxImageFileBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxImagePixels = 48LL * 1000 * 1000;
+
+// The picture in the file at path; a null image and, in why, the reason
+// (without the file's name) when it cannot be shown: missing, a folder, not
+// a regular file, unreadable, too large, damaged or cut off.
+QImage ReadImageFile(const QString& path, QString* why, qint64 maxBytes = kMaxImageFileBytes,
+                     qint64 maxPixels = kMaxImagePixels);
+
+} // namespace solvane
