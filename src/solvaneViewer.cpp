@@ -223,21 +223,27 @@ void solvaneViewer::LoadInterlockFiles()
 {
     const QString inputError = tr("Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
                                   "interlocked by Image Management Program.\n");
+    // The general words, then which file and why.
     if (!m_interlockMngr.LoadOrvistoInputFile(m_strInterlockInputPath)) {
-        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"), inputError);
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"),
+                             inputError + QLatin1Char('\n') + m_interlockMngr.ErrorString());
         return;
     }
     if (!m_interlockMngr.LoadInterlockOutputFIle(m_strInterlockOutputPath)) {
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"),
                              tr("Can NOT load the interlocked Orvisto OutputFile.\nIt is failed to be "
-                                "interlocked by Image Management Program.\n"));
+                                "interlocked by Image Management Program.\n")
+                                 + QLatin1Char('\n') + m_interlockMngr.ErrorString());
         return;
     }
     // Only a DICOM file, folder or DICOMDIR of the host's list is opened.
     const QString study = m_interlockMngr.GetStudyPath();
     if (study.isEmpty()) {
         qWarning() << "The host's input file lists no study:" << m_strInterlockInputPath;
-        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"), inputError);
+        solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("Interlock Error"),
+                             inputError + QLatin1Char('\n')
+                                 + tr("The host's input file %1 lists no DICOM study that exists.")
+                                       .arg(QDir::toNativeSeparators(m_strInterlockInputPath)));
         return;
     }
     if (GetApp())

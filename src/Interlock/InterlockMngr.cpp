@@ -1,11 +1,11 @@
 #include "Interlock/InterlockMngr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
 
-#include "AppMessages.h"
 #include "platform/sys/HostNotifier.h"
 
 const char* const InterlockMngr::ImageCapturedMessage = "ImageCaptured.Notification";
@@ -84,15 +84,33 @@ bool notifyHost(const char* name, int wparam, int lparam, const char* what)
 
 } // namespace
 
+QString InterlockMngr::DescribeFailure(bool input, const QString& path, bool found) const
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (!found) {
+        return input ? QCoreApplication::translate("InterlockMngr",
+                                                   "The host's input file %1 does not exist or is not a file.")
+                           .arg(file)
+                     : QCoreApplication::translate("InterlockMngr",
+                                                   "The host's output file %1 does not exist or is not a file.")
+                           .arg(file);
+    }
+    const QString why = m_strProblem.isEmpty()
+        ? QCoreApplication::translate("InterlockMngr", "it is not in the expected form")
+        : m_strProblem;
+    return input
+        ? QCoreApplication::translate("InterlockMngr", "The host's input file %1 cannot be read: %2").arg(file, why)
+        : QCoreApplication::translate("InterlockMngr", "The host's output file %1 cannot be read: %2").arg(file, why);
+}
+
 bool InterlockMngr::LoadOrvistoInputFile(const QString& path)
 {
     m_bLoaded = false;
-    if (!QFileInfo(path).isFile()) {
-        qWarning() << "Can NOT find file the Orvisto linterlocked input file.";
-        return false;
-    }
-    if (!ParsingOrvistoInputFile(path)) {
-        qWarning() << "Can NOT parse the Orvisto linterlocked input file.";
+    m_strError.clear();
+    const bool found = QFileInfo(path).isFile();
+    if (!found || !ParsingOrvistoInputFile(path)) {
+        m_strError = DescribeFailure(true, path, found);
+        qWarning().noquote() << m_strError;
         return false;
     }
     m_bLoaded = true;
@@ -102,14 +120,11 @@ bool InterlockMngr::LoadOrvistoInputFile(const QString& path)
 bool InterlockMngr::LoadInterlockOutputFIle(const QString& path)
 {
     m_bLoaded = false;
-    QString problem;
-    if (!QFileInfo(path).isFile())
-        problem = QObject::tr("Can NOT find file the Orvisto linterlocked input file.");
-    else if (!ParsingOutPutFile(path))
-        problem = QObject::tr("Can NOT parse the Orvisto linterlocked input file.");
-    if (!problem.isEmpty()) {
-        qWarning().noquote() << problem;
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QObject::tr("Error"), problem);
+    m_strError.clear();
+    const bool found = QFileInfo(path).isFile();
+    if (!found || !ParsingOutPutFile(path)) {
+        m_strError = DescribeFailure(false, path, found);
+        qWarning().noquote() << m_strError;
         return false;
     }
     m_bLoaded = true;
@@ -119,9 +134,12 @@ bool InterlockMngr::LoadInterlockOutputFIle(const QString& path)
 bool InterlockMngr::ParsingOrvistoInputFile(const QString& path)
 {
     ClearLists();
+    m_strProblem.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_strProblem = file.errorString();
         return false;
+    }
     HostFileReader reader(file);
     QString line;
 
@@ -157,8 +175,11 @@ bool InterlockMngr::ParsingOrvistoInputFile(const QString& path)
         if (status == HostFileReader::Status::End || line.isEmpty())
             break;
         m_strLastPath = QDir::cleanPath(slashed(line));
-        if (!QFileInfo::exists(slashed(line)))
+        if (!QFileInfo::exists(slashed(line))) {
+            m_strProblem = QCoreApplication::translate("InterlockMngr", "%1, listed in it, does not exist")
+                               .arg(QDir::toNativeSeparators(slashed(line)));
             break;
+        }
         if (line.contains(QLatin1String(".dcm")))
             m_dicomFiles.append(slashed(line.trimmed()));
         else if (line.contains(QLatin1String(".npj")))
@@ -169,7 +190,12 @@ bool InterlockMngr::ParsingOrvistoInputFile(const QString& path)
             qWarning() << "NOT SUPPORT FILE";
     }
 
-    const bool result = expected == m_dicomFiles.size() + m_projectFiles.size() + m_bitmapFiles.size();
+    const int listed = m_dicomFiles.size() + m_projectFiles.size() + m_bitmapFiles.size();
+    const bool result = expected == listed;
+    if (!result && m_strProblem.isEmpty())
+        m_strProblem = QCoreApplication::translate("InterlockMngr", "it announces %1 files and lists %2")
+                           .arg(expected)
+                           .arg(listed);
     file.close();
     if (result) {
         QDir dir(m_strLastPath);
@@ -182,9 +208,12 @@ bool InterlockMngr::ParsingOrvistoInputFile(const QString& path)
 
 bool InterlockMngr::ParsingOutPutFile(const QString& path)
 {
+    m_strProblem.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_strProblem = file.errorString();
         return false;
+    }
     HostFileReader reader(file);
     QString line;
     for (;;) {
@@ -198,6 +227,7 @@ bool InterlockMngr::ParsingOutPutFile(const QString& path)
     const QStringList pieces = line.split(QStringLiteral("'Condole Application' "));
     if (pieces.size() < 2 || pieces.at(1).isEmpty()) {
         qWarning().noquote() << QStringLiteral("The FOLDER line of %1 names no folder.").arg(path);
+        m_strProblem = QCoreApplication::translate("InterlockMngr", "its FOLDER line names no folder");
         return false;
     }
     m_strOutputFolder = slashed(pieces.at(1));

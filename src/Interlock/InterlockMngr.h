@@ -20,6 +20,8 @@ public:
 
     bool LoadOrvistoInputFile(const QString& path);
     bool LoadInterlockOutputFIle(const QString& path);
+    // Why the last load failed, naming the file; empty after a load that worked.
+    QString ErrorString() const { return m_strError; }
     bool ParsingOrvistoInputFile(const QString& path);
     bool ParsingOutPutFile(const QString& path);
     void ClearLists();
@@ -42,7 +44,11 @@ public:
     static bool IsDicomStudyPath(const QString& path);
 
 private:
+    QString DescribeFailure(bool input, const QString& path, bool found) const;
+
     bool m_bLoaded = false;
+    QString m_strError;
+    QString m_strProblem; // why the last parse failed, without the file's name
     QString m_strLastPath;
     QString m_strCapturedFolder;
     QString m_strOutputFolder;

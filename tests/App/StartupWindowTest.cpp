@@ -8,6 +8,11 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <utility>
+
 using apptest::MessageLog;
 
 namespace {
@@ -31,14 +36,36 @@ TEST(StartupWindow, HostFilesThatCannotBeReadAreReportedAndKept)
     ASSERT_EQ(f.messages.entries.size(), 1u);
     EXPECT_EQ(f.messages.entries[0].kind, solvane::MessageKind::Warning);
     EXPECT_EQ(f.messages.entries[0].title, "Interlock Error");
-    EXPECT_EQ(f.messages.entries[0].text, "Can NOT load the interlocked Orvisto inputfile.\nIt is failed to be "
-                                          "interlocked by Image Management Program.\n");
+    // The general words, then which file and why.
+    EXPECT_TRUE(f.messages.entries[0].text.startsWith("Can NOT load the interlocked Orvisto inputfile.\nIt is "
+                                                      "failed to be interlocked by Image Management Program.\n"));
+    EXPECT_TRUE(f.messages.entries[0].text.contains("/host/in.txt")) << f.messages.entries[0].text.toStdString();
     EXPECT_FALSE(f.window.GetInterlockMngr()->IsInterlocked());
     EXPECT_TRUE(f.app.m_strStudyPath.isEmpty());
 
     // The reload on a second start reads the stored files again.
     f.window.ReloadInterlockFiles();
     EXPECT_EQ(f.messages.entries.size(), 2u);
+}
+
+TEST(StartupWindow, AnOutputFileThatCannotBeReadIsNamedAsTheOutputFile)
+{
+    WindowFixture f;
+    const QString in = f.base.filePath("in.txt");
+    const QString slice = f.base.filePath("IM0001.dcm");
+    for (const auto& [path, bytes] : {std::pair<QString, QByteArray>{slice, QByteArray(128, '\0') + "DICM"},
+                                      {in, "# Image File Information\r\n1\r\n# ----\r\n# filenames\r\n"
+                                               + slice.toLocal8Bit() + "\r\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    f.window.OpenInterlockedStudy(in, f.base.filePath("out.txt"));
+    ASSERT_EQ(f.messages.entries.size(), 1u);
+    const QString text = f.messages.entries[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f.base.filePath("out.txt")))) << text.toStdString();
+    EXPECT_TRUE(text.contains("output file")) << text.toStdString();
+    EXPECT_FALSE(text.contains("input")) << text.toStdString();
 }
 
 TEST(StartupWindow, ReloadWithoutHostFilesDoesNothing)

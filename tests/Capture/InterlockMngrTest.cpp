@@ -3,10 +3,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <functional>
 #include <tuple>
 
 #include "CaptureTestSupport.h"
@@ -176,21 +178,54 @@ TEST_F(InterlockFiles, LoadsSetAndClearTheInterlockedState)
     EXPECT_TRUE(mngr.IsInterlocked());
     EXPECT_TRUE(messages.messages.isEmpty());
 
-    // A failed output file clears it and tells the user.
+    // A failed output file clears it; the main window tells the user why.
     EXPECT_FALSE(mngr.LoadInterlockOutputFIle(output("JPEG\n")));
     EXPECT_FALSE(mngr.IsInterlocked());
-    ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_EQ(messages.messages[0].title, "Error");
-    EXPECT_EQ(messages.messages[0].text, "Can NOT parse the Orvisto linterlocked input file.");
+    EXPECT_FALSE(mngr.ErrorString().isEmpty());
     EXPECT_FALSE(mngr.LoadInterlockOutputFIle(path("none.ini")));
-    EXPECT_EQ(messages.messages.last().text, "Can NOT find file the Orvisto linterlocked input file.");
 
     EXPECT_TRUE(mngr.LoadInterlockOutputFIle(output("FOLDER 'Condole Application' /x\n")));
     EXPECT_TRUE(mngr.IsInterlocked());
-    // The input file's loader shows nothing itself.
+    EXPECT_TRUE(mngr.ErrorString().isEmpty());
     EXPECT_FALSE(mngr.LoadOrvistoInputFile(path("none.txt")));
     EXPECT_FALSE(mngr.IsInterlocked());
-    EXPECT_EQ(messages.messages.size(), 2);
+    // Neither loader shows anything itself.
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(InterlockFiles, AFailedLoadNamesItsFileAndWhy)
+{
+    struct Case
+    {
+        const char* what;
+        bool input;
+        std::function<QString()> file; // written when the case runs
+        QString why;                    // part of the reason
+    };
+    const Case cases[] = {
+        {"missing input", true, [&] { return path("none.txt"); }, "does not exist"},
+        {"folder as input", true, [&] { return path("D"); }, "is not a file"},
+        {"input listing a missing file", true,
+         [&] { return input("2", {path("D/E/F/a.dcm"), path("D/E/F/gone.dcm")}); },
+         QDir::toNativeSeparators(path("D/E/F/gone.dcm"))},
+        {"input announcing more files", true, [&] { return input("5", abc()); }, "announces 5 files and lists 3"},
+        {"input without its marker", true, [&] { return input("3", abc(), "# Other"); }, "not in the expected form"},
+        {"missing output", false, [&] { return path("none.ini"); }, "does not exist"},
+        {"output without FOLDER", false, [&] { return output("JPEG\n"); }, "not in the expected form"},
+        {"output naming no folder", false, [&] { return output("FOLDER 'Condole Application' \n"); },
+         "names no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InterlockMngr mngr;
+        const QString file = c.file();
+        EXPECT_FALSE(c.input ? mngr.LoadOrvistoInputFile(file) : mngr.LoadInterlockOutputFIle(file));
+        const QString error = mngr.ErrorString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(file))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.input ? "input file" : "output file")) << error.toStdString();
+        EXPECT_FALSE(error.contains(c.input ? "output" : "input")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+    }
 }
 
 TEST_F(InterlockFiles, StudyPathIsTheFirstListedDicomOnDiskOrNothing)
