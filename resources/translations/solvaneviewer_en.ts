@@ -797,6 +797,88 @@
     </message>
 </context>
 <context>
+    <name>FileTree</name>
+    <message>
+        <source>cannot create a file in %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot create a folder in %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be created: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be removed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImageFileReader</name>
+    <message>
+        <source>the file is larger than %1 MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no file is named</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder, not a picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a picture that can be shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture&apos;s size cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture has %1 x %2 pixels, more than %3 million</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture is damaged or cut off (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture is damaged or cut off</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImageView</name>
     <message>
         <source>Report</source>
@@ -919,6 +1001,41 @@
     </message>
     <message>
         <source>facet %1 holds a vertex at %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>InterlockMngr</name>
+    <message>
+        <source>The host&apos;s input file %1 does not exist or is not a file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host&apos;s output file %1 does not exist or is not a file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not in the expected form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host&apos;s input file %1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host&apos;s output file %1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, listed in it, does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it announces %1 files and lists %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its FOLDER line names no folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1198,6 +1315,20 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>%1: the settings file on disk cannot be read to keep a backup copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The FTP password it held in clear text was left out of the copy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read: %2
+
+The default settings are used, and changed settings are not saved until the file can be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings File Error</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1500,14 +1631,6 @@ The damaged file is kept as %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>cannot replace %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cannot copy %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the screenshot could not be encoded</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1710,6 +1833,10 @@ The damaged file is kept as %2.</source>
     </message>
     <message>
         <source>the view lists hold more than %1 records together (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1923,10 +2050,6 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 could not be replaced.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The export could not be copied: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1942,23 +2065,23 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
         <source>Save Project</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>DICOM File Copy Error: the files of the open study are not known.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The files of the open study are not known: nothing was exported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>solvaneViewer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Can NOT find file the Orvisto linterlocked input file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Can NOT parse the Orvisto linterlocked input file.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2501,6 +2624,15 @@ Do you want to overwrite?</source>
         <source>Do you want to save your changes?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Image %1, %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These images cannot be shown; their places stay blank:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SaveListVeiw</name>
@@ -2930,6 +3062,33 @@ Are you sure to run DICOM crop?</source>
     </message>
 </context>
 <context>
+    <name>ZipWriter</name>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the archive %1 cannot be created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be added to the archive %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the archive %1 cannot be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>solvaneApp</name>
     <message>
         <source>%1 does not exist.</source>
@@ -3220,6 +3379,10 @@ It is failed to be interlocked by Image Management Program.
     <message>
         <source>The view settings were not saved.
 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host&apos;s input file %1 lists no DICOM study that exists.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

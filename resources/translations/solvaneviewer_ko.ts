@@ -798,6 +798,88 @@
     </message>
 </context>
 <context>
+    <name>FileTree</name>
+    <message>
+        <source>cannot create a file in %1: %2</source>
+        <translation>%1에 파일을 만들 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>cannot create a folder in %1: %2</source>
+        <translation>%1에 폴더를 만들 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1은(는) 일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be created: %2</source>
+        <translation>%1을(를) 만들 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be removed: %2</source>
+        <translation>%1을(를) 지울 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1을(를) 쓸 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be replaced: %2</source>
+        <translation>%1을(를) 바꿀 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFileReader</name>
+    <message>
+        <source>the file is larger than %1 MB</source>
+        <translation>파일이 %1 MB보다 큽니다</translation>
+    </message>
+    <message>
+        <source>no file is named</source>
+        <translation>파일 이름이 없습니다</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>파일이 없습니다</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a picture</source>
+        <translation>그림이 아니라 폴더입니다</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>파일이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>it is not a picture that can be shown</source>
+        <translation>표시할 수 있는 그림이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s size cannot be read</source>
+        <translation>그림의 크기를 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the picture has %1 x %2 pixels, more than %3 million</source>
+        <translation>그림이 %1 x %2 픽셀로, %3백만 픽셀보다 큽니다</translation>
+    </message>
+    <message>
+        <source>the picture is damaged or cut off (%1)</source>
+        <translation>그림이 손상되었거나 잘려 있습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>the picture is damaged or cut off</source>
+        <translation>그림이 손상되었거나 잘려 있습니다</translation>
+    </message>
+</context>
+<context>
     <name>ImageView</name>
     <message>
         <source>Report</source>
@@ -921,6 +1003,41 @@
     <message>
         <source>facet %1 holds a vertex at %2</source>
         <translation>면 %1의 꼭짓점 좌표가 %2입니다</translation>
+    </message>
+</context>
+<context>
+    <name>InterlockMngr</name>
+    <message>
+        <source>The host&apos;s input file %1 does not exist or is not a file.</source>
+        <translation>호스트 프로그램의 입력 파일 %1이(가) 없거나 파일이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>The host&apos;s output file %1 does not exist or is not a file.</source>
+        <translation>호스트 프로그램의 출력 파일 %1이(가) 없거나 파일이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>it is not in the expected form</source>
+        <translation>정해진 형식이 아닙니다</translation>
+    </message>
+    <message>
+        <source>The host&apos;s input file %1 cannot be read: %2</source>
+        <translation>호스트 프로그램의 입력 파일 %1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>The host&apos;s output file %1 cannot be read: %2</source>
+        <translation>호스트 프로그램의 출력 파일 %1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1, listed in it, does not exist</source>
+        <translation>파일에 적힌 %1이(가) 없습니다</translation>
+    </message>
+    <message>
+        <source>it announces %1 files and lists %2</source>
+        <translation>파일 %1개를 알리지만 %2개만 적혀 있습니다</translation>
+    </message>
+    <message>
+        <source>its FOLDER line names no folder</source>
+        <translation>FOLDER 줄에 폴더가 없습니다</translation>
     </message>
 </context>
 <context>
@@ -1206,6 +1323,22 @@ The damaged file is kept as %2.</source>
     <message>
         <source>%1: the settings file on disk cannot be read to keep a backup copy</source>
         <translation>%1: 백업 사본을 만들기 위해 디스크의 설정 파일을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>The FTP password it held in clear text was left out of the copy.</source>
+        <translation>파일에 평문으로 있던 FTP 비밀번호는 보관한 사본에서 지웠습니다.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read: %2
+
+The default settings are used, and changed settings are not saved until the file can be read.</source>
+        <translation>설정 파일 %1을(를) 읽을 수 없습니다: %2
+
+기본 설정을 사용하며, 파일을 읽을 수 있을 때까지 바꾼 설정은 저장되지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Settings File Error</source>
+        <translation>설정 파일 오류</translation>
     </message>
 </context>
 <context>
@@ -1507,14 +1640,6 @@ The damaged file is kept as %2.</source>
         <translation>%1의 폴더를 만들 수 없습니다</translation>
     </message>
     <message>
-        <source>cannot replace %1</source>
-        <translation>%1을(를) 바꿀 수 없습니다</translation>
-    </message>
-    <message>
-        <source>cannot copy %1: %2</source>
-        <translation>%1을(를) 복사할 수 없습니다: %2</translation>
-    </message>
-    <message>
         <source>the screenshot could not be encoded</source>
         <translation>스크린샷을 인코딩할 수 없습니다</translation>
     </message>
@@ -1719,6 +1844,10 @@ The damaged file is kept as %2.</source>
     <message>
         <source>the view lists hold more than %1 records together (%2)</source>
         <translation>뷰 목록의 기록이 모두 합쳐 %1개보다 많습니다 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1을(를) 읽을 수 없습니다: %2</translation>
     </message>
 </context>
 <context>
@@ -1936,10 +2065,6 @@ solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획�
         <translation>%1이(가) 이미 있습니다. 바꾸시겠습니까?</translation>
     </message>
     <message>
-        <source>%1 could not be replaced.</source>
-        <translation>%1을(를) 바꿀 수 없습니다.</translation>
-    </message>
-    <message>
         <source>The export could not be copied: %1</source>
         <translation>내보낸 파일을 복사할 수 없습니다: %1</translation>
     </message>
@@ -1955,24 +2080,24 @@ solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획�
         <source>Save Project</source>
         <translation>프로젝트 저장</translation>
     </message>
+    <message>
+        <source>DICOM File Copy Error: the files of the open study are not known.</source>
+        <translation>DICOM 파일 복사 오류: 열린 검사의 파일을 알 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The files of the open study are not known: nothing was exported.</source>
+        <translation>열린 검사의 파일을 알 수 없어 아무것도 내보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>%1 could not be replaced: %2</source>
+        <translation>%1을(를) 바꿀 수 없습니다: %2</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>solvaneViewer</source>
         <translation>solvaneViewer</translation>
-    </message>
-    <message>
-        <source>Can NOT find file the Orvisto linterlocked input file.</source>
-        <translation>연동된 Orvisto 입력 파일을 찾을 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>Can NOT parse the Orvisto linterlocked input file.</source>
-        <translation>연동된 Orvisto 입력 파일을 해석할 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>오류</translation>
     </message>
     <message>
         <source>Update information exists Do you want to update?</source>
@@ -2523,6 +2648,16 @@ Do you want to overwrite?</source>
         <source>Do you want to save your changes?</source>
         <translation>변경 내용을 저장하시겠습니까?</translation>
     </message>
+    <message>
+        <source>Image %1, %2: %3</source>
+        <translation>이미지 %1, %2: %3</translation>
+    </message>
+    <message>
+        <source>These images cannot be shown; their places stay blank:
+%1</source>
+        <translation>다음 이미지를 표시할 수 없어 그 자리는 비워 둡니다:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>SaveListVeiw</name>
@@ -2953,6 +3088,33 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     </message>
 </context>
 <context>
+    <name>ZipWriter</name>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1을(를) 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the archive %1 cannot be created</source>
+        <translation>압축 파일 %1을(를) 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added to the archive %2</source>
+        <translation>%1을(를) 압축 파일 %2에 넣을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the archive %1 cannot be written</source>
+        <translation>압축 파일 %1을(를) 쓸 수 없습니다</translation>
+    </message>
+</context>
+<context>
     <name>solvaneApp</name>
     <message>
         <source>%1 does not exist.</source>
@@ -3258,6 +3420,10 @@ It is failed to be interlocked by Image Management Program.
 %1</source>
         <translation>보기 설정이 저장되지 않았습니다.
 %1</translation>
+    </message>
+    <message>
+        <source>The host&apos;s input file %1 lists no DICOM study that exists.</source>
+        <translation>호스트 프로그램의 입력 파일 %1에 있는 DICOM 검사가 하나도 없습니다.</translation>
     </message>
 </context>
 <context>
