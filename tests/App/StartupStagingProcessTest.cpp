@@ -42,8 +42,12 @@ TEST(StartupProcess, TheStagingFolderIsClearedWithoutFollowingALink)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CACHE_HOME", cache);
-    env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
-    QDir().mkpath(dir.filePath("runtime"));
+    // A runtime folder of its own, private as the system makes it: the
+    // start is the first instance whatever else runs on the machine.
+    const QString runtime = dir.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    env.insert("XDG_RUNTIME_DIR", runtime);
     const QString asan = env.value("ASAN_OPTIONS");
     env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
     QProcess viewer;

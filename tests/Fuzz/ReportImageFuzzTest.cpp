@@ -22,56 +22,15 @@
 // limits or refused with a reason, and nothing blocks.
 namespace {
 
-class PictureMutator : public fuzz::XorShift
+// The text mutator's edits serve pictures too: bytes changed, spans
+// dropped or repeated, the file cut off, and markers and huge sizes put in.
+fuzz::TextMutator PictureMutator(uint64_t seed)
 {
-public:
-    explicit PictureMutator(uint64_t seed)
-        : XorShift(seed)
-    {
-    }
-
-    QByteArray mutate(QByteArray b)
-    {
-        const int edits = 1 + int(next() % 3);
-        for (int e = 0; e < edits; ++e)
-            edit(b);
-        return b;
-    }
-
-private:
-    void edit(QByteArray& b)
-    {
-        switch (next() % 6) {
-        case 0:
-            if (!b.isEmpty())
-                b[at(b)] = char(next() & 0xFF);
-            break;
-        case 1: { // a header field (the sizes lie in the first bytes) made huge or zero
-            static const QByteArray values[] = {QByteArray("\xff\xff\xff\xff", 4), QByteArray("\x7f\xff\xff\xff", 4),
-                                                QByteArray(4, '\0'), QByteArray("\x00\x00\x80\x00", 4)};
-            const QByteArray& v = values[next() % 4];
-            const int offset = int(next() % 32);
-            if (offset + v.size() <= b.size())
-                b.replace(offset, v.size(), v);
-            break;
-        }
-        case 2:
-            b.truncate(at(b));
-            break;
-        case 3:
-            b.remove(at(b), int(next() % 64));
-            break;
-        case 4: {
-            const QByteArray span = b.mid(at(b), int(next() % 128));
-            b.insert(at(b), span.repeated(1 + int(next() % 3)));
-            break;
-        }
-        default:
-            b.append(QByteArray(int(next() % 256), char(next() & 0xFF)));
-            break;
-        }
-    }
-};
+    return fuzz::TextMutator(seed, {"0", "65535", "99999999"},
+                             {"\xff\xff\xff\xff", "\x7f\xff\xff\xff", "\xff\xd9", "\xff\xda", "\xff\xc0\x00\x11",
+                              "IEND", "IDAT", "IHDR\x7f\xff\xff\xff", ";", "!\xf9"},
+                             128);
+}
 
 // Small limits keep the run quick; they are checked all the same.
 constexpr qint64 kBytes = 256 * 1024;
@@ -105,7 +64,7 @@ TEST(ReportImageFuzz, PicturesAndTheirMutationsAreShownOrRefused)
         EXPECT_FALSE(solvane::ReadImageFile(path, &why).isNull()) << entry.first.toStdString() << ": "
                                                                  << why.toStdString();
     }
-    PictureMutator mutator(0x51075);
+    fuzz::TextMutator mutator = PictureMutator(0x51075);
     for (int round = 0; round < 2000; ++round) {
         const auto& seed = corpus[size_t(round) % corpus.size()];
         QFile f(path);

@@ -6,6 +6,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/FileTree.h"
 #include "fixtures/DicomPhantom.h"
+#include "fixtures/NativeFiles.h"
 #include "fixtures/TempBase.h"
 #include "solvaneApp.h"
 
@@ -29,6 +30,7 @@
 // was read, whatever their names, and nothing else; neither they nor the
 // start's clearing of the staging folder follow a link into another folder.
 using namespace solvane;
+using namespace solvane::test;
 
 namespace {
 
@@ -38,57 +40,10 @@ struct Shown
     QString title, text;
 };
 
-void writeBytes(const QByteArray& path, const QByteArray& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path.toStdString();
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
-QByteArray readBytes(const QByteArray& path)
-{
-    QFile f;
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return "<none>";
-    return f.readAll();
-}
-
-bool isLink(const QByteArray& path)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// Every file below folder by the bytes of its path (Qt's listing leaves out
-// names that are not UTF-8).
-std::set<QByteArray> treeOf(const QByteArray& folder, const QByteArray& below = QByteArray())
-{
-    std::set<QByteArray> out;
-    DIR* d = ::opendir((folder + '/' + below).constData());
-    if (!d)
-        return out;
-    while (const dirent* e = ::readdir(d)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray rel = below.isEmpty() ? name : below + '/' + name;
-        struct stat st;
-        if (::lstat((folder + '/' + rel).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            for (const QByteArray& r : treeOf(folder, rel))
-                out.insert(r);
-        else
-            out.insert(rel);
-    }
-    ::closedir(d);
-    return out;
-}
-
 // The entry names of a zip archive, from its central directory.
 std::set<QByteArray> zipNames(const QByteArray& archive)
 {
-    const QByteArray bytes = readBytes(archive);
+    const QByteArray bytes = ReadBytes(archive);
     std::set<QByteArray> names;
     for (int at = bytes.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= bytes.size();
          at = bytes.indexOf("PK\x01\x02", at + 46)) {
@@ -104,7 +59,7 @@ std::set<QByteArray> zipNames(const QByteArray& archive)
 class ExportSafety : public ::testing::Test
 {
 protected:
-    test::TempBase base;
+    TempBase base;
     QTemporaryDir dir;
     QByteArray savedCache;
     solvaneApp app;
@@ -136,8 +91,8 @@ protected:
         // The series: one slice named in bytes that are not UTF-8, one with
         // the longest name a folder takes.
         study = at("study");
-        test::PhantomSpec spec;
-        ASSERT_EQ(test::DicomPhantom::Write(spec, QFile::decodeName(study)).size(), 8);
+        PhantomSpec spec;
+        ASSERT_EQ(DicomPhantom::Write(spec, QFile::decodeName(study)).size(), 8);
         const QByteArray odd = "IM\xff\xfe" "03";
         const QByteArray longest = "IM0005" + QByteArray(249, 'x');
         ASSERT_EQ(::rename((study + "/IM0003").constData(), (study + '/' + odd).constData()), 0);
@@ -145,14 +100,14 @@ protected:
         seriesNames = {"IM0001", "IM0002", odd, "IM0004", longest, "IM0006", "IM0007", "IM0008"};
         // Beside it: another patient's subfolder, a stray slice of another
         // series and a file of no series at all.
-        test::PhantomSpec other;
+        PhantomSpec other;
         other.patientId = "OTHER";
         other.patientName = "OTHER^PATIENT";
-        ASSERT_FALSE(test::DicomPhantom::Write(other, QFile::decodeName(study + "/other")).isEmpty());
+        ASSERT_FALSE(DicomPhantom::Write(other, QFile::decodeName(study + "/other")).isEmpty());
         other.slices = 1;
         other.fileName = [](int) { return QStringLiteral("XX0001"); };
-        ASSERT_FALSE(test::DicomPhantom::Write(other, QFile::decodeName(study)).isEmpty());
-        writeBytes(study + "/notes.txt", "not a slice");
+        ASSERT_FALSE(DicomPhantom::Write(other, QFile::decodeName(study)).isEmpty());
+        ASSERT_TRUE(WriteBytes(study + "/notes.txt", "not a slice"));
 
         DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
         ASSERT_TRUE(reader->readDICOMDIR(study.toStdString(), std::string(), nullptr))
@@ -191,7 +146,7 @@ protected:
     {
         const QByteArray p = at(name);
         ::mkdir(p.constData(), 0755);
-        writeBytes(p + "/keep.txt", "keep");
+        EXPECT_TRUE(WriteBytes(p + "/keep.txt", "keep"));
         return p;
     }
 };
@@ -206,9 +161,9 @@ TEST_F(ExportSafety, TheStudyCopyTakesTheSeriesReadAndNothingBeside)
     std::set<QByteArray> expected = seriesNames;
     expected.insert("plan.xml");
     expected.insert("plan.jpg");
-    EXPECT_EQ(treeOf(at("copy")), expected);
+    EXPECT_EQ(FilesBelow(at("copy")), expected);
     for (const QByteArray& name : seriesNames)
-        EXPECT_EQ(readBytes(at("copy") + '/' + name), readBytes(study + '/' + name)) << name.toStdString();
+        EXPECT_EQ(ReadBytes(at("copy") + '/' + name), ReadBytes(study + '/' + name)) << name.toStdString();
 }
 
 TEST_F(ExportSafety, TheExportPacksTheSeriesAndReplacesALinkNotItsFolder)
@@ -223,19 +178,19 @@ TEST_F(ExportSafety, TheExportPacksTheSeriesAndReplacesALinkNotItsFolder)
     ASSERT_EQ(::symlink(stagingKeep.constData(), QFile::encodeName(ExportStagingFolder()).constData()), 0);
     // Settings kept aside after damage stay on this computer.
     QDir().mkpath(base.filePath("Config"));
-    writeBytes(QFile::encodeName(base.filePath("Config/Config.xml")), "<ApplicationSetting/>");
-    writeBytes(QFile::encodeName(base.filePath("Config/Config.xml.damaged-20260101-000000")),
-               "<ApplicationSetting><FTPPW>secret</FTPPW>");
+    ASSERT_TRUE(WriteBytes(QFile::encodeName(base.filePath("Config/Config.xml")), "<ApplicationSetting/>"));
+    ASSERT_TRUE(WriteBytes(QFile::encodeName(base.filePath("Config/Config.xml.damaged-20260101-000000")),
+                           "<ApplicationSetting><FTPPW>secret</FTPPW>"));
 
     folderAnswer = QFile::decodeName(chosen);
     answer = QMessageBox::Yes; // replace the existing miniViewer
     ASSERT_TRUE(save(true)) << (shown.empty() ? std::string() : shown.back().text.toStdString());
-    EXPECT_EQ(treeOf(keep), std::set<QByteArray>{"keep.txt"});
-    EXPECT_EQ(treeOf(stagingKeep), std::set<QByteArray>{"keep.txt"});
-    EXPECT_FALSE(isLink(chosen + "/miniViewer"));
+    EXPECT_EQ(FilesBelow(keep), std::set<QByteArray>{"keep.txt"});
+    EXPECT_EQ(FilesBelow(stagingKeep), std::set<QByteArray>{"keep.txt"});
+    EXPECT_FALSE(IsLink(chosen + "/miniViewer"));
     const QByteArray mini = chosen + "/miniViewer";
     EXPECT_EQ(zipNames(mini + "/solvane/DicomComp.zip"), seriesNames);
-    const std::set<QByteArray> exported = treeOf(mini);
+    const std::set<QByteArray> exported = FilesBelow(mini);
     EXPECT_TRUE(exported.count("solvane/info.xml"));
     EXPECT_TRUE(exported.count("Config/Config.xml"));
     for (const QByteArray& f : exported)
@@ -244,14 +199,14 @@ TEST_F(ExportSafety, TheExportPacksTheSeriesAndReplacesALinkNotItsFolder)
     EXPECT_EQ(shown.back().text, QStringLiteral("export viewer completed"));
     EXPECT_FALSE(QFileInfo::exists(ExportStagingFolder()));
     // Nothing of the assembly is left beside the export.
-    EXPECT_EQ(treeOf(chosen).size(), exported.size());
+    EXPECT_EQ(FilesBelow(chosen).size(), exported.size());
 }
 
 TEST_F(ExportSafety, AStudyFileThatCannotBeReadIsNamedAndNothingIsReplaced)
 {
     const QByteArray chosen = at("export");
     QDir().mkpath(QFile::decodeName(chosen + "/miniViewer"));
-    writeBytes(chosen + "/miniViewer/old.txt", "old");
+    ASSERT_TRUE(WriteBytes(chosen + "/miniViewer/old.txt", "old"));
     folderAnswer = QFile::decodeName(chosen);
     struct Case
     {
@@ -268,15 +223,15 @@ TEST_F(ExportSafety, AStudyFileThatCannotBeReadIsNamedAndNothingIsReplaced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray slice = study + "/IM0006";
-        const QByteArray kept = readBytes(slice);
+        const QByteArray kept = ReadBytes(slice);
         c.spoil(slice);
         shown.clear();
         EXPECT_FALSE(save(true));
         ASSERT_FALSE(shown.empty());
         EXPECT_TRUE(shown.back().text.contains(QFile::decodeName(slice))) << shown.back().text.toStdString();
-        EXPECT_EQ(readBytes(chosen + "/miniViewer/old.txt"), "old");
+        EXPECT_EQ(ReadBytes(chosen + "/miniViewer/old.txt"), "old");
         ::unlink(slice.constData());
-        writeBytes(slice, kept);
+        ASSERT_TRUE(WriteBytes(slice, kept));
     }
 }
 
@@ -287,11 +242,11 @@ TEST_F(ExportSafety, ClearingTheStagingFolderRemovesALinkNotWhatItPointsTo)
     const QByteArray staging = QFile::encodeName(ExportStagingFolder());
     ASSERT_EQ(::symlink(keep.constData(), staging.constData()), 0);
     EXPECT_TRUE(ClearExportStaging());
-    EXPECT_FALSE(isLink(staging));
-    EXPECT_EQ(treeOf(keep), std::set<QByteArray>{"keep.txt"});
+    EXPECT_FALSE(IsLink(staging));
+    EXPECT_EQ(FilesBelow(keep), std::set<QByteArray>{"keep.txt"});
     // A real staging folder goes with what is in it.
     QDir().mkpath(ExportStagingFolder() + "/solvane");
-    writeBytes(staging + "/solvane/x", "x");
+    ASSERT_TRUE(WriteBytes(staging + "/solvane/x", "x"));
     EXPECT_TRUE(ClearExportStaging());
     EXPECT_FALSE(QFileInfo::exists(ExportStagingFolder()));
 }
