@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 std::mutex& NamesMutex()
@@ -77,15 +80,23 @@ std::vector<std::string> ListDirectory(const std::string& folder, bool sorted)
     std::vector<std::string> out;
     if (folder.empty())
         return out;
-    const QDir dir(QFile::decodeName(folder.c_str()));
-    if (!dir.exists())
+    // The names as bytes: one that is not in the system's encoding stays
+    // itself, so that the reader can say what it is.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
         return out;
-    // Regular files only: a FIFO, socket or device ("system" entries) would
-    // block whoever reads it.
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-    out.reserve(std::size_t(names.size()));
-    for (const QString& n : names)
-        out.push_back(QFile::encodeName(n).toStdString());
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        // Regular files only: a FIFO, socket or device would block whoever
+        // reads it. A link counts as what it points to.
+        struct stat st;
+        if (::stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            out.push_back(name);
+    }
+    ::closedir(dir);
     if (sorted)
         std::sort(out.begin(), out.end());
     return out;
