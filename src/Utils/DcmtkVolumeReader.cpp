@@ -752,6 +752,18 @@ std::vector<std::string> DcmtkVolumeReader::ListDirectoryFiles(const std::string
 bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string& seriesInstanceUID,
                                      QProgressDialog* progress)
 {
+    try {
+        return ReadPath(path, seriesInstanceUID, progress);
+    } catch (const std::bad_alloc&) {
+        m_pSliceBuffer = nullptr;
+        m_pVolume.reset();
+        return Fail(OutOfMemory(QDir::toNativeSeparators(Q(path))));
+    }
+}
+
+bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& seriesInstanceUID,
+                                 QProgressDialog* progress)
+{
     m_lastError.clear();
     m_warnings.clear();
     m_cancel = false;

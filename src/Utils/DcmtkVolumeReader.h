@@ -119,7 +119,8 @@ public:
     std::unique_ptr<VData> m_pVolume;
 
 private:
-    // readDicomFiles, which turns running out of memory into a refusal.
+    // readDICOMDIR and readDicomFiles, which turn running out of memory into a refusal.
+    bool ReadPath(const std::string& path, const std::string& seriesInstanceUID, QProgressDialog* progress);
     bool ReadSeries(const std::vector<std::string>& files, const std::string& seriesInstanceUID, bool skipBroken,
                     QProgressDialog* progress, const std::string& pickedFile);
     // The refusal of a study too large for the memory left; what names the file or folder.

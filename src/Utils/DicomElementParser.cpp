@@ -12,6 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -731,22 +738,47 @@ QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QS
 QString DicomReadHazard(const QString& path)
 {
     const QString name = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (!info.exists())
+    const QByteArray native = QFile::encodeName(path);
+    // Plain system calls: when memory runs out, nothing here fails inside a
+    // Qt destructor, where it could not be caught.
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
         return {};  // the reader says so itself
     // A FIFO or a device would block the reader for good.
-    if (!info.isFile())
+    if (!S_ISREG(st.st_mode))
         return QCoreApplication::translate("DicomElementParser", "%1 is not a regular file; it is not read.")
             .arg(name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return {};
-    const qint64 size = file.size();
-    if (const uchar* map = file.map(0, size))
-        return DicomNestingHazard(map, std::size_t(size), name);
-    const QByteArray bytes = file.readAll();
-    return DicomNestingHazard(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()),
-                              name);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return {};
+    const std::size_t size = std::size_t(st.st_size);
+    if (void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0); map != MAP_FAILED) {
+        struct Unmapper
+        {
+            void* at;
+            std::size_t size;
+            ~Unmapper() { ::munmap(at, size); }
+        } unmapper{map, size};
+        return DicomNestingHazard(static_cast<const unsigned char*>(map), size, name);
+    }
+    std::vector<unsigned char> bytes(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    return DicomNestingHazard(bytes.data(), got, name);
 }
 
 namespace {

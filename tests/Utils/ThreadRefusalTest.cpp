@@ -187,12 +187,18 @@ TEST(ThreadRefusalChild, ReadsUnderTheLimit)
     const QByteArray folder = qgetenv(kFolderVariable);
     if (folder.isEmpty())
         GTEST_SKIP() << "started by the address-limit test only";
+    Reading r;
+    const std::string path = folder.toStdString() + "/";
     struct rlimit limit;
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &limit), 0);
     limit.rlim_cur = AddressSpace() + rlim_t(qEnvironmentVariableIntValue(kLimitVariable)) * 1048576;
+    const rlim_t unlimited = limit.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
-    Reading r;
-    if (r.reader.readDICOMDIR(folder.toStdString() + "/", "", nullptr))
+    const bool read = r.reader.readDICOMDIR(path, "", nullptr);
+    // Room again to tell what happened.
+    limit.rlim_cur = unlimited;
+    ::setrlimit(RLIMIT_AS, &limit);
+    if (read)
         std::printf("READ OK %d\n", r.reader.m_nSlices);
     else
         std::printf("READ REFUSED %s\n", r.reader.lastError().toLocal8Bit().constData());
