@@ -11,6 +11,7 @@
 #include "platform/sys/HeapTuning.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SingleInstance.h"
+#include "Views/Common/RenderScheduler.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
@@ -113,6 +114,8 @@ int main(int argc, char* argv[])
             return ExitOk;
         }
     } else {
+        // An open turns the event loop: a reload inside it would close the study under it.
+        instance.setBusyCheck([] { return RenderScheduler::Instance().IsHeld(); });
         QObject::connect(&instance, &sys::SingleInstance::reloadRequested, g_pMainWindow, [] {
             if (g_pMainWindow && !g_pMainWindow->IsDuplicateInstance())
                 g_pMainWindow->ReloadInterlockFiles();

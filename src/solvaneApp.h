@@ -216,12 +216,14 @@ public:
     void LoadLastPath();
     bool LoadDicomFiles(bool defaultCurve);
     // The load after the reader holds the new study: renderers, texture,
-    // catalogue and presets.
-    bool FinishStudyLoad(QProgressDialog* progress, bool defaultCurve);
+    // catalogue and presets. failure (may be null) names the study and why
+    // it could not be shown.
+    bool FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, QString* failure = nullptr);
     void InitVolumeRanges();
     void ResetViewZoom();
     void ApplyViewPresets();
     void ApplyCrossSliceSettings();
+    // Running out of memory gives solvane::TextureNoMemory.
     long Buildup3DVolumeTexture(QProgressDialog* progress);
     long BuildAuxVolumeTexture();
     void ResetVolumeSculpture();

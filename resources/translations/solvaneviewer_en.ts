@@ -480,10 +480,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The slices are unevenly spaced (gaps from %1 mm to %2 mm); they are shown %3 mm apart, so distances across the slices may be off.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: image size differs from the rest of the series</source>
         <translation type="unfinished"></translation>
     </message>
@@ -541,10 +537,6 @@
     </message>
     <message>
         <source>No DICOM image found among %1 files.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No image slice of the chosen series found among %1 files.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -649,6 +641,66 @@
     </message>
     <message>
         <source>Not enough memory for a volume of %1 x %2 x %3 voxels (%4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a damaged DICOM file whose series cannot be told</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its image &quot;%2&quot; lies outside the DICOMDIR&apos;s folder; it is not read, nor is the series.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: there is not enough memory to read it; the study is too large for the memory this computer has free.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its name is not in this system&apos;s character encoding</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its image data is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None of the %1 files in %2 can be read (%3: %4).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files in %3 cannot be read (%4: %5); the others hold no DICOM image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 other files cannot be read (%3); they may be slices of the series, which is not shown without them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The slices are unevenly spaced (gaps from %1 mm to %2 mm; %3 mm between %4 and %5); they are shown %6 mm apart, so distances across the slices may be off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the DICOMDIR names no image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the DICOMDIR names no image of the series %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: none of the %2 files the DICOMDIR names holds a DICOM image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No image of the series %1 found among the %2 files in %3.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2171,10 +2223,6 @@ The viewer starts without the host program.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The volume could not be loaded into the graphics device.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Loading Dicom Files...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2210,6 +2258,18 @@ The damaged file is kept as %3.</source>
     </message>
     <message>
         <source>SoftWare Texture... </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: there is not enough memory for its volume of %2 x %3 x %4 voxels; the study is too large for the memory this computer has free.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the graphics device cannot hold its volume of %2 x %3 x %4 voxels; the study is too large for this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its volume could not be loaded into the graphics device.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -481,10 +481,6 @@
         <translation>슬라이스에 사용할 수 있는 위치 정보가 없어 번호 순으로 %1 mm 간격으로 쌓았습니다.</translation>
     </message>
     <message>
-        <source>The slices are unevenly spaced (gaps from %1 mm to %2 mm); they are shown %3 mm apart, so distances across the slices may be off.</source>
-        <translation>슬라이스 간격이 고르지 않습니다(%1 mm ~ %2 mm). %3 mm 간격으로 표시하므로 슬라이스를 가로지르는 거리는 정확하지 않을 수 있습니다.</translation>
-    </message>
-    <message>
         <source>%1: image size differs from the rest of the series</source>
         <translation>%1: 영상 크기가 시리즈의 다른 영상과 다릅니다</translation>
     </message>
@@ -543,10 +539,6 @@
     <message>
         <source>No DICOM image found among %1 files.</source>
         <translation>%1개 파일 중에서 DICOM 영상을 찾지 못했습니다.</translation>
-    </message>
-    <message>
-        <source>No image slice of the chosen series found among %1 files.</source>
-        <translation>%1개 파일 중에서 선택한 시리즈의 영상 슬라이스를 찾지 못했습니다.</translation>
     </message>
     <message>
         <source>%1: this slice is turned against the first slice of its series; a series of slices in different orientations (radial or localizer images) cannot be stacked into a volume.</source>
@@ -651,6 +643,66 @@
     <message>
         <source>Not enough memory for a volume of %1 x %2 x %3 voxels (%4)</source>
         <translation>%1 x %2 x %3 복셀 볼륨을 위한 메모리가 부족합니다 (%4)</translation>
+    </message>
+    <message>
+        <source>a damaged DICOM file whose series cannot be told</source>
+        <translation>시리즈를 알 수 없는 손상된 DICOM 파일</translation>
+    </message>
+    <message>
+        <source>%1: its image &quot;%2&quot; lies outside the DICOMDIR&apos;s folder; it is not read, nor is the series.</source>
+        <translation>%1: 영상 &quot;%2&quot;이(가) DICOMDIR 폴더 밖에 있습니다. 이 영상도, 시리즈도 읽지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1: there is not enough memory to read it; the study is too large for the memory this computer has free.</source>
+        <translation>%1: 읽을 메모리가 부족합니다. 이 컴퓨터의 남은 메모리에 비해 검사가 너무 큽니다.</translation>
+    </message>
+    <message>
+        <source>its name is not in this system&apos;s character encoding</source>
+        <translation>파일 이름이 이 시스템의 문자 인코딩이 아닙니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>its image data is missing</source>
+        <translation>영상 데이터가 없습니다</translation>
+    </message>
+    <message>
+        <source>None of the %1 files in %2 can be read (%3: %4).</source>
+        <translation>%2의 파일 %1개를 하나도 읽을 수 없습니다(%3: %4).</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 files in %3 cannot be read (%4: %5); the others hold no DICOM image.</source>
+        <translation>%3의 파일 %2개 중 %1개를 읽을 수 없고(%4: %5), 나머지에는 DICOM 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.</source>
+        <translation>%1을(를) 읽을 수 없습니다(%2). 시리즈의 슬라이스일 수 있으므로 이 파일 없이 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 other files cannot be read (%3); they may be slices of the series, which is not shown without them.</source>
+        <translation>%1 외 %2개 파일을 읽을 수 없습니다(%3). 시리즈의 슬라이스일 수 있으므로 이 파일들 없이 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>The slices are unevenly spaced (gaps from %1 mm to %2 mm; %3 mm between %4 and %5); they are shown %6 mm apart, so distances across the slices may be off.</source>
+        <translation>슬라이스 간격이 고르지 않습니다(%1 mm ~ %2 mm, %4와(과) %5 사이 %3 mm). %6 mm 간격으로 표시하므로 슬라이스를 가로지르는 거리는 정확하지 않을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1: the DICOMDIR names no image.</source>
+        <translation>%1: DICOMDIR에 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: the DICOMDIR names no image of the series %2.</source>
+        <translation>%1: DICOMDIR에 시리즈 %2의 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: none of the %2 files the DICOMDIR names holds a DICOM image.</source>
+        <translation>%1: DICOMDIR가 가리키는 파일 %2개 중 DICOM 영상이 있는 파일이 없습니다.</translation>
+    </message>
+    <message>
+        <source>No image of the series %1 found among the %2 files in %3.</source>
+        <translation>%3의 파일 %2개 중에서 시리즈 %1의 영상을 찾지 못했습니다.</translation>
     </message>
 </context>
 <context>
@@ -2188,10 +2240,6 @@ The viewer starts without the host program.</source>
         <translation>검사를 여는 중</translation>
     </message>
     <message>
-        <source>The volume could not be loaded into the graphics device.</source>
-        <translation>볼륨을 그래픽 장치에 올릴 수 없습니다.</translation>
-    </message>
-    <message>
         <source>Loading Dicom Files...</source>
         <translation>DICOM 파일을 불러오는 중...</translation>
     </message>
@@ -2230,6 +2278,18 @@ The damaged file is kept as %3.</source>
     <message>
         <source>SoftWare Texture... </source>
         <translation>소프트웨어로 볼륨을 준비하는 중...</translation>
+    </message>
+    <message>
+        <source>%1: there is not enough memory for its volume of %2 x %3 x %4 voxels; the study is too large for the memory this computer has free.</source>
+        <translation>%1: %2 x %3 x %4 복셀 볼륨을 위한 메모리가 부족합니다. 이 컴퓨터의 남은 메모리에 비해 검사가 너무 큽니다.</translation>
+    </message>
+    <message>
+        <source>%1: the graphics device cannot hold its volume of %2 x %3 x %4 voxels; the study is too large for this computer.</source>
+        <translation>%1: 그래픽 장치가 %2 x %3 x %4 복셀 볼륨을 담을 수 없습니다. 이 컴퓨터에 비해 검사가 너무 큽니다.</translation>
+    </message>
+    <message>
+        <source>%1: its volume could not be loaded into the graphics device.</source>
+        <translation>%1: 볼륨을 그래픽 장치에 올릴 수 없습니다.</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,9 @@
 #include <thread>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdicdir.h>
@@ -29,13 +32,17 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "Utils/DicomCodecs.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileIds.h"
 #include "platform/sys/HeapTuning.h"
+#include "platform/sys/WorkerThreads.h"
 
 namespace {
 
@@ -47,6 +54,7 @@ struct ListedFile
     std::unique_ptr<DcmFileFormat> file;
     OFCondition status = EC_Normal;
     QString hazard;  // why it was not handed to DCMTK at all
+    QString unreadable;  // why it cannot be read at all (its name, the system)
 };
 
 // One slice of the chosen series: a single-frame file or one frame of a
@@ -89,7 +97,9 @@ QString Label(const SliceFileEntry& e)
 
 // Runs work(i) for i in [0, count) on all cores; tick(done) runs on the
 // calling thread while it waits, so a modal progress dialog keeps moving.
-// Once stop is set, the work left is passed over.
+// Once stop is set, the work left is passed over. Threads the system refuses
+// leave the work to the others, or to the calling thread alone. An exception
+// of the work passes over the rest and is thrown again on the calling thread.
 void RunParallel(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
                  const std::atomic<bool>* stop = nullptr)
 {
@@ -100,36 +110,42 @@ void RunParallel(int count, const std::function<void(int)>& work, const std::fun
     std::atomic<int> done{0};
     std::mutex mutex;
     std::condition_variable finished;
-    auto body = [&] {
-        for (;;) {
-            const int i = next.fetch_add(1);
-            if (i >= count)
-                break;
-            if (!stop || !stop->load())
-                work(i);
-            if (done.fetch_add(1) + 1 == count) {
-                std::lock_guard<std::mutex> lock(mutex);
-                finished.notify_all();
-            }
+    sys::FirstError error;
+    // One item; false when none is left.
+    const auto step = [&] {
+        const int i = next.fetch_add(1);
+        if (i >= count)
+            return false;
+        if ((!stop || !stop->load()) && !error.failed())
+            error.run([&] { work(i); });
+        if (done.fetch_add(1) + 1 == count) {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.notify_all();
         }
+        return true;
     };
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(body);
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (done.load() < count) {
-            finished.wait_for(lock, std::chrono::milliseconds(30));
-            if (tick) {
-                lock.unlock();
-                tick(done.load());
-                lock.lock();
+        sys::WorkerThreads pool(threads, [&](int) {
+            while (step()) {
+            }
+        });
+        if (pool.started() == 0) {
+            while (step())
+                if (tick)
+                    tick(done.load());
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (done.load() < count) {
+                finished.wait_for(lock, std::chrono::milliseconds(30));
+                if (tick) {
+                    lock.unlock();
+                    tick(done.load());
+                    lock.lock();
+                }
             }
         }
     }
-    for (auto& t : pool)
-        t.join();
+    error.rethrow();
     // Once more at the end, so that a cancel pressed meanwhile is seen
     // however quickly the work went.
     if (tick)
@@ -386,11 +402,19 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
     const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
     if (std::fabs(sorted.front() - median) > tolerance || std::fabs(sorted.back() - median) > tolerance) {
         qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
+        // The gap furthest from the rest, named: a slice missing there, say.
+        std::size_t worst = 0;
+        for (std::size_t i = 1; i < gaps.size(); ++i)
+            if (std::fabs(gaps[i] - median) > std::fabs(gaps[worst] - median))
+                worst = i;
         if (median != 0.0f)
-            warnings << DcmtkVolumeReader::tr("The slices are unevenly spaced (gaps from %1 mm to %2 mm); they "
-                                              "are shown %3 mm apart, so distances across the slices may be off.")
+            warnings << DcmtkVolumeReader::tr("The slices are unevenly spaced (gaps from %1 mm to %2 mm; %3 mm "
+                                              "between %4 and %5); they are shown %6 mm apart, so distances across "
+                                              "the slices may be off.")
                             .arg(double(sorted.front()))
                             .arg(double(sorted.back()))
+                            .arg(double(gaps[worst]))
+                            .arg(Label(entries[worst]), Label(entries[worst + 1]))
                             .arg(double(median));
     }
     if (median == 0.0f) {
@@ -569,37 +593,34 @@ struct RawBuffer
     }
 };
 
-// Resolves a DICOMDIR file ID inside base only, matching components
-// without regard to case when the exact name is missing.
-QString ResolveFileId(const QDir& base, const std::string& fileId)
+// Whether a file says it is an image, by its SOP class (in its meta header
+// or its dataset), whatever it holds.
+bool ClaimsImage(DcmFileFormat& file)
 {
-    const QStringList parts = Q(fileId).split(QLatin1Char('\\'));
-    QDir dir = base;
-    QString path;
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
-            || part.contains(QLatin1Char('/')) || QDir::isAbsolutePath(part))
-            return QString();
-        const bool last = i == parts.size() - 1;
-        QString name = part;
-        if (!QFileInfo::exists(dir.filePath(part))) {
-            const QStringList entries = dir.entryList(
-                (last ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            name.clear();
-            for (const QString& e : entries)
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    name = e;
-                    break;
-                }
-            if (name.isEmpty())
-                return dir.filePath(part);  // reported as missing by the series read
-        }
-        path = dir.filePath(name);
-        if (!last)
-            dir.setPath(path);
-    }
-    return path;
+    OFString uid;
+    if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, uid).bad() || uid.empty())
+        file.getDataset()->findAndGetOFString(DCM_SOPClassUID, uid);
+    return !uid.empty() && dcmIsImageStorageSOPClassUID(uid.c_str());
+}
+
+// Why a file cannot be read at all: it cannot be opened, or its first byte
+// cannot be read, or it is a DICOM file (its preamble says so) whose header
+// is damaged before it names its series. Empty for any other file: one that
+// is not DICOM is no slice.
+QString ReadError(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    char head[132];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    const int error = errno;
+    ::close(fd);
+    if (n < 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    if (n == ssize_t(sizeof head) && std::memcmp(head + 128, "DICM", 4) == 0)
+        return DcmtkVolumeReader::tr("a damaged DICOM file whose series cannot be told");
+    return QString();
 }
 
 } // namespace
@@ -734,6 +755,18 @@ std::vector<std::string> DcmtkVolumeReader::ListDirectoryFiles(const std::string
 bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string& seriesInstanceUID,
                                      QProgressDialog* progress)
 {
+    try {
+        return ReadPath(path, seriesInstanceUID, progress);
+    } catch (const std::bad_alloc&) {
+        m_pSliceBuffer = nullptr;
+        m_pVolume.reset();
+        return Fail(OutOfMemory(QDir::toNativeSeparators(Q(path))));
+    }
+}
+
+bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& seriesInstanceUID,
+                                 QProgressDialog* progress)
+{
     m_lastError.clear();
     m_warnings.clear();
     m_cancel = false;
@@ -752,6 +785,7 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
     if (!namesDicomDir && IsDirectory(folder)) {
         const std::vector<std::string> files = ListDirectoryFiles(folder);
         m_noImages = false;
+        m_unreadableFiles = false;
         if (!files.empty() && readDicomFiles(files, seriesInstanceUID, true, progress, picked))
             return true;
         if (!files.empty() && !m_noImages)
@@ -767,6 +801,9 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
                 return readDICOMDIR(f, seriesInstanceUID, progress);
             }
         }
+        // Files it could not read were said by name: they may be the images.
+        if (m_unreadableFiles)
+            return false;
         return Fail(tr("%1 holds no DICOM image.").arg(QDir::toNativeSeparators(Q(folder))));
     }
 
@@ -786,7 +823,7 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
     if (dicomDir.error().bad())
         return Fail(tr("%1: not a readable DICOMDIR (%2)")
                         .arg(info.filePath(), QString::fromLatin1(dicomDir.error().text())));
-    const QDir base = info.absoluteDir();
+    DicomFileIdResolver resolver(info.absolutePath());
     std::vector<std::string> files;
     DcmDirectoryRecord& root = dicomDir.getRootRecord();
     for (unsigned long p = 0; p < root.cardSub(); ++p) {
@@ -811,17 +848,29 @@ bool DcmtkVolumeReader::readDICOMDIR(const std::string& path, const std::string&
                         qDebug() << "Can't retrieve DCM_ReferencedFileID from DICOMDIR file!";
                         continue;
                     }
-                    const QString resolved = ResolveFileId(base, fileId.c_str());
-                    if (resolved.isEmpty()) {
-                        qWarning() << "DICOMDIR entry outside its folder skipped:" << fileId.c_str();
-                        continue;
-                    }
-                    files.push_back(QFile::encodeName(resolved).toStdString());
+                    const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
+                    // Left out, the image would leave a gap the series could not show.
+                    if (resolved.outside)
+                        return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, "
+                                       "nor is the series.")
+                                        .arg(info.filePath(), Q(fileId.c_str())));
+                    files.push_back(QFile::encodeName(resolved.path).toStdString());
                 }
             }
         }
     }
-    return readDicomFiles(files, seriesInstanceUID, false, progress);
+    if (files.empty())
+        return Fail(seriesInstanceUID.empty()
+                        ? tr("%1: the DICOMDIR names no image.").arg(info.filePath())
+                        : tr("%1: the DICOMDIR names no image of the series %2.").arg(info.filePath(),
+                                                                                     Q(seriesInstanceUID)));
+    if (readDicomFiles(files, seriesInstanceUID, false, progress))
+        return true;
+    if (m_noImages)
+        return Fail(tr("%1: none of the %2 files the DICOMDIR names holds a DICOM image.")
+                        .arg(info.filePath())
+                        .arg(files.size()));
+    return false;
 }
 
 DcmtkVolumeReader::ResolutionChoice DcmtkVolumeReader::ChooseResolution(int cols, int rows, int slices,
@@ -958,9 +1007,31 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                                        const std::string& seriesInstanceUID, bool skipBroken,
                                        QProgressDialog* progress, const std::string& pickedFile)
 {
+    try {
+        return ReadSeries(files, seriesInstanceUID, skipBroken, progress, pickedFile);
+    } catch (const std::bad_alloc&) {
+        // A study too large for the memory left: refused, whichever step ran out.
+        m_pSliceBuffer = nullptr;
+        m_pVolume.reset();
+        const QString where = files.empty() ? QString() : QFileInfo(Q(files.front())).absolutePath();
+        return Fail(OutOfMemory(QDir::toNativeSeparators(where)));
+    }
+}
+
+QString DcmtkVolumeReader::OutOfMemory(const QString& what)
+{
+    return tr("%1: there is not enough memory to read it; the study is too large for the memory this computer "
+              "has free.")
+        .arg(what);
+}
+
+bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const std::string& seriesInstanceUID,
+                                   bool skipBroken, QProgressDialog* progress, const std::string& pickedFile)
+{
     m_lastError.clear();
     m_warnings.clear();
     m_noImages = false;
+    m_unreadableFiles = false;
     m_cancel = false;
     // A volume left from an earlier read must not outlive the geometry
     // this read is about to change.
@@ -986,11 +1057,16 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                 listed[std::size_t(i)].status = EC_InvalidStream;
                 return;
             }
-            auto f = std::make_unique<DcmFileFormat>();
-            listed[std::size_t(i)].status =
-                f->loadFile(OFFilename(files[std::size_t(i)].c_str()), EXS_Unknown, EGL_noChange, 4096,
-                            ERM_autoDetect);
-            listed[std::size_t(i)].file = std::move(f);
+            try {
+                auto f = std::make_unique<DcmFileFormat>();
+                listed[std::size_t(i)].status =
+                    f->loadFile(OFFilename(files[std::size_t(i)].c_str()), EXS_Unknown, EGL_noChange, 4096,
+                                ERM_autoDetect);
+                listed[std::size_t(i)].file = std::move(f);
+            } catch (const std::bad_alloc&) {
+                listed[std::size_t(i)].file.reset();
+                listed[std::size_t(i)].status = EC_MemoryExhausted;
+            }
         },
         Ticker(progress, 0, 10, fileCount), &m_cancel);
     if (m_cancel)
@@ -1088,9 +1164,24 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
     QString tilted;
     double seriesRow[3] = {0, 0, 0}, seriesCol[3] = {0, 0, 0};
     bool haveSeriesOrientation = false;
+    // Files that cannot be read at all: any of them may be a slice.
+    std::vector<std::pair<std::string, QString>> unreadable;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& name = files[i];
         ListedFile& lf = listed[i];
+        if (lf.status == EC_MemoryExhausted)
+            return Fail(OutOfMemory(Q(name)));
+        const bool named = lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
+        if (lf.unreadable.isEmpty() && lf.hazard.isEmpty() && lf.status.bad() && !named)
+            lf.unreadable = ReadError(name);
+        if (!lf.unreadable.isEmpty()) {
+            if (!skipBroken)
+                return Fail(tr("%1 cannot be read: %2").arg(Q(name), lf.unreadable));
+            qWarning().noquote() << "Cannot read" << Q(name) << ":" << lf.unreadable;
+            unreadable.emplace_back(name, lf.unreadable);
+            lf.file.reset();
+            continue;
+        }
         if (!lf.hazard.isEmpty()) {
             if (!skipBroken)
                 return Fail(lf.hazard);
@@ -1101,7 +1192,6 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             // A damaged file whose readable start names the series may be a
             // slice of it: then the read must not close the gap. Without
             // skipBroken (a DICOMDIR's images) a file that names nothing fails.
-            const bool named = lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
             if (!skipBroken && !named)
                 return Fail(tr("Error loading file %1: %2").arg(Q(name), QString::fromLatin1(lf.status.text())));
             qDebug() << "Skipping file " << name.c_str() << ": " << lf.status.text();
@@ -1119,6 +1209,19 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
         // A DICOMDIR, a report or any file without an image never picks
         // the series nor becomes a slice.
         if (!IsImage(ds)) {
+            // One that says it is an image is a slice cut short.
+            if (ClaimsImage(*lf.file)) {
+                const QString why = tr("its image data is missing");
+                if (!ds->tagExists(DCM_SeriesInstanceUID)) {
+                    if (!skipBroken)
+                        return Fail(tr("%1 cannot be read: %2").arg(Q(name), why));
+                    unreadable.emplace_back(name, why);
+                    lf.file.reset();
+                } else {
+                    broken.push_back({name, why, std::move(lf.file)});
+                }
+                continue;
+            }
             qDebug() << "  File " << name.c_str() << " holds no image - skipping";
             lf.file.reset();
             continue;
@@ -1260,12 +1363,41 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
             entries.push_back(std::move(e));
         }
     }
+    m_unreadableFiles = !unreadable.empty();
+    // Only damaged slices of a series: that is what to say.
+    if (entries.empty() && unreadable.empty() && !broken.empty())
+        return Fail(tr("%1: damaged slice of the series (%2)").arg(Q(broken.front().name), broken.front().why));
     if (entries.empty()) {
         m_noImages = !anyImage;
+        if (m_noImages && m_unreadableFiles) {
+            const QString folder = QDir::toNativeSeparators(QFileInfo(Q(files.front())).absolutePath());
+            if (int(unreadable.size()) == fileCount)
+                return Fail(tr("None of the %1 files in %2 can be read (%3: %4).")
+                                .arg(fileCount)
+                                .arg(folder, Q(unreadable.front().first), unreadable.front().second));
+            return Fail(tr("%1 of the %2 files in %3 cannot be read (%4: %5); the others hold no DICOM image.")
+                            .arg(unreadable.size())
+                            .arg(fileCount)
+                            .arg(folder, Q(unreadable.front().first), unreadable.front().second));
+        }
         if (m_noImages)
             return Fail(tr("No DICOM image found among %1 files.").arg(fileCount));
-        return Fail(tr("No image slice of the chosen series found among %1 files.").arg(fileCount));
+        return Fail(tr("No image of the series %1 found among the %2 files in %3.")
+                        .arg(Q(filter))
+                        .arg(fileCount)
+                        .arg(QDir::toNativeSeparators(QFileInfo(Q(files.front())).absolutePath())));
     }
+    // Where an unreadable file would go in the series cannot be told; shown
+    // without it, the series could lose its last slice or half its spacing.
+    if (unreadable.size() == 1)
+        return Fail(tr("%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.")
+                        .arg(Q(unreadable.front().first), unreadable.front().second));
+    if (!unreadable.empty())
+        return Fail(tr("%1 and %2 other files cannot be read (%3); they may be slices of the series, which is not "
+                       "shown without them.")
+                        .arg(Q(unreadable.front().first))
+                        .arg(unreadable.size() - 1)
+                        .arg(unreadable.front().second));
     if (!tilted.isEmpty())
         return Fail(tr("%1: this slice is turned against the first slice of its series; a series of slices "
                        "in different orientations (radial or localizer images) cannot be stacked into a volume.")
@@ -1471,13 +1603,19 @@ bool DcmtkVolumeReader::readDicomFiles(const std::vector<std::string>& files,
                     return;
                 SliceFileEntry& e = entries[std::size_t(k) * std::size_t(m_nSliceStep)];
                 QString why;
-                const int n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why);
+                int n = 0;
+                bool outOfMemory = false;
+                try {
+                    n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory = true;
+                }
                 if (n == 0) {
                     failed = true;
                     std::lock_guard<std::mutex> lock(errorMutex);
                     if (failedSlice < 0 || k < failedSlice) {
                         failedSlice = k;
-                        sliceError = QStringLiteral("%1: %2").arg(Label(e), why);
+                        sliceError = outOfMemory ? OutOfMemory(Label(e)) : QStringLiteral("%1: %2").arg(Label(e), why);
                     }
                 }
             }

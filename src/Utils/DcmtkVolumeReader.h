@@ -122,6 +122,12 @@ public:
     std::unique_ptr<VData> m_pVolume;
 
 private:
+    // readDICOMDIR and readDicomFiles, which turn running out of memory into a refusal.
+    bool ReadPath(const std::string& path, const std::string& seriesInstanceUID, QProgressDialog* progress);
+    bool ReadSeries(const std::vector<std::string>& files, const std::string& seriesInstanceUID, bool skipBroken,
+                    QProgressDialog* progress, const std::string& pickedFile);
+    // The refusal of a study too large for the memory left; what names the file or folder.
+    static QString OutOfMemory(const QString& what);
     bool Fail(const QString& why);
     void Warn(const QString& what);
     int DecodeSlice(DcmDataset* dataset, int frame, quint64 voxelOffset, std::vector<unsigned char>& scratch,
@@ -145,5 +151,7 @@ private:
     std::vector<std::string> m_seriesFiles;
     // The last folder read found no image at all.
     bool m_noImages = false;
+    // The last read met files it could not read at all.
+    bool m_unreadableFiles = false;
     std::atomic<bool> m_cancel{false};
 };

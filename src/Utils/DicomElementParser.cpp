@@ -12,6 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -740,34 +747,46 @@ QString DicomReadHazard(const QString& path)
 QString DicomReadHazardNative(const std::string& path)
 {
     const QString name = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
+    // Plain system calls: when memory runs out, nothing here fails inside a
+    // Qt destructor, where it could not be caught.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return {};  // the reader says so itself
     // A FIFO or a device would block the reader for good.
-    const QString notRegular =
-        QCoreApplication::translate("DicomElementParser", "%1 is not a regular file; it is not read.").arg(name);
     if (!S_ISREG(st.st_mode))
-        return notRegular;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return QCoreApplication::translate("DicomElementParser", "%1 is not a regular file; it is not read.")
+            .arg(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return notRegular;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
         return {};
+    const std::size_t size = std::size_t(st.st_size);
+    if (void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0); map != MAP_FAILED) {
+        struct Unmapper
+        {
+            void* at;
+            std::size_t size;
+            ~Unmapper() { ::munmap(at, size); }
+        } unmapper{map, size};
+        return DicomNestingHazard(static_cast<const unsigned char*>(map), size, name);
     }
-    const qint64 size = file.size();
-    if (size == 0)
-        return {};
-    if (const uchar* map = file.map(0, size))
-        return DicomNestingHazard(map, std::size_t(size), name);
-    const QByteArray bytes = file.readAll();
-    return DicomNestingHazard(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()),
-                              name);
+    std::vector<unsigned char> bytes(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    return DicomNestingHazard(bytes.data(), got, name);
 }
 
 namespace {

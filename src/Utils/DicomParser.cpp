@@ -7,6 +7,7 @@
 #include "Views/Render/VolumeBlockRanges.h"
 #include "Views/Render/VolumeSlicing.h"
 #include "Views/Render/VoxelValue.h"
+#include "platform/sys/WorkerThreads.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -357,15 +358,11 @@ void FillRows(const T* data, const UploadGrid& g, float slope, float offset, int
 class SlabWorkers
 {
 public:
+    // Fewer threads than asked (the system refused some) only make the upload slower.
     explicit SlabWorkers(int count)
+        : m_threads(count - 1, [this](int i) { Loop(i); }, 1)
     {
-        try {
-            for (int i = 1; i < count; ++i)
-                m_threads.emplace_back([this, i] { Loop(i); });
-        } catch (const std::system_error&) {
-            // Fewer threads only make the upload slower.
-        }
-        m_count = int(m_threads.size()) + 1;
+        m_count = m_threads.started() + 1;
     }
     ~SlabWorkers()
     {
@@ -375,8 +372,7 @@ public:
             ++m_generation;
         }
         m_wake.notify_all();
-        for (auto& t : m_threads)
-            t.join();
+        m_threads.join();
     }
     int Count() const { return m_count; }
     void Run(const std::function<void(int)>& job)
@@ -426,7 +422,6 @@ private:
         }
     }
 
-    std::vector<std::thread> m_threads;
     int m_count = 1;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
@@ -434,6 +429,8 @@ private:
     int m_pending = 0;
     unsigned long long m_generation = 0;
     bool m_quit = false;
+    // Last: the threads start once the members they use exist.
+    sys::WorkerThreads m_threads;
 };
 
 // Slices converted and written per step: bounds the staging memory to a
@@ -724,6 +721,29 @@ std::unique_ptr<QProgressDialog> MakeLoadProgress()
     return progress;
 }
 
+// Why the volume of study could not go into the graphics device.
+QString TextureFailure(long code, const QString& study, const StudyGrid& grid)
+{
+    switch (code) {
+    case solvane::TextureNoMemory:
+        return QObject::tr("%1: there is not enough memory for its volume of %2 x %3 x %4 voxels; the study is too "
+                           "large for the memory this computer has free.")
+            .arg(study)
+            .arg(grid.dims[0])
+            .arg(grid.dims[1])
+            .arg(grid.dims[2]);
+    case solvane::TextureCreateFailed:
+        return QObject::tr("%1: the graphics device cannot hold its volume of %2 x %3 x %4 voxels; the study is too "
+                           "large for this computer.")
+            .arg(study)
+            .arg(grid.dims[0])
+            .arg(grid.dims[1])
+            .arg(grid.dims[2]);
+    default:
+        return QObject::tr("%1: its volume could not be loaded into the graphics device.").arg(study);
+    }
+}
+
 void ShowReadFailure(const QString& reason)
 {
     solvane::ShowStudyMessage(nullptr, QObject::tr("File Open Error"),
@@ -790,11 +810,12 @@ bool solvaneApp::OpenDicomFile(int mode)
         pm->m_b2D3D = false;
 
     staged.Adopt(*this);
-    if (!FinishStudyLoad(progress.get(), true)) {
+    QString failure;
+    if (!FinishStudyLoad(progress.get(), true, &failure)) {
         busy.reset();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
-        ShowReadFailure(QObject::tr("The volume could not be loaded into the graphics device."));
+        ShowReadFailure(failure);
         return false;
     }
     MarkStudyLoaded(this);
@@ -854,9 +875,10 @@ int solvaneApp::LoadStudyPath(const QString& path)
     CloseStudy();
     RebuildPanels();
     staged.Adopt(*this);
-    if (!FinishStudyLoad(progress.get(), true)) {
+    QString failure;
+    if (!FinishStudyLoad(progress.get(), true, &failure)) {
         busy.reset();
-        ShowReadFailure(QObject::tr("The volume could not be loaded into the graphics device."));
+        ShowReadFailure(failure);
         return 0;
     }
     MarkStudyLoaded(this);
@@ -951,7 +973,7 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     return FinishStudyLoad(progress.get(), defaultCurve);
 }
 
-bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve)
+bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, QString* failure)
 {
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     if (m_pVolume[0])
@@ -972,8 +994,10 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve)
 
     InitVolumeRanges();
 
-    if (Buildup3DVolumeTexture(progress) != 0) {
+    if (const long texture = Buildup3DVolumeTexture(progress)) {
         solvane::ShowStudyMessage(progress, QString(), QObject::tr("Error : Texture Generation Failed !!"));
+        if (failure)
+            *failure = TextureFailure(texture, QDir::toNativeSeparators(m_strStudyPath), grid);
         return false;
     }
     if (g_pViewer && g_pViewer->GetTransferFunctionsDialog())
@@ -1178,7 +1202,7 @@ void solvaneApp::ApplyCrossSliceSettings()
 }
 
 long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
-{
+try {
     m_pVolumeTexture.reset();
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     UploadGrid g{};
@@ -1218,10 +1242,15 @@ long solvaneApp::Buildup3DVolumeTexture(QProgressDialog* progress)
     KeepVolumeBlockRanges(*this, ranges.Finish(tex->contentVersion()));
     m_pVolumeTexture = std::move(tex);
     return 0;
+} catch (const std::bad_alloc&) {
+    // Refused like any texture that cannot be made, never an abort.
+    m_pVolumeTexture.reset();
+    qWarning() << "No memory for the volume texture";
+    return solvane::TextureNoMemory;
 }
 
 long solvaneApp::BuildAuxVolumeTexture()
-{
+try {
     m_pSculptTexture.reset();
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     UploadGrid g{};
@@ -1239,6 +1268,11 @@ long solvaneApp::BuildAuxVolumeTexture()
         return solvane::TextureLockFailed;
     m_pSculptTexture = std::move(tex);
     return 0;
+} catch (const std::bad_alloc&) {
+    // Refused like any texture that cannot be made, never an abort.
+    m_pSculptTexture.reset();
+    qWarning() << "No memory for the sculpture texture";
+    return solvane::TextureNoMemory;
 }
 
 void solvaneApp::ResetVolumeSculpture()

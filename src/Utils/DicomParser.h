@@ -34,6 +34,7 @@ enum TextureResult : long {
     TextureNoVolume = -1,      // no study voxels, or a grid that doesn't fit them
     TextureCreateFailed = -2,  // neither texture could be made
     TextureLockFailed = -3,    // the texture could not be locked for writing
+    TextureNoMemory = -4,      // no memory for the texture or its staging
 };
 
 } // namespace solvane

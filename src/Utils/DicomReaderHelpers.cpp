@@ -81,20 +81,21 @@ std::vector<std::string> ListDirectory(const std::string& folder, bool sorted)
     std::vector<std::string> out;
     if (folder.empty())
         return out;
-    // Read by the bytes of the names: Qt's listing leaves out names that
-    // are not UTF-8, and with them slices of the series.
+    // The names as bytes: one that is not in the system's encoding stays
+    // itself, so that the reader can say what it is.
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return out;
     const std::string prefix = folder.back() == '/' ? folder : folder + '/';
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
             continue;
         // Regular files only: a FIFO, socket or device would block whoever
         // reads it. A link counts as what it points to.
         struct stat st;
-        if (::stat((prefix + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            out.emplace_back(e->d_name);
+        if (::stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            out.push_back(name);
     }
     ::closedir(dir);
     if (sorted)

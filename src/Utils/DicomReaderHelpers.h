@@ -44,6 +44,7 @@ std::string TrimString(std::string text, const std::string& set);
 // True when path names an existing directory.
 bool IsDirectory(const std::string& path);
 
-// Names (not paths) of the regular files directly in folder; hidden files
-// are listed, folders, FIFOs, sockets and devices are not. sorted orders them by their bytes.
+// Names (not paths) of the regular files directly in folder, as the bytes
+// the file system holds; hidden files are listed, folders, FIFOs, sockets and
+// devices are not. sorted orders them by their bytes.
 std::vector<std::string> ListDirectory(const std::string& folder, bool sorted);

@@ -3,6 +3,7 @@
 // geometry and renderers.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -401,7 +402,7 @@ TEST(StudyTextureValues, NoStudyNoTexture)
     EXPECT_EQ(env.app.m_pSculptTexture, nullptr);
 }
 
-// No device, no texture: the load fails with its message.
+// No device, no texture: the load fails with its message, naming the study.
 TEST(StudyTextureValues, TextureFailureFailsTheLoad)
 {
     StudyEnv env(gfx::Device::Mode::Recording);
@@ -418,6 +419,8 @@ TEST(StudyTextureValues, TextureFailureFailsTheLoad)
     EXPECT_EQ(env.messages[0].text, "Error : Texture Generation Failed !!");
     EXPECT_EQ(env.messages[1].title, "File Open Error");
     EXPECT_TRUE(env.messages[1].text.contains("graphics device")) << env.messages[1].text.toStdString();
+    // The refusal names the study.
+    EXPECT_TRUE(env.messages[1].text.contains(QFileInfo(file).fileName())) << env.messages[1].text.toStdString();
 }
 
 } // namespace

@@ -814,7 +814,8 @@ TEST(DicomReaderTest, ReadsThroughDicomDirWhateverTheCase)
     EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
 }
 
-TEST(DicomReaderTest, DicomDirEntriesOutsideItsFolderAreSkipped)
+// Left out, the entry would leave the series a slice short: the read is refused.
+TEST(DicomReaderTest, DicomDirEntriesOutsideItsFolderAreRefused)
 {
     QTemporaryDir root;
     const QString disc = root.filePath("disc");
@@ -839,8 +840,9 @@ TEST(DicomReaderTest, DicomDirEntriesOutsideItsFolderAreSkipped)
     }
 
     Reading r;
-    ASSERT_TRUE(r.reader.readDICOMDIR(dicomDir.toStdString(), "", nullptr)) << r.reader.lastError().toStdString();
-    EXPECT_EQ(r.reader.m_nSlices, 2);
+    EXPECT_FALSE(r.reader.readDICOMDIR(dicomDir.toStdString(), "", nullptr));
+    EXPECT_FALSE(r.reader.m_pVolume);
+    EXPECT_TRUE(r.reader.lastError().contains("..\\outside\\IM0001")) << r.reader.lastError().toStdString();
 }
 
 TEST(DicomReaderTest, ProgressAdvancesTo80)

@@ -5,6 +5,7 @@
 #include "Utils/VolumeData.h"
 #include "Views/Render/MarchingCubeTables.h"
 #include "Views/Render/VoxelValue.h"
+#include "platform/sys/WorkerThreads.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ int MachineThreads()
 }
 
 // Runs body(i) for i in [0, count) on up to threads workers; the calling
-// thread takes part.
+// thread takes part. An exception of the body is thrown on the calling thread.
 void ParallelFor(int count, int threads, const std::function<void(int)>& body)
 {
     const int workers = std::max(1, std::min(threads, count));
@@ -50,17 +51,18 @@ void ParallelFor(int count, int threads, const std::function<void(int)>& body)
         return;
     }
     std::atomic<int> next{0};
-    auto run = [&] {
-        for (int i = next++; i < count; i = next++)
-            body(i);
+    sys::FirstError error;
+    auto run = [&](int) {
+        error.run([&] {
+            for (int i = next++; i < count && !error.failed(); i = next++)
+                body(i);
+        });
     };
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(workers - 1));
-    for (int w = 1; w < workers; ++w)
-        pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool)
-        t.join();
+    {
+        sys::WorkerThreads helpers(workers - 1, run);
+        run(0);
+    }
+    error.rethrow();
 }
 
 struct CaseTable
@@ -617,16 +619,18 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
 
     {
         std::atomic<int> nextSlab{0};
-        std::vector<std::thread> pool;
+        sys::FirstError error;
         auto countRun = [&](int w) {
-            for (int s = nextSlab++; s < slabs; s = nextSlab++)
-                runSlab(s, false, perWorker[std::size_t(w)]);
+            error.run([&] {
+                for (int s = nextSlab++; s < slabs && !error.failed(); s = nextSlab++)
+                    runSlab(s, false, perWorker[std::size_t(w)]);
+            });
         };
-        for (int w = 1; w < workers; ++w)
-            pool.emplace_back(countRun, w);
-        countRun(0);
-        for (std::thread& t : pool)
-            t.join();
+        {
+            sys::WorkerThreads helpers(workers - 1, countRun, 1);
+            countRun(0);
+        }
+        error.rethrow();
     }
     for (int s = 0; s < slabs; ++s) {
         vFirst[std::size_t(s) + 1] = vFirst[std::size_t(s)] + vCount[std::size_t(s)];
@@ -651,21 +655,38 @@ SurfaceMesh ExtractSurface(const MarchingCubeGrid& grid, float iso, int threads,
     };
 
     std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w)
-        pool.emplace_back([&, w] {
-            for (int s = next++; s < slabs; s = next++)
-                slabBody(s, w);
+    sys::FirstError error;
+    {
+        sys::WorkerThreads pool(workers, [&](int w) {
+            error.run([&] {
+                for (int s = next++; s < slabs && !error.failed(); s = next++)
+                    slabBody(s, w);
+            });
+            // A failed slab is never done: wake the reporting thread.
+            if (error.failed()) {
+                std::lock_guard<std::mutex> lock(m);
+                cv.notify_all();
+            }
         });
-    for (int s = 0; s < slabs; ++s) {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return done[std::size_t(s)] != 0; });
-        lock.unlock();
-        if (slabDone)
-            slabDone(s + 1, slabs);
+        if (pool.started() == 0) {
+            // No thread to spare: the calling thread does the slabs itself.
+            for (int s = 0; s < slabs; ++s) {
+                runSlab(s, true, perWorker[0]);
+                if (slabDone)
+                    slabDone(s + 1, slabs);
+            }
+        }
+        for (int s = 0; s < slabs && pool.started() > 0; ++s) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return done[std::size_t(s)] != 0 || error.failed(); });
+            if (error.failed())
+                break;
+            lock.unlock();
+            if (slabDone)
+                slabDone(s + 1, slabs);
+        }
     }
-    for (std::thread& t : pool)
-        t.join();
+    error.rethrow();
     for (const auto& c : candidates)
         mesh.weldCandidates.insert(mesh.weldCandidates.end(), c.begin(), c.end());
     return mesh;

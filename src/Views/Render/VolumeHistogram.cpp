@@ -2,8 +2,10 @@
 
 #include "Utils/VolumeData.h"
 #include "Views/Render/VoxelValue.h"
+#include "platform/sys/WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -81,24 +83,31 @@ bool VolumeHistogram::Build(const VData* volume, const int dims[3], int step, do
     // Slabs of whole sampled slices, one count table each, summed in order.
     const int sampled = (dims[2] + step - 1) / step;
     const int parts = std::max(1, std::min(threads, sampled));
+    // Made here: the threads allocate nothing, so nothing can throw in them.
     std::vector<Counts> counts(static_cast<std::size_t>(parts));
+    for (Counts& c : counts) {
+        c.bins.assign(kBins, 0);
+        c.exact.assign(kBins, 0);
+    }
     const float fSlope = float(slope), offset = float(intercept + 1024.0);
     auto work = [&](int p) {
         Counts& c = counts[std::size_t(p)];
-        c.bins.assign(kBins, 0);
-        c.exact.assign(kBins, 0);
         const int s0 = int((long long)sampled * p / parts), s1 = int((long long)sampled * (p + 1) / parts);
         Dispatch(volume, [&](auto* data) {
             CountSlices(data, volume->IsSigned(), dims, step, fSlope, offset, s0 * step, std::min(dims[2], s1 * step),
                         c);
         });
     };
-    std::vector<std::thread> pool;
-    for (int p = 1; p < parts; ++p)
-        pool.emplace_back(work, p);
-    work(0);
-    for (std::thread& t : pool)
-        t.join();
+    // Each thread takes the next slab, so fewer threads than parts still count all.
+    std::atomic<int> next{0};
+    const auto run = [&](int) {
+        for (int p = next++; p < parts; p = next++)
+            work(p);
+    };
+    {
+        sys::WorkerThreads helpers(parts - 1, run);
+        run(0);
+    }
     m_prefix.assign(std::size_t(kBins) + 1, 0);
     m_exact.assign(kBins, 0);
     for (int b = 0; b < kBins; ++b) {

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 #include <QtDebug>
 
 #include <cerrno>
@@ -58,7 +59,14 @@ bool takeLock(QLockFile& lock)
 
 const char* const SingleInstance::ReloadMessage = "reload interlock files";
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+SingleInstance::SingleInstance(QObject* parent)
+    : QObject(parent)
+    , m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(100);
+    connect(m_retry, &QTimer::timeout, this, &SingleInstance::requestReload);
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -126,19 +134,54 @@ SingleInstance::Role SingleInstance::start()
 void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_clients.size() >= MaxClients) {
+            QLocalSocket* oldest = m_clients.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        m_clients.append(socket);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto readLines = [this, socket]() {
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(kMaxLine + 1).trimmed();
-                if (line == ReloadMessage)
-                    emit reloadRequested();
-            }
-            if (socket->bytesAvailable() > kMaxLine)
-                socket->abort();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, readLines);
-        readLines();
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_clients.removeOne(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
+        readRequests(socket);
     }
+}
+
+void SingleInstance::readRequests(QLocalSocket* socket)
+{
+    bool reload = false;
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(kMaxLine + 1).trimmed();
+        if (line == ReloadMessage)
+            reload = true;
+    }
+    if (socket->bytesAvailable() > kMaxLine)
+        socket->abort();
+    // Told from the event loop, never from inside the socket's signal: the
+    // reload's dialogs turn the event loop, in which a client that has left
+    // is deleted. Requests before the reload starts make one reload.
+    if (reload && !m_reloadQueued) {
+        m_reloadQueued = true;
+        QMetaObject::invokeMethod(this, &SingleInstance::requestReload, Qt::QueuedConnection);
+    }
+}
+
+void SingleInstance::requestReload()
+{
+    m_reloadQueued = false;
+    m_reloadPending = true;
+    if (m_reloading)
+        return;  // the reload under way runs again once it is done
+    m_reloading = true;
+    while (m_reloadPending) {
+        if (m_busy && m_busy()) {
+            m_retry->start();
+            break;
+        }
+        m_reloadPending = false;
+        emit reloadRequested();
+    }
+    m_reloading = false;
 }
 
 bool SingleInstance::notifyRunningInstance(int timeoutMs) const

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
+class QTimer;
 
 namespace sys {
 
@@ -53,17 +57,36 @@ public:
 
     static const char* const ReloadMessage;
 
+    // While busy answers true (long work such as a study opening, which turns
+    // the event loop), requests wait for it to end.
+    void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
+
+    // Connections held at once; a new one beyond them closes the oldest, so
+    // clients that never speak nor leave cannot use up the process's files.
+    static const int MaxClients = 16;
+
 signals:
-    // The running instance was asked to reload its interlock files.
+    // The running instance was asked to reload its interlock files. Never
+    // emitted while a handler of it still runs nor while busy: a request
+    // that comes in meanwhile (the reload's dialogs turn the event loop)
+    // follows it.
     void reloadRequested();
 
 private:
     void onNewConnection();
+    void readRequests(QLocalSocket* socket);
+    void requestReload();
 
     Role m_role = Role::Unavailable;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<QLockFile> m_hostLock;
     QLocalServer* m_server = nullptr;
+    QList<QLocalSocket*> m_clients;  // oldest first
+    std::function<bool()> m_busy;
+    QTimer* m_retry = nullptr;  // asks again while busy
+    bool m_reloadQueued = false;
+    bool m_reloading = false;
+    bool m_reloadPending = false;
 };
 
 } // namespace sys

@@ -1,0 +1,157 @@
+// The host program hands over a new study by starting the viewer again with
+// its two files: two real processes, as the host runs them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "fixtures/DicomPhantom.h"
+
+using solvane::test::DicomPhantom;
+using solvane::test::PhantomSpec;
+
+namespace {
+
+QString viewerProgram()
+{
+    const QByteArray bin = qgetenv("SOLVANE_BINARY_DIR");
+    const QString dir = bin.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
+                                      : QString::fromLocal8Bit(bin) + "/bin";
+    return QDir(dir).filePath("solvaneViewer");
+}
+
+// A running viewer and everything it has written to its output so far.
+struct Viewer
+{
+    QProcess process;
+    QByteArray log;
+
+    void collect() { log += process.readAll(); }
+    bool running() const { return process.state() == QProcess::Running; }
+    // Turns our event loop until done or the viewer has ended.
+    bool waitFor(const std::function<bool()>& done, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        for (;;) {
+            collect();
+            if (done())
+                return true;
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(50);
+            // Other processes' ends arrive through the event loop.
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The host's input file naming one study folder.
+bool writeInput(const QString& path, const QString& study)
+{
+    const QStringList lines = {"[Orvisto]", "Version=4", "# Image File Information", "1", "# ----", "# filenames",
+                               study};
+    return writeFile(path, lines.join("\r\n").toLocal8Bit() + "\r\n");
+}
+
+TEST(HostSecondStart, RunningViewerTakesEachNewStudyAndLives)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const QString program = viewerProgram();
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
+
+    QTemporaryDir work, runtime;
+    ASSERT_TRUE(work.isValid() && runtime.isValid());
+    // Three studies the host hands over one after another; the folders'
+    // names carry ".dcm", which is how the host's list names DICOM paths.
+    const char* const uids[3] = {"1.2.826.0.1.3680043.9.7433.1.1", "1.2.826.0.1.3680043.9.7433.1.2",
+                                 "1.2.826.0.1.3680043.9.7433.1.3"};
+    QString studies[3];
+    for (int i = 0; i < 3; ++i) {
+        PhantomSpec spec;
+        spec.cols = 24;
+        spec.rows = 20;
+        spec.slices = 6 + i;
+        spec.seriesUid = uids[i];
+        studies[i] = work.filePath(QStringLiteral("study%1.dcm").arg(i));
+        QString error;
+        ASSERT_FALSE(DicomPhantom::Write(spec, studies[i], &error).isEmpty()) << error.toStdString();
+    }
+    const QString input = work.filePath("input.txt");
+    const QString output = work.filePath("output.ini");
+    ASSERT_TRUE(QDir().mkpath(work.filePath("out")));
+    ASSERT_TRUE(writeFile(output, "[Output]\r\nFOLDER 'Condole Application' " + work.filePath("out").toLocal8Bit()
+                                      + "\r\n"));
+    const QStringList hostArguments = {"/read:" + input, "/out:" + output};
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+    const auto readsSeries = [](const Viewer& v, const char* uid, int times) {
+        return v.log.count(QByteArray("Reading series ") + uid) >= times;
+    };
+
+    ASSERT_TRUE(writeInput(input, studies[0]));
+    Viewer first;
+    first.process.setProcessEnvironment(env);
+    first.process.setProcessChannelMode(QProcess::MergedChannels);
+    first.process.start(program, hostArguments);
+    ASSERT_TRUE(first.process.waitForStarted(30000));
+    ASSERT_TRUE(first.waitFor([&] { return readsSeries(first, uids[0], 1); }, 120000)) << first.log.constData();
+
+    // The host starts the viewer again for each new study; the start hands it
+    // over and ends, and the running viewer opens it.
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(writeInput(input, studies[i]));
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(program, hostArguments);
+        ASSERT_TRUE(again.waitForStarted(30000));
+        const bool handedOver = first.waitFor([&] { return again.state() == QProcess::NotRunning; }, 120000);
+        if (!handedOver) {
+            again.kill();
+            again.waitForFinished(10000);
+        }
+        ASSERT_TRUE(first.running()) << first.log.constData();
+        ASSERT_TRUE(handedOver) << again.readAll().constData() << "\n--- the running viewer:\n"
+                                << first.log.constData();
+        EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(again.exitCode(), 0);
+        ASSERT_TRUE(first.waitFor([&] { return readsSeries(first, uids[i], 1); }, 120000)) << first.log.constData();
+    }
+
+    // A plain start asks for the host's files once more; once that reload
+    // has read them, the one before it is over.
+    QProcess plain;
+    plain.setProcessEnvironment(env);
+    plain.setProcessChannelMode(QProcess::ForwardedChannels);
+    plain.start(program, QStringList());
+    ASSERT_TRUE(plain.waitForStarted(30000));
+    EXPECT_TRUE(first.waitFor([&] { return readsSeries(first, uids[2], 2); }, 120000)) << first.log.constData();
+    first.waitFor([&] { return plain.state() == QProcess::NotRunning; }, 60000);
+    EXPECT_TRUE(first.running()) << first.log.constData();
+    EXPECT_FALSE(first.log.contains("AddressSanitizer")) << first.log.constData();
+
+    first.process.kill();
+    first.process.waitForFinished(10000);
+    plain.kill();
+    plain.waitForFinished(10000);
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+// What the reader refuses rather than show a series with a geometry it does
+// not have: slices it cannot read, images a DICOMDIR names outside its
+// folder; and a disc whose file IDs differ from the files in case.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/DicomFileIds.h"
+#include "fixtures/DicomPhantom.h"
+
+using solvane::test::DicomPhantom;
+using solvane::test::PhantomSpec;
+
+namespace {
+
+std::string S(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+struct Reading
+{
+    PlainDicomReaderHost host;
+    DcmtkVolumeReader reader;
+    Reading() { reader.SetHost(&host); }
+    bool Folder(const QString& folder) { return reader.readDICOMDIR(S(folder) + "/", "", nullptr); }
+    bool DicomDir(const QString& path) { return reader.readDICOMDIR(S(path), "", nullptr); }
+    std::string Error() const { return reader.lastError().toStdString(); }
+};
+
+PhantomSpec Series(int slices)
+{
+    PhantomSpec s;
+    s.cols = 16;
+    s.rows = 12;
+    s.slices = slices;
+    return s;
+}
+
+QStringList WriteOrFail(const PhantomSpec& spec, const QString& folder)
+{
+    QString error;
+    const QStringList files = DicomPhantom::Write(spec, folder, &error);
+    EXPECT_FALSE(files.isEmpty()) << error.toStdString();
+    return files;
+}
+
+// Cuts a slice file short inside its header, before it names its series:
+// still a DICOM file by its preamble, no longer one DCMTK reads.
+void CutInHeader(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(200));
+}
+
+// Cuts a slice file short where its pixel data begins: a whole header that
+// names its series, and no image.
+void CutBeforePixels(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const int at = f.readAll().lastIndexOf(QByteArray("\xe0\x7f\x10\x00", 4));
+    ASSERT_GT(at, 132);
+    ASSERT_TRUE(f.resize(at));
+}
+
+// Sets the file ID of every image record of a DICOMDIR from its current one.
+void RewriteFileIds(const QString& dicomDir, const std::function<QString(const QString&)>& change)
+{
+    const QByteArray path = QFile::encodeName(dicomDir);
+    DcmDicomDir dd(path.constData());
+    ASSERT_TRUE(dd.error().good());
+    std::function<void(DcmDirectoryRecord*)> walk = [&](DcmDirectoryRecord* rec) {
+        OFString id;
+        if (rec->findAndGetOFStringArray(DCM_ReferencedFileID, id).good())
+            ASSERT_TRUE(rec->putAndInsertString(DCM_ReferencedFileID,
+                                                change(QString::fromLatin1(id.c_str())).toLatin1().constData())
+                            .good());
+        for (unsigned long i = 0; i < rec->cardSub(); ++i)
+            walk(rec->getSub(i));
+    };
+    walk(&dd.getRootRecord());
+    ASSERT_TRUE(dd.write().good());
+}
+
+const char kChildVariable[] = "SOLVANE_UNREADABLE_FOLDER";
+
+// Run as another process: the folder read by a user who may not read the
+// chmod-000 files in it (root reads every file, so it gives that up first).
+TEST(DicomReaderRefusalChild, ReadsAsAPlainUser)
+{
+    const QByteArray folder = qgetenv(kChildVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "started by the unreadable-slice test only";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::setgid(65534), 0);
+        ASSERT_EQ(::setuid(65534), 0);
+    }
+    Reading r;
+    EXPECT_FALSE(r.Folder(QFile::decodeName(folder)));
+    // The child tells its finding in its output, for the parent to check.
+    std::printf("READ ERROR: %s\n", r.Error().c_str());
+}
+
+} // namespace
+
+// A slice that cannot be read leaves no gap when it is the last, or when
+// every other one is: shown without them, the series would lose a slice or
+// half its spacing. Refused, naming the file.
+TEST(DicomReaderRefusal, DamagedSliceThatLeavesNoGapIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> cut;
+        std::function<void(const QString&)> damage;
+    };
+    const Case cases[] = {{"last slice", {7}, CutInHeader},
+                          {"first slice", {0}, CutInHeader},
+                          {"every other slice", {1, 3, 5, 7}, CutInHeader},
+                          {"last slice without its pixels", {7}, CutBeforePixels},
+                          {"every other slice without its pixels", {0, 2, 4, 6}, CutBeforePixels}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QStringList files = WriteOrFail(Series(8), dir.path());
+        for (int z : c.cut)
+            c.damage(files[z]);
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path()));
+        EXPECT_FALSE(r.reader.m_pVolume);
+        EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[c.cut.front()]).fileName())) << r.Error();
+    }
+}
+
+TEST(DicomReaderRefusal, UnreadableSliceIsRefusedNamingIt)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QStringList files = WriteOrFail(Series(8), dir.path());
+    for (const QString& f : files)
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(files.last()).constData(), 0), 0);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildVariable), dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DicomReaderRefusalChild.ReadsAsAPlainUser")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << output.constData();
+    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
+    const int at = output.indexOf("READ ERROR: ");
+    ASSERT_GE(at, 0) << output.constData();
+    const QByteArray error = output.mid(at, output.indexOf('\n', at) - at);
+    EXPECT_TRUE(error.contains(QFile::encodeName(QFileInfo(files.last()).fileName()))) << error.constData();
+    EXPECT_TRUE(error.contains(QByteArray(std::strerror(EACCES)))) << error.constData();
+}
+
+// Nothing readable at all is said as such, not as a folder without images.
+TEST(DicomReaderRefusal, FolderOfUnreadableFilesSaysSo)
+{
+    QTemporaryDir dir;
+    const QStringList files = WriteOrFail(Series(4), dir.path());
+    for (const QString& f : files)
+        CutInHeader(f);
+    Reading r;
+    EXPECT_FALSE(r.Folder(dir.path()));
+    EXPECT_TRUE(r.reader.lastError().contains("None of the 4 files")) << r.Error();
+    EXPECT_FALSE(r.reader.lastError().contains("no DICOM image")) << r.Error();
+}
+
+// A disc's image reached through a link that leaves its folder is not read,
+// however the ID spells it; a link within the folder is followed.
+TEST(DicomReaderRefusal, DicomDirImageLinkedOutOfItsFolderIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        bool linkFile;  // the image file is the link, else the folder it is in
+        bool lowerCaseIds;
+        bool outside;
+    };
+    const Case cases[] = {{"file linked outside", true, false, true},
+                          {"file linked outside, ID in another case", true, true, true},
+                          {"folder linked outside", false, false, true},
+                          {"file linked within", true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString disc = root.filePath("disc");
+        PhantomSpec spec = Series(3);
+        spec.writeDicomDir = true;
+        spec.fileName = [](int z) { return QStringLiteral("SUB/IM%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
+        ASSERT_TRUE(QDir().mkpath(QDir(disc).filePath("SUB")));
+        const QStringList files = WriteOrFail(spec, disc);
+        // The same image elsewhere: outside the disc, or in another folder of it.
+        const QString elsewhere = c.outside ? root.filePath("secret") : QDir(disc).filePath("OTHER");
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        if (c.linkFile) {
+            const QString target = QDir(elsewhere).filePath("IM0002");
+            ASSERT_TRUE(QFile::rename(files[1], target));
+            ASSERT_TRUE(QFile::link(target, files[1]));
+        } else {
+            const QString sub = QFileInfo(files[0]).path();
+            for (const QString& f : files)
+                ASSERT_TRUE(QFile::rename(f, QDir(elsewhere).filePath(QFileInfo(f).fileName())));
+            ASSERT_TRUE(QDir().rmdir(sub));
+            ASSERT_TRUE(QFile::link(elsewhere, sub));
+        }
+        const QString dicomDir = QDir(disc).filePath("DICOMDIR");
+        if (c.lowerCaseIds)
+            RewriteFileIds(dicomDir, [](const QString& id) { return id.toLower(); });
+        Reading r;
+        const bool read = r.DicomDir(dicomDir);
+        if (c.outside) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(r.reader.m_pVolume);
+            EXPECT_TRUE(r.reader.lastError().contains("outside")) << r.Error();
+            EXPECT_TRUE(r.reader.lastError().contains("DICOMDIR")) << r.Error();
+        } else {
+            ASSERT_TRUE(read) << r.Error();
+            EXPECT_EQ(r.reader.m_nSlices, 3);
+        }
+    }
+}
+
+// IDs that differ from the files in case: each folder is listed once, not
+// once an image (thousands of images made the read take minutes).
+TEST(DicomReaderRefusal, CaseDifferingFileIdsListEachFolderOnce)
+{
+    QTemporaryDir disc;
+    const int perFolder = 40;
+    for (const char* folder : {"A", "B"}) {
+        ASSERT_TRUE(QDir(disc.path()).mkpath(QStringLiteral("DICOM/%1").arg(folder)));
+        for (int i = 0; i < perFolder; ++i) {
+            QFile f(disc.filePath(QStringLiteral("DICOM/%1/IM%2").arg(folder).arg(i, 4, 10, QLatin1Char('0'))));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    DicomFileIdResolver resolver(disc.path());
+    for (const char* folder : {"a", "b"})
+        for (int i = 0; i < perFolder; ++i) {
+            const QString id = QStringLiteral("dicom\\%1\\im%2").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
+            const DicomFileIdResolver::Result r = resolver.Resolve(S(id));
+            ASSERT_FALSE(r.outside) << id.toStdString();
+            EXPECT_EQ(r.path, QFileInfo(disc.filePath(id.toUpper().replace('\\', '/'))).canonicalFilePath());
+        }
+    // The disc's top, DICOM, A and B.
+    EXPECT_EQ(resolver.FoldersListed(), 4);
+    // A missing image is reported by the read, as the ID spells it.
+    const DicomFileIdResolver::Result missing = resolver.Resolve("DICOM\\A\\IM9999");
+    EXPECT_FALSE(missing.outside);
+    EXPECT_FALSE(QFileInfo::exists(missing.path));
+    EXPECT_TRUE(missing.path.endsWith("IM9999"));
+}
+
+// A read that finds nothing to show says where it looked.
+TEST(DicomReaderRefusal, EmptyReadsNameWhereTheyLooked)
+{
+    QTemporaryDir dir;
+    PhantomSpec spec = Series(3);
+    spec.writeDicomDir = true;
+    const QStringList files = WriteOrFail(spec, dir.path());
+    const QString dicomDir = dir.filePath("DICOMDIR");
+    {
+        Reading r;
+        EXPECT_FALSE(r.reader.readDICOMDIR(S(dicomDir), "1.2.3.4.5.6.7", nullptr));
+        EXPECT_TRUE(r.reader.lastError().contains(dicomDir)) << r.Error();
+        EXPECT_TRUE(r.reader.lastError().contains("1.2.3.4.5.6.7")) << r.Error();
+    }
+    {
+        // A series no file of the folder belongs to.
+        Reading r;
+        EXPECT_FALSE(r.reader.readDICOMDIR(S(dir.path()) + "/", "1.2.3.4.5.6.7", nullptr));
+        EXPECT_TRUE(r.reader.lastError().contains(dir.path())) << r.Error();
+    }
+    {
+        // The images a DICOMDIR names replaced by reports.
+        for (const QString& f : files) {
+            DcmFileFormat report;
+            DcmDataset* ds = report.getDataset();
+            ds->putAndInsertString(DCM_SOPClassUID, UID_BasicTextSRStorage);
+            ds->putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4.5");
+            ds->putAndInsertString(DCM_Modality, "SR");
+            ASSERT_TRUE(report.saveFile(QFile::encodeName(f).constData(), EXS_LittleEndianExplicit).good());
+        }
+        Reading r;
+        EXPECT_FALSE(r.DicomDir(dicomDir));
+        EXPECT_TRUE(r.reader.lastError().contains(dicomDir)) << r.Error();
+    }
+}
+
+// A slice missing inside the series: shown at the usual spacing with a
+// warning that names the slices on either side of the gap.
+TEST(DicomReaderRefusal, MissingSliceIsWarnedAboutByName)
+{
+    QTemporaryDir dir;
+    const QStringList files = WriteOrFail(Series(8), dir.path());
+    ASSERT_TRUE(QFile::remove(files[4]));
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.Error();
+    ASSERT_EQ(r.reader.warnings().size(), 1);
+    const QString w = r.reader.warnings().first();
+    EXPECT_TRUE(w.contains(QFileInfo(files[3]).fileName()) && w.contains(QFileInfo(files[5]).fileName()))
+        << w.toStdString();
+    EXPECT_TRUE(w.contains("2 mm")) << w.toStdString();
+}

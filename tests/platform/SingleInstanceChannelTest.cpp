@@ -1,0 +1,222 @@
+// The running instance's channel under the host's second starts: the reload
+// turns the event loop (its dialogs), clients leave meanwhile, and clients
+// that never speak must not close the channel.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "SysTestSupport.h"
+#include "platform/sys/SingleInstance.h"
+
+using sys::SingleInstance;
+
+namespace {
+
+const char kRoleVariable[] = "SOLVANE_CHANNEL_CHILD";
+const char kChildTest[] = "SingleInstanceChannelChild.RunsOnlyAsSecondProcess";
+const char kIdleCountVariable[] = "SOLVANE_CHANNEL_IDLE";
+
+// The second process: connections that never speak, then a host's start.
+TEST(SingleInstanceChannelChild, RunsOnlyAsSecondProcess)
+{
+    const QByteArray role = qgetenv(kRoleVariable);
+    if (role.isEmpty())
+        GTEST_SKIP() << "started by the channel tests only";
+    ASSERT_EQ(role, "idle-then-notify");
+    // The parent's lowered limit is not ours.
+    struct rlimit files;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+
+    const int idle = qEnvironmentVariableIntValue(kIdleCountVariable);
+    std::vector<std::unique_ptr<QLocalSocket>> held;
+    for (int i = 0; i < idle; ++i) {
+        held.push_back(std::make_unique<QLocalSocket>());
+        held.back()->connectToServer(SingleInstance::serverPath());
+        // The server may already have closed an older one: only the connecting counts.
+        held.back()->waitForConnected(5000);
+    }
+    SingleInstance instance;
+    EXPECT_EQ(instance.start(), SingleInstance::Role::Secondary);
+    EXPECT_TRUE(instance.notifyRunningInstance());
+}
+
+// Turns a real event loop (as a modal dialog does, deleting what was
+// deleted later) until done.
+void turnEventLoopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class SingleInstanceChannel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_runtime.isValid());
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+    void TearDown() override
+    {
+        if (m_savedRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+
+    // A client that asks for a reload and leaves.
+    static void askAndLeave(QLocalSocket& client)
+    {
+        client.connectToServer(SingleInstance::serverPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(QByteArray(SingleInstance::ReloadMessage) + "\n");
+        ASSERT_TRUE(client.waitForBytesWritten(5000));
+        client.disconnectFromServer();
+    }
+
+    static int serverSockets(const SingleInstance& instance)
+    {
+        return instance.findChildren<QLocalSocket*>().size();
+    }
+
+    QTemporaryDir m_runtime;
+    QByteArray m_savedRuntime;
+};
+
+// The host's second start asks and leaves while the viewer reloads; the
+// channel must not read the client it has deleted meanwhile.
+TEST_F(SingleInstanceChannel, ClientLeavingDuringTheReloadIsNotReadAfterIt)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    int reloads = 0;
+    QObject::connect(&first, &SingleInstance::reloadRequested, [&] {
+        ++reloads;
+        turnEventLoopUntil([&] { return serverSockets(first) == 0; });
+    });
+    // Several lines in one go: the channel reads on after the first.
+    QLocalSocket client;
+    client.connectToServer(SingleInstance::serverPath());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(QByteArray(SingleInstance::ReloadMessage) + "\nnoise\n" + SingleInstance::ReloadMessage + "\n");
+    ASSERT_TRUE(client.waitForBytesWritten(5000));
+    client.disconnectFromServer();
+
+    ASSERT_TRUE(systest::waitUntil([&] { return reloads > 0 && serverSockets(first) == 0; }, 20000));
+    // Both lines came before the reload began: one reload reads the files.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reloads, 1);
+
+    // And the channel still answers.
+    QLocalSocket next;
+    askAndLeave(next);
+    EXPECT_TRUE(systest::waitUntil([&] { return reloads == 2; }, 20000));
+}
+
+// A request that comes while the viewer reloads follows that reload; it
+// never starts a second one inside it.
+TEST_F(SingleInstanceChannel, RequestDuringAReloadFollowsIt)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    int reloads = 0, depth = 0, deepest = 0;
+    QLocalSocket second;
+    QObject::connect(&first, &SingleInstance::reloadRequested, [&] {
+        ++reloads;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (reloads == 1) {
+            askAndLeave(second);
+            // Until the second request has been read and its client is gone.
+            turnEventLoopUntil([&] { return serverSockets(first) == 0; });
+            EXPECT_EQ(reloads, 1);
+        }
+        --depth;
+    });
+    QLocalSocket client;
+    askAndLeave(client);
+    ASSERT_TRUE(systest::waitUntil([&] { return reloads >= 2; }, 20000));
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(deepest, 1);
+}
+
+// A request while the viewer opens a study (its progress turns the event
+// loop) waits until the open is over.
+TEST_F(SingleInstanceChannel, RequestWhileBusyWaitsForTheWorkToEnd)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    bool busy = true;
+    first.setBusyCheck([&] { return busy; });
+    int reloads = 0;
+    bool reloadedWhileBusy = false;
+    QObject::connect(&first, &SingleInstance::reloadRequested, [&] {
+        ++reloads;
+        reloadedWhileBusy = reloadedWhileBusy || busy;
+    });
+    QLocalSocket client, another;
+    askAndLeave(client);
+    askAndLeave(another);
+    // Both requests read and their clients gone, the work still going on.
+    turnEventLoopUntil([&] { return serverSockets(first) == 0; });
+    ASSERT_EQ(serverSockets(first), 0);
+    EXPECT_EQ(reloads, 0);
+
+    busy = false;
+    EXPECT_TRUE(systest::waitUntil([&] { return reloads > 0; }, 20000));
+    EXPECT_FALSE(reloadedWhileBusy);
+}
+
+// Clients that connect and never speak, more than the process may hold
+// files: the channel drops the oldest and stays open for the host's start.
+TEST_F(SingleInstanceChannel, IdleClientsNeverCloseTheChannel)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    int reloads = 0;
+    QObject::connect(&first, &SingleInstance::reloadRequested, [&] { ++reloads; });
+
+    // Few files to spare, as a process that has used up its limit.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(open + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    QProcessEnvironment env = systest::childEnvironment(kRoleVariable, QStringLiteral("idle-then-notify"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    env.insert(QLatin1String(kIdleCountVariable), QStringLiteral("150"));
+    const systest::ChildRun child = systest::runSelf(kChildTest, env);
+    EXPECT_TRUE(child.passed()) << child.output.constData();
+    EXPECT_TRUE(systest::waitUntil([&] { return reloads == 1; }, 20000));
+
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The next start is still heard.
+    QLocalSocket next;
+    askAndLeave(next);
+    EXPECT_TRUE(systest::waitUntil([&] { return reloads == 2; }, 20000));
+}
+
+} // namespace
