@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -167,6 +168,7 @@ TEST(ThreadRefusal, SurfaceIsTheSameOnOneThread)
 
 const char kLimitVariable[] = "SOLVANE_ADDRESS_LIMIT_MB";
 const char kFolderVariable[] = "SOLVANE_ADDRESS_LIMIT_FOLDER";
+const char kStlVariable[] = "SOLVANE_ADDRESS_LIMIT_STL";
 
 // This process's address space in bytes.
 rlim_t AddressSpace()
@@ -194,6 +196,27 @@ TEST(ThreadRefusalChild, ReadsUnderTheLimit)
     limit.rlim_cur = AddressSpace() + rlim_t(qEnvironmentVariableIntValue(kLimitVariable)) * 1048576;
     const rlim_t unlimited = limit.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    const QByteArray stl = qgetenv(kStlVariable);
+    if (!stl.isEmpty()) {
+        // The study read with room; the surface made under the limit.
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_AS, &limit);
+        ASSERT_TRUE(r.reader.readDICOMDIR(path, "", nullptr)) << r.reader.lastError().toStdString();
+        const solvane::SurfaceSource source = solvane::SurfaceSource::FromReader(r.reader);
+        limit.rlim_cur = AddressSpace() + rlim_t(qEnvironmentVariableIntValue(kLimitVariable)) * 1048576;
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+        QString why;
+        const bool written = solvane::MarchingCubePoly::GetInstance().ExportSurfaceStl(
+            source, QFile::decodeName(stl), 0, nullptr, 2000.0f, &why);
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_AS, &limit);
+        if (written)
+            std::printf("STL OK\n");
+        else
+            std::printf("STL REFUSED %s\n", why.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return;
+    }
     const bool read = r.reader.readDICOMDIR(path, "", nullptr);
     // Room again to tell what happened.
     limit.rlim_cur = unlimited;
@@ -254,4 +277,52 @@ TEST(ThreadRefusal, StudyReadUnderAnAddressSpaceLimitNeverAborts)
     // The limits reach from too little to enough.
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
+}
+
+// The same for the STL export: the surface is written whole or refused for
+// want of memory, and nothing is left under the chosen name.
+TEST(ThreadRefusal, StlExportUnderAnAddressSpaceLimitNeverAborts)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
+#endif
+    QTemporaryDir dir;
+    PhantomSpec spec;
+    spec.cols = 128;
+    spec.rows = 128;
+    spec.slices = 64;
+    // A checkerboard: a surface around every voxel, far more memory than the volume.
+    spec.hu = [](int x, int y, int z) { return ((x ^ y ^ z) & 1) ? 2000.0 : 0.0; };
+    QString error;
+    ASSERT_FALSE(DicomPhantom::Write(spec, dir.path(), &error).isEmpty()) << error.toStdString();
+    QTemporaryDir out;
+    int written = 0, refused = 0;
+    for (int mb : {8, 32, 128, 512, 2048}) {
+        SCOPED_TRACE(mb);
+        const QString target = out.filePath(QStringLiteral("surface%1.stl").arg(mb));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kFolderVariable), dir.path());
+        env.insert(QLatin1String(kLimitVariable), QString::number(mb));
+        env.insert(QLatin1String(kStlVariable), target);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ThreadRefusalChild.ReadsUnderTheLimit")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+        if (output.contains("STL OK")) {
+            EXPECT_GT(QFileInfo(target).size(), 84) << output.constData();
+            ++written;
+        } else {
+            ASSERT_TRUE(output.contains("STL REFUSED")) << output.constData();
+            EXPECT_TRUE(output.toLower().contains("memory")) << output.constData();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(written, 0);
 }

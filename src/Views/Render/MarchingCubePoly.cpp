@@ -13,6 +13,8 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <cerrno>
 #include <atomic>
 #include <cmath>
@@ -962,32 +964,39 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     bar(2);
     bar(5);
     bar(5);
-    SurfaceMesh mesh = ExtractSurface(grid, threshold, threads,
-                                      [&](int done, int total) { bar((done * 35) / total + 5); });
-    bar(45);
+    // Memory running out on any thread of the work ends the export, not the program.
+    try {
+        SurfaceMesh mesh = ExtractSurface(grid, threshold, threads,
+                                          [&](int done, int total) { bar((done * 35) / total + 5); });
+        bar(45);
 #ifdef __GLIBC__
-    // The workers' layers went back to the heap; hand them to the system
-    // so that the stages after do not stack on top of them.
-    malloc_trim(0);
+        // The workers' layers went back to the heap; hand them to the system
+        // so that the stages after do not stack on top of them.
+        malloc_trim(0);
 #endif
-    CleanSurface(mesh);
-    bar(50);
-    SmoothSurface(mesh, 1, 0.7f, -0.53f, threads, [&](int half) { bar((half * 40) / 2 + 50); });
-    bar(90);
-    bar(95);
-    m_nTriangleCount = int(std::min<std::size_t>(mesh.TriangleCount(), std::size_t(INT32_MAX)));
-    m_nVertexCount = int(std::min<std::size_t>(mesh.VertexCount(), std::size_t(INT32_MAX)));
-    const bool written = WriteSurfaceStl(mesh, file, threads, &why) && file.flush();
-    if (!written || file.error() != QFileDevice::NoError) {
-        if (why.isEmpty())
-            why = tr("Writing the STL file failed: %1").arg(file.errorString());
-        return drop(why);
+        CleanSurface(mesh);
+        bar(50);
+        SmoothSurface(mesh, 1, 0.7f, -0.53f, threads, [&](int half) { bar((half * 40) / 2 + 50); });
+        bar(90);
+        bar(95);
+        m_nTriangleCount = int(std::min<std::size_t>(mesh.TriangleCount(), std::size_t(INT32_MAX)));
+        m_nVertexCount = int(std::min<std::size_t>(mesh.VertexCount(), std::size_t(INT32_MAX)));
+        const bool written = WriteSurfaceStl(mesh, file, threads, &why) && file.flush();
+        if (!written || file.error() != QFileDevice::NoError) {
+            if (why.isEmpty())
+                why = tr("Writing the STL file failed: %1").arg(file.errorString());
+            return drop(why);
+        }
+        if (::fdatasync(file.handle()) != 0)
+            return drop(tr("Writing the STL file failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        const qint64 expected = 84 + 50 * qint64(mesh.TriangleCount());
+        if (file.size() != expected)
+            return drop(tr("Writing the STL file failed: %1").arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    } catch (const std::bad_alloc&) {
+        return drop(tr("There is not enough memory to make the surface of this study."));
+    } catch (const std::exception& e) {
+        return drop(tr("Making the surface failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    if (::fdatasync(file.handle()) != 0)
-        return drop(tr("Writing the STL file failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    const qint64 expected = 84 + 50 * qint64(mesh.TriangleCount());
-    if (file.size() != expected)
-        return drop(tr("Writing the STL file failed: %1").arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     file.close();
     if (file.error() != QFileDevice::NoError)
         return drop(tr("Writing the STL file failed: %1").arg(file.errorString()));
