@@ -988,8 +988,6 @@ void PanoramaManager::ResetCursors()
             v->setCursor(Qt::ArrowCursor);
 }
 
-// The 3D view, the height-range view and the implant views have none of
-// these operations yet; they join when they do.
 void PanoramaManager::ReinitViewDevices()
 {
     PanoramaWidget* w = m_pPanoramaWidget;
@@ -997,6 +995,8 @@ void PanoramaManager::ReinitViewDevices()
         return;
     if (w->GetPanoramaView())
         w->GetPanoramaView()->InitDevice();
+    if (w->GetVolumeView())
+        w->GetVolumeView()->InitDevice();
     if (w->GetAxialView())
         w->GetAxialView()->InitDevice();
     if (w->GetTangentView())
@@ -1085,6 +1085,8 @@ void PanoramaManager::ClearAnnotations()
     PanoramaWidget* w = m_pPanoramaWidget;
     if (!w)
         return;
+    if (w->GetVolumeView())
+        w->GetVolumeView()->ClearAnnotations();
     if (w->GetAxialView())
         w->GetAxialView()->ClearAnnotations();
     if (w->GetTangentView())
@@ -1100,6 +1102,8 @@ void PanoramaManager::ResetViewports()
     PanoramaWidget* w = m_pPanoramaWidget;
     if (!w)
         return;
+    if (w->GetVolumeView())
+        w->GetVolumeView()->ResetViewport();
     if (w->GetAxialView())
         w->GetAxialView()->ResetCamera();
     if (w->GetTangentView())
@@ -1122,6 +1126,8 @@ int PanoramaManager::GetAnnotationCount() const
         count += w->GetPanoramaView()->Measure().CountAnnotations();
     if (w->GetAxialView())
         count += w->GetAxialView()->m_measure.CountAnnotations();
+    if (w->GetVolumeView())
+        count += int(w->GetVolumeView()->m_vecMeasurements.size());
     if (w->GetTangentView())
         count += w->GetTangentView()->Measure().CountAnnotations();
     for (CrossSectionView* v : SectionViews(w))
