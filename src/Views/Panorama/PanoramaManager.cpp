@@ -238,7 +238,15 @@ class StudyUndoTarget : public PlacementUndoTarget
 {
 public:
     StudyUndoTarget(PanoramaManager* m, solvaneApp* app) : m_manager(m), m_app(app) {}
-    void SetCreateNerve(bool on) override { m_manager->m_bCreateNerve = on; }
+    void SetCreateNerve(bool on) override
+    {
+        m_manager->m_bCreateNerve = on;
+        // The button shows the mode, and the other work spaces open only outside it.
+        if (PanoramaWidget* w = m_manager->GetPanoramaWidget())
+            w->SetCreateNerve(on);
+        if (g_pViewer)
+            g_pViewer->UpdateTabsEnabled();
+    }
     bool RemoveLastNervePoint(NerveUndoState* removed) override
     {
         NerveCanal& n = m_app->m_curNerve;
@@ -383,13 +391,27 @@ void PanoramaManager::RunUndoStep(bool undo)
     case 3:
     case 12:
     case 13:
-    case 14:
-        // Edits of stored nerves are the panorama view's, not built yet.
-        if (StepNerveHistory(undo))
+    case 14: {
+        // The steps of the canal being drawn while there are any, else the
+        // point moves of the stored canals, which the panorama view keeps.
+        if (m_nerveHistory.Size() > 0) {
+            if (StepNerveHistory(undo))
+                UpdateViews(0, 0, 0);
+            return;
+        }
+        PanoramaView* v = m_pPanoramaWidget->GetPanoramaView();
+        // Every view draws the canals' tubes.
+        if (v && (undo ? v->Undo() : v->Redo()))
             UpdateViews(0, 0, 0);
         return;
+    }
     default: return;
     }
+}
+
+void PanoramaManager::NervePointMoved()
+{
+    m_nerveHistory.Erase(m_nerveHistory.Cursor());
 }
 
 bool PanoramaManager::StepNerveHistory(bool undo)

@@ -176,4 +176,7 @@ public:
     // cross-section work space's Undo and Redo); the canal being drawn gets
     // its tubes again. False when there was none.
     bool StepNerveHistory(bool undo);
+    // A point of a stored canal was moved: a new step, over which the undone
+    // steps of canal drawing can no longer be redone.
+    void NervePointMoved();
 };

@@ -644,8 +644,11 @@ void PanoramaView::MoveNervePoint(QPoint p, int canal, int point)
                                float(p.x()), float(p.y()), &q))
         return;
     // The canal keeps its own radius: a drag reshapes it, it does not thicken it.
-    NerveEngine::MovePoint(app->m_vecNerves, AppHistory(app), canal, point, q.volume, q.panorama,
-                           m_bPickNervePoint != 0);
+    const bool record = m_bPickNervePoint != 0;
+    if (NerveEngine::MovePoint(app->m_vecNerves, AppHistory(app), canal, point, q.volume, q.panorama, record)
+        && record)
+        if (PanoramaManager* m = Manager())
+            m->NervePointMoved();
     m_bPickNervePoint = 0;
 }
 
@@ -667,16 +670,16 @@ bool PanoramaView::DeleteSelectedNerve(bool ask)
     return NerveEngine::DeleteCanal(app->m_vecNerves, AppHistory(app), k);
 }
 
-void PanoramaView::Undo()
+bool PanoramaView::Undo()
 {
-    if (solvaneApp* app = GetApp())
-        NerveEngine::Undo(app->m_vecNerves, AppHistory(app));
+    solvaneApp* app = GetApp();
+    return app && NerveEngine::Undo(app->m_vecNerves, AppHistory(app));
 }
 
-void PanoramaView::Redo()
+bool PanoramaView::Redo()
 {
-    if (solvaneApp* app = GetApp())
-        NerveEngine::Redo(app->m_vecNerves, AppHistory(app));
+    solvaneApp* app = GetApp();
+    return app && NerveEngine::Redo(app->m_vecNerves, AppHistory(app));
 }
 
 // ---------------------------------------------------------------- measurement host

@@ -85,8 +85,9 @@ public:
     int m_bInitCSLine = 1;
 
 public slots:
-    void Undo();
-    void Redo();
+    // A point move of the stored canals back or forth; false when none was.
+    bool Undo();
+    bool Redo();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

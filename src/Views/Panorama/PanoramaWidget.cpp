@@ -1673,6 +1673,11 @@ void PanoramaWidget::OnBnClickedCreateNerveButton()
     }
     app->m_curNerve.m_fRadius = radius;
     SetCreateNerve(m->m_bCreateNerve);
+    // The start and the end bound a canal's drawing steps in the undo history;
+    // the end drops them, so none of them can be redone into the next canal.
+    auto record = std::make_unique<PlacementUndoRecord>();
+    record->m_nKind = m->m_bCreateNerve ? UndoNerveStarted : UndoNerveEnded;
+    m->PushUndoRecord(record);
     if (g_pViewer)
         g_pViewer->UpdateTabsEnabled();
 }
