@@ -13,6 +13,9 @@
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/NerveEngine.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/CrossSection/CrossSection1View.h"
+#include "Views/CrossSection/CrossSection2View.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
@@ -489,6 +492,11 @@ void PanoramaView::MoveCrossSectionLine(QPoint p)
         // The index is written only with a height that was accepted, so the two agree.
         WriteAxialIndex(PanoramaLines::AxialIndex(k, y, top, bottom));
         axial->SetAxialPlaneHeight(P);
+        // The line follows at once: the next move of this turn tests the new crossing.
+        if (PanoramaWidget* w = Panel())
+            if (PanoramaSuperPano* sp = w->GetSuperPano())
+                sp->UpdateAxialLine();
+        CentreSectionsOnLevel(P.y);
     } else if (m_bPickCSCross) {
         if (x < left || x > right) {
             m_bCSLineAtEdge = 1;
@@ -499,8 +507,29 @@ void PanoramaView::MoveCrossSectionLine(QPoint p)
         if (y < top || y > bottom)
             return;
         WriteAxialIndex(PanoramaLines::AxialIndex(k, y, top, bottom));
-        axial->SetAxialPlaneHeight(axialHeight());
+        const Vec3 P = axialHeight();
+        axial->SetAxialPlaneHeight(P);
+        CentreSectionsOnLevel(P.y);
     }
+}
+
+void PanoramaView::CentreSectionsOnLevel(float y)
+{
+    std::vector<CrossSectionView*> sections;
+    const solvaneApp* app = GetApp();
+    CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+    if (app && app->m_nWorkspace == 3) {
+        if (CrossSectionWidget* w = cross ? cross->GetCrossSectionWidget() : nullptr)
+            for (int n = 0; n < 9; ++n)
+                sections.push_back(w->Section(n));
+    } else if (PanoramaWidget* w = Panel()) {
+        sections = {w->GetCrossSection0View(), w->GetCrossSection1View(), w->GetCrossSection2View()};
+    }
+    // The camera space's height is the panorama's: the sections' camera
+    // moves up to it.
+    for (CrossSectionView* v : sections)
+        if (v)
+            v->m_vPan.y = -y;
 }
 
 void PanoramaView::StepPanoramaLayer(float delta)

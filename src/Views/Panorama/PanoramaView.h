@@ -54,6 +54,9 @@ public:
     PanoramaSuperPano* Twin() const;
     // Sets the panel's cursor from the hover marks and drag flags.
     void UpdateLineCursor();
+    // The work space's cross-sections centre on the axial level the line
+    // drags chose, at camera-space height y.
+    void CentreSectionsOnLevel(float y);
 
     // --- nerve canals (the nerve engine does the work) ---
     bool AddNervePoint(QPoint p);
