@@ -381,18 +381,12 @@ void PanoramaView::PlaceSectionLine(int s, int n, int a, int k, float length, fl
     m_fCSLineColumn = column;
 }
 
-void PanoramaView::DrawLineProfileLine()
+LineProfileBandStyle PanoramaView::ProfileBandStyle() const
 {
-    const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
-    gfx::Device* dev = Device();
-    gfx::Effect* fx = Effect();
-    if (!Tools().m_bLineProfileMode || pts.empty() || !dev || !fx)
-        return;
     // The panorama's band is a bare line.
     LineProfileBandStyle style;
     style.arrowheads = false;
-    DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y())),
-                        Vec3(0, 0, 1), style);
+    return style;
 }
 
 // ---------------------------------------------------------------- lines

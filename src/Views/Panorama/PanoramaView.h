@@ -35,7 +35,6 @@ public:
     void DrawFixtureOutlines();
     void DrawNervePoints();
     void DrawSectionLines();
-    void DrawLineProfileLine();
     // The section line at section s (of n columns), tilted about axial row
     // a (of k). While held (the axial line dragged, or the pointer over an
     // axial view) it keeps its tilt and ends but follows the section's column.
@@ -101,6 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    LineProfileBandStyle ProfileBandStyle() const override;
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
 
