@@ -144,7 +144,6 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
     ctx.fixtureSelected = app && app->m_nSelectedFixture >= 0;
     using namespace PanoramaUpdate;
     for (Step step : Plan(ctx, source, event, value, &m_nVolumeMoveCount)) {
-        QWidget* later = nullptr; // views without a render of their own yet repaint when Qt gets to them
         switch (step) {
         case SectionFrames:
             if (w->GetAxialView())
@@ -213,10 +212,7 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
             if (w->GetImplantModelView())
                 w->GetImplantModelView()->RenderScene();
             break;
-        default: break; // the implant views are not in this panel yet
         }
-        if (later)
-            later->update();
     }
 
     // Picks, deletions, placements and ended 3D tools of any view come

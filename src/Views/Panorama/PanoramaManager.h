@@ -13,11 +13,11 @@
 #include <vector>
 
 class PanoramaWidget;
-
-// The panorama work space. Its curve, views and implant placement come with
-// the panorama work.
 struct PanoramaCurveState;
 
+// Owner of the panorama and implant work spaces: the panel with their views,
+// the tool state the views share, cursors, view updates, the placement undo
+// histories and implant placement.
 class PanoramaManager : public QWidget, public WorkspaceTools
 {
     Q_OBJECT

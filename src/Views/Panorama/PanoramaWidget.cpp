@@ -344,7 +344,7 @@ void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
         SetShown({m_pTangentView, m_pCrossSection0View, m_pCrossSection1View, m_pCrossSection2View,
                   m_pCS0Container, m_pCS1Container},
                  false);
-    // The implant views are not built yet: their cells stay empty.
+    // The curve, tangent and section views give their cells to the implant views.
     SetShown({m_pVolumeContainer, m_pVolumeView, m_pAxialContainer, m_pTangentContainer, m_pCS2Container,
               m_pPanoramaContainer},
              true);
