@@ -240,14 +240,6 @@ TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
 
 namespace {
 
-void Wheel(QWidget* w, int delta)
-{
-    const QPoint c(w->width() / 2, w->height() / 2);
-    QWheelEvent e(QPointF(c), QPointF(w->mapToGlobal(c)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 void Key(QWidget* w, QEvent::Type type, int key)
 {
     QKeyEvent e(type, key, Qt::NoModifier);

@@ -34,12 +34,13 @@ using namespace rodphantom;
 
 namespace {
 
-void Wheel(QWidget* w, int delta)
+MeshVertex vertex(const Vec3& p)
 {
-    const QPoint c(w->width() / 2, w->height() / 2);
-    QWheelEvent e(QPointF(c), QPointF(w->mapToGlobal(c)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w, &e);
+    MeshVertex v;
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+    return v;
 }
 
 int GreenExcess(const QImage& im, QPoint p)
@@ -418,13 +419,6 @@ TEST_F(PanoramaStepsGl, TheTangentViewCutsFixturesToAThinSlabWhateverTheSlabSett
     const Vec3 along = gfx::Vec3Normalize(c[1] - c[0]);
     const Vec3 across = gfx::Vec3Normalize(gfx::Vec3Cross(along, Vec3(0, 0, 1)));
     // A plate parallel to the plane, 0.3 units square.
-    const auto vertex = [](const Vec3& p) {
-        MeshVertex v;
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        return v;
-    };
     const float s = 0.15f;
     const Vec3 up(0, 0, 1);
     const std::vector<MeshVertex> plate = {vertex(-along * s + up * s), vertex(along * s + up * s),
@@ -491,13 +485,6 @@ TEST_F(PanoramaStepsGl, AWheelTurnOfTheFixtureTurnsItsOutlineOnThePanorama)
     const float z = -0.35f;
     const Vec3 at(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z);
     const Vec3 along = gfx::Vec3Normalize(cols[size_t(j + 1)].m_vWorld - cols[size_t(j - 1)].m_vWorld);
-    const auto vertex = [](const Vec3& p) {
-        MeshVertex v;
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        return v;
-    };
     const float s = 0.3f;
     const Vec3 up(0, 0, 0.2f);
     const Vec3 t(along.x * s, along.y * s, 0);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,15 @@ inline PhantomSpec RodPhantom()
         return hu;
     };
     return spec;
+}
+
+// One wheel notch (delta 120) or more over the middle of a view.
+inline void Wheel(QWidget* w, int delta)
+{
+    const QPoint c(w->width() / 2, w->height() / 2);
+    QWheelEvent e(QPointF(c), QPointF(w->mapToGlobal(c)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
 }
 
 class PanoramaViewGl : public ::testing::Test
