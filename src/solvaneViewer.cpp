@@ -253,7 +253,7 @@ void solvaneViewer::LoadInterlockFiles()
 void solvaneViewer::SaveViewSettings()
 {
     ViewSetMgr* view = ViewSetMgr::GetInstance();
-    // The sliders of panels not built yet leave their stored values alone.
+    // A slider that does not exist (the work spaces not set up) leaves its stored value alone.
     if (m_pMainToolManager) {
         if (m_pMainToolManager->m_pBrightnessSlider)
             view->SetBrightnessValue(QString::number(m_pMainToolManager->m_pBrightnessSlider->value()));
@@ -279,7 +279,7 @@ void solvaneViewer::GatherUsageLog()
 {
     if (!m_pUserLog)
         return;
-    // Rows of parts not built yet are merged as zero.
+    // A counter whose view does not exist is merged as zero.
     for (int i = 0; i < UserLog::kCounterCount; ++i)
         m_pUserLog->SetCurrentCount(i, 0);
     const auto setLeaf = [this](const QString& leaf, int value) {

@@ -893,7 +893,8 @@ void MainToolManager::ResetToolState()
         p->m_bCaptureMode = false;
     if (CrossSectionManager* c = Cross())
         c->m_bCaptureMode = false;
-    // The views' frame highlights come with the views' capture work.
+    // The cursors go back to the arrow; a view drops its capture frame when
+    // the pointer moves over it or leaves it.
     if (PanoramaManager* p = Pano())
         p->ResetCursors();
     if (MPRManager* m = Mpr())

@@ -234,12 +234,12 @@ TEST(PlacementHistory, RecordsOfAGoneImplantAreDropped)
     EXPECT_EQ(s.pos(1).x, 1.0f);
 }
 
-TEST(PlacementHistory, NerveDrawingSteps)
+// The start and end records come from the create-nerve button: the
+// panorama work space's tests drive them through it.
+TEST(PlacementHistory, NervePointSteps)
 {
     FakeStudy s;
     PlacementHistory h(true);
-    ASSERT_TRUE(h.Push(Kind(UndoNerveStarted)));
-    s.creating = true;
     for (float x : {1.0f, 2.0f, 3.0f}) {
         s.nerve.push_back(NerveUndoState{Vec3(x, 0, 0), Vec3()});
         h.Push(Point(x));
@@ -253,17 +253,10 @@ TEST(PlacementHistory, NerveDrawingSteps)
     // A new point drops the remaining undone record.
     s.nerve.push_back(NerveUndoState{Vec3(9, 0, 0), Vec3()});
     h.Push(Point(9));
-    EXPECT_EQ(h.Size(), 4);
+    EXPECT_EQ(h.Size(), 3);
     EXPECT_FALSE(h.Redo(s));
-    // Undoing past the points turns drawing off; the end of a nerve empties the history.
-    h.Undo(s);
-    h.Undo(s);
-    h.Undo(s);
-    h.Undo(s);
-    EXPECT_FALSE(s.creating);
-    EXPECT_TRUE(h.Push(Kind(UndoNerveEnded)));
-    EXPECT_EQ(h.Size(), 0);
-    EXPECT_EQ(h.Cursor(), 0);
+    ASSERT_TRUE(h.Undo(s));
+    EXPECT_EQ(s.nerve.back().m_vVolumePos.x, 2.0f);
 }
 
 TEST(PlacementHistory, PushesErasesAndKinds)

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -576,10 +578,24 @@ TEST(SurfaceDrawing, WithoutABuildNothingIsDrawnAndTheTimeIsKept)
 {
     MarchingCubePoly poly;
     const gfx::Matrix id = gfx::MatrixIdentity();
-    EXPECT_TRUE(poly.DrawVolumePoly(nullptr, id, id, id));
+    // The millisecond field of the call's time is kept. The call is made
+    // where that field lies well away from 0 (a time never written) and
+    // again when the second turned during it.
+    for (;;) {
+        const int before = QTime::currentTime().msec();
+        if (before < 100 || before > 800) {
+            QThread::msleep(20);
+            continue;
+        }
+        EXPECT_TRUE(poly.DrawVolumePoly(nullptr, id, id, id));
+        const int after = QTime::currentTime().msec();
+        if (after < before)
+            continue;
+        EXPECT_GE(poly.LastDrawMsec(), before);
+        EXPECT_LE(poly.LastDrawMsec(), after);
+        break;
+    }
     EXPECT_FALSE(poly.HasSurfaceBuffers());
-    EXPECT_GE(poly.LastDrawMsec(), 0);
-    EXPECT_LT(poly.LastDrawMsec(), 1000);
     EXPECT_TRUE(poly.DrawRayVolume(nullptr)); // no box: nothing to draw
 }
 

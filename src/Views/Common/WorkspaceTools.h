@@ -36,7 +36,7 @@ public:
     void SetToolText() { ArmTool(7); }
     void SetToolLineProfile();
     void SetToolVolumeSculpture();
-    // Cursors of the work space's views; the views come with their own work.
+    // The managers' own cursor operations, which reach their views, hide these.
     void SetMeasureCursor() {}
     void SetAnnotationCursor() {}
     void SetCaptureCursor() {}

@@ -652,7 +652,9 @@ void CrossSectionView::MoveNervePoint(QPoint p, int k, int j)
     // into the one nerve history the panorama view undoes; the canal keeps
     // its own radius and samples per segment.
     const bool record = canal.m_controlPoints[size_t(j)].m_bPicked != 0;
-    NerveEngine::MovePoint(app->m_vecNerves, AppNerveHistory(app), k, j, P, q, record);
+    if (NerveEngine::MovePoint(app->m_vecNerves, AppNerveHistory(app), k, j, P, q, record) && record)
+        if (PanoramaManager* pano = PanoManager())
+            pano->NervePointMoved();
 }
 
 void CrossSectionView::DrawNerveCanals()

@@ -100,7 +100,7 @@ public:
     int CountAnnotations() const { return m_measure.CountAnnotations(); }
     MeasureEngine& Measure() { return m_measure; }
 
-    // --- implant steps; they come with the implant work ---
+    // --- implant steps ---
     // A left press picks a placed fixture (the selected one first) or grabs
     // a rotation handle of the selected one; a drag slides or turns it.
     void PickingFixtureData(QPoint p);

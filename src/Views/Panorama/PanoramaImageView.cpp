@@ -386,6 +386,17 @@ void PanoramaMeasuringView::ClearAnnotations()
         m_measure.ClearAnnotations();
 }
 
+void PanoramaMeasuringView::DrawLineProfileLine()
+{
+    const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
+    gfx::Device* dev = Device();
+    gfx::Effect* fx = Effect();
+    if (!Tools().m_bLineProfileMode || pts.empty() || !dev || !fx)
+        return;
+    DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y())),
+                        QuadNormal(MeasuredCorners()), ProfileBandStyle());
+}
+
 Vec3 PanoramaMeasuringView::ScreenToWorld(float x, float y) const
 {
     const float pt[2] = {x, y};

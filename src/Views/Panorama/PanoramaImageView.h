@@ -11,6 +11,7 @@
 #include "Views/Common/SharpenFilter.h"
 #include "Views/Common/ViewFrame.h"
 #include "Views/Common/WorkspaceTools.h"
+#include "Views/Measure/LineProfileDrawer.h"
 #include "Views/Measure/MeasureEngine.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
@@ -148,6 +149,9 @@ public:
 
     MeasureEngine& Measure() { return m_measure; }
     void ClearAnnotations();
+    // The line-profile tool's rubber band, from its first point to the
+    // pointer, in the plane the records lie on.
+    void DrawLineProfileLine();
 
     gfx::Vec3 ScreenToWorld(float x, float y) const override;
     QPointF WorldToScreen(const gfx::Vec3& world) const override;
@@ -174,6 +178,8 @@ protected:
     void PressMeasureTools(QPoint p);
     // The corners the records lie on: by default the image's.
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
+    // The band's look: by default a head at each end.
+    virtual LineProfileBandStyle ProfileBandStyle() const { return {}; }
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;

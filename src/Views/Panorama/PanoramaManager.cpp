@@ -144,7 +144,6 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
     ctx.fixtureSelected = app && app->m_nSelectedFixture >= 0;
     using namespace PanoramaUpdate;
     for (Step step : Plan(ctx, source, event, value, &m_nVolumeMoveCount)) {
-        QWidget* later = nullptr; // views without a render of their own yet repaint when Qt gets to them
         switch (step) {
         case SectionFrames:
             if (w->GetAxialView())
@@ -213,10 +212,7 @@ void PanoramaManager::UpdateViews(int source, int event, int value)
             if (w->GetImplantModelView())
                 w->GetImplantModelView()->RenderScene();
             break;
-        default: break; // the implant views are not in this panel yet
         }
-        if (later)
-            later->update();
     }
 
     // Picks, deletions, placements and ended 3D tools of any view come
@@ -238,7 +234,15 @@ class StudyUndoTarget : public PlacementUndoTarget
 {
 public:
     StudyUndoTarget(PanoramaManager* m, solvaneApp* app) : m_manager(m), m_app(app) {}
-    void SetCreateNerve(bool on) override { m_manager->m_bCreateNerve = on; }
+    void SetCreateNerve(bool on) override
+    {
+        m_manager->m_bCreateNerve = on;
+        // The button shows the mode, and the other work spaces open only outside it.
+        if (PanoramaWidget* w = m_manager->GetPanoramaWidget())
+            w->SetCreateNerve(on);
+        if (g_pViewer)
+            g_pViewer->UpdateTabsEnabled();
+    }
     bool RemoveLastNervePoint(NerveUndoState* removed) override
     {
         NerveCanal& n = m_app->m_curNerve;
@@ -383,13 +387,27 @@ void PanoramaManager::RunUndoStep(bool undo)
     case 3:
     case 12:
     case 13:
-    case 14:
-        // Edits of stored nerves are the panorama view's, not built yet.
-        if (StepNerveHistory(undo))
+    case 14: {
+        // The steps of the canal being drawn while there are any, else the
+        // point moves of the stored canals, which the panorama view keeps.
+        if (m_nerveHistory.Size() > 0) {
+            if (StepNerveHistory(undo))
+                UpdateViews(0, 0, 0);
+            return;
+        }
+        PanoramaView* v = m_pPanoramaWidget->GetPanoramaView();
+        // Every view draws the canals' tubes.
+        if (v && (undo ? v->Undo() : v->Redo()))
             UpdateViews(0, 0, 0);
         return;
+    }
     default: return;
     }
+}
+
+void PanoramaManager::NervePointMoved()
+{
+    m_nerveHistory.Erase(m_nerveHistory.Cursor());
 }
 
 bool PanoramaManager::StepNerveHistory(bool undo)
@@ -988,8 +1006,6 @@ void PanoramaManager::ResetCursors()
             v->setCursor(Qt::ArrowCursor);
 }
 
-// The 3D view, the height-range view and the implant views have none of
-// these operations yet; they join when they do.
 void PanoramaManager::ReinitViewDevices()
 {
     PanoramaWidget* w = m_pPanoramaWidget;
@@ -997,6 +1013,8 @@ void PanoramaManager::ReinitViewDevices()
         return;
     if (w->GetPanoramaView())
         w->GetPanoramaView()->InitDevice();
+    if (w->GetVolumeView())
+        w->GetVolumeView()->InitDevice();
     if (w->GetAxialView())
         w->GetAxialView()->InitDevice();
     if (w->GetTangentView())
@@ -1085,6 +1103,8 @@ void PanoramaManager::ClearAnnotations()
     PanoramaWidget* w = m_pPanoramaWidget;
     if (!w)
         return;
+    if (w->GetVolumeView())
+        w->GetVolumeView()->ClearAnnotations();
     if (w->GetAxialView())
         w->GetAxialView()->ClearAnnotations();
     if (w->GetTangentView())
@@ -1100,6 +1120,8 @@ void PanoramaManager::ResetViewports()
     PanoramaWidget* w = m_pPanoramaWidget;
     if (!w)
         return;
+    if (w->GetVolumeView())
+        w->GetVolumeView()->ResetViewport();
     if (w->GetAxialView())
         w->GetAxialView()->ResetCamera();
     if (w->GetTangentView())
@@ -1122,6 +1144,8 @@ int PanoramaManager::GetAnnotationCount() const
         count += w->GetPanoramaView()->Measure().CountAnnotations();
     if (w->GetAxialView())
         count += w->GetAxialView()->m_measure.CountAnnotations();
+    if (w->GetVolumeView())
+        count += int(w->GetVolumeView()->m_vecMeasurements.size());
     if (w->GetTangentView())
         count += w->GetTangentView()->Measure().CountAnnotations();
     for (CrossSectionView* v : SectionViews(w))

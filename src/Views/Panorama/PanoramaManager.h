@@ -13,11 +13,11 @@
 #include <vector>
 
 class PanoramaWidget;
-
-// The panorama work space. Its curve, views and implant placement come with
-// the panorama work.
 struct PanoramaCurveState;
 
+// Owner of the panorama and implant work spaces: the panel with their views,
+// the tool state the views share, cursors, view updates, the placement undo
+// histories and implant placement.
 class PanoramaManager : public QWidget, public WorkspaceTools
 {
     Q_OBJECT
@@ -176,4 +176,7 @@ public:
     // cross-section work space's Undo and Redo); the canal being drawn gets
     // its tubes again. False when there was none.
     bool StepNerveHistory(bool undo);
+    // A point of a stored canal was moved: a new step, over which the undone
+    // steps of canal drawing can no longer be redone.
+    void NervePointMoved();
 };

@@ -313,8 +313,11 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
         if (!crossed || X.x < -hw + 0.2f || X.x > hw - 0.2f || y < top || y > bottom)
             return;
         writeRow(PanoramaLines::AxialIndex(k, y, top, bottom));
-        axial->SetAxialPlaneHeight(height());
-        UpdateAxialLine();
+        const Vec3 P = height();
+        axial->SetAxialPlaneHeight(P);
+        // Near the left edge the sections keep their place.
+        if (UpdateAxialLine())
+            ref->CentreSectionsOnLevel(P.y);
     } else {
         if (x < left || x > right) {
             ref->m_bCSLineAtEdge = 1;
@@ -326,7 +329,9 @@ void PanoramaSuperPano::MoveCrossSectionLine(QPoint p)
             return;
         writeRow(PanoramaLines::AxialIndex(k, y, top, bottom));
         shiftLine();
-        axial->SetAxialPlaneHeight(height());
+        const Vec3 P = height();
+        axial->SetAxialPlaneHeight(P);
+        ref->CentreSectionsOnLevel(P.y);
     }
 }
 

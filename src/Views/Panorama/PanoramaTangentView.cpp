@@ -116,8 +116,10 @@ void PanoramaTangentView::SetSlabClipPlanes()
     gfx::Matrix inv;
     gfx::MatrixInverse(&inv, nullptr, m_matWorld * (m_matView * m_matProj));
     const gfx::Matrix M = gfx::MatrixTranspose(inv);
-    dev->setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPoints(c[2] - n * 0.1f, c[1] - n * 0.1f, c[0] - n * 0.1f), M));
-    dev->setClipPlane(1, gfx::PlaneTransform(gfx::PlaneFromPoints(c[0] + n * 0.1f, c[1] + n * 0.1f, c[2] + n * 0.1f), M));
+    // +-0.02 whatever the slab setting: a fixture shows at its true thickness where the plane cuts it.
+    const float h = 0.02f;
+    dev->setClipPlane(0, gfx::PlaneTransform(gfx::PlaneFromPoints(c[2] - n * h, c[1] - n * h, c[0] - n * h), M));
+    dev->setClipPlane(1, gfx::PlaneTransform(gfx::PlaneFromPoints(c[0] + n * h, c[1] + n * h, c[2] + n * h), M));
     dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 3);
 }
 
@@ -204,6 +206,7 @@ void PanoramaTangentView::RenderScene()
             dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         ApplyScreenFilter();
         SetEffectCamera();
+        DrawLineProfileLine();
         m_measure.DrawMeasurements();
         DrawMiniAxis();
         DrawBorder();
@@ -253,6 +256,9 @@ void PanoramaTangentView::mouseMoveEvent(QMouseEvent* event)
     const QPoint p = event->pos();
     ClearOtherHoverFlags();
     m_bHovered = rect().contains(p) ? 1 : 0;
+    // Keys go to the view under the pointer.
+    if (!hasFocus())
+        setFocus();
     m_bCaptureTarget = Tools().m_bCaptureMode && m_bHovered ? 1 : 0;
     ZoomByDrag(p);
     SetPanningPoint(p);

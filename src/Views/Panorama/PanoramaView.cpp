@@ -13,6 +13,9 @@
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/NerveEngine.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/CrossSection/CrossSection1View.h"
+#include "Views/CrossSection/CrossSection2View.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
@@ -378,18 +381,12 @@ void PanoramaView::PlaceSectionLine(int s, int n, int a, int k, float length, fl
     m_fCSLineColumn = column;
 }
 
-void PanoramaView::DrawLineProfileLine()
+LineProfileBandStyle PanoramaView::ProfileBandStyle() const
 {
-    const std::vector<LineProfilePoint>& pts = m_measure.m_vecLineProfilePoints;
-    gfx::Device* dev = Device();
-    gfx::Effect* fx = Effect();
-    if (!Tools().m_bLineProfileMode || pts.empty() || !dev || !fx)
-        return;
     // The panorama's band is a bare line.
     LineProfileBandStyle style;
     style.arrowheads = false;
-    DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y())),
-                        Vec3(0, 0, 1), style);
+    return style;
 }
 
 // ---------------------------------------------------------------- lines
@@ -489,6 +486,11 @@ void PanoramaView::MoveCrossSectionLine(QPoint p)
         // The index is written only with a height that was accepted, so the two agree.
         WriteAxialIndex(PanoramaLines::AxialIndex(k, y, top, bottom));
         axial->SetAxialPlaneHeight(P);
+        // The line follows at once: the next move of this turn tests the new crossing.
+        if (PanoramaWidget* w = Panel())
+            if (PanoramaSuperPano* sp = w->GetSuperPano())
+                sp->UpdateAxialLine();
+        CentreSectionsOnLevel(P.y);
     } else if (m_bPickCSCross) {
         if (x < left || x > right) {
             m_bCSLineAtEdge = 1;
@@ -499,8 +501,29 @@ void PanoramaView::MoveCrossSectionLine(QPoint p)
         if (y < top || y > bottom)
             return;
         WriteAxialIndex(PanoramaLines::AxialIndex(k, y, top, bottom));
-        axial->SetAxialPlaneHeight(axialHeight());
+        const Vec3 P = axialHeight();
+        axial->SetAxialPlaneHeight(P);
+        CentreSectionsOnLevel(P.y);
     }
+}
+
+void PanoramaView::CentreSectionsOnLevel(float y)
+{
+    std::vector<CrossSectionView*> sections;
+    const solvaneApp* app = GetApp();
+    CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+    if (app && app->m_nWorkspace == 3) {
+        if (CrossSectionWidget* w = cross ? cross->GetCrossSectionWidget() : nullptr)
+            for (int n = 0; n < 9; ++n)
+                sections.push_back(w->Section(n));
+    } else if (PanoramaWidget* w = Panel()) {
+        sections = {w->GetCrossSection0View(), w->GetCrossSection1View(), w->GetCrossSection2View()};
+    }
+    // The camera space's height is the panorama's: the sections' camera
+    // moves up to it.
+    for (CrossSectionView* v : sections)
+        if (v)
+            v->m_vPan.y = -y;
 }
 
 void PanoramaView::StepPanoramaLayer(float delta)
@@ -644,8 +667,11 @@ void PanoramaView::MoveNervePoint(QPoint p, int canal, int point)
                                float(p.x()), float(p.y()), &q))
         return;
     // The canal keeps its own radius: a drag reshapes it, it does not thicken it.
-    NerveEngine::MovePoint(app->m_vecNerves, AppHistory(app), canal, point, q.volume, q.panorama,
-                           m_bPickNervePoint != 0);
+    const bool record = m_bPickNervePoint != 0;
+    if (NerveEngine::MovePoint(app->m_vecNerves, AppHistory(app), canal, point, q.volume, q.panorama, record)
+        && record)
+        if (PanoramaManager* m = Manager())
+            m->NervePointMoved();
     m_bPickNervePoint = 0;
 }
 
@@ -667,16 +693,16 @@ bool PanoramaView::DeleteSelectedNerve(bool ask)
     return NerveEngine::DeleteCanal(app->m_vecNerves, AppHistory(app), k);
 }
 
-void PanoramaView::Undo()
+bool PanoramaView::Undo()
 {
-    if (solvaneApp* app = GetApp())
-        NerveEngine::Undo(app->m_vecNerves, AppHistory(app));
+    solvaneApp* app = GetApp();
+    return app && NerveEngine::Undo(app->m_vecNerves, AppHistory(app));
 }
 
-void PanoramaView::Redo()
+bool PanoramaView::Redo()
 {
-    if (solvaneApp* app = GetApp())
-        NerveEngine::Redo(app->m_vecNerves, AppHistory(app));
+    solvaneApp* app = GetApp();
+    return app && NerveEngine::Redo(app->m_vecNerves, AppHistory(app));
 }
 
 // ---------------------------------------------------------------- measurement host

@@ -35,7 +35,6 @@ public:
     void DrawFixtureOutlines();
     void DrawNervePoints();
     void DrawSectionLines();
-    void DrawLineProfileLine();
     // The section line at section s (of n columns), tilted about axial row
     // a (of k). While held (the axial line dragged, or the pointer over an
     // axial view) it keeps its tilt and ends but follows the section's column.
@@ -54,6 +53,9 @@ public:
     PanoramaSuperPano* Twin() const;
     // Sets the panel's cursor from the hover marks and drag flags.
     void UpdateLineCursor();
+    // The work space's cross-sections centre on the axial level the line
+    // drags chose, at camera-space height y.
+    void CentreSectionsOnLevel(float y);
 
     // --- nerve canals (the nerve engine does the work) ---
     bool AddNervePoint(QPoint p);
@@ -85,8 +87,9 @@ public:
     int m_bInitCSLine = 1;
 
 public slots:
-    void Undo();
-    void Redo();
+    // A point move of the stored canals back or forth; false when none was.
+    bool Undo();
+    bool Redo();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -97,6 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    LineProfileBandStyle ProfileBandStyle() const override;
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
 

@@ -344,7 +344,7 @@ void PanoramaWidget::ShowImplantLayout(int previousWorkspace)
         SetShown({m_pTangentView, m_pCrossSection0View, m_pCrossSection1View, m_pCrossSection2View,
                   m_pCS0Container, m_pCS1Container},
                  false);
-    // The implant views are not built yet: their cells stay empty.
+    // The curve, tangent and section views give their cells to the implant views.
     SetShown({m_pVolumeContainer, m_pVolumeView, m_pAxialContainer, m_pTangentContainer, m_pCS2Container,
               m_pPanoramaContainer},
              true);
@@ -1673,6 +1673,11 @@ void PanoramaWidget::OnBnClickedCreateNerveButton()
     }
     app->m_curNerve.m_fRadius = radius;
     SetCreateNerve(m->m_bCreateNerve);
+    // The start and the end bound a canal's drawing steps in the undo history;
+    // the end drops them, so none of them can be redone into the next canal.
+    auto record = std::make_unique<PlacementUndoRecord>();
+    record->m_nKind = m->m_bCreateNerve ? UndoNerveStarted : UndoNerveEnded;
+    m->PushUndoRecord(record);
     if (g_pViewer)
         g_pViewer->UpdateTabsEnabled();
 }

@@ -56,9 +56,8 @@ struct TfPreset
 
 // The transfer-function editor with its twenty presets, their lookup tables
 // and the textures every slice and volume rendering samples (resource slots
-// 0 to 19 of the application). The editor window, its list and its drawing
-// and point editing come with the editor's own work; those members do
-// nothing yet.
+// 0 to 19 of the application), its window with the preset list, the drawn
+// editor and its point editing.
 class TransferFunctionsDialog : public QDialog
 {
     Q_OBJECT
@@ -102,6 +101,8 @@ public:
     void ShowEditor();
     // Selects a row of the preset list without choosing it.
     void SelectPresetRow(int row);
+    // The cross-section panel calls it before showing the dialog; nothing it
+    // draws or uses depends on it.
     void InitDisplayValues() {}
     // The surface iso-value: the edited preset's second opacity point as a
     // value of the range; 0 with fewer than two points.

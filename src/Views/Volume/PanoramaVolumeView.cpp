@@ -1208,9 +1208,13 @@ bool PanoramaVolumeView::RotateSelectedFixture(float angle)
     solvaneApp* app = GetApp();
     if (!app)
         return false;
-    if (!PanoVolume::RotateFixture(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns,
-                                   app->m_nSelectedFixture, angle))
+    const int s = app->m_nSelectedFixture;
+    if (!PanoVolume::RotateFixture(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns, s, angle))
         return false;
+    // Its outlines on the panorama turn with it.
+    ProjectFixtureToPanorama(s);
+    ProjectAbutmentToPanorama(s);
+    ProjectCrownToPanorama(s);
     if (ImplantModelView* v = ModelView())
         v->UpdateDensityTextureRotating();
     return true;

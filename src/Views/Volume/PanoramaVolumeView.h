@@ -79,8 +79,9 @@ public:
     bool DragFixtureManipulator(const float* cursor);
     bool DragCrownManipulator(const float* cursor);
     // Turns the selected, highlighted fixture by degrees about its long axis
-    // (its locked crown's axes follow); false when nothing turned. The implant
-    // views' wheels call it too.
+    // (its locked crown's axes follow) and projects the implant onto the
+    // panorama again; false when nothing turned. The implant views' wheels
+    // call it too.
     bool RotateSelectedFixture(float angle);
     gfx::Matrix* GetFixturePickMatrix(gfx::Matrix* out, int index) const;
     gfx::Matrix* GetAbutmentPickMatrix(gfx::Matrix* out, int index) const;
