@@ -893,7 +893,13 @@ void MainToolManager::ResetToolState()
         p->m_bCaptureMode = false;
     if (CrossSectionManager* c = Cross())
         c->m_bCaptureMode = false;
-    // The views' frame highlights come with the views' capture work.
+    // No view keeps the capture armed: the next press there is the user's own.
+    if (PanoramaManager* p = Pano())
+        p->ClearCaptureMarks();
+    if (MPRManager* m = Mpr())
+        m->ClearCaptureMarks();
+    if (CrossSectionManager* c = Cross())
+        c->ClearCaptureMarks();
     if (PanoramaManager* p = Pano())
         p->ResetCursors();
     if (MPRManager* m = Mpr())
