@@ -100,6 +100,7 @@ TEST_F(PanoramaInput, ANoteTakesItsSpacesAndTheShortcutsComeBackAfterIt)
         QTest::keyClick(view, Qt::Key_Return);
         Settle();
         EXPECT_EQ(notes.back().m_text.m_strText, QStringLiteral("Mental foramen"));
+        Shot(view == Pano() ? QStringLiteral("panorama-note") : QStringLiteral("tangent-note"));
         QTest::keyClick(view, Qt::Key_Space);
         Settle();
         EXPECT_NE(app.m_nFullScreenView, 0) << "the space toggles full screen again";

@@ -414,18 +414,18 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
         if (r.m_nKind != kMeasureText || !r.m_text.m_anchor.m_bActive)
             continue;
         QString& text = r.m_text.m_strText;
-        const bool printable = (key >= 32 && key <= 64) || (key >= 91 && key <= 96) || (key >= 123 && key <= 126)
-                               || (key >= Qt::Key_A && key <= Qt::Key_Z);
+        const bool sign = (key >= 32 && key <= 64) || (key >= 91 && key <= 96) || (key >= 123 && key <= 126);
+        const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
         // The new note's word goes at the first key that writes or erases.
-        if (r.m_text.m_bDefaultWord && (printable || key == Qt::Key_Backspace)) {
+        if (r.m_text.m_bDefaultWord && (sign || letter || key == Qt::Key_Backspace)) {
             r.m_text.m_bDefaultWord = 0;
             text.clear();
             if (key == Qt::Key_Backspace)
                 continue;
         }
-        if ((key >= 32 && key <= 64) || (key >= 91 && key <= 96) || (key >= 123 && key <= 126)) {
+        if (sign) {
             text.append(QChar(key));
-        } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        } else if (letter) {
             const QChar c(key);
             text.append(m_bUpperCase ? c : c.toLower());
         } else if (key == Qt::Key_Backspace) {

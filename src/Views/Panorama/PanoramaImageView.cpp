@@ -411,6 +411,20 @@ void PanoramaMeasuringView::ToggleFullScreenUnlessToolArmed()
         g_pViewer->FullScreenShortCut();
 }
 
+bool PanoramaMeasuringView::ResetWorkspaceOnEscape()
+{
+    solvaneApp* app = GetApp();
+    CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+    PanoramaManager* pano = Manager();
+    if (app && app->m_nWorkspace == 3 && cross)
+        cross->ResetViewports();
+    else if (pano)
+        pano->ResetViewports();
+    if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
+        g_pViewer->GetMainToolManager()->ResetToolState();
+    return (app && app->m_nWorkspace == 3 && cross) || pano;
+}
+
 void PanoramaMeasuringView::ClearAnnotations()
 {
     if (!m_measure.m_vecMeasurements.empty())

@@ -182,6 +182,9 @@ protected:
     // Double click with no tool armed: the view fills the work space, or
     // gives the room back.
     static void ToggleFullScreenUnlessToolArmed();
+    // Escape: the work space's views come back to their first framing (false
+    // when there is no work space to ask) and an armed tool is let go.
+    static bool ResetWorkspaceOnEscape();
     // The corners the records lie on: by default the image's.
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
 

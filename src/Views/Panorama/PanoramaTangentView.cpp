@@ -328,16 +328,8 @@ void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
             if (PanoramaView* v = w->GetPanoramaView())
                 v->DeleteSelectedNerve();
     } else if (key == Qt::Key_Escape) {
-        const solvaneApp* app = GetApp();
-        if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
-            g_pViewer->GetMainToolManager()->ResetToolState();
         // The work space's reset includes this view's.
-        CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
-        if (app && app->m_nWorkspace == 3 && cross)
-            cross->ResetViewports();
-        else if (PanoramaManager* m = Manager())
-            m->ResetViewports();
-        else
+        if (!ResetWorkspaceOnEscape())
             ResetViewport();
     }
     m_measure.OnAnnotationTextKey(event);

@@ -13,7 +13,6 @@
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/NerveEngine.h"
-#include "MainTool/MainToolManager.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
@@ -854,16 +853,8 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
                                [](const NerveCanal& n) { return n.m_bSelected != 0; }))
             DeleteSelectedNerve();
     } else if (event->key() == Qt::Key_Escape) {
-        // The whole work space comes back to its first view, and an armed tool is let go.
         ResetViewport();
-        solvaneApp* app = GetApp();
-        CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
-        if (app && app->m_nWorkspace == 3 && cross)
-            cross->ResetViewports();
-        else if (PanoramaManager* m = Manager())
-            m->ResetViewports();
-        if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
-            g_pViewer->GetMainToolManager()->ResetToolState();
+        ResetWorkspaceOnEscape();
     }
     m_measure.OnAnnotationTextKey(event);
     NotifyManager(1, 0);
