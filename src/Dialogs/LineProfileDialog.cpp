@@ -133,8 +133,10 @@ void LineProfileDialog::CalcDataValue()
     m_fMax = -FLT_MAX;
     for (int k = 0; k < kSamples; ++k) {
         const float t = float(k) / float(kSamples - 1);
-        const Vec3 p(m_vStart.x + (m_vEnd.x - m_vStart.x) * t, m_vStart.y + (m_vEnd.y - m_vStart.y) * t,
-                     m_vStart.z + (m_vEnd.z - m_vStart.z) * t);
+        const Vec3 p = m_vecPathVoxels.size() == size_t(kSamples)
+                           ? m_vecPathVoxels[size_t(k)]
+                           : Vec3(m_vStart.x + (m_vEnd.x - m_vStart.x) * t, m_vStart.y + (m_vEnd.y - m_vStart.y) * t,
+                                  m_vStart.z + (m_vEnd.z - m_vStart.z) * t);
         float v = 0;
         if (!SampleAt(p, &v))
             v = 0;

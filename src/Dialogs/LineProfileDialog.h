@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QWindow;
 namespace gfx {
@@ -60,6 +61,10 @@ public:
     QWindow* m_hWnd = nullptr;
     gfx::Vec3 m_vStart;
     gfx::Vec3 m_vEnd;
+    // The voxel positions of the kSamples samples where the measured line
+    // bends through the volume (drawn on the panorama); empty: the straight
+    // line from m_vStart to m_vEnd.
+    std::vector<gfx::Vec3> m_vecPathVoxels;
     float m_fValues[kSamples] = {};
     float m_fMin = 0;
     float m_fMax = 0;

@@ -893,8 +893,13 @@ void MainToolManager::ResetToolState()
         p->m_bCaptureMode = false;
     if (CrossSectionManager* c = Cross())
         c->m_bCaptureMode = false;
-    // The cursors go back to the arrow; a view drops its capture frame when
-    // the pointer moves over it or leaves it.
+    // No view keeps the capture armed: the next press there is the user's own.
+    if (PanoramaManager* p = Pano())
+        p->ClearCaptureMarks();
+    if (MPRManager* m = Mpr())
+        m->ClearCaptureMarks();
+    if (CrossSectionManager* c = Cross())
+        c->ClearCaptureMarks();
     if (PanoramaManager* p = Pano())
         p->ResetCursors();
     if (MPRManager* m = Mpr())

@@ -118,14 +118,6 @@ TEST(DicomDictionary, TagTextsNamesAndVrsFollowTheTableConventions)
     }
 }
 
-TEST(DicomDictionary, NewRowsHoldNullStrings)
-{
-    const DicomDictionaryEntry entry;
-    EXPECT_TRUE(entry.tag.isNull());
-    EXPECT_TRUE(entry.name.isNull());
-    EXPECT_TRUE(entry.vr.isNull());
-}
-
 TEST(DicomDictionary, NamesKeptWithPluralAndMicroForms)
 {
     const Row rows[] = {

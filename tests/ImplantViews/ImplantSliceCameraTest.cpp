@@ -248,20 +248,25 @@ TEST(ImplantSliceSteps, RingDragFollowsTheCursorAroundAndBack)
 
 // ---------------------------------------------------------------- picking
 
-TEST(ImplantSliceSteps, PickTakesTheSelectedFirstElseTheFirstHitAndFlagsOnlyIt)
+TEST(ImplantSliceSteps, PickTakesTheSelectedFirstElseTheFirstOrLastHitAndFlagsOnlyIt)
 {
     struct Case
     {
         const char* name;
         int selected;
         std::vector<int> hits;
+        bool lastHitWins;
         int expected;
     };
     const Case cases[] = {
-        {"selected hit among others", 2, {0, 2, 3}, 2},
-        {"selected missed: first hit in list order", 0, {1, 3}, 1},
-        {"none selected", -1, {3, 1}, 1},
-        {"nothing hit", 1, {}, -1},
+        {"selected hit among others", 2, {0, 2, 3}, false, 2},
+        {"selected hit among others, last wins", 2, {0, 2, 3}, true, 2},
+        {"selected missed: first hit in list order", 0, {1, 3}, false, 1},
+        {"selected missed: last hit in list order", 0, {1, 3}, true, 3},
+        {"none selected", -1, {3, 1}, false, 1},
+        {"none selected, last wins", -1, {1, 2}, true, 2},
+        {"nothing hit", 1, {}, false, -1},
+        {"nothing hit, last wins", 1, {}, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +275,7 @@ TEST(ImplantSliceSteps, PickTakesTheSelectedFirstElseTheFirstHitAndFlagsOnlyIt)
             f.m_bSelected = f.m_bHighlighted = 1;
         const int picked = ImplantSliceSteps::PickFixture(fixtures, c.selected, [&](int i) {
             return std::find(c.hits.begin(), c.hits.end(), i) != c.hits.end();
-        });
+        }, c.lastHitWins);
         EXPECT_EQ(picked, c.expected);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(fixtures[size_t(i)].m_bSelected, i == c.expected ? 1 : 0) << i;

@@ -470,3 +470,163 @@ TEST_F(ImplantWorkspaceGl, ThePanelShowsThemInTheImplantArrangement)
         EXPECT_GT(v->width(), 100);
     }
 }
+
+namespace {
+
+void Click(ImplantSliceView* v, QPoint p)
+{
+    for (const auto& [type, held] : {std::pair{QEvent::MouseMove, Qt::MouseButtons(Qt::NoButton)},
+                                     std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent e(type, p, v->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &e);
+    }
+}
+
+// Pixels of the colour of a measurement's lines (red, or green while selected).
+int LinePixelsAround(const QImage& im, QPointF centre, int radius)
+{
+    int n = 0;
+    for (int y = int(centre.y()) - radius; y <= int(centre.y()) + radius; ++y)
+        for (int x = int(centre.x()) - radius; x <= int(centre.x()) + radius; ++x) {
+            if (!im.rect().contains(x, y))
+                continue;
+            const Rgb c = At(im, QPoint(x, y));
+            n += (c.r > 200 && c.g < 60 && c.b < 60) || (c.g > 200 && c.r < 60 && c.b < 60) ? 1 : 0;
+        }
+    return n;
+}
+
+} // namespace
+
+// A distance's end lying on the turning ring is dragged round it as a
+// measurement handle: the fixture does not turn.
+TEST_F(ImplantSliceViewGl, AMeasurementHandleOnTheRingIsDraggedWithoutTurningTheFixture)
+{
+    const auto table = ImplantSliceSteps::RingTable(ImplantAxialConstants());
+    const float r = implanttest::RingRadius(fixture(), 5);
+    std::vector<QPoint> path;
+    for (int d = 45; d <= 105; d += 10)
+        path.push_back(Pixel(axial, table[size_t(d)] * r));
+    pano->SetToolDistance();
+    Click(axial, Pixel(axial, table[45] * (1.8f * r)));
+    Click(axial, path.front());
+    const auto& records = axial->Measure().m_vecMeasurements;
+    ASSERT_EQ(records.size(), 1u);
+    const Vec3 x0 = fixture().m_vAxisX;
+    Mouse(axial, QEvent::MouseMove, path.front(), Qt::NoButton);
+    Mouse(axial, QEvent::MouseButtonPress, path.front(), Qt::LeftButton);
+    for (size_t i = 1; i < path.size(); ++i)
+        Mouse(axial, QEvent::MouseMove, path[i], Qt::LeftButton);
+    Mouse(axial, QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
+    EXPECT_GT(gfx::Vec3Dot(gfx::Vec3Normalize(x0), gfx::Vec3Normalize(fixture().m_vAxisX)), std::cos(0.5f * 0.0174533f))
+        << "the fixture kept its turn";
+    const QPointF end = axial->Camera().WorldToScreen(records[0].m_distance.m_points[1].m_vPos);
+    EXPECT_NEAR(end.x(), path.back().x(), 1.5);
+    EXPECT_NEAR(end.y(), path.back().y(), 1.5);
+}
+
+// A record stays in the section its first point lies in: a distance drawn
+// in the coronal view from the implant's axis outwards still shows after
+// the implant is turned about that axis, its far end now off the section.
+TEST_F(ImplantSliceViewGl, ARecordStaysInTheSectionOfItsFirstPoint)
+{
+    // Along the body, clear of the axial section's trace across its middle.
+    const float zLow = fixture().m_vBoundsMin.z, zHigh = fixture().m_vBoundsMax.z;
+    const float zA = zLow + 0.25f * (zHigh - zLow);
+    const float out = 4.0f * implanttest::FixtureRadius(fixture());
+    const QPoint a = Pixel(coronal, Vec3(0, 0, zA)), b = Pixel(coronal, Vec3(out, 0, zA));
+    ASSERT_TRUE(coronal->SliceScreenRect().contains(b));
+    pano->SetToolDistance();
+    Click(coronal, a);
+    Click(coronal, b);
+    const auto& records = coronal->Measure().m_vecMeasurements;
+    ASSERT_EQ(records.size(), 1u);
+    // A click on the implant's body picks it again; the wheel turns it 5 degrees.
+    Click(coronal, Pixel(coronal, Vec3(0, 0, zLow + 0.75f * (zHigh - zLow))));
+    ASSERT_EQ(fixture().m_bHighlighted, 1);
+    QWheelEvent e(QPointF(a), QPointF(coronal->mapToGlobal(a)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(coronal, &e);
+    const QImage im = Frame(coronal);
+    Vec3 c[4];
+    coronal->GetSliceCorners(c);
+    const Vec3 n = gfx::Vec3Normalize(gfx::Vec3Cross(c[1] - c[0], c[3] - c[0]));
+    const Vec3 p0 = records[0].m_distance.m_points[0].m_vPos, p1 = records[0].m_distance.m_points[1].m_vPos;
+    ASSERT_LT(std::fabs(gfx::Vec3Dot(p0 - c[0], n)), 1.0f / 78.0f) << "the first point in the section";
+    ASSERT_GT(std::fabs(gfx::Vec3Dot(p1 - c[0], n)), 0.05f) << "the far end turned off it";
+    const QPointF middle = coronal->Camera().WorldToScreen((p0 + p1) * 0.5f);
+    EXPECT_GT(LinePixelsAround(im, middle, 3), 0) << "the distance is drawn";
+}
+
+// While a region's label is held only its last line, the standard
+// deviation, turns red; let go, all four are green again.
+TEST_F(ImplantSliceViewGl, AHeldRegionLabelTurnsOnlyItsStdLineRed)
+{
+    const QRect slice = axial->SliceScreenRect() & axial->rect();
+    const QPoint from = slice.topLeft() + QPoint(slice.width() / 10, slice.height() / 10);
+    const QPoint to = from + QPoint(slice.width() / 6, slice.height() / 6);
+    pano->SetToolRect();
+    Click(axial, from);
+    Click(axial, to);
+    ASSERT_EQ(axial->Measure().m_vecMeasurements.size(), 1u);
+    Frame(axial);
+    ASSERT_EQ(axial->Measure().m_vecDrawnLabels.size(), 1u);
+    const QRect box = axial->Measure().m_vecDrawnLabels[0].box;
+    ASSERT_FALSE(box.isEmpty());
+    // Green and red text pixels in each of the label's four lines.
+    const auto lines = [&](const QImage& im) {
+        std::vector<std::pair<int, int>> count(4, {0, 0});
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const size_t line = std::min<size_t>(3, size_t((y - box.top()) * 4 / box.height()));
+                const Rgb c = At(im, QPoint(x, y));
+                count[line].first += c.g > 150 && c.r < 100 ? 1 : 0;
+                count[line].second += c.r > 150 && c.g < 100 ? 1 : 0;
+            }
+        return count;
+    };
+    Mouse(axial, QEvent::MouseMove, box.center(), Qt::NoButton);
+    Mouse(axial, QEvent::MouseButtonPress, box.center(), Qt::LeftButton);
+    const auto held = lines(Frame(axial));
+    Mouse(axial, QEvent::MouseButtonRelease, box.center(), Qt::NoButton);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_GT(held[k].first, 0) << "line " << k << " green";
+        EXPECT_EQ(held[k].second, 0) << "line " << k << " not red";
+    }
+    EXPECT_GT(held[3].second, 0) << "the Std line red";
+    EXPECT_EQ(held[3].first, 0) << "the Std line not green";
+    const auto free = lines(Frame(axial));
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(free[k].second, 0) << "line " << k << " let go";
+}
+
+// Of two fixtures under a press, neither of them selected, the axial view
+// picks the first in the list, the coronal view the last.
+TEST_F(ImplantSliceViewGl, OfTwoFixturesUnderAPressEachViewPicksItsOwn)
+{
+    const Vec3 at = fixture().m_vPosition + Vec3(1.6f, 0, 0);
+    const float zMid = 0.5f * (fixture().m_vBoundsMin.z + fixture().m_vBoundsMax.z);
+    for (int tooth : {14, 13}) {
+        ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, tooth, false));
+        implanttest::PlantUpright(env.app.m_vecFixtures.back(), at);
+    }
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 3u);
+    const struct
+    {
+        ImplantSliceView* view;
+        Vec3 model; // the press, in the first fixture's frame
+        int picked;
+    } cases[] = {{axial, Vec3(1.6f, 0, 0), 1}, {coronal, Vec3(1.6f, 0, zMid), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view == axial ? "axial" : "coronal");
+        MprImplantSteps::SelectImplant(env.app, 0);
+        c.view->RenderScene();
+        const QPoint p = Pixel(c.view, c.model);
+        ASSERT_TRUE(c.view->SliceScreenRect().contains(p));
+        Click(c.view, p);
+        EXPECT_EQ(env.app.m_nSelectedFixture, c.picked);
+        EXPECT_EQ(env.app.m_vecFixtures[size_t(3 - c.picked)].m_bSelected, 0) << "the other let go";
+    }
+}

@@ -982,3 +982,94 @@ TEST_F(MprImplantSampleStudy, TheThreeDViewPlacesTheWaitingImplantOnTheBoneItSho
     EXPECT_EQ(pano->m_placementHistory.Record(records)->m_nKind, 5);
     ExpectOutlinesOfThePose(s);
 }
+
+// Of two fixtures under a press, neither of them selected, the axial view
+// picks the first in the list, the coronal and sagittal views the last.
+TEST_F(MprImplantGl, OfTwoFixturesUnderAPressEachViewPicksItsOwn)
+{
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* const views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    ShowSliceViews(views);
+    for (int tooth : {15, 14, 13}) {
+        pano->m_fixtureSetting = env.app.m_vecFixtureCatalog.front();
+        ASSERT_TRUE(ToothPlacement::Place(*pano, env.app, tooth, false));
+        pano->m_bPlacing = true;
+        DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+        ASSERT_FALSE(pano->m_bPlacing);
+    }
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 3u);
+    const Vec3 press(0.5f, 0.4f, 0.3f);
+    const struct
+    {
+        const char* name;
+        int picked;
+    } expected[3] = {{"axial", 0}, {"coronal", 1}, {"sagittal", 1}};
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(expected[v].name);
+        MPRSliceView* view = views[v];
+        // Fixtures 0 and 1 stand on the press, the selected one far from it.
+        for (FixtureObject& f : env.app.m_vecFixtures)
+            f.m_matRotation = gfx::MatrixIdentity();
+        env.app.m_vecFixtures[0].m_vPosition = env.app.m_vecFixtures[1].m_vPosition = press;
+        env.app.m_vecFixtures[2].m_vPosition = Vec3(-0.8f, -0.7f, -0.6f);
+        MprImplantSteps::SelectImplant(env.app, 2);
+        view->RenderScene();
+        const QPoint p = view->WorldToScreen(press).toPoint();
+        SendTo(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendTo(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendTo(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(env.app.m_nSelectedFixture, expected[v].picked);
+        // One fixture is picked; the other under the press is let go.
+        EXPECT_EQ(env.app.m_vecFixtures[size_t(1 - expected[v].picked)].m_bSelected, 0);
+    }
+}
+
+// The sagittal view shows the selected fixture's axis lines, which a press
+// grabs, wherever the pointer is; the coronal view its short handles only
+// while the pointer is over it. Both in full yellow.
+TEST_F(MprImplantGl, TheSagittalAxisLinesStandWhereverThePointerIs)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    const struct
+    {
+        MPRSliceView* view;
+        Vec3 at;
+        Vec3 dash; // a point on a dash, in the fixture's frame
+        bool offPointer;
+    } cases[] = {
+        {panel->GetSagittalView(), Vec3(0, 0.3f, -0.1f), Vec3(0, 0, 0.25f), true},
+        {panel->GetCoronalView(), Vec3(0.3f, 0, -0.1f), Vec3(0, 0, 0.375f), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offPointer ? "sagittal" : "coronal");
+        MPRSliceView* view = c.view;
+        view->setParent(nullptr);
+        view->resize(300, 300);
+        view->show();
+        fixture().m_matRotation = gfx::MatrixIdentity();
+        fixture().m_vPosition = c.at;
+        const auto brightestYellow = [&] {
+            view->RenderScene();
+            const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+            const QPoint p = view->WorldToScreen(c.at + c.dash).toPoint();
+            int best = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QRgb px = image.pixel(p + QPoint(dx, dy));
+                    best = std::max(best, std::min(qRed(px), qGreen(px)) - qBlue(px));
+                }
+            return best;
+        };
+        SendTo(view, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+        EXPECT_GT(brightestYellow(), 230) << "under the pointer, opaque";
+        // The pointer goes over the axial view.
+        SendTo(axial, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+        if (c.offPointer)
+            EXPECT_GT(brightestYellow(), 230) << "the pointer elsewhere";
+        else
+            EXPECT_LT(brightestYellow(), 40) << "the pointer elsewhere";
+    }
+}

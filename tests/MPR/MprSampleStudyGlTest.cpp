@@ -477,4 +477,48 @@ TEST_F(MprVolumeViewGl, PlacedFixtureIsDrawn)
     EXPECT_GT(changedDrawn, 100);
 }
 
+// A middle drag pans the 3D view: the head follows the pointer by the pixels
+// dragged, and Escape brings it back.
+TEST_F(MprVolumeViewGl, MiddleDragMovesTheVolumeByTheDraggedPixels)
+{
+    MPRVolumeView* view = show();
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, view->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    const QPoint from(150, 150), shift(36, 22);
+    mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton); // the pointer enters
+    const QImage before = frame(view);
+    ASSERT_FALSE(before.isNull());
+    mouse(QEvent::MouseButtonPress, from, Qt::MiddleButton, Qt::MiddleButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(QEvent::MouseMove, from + shift * i / 4, Qt::NoButton, Qt::MiddleButton);
+    mouse(QEvent::MouseButtonRelease, from + shift, Qt::MiddleButton, Qt::NoButton);
+    const QImage after = frame(view);
+    // Mean grey difference between the picture before and the one after
+    // looked at d pixels on, over the middle of the view, clear of the glyph.
+    // The slicing's fine stripes keep it above zero at the true shift.
+    const auto difference = [&](const QImage& a, QPoint d) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 60; y < 220; y += 2)
+            for (int x = 60; x < 220; x += 2) {
+                sum += std::abs(qGray(a.pixel(x + d.x(), y + d.y())) - qGray(before.pixel(x, y)));
+                ++n;
+            }
+        return sum / n;
+    };
+    const double still = difference(after, QPoint(0, 0)), moved = difference(after, shift);
+    EXPECT_LT(moved, still / 2) << "the head moved with the pointer";
+    // The dragged pixels match best, the head neither lagging nor running ahead.
+    for (int dy = -4; dy <= 4; dy += 2)
+        for (int dx = -4; dx <= 4; dx += 2)
+            if (dx || dy)
+                EXPECT_LT(moved, difference(after, shift + QPoint(dx, dy))) << dx << "," << dy;
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &esc);
+    EXPECT_LT(difference(frame(view), QPoint(0, 0)), 0.5) << "Escape brings the volume back";
+}
+
 } // namespace

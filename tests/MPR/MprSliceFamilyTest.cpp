@@ -455,7 +455,8 @@ TEST_F(MprSliceFamily, RectangleLabelRidesOnCornerOneAndTypingFollowsShiftAndCap
             QKeyEvent e(QEvent::KeyPress, Qt::Key_A, k.modifiers, QString::fromLatin1(k.text));
             QCoreApplication::sendEvent(v, &e);
         }
-        EXPECT_EQ(v->m_vecMeasurements[0].m_text.m_strText, QStringLiteral("textaAAa"));
+        // The new note's word gave way to the first key.
+        EXPECT_EQ(v->m_vecMeasurements[0].m_text.m_strText, QStringLiteral("aAAa"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(v, &enter);
         v->ClearAnnotations();

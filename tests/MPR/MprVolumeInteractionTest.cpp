@@ -183,10 +183,11 @@ TEST(MprVolumeInteraction, GlyphHidesOneLetterAndIgnoresPanAndZoom)
             if (f.letters[i].visible && f.letters[j].visible)
                 EXPECT_FALSE(f.letters[i].rect.intersects(f.letters[j].rect)) << i << " " << j;
 
-    // Pan (the world translation) and zoom (the view's own projection) leave it as it is.
+    // A pan, which moves the camera's centre as the middle drag does, leaves it as it is.
     ViewCamera panned = camera;
-    panned.m_matWorld._41 += 3.0f;
-    panned.m_matWorld._42 -= 2.0f;
+    panned.m_vCenter += Vec3(3.0f, -2.0f, 1.0f);
+    panned.UpdateMatrices(400.0f / 300.0f);
+    ASSERT_NEAR(panned.m_matWorld._41 - camera.m_matWorld._41, 3.0f, 1e-5f) << "the pan moves the world";
     const MiniAxisFrame g = MprVolumeMiniAxis(panned, client);
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(g.letters[i].rect, f.letters[i].rect);

@@ -233,21 +233,22 @@ TEST_F(Editing, TypingTable)
         QString expect;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, "a", "texta"},
-        {Qt::Key_B, Qt::NoModifier, "b", "textab"},
-        {Qt::Key_A, Qt::ShiftModifier, "A", "textabA"},        // Shift
-        {Qt::Key_C, Qt::NoModifier, "C", "textabAC"},          // Caps Lock
-        {Qt::Key_D, Qt::ShiftModifier, "d", "textabACd"},      // Caps Lock and Shift
-        {Qt::Key_Space, Qt::NoModifier, " ", "textabACd "},
-        {Qt::Key_5, Qt::NoModifier, "5", "textabACd 5"},
-        {Qt::Key_Exclam, Qt::ShiftModifier, "!", "textabACd 5!"},
-        {Qt::Key_BracketLeft, Qt::NoModifier, "[", "textabACd 5!["},
-        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", "textabACd 5![~"},
-        {Qt::Key_F1, Qt::NoModifier, "", "textabACd 5![~"},
-        {Qt::Key_Enter, Qt::KeypadModifier, "\r", "textabACd 5![~"}, // keypad Enter does not end
-        {Qt::Key_Backspace, Qt::NoModifier, "", "textabACd 5!["},
-        {0x00E9, Qt::NoModifier, QString(QChar(0x00E9)), "textabACd 5!["}, // outside printable ASCII
+        {Qt::Key_A, Qt::NoModifier, "a", "a"},
+        {Qt::Key_B, Qt::NoModifier, "b", "ab"},
+        {Qt::Key_A, Qt::ShiftModifier, "A", "abA"},        // Shift
+        {Qt::Key_C, Qt::NoModifier, "C", "abAC"},          // Caps Lock
+        {Qt::Key_D, Qt::ShiftModifier, "d", "abACd"},      // Caps Lock and Shift
+        {Qt::Key_Space, Qt::NoModifier, " ", "abACd "},
+        {Qt::Key_5, Qt::NoModifier, "5", "abACd 5"},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", "abACd 5!"},
+        {Qt::Key_BracketLeft, Qt::NoModifier, "[", "abACd 5!["},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", "abACd 5![~"},
+        {Qt::Key_F1, Qt::NoModifier, "", "abACd 5![~"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", "abACd 5![~"}, // keypad Enter does not end
+        {Qt::Key_Backspace, Qt::NoModifier, "", "abACd 5!["},
+        {0x00E9, Qt::NoModifier, QString(QChar(0x00E9)), "abACd 5!["}, // outside printable ASCII
     };
+    // The new note's word is replaced by the first key typed.
     for (const Case& c : cases) {
         QKeyEvent e = key(c.code, c.mods, c.text);
         engine.OnAnnotationTextKey(&e);
@@ -279,6 +280,34 @@ TEST_F(Editing, BackspaceEmptiesAndReturnOrEscapeEnds)
         engine.OnAnnotationTextKey(&after);
         EXPECT_EQ(rec(0).m_text.m_strText, "");
     }
+}
+
+// The word a new note shows goes at the first key that writes or erases; a
+// note that keeps it, or one picked again later, is written on at its end.
+TEST_F(Editing, TheNewNotesWordGivesWayToWhatIsTypedFirst)
+{
+    const auto type = [&](int code, const QString& text) {
+        QKeyEvent e = key(code, Qt::NoModifier, text);
+        engine.OnAnnotationTextKey(&e);
+    };
+    arm(kMeasureText);
+    press(100, 100);
+    type(Qt::Key_Backspace, QString());
+    EXPECT_EQ(rec(0).m_text.m_strText, "") << "one Backspace takes the whole word";
+    type(Qt::Key_X, "x");
+    EXPECT_EQ(rec(0).m_text.m_strText, "x");
+
+    arm(kMeasureText);
+    press(100, 200);
+    type(Qt::Key_F1, QString()); // writes nothing: the word stays
+    type(Qt::Key_Return, QString());
+    EXPECT_EQ(rec(1).m_text.m_strText, "text") << "a note ended untouched keeps its word";
+    // Picked again with no tool armed, it is written on at its end.
+    press(100, 200);
+    ASSERT_EQ(rec(1).m_text.m_anchor.m_bActive, 1);
+    type(Qt::Key_Y, "y");
+    EXPECT_EQ(rec(1).m_text.m_strText, "texty");
+    EXPECT_EQ(rec(0).m_text.m_strText, "x");
 }
 
 TEST(TextCase, ShiftAndCapsLockEachFlipTheCase)

@@ -4,7 +4,9 @@
 // back from the rendered panorama and the clicks a user would make.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -13,6 +15,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "Dialogs/LineProfileDialog.h"
 #include "Views/Panorama/NerveEngine.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -301,4 +304,77 @@ TEST_F(ArchPhantomGl, ClicksOnTheCanalPutSectionAndCanalWhereTheyAreAndTheFixtur
     }
     const PanoVolume::NerveProximity p = PanoVolume::FixtureNerveDistance(f, env.app.m_vecNerves);
     EXPECT_NEAR(p.distance, 0.119f, 0.005f) << "the clearance in world units";
+}
+
+// A line profile drawn on the panorama plots the voxels under the line's
+// pixels: along the arch it follows the curve round the beads (the chord
+// between its ends would pass 6 mm inside them), down a column it crosses
+// the bead at its height, and each bead reads its own value in HU.
+TEST_F(ArchPhantomGl, ALineProfileOnThePanoramaPlotsTheVoxelsUnderTheLine)
+{
+    const float L = axial->m_curve.m_fLength;
+    const float y = view->m_vecImageCorner[0].y;
+    const auto at = [&](float arc, float z) { return screenOf(Vec3(arc - L / 2, y, z)); };
+    struct Case
+    {
+        const char* what;
+        QPoint from, to;
+        std::vector<float> peaks; // where the beads lie along the line, 0 .. 1
+        float length;             // of the line on the panorama, world units
+    };
+    const Case cases[] = {
+        {"along the arch over beads 1 to 3", at(0.50f, kBeadZ), at(3.60f, kBeadZ),
+         {(kBeadArc[1] - 0.5f) / 3.1f, (kBeadArc[2] - 0.5f) / 3.1f, (kBeadArc[3] - 0.5f) / 3.1f}, 3.1f},
+        {"down the column of bead 2", at(kBeadArc[2], kBeadZ + 0.3f), at(kBeadArc[2], kBeadZ - 0.3f), {0.5f}, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> values;
+        float length = -1;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<solvaneDialogs::LineProfileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            values.assign(std::begin(dialog->m_fValues), std::end(dialog->m_fValues));
+            length = dialog->m_fDistance;
+            dialog->reject();
+        });
+        poll.start();
+        manager->SetToolLineProfile();
+        click(c.from);
+        click(c.to);
+        poll.stop();
+        ASSERT_EQ(values.size(), size_t(solvaneDialogs::LineProfileDialog::kSamples)) << "the dialog opened";
+        // A click lands on a whole pixel.
+        const float pixel = std::fabs(view->ImagePointAt(QPoint(1, 0)).x - view->ImagePointAt(QPoint(0, 0)).x);
+        EXPECT_NEAR(length, c.length, 2 * pixel);
+        // The runs above 1000 HU, each one bead: its middle and its highest value.
+        struct Run
+        {
+            size_t first, last;
+            float top;
+        };
+        std::vector<Run> runs;
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (values[k] < 1000.0f)
+                continue;
+            if (k == 0 || values[k - 1] < 1000.0f)
+                runs.push_back({k, k, values[k]});
+            runs.back().last = k;
+            runs.back().top = std::max(runs.back().top, values[k]);
+        }
+        ASSERT_EQ(runs.size(), c.peaks.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const float middle = float(runs[i].first + runs[i].last) / 2.0f / float(values.size() - 1);
+            // Within half a voxel and a sample of the bead's centre along the line.
+            EXPECT_NEAR(middle, c.peaks[i], (kVoxel / 2) / c.length + 0.01f) << "bead " << i;
+            EXPECT_NEAR(runs[i].top, 2000.0f, 1.0f) << "bead " << i;
+        }
+        // Away from the beads the line runs through water.
+        EXPECT_NEAR(values.front(), 0.0f, 1.0f);
+        EXPECT_NEAR(values.back(), 0.0f, 1.0f);
+    }
 }

@@ -857,14 +857,39 @@ TEST(DicomReaderTest, ProgressAdvancesTo80)
     EXPECT_EQ(progress.value(), 80);
 }
 
-TEST(DicomReaderTest, ResetTwiceIsHarmless)
+// The reader emptied between two studies, as closing a study empties it:
+// nothing of the first is left, a second reset does no harm, and the next
+// study is read as by a new reader.
+TEST(DicomReaderTest, ResetBetweenStudiesLeavesNothingOfTheFirst)
 {
-    DcmtkVolumeReader reader;
-    reader.Reset();
-    reader.Reset();
-    EXPECT_FALSE(reader.m_pVolume);
-    EXPECT_EQ(reader.m_nCols, 0);
-    EXPECT_EQ(DcmtkVolumeReader::GetInstance(), DcmtkVolumeReader::GetInstance());
+    QTemporaryDir first, second;
+    WriteOrFail(Small(), first.path());
+    PhantomSpec other = Small();
+    other.cols = 10;
+    other.rows = 9;
+    other.slices = 5;
+    other.bitsStored = 16;
+    other.pixelRepresentation = 0;
+    WriteOrFail(other, second.path());
+
+    Reading r;
+    ASSERT_TRUE(r.Folder(first.path())) << r.reader.lastError().toStdString();
+    ASSERT_TRUE(r.reader.m_pVolume);
+    r.reader.Reset();
+    r.reader.Reset();
+    EXPECT_FALSE(r.reader.m_pVolume);
+    EXPECT_EQ(r.reader.m_nCols + r.reader.m_nRows + r.reader.m_nSlices, 0);
+    EXPECT_EQ(r.reader.m_nStoredDims[0] + r.reader.m_nStoredDims[1] + r.reader.m_nStoredDims[2], 0);
+    EXPECT_EQ(r.reader.m_nBitsStored, 0);
+
+    ASSERT_TRUE(r.Folder(second.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nCols, 10);
+    EXPECT_EQ(r.reader.m_nRows, 9);
+    EXPECT_EQ(r.reader.m_nSlices, 5);
+    EXPECT_EQ(r.reader.m_nStoredDims[0] * r.reader.m_nStoredDims[1] * r.reader.m_nStoredDims[2], 450);
+    EXPECT_EQ(r.reader.m_nBitsStored, 16);
+    ASSERT_TRUE(r.reader.m_pVolume);
+    EXPECT_EQ(r.reader.m_pVolume->GetCount(), 450u);
 }
 
 // Bad input fails the read with the offending file named, never a crash.

@@ -29,6 +29,15 @@ gfx::Effect* MainEffect()
     return app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
 }
 
+void ClearCaptureMark(QWidget* view, int& mark)
+{
+    if (!mark)
+        return;
+    mark = 0;
+    if (view)
+        view->update();
+}
+
 gfx::Rect ToGfx(const QRect& r)
 {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};

@@ -42,6 +42,9 @@ int LabelLineHeight();
 
 // Border colour of a view: green while capture is armed, white while hovered, else none (0).
 gfx::Color BorderColour(bool captureArmed, bool hovered);
+// Drops a view's capture mark (the capture tool was let go): its next left
+// press does not capture, and its green border is drawn away.
+void ClearCaptureMark(QWidget* view, int& mark);
 // A solid one-pixel frame one pixel inside area; colour 0 draws nothing.
 void DrawBorder(gfx::LineDrawer* line, const QRect& area, gfx::Color colour);
 

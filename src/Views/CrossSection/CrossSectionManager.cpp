@@ -210,6 +210,22 @@ void CrossSectionManager::ClearHoverFlags()
             v->m_bHovered = 0;
 }
 
+void CrossSectionManager::ClearCaptureMarks()
+{
+    using viewframe::ClearCaptureMark;
+    if (CrossSectionWidget* w = m_pCrossSectionWidget) {
+        if (PanoramaAxialView* v = w->GetAxialView())
+            ClearCaptureMark(v, v->m_bCaptureTarget);
+        if (PanoramaView* v = w->GetPanoramaView())
+            ClearCaptureMark(v, v->m_bCaptureTarget);
+        if (PanoramaSuperPano* v = w->GetSuperPano())
+            ClearCaptureMark(v, v->m_bCaptureTarget);
+    }
+    for (int n = 0; n < 9; ++n)
+        if (CrossSectionView* v = Section(n))
+            ClearCaptureMark(v, v->m_bCaptureArmed);
+}
+
 void CrossSectionManager::ResetViewports()
 {
     CrossSectionWidget* w = m_pCrossSectionWidget;

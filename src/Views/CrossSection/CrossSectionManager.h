@@ -28,6 +28,8 @@ public:
     void SetCrossSectionPanCenter(const gfx::Vec3& delta);
     void ReinitViewDevices();
     void ClearHoverFlags();
+    // The capture marks of the work space's views, once the capture tool is let go.
+    void ClearCaptureMarks();
     void ResetViewports();
     void ClearAnnotations();
     int GetAnnotationCount();

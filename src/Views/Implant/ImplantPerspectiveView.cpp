@@ -182,6 +182,9 @@ bool ImplantPerspectiveView::CaptureOnPress()
     if (PanoramaManager* m = Manager())
         m->m_bCaptureMode = false;
     m_bCaptureTarget = 0;
+    // The cross-section work space's copy of the tool goes too.
+    if (MainToolManager* tools = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
+        tools->ResetToolState();
     return CaptureView();
 }
 

@@ -33,6 +33,7 @@ ImplantSliceConstants MakeSagittal()
     c.upperJawHalfTurn = true;
     c.studyText = false;
     c.traceDrag = false;
+    c.lastFixtureHitWins = true;
     c.ringColour = Vec4(0.06f, 0.48f, 0.27f, 0.1f);
     c.ringColourHit = Vec4(0.06f, 0.68f, 0.27f, 0.5f);
     return c;

@@ -38,6 +38,8 @@ ImplantSliceConstants MakeAxial()
     c.studyText = true;
     c.traceDrag = false;
     c.teamPictureChord = true;
+    c.lastFixtureHitWins = false;
+    c.heldRegionRedsStdOnly = true;
     c.ringColour = Vec4(0.14f, 0.24f, 0.59f, 0.1f);
     c.ringColourHit = Vec4(0.14f, 0.24f, 0.8f, 0.5f);
     return c;
@@ -61,6 +63,8 @@ ImplantSliceConstants MakeCoronal()
     c.upperJawHalfTurn = true;
     c.studyText = false;
     c.traceDrag = true;
+    c.lastFixtureHitWins = true;
+    c.heldRegionRedsStdOnly = true;
     c.ringColour = Vec4(0.38f, 0.04f, 0.04f, 0.1f);
     c.ringColourHit = Vec4(0.58f, 0.04f, 0.04f, 0.5f);
     return c;
@@ -304,14 +308,18 @@ void TurnFixture(FixtureObject& f, int axis, float degrees)
             AxisOf(f, a) = gfx::Vec3TransformNormal(AxisOf(f, a), R);
 }
 
-int PickFixture(std::vector<FixtureObject>& fixtures, int selected, const std::function<bool(int)>& hit)
+int PickFixture(std::vector<FixtureObject>& fixtures, int selected, const std::function<bool(int)>& hit,
+                bool lastHitWins)
 {
     int picked = -1;
-    if (selected >= 0 && selected < int(fixtures.size()) && hit(selected))
+    const int n = int(fixtures.size());
+    if (selected >= 0 && selected < n && hit(selected))
         picked = selected;
-    for (int i = 0; picked < 0 && i < int(fixtures.size()); ++i)
+    for (int k = 0; picked < 0 && k < n; ++k) {
+        const int i = lastHitWins ? n - 1 - k : k;
         if (i != selected && hit(i))
             picked = i;
+    }
     for (int i = 0; i < int(fixtures.size()); ++i) {
         FixtureObject& f = fixtures[size_t(i)];
         f.m_bSelected = f.m_bHighlighted = i == picked ? 1 : 0;

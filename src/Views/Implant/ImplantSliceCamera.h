@@ -36,6 +36,12 @@ struct ImplantSliceConstants
     bool studyText = false;
     bool traceDrag = false; // the axial section's trace is drawn and dragged here
     bool teamPictureChord = false; // Ctrl, Shift, Alt, F1 and F10 held together open the team picture
+    // Of several fixtures under a press, none of them selected, the last in
+    // the list is picked (else the first).
+    bool lastFixtureHitWins = false;
+    // While a region's label is held, only its last line (the standard
+    // deviation) turns red.
+    bool heldRegionRedsStdOnly = false;
     gfx::Vec4 ringColour{0, 0, 0, 0.1f};
     gfx::Vec4 ringColourHit{0, 0, 0, 0.5f};
     // Maximised-view id where it differs from the drawing owner (0: viewId).
@@ -117,9 +123,11 @@ float RingAngle(const std::vector<gfx::Vec2>& projectedRing, gfx::Vec2 cursor);
 void TurnFixture(FixtureObject& f, int axis, float degrees);
 
 // A press picks the selected fixture when hit, else the first hit in list
-// order; every other fixture loses its selected and picked flags. The index
-// picked, -1 when nothing was hit (then no fixture keeps a flag).
-int PickFixture(std::vector<FixtureObject>& fixtures, int selected, const std::function<bool(int)>& hit);
+// order (lastHitWins: the last); every other fixture loses its selected and
+// picked flags. The index picked, -1 when nothing was hit (then no fixture
+// keeps a flag).
+int PickFixture(std::vector<FixtureObject>& fixtures, int selected, const std::function<bool(int)>& hit,
+                bool lastHitWins = false);
 
 // The axis points of the trace drag: (0, 0, t), t = (k - 100) * 0.05, k = 0..199.
 constexpr int kAxisPoints = 200;

@@ -84,6 +84,7 @@ ImplantSliceView::ImplantSliceView(const ImplantSliceConstants& constants, QWidg
       m_measure(*this, m_ownTools, constants.viewId)
 {
     m_measure.SetDrawCurrentSectionOnly(true, kSectionTolerance);
+    m_measure.SetHeldRegionRedsStdOnly(constants.heldRegionRedsStdOnly);
     m_dragSnapshot.m_nFixture = -1;
     InitDevice();
     setAttribute(Qt::WA_PaintOnScreen);
@@ -572,7 +573,8 @@ Vec3 ImplantSliceView::AxisPointUnder(const FixtureObject& f, QPoint p) const
 void ImplantSliceView::PickingRotationPlane(QPoint p)
 {
     FixtureObject* f = EditedFixture();
-    if (!f || !f->m_bHighlighted)
+    // A measurement handle grabbed on the ring is dragged, not the ring.
+    if (!f || !f->m_bHighlighted || m_measure.m_bMeasurementPicked)
         return;
     m_bRotatingFixture = 0;
     Vec3 origin, dir;
@@ -603,7 +605,7 @@ void ImplantSliceView::PickingFixtureData(QPoint p)
         Vec3 origin, dir;
         m_camera.RayInFrame(p, f.GetWorldMatrix(), &origin, &dir);
         return IntersectRayBox(&origin, &dir, &f.m_vBoundsMin, &f.m_vBoundsMax);
-    });
+    }, Constants().lastFixtureHitWins);
     if (picked < 0)
         return;
     MprImplantSteps::SelectImplant(*app, picked);

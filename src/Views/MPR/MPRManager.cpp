@@ -212,6 +212,20 @@ void MPRManager::SetCaptureCursor()
     setCursor(c);
 }
 
+void MPRManager::ClearCaptureMarks()
+{
+    MPRWidget* w = m_pMPRWidget;
+    if (!w)
+        return;
+    for (MPRSliceView* v : {static_cast<MPRSliceView*>(w->GetAxialView()),
+                            static_cast<MPRSliceView*>(w->GetCoronalView()),
+                            static_cast<MPRSliceView*>(w->GetSagittalView())})
+        if (v)
+            viewframe::ClearCaptureMark(v, v->m_bCaptureArmed);
+    if (MPRVolumeView* v = w->GetVolumeView())
+        viewframe::ClearCaptureMark(v, v->m_bCaptureArmed);
+}
+
 void MPRManager::ClearOtherHoverFlags(int activeView)
 {
     MPRAxialView* a = m_pMPRWidget->GetAxialView();

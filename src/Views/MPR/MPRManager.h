@@ -82,6 +82,8 @@ public:
 
     void ReinitViewDevices();
     void ResetViewports();
+    // The capture marks of the work space's views, once the capture tool is let go.
+    void ClearCaptureMarks();
     void ClearAnnotations();
     int CountAnnotations();
 

@@ -260,7 +260,7 @@ void MPRSliceView::RenderScene()
         dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         DrawPlacementPreview();
         ReadBackBuffer();
-        if (m_bMouseInside)
+        if (m_bMouseInside || Constants().fixtureLinesOffPointer)
             DrawFixtureManipulator();
         DrawFilterPass();
         DrawLineProfileLine();

@@ -12,6 +12,7 @@
 #include "Views/MPR/MprPlaneSet.h"
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantProjection.h"
+#include "Views/Implant/ImplantSliceCamera.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Volume/PanoramaVolumeView.h"
@@ -240,20 +241,10 @@ void MPRSliceView::PickingFixtureData(QPoint p)
         }
         return IntersectRayBox(&o, &d, &lo, &hi);
     };
-    int picked = -1;
-    const int s = app->m_nSelectedFixture;
-    if (s < int(app->m_vecFixtures.size()) && hits(s)) {
-        picked = s;
-    } else {
-        for (int i = 0; i < int(app->m_vecFixtures.size()) && picked < 0; ++i) {
-            if (hits(i)) {
-                picked = i;
-            } else {
-                app->m_vecFixtures[size_t(i)].m_bHighlighted = 0;
-                app->m_vecFixtures[size_t(i)].m_bSelected = 0;
-            }
-        }
-    }
+    // The selected fixture first; of several others under the press the
+    // first or the last in the list, as the view's constants say.
+    const int picked = ImplantSliceSteps::PickFixture(app->m_vecFixtures, app->m_nSelectedFixture, hits,
+                                                      Constants().lastFixtureHitWins);
     if (picked < 0)
         return;
     MprImplantSteps::SelectImplant(*app, picked);
@@ -452,7 +443,8 @@ void MPRSliceView::DrawRotationHandles()
     if (s < 0 || s >= int(app->m_vecFixtures.size()))
         return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-    fx->setVector("LineColor", m_bFixtureRotating ? gfx::Vec4(1, 0, 0, 1) : gfx::Vec4(1, 1, 0, 0.5f));
+    fx->setVector("LineColor",
+                  m_bFixtureRotating ? gfx::Vec4(1, 0, 0, 1) : gfx::Vec4(1, 1, 0, Constants().fixtureLineAlpha));
     dev->setFVF(gfx::FVF_XYZ);
     fx->setTechnique("Mesh");
     fx->begin(nullptr, 0);

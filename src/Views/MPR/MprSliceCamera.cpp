@@ -25,21 +25,24 @@ constexpr float kSlabThickness = 0.1f;
 const MprSliceConstants& MprAxialConstants()
 {
     static const MprSliceConstants c{Vec3(0, 0.0001f, -10), Vec3(0, 1, 0), 1, 2, 8, 2, 1,
-                                     &DicomCropDialog::m_pAxialSlider, {6, 7}, true, 1.0f, false, -1, false, true};
+                                     &DicomCropDialog::m_pAxialSlider, {6, 7}, true, 1.0f, false, -1, false, true,
+                                     false, false, 0.5f};
     return c;
 }
 
 const MprSliceConstants& MprCoronalConstants()
 {
     static const MprSliceConstants c{Vec3(0, 10, 0), Vec3(0, 0, 1), 2, 3, 10, 3, 3,
-                                     &DicomCropDialog::m_pCoronalSlider, {6, 8}, true, 1.0f, true, 5, true};
+                                     &DicomCropDialog::m_pCoronalSlider, {6, 8}, true, 1.0f, true, 5, true, false,
+                                     true, false, 1.0f};
     return c;
 }
 
 const MprSliceConstants& MprSagittalConstants()
 {
     static const MprSliceConstants c{Vec3(-10, 0, 0), Vec3(0, 0, 1), 3, 4, 9, 4, 4,
-                                     &DicomCropDialog::m_pSagittalSlider, {4, 5}, false, -1.0f, false, 6, true};
+                                     &DicomCropDialog::m_pSagittalSlider, {4, 5}, false, -1.0f, false, 6, true, false,
+                                     true, true, 1.0f};
     return c;
 }
 

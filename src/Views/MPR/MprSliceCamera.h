@@ -51,6 +51,15 @@ struct MprSliceConstants
     bool slidesWithinSlice = false;
     // The patient and study text block stands in the axial view only.
     bool showsStudyText = false;
+    // Of several fixtures under a press, none of them selected, the last in
+    // the list is picked (else the first).
+    bool lastFixtureHitWins = false;
+    // The selected fixture's lines stand whenever it is selected and placed
+    // (the sagittal view's whole axis lines, which a press grabs); the short
+    // handles of the others only while the pointer is over the view.
+    bool fixtureLinesOffPointer = false;
+    // Opacity of those lines while they are not being dragged.
+    float fixtureLineAlpha = 1.0f;
 };
 
 const MprSliceConstants& MprAxialConstants();

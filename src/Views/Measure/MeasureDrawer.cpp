@@ -116,20 +116,14 @@ bool MeasureDrawer::OnCurrentSection(const MeasurementRecord& r) const
 {
     if (gfx::Vec3Length(m_n) == 0.0f)
         return true;
+    // The record belongs to the section its first point lies in: later
+    // points carried off the plane (a section turned about that point) do
+    // not hide it.
     auto near = [this](const Vec3& p) { return std::fabs(gfx::Vec3Dot(p - m_corners[0], m_n)) <= m_fTolerance; };
     if (r.m_nKind == kMeasureText)
         return near(r.m_text.m_anchor.m_vPos);
     const std::vector<MeasurePoint>* pts = MeasurePointsOf(r);
-    if (!pts)
-        return false;
-    for (const MeasurePoint& p : *pts)
-        if (!near(p.m_vPos))
-            return false;
-    if (r.m_nKind == kMeasureAngle4)
-        for (const MeasurePoint& p : r.m_angle4.m_points2)
-            if (!near(p.m_vPos))
-                return false;
-    return true;
+    return pts && !pts->empty() && near(pts->front().m_vPos);
 }
 
 void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records, std::vector<DrawnLabel>* drawn)
@@ -259,7 +253,8 @@ QRect MeasureDrawer::Place(const QRect& box)
 // below the one drawn before. The block stays whole inside the view, off the
 // panels over it, and off the labels drawn before it, which two measurements
 // close together would otherwise print over.
-MeasureDrawer::Placed MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked, int gap)
+MeasureDrawer::Placed MeasureDrawer::Label(const Vec3& anchor, const QStringList& lines, bool picked, int gap,
+                                           int firstRedLine)
 {
     const QPointF s = m_host.WorldToScreen(anchor);
     const int left = int(s.x() + gap), top = int(s.y() - 10), right = int(s.x() + 50), bottom = int(s.y() + 10);
@@ -278,7 +273,7 @@ MeasureDrawer::Placed MeasureDrawer::Label(const Vec3& anchor, const QStringList
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
             rect.translate(0, step);
-        m_host.DrawTextLabel(lines[i], rect, kVCenter, picked ? kLabelRed : kLabelGreen, false);
+        m_host.DrawTextLabel(lines[i], rect, kVCenter, picked && i >= firstRedLine ? kLabelRed : kLabelGreen, false);
     }
     return {anchor, placed, shift};
 }
@@ -362,7 +357,7 @@ void MeasureDrawer::DrawRoiStatistics(const MeasurementRecord& r)
                        QStringLiteral("Minimum : %1").arg(number(stats[1] - kShift, 1)),
                        QStringLiteral("Maximum : %1").arg(number(stats[2] - kShift, 1)),
                        QStringLiteral("Std : %1").arg(number(stats[3], 1))},
-                      r.m_rect.m_bLabelGrabbed != 0);
+                      r.m_rect.m_bLabelGrabbed != 0, 20, m_bHeldRegionRedsStdOnly ? 3 : 0);
     }
     Leader(c[1].m_vPos, c[1].m_vPos, label);
 }

@@ -42,6 +42,7 @@ public:
     explicit MeasureDrawer(MeasureViewHost& host);
 
     void SetSectionFilter(bool onlyCurrentSection, float tolerance);
+    void SetHeldRegionRedsStdOnly(bool on) { m_bHeldRegionRedsStdOnly = on; }
     // drawn, when given, gets one entry a record: where its label went.
     void Draw(const std::vector<MeasurementRecord>& records, std::vector<DrawnLabel>* drawn = nullptr);
 
@@ -78,7 +79,8 @@ private:
     // Draws the lines of a value label right of anchor (left edge gap pixels
     // from it), inside the view and clear of the labels this frame drew before
     // and of the panels over the view.
-    Placed Label(const gfx::Vec3& anchor, const QStringList& lines, bool picked, int gap = 20);
+    // Lines from firstRedLine on are red while the label is picked.
+    Placed Label(const gfx::Vec3& anchor, const QStringList& lines, bool picked, int gap = 20, int firstRedLine = 0);
     // The box's place kept for the record being drawn, and taken for the
     // labels after it.
     QRect Place(const QRect& box);
@@ -91,6 +93,7 @@ private:
     gfx::Effect* m_pEffect = nullptr;
     bool m_bSectionOnly = false;
     float m_fTolerance = 0.05f;
+    bool m_bHeldRegionRedsStdOnly = false;
     gfx::Vec3 m_u, m_v, m_n;      // slice axes and normal
     gfx::Vec3 m_corners[4];
     std::vector<QRect> m_labelsDrawn; // client-pixel boxes of this frame's texts

@@ -226,6 +226,7 @@ void MeasureEngine::CreateMeasurement(QPoint p)
         r.m_text.m_anchor.m_vPos = w;
         r.m_text.m_anchor.m_bActive = 1;
         r.m_text.m_strText = QStringLiteral("text");
+        r.m_text.m_bDefaultWord = 1;
         m_vecMeasurements.push_back(r);
         m_nEditingAnnotation = int(m_vecMeasurements.size()) - 1;
         FinishTool(true);
@@ -413,9 +414,18 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
         if (r.m_nKind != kMeasureText || !r.m_text.m_anchor.m_bActive)
             continue;
         QString& text = r.m_text.m_strText;
-        if ((key >= 32 && key <= 64) || (key >= 91 && key <= 96) || (key >= 123 && key <= 126)) {
+        const bool sign = (key >= 32 && key <= 64) || (key >= 91 && key <= 96) || (key >= 123 && key <= 126);
+        const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+        // The new note's word goes at the first key that writes or erases.
+        if (r.m_text.m_bDefaultWord && (sign || letter || key == Qt::Key_Backspace)) {
+            r.m_text.m_bDefaultWord = 0;
+            text.clear();
+            if (key == Qt::Key_Backspace)
+                continue;
+        }
+        if (sign) {
             text.append(QChar(key));
-        } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        } else if (letter) {
             const QChar c(key);
             text.append(m_bUpperCase ? c : c.toLower());
         } else if (key == Qt::Key_Backspace) {
@@ -424,6 +434,7 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
             m_pTools->m_bAnnotationMode = false;
             m_pTools->m_bAnnotationInProgress = false;
             r.m_text.m_anchor.m_bActive = 0;
+            r.m_text.m_bDefaultWord = 0;
             m_host.OnTextEntryEnded();
             break;
         }
@@ -448,9 +459,12 @@ bool MeasureEngine::ShowLineProfile(QPoint p)
     solvaneApp* app = GetApp();
     if (!app || !app->m_pVolume[0])
         return false;
+    // The end keeps its place on the view's plane, where the band is drawn;
+    // its voxel is the one under it in the volume.
     LineProfilePoint lp;
     lp.m_vWorld = W(float(p.x()), float(p.y()));
-    app->m_pVolume[0]->WorldToVoxel(&lp.m_vVoxel, &lp.m_vWorld);
+    const Vec3 inVolume = m_host.VolumePointOf(lp.m_vWorld);
+    app->m_pVolume[0]->WorldToVoxel(&lp.m_vVoxel, &inVolume);
     m_vecLineProfilePoints.push_back(lp);
     m_nLineProfileArming = m_pTools->m_nLineProfileArming;
     if (m_vecLineProfilePoints.size() != 2)
@@ -459,9 +473,20 @@ bool MeasureEngine::ShowLineProfile(QPoint p)
     {
         // Owned here and gone once it closes: one dialog per profile, none left behind.
         auto dlg = std::make_unique<solvaneDialogs::LineProfileDialog>(nullptr);
+        const Vec3 a = m_vecLineProfilePoints[0].m_vWorld, b = m_vecLineProfilePoints[1].m_vWorld;
         dlg->m_vStart = m_vecLineProfilePoints[0].m_vVoxel;
         dlg->m_vEnd = m_vecLineProfilePoints[1].m_vVoxel;
-        dlg->m_fDistance = app->GetDistance3D(m_vecLineProfilePoints[0].m_vWorld, m_vecLineProfilePoints[1].m_vWorld);
+        // On a bent plane each sample is the voxel under its own point of the
+        // line, and the length is the line's own, along the plane.
+        if (m_host.PlaneBends())
+            for (int k = 0; k < solvaneDialogs::LineProfileDialog::kSamples; ++k) {
+                const float t = float(k) / float(solvaneDialogs::LineProfileDialog::kSamples - 1);
+                const Vec3 q = m_host.VolumePointOf(a + (b - a) * t);
+                Vec3 voxel;
+                app->m_pVolume[0]->WorldToVoxel(&voxel, &q);
+                dlg->m_vecPathVoxels.push_back(voxel);
+            }
+        dlg->m_fDistance = app->GetDistance3D(a, b);
         dlg->InitDevice();
         dlg->CalcDataValue();
         dlg->setModal(true);
@@ -689,5 +714,6 @@ void MeasureEngine::DrawMeasurements()
     DropStaleLineProfileEnd();
     MeasureDrawer drawer(m_host);
     drawer.SetSectionFilter(m_bCurrentSectionOnly, m_fSectionTolerance);
+    drawer.SetHeldRegionRedsStdOnly(m_bHeldRegionRedsStdOnly);
     drawer.Draw(m_vecMeasurements, &m_vecDrawnLabels);
 }

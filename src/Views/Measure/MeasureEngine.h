@@ -42,6 +42,12 @@ public:
     virtual void OnTextEntryEnded() = 0;
     // The line profile's dialog closed.
     virtual void OnLineProfileClosed() = 0;
+    // The volume point a point of the view's plane shows, and whether the
+    // plane bends through the volume. The panorama's plane is the arch band
+    // unrolled: its points go back through the curve, and a straight line on
+    // it is a curved path in the volume.
+    virtual gfx::Vec3 VolumePointOf(const gfx::Vec3& planePoint) const { return planePoint; }
+    virtual bool PlaneBends() const { return false; }
     // Unit world direction toward the viewer; the distance line is drawn
     // lifted off the slice along it.
     virtual gfx::Vec3 ViewerSide() const { return gfx::Vec3(0, 0, -1); }
@@ -100,6 +106,9 @@ public:
     // its plane. Off by default: the MPR views draw every record on every slice.
     void SetDrawCurrentSectionOnly(bool on, float tolerance = 0.05f);
     bool DrawsCurrentSectionOnly() const { return m_bCurrentSectionOnly; }
+    // While a region's label is held, only its last line (the standard
+    // deviation) turns red instead of all four (the implant section views).
+    void SetHeldRegionRedsStdOnly(bool on) { m_bHeldRegionRedsStdOnly = on; }
 
     int ViewCode() const { return m_nViewCode; }
 
@@ -130,6 +139,7 @@ private:
     int m_nViewCode;
     bool m_bCurrentSectionOnly = false;
     float m_fSectionTolerance = 0.05f;
+    bool m_bHeldRegionRedsStdOnly = false;
 
     // The arming of the line profile whose first end is kept; an end of an
     // earlier arming (the tool reset or changed since) is dropped.

@@ -254,6 +254,22 @@ bool PanoramaImageView::CaptureView()
     return m_frame.Capture(g_pViewer ? g_pViewer->GetMainToolManager() : nullptr);
 }
 
+bool PanoramaImageView::CaptureOnPress()
+{
+    if (!m_bCaptureTarget)
+        return false;
+    m_bCaptureTarget = 0;
+    // Every work space's manager holds its own copy of the tool: the panel's
+    // reset lets all of them go, so no other view captures unasked.
+    MainToolManager* tools = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
+    if (tools)
+        tools->ResetToolState();
+    else if (PanoramaManager* m = Manager())
+        m->m_bCaptureMode = false;
+    CaptureView();
+    return true;
+}
+
 float PanoramaImageView::ZoomStep(float zoom, int prevY, int y, int top, int bottom)
 {
     if (top == bottom)
@@ -378,6 +394,35 @@ void PanoramaMeasuringView::PressMeasureTools(QPoint p)
     if (m_measure.ShowLineProfile(p))
         CountPlacedRecord(kLineProfileCounter);
     m_measure.PickMeasurementLabel(p, false);
+    if (g_pViewer)
+        g_pViewer->UpdateShortcutState(0);
+}
+
+void PanoramaMeasuringView::OnTextEntryEnded()
+{
+    if (g_pViewer)
+        g_pViewer->UpdateShortcutState(0);
+}
+
+void PanoramaMeasuringView::ToggleFullScreenUnlessToolArmed()
+{
+    const solvaneApp* app = GetApp();
+    if (app && !app->m_bToolActive && g_pViewer)
+        g_pViewer->FullScreenShortCut();
+}
+
+bool PanoramaMeasuringView::ResetWorkspaceOnEscape()
+{
+    solvaneApp* app = GetApp();
+    CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+    PanoramaManager* pano = Manager();
+    if (app && app->m_nWorkspace == 3 && cross)
+        cross->ResetViewports();
+    else if (pano)
+        pano->ResetViewports();
+    if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
+        g_pViewer->GetMainToolManager()->ResetToolState();
+    return (app && app->m_nWorkspace == 3 && cross) || pano;
 }
 
 void PanoramaMeasuringView::ClearAnnotations()

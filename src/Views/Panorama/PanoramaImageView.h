@@ -57,6 +57,10 @@ public:
     void ApplyScreenFilter();
     // Saves the last frame through the capture utility; false when nothing was captured.
     bool CaptureView();
+    // A left press while the capture is armed over the view: the capture tool
+    // is let go in every work space, then the view is captured. False when
+    // nothing was armed here.
+    bool CaptureOnPress();
     // Right drag: the view height follows the vertical motion, 1 .. 29.
     void ZoomByDrag(QPoint p);
     static float ZoomStep(float zoom, int prevY, int y, int top, int bottom);
@@ -161,7 +165,8 @@ public:
     void DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold) override;
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
     void OnMeasureToolFinished(bool resetPanel) override;
-    void OnTextEntryEnded() override {}
+    // The main window's shortcuts come back once no note of the view is typed into.
+    void OnTextEntryEnded() override;
     void OnLineProfileClosed() override;
 
     int m_bShiftDown = 0;
@@ -175,7 +180,15 @@ protected:
     WorkspaceTools& Tools();
     // The measurement tools' share of a left press: a point picked, a record
     // or the line profile started (counted for the usage log), a label picked.
+    // A note made or picked then holds the keys: the main window's shortcuts
+    // (the space toggles full screen) wait until its typing ends.
     void PressMeasureTools(QPoint p);
+    // Double click with no tool armed: the view fills the work space, or
+    // gives the room back.
+    static void ToggleFullScreenUnlessToolArmed();
+    // Escape: the work space's views come back to their first framing (false
+    // when there is no work space to ask) and an armed tool is let go.
+    static bool ResetWorkspaceOnEscape();
     // The corners the records lie on: by default the image's.
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
     // The band's look: by default a head at each end.

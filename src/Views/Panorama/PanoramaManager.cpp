@@ -1098,6 +1098,36 @@ void PanoramaManager::ClearHoverFlags()
             v->m_bHovered = 0;
 }
 
+void PanoramaManager::ClearCaptureMarks()
+{
+    PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return;
+    using viewframe::ClearCaptureMark;
+    if (PanoramaVolumeView* v = w->GetVolumeView())
+        ClearCaptureMark(v, v->m_bCaptureHighlight);
+    if (PanoramaAxialView* v = w->GetAxialView())
+        ClearCaptureMark(v, v->m_bCaptureTarget);
+    if (PanoramaAdjVolumeView* v = w->GetAdjVolumeView())
+        ClearCaptureMark(v, v->m_bCaptureTarget);
+    for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
+                                 static_cast<PanoramaImageView*>(w->GetTangentView()),
+                                 static_cast<PanoramaImageView*>(w->GetSuperPano())})
+        if (v)
+            ClearCaptureMark(v, v->m_bCaptureTarget);
+    for (CrossSectionView* v : SectionViews(w))
+        ClearCaptureMark(v, v->m_bCaptureArmed);
+    for (ImplantPerspectiveView* v : {static_cast<ImplantPerspectiveView*>(w->GetImplantDensityView()),
+                                      static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
+        if (v)
+            ClearCaptureMark(v, v->m_bCaptureTarget);
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            ClearCaptureMark(v, v->m_bCaptureTarget);
+}
+
 void PanoramaManager::ClearAnnotations()
 {
     PanoramaWidget* w = m_pPanoramaWidget;

@@ -39,6 +39,8 @@ public:
     // One view of the work space is hovered at a time: a view clears every
     // flag (the cross-section work space's own views there) before it sets its own.
     void ClearHoverFlags();
+    // The capture marks of the work space's views, once the capture tool is let go.
+    void ClearCaptureMarks();
     // Measurement records of the work space's views, counted afresh.
     int GetAnnotationCount() const;
 

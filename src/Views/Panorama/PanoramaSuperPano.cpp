@@ -514,17 +514,8 @@ void PanoramaSuperPano::mousePressEvent(QMouseEvent* event)
     PanoramaView* ref = Reference();
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
-        if (m_bCaptureTarget) {
-            // The capture ends the capture mode everywhere; the press goes on.
-            if (PanoramaManager* m = Manager())
-                m->m_bCaptureMode = false;
-            if (MPRManager* mpr = g_pViewer ? g_pViewer->GetMPRManager() : nullptr)
-                mpr->m_bCaptureMode = false;
-            if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
-                c->m_bCaptureMode = false;
-            m_bCaptureTarget = 0;
-            CaptureView();
-        }
+        // The capture ends the capture tool everywhere; the press goes on.
+        CaptureOnPress();
         if (ref) {
             if (ref->m_bHoverCSLine)
                 ref->m_bPickCSLine = 1;

@@ -236,12 +236,8 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
-        if (m_bCaptureTarget) {
-            Tools().m_bCaptureMode = false;
-            m_bCaptureTarget = 0;
-            CaptureView();
-            return;
-        }
+        // The press goes on after a capture, with the tools already let go.
+        CaptureOnPress();
         PickNerveCanal(p);
         ToggleMarker(p);
         PressMeasureTools(p);
@@ -281,6 +277,7 @@ void PanoramaTangentView::mouseReleaseEvent(QMouseEvent*)
 
 void PanoramaTangentView::mouseDoubleClickEvent(QMouseEvent*)
 {
+    ToggleFullScreenUnlessToolArmed();
     m_measure.FinishAnnotation();
     NotifyManager(9, 0);
 }
@@ -328,28 +325,20 @@ void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Shift)
         m_bShiftDown = 1;
-    if (m_measure.m_nEditingAnnotation >= 0) {
-        // Typed keys go to the text being written; Return and Escape end it.
-        m_measure.OnAnnotationTextKey(event);
-    } else if (key == Qt::Key_Delete) {
+    // Delete and Escape act whether or not a record was made before; every
+    // key then goes to the notes being typed (Return and Escape end them).
+    if (key == Qt::Key_Delete) {
         m_measure.DeleteSelectedMeasurement();
         // A canal deleted here goes through the panorama view, which keeps the history in step.
         if (PanoramaWidget* w = Panel())
             if (PanoramaView* v = w->GetPanoramaView())
                 v->DeleteSelectedNerve();
     } else if (key == Qt::Key_Escape) {
-        const solvaneApp* app = GetApp();
-        if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
-            g_pViewer->GetMainToolManager()->ResetToolState();
         // The work space's reset includes this view's.
-        CrossSectionManager* cross = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
-        if (app && app->m_nWorkspace == 3 && cross)
-            cross->ResetViewports();
-        else if (PanoramaManager* m = Manager())
-            m->ResetViewports();
-        else
+        if (!ResetWorkspaceOnEscape())
             ResetViewport();
     }
+    m_measure.OnAnnotationTextKey(event);
     // A key may change what the panorama shows too.
     if (PanoramaManager* m = Manager())
         m->UpdateViews(5, 1, 0);

@@ -707,23 +707,29 @@ bool PanoramaView::Redo()
 
 // ---------------------------------------------------------------- measurement host
 
+Vec3 PanoramaView::VolumePointOf(const Vec3& planePoint) const
+{
+    const PanoramaAxialView* axial = AxialView();
+    if (!axial)
+        return planePoint;
+    const std::vector<CurveSample>& cols = axial->m_curve.m_vecLevelPoints;
+    const float L = axial->m_curve.m_fLength;
+    if (cols.empty() || !(L > 0))
+        return planePoint;
+    const Vec3 w = CurveColumns::PointAt(cols, CurveColumns::ColumnOf(int(cols.size()), L, planePoint.x + L / 2));
+    return Vec3(w.x, w.y, planePoint.z);
+}
+
 bool PanoramaView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])
 {
     // The rectangle lies on the unrolled band: each grid point goes back to
     // the volume through its curve column and its height.
     const PanoramaAxialView* axial = AxialView();
-    if (!axial || !StudyLoaded())
-        return false;
-    const std::vector<CurveSample>& cols = axial->m_curve.m_vecLevelPoints;
-    const float L = axial->m_curve.m_fLength;
-    if (cols.empty() || !(L > 0))
+    if (!axial || !StudyLoaded() || axial->m_curve.m_vecLevelPoints.empty() || !(axial->m_curve.m_fLength > 0))
         return false;
     const Vec3 p0 = corners[0], p1 = corners[1], p3 = corners[3];
-    const int n = int(cols.size());
     const auto pointAt = [&](int c, int r) {
-        const Vec3 q = p0 + (p1 - p0) * (float(c) / 99.0f) + (p3 - p0) * (float(r) / 99.0f);
-        const Vec3 w = CurveColumns::PointAt(cols, CurveColumns::ColumnOf(n, L, q.x + L / 2));
-        return Vec3(w.x, w.y, q.z);
+        return VolumePointOf(p0 + (p1 - p0) * (float(c) / 99.0f) + (p3 - p0) * (float(r) / 99.0f));
     };
     return ComputePointStatistics(&stats[0], &stats[1], &stats[2], &stats[3], pointAt);
 }
@@ -750,12 +756,8 @@ void PanoramaView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_bLButtonDown = 1;
-    if (m_bCaptureTarget) {
-        Tools().m_bCaptureMode = false;
-        m_bCaptureTarget = 0;
-        CaptureView();
-        return;
-    }
+    // The press goes on after a capture, with the tools already let go.
+    CaptureOnPress();
     if (AddNervePoint(p)) {
         NotifyManager(4, 0);
         return;
@@ -838,6 +840,9 @@ void PanoramaView::mouseDoubleClickEvent(QMouseEvent*)
     if (!StudyLoaded())
         return;
     PanoramaManager* m = Manager();
+    // A double click that ends a canal or a record leaves the layout as it is.
+    if (!(m && m->m_bCreateNerve))
+        ToggleFullScreenUnlessToolArmed();
     // The panel's own end keeps its button, its flag and the tabs in step.
     if (m && m->m_bCreateNerve) {
         if (PanoramaWidget* w = m->GetPanoramaWidget())
@@ -865,11 +870,8 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
         return;
     if (event->key() == Qt::Key_Shift)
         m_bShiftDown = 1;
-    if (m_measure.m_nEditingAnnotation >= 0) {
-        m_measure.OnAnnotationTextKey(event);
-        NotifyManager(1, 0);
-        return;
-    }
+    // Delete and Escape act whether or not a record was made before; every
+    // key then goes to the notes being typed.
     if (event->key() == Qt::Key_Delete) {
         m_measure.DeleteSelectedMeasurement();
         const solvaneApp* app = GetApp();
@@ -878,6 +880,8 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
             DeleteSelectedNerve();
     } else if (event->key() == Qt::Key_Escape) {
         ResetViewport();
+        ResetWorkspaceOnEscape();
     }
+    m_measure.OnAnnotationTextKey(event);
     NotifyManager(1, 0);
 }

@@ -72,8 +72,12 @@ public:
     // After confirmation (ask false skips the question, for callers that asked).
     bool DeleteSelectedNerve(bool ask = true);
 
-    // --- measurements: the region statistics follow the curved band ---
+    // --- measurements: the region statistics and the line profile follow the curved band ---
     bool ComputeRoiStatistics(const gfx::Vec3 corners[4], float stats[4]) override;
+    // A point of the image plane goes back to the volume through its curve
+    // column, at its height.
+    gfx::Vec3 VolumePointOf(const gfx::Vec3& planePoint) const override;
+    bool PlaneBends() const override { return true; }
 
     int m_nPickedNervePoint = -1;
     int m_bPickNervePoint = 0;

@@ -228,6 +228,9 @@ void MPRVolumeView::mousePressEvent(QMouseEvent* event)
             if (PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr)
                 pano->m_bCaptureMode = false;
             m_bCaptureArmed = 0;
+            // The cross-section work space's copy of the tool goes too.
+            if (MainToolManager* tools = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
+                tools->ResetToolState();
             CaptureView();
         }
         if (m)
@@ -279,12 +282,13 @@ void MPRVolumeView::HandleMouseMove(QPoint p)
         if (m_bMiddleDown && camera && m_rcClient.width() > 0 && m_rcClient.height() > 0) {
             const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
             Vec3 a, b;
-            camera->Unproject(&a, float(m_ptLast.x()), float(m_ptLast.y()), w, h);
-            camera->Unproject(&b, float(p.x()), float(p.y()), w, h);
-            const Vec3 d = b - a;
-            camera->m_matWorld._41 += d.x;
-            camera->m_matWorld._42 += d.y;
-            camera->m_matWorld._43 += d.z;
+            // Through the view's own projection, the one it draws with, so
+            // the volume keeps under the pointer at any zoom; the world
+            // matrix is rebuilt from the centre every frame.
+            UnprojectScreenPoint(&a, float(m_ptLast.x()), float(m_ptLast.y()), w, h, &camera->m_matView, &m_matProj,
+                                 nullptr);
+            UnprojectScreenPoint(&b, float(p.x()), float(p.y()), w, h, &camera->m_matView, &m_matProj, nullptr);
+            camera->m_vCenter += b - a;
         }
     }
     PickVolumePoint(float(p.x()), float(p.y()));

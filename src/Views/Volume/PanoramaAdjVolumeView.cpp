@@ -314,6 +314,9 @@ void PanoramaAdjVolumeView::mousePressEvent(QMouseEvent* event)
         if (PanoramaManager* m = Manager())
             m->m_bCaptureMode = false;
         m_bCaptureTarget = 0;
+        // The cross-section work space's copy of the tool goes too.
+        if (MainToolManager* tools = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
+            tools->ResetToolState();
         CaptureView();
     }
     m_ptPress = event->pos();
