@@ -291,7 +291,12 @@ public:
         f.m_vAxisY = p.m_vDirY;
         f.m_vAxisZ = p.m_vDirZ;
         m_app->m_nSelectedFixture = i;
+        // What is derived from the pose follows it back: the outlines on the
+        // panorama and the bone density around the fixture.
         ProjectToPanorama(*m_app, i);
+        if (PanoramaWidget* w = m_manager->GetPanoramaWidget())
+            if (ImplantModelView* model = w->GetImplantModelView())
+                model->UpdateDensityTexture();
     }
     bool DeleteImplant(int i) override { return m_manager->RemoveImplant(i); }
     bool PlaceImplant(const ImplantAddUndoState& r, int implantId, int toothIndex) override
