@@ -128,6 +128,17 @@ std::vector<CrossSectionView*> SectionViews(PanoramaWidget* w)
     return out;
 }
 
+std::vector<ImplantSliceView*> ImplantSliceViews(PanoramaWidget* w)
+{
+    std::vector<ImplantSliceView*> out;
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            out.push_back(v);
+    return out;
+}
+
 } // namespace
 
 void PanoramaManager::UpdateViews(int source, int event, int value)
@@ -1078,11 +1089,8 @@ void PanoramaManager::ClearHoverFlags()
                                       static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
         if (v)
             v->m_bHover = 0;
-    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
-                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
-                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
-        if (v)
-            v->m_bHovered = 0;
+    for (ImplantSliceView* v : ImplantSliceViews(w))
+        v->m_bHovered = 0;
 }
 
 void PanoramaManager::ClearAnnotations()
@@ -1098,6 +1106,8 @@ void PanoramaManager::ClearAnnotations()
         w->GetPanoramaView()->ClearAnnotations();
     for (CrossSectionView* v : SectionViews(w))
         v->ClearAnnotations();
+    for (ImplantSliceView* v : ImplantSliceViews(w))
+        v->Measure().ClearAnnotations();
 }
 
 void PanoramaManager::ResetViewports()
@@ -1131,6 +1141,8 @@ int PanoramaManager::GetAnnotationCount() const
         count += w->GetTangentView()->Measure().CountAnnotations();
     for (CrossSectionView* v : SectionViews(w))
         count += v->CountAnnotations();
+    for (ImplantSliceView* v : ImplantSliceViews(w))
+        count += v->Measure().CountAnnotations();
     return count;
 }
 
