@@ -1,5 +1,6 @@
 // Work-space switching behind the four tabs.
 #include "solvaneViewer.h"
+#include "Dialogs/VolumeMeasureDialog.h"
 
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
@@ -107,6 +108,10 @@ void solvaneViewer::StoreCurveCombos(int previous)
 
 void solvaneViewer::SwitchWorkspace(int tab)
 {
+    // The volume measurement is of the work space it was opened in: it does
+    // not stay over the next one (nor over that one's dialogs).
+    if (tab != m_nTabType && m_pVolumeMeasureDialog)
+        m_pVolumeMeasureDialog->hide();
     m_nTabType = tab;
     solvaneApp* app = GetApp();
     if (!app)

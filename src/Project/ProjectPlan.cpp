@@ -680,10 +680,13 @@ bool Decoder::readRecord(PlanView& view, const KindName& kind, int count, int& l
 
 const std::vector<QString>& PlanTabViewNames(int tab)
 {
+    // The implant views' lists come last: files before them lack them, and
+    // readers before them pass over view elements they do not know.
     static const std::vector<QString> implant = {
-        QStringLiteral("AxialView"), QStringLiteral("VolumeView"), QStringLiteral("TangentView"),
-        QStringLiteral("CS0View"),   QStringLiteral("CS1View"),    QStringLiteral("CS2View"),
-        QStringLiteral("PanoView")};
+        QStringLiteral("AxialView"),        QStringLiteral("VolumeView"),         QStringLiteral("TangentView"),
+        QStringLiteral("CS0View"),          QStringLiteral("CS1View"),            QStringLiteral("CS2View"),
+        QStringLiteral("PanoView"),         QStringLiteral("ImplantAxialView"),   QStringLiteral("ImplantCoronalView"),
+        QStringLiteral("ImplantSagittalView")};
     static const std::vector<QString> mpr = {QStringLiteral("AxialView"), QStringLiteral("SagittalView"),
                                              QStringLiteral("CoronalView")};
     static const std::vector<QString> cross = {

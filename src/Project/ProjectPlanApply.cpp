@@ -12,7 +12,10 @@
 #include "Views/CrossSection/CrossSection8View.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
@@ -84,6 +87,9 @@ std::vector<MeasureList*> tabLists(const PlanWorkspaces& ws, int tab)
             put("CS1View", listOf(w->GetCrossSection1View()));
             put("CS2View", listOf(w->GetCrossSection2View()));
             put("PanoView", listOf(w->GetPanoramaView()));
+            put("ImplantAxialView", listOf(w->GetImplantAxialView()));
+            put("ImplantCoronalView", listOf(w->GetImplantCoronalView()));
+            put("ImplantSagittalView", listOf(w->GetImplantSagitalView()));
         }
     } else if (tab == PlanTabCross) {
         if (CrossSectionWidget* w = ws.cross ? ws.cross->GetCrossSectionWidget() : nullptr) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -51,6 +53,13 @@
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSliceCamera.h"
+#include "Views/Common/ViewCamera.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Volume/MPRVolumeView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -693,3 +702,398 @@ TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
 
 } // namespace
 
+
+// ---------------------------------------------------------------- later steps of the session
+
+namespace {
+
+class ClinicalSessionSteps : public ClinicalSession
+{
+protected:
+    // The catalogue dialog for this tooth, then a double click on bone of the
+    // 3D view, dx pixels right of its centre or further along.
+    void AddAndPlaceAt(int tooth, int dx)
+    {
+        WhenModal([tooth](QWidget* modal) {
+            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            QAbstractButton* b = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(tooth));
+            b->pressed();
+            b->click();
+            dialog->ui.Button_OK->click();
+        });
+        const size_t before = app.m_vecFixtures.size();
+        ClickButton(Panel()->m_pAddImplantButton);
+        ASSERT_EQ(app.m_vecFixtures.size(), before + 1) << messages.join(" | ").toStdString();
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        const QPoint centre = view->rect().center();
+        QPoint bone(-1, -1);
+        for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
+            for (int dy : {0, -r / 2, r / 2})
+                if (bone.x() < 0 && view->HitTestBone(float(centre.x() + dx + r), float(centre.y() + dy)))
+                    bone = centre + QPoint(dx + r, dy);
+        ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
+        Move(view, bone, Qt::NoButton);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(view, &dbl);
+        Settle();
+        ASSERT_EQ(app.m_vecFixtures.back().m_bPlaced, 1);
+    }
+
+    // Where fixture k's own origin shows in the panorama's 3D view.
+    QPoint FixtureIn3D(int k)
+    {
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, k);
+        float s[2];
+        const Vec3 origin(0, 0, 0);
+        view->WorldToScreen(&origin, s, &M);
+        return QPoint(int(s[0]), int(s[1]));
+    }
+
+    // A click on fixture k in the 3D view.
+    void ClickFixtureIn3D(int k)
+    {
+        const QPoint at = FixtureIn3D(k);
+        Click(Panel()->GetVolumeView(), at);
+        Settle();
+    }
+
+    // A drag along the selected fixture's ring in an implant view, from the
+    // top of the ring round by the given angle (counterclockwise on screen).
+    void TurnByRing(ImplantSliceView* v, double degrees)
+    {
+        ASSERT_TRUE(v->isVisible());
+        v->RenderScene();
+        const FixtureObject& f = app.m_vecFixtures[size_t(app.m_nSelectedFixture)];
+        const gfx::Matrix M = f.GetWorldMatrix();
+        const auto& ring = f.m_vecManipMesh[size_t(v->Constants().ringMesh)];
+        ASSERT_FALSE(ring.empty());
+        const QPointF centre = v->Camera().WorldToScreen(Vec3(), &M);
+        // The ring triangle whose middle lies nearest that direction from the centre.
+        const auto onRing = [&](double at) {
+            QPoint best;
+            double nearest = 1e9;
+            for (size_t k = 0; k + 2 < ring.size(); k += 3) {
+                const Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3, (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
+                             (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
+                const QPointF p = v->Camera().WorldToScreen(c, &M) - centre;
+                const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - at, 360.0));
+                if (off < nearest) {
+                    nearest = off;
+                    best = (p + centre).toPoint();
+                }
+            }
+            return best;
+        };
+        Press(v, onRing(90));
+        for (int step = 1; step <= 4; ++step)
+            Move(v, onRing(90 + degrees * step / 4), Qt::LeftButton);
+        Release(v, onRing(90 + degrees));
+        Settle();
+    }
+
+    // Pixels that differ by more than a few levels in a colour.
+    static int Changed(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size() || a.isNull())
+            return 1 << 30;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))})
+                     > 6;
+            }
+        return n;
+    }
+
+    QImage Picture(ImplantPerspectiveView* v)
+    {
+        v->RenderScene();
+        return apptest::readImage(*app.m_pDevice, *v->SwapChain());
+    }
+
+    void ChoosePreset(const char* name)
+    {
+        QMenu* menu = Panel()->m_pPresetButton->menu();
+        ASSERT_NE(menu, nullptr);
+        bool found = false;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String(name)) {
+                a->trigger();
+                found = true;
+            }
+        ASSERT_TRUE(found) << name;
+        Settle(200);
+    }
+
+    // A distance across the middle of an implant view.
+    void MeasureIn(ImplantSliceView* v, double fy)
+    {
+        ASSERT_TRUE(v->isVisible());
+        ClickButton(Tool("Distance"));
+        Click(v, At(v, 0.25, fy));
+        Click(v, At(v, 0.7, fy));
+        Settle();
+    }
+};
+
+// The steps a clinician takes on an implant after placing it: a turn taken
+// back, measurements in the implant views, the project saved and opened
+// again, and each reopened implant selected to reach its layout.
+TEST_F(ClinicalSessionSteps, TurnUndoneMeasuredSavedReopenedAndSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSampleStudy());
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(21, 50));
+    ASSERT_EQ(app.m_vecFixtures.size(), 2u);
+
+    // A click on the first implant opens its layout.
+    ASSERT_NO_FATAL_FAILURE(ClickFixtureIn3D(0));
+    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+    ASSERT_EQ(app.m_nSelectedFixture, 0);
+
+    // A turn on the coronal view's ring, taken back with the main window's
+    // undo and made again with its redo: the density around the fixture,
+    // its picture and its class follow each pose.
+    ImplantModelView* model = Panel()->GetImplantModelView();
+    const QImage density = Picture(model);
+    const ImplantDensity::Texels texels = model->m_texels;
+    const Vec3 axis = app.m_vecFixtures[0].m_vAxisZ;
+    const std::vector<Vec3> outline = app.m_vecFixtures[0].m_vecPanoOutline;
+    ASSERT_NO_FATAL_FAILURE(TurnByRing(Panel()->GetImplantCoronalView(), 40));
+    ASSERT_GT(gfx::Vec3Length(app.m_vecFixtures[0].m_vAxisZ - axis), 0.3f) << "the ring turned the fixture";
+    const QImage turned = Picture(model);
+    const ImplantDensity::Texels turnedTexels = model->m_texels;
+    ASSERT_GT(Changed(turned, density), 300) << "the turn shows in the density picture";
+    window->Undo();
+    Settle();
+    EXPECT_LT(gfx::Vec3Length(app.m_vecFixtures[0].m_vAxisZ - axis), 1e-5f);
+    EXPECT_LT(Changed(Picture(model), density), 10) << "the density picture of the pose undone";
+    EXPECT_EQ(model->m_texels, texels);
+    ASSERT_EQ(app.m_vecFixtures[0].m_vecPanoOutline.size(), outline.size());
+    for (size_t i = 0; i < outline.size(); ++i)
+        ASSERT_LT(gfx::Vec3Length(app.m_vecFixtures[0].m_vecPanoOutline[i] - outline[i]), 1e-4f) << i;
+    window->Redo();
+    Settle();
+    EXPECT_LT(Changed(Picture(model), turned), 10) << "the density picture of the pose redone";
+    EXPECT_EQ(model->m_texels, turnedTexels);
+    window->Undo();
+    Settle();
+
+    // A distance in the implant axial view and one in the coronal view.
+    ImplantAxialView* implantAxial = Panel()->GetImplantAxialView();
+    ImplantCoronalView* implantCoronal = Panel()->GetImplantCoronalView();
+    ASSERT_NO_FATAL_FAILURE(MeasureIn(implantAxial, 0.8));
+    ASSERT_NO_FATAL_FAILURE(MeasureIn(implantCoronal, 0.2));
+    const std::vector<MeasurementRecord> axialList = implantAxial->Measure().m_vecMeasurements;
+    const std::vector<MeasurementRecord> coronalList = implantCoronal->Measure().m_vecMeasurements;
+    ASSERT_EQ(axialList.size(), 1u);
+    ASSERT_EQ(coronalList.size(), 1u);
+    ASSERT_EQ(axialList[0].m_nKind, kMeasureDistance);
+    const QByteArray plan = PlanBytes();
+
+    const QString project = SaveProject();
+    ASSERT_TRUE(QFileInfo::exists(project)) << messages.join(" | ").toStdString();
+    app.CloseStudy();
+    Settle(100);
+    EXPECT_TRUE(implantAxial->Measure().m_vecMeasurements.empty()) << "a closed study leaves no measurement behind";
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(ReopenProject(project));
+    ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_EQ(PlanBytes().toStdString(), plan.toStdString());
+
+    // The implant views' measurements are back, at their points.
+    const auto samePoints = [](const std::vector<MeasurementRecord>& a, const std::vector<MeasurementRecord>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const solvane::PlanRecord p = solvane::ToPlanRecord(a[i]), q = solvane::ToPlanRecord(b[i]);
+            if (p.kind != q.kind || p.points.size() != q.points.size())
+                return false;
+            for (size_t k = 0; k < p.points.size(); ++k)
+                if (gfx::Vec3Length(p.points[k] - q.points[k]) > 1e-4f)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(samePoints(implantAxial->Measure().m_vecMeasurements, axialList)) << "the implant axial view's distance";
+    EXPECT_TRUE(samePoints(implantCoronal->Measure().m_vecMeasurements, coronalList))
+        << "the implant coronal view's distance";
+
+    // Each reopened implant is selected by a click in the 3D view, which
+    // opens its layout; there the implant axial view picks the other one.
+    for (int k : {0, 1}) {
+        SelectPanoramaWorkspace();
+        ASSERT_EQ(app.m_nWorkspace, 1);
+        ASSERT_NO_FATAL_FAILURE(ClickFixtureIn3D(k));
+        EXPECT_EQ(app.m_nWorkspace, 2) << "the implant layout of implant " << k;
+        EXPECT_EQ(app.m_nSelectedFixture, k);
+        EXPECT_EQ(app.m_vecFixtures[size_t(k)].m_bHighlighted, 1);
+    }
+    // The implant axial view, centred on implant 1, shows implant 0 beside it.
+    implantAxial->RenderScene();
+    const FixtureObject& other = app.m_vecFixtures[0];
+    const gfx::Matrix M = other.GetWorldMatrix();
+    const QPoint beside = implantAxial->Camera().WorldToScreen(Vec3(0, 0, -0.3f), &M).toPoint();
+    ASSERT_TRUE(implantAxial->rect().contains(beside)) << beside.x() << "," << beside.y();
+    Click(implantAxial, beside);
+    Settle();
+    EXPECT_EQ(app.m_nSelectedFixture, 0) << "the implant axial view picked the other implant";
+}
+
+// The placed fixture and the traced canal lie in the jaw. A see-through
+// preset shows them in both 3D views, the volume in front dimming them; the
+// opaque bone preset hides them. Each view is read with them and again once
+// the canal is switched off and the fixture deleted, at the pixels where
+// they project.
+TEST_F(ClinicalSessionSteps, FixtureAndCanalShowThroughTheXrayInBoth3DViews)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSampleStudy());
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(TraceNerve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_EQ(app.m_vecFixtures[0].m_bHighlighted, 0) << "placed, not picked: no manipulator over it";
+    PanoramaVolumeView* pano = Panel()->GetVolumeView();
+    MPRVolumeView* mpr = window->GetMPRManager()->GetMPRWidget()->GetVolumeView();
+
+    // Where the fixture's body and the canal's middle line project in a view,
+    // from the model space every part is drawn in and that view's matrices.
+    struct Where
+    {
+        QRect fixture;
+        std::vector<QPoint> canal;
+    };
+    const auto where = [&](const gfx::Matrix& camera, const gfx::Matrix& view, const gfx::Matrix& proj, QSize size) {
+        Where w;
+        // Once deleted, the positions read before stand.
+        if (app.m_vecFixtures.empty())
+            return w;
+        const FixtureObject& f = app.m_vecFixtures[0];
+        const gfx::Matrix M = f.m_matRotation * gfx::MatrixTranslation(f.m_vPosition.x, f.m_vPosition.y, f.m_vPosition.z);
+        const auto project = [&](const Vec3& p, const gfx::Matrix& world) {
+            Vec3 s;
+            ProjectToScreen(&s, &p, float(size.width()), float(size.height()), &view, &proj, &world);
+            return QPointF(s.x, s.y);
+        };
+        QRectF box;
+        for (const MeshVertex& v : f.m_vecMesh) {
+            const QPointF s = project(Vec3(v.x, v.y, v.z), M * camera);
+            box = box.isNull() ? QRectF(s, QSizeF(1, 1)) : box.united(QRectF(s, QSizeF(1, 1)));
+        }
+        // The middle of the body: clear of its outline, which blends with what lies beside.
+        w.fixture = QRectF(box.center() - QPointF(box.width() / 6, box.height() / 4),
+                           QSizeF(box.width() / 3, box.height() / 2)).toRect();
+        const std::vector<Vec3>& line = app.m_vecNerves[0].m_samples;
+        for (size_t k = line.size() / 4; k < line.size() * 3 / 4; k += std::max<size_t>(1, line.size() / 20))
+            w.canal.push_back(project(line[k], camera).toPoint());
+        return w;
+    };
+    const auto panoView = [&] {
+        SelectPanoramaWorkspace();
+        pano->RenderScene(false);
+        const ViewCamera* c = app.m_pCamera[0];
+        return std::make_pair(apptest::readImage(*app.m_pDevice, *pano->SwapChain()),
+                              where(c->m_matWorld, c->m_matView, pano->m_matProj, pano->size()));
+    };
+    const auto mprView = [&] {
+        ClickTab(1);
+        mpr->Render(false);
+        const ViewCamera* c = app.m_pCamera[1];
+        return std::make_pair(apptest::readImage(*app.m_pDevice, *mpr->SwapChain()),
+                              where(c->m_matWorld, c->m_matView, mpr->m_matProj, mpr->size()));
+    };
+
+    struct Shown
+    {
+        QImage pano, mpr;
+        Where panoAt, mprAt;
+    };
+    const auto take = [&](const char* preset) {
+        ClickTab(0);
+        SelectPanoramaWorkspace();
+        ChoosePreset(preset);
+        Shown s;
+        std::tie(s.pano, s.panoAt) = panoView();
+        std::tie(s.mpr, s.mprAt) = mprView();
+        ClickTab(0);
+        return s;
+    };
+    const Shown xray = take("Xray");
+    const Shown bone = take("Bone ");
+    if (const QString shots = qEnvironmentVariable("SOLVANE_SHOTS_DIR"); !shots.isEmpty()) {
+        xray.pano.save(QDir(shots).filePath("xray-panorama-3d.png"));
+        xray.mpr.save(QDir(shots).filePath("xray-mpr-3d.png"));
+        bone.pano.save(QDir(shots).filePath("bone-panorama-3d.png"));
+        bone.mpr.save(QDir(shots).filePath("bone-mpr-3d.png"));
+    }
+
+    // The canal off with the 3D tools' nerve button, the fixture deleted.
+    SelectPanoramaWorkspace();
+    if (!Panel()->m_p3DToolBox->isVisible())
+        ClickButton(Panel()->m_p3DToolButton);
+    ClickButton(Panel()->m_pVisibleNerveButton);
+    ASSERT_NO_FATAL_FAILURE(ClickFixtureIn3D(0));
+    ASSERT_EQ(app.m_vecFixtures[0].m_bHighlighted, 1);
+    Key(pano, Qt::Key_Delete);
+    Settle();
+    ASSERT_TRUE(app.m_vecFixtures.empty()) << messages.join(" | ").toStdString();
+    const Shown xrayWithout = take("Xray");
+    const Shown boneWithout = take("Bone ");
+
+    // How far the fixture's body and the canal's line stand out.
+    const auto fixtureStep = [](const QImage& with, const QImage& without, const QRect& at) {
+        double sum = 0;
+        int n = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                if (with.rect().contains(x, y)) {
+                    sum += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y)));
+                    ++n;
+                }
+        return n ? sum / n : 0.0;
+    };
+    // The canal is red: its pixels gain red over green.
+    const auto canalStep = [](const QImage& with, const QImage& without, const std::vector<QPoint>& at) {
+        const auto redness = [](QRgb c) { return qRed(c) - qGreen(c); };
+        double sum = 0;
+        int n = 0;
+        for (const QPoint& p : at)
+            if (with.rect().contains(p)) {
+                sum += redness(with.pixel(p)) - redness(without.pixel(p));
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    const struct
+    {
+        const char* view;
+        const QImage &xray, &xrayWithout, &bone, &boneWithout;
+        const Where& at;
+    } views[] = {{"panorama 3D view", xray.pano, xrayWithout.pano, bone.pano, boneWithout.pano, xray.panoAt},
+                 {"MPR 3D view", xray.mpr, xrayWithout.mpr, bone.mpr, boneWithout.mpr, xray.mprAt}};
+    for (const auto& v : views) {
+        ASSERT_GT(v.at.fixture.width() * v.at.fixture.height(), 20) << v.view;
+        ASSERT_GE(v.at.canal.size(), 5u) << v.view;
+        const double fixture = fixtureStep(v.xray, v.xrayWithout, v.at.fixture);
+        const double canal = canalStep(v.xray, v.xrayWithout, v.at.canal);
+        std::printf("%s: X-ray fixture %.1f, canal %.1f; bone fixture %.1f, canal %.1f\n", v.view, fixture, canal,
+                    fixtureStep(v.bone, v.boneWithout, v.at.fixture), canalStep(v.bone, v.boneWithout, v.at.canal));
+        EXPECT_GT(fixture, 12.0) << v.view << ": the fixture through the X-ray";
+        EXPECT_GT(canal, 30.0) << v.view << ": the canal through the X-ray";
+        EXPECT_LT(fixtureStep(v.bone, v.boneWithout, v.at.fixture), 8.0) << v.view << ": bone hides the fixture";
+        EXPECT_LT(canalStep(v.bone, v.boneWithout, v.at.canal), 10.0) << v.view << ": bone hides the canal";
+    }
+}
+
+} // namespace

@@ -128,6 +128,17 @@ std::vector<CrossSectionView*> SectionViews(PanoramaWidget* w)
     return out;
 }
 
+std::vector<ImplantSliceView*> ImplantSliceViews(PanoramaWidget* w)
+{
+    std::vector<ImplantSliceView*> out;
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
+                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
+        if (v)
+            out.push_back(v);
+    return out;
+}
+
 } // namespace
 
 void PanoramaManager::UpdateViews(int source, int event, int value)
@@ -295,7 +306,12 @@ public:
         f.m_vAxisY = p.m_vDirY;
         f.m_vAxisZ = p.m_vDirZ;
         m_app->m_nSelectedFixture = i;
+        // What is derived from the pose follows it back: the outlines on the
+        // panorama and the bone density around the fixture.
         ProjectToPanorama(*m_app, i);
+        if (PanoramaWidget* w = m_manager->GetPanoramaWidget())
+            if (ImplantModelView* model = w->GetImplantModelView())
+                model->UpdateDensityTexture();
     }
     bool DeleteImplant(int i) override { return m_manager->RemoveImplant(i); }
     bool PlaceImplant(const ImplantAddUndoState& r, int implantId, int toothIndex) override
@@ -1091,11 +1107,8 @@ void PanoramaManager::ClearHoverFlags()
                                       static_cast<ImplantPerspectiveView*>(w->GetImplantModelView())})
         if (v)
             v->m_bHover = 0;
-    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(w->GetImplantAxialView()),
-                                static_cast<ImplantSliceView*>(w->GetImplantCoronalView()),
-                                static_cast<ImplantSliceView*>(w->GetImplantSagitalView())})
-        if (v)
-            v->m_bHovered = 0;
+    for (ImplantSliceView* v : ImplantSliceViews(w))
+        v->m_bHovered = 0;
 }
 
 void PanoramaManager::ClearCaptureMarks()
@@ -1143,6 +1156,8 @@ void PanoramaManager::ClearAnnotations()
         w->GetPanoramaView()->ClearAnnotations();
     for (CrossSectionView* v : SectionViews(w))
         v->ClearAnnotations();
+    for (ImplantSliceView* v : ImplantSliceViews(w))
+        v->Measure().ClearAnnotations();
 }
 
 void PanoramaManager::ResetViewports()
@@ -1180,6 +1195,8 @@ int PanoramaManager::GetAnnotationCount() const
         count += w->GetTangentView()->Measure().CountAnnotations();
     for (CrossSectionView* v : SectionViews(w))
         count += v->CountAnnotations();
+    for (ImplantSliceView* v : ImplantSliceViews(w))
+        count += v->Measure().CountAnnotations();
     return count;
 }
 

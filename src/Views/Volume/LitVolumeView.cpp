@@ -250,6 +250,23 @@ void LitVolumeView::DrawMesh(const std::vector<MeshVertex>& mesh, const Matrix& 
     fx->setMatrix("matWorld", camera->m_matWorld);
 }
 
+void LitVolumeView::DrawNerveTubes(const std::vector<NerveCanal>& nerves)
+{
+    ViewCamera* camera = Camera();
+    if (!camera)
+        return;
+    for (const NerveCanal& n : nerves) {
+        std::vector<MeshVertex> tube(n.m_tube.size());
+        for (size_t k = 0; k < n.m_tube.size(); ++k) {
+            const TubeVertex& t = n.m_tube[k];
+            tube[k] = MeshVertex{t.m_vPos.x, t.m_vPos.y, t.m_vPos.z, t.m_vNormal.x, t.m_vNormal.y, t.m_vNormal.z};
+        }
+        // Lit from the eye in the tube's own space, as the implants are: the
+        // light left by whatever was drawn before would leave it dark.
+        DrawMesh(tube, camera->m_matWorld, Vec4(1, 0, 0, 1), 12, true);
+    }
+}
+
 std::vector<MeshVertex> LitVolumeView::WaitingFixtureMesh(const FixtureObject& f, bool flipped)
 {
     std::vector<MeshVertex> mesh(f.m_vecModelMesh.begin(),

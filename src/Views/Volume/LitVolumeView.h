@@ -22,6 +22,7 @@ class SwapChain;
 
 class FixtureObject;
 class ViewCamera;
+struct NerveCanal;
 class solvaneApp;
 struct MprSurfacePick;
 
@@ -107,6 +108,9 @@ protected:
     // camera's world matrix is set again after it.
     void DrawMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& color, int pass,
                   bool eye);
+    // The stored nerve canals' tubes in the volume, red and lit from the eye,
+    // before the volume is blended over them.
+    void DrawNerveTubes(const std::vector<NerveCanal>& nerves);
     // The fixture that waits for its double click, its positions turned half
     // about its own Y axis when flipped (the normals stay).
     static std::vector<MeshVertex> WaitingFixtureMesh(const FixtureObject& f, bool flipped);

@@ -103,6 +103,7 @@ void MPRVolumeView::Render(bool move)
     DrawPlaneOutlines();
     DrawSlicePlanes();
     DrawFixtures();
+    DrawNerveCanals();
     DrawVolume(move);
     dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
     DrawMiniAxis();
@@ -502,6 +503,18 @@ void MPRVolumeView::DrawFixtures()
         return;
     DrawFixturePreview();
     DrawPlacedFixtures();
+}
+
+void MPRVolumeView::DrawNerveCanals()
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    // Shown or hidden by the nerve button of the 3D tools, as in the panorama's 3D view.
+    const PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    if (pano && !pano->m_bShowNerves)
+        return;
+    DrawNerveTubes(app->m_vecNerves);
 }
 
 void MPRVolumeView::DrawPlacedFixtures()

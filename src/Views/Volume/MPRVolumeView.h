@@ -41,6 +41,7 @@ public:
     void DrawFixtures();
     void DrawFixturePreview();
     void DrawPlacedFixtures();
+    void DrawNerveCanals();
     // The double click's placement of the waiting implant at the last
     // surface pick: fixture, abutment and crown, outlines and one undo record.
     void PlaceFixtureAtPick();

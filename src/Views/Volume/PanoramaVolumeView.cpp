@@ -597,17 +597,9 @@ void PanoramaVolumeView::DrawNerveCanals()
 {
     solvaneApp* app = GetApp();
     PanoramaManager* m = Manager();
-    ViewCamera* camera = Camera();
-    if (!app || !camera || app->m_vecNerves.empty() || (m && !m->m_bShowNerves))
+    if (!app || (m && !m->m_bShowNerves))
         return;
-    for (const NerveCanal& n : app->m_vecNerves) {
-        std::vector<MeshVertex> tube(n.m_tube.size());
-        for (size_t k = 0; k < n.m_tube.size(); ++k) {
-            const TubeVertex& t = n.m_tube[k];
-            tube[k] = MeshVertex{t.m_vPos.x, t.m_vPos.y, t.m_vPos.z, t.m_vNormal.x, t.m_vNormal.y, t.m_vNormal.z};
-        }
-        DrawMesh(tube, camera->m_matWorld, Vec4(1, 0, 0, 1), 12, false);
-    }
+    DrawNerveTubes(app->m_vecNerves);
 }
 
 // ---------------------------------------------------------------- implant drawing

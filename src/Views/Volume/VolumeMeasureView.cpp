@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QWindow>
 
 VolumeMeasureView::VolumeMeasureView(QWidget* parent)
     : QWidget(parent)
@@ -32,6 +33,12 @@ VolumeMeasureView::~VolumeMeasureView() = default;
 void VolumeMeasureView::InitDevice()
 {
     m_hWnd = winId();
+    // Its own window tells when it is on screen, whether or not a window
+    // manager has a paint event sent for it then.
+    if (QWindow* w = windowHandle(); w && w != m_pWatchedWindow) {
+        w->installEventFilter(this);
+        m_pWatchedWindow = w;
+    }
     m_pSwapChain.reset();
     solvaneApp* app = GetApp();
     if (!app || !app->m_pDevice || width() <= 0 || height() <= 0)
@@ -42,6 +49,7 @@ void VolumeMeasureView::InitDevice()
 void VolumeMeasureView::Render()
 {
     solvaneApp* app = GetApp();
+    m_bFrameOwed = true;
     if (!m_pSwapChain || !app || !app->m_pDevice)
         return;
     gfx::Device& dev = *app->m_pDevice;
@@ -54,7 +62,17 @@ void VolumeMeasureView::Render()
     SetEffectMatrices();
     RenderVolume();
     dev.endScene();
-    m_pSwapChain->present();
+    m_bFrameOwed = !m_pSwapChain->present();
+}
+
+bool VolumeMeasureView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pWatchedWindow && event->type() == QEvent::Expose && m_bFrameOwed && isVisible()
+        && m_pWatchedWindow->isExposed()) {
+        InitDevice();
+        Render();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VolumeMeasureView::SetEffectMatrices()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 
 #include "platform/gfx/Math.h"
 
+class QWindow;
 namespace gfx {
 class SwapChain;
 }
@@ -55,6 +57,7 @@ public:
     WId m_hWnd = 0;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -63,4 +66,8 @@ protected:
 
 private:
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
+    // A frame drawn while the window was not on screen yet never reached
+    // it; the window's exposure draws it again.
+    bool m_bFrameOwed = false;
+    QPointer<QWindow> m_pWatchedWindow;
 };
