@@ -25,7 +25,10 @@ const char kPanelSheet[] =
 const char kComboSheet[] =
     "QComboBox { border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox.png\");"
     " background-color: rgb(23, 30, 37); background-repeat: repeat-x; font: 7pt \"helvetica\"; color: #bbbbbb;"
-    " min-height: 16px; max-height: 16px; min-width: 96px; max-width: 96px; border: 0; }"
+    " min-height: 16px; max-height: 16px; min-width: 96px; max-width: 96px; border: 0;"
+    // A plain list pop-up: the menu-like one draws its rows with the box's own
+    // ground and grey text, not with the item rules below.
+    " combobox-popup: 0; }"
     "QComboBox:hover { border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Over.png\"); }"
     "QComboBox:pressed {"
     " border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Pressed.png\"); }"
