@@ -1229,6 +1229,41 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>MeasureDrawer</name>
+    <message>
+        <source>Dis : %1 mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Average : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimum : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Std : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal : %1 deg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External : %1 deg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ModeHint</name>
     <message>
         <source>Double-click on the bone to place the fixture. Esc cancels.</source>

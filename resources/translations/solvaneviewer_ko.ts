@@ -1236,6 +1236,41 @@ The damaged file is kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>MeasureDrawer</name>
+    <message>
+        <source>Dis : %1 mm</source>
+        <translation>거리 : %1 mm</translation>
+    </message>
+    <message>
+        <source>Average : %1</source>
+        <translation>평균 : %1</translation>
+    </message>
+    <message>
+        <source>Minimum : %1</source>
+        <translation>최소 : %1</translation>
+    </message>
+    <message>
+        <source>Maximum : %1</source>
+        <translation>최대 : %1</translation>
+    </message>
+    <message>
+        <source>Std : %1</source>
+        <translation>표준편차 : %1</translation>
+    </message>
+    <message>
+        <source>Internal : %1 deg</source>
+        <translation>내각 : %1°</translation>
+    </message>
+    <message>
+        <source>External : %1 deg</source>
+        <translation>외각 : %1°</translation>
+    </message>
+    <message>
+        <source>Angle : %1</source>
+        <translation>각도 : %1</translation>
+    </message>
+</context>
+<context>
     <name>ModeHint</name>
     <message>
         <source>Double-click on the bone to place the fixture. Esc cancels.</source>
