@@ -256,6 +256,8 @@ QString SettingDialog::ControlState() const
         state << e->objectName() + QLatin1Char('=') + e->toPlainText();
     for (const QPushButton* b : ui.KeyButtons())
         state << b->objectName() + QLatin1Char('=') + b->text();
+    // In name order: showing a page raises it, which reorders the children.
+    state.sort();
     state << m_strAnnoFontName << m_strAnnoFontBold << m_strAnnoFontSize << m_strAnnoFontItalic << m_strAnnoFontUnder
           << m_strAnnoFontStrike << m_strAnnoColor;
     return state.join(QLatin1Char('\n'));
