@@ -9,6 +9,8 @@
 #include "Settings/GeneralSettingMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Dialogs/VolumeMeasureDialog.h"
+#include "Project/ProjectPlan.h"
+#include "Project/ProjectPlanApply.h"
 #include "Views/Render/TransferFunctionsDialog.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
@@ -317,10 +319,31 @@ void solvaneViewer::FileSaveCheck()
                          tr("Please load dicom file."), m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString());
 }
 
+QByteArray solvaneViewer::PlanOnScreen()
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return QByteArray();
+    // Without the enciphered path, which differs at every writing.
+    const solvane::ProjectPlan plan =
+        solvane::GatherProjectPlan(*app, solvane::PlanWorkspaces::Of(this), QString());
+    return app->m_strStudyPath.toUtf8() + '\0' + solvane::EncodeProjectPlan(plan, false);
+}
+
+void solvaneViewer::NoteProjectSaved()
+{
+    m_savedPlan = PlanOnScreen();
+}
+
 void solvaneViewer::closeEvent(QCloseEvent* event)
 {
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded) {
+        event->accept();
+        return;
+    }
+    // Nothing changed since the project was saved: nothing to ask.
+    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen()) {
         event->accept();
         return;
     }
