@@ -180,7 +180,7 @@ void PanoramaWidget::BuildModeHints()
     m_pCurveHint = new ModeHint(
         m_pAxialView,
         [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
-        this);
+        this, [this] { return std::vector<QRect>{m_pAxialView->MiniAxisArea()}; });
     m_pNerveHint = new ModeHint(
         m_pPanoramaView,
         [this] {
