@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QSlider>
@@ -194,6 +195,8 @@ private:
     VolumeMeasureDialog* m_pVolumeMeasureDialog = nullptr;
     QString m_strFileOpenKey;
     QByteArray m_savedPlan; // PlanOnScreen at the last project save
+    QPointer<QWidget> m_pressedUnder; // the widget under the last press
+    QPoint m_ptPressedAt;
     QPoint m_ptDragOffset;
     bool m_bDragArmed = false;
     bool m_bMaximized = false;

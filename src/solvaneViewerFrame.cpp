@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 
 int solvaneViewer::HitTestFrameEdge(const QPoint& p, const QRect& r, int m)
@@ -135,10 +136,29 @@ bool solvaneViewer::TargetsThisWindow(QObject* watched) const
 bool solvaneViewer::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        m_pressedUnder = QApplication::widgetAt(me->globalPos());
+        m_ptPressedAt = me->globalPos();
         if (TargetsThisWindow(watched))
-            mousePressEvent(static_cast<QMouseEvent*>(event));
+            mousePressEvent(me);
         break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // A quick second click on a button that its first click hid lands on
+        // what lay beneath (a view maximises on a double click): there it is
+        // the plain press it would have been a moment later.
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w == QApplication::widgetAt(me->globalPos()) && w != m_pressedUnder
+            && (me->globalPos() - m_ptPressedAt).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance()) {
+            QMouseEvent press(QEvent::MouseButtonPress, me->localPos(), me->windowPos(), me->screenPos(),
+                              me->button(), me->buttons(), me->modifiers());
+            QApplication::sendEvent(w, &press);
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonRelease:
         if (TargetsThisWindow(watched))
             mouseReleaseEvent(static_cast<QMouseEvent*>(event));
