@@ -2450,7 +2450,7 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>ID</source>
-        <translation>ID</translation>
+        <translation>환자번호</translation>
     </message>
     <message>
         <source>Name</source>
@@ -2470,11 +2470,11 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>KvP</source>
-        <translation>KvP</translation>
+        <translation>관전압</translation>
     </message>
     <message>
         <source>mA</source>
-        <translation>mA</translation>
+        <translation>관전류</translation>
     </message>
     <message>
         <source>Comment</source>
@@ -2869,6 +2869,14 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>Cancel</source>
         <translation>취소</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>영어</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>한국어</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,7 @@
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
 #include "Utils/MainXMLConfigManager.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "solvaneViewer.h"
 
 namespace {
@@ -654,7 +655,8 @@ void SettingDialog::ApplyFactoryDefaults()
     m.clinic->SetClinicAddress(clinicAddress);
     m.clinic->SetClinicPhoneNum(clinicPhone);
     m.view->SetMPRLayout(layout);
-    ShowComboValue(ui.m_cboColorPreset, m_choiceLists[ListColorPreset], colorPreset);
+    ShowComboValue(ui.m_cboColorPreset, m_choiceLists[ListColorPreset], colorPreset,
+                   &solvaneDialogs::TransferFunctionsDialog::PresetName);
     m.view->SetColorPreset(colorPreset);
     ShowComboValue(ui.m_cboMPRThickness, m_choiceLists[ListMPRThickness], mprThickness);
     m.view->SetMPRThickness(mprThickness);
