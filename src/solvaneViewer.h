@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QSlider>
@@ -149,6 +150,9 @@ public slots:
     void MainWindowMax();
     void MainWindowClose();
     void FileSaveCheck();
+    // The plan of the open study has just been written to a project file:
+    // closing asks to save only once it differs from what was written.
+    void NoteProjectSaved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -174,6 +178,8 @@ private:
     void SetSaveToolTip(const QString& text);
     bool CurveOrNerveCreating() const;
     void CheckToolButton(int which);
+    // The open study's path and its plan as a project file holds it.
+    QByteArray PlanOnScreen();
 
     solvaneViewerClass m_ui;
     int m_nTabType = 0;
@@ -188,6 +194,9 @@ private:
     solvaneDialogs::TransferFunctionsDialog* m_pTransferFunctionsDialog = nullptr;
     VolumeMeasureDialog* m_pVolumeMeasureDialog = nullptr;
     QString m_strFileOpenKey;
+    QByteArray m_savedPlan; // PlanOnScreen at the last project save
+    QPointer<QWidget> m_pressedUnder; // the widget under the last press
+    QPoint m_ptPressedAt;
     QPoint m_ptDragOffset;
     bool m_bDragArmed = false;
     bool m_bMaximized = false;

@@ -9,6 +9,8 @@
 #include "Settings/GeneralSettingMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Dialogs/VolumeMeasureDialog.h"
+#include "Project/ProjectPlan.h"
+#include "Project/ProjectPlanApply.h"
 #include "Views/Render/TransferFunctionsDialog.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "solvaneApp.h"
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 
 int solvaneViewer::HitTestFrameEdge(const QPoint& p, const QRect& r, int m)
@@ -133,10 +136,29 @@ bool solvaneViewer::TargetsThisWindow(QObject* watched) const
 bool solvaneViewer::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        m_pressedUnder = QApplication::widgetAt(me->globalPos());
+        m_ptPressedAt = me->globalPos();
         if (TargetsThisWindow(watched))
-            mousePressEvent(static_cast<QMouseEvent*>(event));
+            mousePressEvent(me);
         break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // A quick second click on a button that its first click hid lands on
+        // what lay beneath (a view maximises on a double click): there it is
+        // the plain press it would have been a moment later.
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w == QApplication::widgetAt(me->globalPos()) && w != m_pressedUnder
+            && (me->globalPos() - m_ptPressedAt).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance()) {
+            QMouseEvent press(QEvent::MouseButtonPress, me->localPos(), me->windowPos(), me->screenPos(),
+                              me->button(), me->buttons(), me->modifiers());
+            QApplication::sendEvent(w, &press);
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonRelease:
         if (TargetsThisWindow(watched))
             mouseReleaseEvent(static_cast<QMouseEvent*>(event));
@@ -317,10 +339,31 @@ void solvaneViewer::FileSaveCheck()
                          tr("Please load dicom file."), m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString());
 }
 
+QByteArray solvaneViewer::PlanOnScreen()
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return QByteArray();
+    // Without the enciphered path, which differs at every writing.
+    const solvane::ProjectPlan plan =
+        solvane::GatherProjectPlan(*app, solvane::PlanWorkspaces::Of(this), QString());
+    return app->m_strStudyPath.toUtf8() + '\0' + solvane::EncodeProjectPlan(plan, false);
+}
+
+void solvaneViewer::NoteProjectSaved()
+{
+    m_savedPlan = PlanOnScreen();
+}
+
 void solvaneViewer::closeEvent(QCloseEvent* event)
 {
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded) {
+        event->accept();
+        return;
+    }
+    // Nothing changed since the project was saved: nothing to ask.
+    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen()) {
         event->accept();
         return;
     }

@@ -1412,6 +1412,41 @@ The default settings are used, and changed settings are not saved until the file
     </message>
 </context>
 <context>
+    <name>MeasureDrawer</name>
+    <message>
+        <source>Dis : %1 mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Average : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimum : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Std : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal : %1 deg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External : %1 deg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ModeHint</name>
     <message>
         <source>Double-click on the bone to place the fixture. Esc cancels.</source>
@@ -3002,6 +3037,14 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Korean</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

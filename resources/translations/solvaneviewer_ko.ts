@@ -1421,6 +1421,41 @@ The default settings are used, and changed settings are not saved until the file
     </message>
 </context>
 <context>
+    <name>MeasureDrawer</name>
+    <message>
+        <source>Dis : %1 mm</source>
+        <translation>거리 : %1 mm</translation>
+    </message>
+    <message>
+        <source>Average : %1</source>
+        <translation>평균 : %1</translation>
+    </message>
+    <message>
+        <source>Minimum : %1</source>
+        <translation>최소 : %1</translation>
+    </message>
+    <message>
+        <source>Maximum : %1</source>
+        <translation>최대 : %1</translation>
+    </message>
+    <message>
+        <source>Std : %1</source>
+        <translation>표준편차 : %1</translation>
+    </message>
+    <message>
+        <source>Internal : %1 deg</source>
+        <translation>내각 : %1°</translation>
+    </message>
+    <message>
+        <source>External : %1 deg</source>
+        <translation>외각 : %1°</translation>
+    </message>
+    <message>
+        <source>Angle : %1</source>
+        <translation>각도 : %1</translation>
+    </message>
+</context>
+<context>
     <name>ModeHint</name>
     <message>
         <source>Double-click on the bone to place the fixture. Esc cancels.</source>
@@ -2600,7 +2635,7 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>ID</source>
-        <translation>ID</translation>
+        <translation>환자번호</translation>
     </message>
     <message>
         <source>Name</source>
@@ -2620,11 +2655,11 @@ Do you want to overwrite?</source>
     </message>
     <message>
         <source>KvP</source>
-        <translation>KvP</translation>
+        <translation>관전압</translation>
     </message>
     <message>
         <source>mA</source>
-        <translation>mA</translation>
+        <translation>관전류</translation>
     </message>
     <message>
         <source>Comment</source>
@@ -3029,6 +3064,14 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>Cancel</source>
         <translation>취소</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>영어</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>한국어</translation>
     </message>
 </context>
 <context>

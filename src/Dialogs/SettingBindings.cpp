@@ -18,6 +18,7 @@
 #include "Settings/GeneralSettingMgr.h"
 #include "Settings/ShortCutSetMgr.h"
 #include "Settings/ViewSetMgr.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "Utils/MainXMLConfigManager.h"
 #include "solvaneApp.h"
 
@@ -76,6 +77,10 @@ const std::vector<KeyBinding>& KeyTable()
     return table;
 }
 
+// The names GeneralSettingMgr gives its languages, translated where they are shown.
+[[maybe_unused]] const char* const kLanguageNames[] = {QT_TRANSLATE_NOOP("SettingDialog", "English"),
+                                                       QT_TRANSLATE_NOOP("SettingDialog", "Korean")};
+
 const std::vector<ComboBinding>& ComboTable()
 {
     using U = Ui_SettingDialog;
@@ -83,7 +88,8 @@ const std::vector<ComboBinding>& ComboTable()
     static const std::vector<ComboBinding> table = {
         {&U::m_cboLanguage, [](const M& m) { return m.general->GetLanguageList(); },
          [](const M& m) { return m.general->GetLanguageName(); },
-         [](const M& m, const QString& v) { m.general->SetLanguageByName(v); }, nullptr, nullptr},
+         [](const M& m, const QString& v) { m.general->SetLanguageByName(v); }, nullptr, nullptr,
+         [](const QString& v) { return QCoreApplication::translate("SettingDialog", v.toUtf8().constData()); }},
         {&U::m_cboToothNum, [](const M& m) { return m.general->GetToothNumberList(); },
          [](const M& m) { return m.general->GetToothNumber(); },
          [](const M& m, const QString& v) { m.general->SetToothNumber(v); },
@@ -93,7 +99,7 @@ const std::vector<ComboBinding>& ComboTable()
          [](const M& m) { return m.view->GetColorPreset(); },
          [](const M& m, const QString& v) { m.view->SetColorPreset(v); },
          [](const M& m) { return m.view->GetColorPresetList(); },
-         [](const M& m) { return m.view->GetColorPresetDefault(); }},
+         [](const M& m) { return m.view->GetColorPresetDefault(); }, &solvaneDialogs::TransferFunctionsDialog::PresetName},
         {&U::m_cboMPRThickness, [](const M& m) { return m.view->GetMPRThicknessList(); },
          [](const M& m) { return m.view->GetMPRThickness(); },
          [](const M& m, const QString& v) { m.view->SetMPRThickness(v); },
@@ -119,12 +125,19 @@ const std::vector<ComboBinding>& ComboTable()
     return table;
 }
 
-void ShowComboValue(QComboBox* box, const QStringList& items, const QString& value)
+void ShowComboValue(QComboBox* box, const QStringList& items, const QString& value,
+                    const std::function<QString(const QString&)>& itemName)
 {
     const QSignalBlocker block(box);
     box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    for (const QString& item : items)
+        box->addItem(itemName ? itemName(item) : item, item);
+    box->setCurrentIndex(box->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+QString ComboValue(const QComboBox* box)
+{
+    return box->currentData().toString();
 }
 
 void ShowSharpenMode(Ui_SettingDialog& ui, const QString& mode)
@@ -157,7 +170,7 @@ void ShowClinic(Ui_SettingDialog& ui, const SettingManagers& m)
 void LoadSettingControls(Ui_SettingDialog& ui, const SettingManagers& m)
 {
     for (const ComboBinding& c : ComboTable())
-        ShowComboValue(ui.*c.box, c.list(m), c.value(m));
+        ShowComboValue(ui.*c.box, c.list(m), c.value(m), c.itemName);
     ui.m_checkShowToolTip->setChecked(NonZero(m.general->GetEnableToolTip()));
     ShowClinic(ui, m);
     const QString layout = m.view->GetMPRLayout();
@@ -178,7 +191,7 @@ void LoadFactoryControls(Ui_SettingDialog& ui, const SettingManagers& m)
 {
     for (const ComboBinding& c : ComboTable()) {
         if (c.factoryList)
-            ShowComboValue(ui.*c.box, c.factoryList(m), c.factoryValue(m));
+            ShowComboValue(ui.*c.box, c.factoryList(m), c.factoryValue(m), c.itemName);
         else
             ShowComboValue(ui.*c.box, QStringList(), QString());
     }
@@ -195,7 +208,7 @@ void StoreSettingControls(const Ui_SettingDialog& ui, const SettingManagers& m, 
     for (const ComboBinding& c : ComboTable()) {
         QComboBox* box = ui.*c.box;
         if (box->currentIndex() >= 0)
-            c.store(m, box->currentText());
+            c.store(m, ComboValue(box));
         else if (factoryShown && !c.factoryList)
             c.store(m, QString());
         // Otherwise nothing chosen: the stored value stays.

@@ -57,11 +57,17 @@ struct ComboBinding
     // Factory reset: the list and value shown; a null list clears the box.
     std::function<QStringList(const SettingManagers&)> factoryList;
     std::function<QString(const SettingManagers&)> factoryValue;
+    // An item's name as shown (translated); null: items show as stored.
+    std::function<QString(const QString&)> itemName;
 };
 const std::vector<ComboBinding>& ComboTable();
 
-// Shows a value by exact text; a missing one leaves no current item.
-void ShowComboValue(QComboBox* box, const QStringList& items, const QString& value);
+// Shows a value by exact text; a missing one leaves no current item. The
+// items keep their stored text as data and show as itemName gives them.
+void ShowComboValue(QComboBox* box, const QStringList& items, const QString& value,
+                    const std::function<QString(const QString&)>& itemName = {});
+// The stored text of the box's current item.
+QString ComboValue(const QComboBox* box);
 
 // Managers to controls (key buttons' texts included), without emitting clicks.
 void LoadSettingControls(Ui_SettingDialog& ui, const SettingManagers& m);

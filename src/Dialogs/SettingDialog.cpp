@@ -34,6 +34,7 @@
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
 #include "Utils/MainXMLConfigManager.h"
+#include "Views/Render/TransferFunctionsDialog.h"
 #include "solvaneViewer.h"
 
 namespace {
@@ -256,6 +257,8 @@ QString SettingDialog::ControlState() const
         state << e->objectName() + QLatin1Char('=') + e->toPlainText();
     for (const QPushButton* b : ui.KeyButtons())
         state << b->objectName() + QLatin1Char('=') + b->text();
+    // In name order: showing a page raises it, which reorders the children.
+    state.sort();
     state << m_strAnnoFontName << m_strAnnoFontBold << m_strAnnoFontSize << m_strAnnoFontItalic << m_strAnnoFontUnder
           << m_strAnnoFontStrike << m_strAnnoColor;
     return state.join(QLatin1Char('\n'));
@@ -652,7 +655,8 @@ void SettingDialog::ApplyFactoryDefaults()
     m.clinic->SetClinicAddress(clinicAddress);
     m.clinic->SetClinicPhoneNum(clinicPhone);
     m.view->SetMPRLayout(layout);
-    ShowComboValue(ui.m_cboColorPreset, m_choiceLists[ListColorPreset], colorPreset);
+    ShowComboValue(ui.m_cboColorPreset, m_choiceLists[ListColorPreset], colorPreset,
+                   &solvaneDialogs::TransferFunctionsDialog::PresetName);
     m.view->SetColorPreset(colorPreset);
     ShowComboValue(ui.m_cboMPRThickness, m_choiceLists[ListMPRThickness], mprThickness);
     m.view->SetMPRThickness(mprThickness);

@@ -58,6 +58,10 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include <QLoggingCategory>
+
+// Steps of the tool panel, off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcToolPanel, "solvane.tools", QtInfoMsg)
 
 namespace {
 
@@ -504,12 +508,12 @@ void MainToolManager::ToggleToolButtonsEnabled()
 
 void MainToolManager::CheckAnnotationDraw()
 {
-    qDebug() << "CheckAnnotationDraw();";
+    qCDebug(lcToolPanel) << "CheckAnnotationDraw();";
     const bool annotating = (Mpr() && Mpr()->m_bAnnotationMode) || (Cross() && Cross()->m_bAnnotationMode) ||
                             (Pano() && Pano()->m_bAnnotationMode);
     if (!annotating)
         return;
-    qDebug() << "EndAnnotaiont";
+    qCDebug(lcToolPanel) << "EndAnnotaiont";
     // Every 2D view with measurement tools is asked; only the one drawing the
     // record finishes it (an open polygon or polyline), the others leave theirs.
     CrossSectionView::FinishMeasurements();
@@ -1148,8 +1152,6 @@ void MainToolManager::DefaultSliderValue(int mode)
         sliders100(mw ? mw->m_pClipSlider : nullptr);
         m_nMprClipAxial = m_nMprClipSagittal = m_nMprClipCoronal = 100;
         farFaces(MprAxialQuad, MprSagittalQuad, MprCoronalQuad);
-        if (app)
-            qDebug() << "asas" << app->m_mprPlaneQuads[MprAxialQuad][0].z;
         m_bClipResetPending = false;
         break;
     default: break;

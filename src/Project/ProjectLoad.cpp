@@ -240,9 +240,9 @@ ProjectLoad::ProjectLoad(QWidget* parent)
     m_pListView->setFrameShape(QFrame::Box);
     m_pListView->setLineWidth(2);
     m_pListView->setDefaultDropAction(Qt::CopyAction);
-    m_pListView->setViewMode(QListView::ListMode);
+    // One column of pictures with their whole names under them.
+    solvane::ShowThumbnailColumn(m_pListView, kIconSize.width());
     m_pListView->setLayoutMode(QListView::SinglePass);
-    m_pListView->setIconSize(kIconSize);
     m_pListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pListView->setStyleSheet(QStringLiteral("background-color: rgb(129, 145, 161);"));
 

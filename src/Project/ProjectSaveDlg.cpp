@@ -237,6 +237,8 @@ void ProjectSaveDlg::MarkSaved()
 {
     if (g_pViewer && g_pViewer->GetMainToolManager())
         g_pViewer->GetMainToolManager()->m_bProjectSaved = true;
+    if (g_pViewer)
+        g_pViewer->NoteProjectSaved();
 }
 
 bool ProjectSaveDlg::SavePlain()

@@ -1,7 +1,5 @@
 #include "Report/CaptureList.h"
 
-#include <algorithm>
-
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
 #include "Report/ReportWidget.h"
@@ -16,7 +14,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QStandardItemModel>
 
 CaptureList::CaptureList(ReportWidget* page, QWidget* parent)
@@ -171,14 +168,4 @@ void CaptureList::UpdateReportFilePath()
     if (name.isEmpty())
         return;
     m_strReportFilePath = MakeReportPath(m_pPage->m_strReportFolderPath, name);
-}
-
-void CaptureList::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    // A picture wider than the list ran out of it: each one fits the column,
-    // its name under it.
-    const int side = std::clamp(viewport()->width() - 2 * spacing() - 12, 32, kThumbnailSide);
-    if (iconSize().width() != side)
-        setIconSize(QSize(side, side));
 }

@@ -373,15 +373,9 @@ void ReportWidget::BuildFolderModels()
     m_pThumbnailList->setLineWidth(2);
     m_pThumbnailList->setDefaultDropAction(Qt::CopyAction);
     // One column of pictures with their names under them, sized to the list.
-    m_pThumbnailList->setViewMode(QListView::IconMode);
-    m_pThumbnailList->setFlow(QListView::TopToBottom);
-    m_pThumbnailList->setWrapping(false);
-    m_pThumbnailList->setMovement(QListView::Static);
+    solvane::ShowThumbnailColumn(m_pThumbnailList, CaptureList::kThumbnailSide);
     m_pThumbnailList->setDragEnabled(false); // the list starts its own drags onto the page
-    m_pThumbnailList->setResizeMode(QListView::Adjust);
-    m_pThumbnailList->setWordWrap(true);
     m_pThumbnailList->setLayoutMode(QListView::SinglePass);
-    m_pThumbnailList->setIconSize(QSize(CaptureList::kThumbnailSide, CaptureList::kThumbnailSide));
     m_pThumbnailList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pThumbnailList->setStyleSheet(QStringLiteral("background-color: rgb(129, 145, 161);"));
 }

@@ -11,7 +11,6 @@
 
 GeneralSettingMgr::GeneralSettingMgr(MainXMLConfigManager* config) : XMLMgr(config)
 {
-    m_strLanguageFolder = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/Language"));
     m_languages.insert(QStringLiteral("en"), QStringLiteral("English"));
     m_languages.insert(QStringLiteral("ko"), QStringLiteral("Korean"));
     LoadXML();
@@ -91,7 +90,8 @@ QStringList GeneralSettingMgr::GetLanguageList() const
 
 QString GeneralSettingMgr::GetTranslationFilePath(const QString& code) const
 {
-    return QDir(m_strLanguageFolder).filePath(QStringLiteral("solvaneviewer_%1.qm").arg(code));
+    // Below the base folder in force, which a test may change after the first use.
+    return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/Language/solvaneviewer_%1.qm").arg(code));
 }
 
 void GeneralSettingMgr::SetLanguage(const QString& code)

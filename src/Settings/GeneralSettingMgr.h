@@ -57,7 +57,6 @@ private:
     QString m_strThirdParty;
     QString m_strLanguageDefault;
     QString m_strLanguage;
-    QString m_strLanguageFolder;
     QString m_strEnableToolTip;
     QString m_strEnableToolTipDefault;
     QString m_strEnableConsoleWindow;

@@ -16,6 +16,10 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/md5.h>
 #include <cryptopp/modes.h>
+#include <QLoggingCategory>
+
+// Files deciphered, off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcCrypto, "solvane.crypto", QtInfoMsg)
 
 namespace Qorin {
 
@@ -205,8 +209,7 @@ bool CryptographyHelper::DecryptVelmoraFile(const QString& inPath, const QString
         return false;
     try {
         const Key k = deriveKey();
-        qDebug() << "Decrypt file...";
-        qDebug() << inPath;
+        qCDebug(lcCrypto) << "Decrypt file..." << inPath;
         CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption dec(k.key, sizeof k.key, k.iv);
         const std::string in = localPath(inPath);
         const std::string out = localPath(outPath);

@@ -43,6 +43,10 @@
 #include "Utils/DicomFileIds.h"
 #include "platform/sys/HeapTuning.h"
 #include "platform/sys/WorkerThreads.h"
+#include <QLoggingCategory>
+
+// What the reader finds in a study, off unless QT_LOGGING_RULES turns it on.
+Q_LOGGING_CATEGORY(lcDicomRead, "solvane.dicom", QtInfoMsg)
 
 namespace {
 
@@ -797,7 +801,7 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
             if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0 && DicomReadHazard(Q(f)).isEmpty()
                 && probe.loadFile(OFFilename(f.c_str()), EXS_Unknown, EGL_noChange, 4096).good()
                 && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
-                qDebug() << "No image in" << folder.c_str() << "- reading its DICOMDIR";
+                qCDebug(lcDicomRead) << "No image in" << folder.c_str() << "- reading its DICOMDIR";
                 return readDICOMDIR(f, seriesInstanceUID, progress);
             }
         }
@@ -828,24 +832,24 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
     DcmDirectoryRecord& root = dicomDir.getRootRecord();
     for (unsigned long p = 0; p < root.cardSub(); ++p) {
         DcmDirectoryRecord* patient = root.getSub(p);
-        qDebug() << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
+        qCDebug(lcDicomRead) << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
         for (unsigned long s = 0; s < patient->cardSub(); ++s) {
             DcmDirectoryRecord* study = patient->getSub(s);
-            qDebug() << "Study, UID : " << GetTagValue(study, DCM_StudyInstanceUID).c_str();
-            qDebug() << "Study Description : " << GetTagValue(study, DCM_StudyDescription).c_str();
+            qCDebug(lcDicomRead) << "Study, UID : " << GetTagValue(study, DCM_StudyInstanceUID).c_str();
+            qCDebug(lcDicomRead) << "Study Description : " << GetTagValue(study, DCM_StudyDescription).c_str();
             for (unsigned long r = 0; r < study->cardSub(); ++r) {
                 DcmDirectoryRecord* series = study->getSub(r);
                 const std::string uid = GetTagValue(series, DCM_SeriesInstanceUID);
                 if (!seriesInstanceUID.empty() && uid != seriesInstanceUID)
                     continue;
-                qDebug() << "Series, Instance UID : " << uid.c_str();
-                qDebug() << "Series Description : " << GetTagValue(series, DCM_SeriesDescription).c_str();
-                qDebug() << "Modality : " << GetTagValue(series, DCM_Modality).c_str();
+                qCDebug(lcDicomRead) << "Series, Instance UID : " << uid.c_str();
+                qCDebug(lcDicomRead) << "Series Description : " << GetTagValue(series, DCM_SeriesDescription).c_str();
+                qCDebug(lcDicomRead) << "Modality : " << GetTagValue(series, DCM_Modality).c_str();
                 for (unsigned long i = 0; i < series->cardSub(); ++i) {
                     DcmDirectoryRecord* image = series->getSub(i);
                     OFString fileId;
                     if (image->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).bad()) {
-                        qDebug() << "Can't retrieve DCM_ReferencedFileID from DICOMDIR file!";
+                        qCDebug(lcDicomRead) << "Can't retrieve DCM_ReferencedFileID from DICOMDIR file!";
                         continue;
                     }
                     const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
@@ -927,10 +931,10 @@ DcmtkVolumeReader::CropRanges DcmtkVolumeReader::ComputeCropRanges(int cols, int
 
 bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, double pixelSpacing[2], QString* problem)
 {
-    qDebug() << "    Study Description : " << GetTagValue(ds, DCM_StudyDescription).c_str();
-    qDebug() << "    Series Description : " << GetTagValue(ds, DCM_SeriesDescription).c_str();
+    qCDebug(lcDicomRead) << "    Study Description : " << GetTagValue(ds, DCM_StudyDescription).c_str();
+    qCDebug(lcDicomRead) << "    Series Description : " << GetTagValue(ds, DCM_SeriesDescription).c_str();
     const std::string modality = GetTagValue(ds, DCM_Modality);
-    qDebug() << "    Modality : " << modality.c_str();
+    qCDebug(lcDicomRead) << "    Modality : " << modality.c_str();
     std::string lower = modality;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char ch) { return char(std::tolower(ch)); });
@@ -948,7 +952,7 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
         if (whole(tag, v))
             return std::atoi(v.c_str());
         if (what)
-            qDebug() << "Can't retrieve" << what << "from file " << name.c_str();
+            qCDebug(lcDicomRead) << "Can't retrieve" << what << "from file " << name.c_str();
         return fallback;
     };
     // Real numbers: the rescale goes to the host as written.
@@ -965,7 +969,7 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     m_nCols = intOf(DCM_Columns, 0, "DCM_Columns");
     m_nBitsStored = intOf(DCM_BitsStored, 16, "DCM_BitsStored");
     m_nSamplesPerPixel = intOf(DCM_SamplesPerPixel, 1, "DCM_SamplesPerPixel");
-    qDebug().nospace() << "    Size: " << m_nCols << "x" << m_nRows << ", "
+    qCDebug(lcDicomRead).nospace() << "    Size: " << m_nCols << "x" << m_nRows << ", "
                        << m_nBitsStored * m_nSamplesPerPixel << " bits";
 
     double s[2] = {0, 0};
@@ -980,9 +984,9 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     }
     const double s0 = s[0], s1 = s[1];
     if (s0 > 0 && s1 > 0) {
-        qDebug().nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
+        qCDebug(lcDicomRead).nospace() << "    PixelSpacing: (" << s0 << "; " << s1 << ")";
         if (s0 != s1)
-            qDebug() << "row-spacing != colspacing: " << s0 << " vs. " << s1;
+            qCDebug(lcDicomRead) << "row-spacing != colspacing: " << s0 << " vs. " << s1;
         pixelSpacing[0] = s0;
         pixelSpacing[1] = s1;
     }
@@ -997,7 +1001,7 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
         m_vRowDir.Set(float(o[0]), float(o[1]), float(o[2]));
         m_vColDir.Set(float(o[3]), float(o[4]), float(o[5]));
     } else {
-        qDebug() << "Can't retrieve DCM_ImageOrientationPatient from file " << name.c_str();
+        qCDebug(lcDicomRead) << "Can't retrieve DCM_ImageOrientationPatient from file " << name.c_str();
     }
     m_vNormal = Float3::Cross(m_vRowDir, m_vColDir);
     return done;
@@ -1043,7 +1047,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     m_fSpacing[0] = m_fSpacing[1] = m_fSpacing[2] = 1;
     double pixelSpacing[2] = {1.0, 1.0};
     const int fileCount = int(files.size());
-    qDebug() << "Reading metadata from " << fileCount << " files...";
+    qCDebug(lcDicomRead) << "Reading metadata from " << fileCount << " files...";
 
     // Headers only: long elements such as Pixel Data stay on disk.
     std::vector<ListedFile> listed(files.size());
@@ -1092,14 +1096,14 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             if (lf.status.good() && IsImage(lf.file->getDataset())) {
                 filter = uidOf(lf.file.get());
                 haveFilter = true;
-                qDebug() << "    Loading the series of the chosen file: " << filter.c_str();
+                qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << filter.c_str();
             } else if (lf.status.bad() && lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID)) {
                 // A damaged pick still names its series; the read then
                 // decides whether the series can do without it.
                 filter = uidOf(lf.file.get());
                 haveFilter = true;
             } else {
-                qDebug() << "    The chosen file holds no image; taking the folder's largest series";
+                qCDebug(lcDicomRead) << "    The chosen file holds no image; taking the folder's largest series";
             }
             break;
         }
@@ -1194,7 +1198,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             // skipBroken (a DICOMDIR's images) a file that names nothing fails.
             if (!skipBroken && !named)
                 return Fail(tr("Error loading file %1: %2").arg(Q(name), QString::fromLatin1(lf.status.text())));
-            qDebug() << "Skipping file " << name.c_str() << ": " << lf.status.text();
+            qCDebug(lcDicomRead) << "Skipping file " << name.c_str() << ": " << lf.status.text();
             if (named)
                 broken.push_back({name, QString::fromLatin1(lf.status.text()), std::move(lf.file)});
             lf.file.reset();
@@ -1202,9 +1206,9 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         }
         DcmDataset* ds = lf.file->getDataset();
         if (!ds->tagExists(DCM_StudyInstanceUID))
-            qDebug() << "no StudyInstanceUID in file " << name.c_str();
+            qCDebug(lcDicomRead) << "no StudyInstanceUID in file " << name.c_str();
         if (!ds->tagExists(DCM_SeriesInstanceUID))
-            qDebug() << "no SeriesInstanceUID in file " << name.c_str();
+            qCDebug(lcDicomRead) << "no SeriesInstanceUID in file " << name.c_str();
         const std::string uid = uidOf(lf.file.get());
         // A DICOMDIR, a report or any file without an image never picks
         // the series nor becomes a slice.
@@ -1222,7 +1226,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                 }
                 continue;
             }
-            qDebug() << "  File " << name.c_str() << " holds no image - skipping";
+            qCDebug(lcDicomRead) << "  File " << name.c_str() << " holds no image - skipping";
             lf.file.reset();
             continue;
         }
@@ -1231,7 +1235,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             if (!haveFilter) {
                 haveFilter = true;
                 filter = uid;
-                qDebug() << "    Now loading first series found: " << uid.c_str();
+                qCDebug(lcDicomRead) << "    Now loading first series found: " << uid.c_str();
             }
             if (uid == filter) {
                 QString problem;
@@ -1241,7 +1245,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             }
         }
         if (uid != filter) {
-            qDebug() << "  File " << name.c_str() << " has different SeriesInstanceUID - skipping";
+            qCDebug(lcDicomRead) << "  File " << name.c_str() << " has different SeriesInstanceUID - skipping";
             lf.file.reset();
             continue;
         }
@@ -1331,7 +1335,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                     pos.Set(float(p[0]), float(p[1]), float(p[2]));
                     e.position = Float3::Dot(m_vNormal, pos);
                 } else {
-                    qDebug() << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
+                    qCDebug(lcDicomRead) << "Can't retrieve DCM_ImagePositionPatient from file " << name.c_str();
                 }
             }
             // A position past what a float holds would leave the order undefined.
@@ -1564,10 +1568,10 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     for (float& s : m_fSpacing)
         s *= factor;
 
-    qDebug().nospace() << "We have " << m_nSlices << " slices. [" << m_nCols << "x" << m_nRows << "]";
-    qDebug().nospace() << "Spacing: (" << m_fSpacing[0] << "; " << m_fSpacing[1] << "; " << m_fSpacing[2] << ")";
-    qDebug() << "Building volume...";
-    qDebug() << "Reading slice data from " << int(entries.size()) << " files...";
+    qCDebug(lcDicomRead).nospace() << "We have " << m_nSlices << " slices. [" << m_nCols << "x" << m_nRows << "]";
+    qCDebug(lcDicomRead).nospace() << "Spacing: (" << m_fSpacing[0] << "; " << m_fSpacing[1] << "; " << m_fSpacing[2] << ")";
+    qCDebug(lcDicomRead) << "Building volume...";
+    qCDebug(lcDicomRead) << "Reading slice data from " << int(entries.size()) << " files...";
 
     if (progress)
         progress->setValue(10);
@@ -1677,7 +1681,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         m_nStoredDims[2] = m_nSlices;
     }
     m_pSliceBuffer = nullptr;
-    qDebug() << "Building volume complete.";
+    qCDebug(lcDicomRead) << "Building volume complete.";
 
     HandOverStudyTexts(first);
     std::unordered_set<std::string> named;
@@ -1860,7 +1864,7 @@ bool DcmtkVolumeReader::UnifyRescale(const std::vector<double>& slopes, const st
     }
     m_fRescaleSlope = slope;
     m_fRescaleIntercept = intercepts[ref] - double(shift) * slope;
-    qDebug() << "Slices of differing rescale brought to slope" << m_fRescaleSlope << "intercept"
+    qCDebug(lcDicomRead) << "Slices of differing rescale brought to slope" << m_fRescaleSlope << "intercept"
              << m_fRescaleIntercept;
     return true;
 }
@@ -1869,20 +1873,20 @@ int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
 {
     const QString hazard = DicomReadHazard(Q(file));
     if (!hazard.isEmpty()) {
-        qDebug().noquote() << hazard;
+        qCDebug(lcDicomRead).noquote() << hazard;
         return 0;
     }
     DcmFileFormat f;
     const OFCondition c = f.loadFile(OFFilename(file.c_str()), EXS_Unknown, EGL_withoutGL, 4096, ERM_autoDetect);
     if (c.bad()) {
-        qDebug() << "Error loading file " << file.c_str() << ": " << c.text();
+        qCDebug(lcDicomRead) << "Error loading file " << file.c_str() << ": " << c.text();
         return 0;
     }
     std::vector<unsigned char> scratch;
     QString why;
     const int n = DecodeSlice(f.getDataset(), 0, voxelOffset, scratch, &why);
     if (n == 0)
-        qDebug() << "Failed to read pixel data of" << file.c_str() << ":" << why;
+        qCDebug(lcDicomRead) << "Failed to read pixel data of" << file.c_str() << ":" << why;
     return n;
 }
 
@@ -1922,6 +1926,6 @@ void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
         const QString text = utf8 ? QString::fromUtf8(v.c_str()) : QString::fromLocal8Bit(v.c_str());
         m_host->SetStudyText(t.field, text);
         if (t.field == StudyText::StudyDate && v.length() != 8 && v.length() != 10)
-            qDebug() << "Study Date has unknown format: " << v.c_str();
+            qCDebug(lcDicomRead) << "Study Date has unknown format: " << v.c_str();
     }
 }

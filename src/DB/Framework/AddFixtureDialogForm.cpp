@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char kPanelSheet[] =
@@ -25,7 +27,10 @@ const char kPanelSheet[] =
 const char kComboSheet[] =
     "QComboBox { border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox.png\");"
     " background-color: rgb(23, 30, 37); background-repeat: repeat-x; font: 7pt \"helvetica\"; color: #bbbbbb;"
-    " min-height: 16px; max-height: 16px; min-width: 96px; max-width: 96px; border: 0; }"
+    " min-height: 16px; max-height: 16px; min-width: 96px; max-width: 96px; border: 0;"
+    // A plain list pop-up: the menu-like one draws its rows with the box's own
+    // ground and grey text, not with the item rules below.
+    " combobox-popup: 0; }"
     "QComboBox:hover { border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Over.png\"); }"
     "QComboBox:pressed {"
     " border-image: url(\":/solvaneViewer/Resources/ImplantDialog/Implant_ComboBox_Pressed.png\"); }"
@@ -59,15 +64,36 @@ QComboBox* Combo(QWidget* parent, const char* name, int y)
 
 QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+constexpr int kToothHeight = 73;
+constexpr int kChartSpacing = 6;
+constexpr int kUpperChartTop = 20;
+constexpr int kChartGap = 9;
+
 // One chart grid's host: spacing 6; an upper row keeps 5 pixels below it.
-QGridLayout* ChartGrid(QWidget* page, int y, bool upper, QWidget*& host)
+// Its height follows the numbers' font (FitChartHosts).
+QGridLayout* ChartGrid(QWidget* page, bool upper, QWidget*& host)
 {
     host = new QWidget(page);
-    host->setGeometry(20, y, 641, 101);
     auto* grid = new QGridLayout(host);
-    grid->setSpacing(6);
+    grid->setSpacing(kChartSpacing);
     grid->setContentsMargins(0, 0, 0, upper ? 5 : 0);
     return grid;
+}
+
+// The hosts are 101 pixels high, more when the numbers' font needs it: a
+// face taller than the designer's would otherwise lose the numbers' lower part.
+void FitChartHosts(QWidget* upperHost, QWidget* lowerHost, QLabel* number)
+{
+    constexpr int kHostHeight = 101;
+    number->ensurePolished(); // the panel sheet's font
+    const int row = number->fontMetrics().height();
+    const int upperHeight = std::max(kHostHeight, kToothHeight + kChartSpacing + row + 5);
+    const int lowerHeight = std::max(kHostHeight, kToothHeight + kChartSpacing + row);
+    upperHost->setGeometry(20, kUpperChartTop, 641, upperHeight);
+    lowerHost->setGeometry(20, kUpperChartTop + upperHeight + kChartGap, 641, lowerHeight);
+    for (QWidget* host : {upperHost, lowerHost})
+        for (QLabel* l : host->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            l->setMaximumSize(40, std::max(20, row));
 }
 
 // One chart page: the upper row 2..15 and a lower row, buttons in grid row 0
@@ -77,8 +103,8 @@ void BuildChart(QWidget* page, QWidget*& upperHost, QGridLayout*& upper, QWidget
                 QGridLayout*& lower, std::array<QPushButton*, 28>& buttons, std::array<QLabel*, 28>& labels,
                 bool abutmentPage)
 {
-    upper = ChartGrid(page, 20, true, upperHost);
-    lower = ChartGrid(page, 130, false, lowerHost);
+    upper = ChartGrid(page, true, upperHost);
+    lower = ChartGrid(page, false, lowerHost);
     for (int id = 0; id < ToothChart::kTeeth; ++id) {
         const int tooth = ToothChart::ToothOfId(id);
         const bool up = ToothChart::IsUpper(id);
@@ -89,7 +115,7 @@ void BuildChart(QWidget* page, QWidget*& upperHost, QGridLayout*& upper, QWidget
         else
             b->setObjectName(QStringLiteral("ImplantEdit") + (up ? QStringLiteral("Maxillary") : QStringLiteral("Mandibular"))
                              + Two(tooth) + QStringLiteral("PushButton"));
-        b->setFixedSize(40, 73);
+        b->setFixedSize(40, kToothHeight);
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setStyleSheet(ToothChart::ButtonStyleSheet(tooth, abutmentPage));
@@ -100,13 +126,13 @@ void BuildChart(QWidget* page, QWidget*& upperHost, QGridLayout*& upper, QWidget
         else
             l->setObjectName(QStringLiteral("ImplantEdit") + (up ? QStringLiteral("Maxillary") : QStringLiteral("Mandibular"))
                              + Two(up ? tooth : 18 + column) + QStringLiteral("Label"));
-        l->setMaximumSize(40, 20);
         l->setAlignment(Qt::AlignCenter);
         (up ? upper : lower)->addWidget(b, 0, column);
         (up ? upper : lower)->addWidget(l, 1, column);
         buttons[size_t(id)] = b;
         labels[size_t(id)] = l;
     }
+    FitChartHosts(upperHost, lowerHost, labels[0]);
 }
 
 } // namespace

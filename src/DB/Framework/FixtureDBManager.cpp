@@ -12,6 +12,10 @@
 #include <exception>
 
 #include "DB/Framework/ImplantCatalogue.h"
+#include <QLoggingCategory>
+
+// Progress of the catalogue database, off unless QT_LOGGING_RULES turns it on.
+Q_LOGGING_CATEGORY(lcCatalogue, "solvane.catalogue", QtInfoMsg)
 
 using namespace ImplantCatalogue;
 
@@ -35,7 +39,7 @@ QString FixtureDBManager::DatabasePath() const
 
 bool FixtureDBManager::BuildImplantDataFromDB()
 {
-    qDebug() << "Try to open Database.";
+    qCDebug(lcCatalogue) << "Try to open Database.";
     const QString path = DatabasePath();
     m_strDamage.clear();
     m_strDamagedCopy.clear();
@@ -100,14 +104,14 @@ bool FixtureDBManager::CreateImplantDB()
     if (!tmp.BeginTransaction())
         return fail("Can NOT begin the transaction that creates the Implant DB.");
 
-    qDebug() << "Try to load init DB table script file.";
+    qCDebug(lcCatalogue) << "Try to load init DB table script file.";
     if (!tmp.LoadScript(FilePathIn(m_strFolder, TableScriptName())))
         return fail("Failed to load the init DB table script file.");
-    qDebug() << "Success to load init DB table script file.";
-    qDebug() << "Try to load init DB data script file.";
+    qCDebug(lcCatalogue) << "Success to load init DB table script file.";
+    qCDebug(lcCatalogue) << "Try to load init DB data script file.";
     if (!tmp.LoadScript(FilePathIn(m_strFolder, DataScriptName())))
         return fail("Failed to load the init DB data script file.");
-    qDebug() << "Success to load init DB data script file.";
+    qCDebug(lcCatalogue) << "Success to load init DB data script file.";
     if (!tmp.Commit())
         return fail("Can NOT commit the Implant DB.");
     tmp.CloseDB();
@@ -120,7 +124,7 @@ bool FixtureDBManager::CreateImplantDB()
             return false;
         }
     }
-    qDebug() << "Success to create Database.";
+    qCDebug(lcCatalogue) << "Success to create Database.";
     return true;
 }
 

@@ -9,6 +9,10 @@
 
 #include <atomic>
 #include <exception>
+#include <QLoggingCategory>
+
+// Progress of the database, off unless QT_LOGGING_RULES turns it on.
+Q_LOGGING_CATEGORY(lcDatabase, "solvane.database", QtInfoMsg)
 
 namespace {
 
@@ -70,7 +74,7 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
         CloseDB();
         return false;
     }
-    qDebug() << "Success to open Database.";
+    qCDebug(lcDatabase) << "Success to open Database.";
     return true;
 }
 

@@ -68,3 +68,11 @@ void DrawMiniAxisGlyph(gfx::Device& dev, gfx::Effect& fx, const MiniAxisFrame& f
     }
 }
 
+QRect MiniAxisArea(const MiniAxisFrame& f)
+{
+    // The letters stand at the axes' ends; the arrowheads reach a little further.
+    QRect area;
+    for (const MiniAxisLetter& letter : f.letters)
+        area |= letter.rect;
+    return area.adjusted(-4, -4, 4, 4);
+}

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QRect>
+
 #include "Views/MPR/MprSliceCamera.h"
 
 namespace gfx {
@@ -14,3 +16,6 @@ class Effect;
 // Leaves the glyph's matrices in the effect.
 void DrawMiniAxisGlyph(gfx::Device& dev, gfx::Effect& fx, const MiniAxisFrame& f,
                        const std::function<void(const MiniAxisLetter&)>& drawLetter);
+
+// Where the glyph and its letters lie in the view's client area.
+QRect MiniAxisArea(const MiniAxisFrame& f);

@@ -2,10 +2,12 @@
 
 #include <QEvent>
 
-ModeHint::ModeHint(QWidget* view, std::function<QString()> text, QWidget* owner)
+ModeHint::ModeHint(QWidget* view, std::function<QString()> text, QWidget* owner,
+                   std::function<std::vector<QRect>()> marks)
     : QLabel(view && view->parentWidget() ? view->parentWidget() : owner)
     , m_view(view)
     , m_text(std::move(text))
+    , m_marks(std::move(marks))
 {
     setObjectName(QStringLiteral("solvaneModeHint"));
     setAlignment(Qt::AlignCenter);
@@ -70,10 +72,14 @@ std::vector<QRect> ModeHint::FloatingPanels(const QWidget* view)
 }
 
 // Along the view's bottom or top edge, in one line or two, wherever it covers
-// the least of the panels and buttons that float over the view.
+// the least of the panels and buttons that float over the view and of the
+// marks the view draws.
 QRect ModeHint::Place(const QRect& g) const
 {
     std::vector<QRect> floating = FloatingPanels(m_view);
+    if (m_marks)
+        for (const QRect& m : m_marks())
+            floating.push_back(m);
     for (QRect& f : floating)
         f.translate(g.topLeft());
     const int full = std::min(g.width() - 16, std::max(200, fontMetrics().horizontalAdvance(text()) + 24));

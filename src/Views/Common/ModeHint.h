@@ -18,8 +18,11 @@ class ModeHint : public QLabel
 
 public:
     // text gives the hint for the present state, empty when the view waits
-    // for nothing; owner keeps the hint while the view has no frame yet.
-    ModeHint(QWidget* view, std::function<QString()> text, QWidget* owner);
+    // for nothing; owner keeps the hint while the view has no frame yet;
+    // marks gives what the view draws that the hint should leave in sight
+    // (the orientation glyph), in the view's client pixels.
+    ModeHint(QWidget* view, std::function<QString()> text, QWidget* owner,
+             std::function<std::vector<QRect>()> marks = {});
 
     // The hints of the waiting modes, one wording for every view.
     static QString PlaceFixtureText();
@@ -42,5 +45,6 @@ private:
 
     QPointer<QWidget> m_view;
     std::function<QString()> m_text;
+    std::function<std::vector<QRect>()> m_marks;
     QTimer m_timer;
 };

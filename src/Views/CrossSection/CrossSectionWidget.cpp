@@ -115,7 +115,7 @@ CrossSectionWidget::CrossSectionWidget(QWidget* parent)
     m_pCurveHint = new ModeHint(
         m_pAxialView,
         [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
-        this);
+        this, [this] { return std::vector<QRect>{m_pAxialView->MiniAxisArea()}; });
 }
 
 CrossSectionWidget::~CrossSectionWidget() = default;

@@ -331,7 +331,7 @@ void MeasureDrawer::DrawDistance(const MeasurementRecord& r)
     Strip(seg, 2, 4);
     HandleRings(pts, gfx::Vec3Normalize(p1 - p0), 4);
     const float length = distance(p0, p1);
-    const Placed label = Label(r.m_distance.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 2))},
+    const Placed label = Label(r.m_distance.m_vLabelPos, {tr("Dis : %1 mm").arg(number(length * 10, 2))},
                              r.m_distance.m_bLabelGrabbed != 0);
     Leader((p0 + p1) * 0.5f, p1, label);
 }
@@ -353,10 +353,10 @@ void MeasureDrawer::DrawRoiStatistics(const MeasurementRecord& r)
         // The statistics come on the texture's scale (HU + 1024); the label shows HU.
         constexpr float kShift = 1024.0f;
         label = Label(r.m_rect.m_vLabelPos,
-                      {QStringLiteral("Average : %1").arg(number(stats[0] - kShift, 1)),
-                       QStringLiteral("Minimum : %1").arg(number(stats[1] - kShift, 1)),
-                       QStringLiteral("Maximum : %1").arg(number(stats[2] - kShift, 1)),
-                       QStringLiteral("Std : %1").arg(number(stats[3], 1))},
+                      {tr("Average : %1").arg(number(stats[0] - kShift, 1)),
+                       tr("Minimum : %1").arg(number(stats[1] - kShift, 1)),
+                       tr("Maximum : %1").arg(number(stats[2] - kShift, 1)),
+                       tr("Std : %1").arg(number(stats[3], 1))},
                       r.m_rect.m_bLabelGrabbed != 0, 20, m_bHeldRegionRedsStdOnly ? 3 : 0);
     }
     Leader(c[1].m_vPos, c[1].m_vPos, label);
@@ -389,7 +389,7 @@ void MeasureDrawer::DrawChain(const MeasurementRecord& r)
     float length = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         length += distance(pts[i].m_vPos, pts[i + 1].m_vPos);
-    const Placed label = Label(r.m_lines.m_vLabelPos, {QStringLiteral("Dis : %1 mm").arg(number(length * 10, 1))},
+    const Placed label = Label(r.m_lines.m_vLabelPos, {tr("Dis : %1 mm").arg(number(length * 10, 1))},
                              r.m_lines.m_bLabelGrabbed != 0);
     Leader(pts[0].m_vPos, pts[0].m_vPos, label);
 }
@@ -413,8 +413,8 @@ void MeasureDrawer::DrawAngle3Point(const MeasurementRecord& r)
     SetColor(kAngleRing);
     Strip(ring.data(), int(ring.size()), 4);
     const Placed label = Label(r.m_angle.m_vLabelPos,
-                             {QStringLiteral("Internal : %1 deg").arg(number(a, 1)),
-                              QStringLiteral("External : %1 deg").arg(number(360.0f - a, 1))},
+                             {tr("Internal : %1 deg").arg(number(a, 1)),
+                              tr("External : %1 deg").arg(number(360.0f - a, 1))},
                              r.m_angle.m_bLabelGrabbed != 0);
     Leader(p2, p2, label);
 }
@@ -435,7 +435,7 @@ void MeasureDrawer::DrawAngle4Point(const MeasurementRecord& r)
     float angle = 0;
     if (!AngleBetween(a[0].m_vPos - a[1].m_vPos, b[0].m_vPos - b[1].m_vPos, &angle))
         return;
-    const Placed label = Label(a[1].m_vPos, {QStringLiteral("Angle : %1").arg(number(angle, 2))}, false, 10);
+    const Placed label = Label(a[1].m_vPos, {tr("Angle : %1").arg(number(angle, 2))}, false, 10);
     Leader(a[1].m_vPos, a[1].m_vPos, label);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Views/Measure/MeasurementRecord.h"
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -38,6 +39,8 @@ QRect PlaceLabelBox(const QRect& box, const QRect& area, const std::vector<QRect
 // Reads the records only.
 class MeasureDrawer
 {
+    Q_DECLARE_TR_FUNCTIONS(MeasureDrawer)
+
 public:
     explicit MeasureDrawer(MeasureViewHost& host);
 

@@ -613,6 +613,12 @@ void PanoramaAxialView::DrawStudyInfo()
                               {m_rcClient.width(), 0, 70, 55}, kStudyText);
 }
 
+QRect PanoramaAxialView::MiniAxisArea() const
+{
+    return ::MiniAxisArea(
+        ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcClient.width()), float(m_rcClient.height())));
+}
+
 void PanoramaAxialView::DrawMiniAxis()
 {
     gfx::Device* dev = SharedDevice();

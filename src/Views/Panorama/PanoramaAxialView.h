@@ -54,6 +54,8 @@ public:
     gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }
     void ClearAnnotations();
     void CaptureView();
+    // Where the orientation glyph is drawn, in client pixels.
+    QRect MiniAxisArea() const;
 
 protected:
     // Drawn on every paint; a resize drops the swap chain until the next frame.

@@ -180,7 +180,7 @@ void PanoramaWidget::BuildModeHints()
     m_pCurveHint = new ModeHint(
         m_pAxialView,
         [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
-        this);
+        this, [this] { return std::vector<QRect>{m_pAxialView->MiniAxisArea()}; });
     m_pNerveHint = new ModeHint(
         m_pPanoramaView,
         [this] {
@@ -801,7 +801,6 @@ void PanoramaWidget::ResizeToolBox()
         || !m_p3DToolFullBackground || !m_p3DToolFullOpenButton)
         return;
     const int w = host->width();
-    qDebug() << "tool strip width" << w;
     const ToolStrip t = PlaceToolStrip(w, m_p3DControlButton->y(), m_p3DClippingButton->y(),
                                        m_p3DControlBox ? m_p3DControlBox->y() : 0,
                                        m_pClippingBox ? m_pClippingBox->y() : 0);

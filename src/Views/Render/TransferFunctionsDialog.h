@@ -62,6 +62,8 @@ class TransferFunctionsDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // A preset's name as the interface shows it; presets are stored by their English names.
+    static QString PresetName(const QString& stored) { return tr(stored.toUtf8().constData()); }
     enum {
         PresetCount = 20,
         TableWidth = 651, // one entry per editor column 0..650

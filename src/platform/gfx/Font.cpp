@@ -14,12 +14,10 @@ namespace gfx {
 
 namespace {
 
+// No lighter than normal: Calibri has no thinner face, and the thin faces of
+// a CJK fallback lose their strokes at the sizes the views draw.
 QFont::Weight qtWeight(int w)
 {
-    if (w <= 0) return QFont::Normal;
-    if (w < 150) return QFont::Thin;
-    if (w < 250) return QFont::ExtraLight;
-    if (w < 350) return QFont::Light;
     if (w < 450) return QFont::Normal;
     if (w < 550) return QFont::Medium;
     if (w < 650) return QFont::DemiBold;
@@ -51,6 +49,9 @@ std::unique_ptr<Font> Font::create(Device* device, int height, int width, int we
     const QString family = face.compare(QLatin1String("Calibri"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Carlito") : face;
     QFont font(family);
     font.setStyleStrategy(QFont::PreferAntialias);
+    // Strokes snap to whole pixel rows: the horizontal bars of Hangul at view
+    // text sizes stay apart instead of blurring into one grey band.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     font.setWeight(qtWeight(weight));
     font.setPixelSize(height < 0 ? -height : (height == 0 ? 16 : height));
     if (height > 0) {
@@ -134,18 +135,27 @@ int Font::drawText(const QString& text, Rect* rect, quint32 flags, Color color)
     if (m_device->generation() != m_generation || !m_device->getRenderTarget() || !m_device->makeCurrent())
         return 0;
 
+    // Glyphs of a fallback font (Hangul beside Carlito) reach above and below
+    // the face's own line: the lines keep their places, their glyphs are not cut.
+    int inkTop = y0, inkBottom = y0 + h;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRect ink = fm.boundingRect(lines[i]);
+        const int baseline = y0 + i * m_lineHeight + m_ascent;
+        inkTop = std::min(inkTop, baseline + ink.top());
+        inkBottom = std::max(inkBottom, baseline + ink.bottom() + 1);
+    }
     // Box of the drawn lines in window pixels, cut to the rectangle unless DT_NOCLIP.
     int bx0 = rect->left, bx1 = rect->right;
     for (int wd : widths) {
         bx0 = std::min(bx0, xFor(wd));
         bx1 = std::max(bx1, xFor(wd) + wd);
     }
-    int by0 = std::min(y0, rect->top), by1 = std::max(y0 + h, rect->bottom);
+    int by0 = std::min(inkTop, rect->top), by1 = std::max(inkBottom, rect->bottom);
     if (!(flags & DT_NOCLIP)) {
         bx0 = std::max(bx0, rect->left);
         bx1 = std::min(bx1, rect->right);
-        by0 = std::max(by0, rect->top);
-        by1 = std::min(by1, rect->bottom);
+        by0 = std::max(by0, rect->top - (y0 - inkTop));
+        by1 = std::min(by1, rect->bottom + (inkBottom - y0 - h));
     }
     const int vw = m_device->viewportWidth(), vh = m_device->viewportHeight();
     bx0 = std::max(bx0, 0);
