@@ -425,6 +425,7 @@ bool SwapChain::present()
             Record r;
             r.kind = Record::Kind::Present;
             m_device->record(r);
+            ++m_device->m_presents[m_window.data()];
         }
         return m_device != nullptr;
     }
@@ -444,11 +445,26 @@ bool SwapChain::present()
     f->glClear(GL_COLOR_BUFFER_BIT);
     f->glBlitFramebuffer(0, 0, m_w, m_h, 0, wh, m_w, wh - m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ctx->swapBuffers(m_window);
+    ++m_device->m_presents[m_window.data()];
     f->glBindFramebuffer(GL_FRAMEBUFFER, m_device->getRenderTarget() ? m_device->getRenderTarget()->swapChain()->m_fbo : 0);
     return true;
 }
 
 // ---------------------------------------------------------------- device
+
+int Device::presentsTo(const QWindow* window) const
+{
+    const auto it = m_presents.find(window);
+    return it == m_presents.end() ? 0 : it->second;
+}
+
+int Device::totalPresents() const
+{
+    int n = 0;
+    for (const auto& kv : m_presents)
+        n += kv.second;
+    return n;
+}
 
 void Device::installDefaultFormat()
 {

@@ -318,6 +318,11 @@ public:
     const std::vector<Record>& records() const { return m_records; }
     void clearRecords() { m_records.clear(); }
 
+    // Presents that reached each window, counted at the swap, since the last reset.
+    int presentsTo(const QWindow* window) const;
+    int totalPresents() const;
+    void resetPresentCounts() { m_presents.clear(); }
+
     // --- used by Effect, Font and LineDrawer ---
     QOpenGLFunctions_3_3_Core* gl() const { return m_gl; }
     bool makeCurrent();
@@ -408,6 +413,8 @@ private:
     unsigned m_unitSampler[16];
     std::vector<Record> m_records;
     std::set<const BaseTexture*> m_liveTextures;
+    std::map<const QWindow*, int> m_presents;
+    friend class SwapChain;
 };
 
 // Largest dedicated video memory known to the driver in MiB; 0 when unknown.
