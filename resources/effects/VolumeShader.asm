@@ -42,7 +42,8 @@ uniform vec4 vecBlock;
 // tested inside the ray.
 uniform mat4 matRayToClip;
 // The view's target size and the size the rays are cast at (xy, zw): the
-// drag frame casts at half size off screen (TexRayColor), drawn scaled up (pass 2).
+// drag frame casts through every plane at half size off screen (TexRayColor),
+// drawn scaled up (pass 2): the full frame blurred.
 uniform vec4 vecRayTarget;
 uniform sampler2D TexRayColor;
 
