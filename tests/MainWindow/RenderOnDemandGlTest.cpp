@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -30,7 +31,12 @@
 #include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRWidget.h"
 #include "DB/Framework/ToothPlacement.h"
+#include "MainTool/MainToolManager.h"
+#include "Views/CrossSection/CrossSection4View.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/MPRVolumeView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
@@ -299,6 +305,40 @@ TEST_F(RenderOnDemandWindow, FastFramesOfThePointerPassingOverThe3DViewEndInTheF
     ASSERT_FALSE(full.isNull());
     EXPECT_TRUE(shown == full) << "the 3D view still shows a fast frame (" << DifferingPixels(shown, full)
                                << " pixels differ by more than 40 grey levels)";
+}
+
+// The cross-section work space's super-panorama keeps its band image (fifty
+// samples a pixel) while only what is drawn over it may change, as when the
+// sections step; what the band is drawn from draws it anew: the brightness.
+TEST_F(RenderOnDemandWindow, SuperPanoramaBandIsKeptForTheMarksAndDrawnAnewForWhatItShows)
+{
+    window->ShowWorkspaceTab(2);
+    Settle(300);
+    ASSERT_EQ(app.m_nWorkspace, 3);
+    CrossSectionWidget* panel = window->GetCrossSectionManager()->GetCrossSectionWidget();
+    PanoramaSuperPano* super = panel->GetSuperPano();
+    ASSERT_TRUE(RenderScheduler::IsShown(super));
+    const auto picture = [&] { return apptest::readImage(*app.m_pDevice, *super->SwapChain()); };
+    const QImage before = picture();
+    ASSERT_FALSE(before.isNull());
+
+    Scheduler().ResetCounters();
+    Wheel(panel->GetCrossSection4View(), 120);
+    Settle();
+    ASSERT_EQ(Scheduler().CounterOf(super).renders, 1) << "the step redraws the super-panorama";
+    const QImage stepped = picture();
+    EXPECT_LT(DifferingPixels(before, stepped), before.width() * before.height() / 20) << "the same band";
+
+    QSlider* brightness = window->GetMainToolManager()->m_ui.Slider_Brightness;
+    brightness->setValue(brightness->value() + 30);
+    Settle();
+    const QImage brighter = picture();
+    EXPECT_GT(DifferingPixels(stepped, brighter), before.width() * before.height() / 10)
+        << "the band did not follow the brightness";
+
+    brightness->setValue(brightness->value() - 30);
+    Settle();
+    EXPECT_EQ(DifferingPixels(picture(), stepped), 0) << "the brightness set back shows the band as before";
 }
 
 } // namespace

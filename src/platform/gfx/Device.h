@@ -278,6 +278,9 @@ public:
     // the GPU, for a pass that draws a picture made off screen; the texture's
     // CPU copy (what a lock returns) is left as it was.
     bool copyColorToTexture(Texture2D* dest);
+    // The reverse: a FMT_A8R8G8B8 texture of the current target's size into
+    // its colour, on the GPU (a picture kept by copyColorToTexture put back).
+    bool copyTextureToColor(Texture2D* source);
     void clear(Color argb, float z = 1.0f, bool target = true, bool zbuffer = true);
     void setViewport(int x, int y, int width, int height, float minZ = 0.f, float maxZ = 1.f);
     void beginScene() {}
@@ -363,8 +366,10 @@ private:
                     int nidx, bool idx32);
     void uploadPreludeUniforms(unsigned program);
     void bindTexturesForEffect();
-    bool copyTargetToTexture(Texture2D* dest, Format format, unsigned attachment, unsigned bufferBit,
-                             unsigned& fbo);
+    // One blit between the current target's buffer and a texture of its size
+    // and format; toTarget: from the texture into the target.
+    bool copyTargetToTexture(Texture2D* texture, Format format, unsigned attachment, unsigned bufferBit,
+                             unsigned& fbo, bool toTarget = false);
 
     Mode m_mode;
     bool m_valid = false;
