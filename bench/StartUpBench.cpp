@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,7 +66,7 @@ public:
         m_root = RootWindow(m_display, screen);
         m_width = DisplayWidth(m_display, screen);
         m_height = DisplayHeight(m_display, screen);
-        if (!std::getenv("STARTUP_NOSHM") && XShmQueryExtension(m_display)) {
+        if (XShmQueryExtension(m_display)) {
             m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen), unsigned(DefaultDepth(m_display, screen)),
                                       ZPixmap, nullptr, &m_shm, unsigned(m_width), unsigned(m_height));
             if (m_image) {
@@ -97,7 +96,6 @@ public:
             XCloseDisplay(m_display);
     }
     bool Valid() const { return m_display && m_width > 0; }
-    bool Shared() const { return m_shared; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -170,16 +168,6 @@ double UntilQuiet(Screen& screen, Clock::time_point t0, double quietS, std::vect
         if (!screen.Read(now))
             return -1;
         const std::size_t changed = Differing(now, last);
-        if (std::getenv("STARTUP_TRACE")) {
-            static int n = 0;
-            if (++n % 100 == 0) {
-                std::size_t nz = 0;
-                for (auto v : now) nz += v != 0;
-                std::fprintf(stderr, "%.3f s: nonzero %zu shared %d child %d\n", Since(t0), nz, int(screen.Shared()), child ? int(child->state()) : -1);
-            }
-        }
-        if (std::getenv("STARTUP_TRACE") && changed > 0)
-            std::fprintf(stderr, "%.3f s: %zu pixels\n", Since(t0), changed);
         if (changed >= kMinChange) {
             lastChange = Since(t0);
             if (*first == 0)

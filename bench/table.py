@@ -73,8 +73,10 @@ def main():
         ("BM_MprWheelStep/", "MPR wheel step"),
         ("BM_PanoramaSectionDrag/", "panorama section-line drag, one move"),
         ("BM_CrossSectionWheelStep/", "cross-section wheel step (nine sections)"),
-        ("BM_TabSwitch/0/", "tab switch MPR ↔ panorama"),
-        ("BM_TabSwitch/2/", "tab switch MPR ↔ cross-section"),
+        ("BM_TabSwitch/from:1/to:0/", "tab switch MPR → panorama"),
+        ("BM_TabSwitch/from:0/to:1/", "tab switch panorama → MPR"),
+        ("BM_TabSwitch/from:1/to:2/", "tab switch MPR → cross-section"),
+        ("BM_TabSwitch/from:2/to:1/", "tab switch cross-section → MPR"),
         ("BM_TransferFunctionChange/", "3D colour preset change"),
     ]
     for prefix, what in interactions:
@@ -82,7 +84,8 @@ def main():
         if not b:
             continue
         target = "≤ 100 ms, ≤ 2×" if prefix in ("BM_MprWheelStep/", "BM_PanoramaSectionDrag/",
-                                                "BM_CrossSectionWheelStep/", "BM_TabSwitch/2/") else ""
+                                                "BM_CrossSectionWheelStep/", "BM_TabSwitch/from:1/to:2/",
+                                                "BM_TabSwitch/from:2/to:1/") else ""
         row(what + ": every view presented", "%.1f ms (%d presents)" % (b["presented_ms"], b["presents"]),
             "its frames drawn alone: %.1f ms" % b["frames_alone_ms"], "%.2f×" % b["over_frames_alone"], target)
         if b.get("fast_frames", 0) > 0:

@@ -11,16 +11,30 @@
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 
+namespace {
+
+// The application object with its GL device, for the frame to draw with.
+struct FrameEnv
+{
+    FrameEnv()
+    {
+        SetApp(&app);
+        gfx::Device::installDefaultFormat();
+        app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Gl);
+    }
+    ~FrameEnv() { SetApp(nullptr); }
+    bool valid() const { return app.m_pDevice->isValid(); }
+    solvaneApp app;
+};
+
+} // namespace
+
 TEST(ViewFrameGl, DrawsAtTheClientSizeAndCapturesNothingWithoutASwapChainOrAUtility)
 {
-    solvaneApp app;
-    SetApp(&app);
-    gfx::Device::installDefaultFormat();
-    app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Gl);
-    if (!app.m_pDevice->isValid()) {
-        SetApp(nullptr);
+    FrameEnv env;
+    if (!env.valid())
         GTEST_SKIP() << "no GL device";
-    }
+    solvaneApp& app = env.app;
     apptest::ViewWidget view(64, 48);
     ViewFrame frame(view);
     frame.InitDevice(QRect(0, 0, 64, 48));
@@ -49,22 +63,16 @@ TEST(ViewFrameGl, DrawsAtTheClientSizeAndCapturesNothingWithoutASwapChainOrAUtil
     EXPECT_FALSE(frame.Capture(nullptr));
     EXPECT_TRUE(frame.ResizeSwapChain(QRect(0, 0, 32, 16)));
     EXPECT_EQ(frame.SwapChain()->width(), 32);
-
-    SetApp(nullptr);
 }
 
 // A layer is put back only under the key it was kept with, at the size it
 // was kept at; the caller draws it otherwise.
 TEST(ViewFrameGl, KeptLayerComesBackUnderItsKeyAndSizeOnly)
 {
-    solvaneApp app;
-    SetApp(&app);
-    gfx::Device::installDefaultFormat();
-    app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Gl);
-    if (!app.m_pDevice->isValid()) {
-        SetApp(nullptr);
+    FrameEnv env;
+    if (!env.valid())
         GTEST_SKIP() << "no GL device";
-    }
+    solvaneApp& app = env.app;
     apptest::ViewWidget view(64, 48);
     ViewFrame frame(view);
     frame.InitDevice(QRect(0, 0, 64, 48));
@@ -102,5 +110,4 @@ TEST(ViewFrameGl, KeptLayerComesBackUnderItsKeyAndSizeOnly)
     EXPECT_TRUE(frame.RestoreKeptLayer("band b"));
     frame.EndScene();
     EXPECT_EQ(shown(), 0x405060u);
-    SetApp(nullptr);
 }

@@ -715,6 +715,7 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     // frame's opacity per unit of depth.
     const float fullDivisor = app->m_nTFPreset == kBonePreset ? 2.0f * app->m_nSliceCount : float(app->m_nSliceCount);
     float exponent = app->m_nSliceCount > 0 && divisor > 0 && divisor < fullDivisor ? fullDivisor / divisor : 1.0f;
+    const bool drag = exponent > 1.0f;
     const int w = device.viewportWidth(), h = device.viewportHeight();
     gfx::Surface* target = device.getRenderTarget();
     gfx::Surface* reduced = exponent > 1.0f ? reducedTarget(cache, device, target, w, h) : nullptr;
@@ -755,7 +756,7 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     }
     effect->setTexture("TexOccupancy", occupancy);
     // Rays end near full opacity; the drag frame ends a little sooner.
-    effect->setVector("vecBlock", Vec4(occupancy ? float(kRayBlock) : 0.0f, exponent > 1.0f ? 0.96f : 0.99f, 0, 0));
+    effect->setVector("vecBlock", Vec4(occupancy ? float(kRayBlock) : 0.0f, drag ? 0.96f : 0.99f, 0, 0));
 
     // Rays only where something that can show projects; without the grid
     // one quad over the whole target, the rays finding the box themselves.
