@@ -1,5 +1,6 @@
 // Reading a 512 x 512 x 400 16-bit study from page cache, against reading
-// the same files' bytes through the page cache with 8 threads.
+// the same files' bytes through the page cache with 8 threads into a buffer
+// of the reader's own kind (ratio: reader / bytes).
 // SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
 #include "fixtures/DicomPhantom.h"
+#include "platform/sys/HeapTuning.h"
 
 using solvane::test::DicomPhantom;
 using solvane::test::PhantomSpec;
@@ -49,8 +51,9 @@ double Seconds(std::chrono::steady_clock::duration d)
 }
 
 // Reads every file's bytes through the page cache into one buffer, 8 threads
-// taking files in turn. The buffer is left unfilled, as the reader's volume
-// is: the bare reference pays the same first touches, no more.
+// taking files in turn. The buffer is the reader's own kind: left unfilled
+// and advised onto huge pages before the first touch, so the bare reference
+// pays the same first touches, no more and no fewer.
 // False in *whole when a file was not read to its end.
 double ReadBytes(const QStringList& files, bool* whole = nullptr)
 {
@@ -63,7 +66,9 @@ double ReadBytes(const QStringList& files, bool* whole = nullptr)
         offsets[std::size_t(i) + 1] =
             offsets[std::size_t(i)] + (::stat(names.back().c_str(), &st) == 0 ? std::size_t(st.st_size) : 0);
     }
-    std::unique_ptr<char[]> all(new char[std::max<std::size_t>(offsets.back(), 1)]);
+    const std::size_t bytes = std::max<std::size_t>(offsets.back(), 1);
+    std::unique_ptr<char[]> all(new char[bytes]);
+    solvane::AdviseHugePages(all.get(), bytes);
     std::atomic<int> next{0};
     std::atomic<bool> complete{true};
     std::vector<std::thread> threads;
@@ -228,4 +233,11 @@ BENCHMARK(BM_ReadStudy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    solvane::TuneHeapForRendering(); // as the program does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

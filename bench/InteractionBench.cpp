@@ -1,13 +1,18 @@
 // The running program as a user drives it: the real main window at 1920x1080
 // with the bundled sample study, rendering on demand as the program does, and
-// events sent to its real widgets. Each case times event -> every shown view
-// presented (manual time), counts the renders of every view and fails when a
-// shown view drew more than once or a hidden one drew at all. Counters: the
-// frames of the views drawn alone in the same run (frames_alone_ms, each view
-// the kind of frame it drew: a 3D view that input keeps changing draws its
-// fast frame) and the event's time over them (over_frames_alone); for input
-// that the 3D view answers with its fast frame, the time until its one full
-// frame after the input rests (until_full_frame_ms, its fixed wait included).
+// events sent to its real widgets. Each case times two end points from the
+// event: every shown view presented (presented_ms, the manual time: a 3D view
+// that input keeps changing presents its fast frame), and the screen settled
+// (settled_ms: the last present, the 3D view's owed full frame and any
+// present a window system event caused included). It counts the renders of
+// every view and the presents at the swap, and fails when a shown view drew
+// more than once for the change, a hidden one drew or presented at all, or a
+// view presented more often than it drew frames (a kept frame shown again
+// counts as its one present). Counters: the frames of the views drawn alone
+// in the same run (frames_alone_ms, each view the kind of frame it drew) and
+// presented_ms over them (over_frames_alone).
+// Start-up from the launch of the process is StartUpBench's; BM_StartUp here
+// times from the main window's construction, the libraries already loaded.
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe); needs build/Data/SampleStudy.
 
 #include "App/AppTestSupport.h"
@@ -26,6 +31,9 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Views/CrossSection/CrossSection4View.h"
+#include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Render/Volume.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
@@ -43,6 +51,7 @@
 #include <QOpenGLFunctions>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -51,6 +60,7 @@
 #include <cmath>
 #include <map>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +103,14 @@ void Finish()
 {
     if (QOpenGLContext* c = QOpenGLContext::currentContext())
         c->functions()->glFinish();
+}
+
+// One turn of the event loop, waiting up to ms for something to happen:
+// a wait that spun would take a core from the renderer's threads.
+void Turn(int ms = 5)
+{
+    QTimer::singleShot(ms, [] {});
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // The program from its main window's construction to the first work space
@@ -140,7 +158,7 @@ struct Program
         // Complete: every view of the work space drew and nothing waits.
         const std::vector<QWidget*> mpr = MprViews();
         while (t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Turn();
             bool all = Scheduler().PendingCount(true) == 0;
             for (QWidget* v : mpr)
                 all = all && RenderScheduler::IsShown(v) && Scheduler().CounterOf(v).renders > 0;
@@ -199,37 +217,51 @@ Program* Started(benchmark::State& state)
 // Runs the event loop until no shown view waits; its time in ms, or -1.
 double UntilPresented(const QElapsedTimer& since)
 {
-    while (since.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (Scheduler().PendingCount(true) == 0)
-            break;
-    }
+    while (since.elapsed() < 20000 && Scheduler().PendingCount(true) > 0)
+        Turn();
     Finish();
     return since.elapsed() >= 20000 ? -1 : double(since.nsecsElapsed()) / 1e6;
 }
 
-// Runs the event loop until the full frames owed after input are drawn too;
-// its time in ms, or -1.
-double UntilSettled(const QElapsedTimer& since)
+// Presents that reached the view's window since the counts were reset.
+int PresentsOf(const Program& p, const QWidget* v)
 {
-    while (since.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!Scheduler().IsSettling() && Scheduler().PendingCount(true) == 0)
-            break;
-    }
-    Finish();
-    return since.elapsed() >= 20000 ? -1 : double(since.nsecsElapsed()) / 1e6;
+    return v->windowHandle() ? p.app.m_pDevice->presentsTo(v->windowHandle()) : 0;
 }
 
-void Idle()
+// No present for this long after the last one, nothing owed or waiting: the screen has settled.
+constexpr int kQuietMs = 250;
+
+// Runs the event loop until the full frames owed after input are drawn too
+// and the screen has settled; the time of the last present in ms (of the
+// last pass that drew when none presented), or -1.
+double UntilSettled(const Program& p, const QElapsedTimer& since)
+{
+    const gfx::Device& dev = *p.app.m_pDevice;
+    int presents = dev.totalPresents();
+    double last = double(since.nsecsElapsed()) / 1e6;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (since.elapsed() < 20000) {
+        const int drawn = Scheduler().TotalRenders();
+        Turn();
+        if (dev.totalPresents() != presents || Scheduler().TotalRenders() != drawn) {
+            presents = dev.totalPresents();
+            Finish();
+            last = double(since.nsecsElapsed()) / 1e6;
+            quiet.restart();
+        }
+        if (!Scheduler().IsSettling() && Scheduler().PendingCount(true) == 0 && quiet.elapsed() >= kQuietMs)
+            break;
+    }
+    return since.elapsed() >= 20000 ? -1 : last;
+}
+
+void Idle(const Program& p)
 {
     QElapsedTimer t;
     t.start();
-    UntilSettled(t);
-    // Late window-system events (exposes) settle too.
-    while (t.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    UntilSettled(t);
+    UntilSettled(p, t);
 }
 
 // What one change drew, checked: shown views at most once and `expected` of
@@ -241,6 +273,26 @@ struct Drawn
     int most = 0;
     std::string why;
 };
+
+std::string NameOf(const QWidget* v)
+{
+    return v->objectName().isEmpty() ? std::string(v->metaObject()->className()) : v->objectName().toStdString();
+}
+
+// Every present counted at the swap: a view presents each frame it draws
+// once, or its kept frame once when it drew none; a hidden view never.
+std::string CheckPresents(const Program& p)
+{
+    for (QWidget* v : p.AllViews()) {
+        const int presents = PresentsOf(p, v), renders = Scheduler().CounterOf(v).renders;
+        if (presents > std::max(renders, 1))
+            return NameOf(v) + " presented " + std::to_string(presents) + " times for " + std::to_string(renders) +
+                   " frames";
+        if (!RenderScheduler::IsShown(v) && presents > 0)
+            return "the hidden " + NameOf(v) + " presented " + std::to_string(presents) + " times";
+    }
+    return {};
+}
 
 Drawn CheckRenders(const Program& p, const std::vector<QWidget*>& expected)
 {
@@ -260,8 +312,7 @@ Drawn CheckRenders(const Program& p, const std::vector<QWidget*>& expected)
     }
     for (QWidget* v : expected)
         if (Scheduler().CounterOf(v).renders != 1 && d.why.empty())
-            d.why = (v->objectName().isEmpty() ? std::string(v->metaObject()->className()) : v->objectName().toStdString())
-                    + " drew " + std::to_string(Scheduler().CounterOf(v).renders) + " times, not once";
+            d.why = NameOf(v) + " drew " + std::to_string(Scheduler().CounterOf(v).renders) + " times, not once";
     if (d.why.empty() && d.most > 1)
         d.why = "a shown view drew " + std::to_string(d.most) + " times for one change";
     if (d.why.empty() && d.hiddenRenders > 0)
@@ -272,19 +323,32 @@ Drawn CheckRenders(const Program& p, const std::vector<QWidget*>& expected)
 }
 
 // The same views drawn one by one, each alone and with the kind of frame it
-// drew (fast or full): the floor of the change's cost.
-double FramesAlone(const std::vector<QWidget*>& views, const std::vector<bool>& fast)
+// drew (fast or full), at a turn of the event loop as the program draws
+// them: the floor of the change's cost. A fast frame's owed full frame is
+// drawn afterwards, untimed; its time alone is *fullAfterFast.
+double FramesAlone(const Program& p, const std::vector<QWidget*>& views, const std::vector<bool>& fast,
+                   double* fullAfterFast)
 {
     double ms = 0;
+    *fullAfterFast = 0;
     for (std::size_t i = 0; i < views.size(); ++i) {
         QWidget* v = views[i];
         Scheduler().RequestAgain(v, fast[i]);
         QElapsedTimer t;
         t.start();
-        Scheduler().FlushPendingRenders();
+        while (Scheduler().IsPending(v) && t.elapsed() < 20000)
+            Turn();
         Finish();
         ms += double(t.nsecsElapsed()) / 1e6;
+        if (fast[i]) {
+            Scheduler().RequestAgain(v, false);
+            t.restart();
+            Scheduler().FlushPendingRenders();
+            Finish();
+            *fullAfterFast += double(t.nsecsElapsed()) / 1e6;
+        }
     }
+    Idle(p);
     return ms;
 }
 
@@ -317,7 +381,7 @@ bool EnsureTab(Program& p, int tab, int workspace)
 {
     if (p.app.m_nWorkspace != workspace) {
         SwitchTab(p, tab);
-        Idle();
+        Idle(p);
     }
     return p.app.m_nWorkspace == workspace;
 }
@@ -328,16 +392,21 @@ float AxialLevel(const Program& p)
     return planes ? planes->m_outlineB[0][0].z : 0.0f;
 }
 
-// One case's loop: `act` sends the event; the views `expected` must draw once.
+// One case's loop: `act` sends the event; the views `expected` must draw
+// once; `before` sets each iteration up, untimed.
 template <typename Act, typename Expected>
-void RunCase(benchmark::State& state, Program& p, Act act, Expected expected)
+void RunCase(benchmark::State& state, Program& p, Act act, Expected expected,
+             const std::function<void()>& before = {})
 {
-    double alone = 0, took = 0, untilFull = 0;
-    int views = 0, most = 0, fastViews = 0;
+    double alone = 0, took = 0, settled = 0, fullAlone = 0;
+    int views = 0, most = 0, fastViews = 0, presents = 0;
     std::map<std::string, double> perView; // each view's own frame in the change, ms
     for (auto _ : state) {
-        Idle();
+        if (before)
+            before();
+        Idle(p);
         Scheduler().ResetCounters();
+        p.app.m_pDevice->resetPresentCounts();
         QElapsedTimer t;
         t.start();
         act();
@@ -362,11 +431,15 @@ void RunCase(benchmark::State& state, Program& p, Act act, Expected expected)
         most = std::max(most, d.most);
         fastViews = int(std::count(fast.begin(), fast.end(), true));
         // A fast frame is followed by exactly one full frame once the input rests, and nothing else draws.
-        const double full = UntilSettled(t);
+        const double end = UntilSettled(p, t);
+        if (end < 0) {
+            state.SkipWithError("the screen did not settle within 20 s");
+            return;
+        }
         for (std::size_t i = 0; i < d.views.size(); ++i) {
             const int want = fast[i] ? 2 : 1;
             if (Scheduler().CounterOf(d.views[i]).renders != want) {
-                state.SkipWithError((std::string(d.views[i]->metaObject()->className()) + " drew " +
+                state.SkipWithError((NameOf(d.views[i]) + " drew " +
                                      std::to_string(Scheduler().CounterOf(d.views[i]).renders) + " times, not " +
                                      std::to_string(want) + " once the input rested")
                                         .c_str());
@@ -377,18 +450,30 @@ void RunCase(benchmark::State& state, Program& p, Act act, Expected expected)
             state.SkipWithError("another view drew once the input rested");
             return;
         }
-        untilFull += fastViews > 0 ? full : ms;
-        alone += FramesAlone(d.views, fast);
+        const std::string wrong = CheckPresents(p);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
+        presents = p.app.m_pDevice->totalPresents();
+        settled += end;
+        double full = 0;
+        alone += FramesAlone(p, d.views, fast, &full);
+        fullAlone += full;
     }
     const double n = double(state.iterations());
     state.counters["views_drawn"] = views;
     state.counters["fast_frames"] = fastViews;
     state.counters["max_renders_of_a_shown_view"] = most;
-    state.counters["hidden_renders"] = 0; // checked above
-    state.counters["event_to_presented_ms"] = took / n;
-    state.counters["until_full_frame_ms"] = untilFull / n;
+    state.counters["presents"] = presents; // checked above: one per frame drawn
+    state.counters["presented_ms"] = took / n;
+    state.counters["settled_ms"] = settled / n;
     state.counters["frames_alone_ms"] = alone / n;
     state.counters["over_frames_alone"] = alone > 0 ? took / alone : 0;
+    if (fastViews > 0) { // the settled end point's floor: the fast frames, the rest, the full frames
+        state.counters["full_frames_alone_ms"] = fullAlone / n;
+        state.counters["rest_ms"] = RenderScheduler::kSettleMs;
+    }
     for (const auto& kv : perView)
         state.counters[kv.first + "_ms"] = kv.second / n;
 }
@@ -408,7 +493,7 @@ void BM_StartUp(benchmark::State& state)
             state.SkipWithError(d.why.c_str());
             return;
         }
-        state.counters["startup_ms"] = p->startupMs;
+        state.counters["from_window_construction_ms"] = p->startupMs;
         state.counters["views_drawn"] = double(d.views.size());
     }
 }
@@ -453,13 +538,14 @@ void BM_MprWheelBurst(benchmark::State& state)
     QWidget* axial = p->Mpr()->GetAxialView();
     const float before = AxialLevel(*p);
     Wheel(axial, 120);
-    Idle();
+    Idle(*p);
     const float step = std::abs(AxialLevel(*p) - before);
     int sign = -1;
     double passes = 0, untilFull = 0, volumeFast = 0;
     for (auto _ : state) {
-        Idle();
+        Idle(*p);
         Scheduler().ResetCounters();
+        p->app.m_pDevice->resetPresentCounts();
         const float start = AxialLevel(*p);
         QElapsedTimer t;
         t.start();
@@ -471,13 +557,18 @@ void BM_MprWheelBurst(benchmark::State& state)
                 if (++sent == 20)
                     afterLast.start();
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (sent == 20 && Scheduler().PendingCount(true) == 0)
                 break;
+            Turn(1); // the next step is due within 10 ms
         }
         Finish();
         state.SetIterationTime(double(afterLast.nsecsElapsed()) / 1e9);
-        untilFull += UntilSettled(afterLast);
+        untilFull += UntilSettled(*p, afterLast);
+        const std::string wrong = CheckPresents(*p);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
         if (std::abs(std::abs(AxialLevel(*p) - start) - 20 * step) > 0.25f * step) {
             state.SkipWithError("the slice did not move by the twenty steps");
             return;
@@ -497,7 +588,7 @@ void BM_MprWheelBurst(benchmark::State& state)
     }
     state.counters["axial_frames_for_20_steps"] = passes;
     state.counters["volume_fast_frames"] = volumeFast;
-    state.counters["until_full_frame_after_last_ms"] = untilFull / double(state.iterations());
+    state.counters["settled_after_last_ms"] = untilFull / double(state.iterations());
 }
 BENCHMARK(BM_MprWheelBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -513,7 +604,7 @@ void BM_PanoramaSectionDrag(benchmark::State& state)
     PanoramaAxialView* axial = p->Pano()->GetAxialView();
     if (!view->isVisible()) // the single-layer panorama, not the thick slab
         p->Pano()->m_pSuperPanoButton->click();
-    Idle();
+    Idle(*p);
     if (!view->isVisible()) {
         state.SkipWithError("the panorama view is not shown");
         return;
@@ -527,7 +618,7 @@ void BM_PanoramaSectionDrag(benchmark::State& state)
         state.SkipWithError("the section line was not grabbed");
         return;
     }
-    Idle();
+    Idle(*p);
     int dx = 24;
     QPoint at = start;
     int index = axial->m_nSectionIndex;
@@ -543,34 +634,77 @@ void BM_PanoramaSectionDrag(benchmark::State& state)
         },
         [] { return std::vector<QWidget*>(); });
     Mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    Idle();
+    Idle(*p);
     if (!followed)
         state.SkipWithError("the sections did not follow the line");
 }
 BENCHMARK(BM_PanoramaSectionDrag)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// MPR -> panorama and back, alternating; each switch's shown views draw once.
+// A switch from one work space's tab to another's (arguments: the tabs, 1
+// MPR, 0 panorama, 2 cross-section), the switch there made untimed before
+// each; the shown views draw once and present once.
 void BM_TabSwitch(benchmark::State& state)
 {
     Program* p = Started(state);
-    if (!p || !EnsureTab(*p, 1, 0)) {
+    if (!p)
+        return;
+    const int from = int(state.range(0)), to = int(state.range(1));
+    const auto workspaceOf = [](int tab) { return tab == 1 ? 0 : tab == 0 ? 1 : 3; };
+    RunCase(
+        state, *p, [&] { SwitchTab(*p, to); },
+        [&] {
+            // Into MPR, its four views; elsewhere, what the work space shows.
+            return p->app.m_nWorkspace == 0 ? p->MprViews() : std::vector<QWidget*>();
+        },
+        [&] {
+            if (!EnsureTab(*p, from, workspaceOf(from)))
+                state.SkipWithError("the switch's first work space did not open");
+        });
+    if (p->app.m_nWorkspace != workspaceOf(to))
+        state.SkipWithError("the switch did not open its work space");
+}
+BENCHMARK(BM_TabSwitch)
+    ->ArgNames({"from", "to"})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 2})
+    ->Args({2, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A wheel step in a section view of the cross-section work space: the nine
+// sections step along the curve, and the curve view, the panorama and the
+// super-panorama follow.
+void BM_CrossSectionWheelStep(benchmark::State& state)
+{
+    Program* p = Started(state);
+    if (!p || !EnsureTab(*p, 2, 3)) {
         if (p)
-            state.SkipWithError("no MPR work space");
+            state.SkipWithError("no cross-section work space");
         return;
     }
-    bool toPanorama = true;
+    CrossSectionWidget* panel = p->window->GetCrossSectionManager()->GetCrossSectionWidget();
+    CrossSectionView* section = panel->GetCrossSection4View();
+    const PanoramaCurveEditor* curve = section->ReferenceCurve();
+    if (!RenderScheduler::IsShown(section) || !curve) {
+        state.SkipWithError("the section view is not shown");
+        return;
+    }
+    int sign = 1, index = curve->m_nSectionIndex;
+    bool followed = true;
     RunCase(
         state, *p,
         [&] {
-            SwitchTab(*p, toPanorama ? 0 : 1);
-            toPanorama = !toPanorama;
+            Wheel(section, 120 * sign);
+            sign = -sign;
+            followed = followed && curve->m_nSectionIndex != index;
+            index = curve->m_nSectionIndex;
         },
-        [&] {
-            // Back in MPR, its four views; in the panorama, what it shows.
-            return p->app.m_nWorkspace == 0 ? p->MprViews() : std::vector<QWidget*>();
-        });
+        [] { return std::vector<QWidget*>(); });
+    if (!followed)
+        state.SkipWithError("the wheel did not step the sections");
 }
-BENCHMARK(BM_TabSwitch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossSectionWheelStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The 3D colour preset of the panorama panel, bone and soft tissue in turn.
 void BM_TransferFunctionChange(benchmark::State& state)

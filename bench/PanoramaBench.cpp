@@ -2,6 +2,9 @@
 // default arch) and the 50-layer band image, drawn the way the panorama views
 // draw them, beside bare OpenGL drawing the same quads with the same 3D
 // texture sampling and an all-core CPU trilinear reference, in one run.
+// Every case checks its own picture, in any order and under any filter: the
+// program's against the processor's, the bare loop's and the processor's
+// against the program's (drawn untimed when its case did not run first).
 // Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
 
 #include "BenchChecks.h"
@@ -154,8 +157,9 @@ void tearDown()
     g_env = nullptr;
 }
 
-// The program's picture is kept; the bare loop must reproduce it.
-bool CheckFrame(benchmark::State& state, int which, bool reference)
+// GL errors and an empty picture fail the case; else the picture drawn (the
+// layer's framebuffer holds the top row first, as the processor's rows).
+bool ReadFrame(benchmark::State& state, std::vector<unsigned char>* px)
 {
     auto* f = g_env->app->m_pDevice->gl();
     const std::string errors = benchcheck::GlErrors(f);
@@ -163,22 +167,12 @@ bool CheckFrame(benchmark::State& state, int which, bool reference)
         state.SkipWithError(errors.c_str());
         return false;
     }
-    auto px = benchcheck::ReadPixels(f, kWidth, kHeight);
-    if (!benchcheck::HasContent(px)) {
+    *px = benchcheck::ReadPixels(f, kWidth, kHeight);
+    if (!benchcheck::HasContent(*px)) {
         state.SkipWithError("nothing was drawn");
         return false;
     }
-    if (reference) {
-        g_pictures[which] = std::move(px);
-        return true;
-    }
-    const auto it = g_pictures.find(which);
-    if (it == g_pictures.end())
-        return true; // run alone: nothing to compare with
-    const std::string diff = benchcheck::Compare(px, it->second, 2, 64);
-    if (!diff.empty())
-        state.SkipWithError(diff.c_str());
-    return diff.empty();
+    return true;
 }
 
 void setEffectParameters(gfx::Effect& fx, float alpha)
@@ -194,28 +188,68 @@ void setEffectParameters(gfx::Effect& fx, float alpha)
     fx.setFloat("contrast", 1);
 }
 
-// Argument 0: the panorama layer (pass 9); 1: the 50-layer band (pass 7).
+// The program's frame: argument 0 the panorama layer (pass 9), 1 the 50-layer band (pass 7).
+void ProgramFrame(bool band)
+{
+    solvaneApp& app = *g_env->app;
+    gfx::Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
+    app.m_pDevice->clear(0xFF000000);
+    setEffectParameters(*fx, band ? 2.5f : 4.0f);
+    if (band)
+        PanoramaReformation::DrawQuads(*app.m_pDevice, *fx, 7, PanoramaReformation::kBandFvf, g_env->band);
+    else
+        PanoramaReformation::DrawQuads(*app.m_pDevice, *fx, 9, PanoramaReformation::kImageFvf, g_env->image);
+    app.m_pDevice->gl()->glFinish();
+}
+
+// The program's picture, drawn once per run by whichever case needs it
+// first, so that every case checks its own picture in any order or filter.
+const std::vector<unsigned char>* ProgramPicture(benchmark::State& state, int which)
+{
+    auto it = g_pictures.find(which);
+    if (it != g_pictures.end())
+        return &it->second;
+    ProgramFrame(which == 1);
+    std::vector<unsigned char> px;
+    if (!ReadFrame(state, &px))
+        return nullptr;
+    return &(g_pictures[which] = std::move(px));
+}
+
+// Mean grey difference of the layer's picture to the processor's.
+double MeanGreyDiff(const std::vector<unsigned char>& gl, const std::vector<unsigned char>& grey)
+{
+    double diff = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            diff += std::abs(int(gl[(size_t(y) * kWidth + size_t(x)) * 4]) - int(grey[size_t(y) * kWidth + size_t(x)]));
+    return diff / (double(kWidth) * kHeight);
+}
+
+// The phantom changes at every texel, so sub-texel differences in the
+// coordinates show; a wrong mapping differs by tens of greys.
+constexpr double kMaxMeanGreyDiff = 8;
+
+const std::vector<unsigned char>& CpuPicture(int which);
+
 void BM_PanoramaFrame(benchmark::State& state)
 {
     if (!setUp())
         return state.SkipWithError("no device");
-    solvaneApp& app = *g_env->app;
-    gfx::Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
     const bool band = state.range(0) == 1;
-    auto frame = [&] {
-        app.m_pDevice->clear(0xFF000000);
-        setEffectParameters(*fx, band ? 2.5f : 4.0f);
-        if (band)
-            PanoramaReformation::DrawQuads(*app.m_pDevice, *fx, 7, PanoramaReformation::kBandFvf, g_env->band);
-        else
-            PanoramaReformation::DrawQuads(*app.m_pDevice, *fx, 9, PanoramaReformation::kImageFvf, g_env->image);
-        app.m_pDevice->gl()->glFinish();
-    };
     for (int i = 0; i < 3; ++i)
-        frame();
+        ProgramFrame(band);
     for (auto _ : state)
-        frame();
-    CheckFrame(state, int(state.range(0)), true);
+        ProgramFrame(band);
+    std::vector<unsigned char> px;
+    if (!ReadFrame(state, &px))
+        return;
+    // Checked against the processor's trilinear picture of the same.
+    const double diff = MeanGreyDiff(px, CpuPicture(int(state.range(0))));
+    state.counters["mean_grey_diff_to_cpu"] = diff;
+    if (diff > kMaxMeanGreyDiff)
+        return state.SkipWithError("the program's picture differs from the processor's");
+    g_pictures[int(state.range(0))] = std::move(px);
 }
 BENCHMARK(BM_PanoramaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -258,6 +292,10 @@ void BM_PanoramaFrame_BareGL(benchmark::State& state)
         return state.SkipWithError("no device");
     solvaneApp& app = *g_env->app;
     gfx::Device& dev = *app.m_pDevice;
+    // The program's picture first: the bare loop then binds GL objects behind the layer's back.
+    const std::vector<unsigned char>* want = ProgramPicture(state, int(state.range(0)));
+    if (!want)
+        return;
     auto* f = dev.gl();
     dev.makeCurrent();
     dev.invalidateBindings();
@@ -325,7 +363,13 @@ void BM_PanoramaFrame_BareGL(benchmark::State& state)
         frame();
     for (auto _ : state)
         frame();
-    CheckFrame(state, int(state.range(0)), false);
+    // The bare loop must reproduce the program's picture.
+    std::vector<unsigned char> px;
+    if (ReadFrame(state, &px)) {
+        const std::string diff = benchcheck::Compare(px, *want, 2, 64);
+        if (!diff.empty())
+            state.SkipWithError(diff.c_str());
+    }
     f->glDisableVertexAttribArray(5);
     f->glDisableVertexAttribArray(3);
     f->glDeleteBuffers(1, &vbo);
@@ -361,67 +405,74 @@ float Trilinear(const std::vector<quint16>& v, float u, float w, float s)
 // The same picture on the processor: every pixel's column and height, its
 // texture coordinates interpolated as the quads carry them, trilinear
 // samples (one, or 50 across the band) and the grey legend, on all cores.
+void CpuFrame(bool band, std::vector<unsigned char>& grey)
+{
+    const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
+    const int columns = int(quads.size() / 4);
+    grey.resize(size_t(kWidth) * kHeight);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<int> nextRow{0};
+    auto work = [&] {
+        for (int y; (y = nextRow++) < kHeight;) {
+            const float w = 1.0f - (float(y) + 0.5f) / float(kHeight);
+            for (int x = 0; x < kWidth; ++x) {
+                const float t = (float(x) + 0.5f) / float(kWidth) * float(columns);
+                const int q = std::clamp(int(t), 0, columns - 1);
+                const float a = t - float(q);
+                const Vertex* v = &quads[size_t(q) * 4];
+                const gfx::Vec3 lo = v[3].tex + (v[2].tex - v[3].tex) * a, hi = v[0].tex + (v[1].tex - v[0].tex) * a;
+                const gfx::Vec3 lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a,
+                                hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a;
+                const gfx::Vec3 near = lo + (hi - lo) * w, far = lo2 + (hi2 - lo2) * w;
+                float value = 0;
+                const int n = band ? kLayers : 1;
+                for (int i = 0; i < n; ++i) {
+                    const gfx::Vec3 p = n == 1 ? near : near + (far - near) * (float(i) / float(n - 1));
+                    value += Trilinear(g_env->texels, p.x, p.y, p.z);
+                }
+                value /= float(n);
+                grey[size_t(y) * kWidth + size_t(x)] =
+                    (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < threads; ++i)
+        pool.emplace_back(work);
+    for (std::thread& t : pool)
+        t.join();
+}
+
+std::map<int, std::vector<unsigned char>> g_cpuPictures;
+
+const std::vector<unsigned char>& CpuPicture(int which)
+{
+    auto it = g_cpuPictures.find(which);
+    if (it == g_cpuPictures.end()) {
+        it = g_cpuPictures.emplace(which, std::vector<unsigned char>()).first;
+        CpuFrame(which == 1, it->second);
+    }
+    return it->second;
+}
+
 void BM_PanoramaFrame_CpuTrilinear(benchmark::State& state)
 {
     if (!setUp())
         return state.SkipWithError("no device");
     const bool band = state.range(0) == 1;
-    const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
-    const int columns = int(quads.size() / 4);
-    std::vector<unsigned char> grey(size_t(kWidth) * kHeight);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    auto frame = [&] {
-        std::atomic<int> nextRow{0};
-        auto work = [&] {
-            for (int y; (y = nextRow++) < kHeight;) {
-                const float w = 1.0f - (float(y) + 0.5f) / float(kHeight);
-                for (int x = 0; x < kWidth; ++x) {
-                    const float t = (float(x) + 0.5f) / float(kWidth) * float(columns);
-                    const int q = std::clamp(int(t), 0, columns - 1);
-                    const float a = t - float(q);
-                    const Vertex* v = &quads[size_t(q) * 4];
-                    const gfx::Vec3 lo = v[3].tex + (v[2].tex - v[3].tex) * a, hi = v[0].tex + (v[1].tex - v[0].tex) * a;
-                    const gfx::Vec3 lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a,
-                                    hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a;
-                    const gfx::Vec3 near = lo + (hi - lo) * w, far = lo2 + (hi2 - lo2) * w;
-                    float value = 0;
-                    const int n = band ? kLayers : 1;
-                    for (int i = 0; i < n; ++i) {
-                        const gfx::Vec3 p = n == 1 ? near : near + (far - near) * (float(i) / float(n - 1));
-                        value += Trilinear(g_env->texels, p.x, p.y, p.z);
-                    }
-                    value /= float(n);
-                    grey[size_t(y) * kWidth + size_t(x)] =
-                        (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        for (unsigned i = 0; i < threads; ++i)
-            pool.emplace_back(work);
-        for (std::thread& t : pool)
-            t.join();
-    };
-    frame();
+    const std::vector<unsigned char>* want = ProgramPicture(state, int(state.range(0)));
+    if (!want)
+        return;
+    std::vector<unsigned char> grey;
+    CpuFrame(band, grey);
     for (auto _ : state)
-        frame();
+        CpuFrame(band, grey);
     // The processor's picture agrees with the program's on average.
-    const auto it = g_pictures.find(int(state.range(0)));
-    if (it != g_pictures.end()) {
-        // The layer's framebuffer has its origin at the top left, as the CPU rows.
-        double diff = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                diff += std::abs(int(it->second[(size_t(y) * kWidth + size_t(x)) * 4])
-                                 - int(grey[size_t(y) * kWidth + size_t(x)]));
-        diff /= double(kWidth) * kHeight;
-        state.counters["mean_grey_diff"] = diff;
-        // The phantom changes at every texel, so sub-texel differences in the
-        // coordinates show; a wrong mapping differs by tens of greys.
-        if (diff > 8)
-            state.SkipWithError("the processor's picture differs from the program's");
-    }
-    state.counters["threads"] = threads;
+    const double diff = MeanGreyDiff(*want, grey);
+    state.counters["mean_grey_diff"] = diff;
+    if (diff > kMaxMeanGreyDiff)
+        state.SkipWithError("the processor's picture differs from the program's");
+    state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_PanoramaFrame_CpuTrilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,17 +1,22 @@
 // From a study path to the uploaded volume texture for a 512 x 512 x 400
 // 16-bit study, in interleaved rounds with its bare references: a bare
 // 8-thread DCMTK loop reading the pixel data, our reader alone, and a bare
-// glTexImage3D of ready texels in the format the load chose. ratio holds the
-// load against the faster read (ours or the bare loop) plus the bare upload;
-// texture_ratio the texture build against the bare upload. Every round
-// checks the reader's voxels and the texture read back against the
-// phantom's ground truth. SOLVANE_BENCH_SLICES overrides the slice count.
+// glTexImage3D of ready texels in the format the load chose, both in this
+// process and in a fresh process of its own (this binary run with
+// --bare-upload), which does nothing else. ratio holds the load against the
+// fastest references: the faster read (ours or the bare loop) plus the
+// faster bare upload; texture_ratio the texture build against the faster
+// bare upload; peak_over_volume the load's peak resident memory against the
+// volume's bytes. Every round checks the reader's voxels and the texture read
+// back against the phantom's ground truth. SOLVANE_BENCH_SLICES overrides the
+// slice count.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -255,6 +260,64 @@ double TimeBareUpload(gfx::Device& device, const std::vector<unsigned char>& tex
     return s;
 }
 
+// The phantom's texels as the load uploads them (value + 1024, rows flipped;
+// 16-bit texels hold the value + 32768).
+std::vector<unsigned char> PhantomTexels(const GlFormat& fmt, const int dims[3])
+{
+    std::vector<unsigned char> texels(std::size_t(dims[0]) * dims[1] * dims[2] * fmt.bytes);
+    for (int k = 0; k < dims[2]; ++k)
+        for (int r = 0; r < dims[1]; ++r)
+            for (int i = 0; i < dims[0]; ++i) {
+                const std::size_t at = (std::size_t(k) * dims[1] + r) * dims[0] + i;
+                const double v = Hu(i, dims[1] - 1 - r, k) + 1024.0;
+                if (fmt.type == GL_FLOAT) {
+                    const float f = float(v);
+                    std::memcpy(texels.data() + at * 4, &f, 4);
+                } else {
+                    const quint16 u = quint16(v + 32768.0);
+                    std::memcpy(texels.data() + at * 2, &u, 2);
+                }
+            }
+    return texels;
+}
+
+// In a process of its own (this binary with --bare-upload w h d format): a
+// device, the texels, one timed bare upload; prints the seconds, or fails.
+int StandaloneUpload(const QStringList& args)
+{
+    if (args.size() < 4)
+        return 2;
+    const int dims[3] = {args[0].toInt(), args[1].toInt(), args[2].toInt()};
+    GlFormat fmt{};
+    if (!FormatOf(gfx::Format(args[3].toInt()), &fmt))
+        return 2;
+    gfx::Device device(gfx::Device::Mode::Gl);
+    if (!device.isValid())
+        return 3;
+    const std::vector<unsigned char> texels = PhantomTexels(fmt, dims);
+    bool ok = false;
+    const double s = TimeBareUpload(device, texels, fmt, dims, &ok);
+    if (!ok)
+        return 4;
+    std::printf("%.6f\n", s);
+    return 0;
+}
+
+// The bare upload in a fresh process; seconds, or a negative number when it failed.
+double TimeStandaloneUpload(gfx::Format format, const int dims[3])
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--bare-upload"), QString::number(dims[0]), QString::number(dims[1]),
+                 QString::number(dims[2]), QString::number(int(format))});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double s = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? s : -1;
+}
+
 void BM_StudyPathToTexture(benchmark::State& state)
 {
     Study& study = TheStudy();
@@ -294,7 +357,7 @@ void BM_StudyPathToTexture(benchmark::State& state)
     const std::size_t sliceVoxels = std::size_t(dims[0]) * dims[1];
     const double volumeMiB = double(sliceVoxels) * dims[2] * 2 / 1048576.0;
     const std::string path = QFile::encodeName(study.files.first()).toStdString();
-    std::vector<double> bareRead, reader, bareUpload, load, build, peak;
+    std::vector<double> bareRead, reader, bareUpload, standaloneUpload, load, build, peak;
     double textureMiB = 0;
     std::vector<unsigned char> texels;
     GlFormat fmt{};
@@ -351,13 +414,19 @@ void BM_StudyPathToTexture(benchmark::State& state)
         if (!ok)
             return state.SkipWithError("bare upload failed");
         std::vector<unsigned char>().swap(texels);
+        standaloneUpload.push_back(TimeStandaloneUpload(tex.format(), dims));
+        if (standaloneUpload.back() < 0)
+            return state.SkipWithError("the bare upload in a process of its own failed");
     }
-    // The load is held against the faster of the two reads: ours or the bare loop.
-    const double bare = Median(bareRead), r = std::min(Median(reader), bare), u = Median(bareUpload),
-                 l = Median(load), b = Median(build);
+    // The load is held against the fastest references: the faster of the two
+    // reads (ours or the bare loop) and the faster bare upload (in this
+    // process, or in a fresh one that does nothing else).
+    const double bare = Median(bareRead), r = std::min(Median(reader), bare),
+                 u = std::min(Median(bareUpload), Median(standaloneUpload)), l = Median(load), b = Median(build);
     state.counters["bare_dcmtk_s"] = bare;
     state.counters["reader_s"] = Median(reader);
-    state.counters["bare_upload_s"] = u;
+    state.counters["bare_upload_in_process_s"] = Median(bareUpload);
+    state.counters["bare_upload_standalone_s"] = Median(standaloneUpload);
     state.counters["load_s"] = l;
     state.counters["texture_s"] = b;
     state.counters["texture_ratio"] = u > 0 ? b / u : 0;
@@ -365,7 +434,7 @@ void BM_StudyPathToTexture(benchmark::State& state)
     state.counters["peak_MiB"] = Median(peak);
     state.counters["volume_MiB"] = volumeMiB;
     state.counters["texture_MiB"] = textureMiB;
-    state.counters["peak_ratio"] = Median(peak) / (volumeMiB + textureMiB);
+    state.counters["peak_over_volume"] = Median(peak) / volumeMiB;
 }
 
 } // namespace
@@ -380,6 +449,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     gfx::Device::installDefaultFormat();
     QApplication qapp(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-upload") == 0)
+        return StandaloneUpload(QCoreApplication::arguments().mid(2));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

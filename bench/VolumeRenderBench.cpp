@@ -1,6 +1,6 @@
 // A 512x512x400 volume into a 512x512 view: the lit renderer of the 3D views
-// (ray cast; the MPR 3D view's full frame at 400 planes and its drag frame at
-// 400 / 3), the same picture by lit slicing, and the windowed slab renderer,
+// (ray cast; the MPR 3D view's full frame at 400 planes and its drag frame,
+// asked at 400 / 3), the same picture by lit slicing, and the windowed slab renderer,
 // beside bare GL drawing the slicing's polygons with the same sampling on the
 // same context. Three phantoms: a ball of bone in soft tissue that the colour
 // table shows whole; a CT-like head (air, soft tissue, a jaw of bone and
@@ -36,11 +36,47 @@ namespace {
 
 constexpr int kSize = 512;
 constexpr int kDepth = 400;
-// Mean difference per channel the drag frame may show against the full
-// slicing's picture: it samples a third as often.
-constexpr double kDragTolerance = 4;
-
 enum class Phantom { Ball, Ct, Sample };
+
+// How far two pictures are apart in colour: the mean per channel and the
+// pixels where some channel differs by more than `step` (in 1/255).
+struct PictureDifference
+{
+    double mean = 0;
+    size_t far = 0;
+};
+
+PictureDifference pictureDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int step)
+{
+    PictureDifference d;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) { // colour only: the two blend alpha differently
+            const int e = std::abs(int(a[i + c]) - int(b[i + c]));
+            d.mean += e;
+            worst = std::max(worst, e);
+        }
+        if (worst > step)
+            ++d.far;
+    }
+    d.mean /= double(a.size() / 4 * 3);
+    return d;
+}
+
+// Tolerances of the ray cast against the slicing of every plane: 8-bit
+// blending of up to 800 layers rounds differently from one float sum, which
+// keeps the mean under 2/255; a bone face the rays jumped over or cut short
+// differs by far more than 48/255 over a band of pixels, and 1 pixel in
+// 2,000 (131 of 512 x 512) allows for rounding at silhouettes only. The drag
+// frame must look like the full frame blurred, not speckled: half the width
+// and height scaled up differs at sharp edges only, within a mean of 3/255
+// and 3 pixels in 400 by more than 48/255 (a third of the planes shaded the
+// noisy bone surface differently from pixel to pixel: 1.5 % of the head's
+// pixels so far off, and a mean of 3.3/255).
+constexpr double kFullMean = 2.0, kDragMean = 3.0;
+constexpr int kFarStep = 48;
+constexpr size_t kFullFar = size_t(kSize) * kSize / 2000, kDragFar = size_t(kSize) * kSize * 3 / 400;
+
 
 struct Env
 {
@@ -434,15 +470,16 @@ void BM_RenderVolumeSlicesLit(benchmark::State& state)
             return state.SkipWithError("the ray-cast picture differs from the slicing's");
         return benchLit(state, RenderVolumeSlicesLit);
     }
-    // The drag frame keeps the full frame's opacity per unit depth: it shows
-    // the full slicing's picture, a little coarser.
+    // The drag frame shows the full slicing's picture, blurred.
     const std::vector<unsigned char> full = litPicture(RenderVolumeSlicesLitSliced, kDepth);
     benchLit(state, RenderVolumeSlicesLit);
     if (state.error_occurred())
         return;
-    const double d = MeanDifference(benchcheck::ReadPixels(g_env->app->m_pDevice->gl(), kSize, kSize), full);
-    state.counters["mean_diff"] = d;
-    if (d > kDragTolerance)
+    const PictureDifference d =
+        pictureDifference(benchcheck::ReadPixels(g_env->app->m_pDevice->gl(), kSize, kSize), full, kFarStep);
+    state.counters["mean_diff"] = d.mean;
+    state.counters["far_share"] = double(d.far) / (double(kSize) * kSize);
+    if (d.mean > kDragMean || d.far > kDragFar)
         state.SkipWithError("the drag frame's picture differs from the full slicing's");
 }
 BENCHMARK(BM_RenderVolumeSlicesLit)->Arg(kDepth)->Arg(kDepth / 3)->Unit(benchmark::kMillisecond);
@@ -546,43 +583,6 @@ void BM_SweepSlicePolygons(benchmark::State& state)
         state.SkipWithError(("the sweep gave " + wrong).c_str());
 }
 BENCHMARK(BM_SweepSlicePolygons)->Arg(400)->Unit(benchmark::kMicrosecond);
-
-// How far two pictures are apart in colour: the mean per channel and the
-// pixels where some channel differs by more than `step` (in 1/255).
-struct PictureDifference
-{
-    double mean = 0;
-    size_t far = 0;
-};
-
-PictureDifference pictureDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int step)
-{
-    PictureDifference d;
-    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) { // colour only: the two blend alpha differently
-            const int e = std::abs(int(a[i + c]) - int(b[i + c]));
-            d.mean += e;
-            worst = std::max(worst, e);
-        }
-        if (worst > step)
-            ++d.far;
-    }
-    d.mean /= double(a.size() / 4 * 3);
-    return d;
-}
-
-// Tolerances of the ray cast against the slicing of every plane: 8-bit
-// blending of up to 800 layers rounds differently from one float sum, which
-// keeps the mean under 2/255; a bone face the rays jumped over or cut short
-// differs by far more than 48/255 over a band of pixels, and 1 pixel in
-// 2,000 (131 of 512 x 512) allows for rounding at silhouettes only. The drag
-// frame samples a third of the planes: its mean may stray to 6/255, its far
-// pixels to 3 in 100 (the noisy bone surface shades differently where other
-// planes meet it).
-constexpr double kFullMean = 2.0, kDragMean = 6.0;
-constexpr int kFarStep = 48;
-constexpr size_t kFullFar = size_t(kSize) * kSize / 2000, kDragFar = size_t(kSize) * kSize * 3 / 100;
 
 // --- the same polygons in bare GL ---
 
@@ -795,6 +795,7 @@ void BM_CtRayCast(benchmark::State& state)
     const PictureDifference d = pictureDifference(sliced, cast, kFarStep);
     state.counters["mean_diff"] = d.mean;
     state.counters["far_pixels"] = double(d.far);
+    state.counters["far_share"] = double(d.far) / (double(kSize) * kSize);
     if (d.mean > (full ? kFullMean : kDragMean) || d.far > (full ? kFullFar : kDragFar)) {
         char b[160];
         std::snprintf(b, sizeof b, "the ray-cast picture differs from the slicing's (mean %.2f, %zu pixels by more than %d)",
@@ -952,7 +953,8 @@ void BM_SampleRayCast(benchmark::State& state)
     const PictureDifference d = pictureDifference(sliced, cast, kFarStep);
     state.counters["mean_diff"] = d.mean;
     state.counters["far_pixels"] = double(d.far);
-    if (d.mean > (full ? kFullMean : kDragMean) || d.far > (full ? pixels / 2000 : pixels * 3 / 100)) {
+    state.counters["far_share"] = double(d.far) / double(pixels);
+    if (d.mean > (full ? kFullMean : kDragMean) || d.far > (full ? pixels / 2000 : pixels * 3 / 400)) {
         char b[160];
         std::snprintf(b, sizeof b, "the ray-cast picture differs from the slicing's (mean %.2f, %zu pixels by more than %d)",
                       d.mean, d.far, kFarStep);

@@ -11,16 +11,17 @@ PACKAGES=(
   libcrypto++-dev zlib1g-dev libminizip-dev
   qt5keychain-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin
+  xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin libx11-dev libxext-dev
   fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
   openssl libgdcm3.0 python3 poppler-utils
 )
 
+# One query for all of them: a query per package costs seconds on every start.
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/^\([^:]*\):install ok installed$/\1/p' | tr '\n' ' ') "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -42,7 +42,8 @@ uniform vec4 vecBlock;
 // tested inside the ray.
 uniform mat4 matRayToClip;
 // The view's target size and the size the rays are cast at (xy, zw): the
-// drag frame casts at half size off screen (TexRayColor), drawn scaled up (pass 2).
+// drag frame casts through every plane at half size off screen (TexRayColor),
+// drawn scaled up (pass 2): the full frame blurred.
 uniform vec4 vecRayTarget;
 uniform sampler2D TexRayColor;
 
@@ -142,7 +143,14 @@ void main()
     if (bDepthTest) {
         // The target's pixel whose ray this is (Direct3D centres: pixel i at i).
         vec2 at = floor((gl_FragCoord.xy - 0.5) * vecRayTarget.xy / vecRayTarget.zw + 0.5);
-        float stored = texelFetch(TexDepth, clamp(ivec2(at), ivec2(0), textureSize(TexDepth, 0) - 1), 0).r;
+        ivec2 last = textureSize(TexDepth, 0) - 1;
+        float stored = texelFetch(TexDepth, clamp(ivec2(at), ivec2(0), last), 0).r;
+        if (vecRayTarget.x != vecRayTarget.z) {
+            // A half-size ray stands for two by two pixels: it stops at the
+            // nearest of them, so a thin line in front shows whole, not dashed.
+            for (int k = 1; k < 4; ++k)
+                stored = min(stored, texelFetch(TexDepth, clamp(ivec2(at) + ivec2(k & 1, k >> 1), ivec2(0), last), 0).r);
+        }
         vec4 s = mul(vec4(vClip, stored, 1.0), matRay);
         t1 = min(t1, dot(s.xyz / s.w - p0, dir) / dot(dir, dir));
     }

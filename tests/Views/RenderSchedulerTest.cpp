@@ -298,4 +298,18 @@ TEST_F(RenderOnDemand, ViewDestroyedWithARequestIsForgotten)
     EXPECT_EQ(shown->frames.size(), 1u);
 }
 
+// A fast frame asked for by the view's own input (a drag in the 3D view, the
+// pointer passing over it) owes the full frame as much as one asked for
+// while input in another view goes on.
+TEST_F(RenderOnDemand, AnyFastFrameOwesTheFullFrameOnceTheInputRests)
+{
+    shown->Render(true);
+    Turn();
+    ASSERT_EQ(shown->frames, std::vector<bool>({true}));
+    EXPECT_TRUE(Scheduler().IsSettling());
+    Wait(RenderScheduler::kSettleMs + 60);
+    EXPECT_EQ(shown->frames, std::vector<bool>({true, false}));
+    EXPECT_FALSE(Scheduler().IsSettling());
+}
+
 } // namespace

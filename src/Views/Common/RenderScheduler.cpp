@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,6 +17,14 @@ RenderScheduler::RenderScheduler(QObject* parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] { AskOwedFullFrames(); });
+    m_exposeWait.setSingleShot(true);
+    m_exposeWait.setInterval(kExposeWaitMs);
+    connect(&m_exposeWait, &QTimer::timeout, this, [this] {
+        // No expose came (the window may be covered): draw all the same.
+        for (auto& kv : m_exposure)
+            kv.second.awaiting = false;
+        ScheduleFlush();
+    });
 }
 
 RenderScheduler& RenderScheduler::Instance()
@@ -60,6 +69,29 @@ bool RenderScheduler::IsShown(const QWidget* view)
     return !(top && top->isMinimized());
 }
 
+bool RenderScheduler::TrackWindow(QWidget* view)
+{
+    QWindow* window = view->windowHandle();
+    if (!window)
+        return false;
+    Exposure& e = m_exposure[view];
+    if (e.window == window)
+        return true;
+    if (e.window)
+        m_viewOfWindow.erase(e.window.data());
+    e.window = window;
+    m_viewOfWindow[window] = view;
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this](QObject* w) { m_viewOfWindow.erase(w); });
+    return true;
+}
+
+bool RenderScheduler::AwaitsExpose(const QWidget* view) const
+{
+    const auto it = m_exposure.find(view);
+    return it != m_exposure.end() && it->second.awaiting;
+}
+
 void RenderScheduler::Watch(QWidget* view, const RenderFn& render)
 {
     const bool known = m_watched.count(view) != 0;
@@ -67,9 +99,16 @@ void RenderScheduler::Watch(QWidget* view, const RenderFn& render)
     if (known)
         return;
     view->installEventFilter(this);
+    TrackWindow(view);
     connect(view, &QObject::destroyed, this, [this, view](QObject*) {
         m_watched.erase(view);
         m_counters.erase(view);
+        const auto exposure = m_exposure.find(view);
+        if (exposure != m_exposure.end()) {
+            if (exposure->second.window)
+                m_viewOfWindow.erase(exposure->second.window.data());
+            m_exposure.erase(exposure);
+        }
         m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                        [view](const Entry& e) { return e.view.isNull() || e.view == view; }),
                         m_pending.end());
@@ -111,6 +150,8 @@ bool RenderScheduler::FastWhileInput(QWidget* view)
 {
     if (!view || m_mode == Mode::Immediate)
         return false;
+    // Owed from the request on: should the input rest before the view draws
+    // (hidden meanwhile), the full frame is what it draws.
     if (std::find(m_owed.begin(), m_owed.end(), view) == m_owed.end())
         m_owed.emplace_back(view);
     m_settle.start();
@@ -120,11 +161,14 @@ bool RenderScheduler::FastWhileInput(QWidget* view)
 void RenderScheduler::AskOwedFullFrames()
 {
     m_settle.stop();
+    // A fast frame still waiting to be drawn becomes the full one.
+    for (Entry& e : m_pending)
+        e.interactive = false;
     std::vector<QPointer<QWidget>> owed;
     owed.swap(m_owed);
     for (const QPointer<QWidget>& v : owed)
         if (v)
-            RequestAgain(v.data(), false); // merged with a fast request still waiting: the full frame wins
+            RequestAgain(v.data(), false);
 }
 
 void RenderScheduler::ScheduleFlush()
@@ -171,12 +215,19 @@ void RenderScheduler::Draw(Entry entry)
     c.fastRenders += entry.interactive ? 1 : 0;
     c.nanoseconds += timer.nsecsElapsed();
     m_current = outer;
+    const auto exposure = m_exposure.find(view);
+    if (exposure != m_exposure.end())
+        exposure->second.exposed = false; // the frame was presented
     const auto owed = std::find(m_owed.begin(), m_owed.end(), view);
-    if (owed != m_owed.end()) {
-        if (!entry.interactive)
+    if (!entry.interactive) {
+        if (owed != m_owed.end())
             m_owed.erase(owed); // the full frame is drawn: nothing owed
-        else
-            m_settle.start(); // the rest counts from the last fast frame
+    } else if (m_mode == Mode::OnDemand) {
+        // A fast frame owes the full one, whoever asked for it; the rest
+        // counts from the last fast frame.
+        if (owed == m_owed.end())
+            m_owed.emplace_back(view);
+        m_settle.start();
     }
     if (m_owed.empty())
         m_settle.stop();
@@ -195,8 +246,10 @@ void RenderScheduler::RunPass(bool includeHidden, const QWidget* also)
             m_pending.erase(m_pending.begin() + std::ptrdiff_t(i));
             continue;
         }
-        // Asked again by a render of this pass: next turn, so no view draws twice in one.
-        if (drawn.count(view) || (!includeHidden && view != also && !IsShown(view))) {
+        // Asked again by a render of this pass: next turn, so no view draws
+        // twice in one. A view shown again waits for its expose (which asks
+        // for the pass again).
+        if (drawn.count(view) || (!includeHidden && view != also && (!IsShown(view) || AwaitsExpose(view)))) {
             waiting = waiting || drawn.count(view);
             ++i;
             continue;
@@ -267,9 +320,32 @@ void RenderScheduler::ResetCounters()
 
 bool RenderScheduler::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose) {
+        const auto it = m_viewOfWindow.find(watched);
+        if (it != m_viewOfWindow.end() && !static_cast<QExposeEvent*>(event)->region().isEmpty()) {
+            QWidget* view = it->second;
+            Exposure& e = m_exposure[view];
+            e.awaiting = false;
+            e.exposed = true; // what the window showed is lost: the next present is owed
+            if (IsPending(view))
+                ScheduleFlush();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
     auto* view = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Show:
+        // Its window becomes viewable again: a frame presented before the
+        // window system exposes it would be lost.
+        if (m_mode == Mode::OnDemand && TrackWindow(view)) {
+            m_exposure[view].awaiting = true;
+            m_exposeWait.start();
+        }
+        if (IsPending(view))
+            ScheduleFlush();
+        break;
     case QEvent::WindowStateChange:
         // A view shown again draws what was asked of it while it was hidden.
         if (IsPending(view))
@@ -282,12 +358,19 @@ bool RenderScheduler::eventFilter(QObject* watched, QEvent* event)
             ScheduleFlush();
             return true;
         }
-        // Uncovered or mapped again with nothing changed: the kept back
-        // buffer is the picture, shown again without a render.
         gfx::SwapChain* chain = view->windowHandle() ? gfx::SwapChainOf(view->windowHandle()) : nullptr;
-        if (chain && chain->width() == view->width() && chain->height() == view->height() && chain->present())
-            return true;
-        break;
+        if (!chain || chain->width() != view->width() || chain->height() != view->height())
+            break; // no frame of this size: the view's paint asks for one
+        // Nothing changed: the kept back buffer is the picture. It is shown
+        // again only where the window system exposed the window since the
+        // last present (uncovered, mapped again); a repaint Qt asks for
+        // itself finds the frame still on the screen.
+        const auto e = m_exposure.find(view);
+        if (e == m_exposure.end() || e->second.exposed) {
+            if (chain->present() && e != m_exposure.end())
+                e->second.exposed = false;
+        }
+        return true;
     }
     default: break;
     }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <unordered_map>
@@ -13,7 +14,11 @@
 // Renders on demand. A change asks for the views it affects; at the next turn
 // of the event loop every asking view that is shown draws once, with what all
 // the input of that turn left (wheel steps summed, a drag at its latest
-// point). A hidden view keeps its request and draws when it is shown.
+// point). A hidden view keeps its request and draws when it is shown. Each
+// frame reaches the screen once: a view shown again draws when the window
+// system has exposed its window (a frame presented before that is lost and
+// would be presented again), and a repaint shows the kept frame again only
+// where the window system has exposed the window since the last present.
 class RenderScheduler : public QObject
 {
     Q_OBJECT
@@ -41,12 +46,17 @@ public:
     bool RequestAgain(QWidget* view, bool interactive = false);
 
     // For a 3D view that input keeps changing (slice wheel steps, a drag in
-    // another view): true, draw the fast frame, and the full frame is asked
-    // for once the input has rested for kSettleMs after the view's last fast
-    // frame; a flush or a capture asks for it at once. Immediate mode: false,
-    // the full frame now.
+    // another view): true, draw the fast frame; Immediate mode: false, the
+    // full frame now. Every fast frame drawn, whoever asked for it, owes the
+    // full frame: it is asked for once the input has rested for kSettleMs
+    // after the view's last fast frame; a flush or a capture asks for it at once.
+    // Wheel notches and drag moves come well within the rest; a longer one
+    // only delays the settled picture.
     bool FastWhileInput(QWidget* view);
-    static constexpr int kSettleMs = 180;
+    static constexpr int kSettleMs = 120;
+    // How long a view shown again waits for the window system's expose
+    // before it draws without one.
+    static constexpr int kExposeWaitMs = 250;
     // Views whose full frame is still owed.
     bool IsSettling() const { return !m_owed.empty(); }
     // Draws the pending requests now, hidden views' too with includeHidden:
@@ -104,9 +114,19 @@ private:
         RenderFn render;
         bool interactive = false;
     };
+    // What the window system did to a view's window since its last present.
+    struct Exposure
+    {
+        QPointer<QWindow> window;
+        bool awaiting = false; // shown again, its expose yet to come
+        bool exposed = false;  // exposed since the last present
+    };
 
     explicit RenderScheduler(QObject* parent = nullptr);
     void Watch(QWidget* view, const RenderFn& render);
+    // Follows the view's native window's exposes; false when it has none.
+    bool TrackWindow(QWidget* view);
+    bool AwaitsExpose(const QWidget* view) const;
     void ScheduleFlush();
     void RunPass(bool includeHidden, const QWidget* also = nullptr);
     void Draw(Entry entry);
@@ -118,6 +138,9 @@ private:
     std::unordered_map<const QWidget*, RenderFn> m_watched; // each view's render
     std::vector<QPointer<QWidget>> m_owed; // drew fast frames; their full frame is to come
     QTimer m_settle;
+    std::unordered_map<const QWidget*, Exposure> m_exposure;
+    std::unordered_map<const QObject*, QWidget*> m_viewOfWindow;
+    QTimer m_exposeWait;
     Mode m_mode = Mode::Immediate;
     int m_hold = 0;
     QWidget* m_current = nullptr;

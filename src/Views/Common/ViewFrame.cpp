@@ -238,3 +238,26 @@ void ViewFrame::DrawBorder(const QRect& area, gfx::Color colour) const
 {
     viewframe::DrawBorder(m_line.get(), area, colour);
 }
+
+bool ViewFrame::RestoreKeptLayer(const QByteArray& key)
+{
+    gfx::Device* dev = viewframe::SharedDevice();
+    if (!dev || dev->isRecording() || !m_swapChain || !m_keptLayer || key.isEmpty() || key != m_keptKey
+        || !dev->isLiveTexture(m_keptLayer.get()) || m_keptLayer->width() != m_swapChain->width()
+        || m_keptLayer->height() != m_swapChain->height())
+        return false;
+    return dev->copyTextureToColor(m_keptLayer.get());
+}
+
+void ViewFrame::KeepLayer(const QByteArray& key)
+{
+    m_keptKey.clear();
+    gfx::Device* dev = viewframe::SharedDevice();
+    if (!dev || dev->isRecording() || !m_swapChain || key.isEmpty())
+        return;
+    if (!m_keptLayer || !dev->isLiveTexture(m_keptLayer.get()) || m_keptLayer->width() != m_swapChain->width()
+        || m_keptLayer->height() != m_swapChain->height())
+        m_keptLayer = dev->createTexture(m_swapChain->width(), m_swapChain->height(), gfx::FMT_A8R8G8B8);
+    if (m_keptLayer && dev->copyColorToTexture(m_keptLayer.get()))
+        m_keptKey = key;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@ class Device;
 class Effect;
 class LineDrawer;
 class SwapChain;
+class Texture2D;
 } // namespace gfx
 class MainToolManager;
 class QWidget;
@@ -111,6 +113,15 @@ public:
     // The hover and capture frame one pixel inside area; colour 0 draws nothing.
     void DrawBorder(const QRect& area, gfx::Color colour) const;
 
+    // A costly layer under the marks (a view's picture of the volume): what
+    // the back buffer holds now, kept on the device under key, which must
+    // name everything the layer was drawn from. True when the layer kept
+    // under the same key, of the same size, was put back into the back
+    // buffer's colour: the caller skips drawing it. Only between BeginScene
+    // and EndScene.
+    bool RestoreKeptLayer(const QByteArray& key);
+    void KeepLayer(const QByteArray& key);
+
     gfx::SwapChain* SwapChain() const { return m_swapChain.get(); }
     gfx::LineDrawer* Line() const { return m_line.get(); }
 
@@ -118,4 +129,6 @@ private:
     QWidget& m_view;
     std::unique_ptr<gfx::SwapChain> m_swapChain;
     std::unique_ptr<gfx::LineDrawer> m_line;
+    std::unique_ptr<gfx::Texture2D> m_keptLayer;
+    QByteArray m_keptKey;
 };

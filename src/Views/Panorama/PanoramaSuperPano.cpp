@@ -159,8 +159,43 @@ void PanoramaSuperPano::DrawSuperPanoImage()
     // The windowing slider does not change this image: the study's value range
     // at neutral windowing. (The application's wide default range left the
     // band at a quarter grey.)
-    fx->setVector("Range", SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel, 50));
-    PanoramaReformation::DrawQuads(*dev, *fx, 7, PanoramaReformation::kBandFvf, m_quads);
+    const gfx::Vec4 range = SliceValueRange(app->m_volumeInfo.m_nMinVoxel, app->m_volumeInfo.m_nMaxVoxel, 50);
+    fx->setVector("Range", range);
+    // Fifty samples a pixel: a change of the marks over it alone (the
+    // sections stepping, a line moved) puts back the band image kept from the
+    // frame before, while everything it is drawn from is the same.
+    QByteArray key;
+    const auto add = [&key](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), int(n)); };
+    const int size[2] = {m_rcView.width(), m_rcView.height()};
+    add(size, sizeof size);
+    add(m_quads.data(), m_quads.size() * sizeof(PanoramaReformation::Vertex));
+    for (const gfx::Matrix* m : {&m_matWorld, &m_matView, &m_matProj})
+        add(m, sizeof(gfx::Matrix));
+    const float look[2] = {app->m_fBrightness, app->m_fContrast};
+    add(look, sizeof look);
+    add(&range, sizeof range);
+    const gfx::VolumeTexture* volume = app->m_pVolumeTexture.get();
+    const quint64 texels[3] = {quint64(quintptr(volume)), volume ? volume->contentVersion() : 0, dev->generation()};
+    add(texels, sizeof texels);
+    gfx::Texture2D* table = legend ? legend : app->GetTFTexture(app->m_nTF2DPreset);
+    gfx::LockedRect lr;
+    if (table && table->lockRect(&lr, gfx::LOCK_READONLY)) {
+        add(lr.bits, std::size_t(lr.pitch) * std::size_t(table->height()));
+        table->unlockRect();
+    } else {
+        key.clear(); // the legend's colours unknown: drawn every time
+    }
+    const quint32 clip = dev->getRenderState(gfx::RS_CLIPPLANEENABLE);
+    add(&clip, sizeof clip);
+    for (int i = 0; i < 6 && clip; ++i)
+        if (clip & (1u << i)) {
+            const gfx::Plane plane = dev->getClipPlane(i);
+            add(&plane, sizeof plane);
+        }
+    if (key.isEmpty() || !m_frame.RestoreKeptLayer(key)) {
+        PanoramaReformation::DrawQuads(*dev, *fx, 7, PanoramaReformation::kBandFvf, m_quads);
+        m_frame.KeepLayer(key);
+    }
 }
 
 void PanoramaSuperPano::PlaceReferenceLine()

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
@@ -1016,12 +1017,32 @@ int TransferFunctionsDialog::BuildHistogram()
                                                   * std::max(info.dims[2], 0) * stride,
                                               (long long)data->GetCount());
     const long long shift = std::llabs(vmin);
-    for (long long i = 0; i < end; i += stride) {
-        const float f = std::trunc(float(data->GetVoxel(int(i))) * slope + add);
-        const long long v = std::isfinite(f) ? (long long)std::clamp(f, -1.0e9f, 1.0e9f) : 0;
-        const long long b = std::clamp<long long>(v + shift, 0, n - 1);
-        ++m_vecHistogram[size_t(b)];
-    }
+    const auto count = [&](long long from, long long to, std::vector<int>& bins) {
+        for (long long i = from; i < to; i += stride) {
+            const float f = std::trunc(float(data->GetVoxel(int(i))) * slope + add);
+            const long long v = std::isfinite(f) ? (long long)std::clamp(f, -1.0e9f, 1.0e9f) : 0;
+            const long long b = std::clamp<long long>(v + shift, 0, n - 1);
+            ++bins[size_t(b)];
+        }
+    };
+    // On all cores: every study load counts its voxels before its first
+    // picture (a sixth of the sample study's start-up on one thread).
+    const long long samples = (end + stride - 1) / stride;
+    const int threads = int(std::clamp<long long>(samples >> 20, 1, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::vector<int>> parts(size_t(threads - 1), std::vector<int>(size_t(n), 0));
+    std::vector<std::thread> workers;
+    const long long share = (samples + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            count(std::min(samples, share * t) * stride, std::min(samples, share * (t + 1)) * stride,
+                  parts[size_t(t - 1)]);
+        });
+    count(0, std::min(samples, share) * stride, m_vecHistogram);
+    for (std::thread& w : workers)
+        w.join();
+    for (const std::vector<int>& part : parts)
+        for (size_t b = 0; b < part.size(); ++b)
+            m_vecHistogram[b] += part[b];
 
     const float r = float(n) / float(W);
     m_vecHistogramColumns.reserve(size_t(W));

@@ -681,7 +681,7 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     gfx::Device& device = *app->m_pDevice;
     const float divisor = setLitInputs(effect, world, view, proj, sliceCount, alpha);
     const Matrix worldView = gfx::MatrixMultiply(*world, *view);
-    const SweepPlanes planes = sweepPlanes(worldView, divisor);
+    SweepPlanes planes = sweepPlanes(worldView, divisor);
     if (planes.count == 0)
         return;
     if (!app->m_pVolumeRayCache)
@@ -705,10 +705,27 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
         rayToClip = gfx::MatrixIdentity();
     effect->setMatrix("matRayToClip", rayToClip);
     effect->setVector("vecSlicePlane", Vec4(worldView._13, worldView._23, worldView._33, worldView._43));
-    // A frame with fewer planes than the study's count (the drag frame) keeps the
-    // full frame's opacity per unit of depth.
+    // A frame asked with fewer planes than the study's count is the drag frame.
+    // It casts a quarter of the rays, at half the width and height off screen,
+    // each through every plane of the full frame, and is drawn scaled up: the
+    // full frame blurred, where a third of the planes would shade the noisy
+    // surface of bone differently from pixel to pixel and speckle it. Where
+    // there is no such target (a small view, a viewport short of the target),
+    // it casts at full size through the fewer planes, each keeping the full
+    // frame's opacity per unit of depth.
     const float fullDivisor = app->m_nTFPreset == kBonePreset ? 2.0f * app->m_nSliceCount : float(app->m_nSliceCount);
-    const float exponent = app->m_nSliceCount > 0 && divisor > 0 && divisor < fullDivisor ? fullDivisor / divisor : 1.0f;
+    float exponent = app->m_nSliceCount > 0 && divisor > 0 && divisor < fullDivisor ? fullDivisor / divisor : 1.0f;
+    const bool drag = exponent > 1.0f;
+    const int w = device.viewportWidth(), h = device.viewportHeight();
+    gfx::Surface* target = device.getRenderTarget();
+    gfx::Surface* reduced = exponent > 1.0f ? reducedTarget(cache, device, target, w, h) : nullptr;
+    if (reduced) {
+        const SweepPlanes all = sweepPlanes(worldView, fullDivisor);
+        if (all.count > 0) {
+            planes = all;
+            exponent = 1.0f;
+        }
+    }
     effect->setVector("vecSliceSteps", Vec4(planes.far, planes.spacing, float(planes.count), exponent));
 
     // Earlier geometry hides what lies behind it, as the slicing's depth test does.
@@ -739,12 +756,11 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
     }
     effect->setTexture("TexOccupancy", occupancy);
     // Rays end near full opacity; the drag frame ends a little sooner.
-    effect->setVector("vecBlock", Vec4(occupancy ? float(kRayBlock) : 0.0f, exponent > 1.0f ? 0.96f : 0.99f, 0, 0));
+    effect->setVector("vecBlock", Vec4(occupancy ? float(kRayBlock) : 0.0f, drag ? 0.96f : 0.99f, 0, 0));
 
     // Rays only where something that can show projects; without the grid
     // one quad over the whole target, the rays finding the box themselves.
     // False when nothing can show.
-    const int w = device.viewportWidth(), h = device.viewportHeight();
     const auto castRays = [&](int cw, int ch) {
         effect->setVector("vecRayTarget", Vec4(float(w), float(h), float(cw), float(ch)));
         std::vector<Vec3> tiles;
@@ -768,11 +784,9 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
         effect->end();
         return true;
     };
-    // The drag frame, drawn while the user moves something, casts a quarter
-    // of the rays: at half the width and height off screen, then scaled up
-    // over the target. The full frame that follows is cast at full size.
-    gfx::Surface* target = device.getRenderTarget();
-    if (gfx::Surface* reduced = exponent > 1.0f ? reducedTarget(cache, device, target, w, h) : nullptr) {
+    // The drag frame at half size, scaled up over the target. The full frame
+    // that follows is cast at full size.
+    if (reduced) {
         const gfx::SurfaceDesc rd = reduced->desc();
         bool drawn = false, copied = false;
         if (device.setRenderTarget(0, reduced)) {

@@ -426,6 +426,7 @@ bool SwapChain::present()
             Record r;
             r.kind = Record::Kind::Present;
             m_device->record(r);
+            ++m_device->m_presents[m_window.data()];
         }
         return m_device != nullptr;
     }
@@ -445,11 +446,26 @@ bool SwapChain::present()
     f->glClear(GL_COLOR_BUFFER_BIT);
     f->glBlitFramebuffer(0, 0, m_w, m_h, 0, wh, m_w, wh - m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ctx->swapBuffers(m_window);
+    ++m_device->m_presents[m_window.data()];
     f->glBindFramebuffer(GL_FRAMEBUFFER, m_device->getRenderTarget() ? m_device->getRenderTarget()->swapChain()->m_fbo : 0);
     return true;
 }
 
 // ---------------------------------------------------------------- device
+
+int Device::presentsTo(const QWindow* window) const
+{
+    const auto it = m_presents.find(window);
+    return it == m_presents.end() ? 0 : it->second;
+}
+
+int Device::totalPresents() const
+{
+    int n = 0;
+    for (const auto& kv : m_presents)
+        n += kv.second;
+    return n;
+}
 
 void Device::installDefaultFormat()
 {
@@ -713,25 +729,37 @@ bool Device::copyColorToTexture(Texture2D* dest)
     return copyTargetToTexture(dest, FMT_A8R8G8B8, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT, m_colorCopyFbo);
 }
 
-// One blit from the current target's buffer into a texture of its size and format.
-bool Device::copyTargetToTexture(Texture2D* dest, Format format, unsigned attachment, unsigned bufferBit,
-                                 unsigned& fbo)
+bool Device::copyTextureToColor(Texture2D* source)
+{
+    return copyTargetToTexture(source, FMT_A8R8G8B8, GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT, m_colorCopyFbo, true);
+}
+
+// One blit between the current target's buffer and a texture of its size and format.
+bool Device::copyTargetToTexture(Texture2D* texture, Format format, unsigned attachment, unsigned bufferBit,
+                                 unsigned& fbo, bool toTarget)
 {
     if (m_mode == Mode::Recording)
-        return isLiveTexture(dest);
-    if (!m_target || !isLiveTexture(dest) || dest->format() != format || !makeCurrent())
+        return isLiveTexture(texture);
+    if (!m_target || !isLiveTexture(texture) || texture->format() != format || !makeCurrent())
         return false;
     SwapChain* sc = m_target->swapChain();
-    if (dest->width() != sc->width() || dest->height() != sc->height())
+    if (texture->width() != sc->width() || texture->height() != sc->height())
         return false;
     auto* f = m_gl;
     while (f->glGetError() != GL_NO_ERROR) {}
     if (!fbo)
         f->glGenFramebuffers(1, &fbo);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, dest->glTexture(), 0);
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, sc->m_fbo);
+    f->glBindFramebuffer(toTarget ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, fbo);
+    f->glFramebufferTexture2D(toTarget ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D,
+                              texture->glTexture(), 0);
+    f->glBindFramebuffer(toTarget ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER, sc->m_fbo);
+    // The scissor would cut the blit short.
+    const GLboolean scissor = f->glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        f->glDisable(GL_SCISSOR_TEST);
     f->glBlitFramebuffer(0, 0, sc->width(), sc->height(), 0, 0, sc->width(), sc->height(), bufferBit, GL_NEAREST);
+    if (scissor)
+        f->glEnable(GL_SCISSOR_TEST);
     f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
     return f->glGetError() == GL_NO_ERROR;
 }

@@ -278,6 +278,9 @@ public:
     // the GPU, for a pass that draws a picture made off screen; the texture's
     // CPU copy (what a lock returns) is left as it was.
     bool copyColorToTexture(Texture2D* dest);
+    // The reverse: a FMT_A8R8G8B8 texture of the current target's size into
+    // its colour, on the GPU (a picture kept by copyColorToTexture put back).
+    bool copyTextureToColor(Texture2D* source);
     void clear(Color argb, float z = 1.0f, bool target = true, bool zbuffer = true);
     void setViewport(int x, int y, int width, int height, float minZ = 0.f, float maxZ = 1.f);
     void beginScene() {}
@@ -317,6 +320,11 @@ public:
 
     const std::vector<Record>& records() const { return m_records; }
     void clearRecords() { m_records.clear(); }
+
+    // Presents that reached each window, counted at the swap, since the last reset.
+    int presentsTo(const QWindow* window) const;
+    int totalPresents() const;
+    void resetPresentCounts() { m_presents.clear(); }
 
     // --- used by Effect, Font and LineDrawer ---
     QOpenGLFunctions_3_3_Core* gl() const { return m_gl; }
@@ -358,8 +366,10 @@ private:
                     int nidx, bool idx32);
     void uploadPreludeUniforms(unsigned program);
     void bindTexturesForEffect();
-    bool copyTargetToTexture(Texture2D* dest, Format format, unsigned attachment, unsigned bufferBit,
-                             unsigned& fbo);
+    // One blit between the current target's buffer and a texture of its size
+    // and format; toTarget: from the texture into the target.
+    bool copyTargetToTexture(Texture2D* texture, Format format, unsigned attachment, unsigned bufferBit,
+                             unsigned& fbo, bool toTarget = false);
 
     Mode m_mode;
     bool m_valid = false;
@@ -408,6 +418,8 @@ private:
     unsigned m_unitSampler[16];
     std::vector<Record> m_records;
     std::set<const BaseTexture*> m_liveTextures;
+    std::map<const QWindow*, int> m_presents;
+    friend class SwapChain;
 };
 
 // Largest dedicated video memory known to the driver in MiB; 0 when unknown.

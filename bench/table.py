@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Prints the headline table of bench/README.md from the JSON results that
+scripts/bench-table.sh leaves in a folder: medians of the interleaved
+repetitions, or the single run of a benchmark that interleaves its own rounds.
+Usage: table.py <results folder>"""
+import glob
+import json
+import os
+import sys
+
+UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def load(folder):
+    runs, errors, loads = {}, [], {}
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        with open(path) as f:
+            data = json.load(f)
+        bench = os.path.splitext(os.path.basename(path))[0]
+        loads[bench] = data.get("context", {}).get("load_avg", [])
+        for b in data.get("benchmarks", []):
+            name = b.get("run_name", b["name"])
+            if b.get("error_occurred"):
+                errors.append("%s: %s" % (name, b.get("error_message", "failed")))
+                continue
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            # A median wins over a single run of the same name.
+            if name in runs and b.get("run_type") != "aggregate":
+                continue
+            runs[name] = b
+    return runs, errors, loads
+
+
+def find(runs, prefix):
+    for name, b in runs.items():
+        if name.startswith(prefix):
+            return b
+    return None
+
+
+def ms(b):
+    return b["real_time"] * UNIT_MS.get(b.get("time_unit", "ns"), 1e-6)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    runs, errors, loads = load(sys.argv[1])
+    rows = []
+
+    def row(what, measured, reference="", ratio="", target=""):
+        rows.append((what, measured, reference, ratio, target))
+
+    def case(prefix):
+        b = find(runs, prefix)
+        if b is None:
+            row(prefix, "not run")
+        return b
+
+    b = case("BM_LaunchToSettledScreen")
+    if b:
+        row("start-up: launch to the screen settled (first change)",
+            "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
+            "bare viewer reading and showing the same study: %.2f s (%.2f s)" % (b["bare_settled_s"], b["bare_first_s"]),
+            "%.2f×" % b["ratio"], "toward the bare viewer")
+    b = case("BM_StartUp/")
+    if b:
+        row("start-up from the main window's construction (libraries loaded)",
+            "%.0f ms, %d views drawn once" % (b["from_window_construction_ms"], b["views_drawn"]), "", "", "")
+
+    interactions = [
+        ("BM_MprWheelStep/", "MPR wheel step"),
+        ("BM_PanoramaSectionDrag/", "panorama section-line drag, one move"),
+        ("BM_CrossSectionWheelStep/", "cross-section wheel step (nine sections)"),
+        ("BM_TabSwitch/from:1/to:0/", "tab switch MPR → panorama"),
+        ("BM_TabSwitch/from:0/to:1/", "tab switch panorama → MPR"),
+        ("BM_TabSwitch/from:1/to:2/", "tab switch MPR → cross-section"),
+        ("BM_TabSwitch/from:2/to:1/", "tab switch cross-section → MPR"),
+        ("BM_TransferFunctionChange/", "3D colour preset change"),
+    ]
+    for prefix, what in interactions:
+        b = case(prefix)
+        if not b:
+            continue
+        target = "≤ 100 ms, ≤ 2×" if prefix in ("BM_MprWheelStep/", "BM_PanoramaSectionDrag/",
+                                                "BM_CrossSectionWheelStep/", "BM_TabSwitch/from:1/to:2/",
+                                                "BM_TabSwitch/from:2/to:1/") else ""
+        row(what + ": every view presented", "%.1f ms (%d presents)" % (b["presented_ms"], b["presents"]),
+            "its frames drawn alone: %.1f ms" % b["frames_alone_ms"], "%.2f×" % b["over_frames_alone"], target)
+        if b.get("fast_frames", 0) > 0:
+            floor = b["frames_alone_ms"] + b["rest_ms"] + b["full_frames_alone_ms"]
+            row(what + ": screen settled (the 3D view's full frame)", "%.1f ms" % b["settled_ms"],
+                "fast frames + %.0f ms rest + full frames alone: %.1f ms" % (b["rest_ms"], floor),
+                "%.2f×" % (b["settled_ms"] / floor),
+                "≤ 300 ms" if prefix == "BM_MprWheelStep/" else "")
+        else:
+            row(what + ": screen settled", "%.1f ms" % b["settled_ms"])
+    b = case("BM_MprWheelBurst/")
+    if b:
+        row("20 wheel steps within 200 ms, after the last: every view presented",
+            "%.1f ms (%d axial frames)" % (ms(b), b["axial_frames_for_20_steps"]), "", "", "≤ 300 ms")
+        row("20 wheel steps, after the last: screen settled", "%.1f ms" % b["settled_after_last_ms"])
+
+    ct_full, ct_drag = case("BM_CtRayCast/400"), case("BM_CtRayCast/133")
+    ct_bare = case("BM_CtSlicesLit_BareGL/400")
+    if ct_full and ct_bare:
+        row("CT head, full frame", "%.1f ms" % ms(ct_full), "bare 400-plane slicing: %.0f ms" % ms(ct_bare),
+            "%.3f×" % (ms(ct_full) / ms(ct_bare)), "≤ 0.33×")
+    if ct_full and ct_drag:
+        row("CT head, drag frame (far from the full frame: share of pixels off by > 48/255, mean)",
+            "%.1f ms (%.2f %%, %.2f/255)" % (ms(ct_drag), 100 * ct_drag["far_share"], ct_drag["mean_diff"]),
+            "the full frame: %.1f ms" % ms(ct_full), "%.2f×" % (ms(ct_drag) / ms(ct_full)), "≤ 0.5×, ≤ 0.75 %")
+    s_full, s_drag, s_sliced = case("BM_SampleRayCast/395"), case("BM_SampleRayCast/131"), case("BM_SampleSlicesLit/")
+    if s_full and s_sliced:
+        row("sample study at the MPR 3D view's size, full frame", "%.1f ms (%.2f/255)" % (ms(s_full), s_full["mean_diff"]),
+            "lit slicing of the same picture: %.0f ms" % ms(s_sliced), "%.3f×" % (ms(s_full) / ms(s_sliced)), "")
+    if s_full and s_drag:
+        row("sample study, drag frame (far share, mean)",
+            "%.1f ms (%.3f %%, %.2f/255)" % (ms(s_drag), 100 * s_drag["far_share"], s_drag["mean_diff"]),
+            "the full frame: %.1f ms" % ms(s_full), "%.2f×" % (ms(s_drag) / ms(s_full)), "≤ 0.5×, ≤ 0.75 %")
+
+    b = case("BM_StudyPathToTexture")
+    if b:
+        read = min(b["reader_s"], b["bare_dcmtk_s"])
+        upload = min(b["bare_upload_in_process_s"], b["bare_upload_standalone_s"])
+        row("study folder → uploaded texture (512×512×400, 16-bit)", "%.3f s" % b["load_s"],
+            "faster read %.3f s (ours %.3f, bare DCMTK %.3f) + faster bare upload %.3f s (in process %.3f, own process %.3f)"
+            % (read, b["reader_s"], b["bare_dcmtk_s"], upload, b["bare_upload_in_process_s"],
+               b["bare_upload_standalone_s"]),
+            "%.2f×" % b["ratio"], "≤ 1.3×")
+        row("texture build (voxels → texture)", "%.3f s" % b["texture_s"], "faster bare upload: %.3f s" % upload,
+            "%.2f×" % b["texture_ratio"], "≤ 1.1×")
+        row("peak resident memory of the load", "%.0f MiB" % b["peak_MiB"],
+            "the volume: %.0f MiB (the texture, in memory under llvmpipe: %.0f MiB)" % (b["volume_MiB"], b["texture_MiB"]),
+            "%.2f× the volume" % b["peak_over_volume"], "")
+    b = case("BM_ReadStudy/syntax:0")
+    if b:
+        row("our reader, uncompressed series", "%.3f s" % b["read_s"],
+            "the files' bytes by 8 threads into a buffer of the reader's kind: %.3f s" % b["bytes_s"],
+            "%.2f×" % b["ratio"], "")
+    for arg, what in (("0", "panorama layer 1126×400"), ("1", "panorama band, 50 layers")):
+        ours, bare = find(runs, "BM_PanoramaFrame/" + arg), find(runs, "BM_PanoramaFrame_BareGL/" + arg)
+        if ours and bare:
+            row(what, "%.1f ms" % ms(ours), "bare GL: %.1f ms" % ms(bare), "%.2f×" % (ms(ours) / ms(bare)), "")
+
+    print("| What | Measured | Reference | Ratio | Target |")
+    print("|---|---|---|---|---|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+    print()
+    for bench, load_avg in sorted(loads.items()):
+        if load_avg:
+            print("%s: load average %s at its start" % (bench, " / ".join("%.1f" % x for x in load_avg)))
+    if errors:
+        print()
+        print("Failed (no figure):")
+        for e in errors:
+            print("- " + e)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Reruns the headline table of bench/README.md: builds the benchmarks in
+# release mode, runs the ones the table draws on under Xvfb (interleaved
+# repetitions where a benchmark does not interleave its own rounds), keeps
+# their JSON results in build-bench/table/ and prints the table in the
+# README's form. Run it on a machine nothing else is using.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLVANE_BUILD_TESTS=ON >/dev/null
+cmake --build build-bench
+out=build-bench/table
+rm -rf "$out"
+mkdir -p "$out"
+export LIBGL_ALWAYS_SOFTWARE=1
+run() {
+  local name=$1
+  shift
+  echo "== $name"
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" "build-bench/bench/$name" \
+    --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@"
+}
+interleaved=(--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+# These two interleave their own rounds (launches; reads, loads and uploads).
+run StartUpBench
+run StudyLoadBench
+run DicomReadBench --benchmark_repetitions=5 "${interleaved[@]}" --benchmark_filter='syntax:0'
+run VolumeRenderBench --benchmark_repetitions=5 "${interleaved[@]}" \
+  --benchmark_filter='BM_(CtRayCast|CtSlicesLit_BareGL|SampleRayCast|SampleSlicesLit)/'
+run PanoramaBench --benchmark_repetitions=5 "${interleaved[@]}"
+run InteractionBench --benchmark_repetitions=3 "${interleaved[@]}"
+python3 bench/table.py "$out"
