@@ -656,10 +656,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>its name is not in this system&apos;s character encoding</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 cannot be read: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1408,6 +1404,14 @@ The default settings are used, and changed settings are not saved until the file
     </message>
     <message>
         <source>There is no transfer-function preset to take the threshold from.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to make the surface of this study.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Making the surface failed: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -657,10 +657,6 @@
         <translation>%1: 읽을 메모리가 부족합니다. 이 컴퓨터의 남은 메모리에 비해 검사가 너무 큽니다.</translation>
     </message>
     <message>
-        <source>its name is not in this system&apos;s character encoding</source>
-        <translation>파일 이름이 이 시스템의 문자 인코딩이 아닙니다</translation>
-    </message>
-    <message>
         <source>%1 cannot be read: %2</source>
         <translation>%1을(를) 읽을 수 없습니다: %2</translation>
     </message>
@@ -1418,6 +1414,14 @@ The default settings are used, and changed settings are not saved until the file
     <message>
         <source>There is no transfer-function preset to take the threshold from.</source>
         <translation>임계값을 가져올 전달 함수 프리셋이 없습니다.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to make the surface of this study.</source>
+        <translation>이 검사의 표면을 만들 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Making the surface failed: %1</source>
+        <translation>표면을 만들지 못했습니다: %1</translation>
     </message>
 </context>
 <context>
