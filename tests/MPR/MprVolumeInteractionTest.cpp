@@ -180,8 +180,9 @@ TEST(MprVolumeInteraction, GlyphHidesOneLetterAndIgnoresPanAndZoom)
     EXPECT_LE(hidden, 2);
     for (size_t i = 0; i < 6; ++i)
         for (size_t j = i + 1; j < 6; ++j)
-            if (f.letters[i].visible && f.letters[j].visible)
+            if (f.letters[i].visible && f.letters[j].visible) {
                 EXPECT_FALSE(f.letters[i].rect.intersects(f.letters[j].rect)) << i << " " << j;
+            }
 
     // A pan, which moves the camera's centre as the middle drag does, leaves it as it is.
     ViewCamera panned = camera;
