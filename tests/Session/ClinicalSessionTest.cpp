@@ -133,12 +133,6 @@ protected:
     // The session opens the study itself, as its first step.
     void SetUp() override { ShowWindow(); }
 
-    void TearDown() override
-    {
-        ProjectLoad::SetFolderHook({});
-        SampleWindow::TearDown();
-    }
-
     MainToolManager* Tools() const { return window->GetMainToolManager(); }
 
     // ---- the user's hands ----
@@ -199,21 +193,6 @@ protected:
         b->click();
         Settle();
     }
-    // The main tab bar, as a user clicks a work space's tab.
-    void ClickTab(int index)
-    {
-        QTabWidget* tabs = window->GetUi().MainTabWidgetContainer;
-        QTabBar* bar = tabs->tabBar();
-        const QPoint c = bar->tabRect(index).center();
-        QMouseEvent down(QEvent::MouseButtonPress, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(bar, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(bar, &up);
-        Settle(150);
-    }
-
     // A point of the view at fractions of its size.
     static QPoint At(QWidget* w, double fx, double fy)
     {
@@ -424,58 +403,15 @@ protected:
         EXPECT_GT(Tools()->m_nCaptureCount, before) << messages.join(" | ").toStdString();
     }
 
-    // The save button, a name and a comment, Save.
+    // The save button, a name and a comment, Save; the picture the dialog
+    // took and the screen it took it from kept.
     QString SaveProject()
     {
-        QString picture;
-        WhenModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<ProjectSaveDlg*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            savedGrab = dialog->m_pixmapScreen.toImage().convertToFormat(QImage::Format_RGB32);
-            dialog->m_lineEditFileName->setText(QStringLiteral("session"));
-            dialog->m_textComment->setPlainText(QStringLiteral("Lower premolar, canal traced."));
-            dialog->btnOK->click();
-        });
         screenAtSave = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        ClickButton(window->GetUi().m_btnMainSave);
-        const QString folder = solvane::ProjectPatientFolder(base.path(), QDate::currentDate().toString("yyyyMMdd"),
-                                                             app.m_studyInfo.patientId, app.m_studyInfo.patientName);
-        return QDir(folder).filePath(solvane::SafeFileNamePart(QStringLiteral("session")) + ".xml");
-    }
-
-    // The project-open button, the saved project's preview, Load.
-    void ReopenProject(const QString& project)
-    {
-        const QString folder = QFileInfo(project).absolutePath();
-        ProjectLoad::SetFolderHook([folder] { return folder; });
-        bool listed = false;
-        WhenModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<ProjectLoad*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            dialog->btnFolder->click();
-            Settle(200);
-            listed = dialog->m_pThumbModel->rowCount() == 1;
-            const QModelIndex item = dialog->m_pThumbModel->index(0, 0);
-            const QRect r = dialog->m_pListView->visualRect(item);
-            QWidget* viewport = dialog->m_pListView->viewport();
-            QMouseEvent down(QEvent::MouseButtonPress, r.center(), viewport->mapToGlobal(r.center()), Qt::LeftButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, r.center(), viewport->mapToGlobal(r.center()), Qt::LeftButton,
-                           Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &up);
-            Settle(50);
-            dialog->btnLoad->click();
+        return SampleWindow::SaveProject(QStringLiteral("session"), [this](ProjectSaveDlg* dialog) {
+            savedGrab = dialog->m_pixmapScreen.toImage().convertToFormat(QImage::Format_RGB32);
+            dialog->m_textComment->setPlainText(QStringLiteral("Lower premolar, canal traced."));
         });
-        ClickButton(window->GetUi().m_btnMainProjectOpen);
-        Settle(300);
-        EXPECT_TRUE(listed) << "the project's preview is listed";
     }
 
     // A tool panel button, known to the user by its tool tip.
@@ -710,41 +646,6 @@ namespace {
 class ClinicalSessionSteps : public ClinicalSession
 {
 protected:
-    // The catalogue dialog for this tooth, then a double click on bone of the
-    // 3D view, dx pixels right of its centre or further along.
-    void AddAndPlaceAt(int tooth, int dx)
-    {
-        WhenModal([tooth](QWidget* modal) {
-            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            QAbstractButton* b = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(tooth));
-            b->pressed();
-            b->click();
-            dialog->ui.Button_OK->click();
-        });
-        const size_t before = app.m_vecFixtures.size();
-        ClickButton(Panel()->m_pAddImplantButton);
-        ASSERT_EQ(app.m_vecFixtures.size(), before + 1) << messages.join(" | ").toStdString();
-        PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
-        const QPoint centre = view->rect().center();
-        QPoint bone(-1, -1);
-        for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
-            for (int dy : {0, -r / 2, r / 2})
-                if (bone.x() < 0 && view->HitTestBone(float(centre.x() + dx + r), float(centre.y() + dy)))
-                    bone = centre + QPoint(dx + r, dy);
-        ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
-        Move(view, bone, Qt::NoButton);
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
-                        Qt::NoModifier);
-        QApplication::sendEvent(view, &dbl);
-        Settle();
-        ASSERT_EQ(app.m_vecFixtures.back().m_bPlaced, 1);
-    }
-
     // Where fixture k's own origin shows in the panorama's 3D view.
     QPoint FixtureIn3D(int k)
     {

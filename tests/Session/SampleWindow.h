@@ -3,11 +3,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDate>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,7 +23,13 @@
 #include <vector>
 
 #include "AppMessages.h"
+#include "DB/Framework/AddFixtureDialog.h"
+#include "DB/Framework/ToothChart.h"
+#include "Project/ProjectFiles.h"
+#include "Project/ProjectLoad.h"
+#include "Project/ProjectSaveDlg.h"
 #include "SessionSupport.h"
+#include "Utils/SafeFileName.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomParser.h"
 #include "Utils/VolumeData.h"
@@ -27,6 +40,7 @@
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Render/Volume.h"
 #include "Views/Render/VoxelLookup.h"
 #include "Views/Render/VoxelValue.h"
@@ -95,6 +109,7 @@ protected:
             window->hide();
         }
         window.reset();
+        ProjectLoad::SetFolderHook({});
         SetApp(nullptr);
         solvane::SetOpenFileDialog(nullptr);
         solvane::SetMessageHandler(nullptr);
@@ -103,26 +118,24 @@ protected:
     PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
     PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
 
+    // One mouse event of the user's hand at a point of the widget.
+    static void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::NoButton,
+                      Qt::MouseButtons held = Qt::NoButton)
+    {
+        QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
     void Click(QWidget* w, QPoint p)
     {
-        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-        QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(w, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(w, &up);
+        Mouse(w, QEvent::MouseMove, p);
+        Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton);
     }
     void DoubleClick(QWidget* w, QPoint p)
     {
         Click(w, p);
-        QMouseEvent e(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-        QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(w, &up);
+        Mouse(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton);
     }
     static QPoint At(QWidget* w, double fx, double fy) { return QPoint(int(w->width() * fx), int(w->height() * fy)); }
 
@@ -213,6 +226,42 @@ protected:
         ASSERT_GE(axial->m_curve.m_vecControlPoints.size(), 4u);
     }
 
+    // The catalogue dialog for this tooth, then a double click on bone of the
+    // panorama work space's 3D view, dx pixels right of its centre or further along.
+    void AddAndPlaceAt(int tooth, int dx)
+    {
+        WhenModal([tooth](QWidget* modal) {
+            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            QAbstractButton* b = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(tooth));
+            b->pressed();
+            b->click();
+            dialog->ui.Button_OK->click();
+        });
+        const size_t before = app.m_vecFixtures.size();
+        QAbstractButton* add = Panel()->m_pAddImplantButton;
+        ASSERT_TRUE(add->isEnabled());
+        add->click();
+        Settle();
+        ASSERT_EQ(app.m_vecFixtures.size(), before + 1) << messages.join(" | ").toStdString();
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        const QPoint centre = view->rect().center();
+        QPoint bone(-1, -1);
+        for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
+            for (int dy : {0, -r / 2, r / 2})
+                if (bone.x() < 0 && view->HitTestBone(float(centre.x() + dx + r), float(centre.y() + dy)))
+                    bone = centre + QPoint(dx + r, dy);
+        ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
+        Mouse(view, QEvent::MouseMove, bone);
+        Mouse(view, QEvent::MouseButtonDblClick, bone, Qt::LeftButton, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(app.m_vecFixtures.back().m_bPlaced, 1);
+    }
+
     void SelectPanoramaWorkspace()
     {
         if (app.m_nWorkspace != 1) {
@@ -233,6 +282,77 @@ protected:
         Settle(150);
         Manager()->UpdateViews(0, 0, 0);
         Settle(100);
+    }
+
+    // The main tab bar, as a user clicks a work space's tab.
+    void ClickTab(int index)
+    {
+        QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
+        const QPoint c = bar->tabRect(index).center();
+        Mouse(bar, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+        Mouse(bar, QEvent::MouseButtonRelease, c, Qt::LeftButton);
+        Settle(300);
+    }
+
+    // The save button, the name (and what fill adds), Save; the project
+    // file it writes.
+    QString SaveProject(const QString& name, std::function<void(ProjectSaveDlg*)> fill = {})
+    {
+        WhenModal([name, fill](QWidget* modal) {
+            auto* dialog = qobject_cast<ProjectSaveDlg*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            if (fill)
+                fill(dialog);
+            dialog->m_lineEditFileName->setText(name);
+            dialog->btnOK->click();
+        });
+        QAbstractButton* save = window->GetUi().m_btnMainSave;
+        EXPECT_TRUE(save->isEnabled());
+        save->click();
+        Settle(100);
+        const QString folder = solvane::ProjectPatientFolder(base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                             app.m_studyInfo.patientId, app.m_studyInfo.patientName);
+        return QDir(folder).filePath(solvane::SafeFileNamePart(name) + ".xml");
+    }
+
+    // The project-open button, the dialog's folder button on this folder;
+    // then act on the listed projects.
+    void OpenProjectDialog(const QString& folder, std::function<void(ProjectLoad*)> act)
+    {
+        ProjectLoad::SetFolderHook([folder] { return folder; });
+        WhenModal([act](QWidget* modal) {
+            auto* dialog = qobject_cast<ProjectLoad*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->btnFolder->click();
+            Settle(300);
+            act(dialog);
+        });
+        QAbstractButton* open = window->GetUi().m_btnMainProjectOpen;
+        ASSERT_TRUE(open->isEnabled());
+        open->click();
+    }
+
+    // The project-open button, the saved project's preview, Load.
+    void ReopenProject(const QString& project)
+    {
+        bool listed = false;
+        OpenProjectDialog(QFileInfo(project).absolutePath(), [&listed](ProjectLoad* dialog) {
+            listed = dialog->m_pThumbModel->rowCount() == 1;
+            const QRect r = dialog->m_pListView->visualRect(dialog->m_pThumbModel->index(0, 0));
+            QWidget* viewport = dialog->m_pListView->viewport();
+            Mouse(viewport, QEvent::MouseButtonPress, r.center(), Qt::LeftButton, Qt::LeftButton);
+            Mouse(viewport, QEvent::MouseButtonRelease, r.center(), Qt::LeftButton);
+            Settle(50);
+            dialog->btnLoad->click();
+        });
+        Settle(360);
+        EXPECT_TRUE(listed) << "the project's preview is listed";
     }
 
     QImage Screen() const

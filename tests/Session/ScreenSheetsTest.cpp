@@ -39,19 +39,6 @@ protected:
         SampleWindow::SetUp();
     }
     QString Size() const { return QStringLiteral("%1x%2").arg(window->width()).arg(window->height()); }
-    // The main tab bar, as a user clicks a work space's tab.
-    void ClickTab(int index)
-    {
-        QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
-        const QPoint c = bar->tabRect(index).center();
-        QMouseEvent down(QEvent::MouseButtonPress, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(bar, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(bar, &up);
-        Settle(400);
-    }
 };
 
 MeasurementRecord Record(int kind, const std::vector<gfx::Vec3>& points)

@@ -46,30 +46,6 @@ protected:
             return QMessageBox::Cancel;
         });
     }
-    void TearDown() override
-    {
-        ProjectLoad::SetFolderHook({});
-        SampleWindow::TearDown();
-    }
-
-    // The save button, a name, Save; the project file written.
-    QString SaveProject(const QString& name)
-    {
-        WhenModal([name](QWidget* modal) {
-            auto* dialog = qobject_cast<ProjectSaveDlg*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            dialog->m_lineEditFileName->setText(name);
-            dialog->btnOK->click();
-        });
-        window->GetUi().m_btnMainSave->click();
-        Settle(100);
-        const QString folder = solvane::ProjectPatientFolder(base.path(), QDate::currentDate().toString("yyyyMMdd"),
-                                                             app.m_studyInfo.patientId, app.m_studyInfo.patientName);
-        return QDir(folder).filePath(solvane::SafeFileNamePart(name) + ".xml");
-    }
 
     // A distance on the panorama work space's axial slice.
     void MeasureDistance(double fy)
@@ -170,17 +146,9 @@ TEST_F(SessionPrompts, OpenProjectListShowsWholeNames)
     for (const QString& name : names)
         folder = QFileInfo(SaveProject(name)).absolutePath();
     ASSERT_TRUE(QFileInfo::exists(folder)) << messages.join(" | ").toStdString();
-    ProjectLoad::SetFolderHook([folder] { return folder; });
     QStringList faults;
     int listed = 0;
-    WhenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<ProjectLoad*>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
-        dialog->btnFolder->click();
-        Settle(300);
+    OpenProjectDialog(folder, [&](ProjectLoad* dialog) {
         SaveListVeiw* list = dialog->m_pListView;
         listed = dialog->m_pThumbModel->rowCount();
         const QRect port = list->viewport()->rect();
@@ -214,7 +182,6 @@ TEST_F(SessionPrompts, OpenProjectListShowsWholeNames)
             dialog->grab().save(QDir(shots).filePath("open-project-list.png"));
         dialog->reject();
     });
-    window->GetUi().m_btnMainProjectOpen->click();
     Settle(100);
     EXPECT_EQ(listed, 2);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();

@@ -56,20 +56,33 @@ inline void Settle(int ms = 60)
     while (t.elapsed() < ms);
 }
 
-// Runs answer on the modal dialog the next step opens, once it is up.
-inline void WhenModal(std::function<void(QWidget*)> answer)
+// Runs answer on the widget find gives once it is up (polled, as the next
+// step may open it in a loop of its own).
+inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> answer)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+    QObject::connect(timer, &QTimer::timeout, [timer, find, answer] {
+        QWidget* shown = find();
+        if (!shown || !shown->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
-        answer(modal);
+        answer(shown);
     });
     timer->start();
+}
+
+// Runs answer on the modal dialog the next step opens, once it is up.
+inline void WhenModal(std::function<void(QWidget*)> answer)
+{
+    WhenShown([] { return QApplication::activeModalWidget(); }, std::move(answer));
+}
+
+// Runs answer on the popup (a menu) the next step opens, once it is up.
+inline void WhenPopup(std::function<void(QWidget*)> answer)
+{
+    WhenShown([] { return QApplication::activePopupWidget(); }, std::move(answer));
 }
 
 } // namespace sessiontest

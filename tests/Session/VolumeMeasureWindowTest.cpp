@@ -23,19 +23,6 @@ using namespace sessiontest;
 class VolumeMeasureWindow : public SampleWindow
 {
 protected:
-    void ClickTab(int index)
-    {
-        QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
-        const QPoint c = bar->tabRect(index).center();
-        QMouseEvent down(QEvent::MouseButtonPress, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(bar, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, c, bar->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(bar, &up);
-        Settle(300);
-    }
-
     // The volume-measure button of the 3D tools, the tools opened first.
     void OpenMeasurement()
     {
