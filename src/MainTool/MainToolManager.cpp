@@ -912,6 +912,15 @@ void MainToolManager::ResetToolState()
         c->ResetCursor(c);
 }
 
+void MainToolManager::LetGoOfArmedTool()
+{
+    const solvaneApp* app = GetApp();
+    const bool capture = (Pano() && Pano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
+                         || (Cross() && Cross()->m_bCaptureMode);
+    if ((app && app->m_bToolActive) || capture)
+        ResetToolState();
+}
+
 void MainToolManager::UncheckOtherToolButtons()
 {
     const int ws = Workspace();
@@ -1406,8 +1415,11 @@ void MainToolManager::OnCaptureFrameCapture()
     }
     m_bCaptureListShown = false;
     HideCaptureList();
+    // Both, so that the button stays down in the MPR work space too.
     if (Pano())
         Pano()->m_nToolKind = 13;
+    if (Mpr())
+        Mpr()->m_nToolKind = 13;
     UncheckOtherToolButtons();
     CheckAnnotationDraw();
     switch (Workspace()) {

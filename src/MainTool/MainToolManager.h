@@ -74,6 +74,9 @@ public:
     void NotifySculptureChanged() {}
     void CheckAnnotationDraw();
     void ResetToolState();
+    // Escape over a view: the armed tool goes, a measurement's or the frame
+    // capture's, which arms no tool flag of its own.
+    void LetGoOfArmedTool();
     void UncheckOtherToolButtons();
 
     // Windowing, clipping and filters.

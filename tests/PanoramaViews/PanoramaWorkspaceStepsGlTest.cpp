@@ -29,8 +29,10 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "RodPhantomFixture.h"
+#include "fixtures/ScreenInk.h"
 
 using namespace rodphantom;
+using solvane::test::LabelPixels;
 
 namespace {
 
@@ -47,18 +49,6 @@ int GreenExcess(const QImage& im, QPoint p)
 {
     const QRgb c = im.pixel(p);
     return qGreen(c) - std::max(qRed(c), qBlue(c));
-}
-
-// Pixels in the 3D view's label colour (0xABF200).
-int LabelPixels(const QImage& im)
-{
-    int n = 0;
-    for (int y = 0; y < im.height(); ++y)
-        for (int x = 0; x < im.width(); ++x) {
-            const QRgb c = im.pixel(x, y);
-            n += qRed(c) > 120 && qRed(c) < 215 && qGreen(c) > 190 && qBlue(c) < 70;
-        }
-    return n;
 }
 
 // Renders on demand, as the program does, for the life of the object: the

@@ -7,9 +7,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QPainter>
 
-#include <functional>
 #include <memory>
 
 #include "DB/Framework/AddFixtureDialog.h"
@@ -20,6 +18,7 @@
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
+#include "fixtures/ScreenInk.h"
 #include "fixtures/TextLayout.h"
 #include "platform/gfx/Font.h"
 
@@ -27,68 +26,9 @@ namespace {
 
 using namespace sessiontest;
 
-using Ink = std::function<bool(QRgb)>;
-
-// How well area of shot shows text as font draws it: the share of the
-// text's own ink found at the best place in area, the ink found there that
-// the text does not have (both against the text's ink), and the share found
-// of the pixel row that fared worst: a stroke cut off loses a whole row.
-struct Match
-{
-    double found = 0;
-    double extra = 0;
-    double worstRow = 0;
-};
-
-Match FindText(const QImage& shot, const QRect& area, const QString& text, const QFont& font, const Ink& ink)
-{
-    const QFontMetrics fm(font);
-    const QRect bounds = fm.boundingRect(text).adjusted(-2, -2, 2, 2);
-    QImage ref(bounds.size(), QImage::Format_RGB32);
-    ref.fill(Qt::black);
-    {
-        QPainter p(&ref);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(-bounds.left(), -bounds.top(), text);
-    }
-    std::vector<QPoint> own;
-    for (int y = 0; y < ref.height(); ++y)
-        for (int x = 0; x < ref.width(); ++x)
-            if (qGray(ref.pixel(x, y)) > 110)
-                own.push_back(QPoint(x, y));
-    Match best;
-    if (own.empty())
-        return best;
-    const QRect within = area & shot.rect();
-    for (int oy = within.top(); oy + ref.height() <= within.bottom() + 1; ++oy)
-        for (int ox = within.left(); ox + ref.width() <= within.right() + 1; ++ox) {
-            int hit = 0;
-            for (const QPoint& p : own)
-                hit += ink(shot.pixel(ox + p.x(), oy + p.y())) ? 1 : 0;
-            const double found = double(hit) / double(own.size());
-            if (found <= best.found)
-                continue;
-            int inked = 0;
-            for (int y = 0; y < ref.height(); ++y)
-                for (int x = 0; x < ref.width(); ++x)
-                    inked += ink(shot.pixel(ox + x, oy + y)) ? 1 : 0;
-            best.found = found;
-            best.extra = double(inked - hit) / double(own.size());
-            best.worstRow = 1;
-            for (int y = 0; y < ref.height(); ++y) {
-                int rowOwn = 0, rowHit = 0;
-                for (const QPoint& p : own)
-                    if (p.y() == y) {
-                        ++rowOwn;
-                        rowHit += ink(shot.pixel(ox + p.x(), oy + y)) ? 1 : 0;
-                    }
-                if (rowOwn >= 3)
-                    best.worstRow = std::min(best.worstRow, double(rowHit) / rowOwn);
-            }
-        }
-    return best;
-}
+using solvane::test::FindText;
+using solvane::test::Ink;
+using solvane::test::Match;
 
 class KoreanViewText : public SampleWindow
 {

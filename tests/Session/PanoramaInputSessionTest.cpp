@@ -3,7 +3,6 @@
 // clicks, Escape, and the capture tool let go.
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,41 +28,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(DrawCurve());
-        SelectPanoramaWorkspace();
-        // The single-layer panorama, where the work space opens on the thick slab.
-        if (!Pano()->isVisible())
-            Panel()->m_pSuperPanoButton->click();
-        Settle(100);
-        // Keys reach the main window's shortcuts only in the active window.
-        QApplication::setActiveWindow(window.get());
-        Settle(100);
+        ShowSingleLayerPanorama();
     }
 
-    ToolGroupButtons& Buttons() const { return *window->GetMainToolManager()->m_pGroupButtons; }
-    PanoramaView* Pano() const { return Panel()->GetPanoramaView(); }
     PanoramaTangentView* Tangent() const { return Panel()->GetTangentView(); }
-
-    // A point at fractions of the image a measuring view shows.
-    static QPoint OnImage(PanoramaMeasuringView* v, double fx, double fy)
-    {
-        const QRect image = v->SliceScreenRect() & v->rect();
-        return QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * fy));
-    }
-    // The captures written so far.
-    int Captures() const
-    {
-        int n = 0;
-        QDirIterator it(base.path(), QStringList{QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            ++n;
-        }
-        return n;
-    }
-    QImage ShotOf(QWidget* v) const
-    {
-        return Screen().copy(QRect(v->mapTo(window.get(), QPoint(0, 0)), v->size()));
-    }
 };
 
 double MeanGreyDifference(const QImage& a, const QImage& b)

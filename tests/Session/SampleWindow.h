@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDate>
+#include <QDirIterator>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
@@ -28,6 +29,8 @@
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectSaveDlg.h"
+#include "MainTool/MainToolManager.h"
+#include "MainTool/ToolGroupButtons.h"
 #include "SessionSupport.h"
 #include "Utils/SafeFileName.h"
 #include "Utils/DcmtkVolumeReader.h"
@@ -39,6 +42,7 @@
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Render/Volume.h"
@@ -117,6 +121,8 @@ protected:
 
     PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
     PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
+    PanoramaView* Pano() const { return Panel()->GetPanoramaView(); }
+    ToolGroupButtons& Buttons() const { return *window->GetMainToolManager()->m_pGroupButtons; }
 
     // One mouse event of the user's hand at a point of the widget.
     static void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::NoButton,
@@ -197,14 +203,21 @@ protected:
         return arch;
     }
 
-    // A new arch on the panorama axial view through the jaw it shows: a
-    // click on each point found and a double click on the last to end it.
+    // A new arch on the panorama axial view through the jaw it shows.
     void DrawCurve()
     {
         PanoramaAxialView* axial = Panel()->GetAxialView();
         axial->RenderScene();
         const std::vector<gfx::Vec3> arch = ArchInTheSlice(axial);
         ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
+        DrawCurveThrough(arch);
+    }
+
+    // A new arch on the panorama axial view through these points: a click on
+    // each and a double click on the last to end it.
+    void DrawCurveThrough(const std::vector<gfx::Vec3>& arch)
+    {
+        PanoramaAxialView* axial = Panel()->GetAxialView();
         std::vector<QPoint> points;
         for (const gfx::Vec3& p : arch)
             points.push_back(axial->WorldToScreen(p).toPoint());
@@ -270,6 +283,19 @@ protected:
         }
         Settle(150);
         Manager()->UpdateViews(0, 0, 0);
+        Settle(100);
+    }
+
+    // The panorama work space on the single-layer panorama (it opens on the
+    // thick slab), the window active for the keys.
+    void ShowSingleLayerPanorama()
+    {
+        SelectPanoramaWorkspace();
+        if (!Pano()->isVisible())
+            Panel()->m_pSuperPanoButton->click();
+        Settle(100);
+        // Keys reach the main window's shortcuts only in the active window.
+        QApplication::setActiveWindow(window.get());
         Settle(100);
     }
 
@@ -358,6 +384,32 @@ protected:
     QImage Screen() const
     {
         return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // A view as the screen shows it.
+    QImage ShotOf(QWidget* v) const
+    {
+        const QPoint at = v->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), v->width(), v->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // A point at fractions of the image a measuring view shows.
+    static QPoint OnImage(PanoramaMeasuringView* v, double fx, double fy)
+    {
+        const QRect image = v->SliceScreenRect() & v->rect();
+        return QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * fy));
+    }
+    // The captures written so far.
+    int Captures() const
+    {
+        int n = 0;
+        QDirIterator it(base.path(), QStringList{QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++n;
+        }
+        return n;
     }
     void Shot(const QString& name) const
     {

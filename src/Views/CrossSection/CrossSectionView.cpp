@@ -1086,10 +1086,8 @@ void CrossSectionView::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Shift)
         m_bShift = 1;
     if (key == Qt::Key_Escape) {
-        solvaneApp* app = GetApp();
-        if (app && app->m_bToolActive)
-            if (MainToolManager* tool = ToolPanel())
-                tool->ResetToolState();
+        if (MainToolManager* tool = ToolPanel())
+            tool->LetGoOfArmedTool();
         ResetCamera();
         if (UsesCrossManager()) {
             if (CrossSectionManager* m = CrossManager())

@@ -879,7 +879,6 @@ void ImplantSliceView::wheelEvent(QWheelEvent* event)
 
 void ImplantSliceView::keyPressEvent(QKeyEvent* event)
 {
-    solvaneApp* app = GetApp();
     if (!StudyLoaded())
         return;
     const int key = event->key();
@@ -906,9 +905,9 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
             ProjectToPanorama();
         }
     }
-    if (key == Qt::Key_Escape && app->m_bToolActive)
+    if (key == Qt::Key_Escape)
         if (MainToolManager* tool = ToolPanel())
-            tool->ResetToolState();
+            tool->LetGoOfArmedTool();
     m_measure.OnAnnotationTextKey(event);
     Refresh(10);
 }

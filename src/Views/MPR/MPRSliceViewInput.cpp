@@ -395,10 +395,8 @@ void MPRSliceView::keyPressEvent(QKeyEvent* event)
         ResetViewport();
         if (ViewCamera* camera = app->m_pCamera[1])
             camera->Reset(nullptr, 15);
-        if (app->m_bToolActive) {
-            if (MainToolManager* tool = ToolPanel())
-                tool->ResetToolState();
-        }
+        if (MainToolManager* tool = ToolPanel())
+            tool->LetGoOfArmedTool();
     }
     OnAnnotationTextKey(event);
     if (MPRManager* m = Manager())

@@ -420,8 +420,8 @@ bool PanoramaMeasuringView::ResetWorkspaceOnEscape()
         cross->ResetViewports();
     else if (pano)
         pano->ResetViewports();
-    if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
-        g_pViewer->GetMainToolManager()->ResetToolState();
+    if (g_pViewer && g_pViewer->GetMainToolManager())
+        g_pViewer->GetMainToolManager()->LetGoOfArmedTool();
     return (app && app->m_nWorkspace == 3 && cross) || pano;
 }
 

@@ -370,9 +370,8 @@ void MPRVolumeView::keyPressEvent(QKeyEvent* event)
             panel->GetAxialView()->ResetViewport();
     }
     ResetCameraAndRefresh();
-    solvaneApp* app = GetApp();
-    if (app && app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
-        g_pViewer->GetMainToolManager()->ResetToolState();
+    if (g_pViewer && g_pViewer->GetMainToolManager())
+        g_pViewer->GetMainToolManager()->LetGoOfArmedTool();
 }
 
 void MPRVolumeView::leaveEvent(QEvent*)

@@ -1885,8 +1885,8 @@ void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
         if (m && m->CancelPlacement())
             return;
         ResetViewport();
-        if (app->m_bToolActive && g_pViewer && g_pViewer->GetMainToolManager())
-            g_pViewer->GetMainToolManager()->ResetToolState();
+        if (g_pViewer && g_pViewer->GetMainToolManager())
+            g_pViewer->GetMainToolManager()->LetGoOfArmedTool();
         break;
     default: break;
     }
