@@ -13,6 +13,7 @@
 #include "Views/Render/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
+#include "fixtures/GreyLegend.h"
 #include "solvaneApp.h"
 
 #include <QGuiApplication>
@@ -78,14 +79,8 @@ bool SetUp()
         return false;
     }
     app.m_pResources.setEffect(ResourceTable::GeneralEffect, std::move(fx));
-    auto legend = app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
-    gfx::LockedRect lr;
-    if (!legend || !legend->lockRect(&lr, 0))
+    if (!solvane::test::SetLinearGreyLegend(app))
         return false;
-    for (quint32 i = 0; i < 256; ++i)
-        static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
-    legend->unlockRect();
-    app.m_pResources.setTexture(app.m_nTF2DPreset, std::move(legend));
     app.m_pVolumeTexture = app.m_pDevice->createVolumeTexture(kSize, kSize, kDepth, gfx::FMT_L16);
     if (!app.m_pVolumeTexture || !FillVolume(*app.m_pVolumeTexture))
         return false;

@@ -29,6 +29,7 @@
 #include "Views/MPR/MprPlaneSet.h"
 #include "fixtures/GlTestSupport.h"
 #include "platform/gfx/Effect.h"
+#include "fixtures/GreyLegend.h"
 
 using gfx::Vec3;
 using solvane::test::PhantomSpec;
@@ -65,15 +66,7 @@ protected:
         ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
         const QString first = studytest::WriteSeries(root, QStringLiteral("bands"), BandPhantom());
         ASSERT_EQ(env.app.LoadStudyPath(first), 1);
-        // A linear grey scale in place of the shipped 2D preset, so the expected
-        // greys follow from the windowing alone.
-        auto legend = env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
-        gfx::LockedRect lr;
-        ASSERT_TRUE(legend && legend->lockRect(&lr, 0));
-        for (quint32 i = 0; i < 256; ++i)
-            static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
-        legend->unlockRect();
-        env.app.m_pResources.setTexture(env.app.m_nTF2DPreset, std::move(legend));
+        ASSERT_TRUE(solvane::test::SetLinearGreyLegend(env.app));
 
         env.app.m_nWorkspace = 0;
         manager = env.viewer->GetMPRManager();

@@ -22,6 +22,7 @@
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaVolumeSteps.h"
 #include "fixtures/GlTestSupport.h"
+#include "fixtures/GreyLegend.h"
 
 using namespace archphantom;
 
@@ -38,13 +39,7 @@ protected:
         ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
         const QString first = studytest::WriteSeries(root, QStringLiteral("arch"), ArchPhantom());
         ASSERT_EQ(env.app.LoadStudyPath(first), 1);
-        auto legend = env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
-        gfx::LockedRect lr;
-        ASSERT_TRUE(legend && legend->lockRect(&lr, 0));
-        for (quint32 i = 0; i < 256; ++i)
-            static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
-        legend->unlockRect();
-        env.app.m_pResources.setTexture(env.app.m_nTF2DPreset, std::move(legend));
+        ASSERT_TRUE(solvane::test::SetLinearGreyLegend(env.app));
         env.viewer->m_nWindowing = 50;
         env.app.m_nWorkspace = 1;
         manager = env.viewer->GetPanoramaManager();

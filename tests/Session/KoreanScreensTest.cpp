@@ -30,7 +30,7 @@
 #include "Report/ReportExport.h"
 #include "Report/ReportManager.h"
 #include "Report/ReportSaveDlg.h"
-#include "SampleWindow.h"
+#include "KoreanSampleWindow.h"
 #include "Views/Render/TransferFunctionsDialog.h"
 #include "fixtures/TextLayout.h"
 
@@ -97,23 +97,10 @@ QStringList ReadTexts(QWidget* top)
     return texts;
 }
 
-class KoreanScreens : public SampleWindow
+class KoreanScreens : public KoreanSampleWindow
 {
 protected:
-    void SetUp() override
-    {
-        korean = std::make_unique<texttest::Korean>();
-        ASSERT_TRUE(korean->Loaded());
-        SampleWindow::SetUp();
-    }
-    void TearDown() override
-    {
-        SampleWindow::TearDown();
-        korean.reset();
-    }
     static QString ShotsDir() { return qEnvironmentVariable("SOLVANE_SHOTS_DIR"); }
-
-    std::unique_ptr<texttest::Korean> korean;
 };
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "DB/Framework/ToothChart.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
-#include "SampleWindow.h"
+#include "KoreanSampleWindow.h"
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
@@ -30,21 +30,9 @@ using solvane::test::FindText;
 using solvane::test::Ink;
 using solvane::test::Match;
 
-class KoreanViewText : public SampleWindow
+class KoreanViewText : public KoreanSampleWindow
 {
 protected:
-    void SetUp() override
-    {
-        korean = std::make_unique<texttest::Korean>();
-        ASSERT_TRUE(korean->Loaded());
-        SampleWindow::SetUp();
-    }
-    void TearDown() override
-    {
-        SampleWindow::TearDown();
-        korean.reset();
-    }
-
     // A lower premolar from the catalogue dialog, placed by a double click on
     // the bone of the 3D view.
     void PlaceFixture()
@@ -79,7 +67,6 @@ protected:
 
     QRect OnScreen(QWidget* w) const { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); }
 
-    std::unique_ptr<texttest::Korean> korean;
 };
 
 TEST_F(KoreanViewText, FixtureInfoKeepsEveryStrokeOfItsHangul)

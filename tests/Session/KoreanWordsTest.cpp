@@ -13,7 +13,7 @@
 #include "Dialogs/SettingDialog.h"
 #include "Report/ReportManager.h"
 #include "Report/ReportWidget.h"
-#include "SampleWindow.h"
+#include "KoreanSampleWindow.h"
 #include "Settings/GeneralSettingMgr.h"
 #include "Settings/ViewSetMgr.h"
 #include "fixtures/TextLayout.h"
@@ -22,20 +22,9 @@ namespace {
 
 using namespace sessiontest;
 
-class KoreanWords : public SampleWindow
+class KoreanWords : public KoreanSampleWindow
 {
 protected:
-    void SetUp() override
-    {
-        korean = std::make_unique<texttest::Korean>();
-        ASSERT_TRUE(korean->Loaded());
-        SampleWindow::SetUp();
-    }
-    void TearDown() override
-    {
-        SampleWindow::TearDown();
-        korean.reset();
-    }
     static QStringList Items(const QComboBox* box)
     {
         QStringList items;
@@ -43,7 +32,6 @@ protected:
             items << box->itemText(i);
         return items;
     }
-    std::unique_ptr<texttest::Korean> korean;
 };
 
 TEST_F(KoreanWords, SettingsListsShowKoreanAndStoreTheirKeys)

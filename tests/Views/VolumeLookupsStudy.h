@@ -14,6 +14,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
+#include "fixtures/GreyLegend.h"
 
 #include <QCoreApplication>
 
@@ -104,14 +105,8 @@ inline bool installDevice(solvaneApp& app, gfx::Device::Mode mode)
     if (!fx)
         return false;
     app.m_pResources.setEffect(ResourceTable::GeneralEffect, std::move(fx));
-    auto legend = app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
-    gfx::LockedRect lr;
-    if (!legend || !legend->lockRect(&lr, 0))
+    if (!solvane::test::SetLinearGreyLegend(app))
         return false;
-    for (quint32 i = 0; i < 256; ++i)
-        static_cast<quint32*>(lr.bits)[i] = 0xFF000000u | i * 0x010101u;
-    legend->unlockRect();
-    app.m_pResources.setTexture(app.m_nTF2DPreset, std::move(legend));
     return true;
 }
 
