@@ -233,17 +233,7 @@ protected:
     // bone of the 3D view places it.
     void AddAndPlaceFixture()
     {
-        WhenModal([this](QWidget* modal) {
-            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            QAbstractButton* tooth = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(20));
-            tooth->pressed();
-            tooth->click();
-            dialog->ui.Button_OK->click();
-        });
+        AnswerCatalogueWithTooth(20);
         ClickButton(Panel()->m_pAddImplantButton);
         ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
         ASSERT_TRUE(Manager()->m_bPlacing);

@@ -37,17 +37,7 @@ protected:
     // the bone of the 3D view.
     void PlaceFixture()
     {
-        WhenModal([](QWidget* modal) {
-            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            QAbstractButton* tooth = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(20));
-            tooth->pressed();
-            tooth->click();
-            dialog->ui.Button_OK->click();
-        });
+        AnswerCatalogueWithTooth(20);
         Panel()->m_pAddImplantButton->click();
         Settle(200);
         ASSERT_EQ(app.m_vecFixtures.size(), 1u);

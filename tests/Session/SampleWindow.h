@@ -241,7 +241,9 @@ protected:
 
     // The catalogue dialog for this tooth, then a double click on bone of the
     // panorama work space's 3D view, dx pixels right of its centre or further along.
-    void AddAndPlaceAt(int tooth, int dx)
+    // The next catalogue dialog is answered with the tooth's fixture and OK;
+    // any other dialog is closed.
+    void AnswerCatalogueWithTooth(int tooth)
     {
         WhenModal([tooth](QWidget* modal) {
             auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
@@ -254,6 +256,11 @@ protected:
             b->click();
             dialog->ui.Button_OK->click();
         });
+    }
+
+    void AddAndPlaceAt(int tooth, int dx)
+    {
+        AnswerCatalogueWithTooth(tooth);
         const size_t before = app.m_vecFixtures.size();
         QAbstractButton* add = Panel()->m_pAddImplantButton;
         ASSERT_TRUE(add->isEnabled());

@@ -75,17 +75,7 @@ protected:
     // The catalogue dialog: a lower premolar and OK.
     void ChooseFixture()
     {
-        WhenModal([](QWidget* modal) {
-            auto* dialog = qobject_cast<AddFixtureDialog*>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            QAbstractButton* tooth = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(20));
-            tooth->pressed();
-            tooth->click();
-            dialog->ui.Button_OK->click();
-        });
+        AnswerCatalogueWithTooth(20);
         Panel()->m_pAddImplantButton->click();
         Settle(200);
     }
