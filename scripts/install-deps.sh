@@ -17,7 +17,10 @@ PACKAGES=(
 )
 
 # One query for all of them: a query per package costs seconds on every start.
-installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+# dpkg-query exits non-zero when any of them is unknown or absent, which is
+# exactly the case to go on with, so its status is not the script's.
+status="$(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)"
+installed=" $(printf '%s\n' "$status" |
   sed -n 's/^\([^:]*\):install ok installed$/\1/p' | tr '\n' ' ') "
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,5 +32,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+fail() {
+  echo "install-deps: $1 failed; the packages not installed: ${missing[*]}" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+}
+$SUDO apt-get update -qq >"$log" 2>&1 || fail "apt-get update"
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 ||
+  fail "apt-get install"
