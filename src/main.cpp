@@ -22,14 +22,25 @@
 #include <QIcon>
 #include <QObject>
 
+#include <cstdio>
+
 namespace {
 
 QApplication* g_pQApplication = nullptr;
 solvaneViewer* g_pMainWindow = nullptr;
 
-// Exit codes: 0 for a normal end and for a start that handed over to the
-// running instance; 1 when the device or the effects could not be set up.
-enum ExitCode { ExitOk = 0, ExitDeviceFailed = 1 };
+// Exit codes: 0 for a normal end and for a host start that handed over to
+// the running instance; 1 when the device or the effects could not be set up;
+// 2 for a plain start while a viewer runs, which opens nothing here; 3 when
+// the running viewer could not be reached.
+enum ExitCode { ExitOk = 0, ExitDeviceFailed = 1, ExitAlreadyRunning = 2, ExitUnreachable = 3 };
+
+// Said on the terminal: a second start shows no window.
+void tellTerminal(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 void askAndUpdate(const QStringList& updaterArguments, bool* started)
 {
@@ -105,13 +116,20 @@ int main(int argc, char* argv[])
         g_pMainWindow->SetDuplicateInstance(true);
         if (!instance.notifyRunningInstance()) {
             qDebug() << "It is failed to send the broadcast message notify.";
+            tellTerminal(QObject::tr("A solvaneViewer is already running, but it does not answer. "
+                                     "Close it and start again."));
             teardown();
-            return ExitOk;
+            return ExitUnreachable;
         }
         // Two instances would both write the configuration file.
         if (!plan.interlocked()) {
+            tellTerminal(plan.studyPath.isEmpty()
+                             ? QObject::tr("A solvaneViewer is already running; use that window.")
+                             : QObject::tr("A solvaneViewer is already running; %1 was not opened. "
+                                           "Open it from the running viewer.")
+                                   .arg(QDir::toNativeSeparators(plan.studyPath)));
             teardown();
-            return ExitOk;
+            return ExitAlreadyRunning;
         }
     } else {
         // An open turns the event loop: a reload inside it would close the study under it.

@@ -2311,6 +2311,18 @@ The damaged file is kept as %3.</source>
         <source>%1: its volume could not be loaded into the graphics device.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A solvaneViewer is already running, but it does not answer. Close it and start again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A solvaneViewer is already running; use that window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A solvaneViewer is already running; %1 was not opened. Open it from the running viewer.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

@@ -2330,6 +2330,18 @@ The damaged file is kept as %3.</source>
         <source>%1: its volume could not be loaded into the graphics device.</source>
         <translation>%1: 볼륨을 그래픽 장치에 올릴 수 없습니다.</translation>
     </message>
+    <message>
+        <source>A solvaneViewer is already running, but it does not answer. Close it and start again.</source>
+        <translation>solvaneViewer가 이미 실행 중이지만 응답하지 않습니다. 그 창을 닫고 다시 시작하십시오.</translation>
+    </message>
+    <message>
+        <source>A solvaneViewer is already running; use that window.</source>
+        <translation>solvaneViewer가 이미 실행 중입니다. 그 창을 사용하십시오.</translation>
+    </message>
+    <message>
+        <source>A solvaneViewer is already running; %1 was not opened. Open it from the running viewer.</source>
+        <translation>solvaneViewer가 이미 실행 중이므로 %1을(를) 열지 않았습니다. 실행 중인 뷰어에서 여십시오.</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

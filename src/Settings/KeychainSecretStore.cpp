@@ -4,11 +4,16 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <qt5keychain/keychain.h>
 
 namespace {
+
+// Whether a store answers is a debugging line: the settings say it to the
+// user where a password is to be kept.
+Q_LOGGING_CATEGORY(lcSecrets, "solvane.secrets", QtInfoMsg)
 
 struct JobOutcome
 {
@@ -57,7 +62,7 @@ bool KeychainSecretStore::IsAvailable()
         m_available = outcome->done
             && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound);
         if (!*m_available)
-            qWarning() << "No secret store is available; passwords cannot be kept";
+            qCDebug(lcSecrets) << "No secret store is available; passwords cannot be kept";
     }
     return *m_available;
 }

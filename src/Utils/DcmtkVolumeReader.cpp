@@ -1146,7 +1146,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             anyImage = true;
             filter = best->uid;
             haveFilter = true;
-            qInfo().noquote() << QStringLiteral("Reading series %1: %2 slices of %3 (%4 groups of series and "
+            qCDebug(lcDicomRead).noquote() << QStringLiteral("Reading series %1: %2 slices of %3 (%4 groups of series and "
                                                 "geometry found)")
                                      .arg(Q(filter))
                                      .arg(best->slices)

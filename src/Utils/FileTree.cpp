@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ QByteArray folderOf(const QByteArray& path)
 
 // A name beside path that nothing uses yet; short, so that it fits wherever
 // path's own name fits.
+const char kBesidePrefix[] = ".sv-";
+const int kBesideLetters = 8;
+
 QByteArray freeNameBeside(const QByteArray& path, const char* prefix)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -84,7 +88,7 @@ QByteArray freeNameBeside(const QByteArray& path, const char* prefix)
         folder += '/';
     for (;;) {
         QByteArray name = folder + prefix;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < kBesideLetters; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
         struct stat st;
         // Any other failure shows at the step that uses the name.
@@ -172,11 +176,19 @@ bool RemoveTreeNative(const QByteArray& path, QString* reason)
 int CreateFileBeside(const QByteArray& target, QByteArray* tempPath, QString* reason)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = freeNameBeside(target, ".sv-");
+        const QByteArray name = freeNameBeside(target, kBesidePrefix);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            *tempPath = name;
-            return fd;
+            // Locked while open: a file beside that nobody holds is a
+            // leftover of a stopped writer (ClearLeftoversBeside).
+            struct stat st;
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+                *tempPath = name;
+                return fd;
+            }
+            // Taken for a leftover between its creation and its lock.
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST)
             break;
@@ -186,11 +198,46 @@ int CreateFileBeside(const QByteArray& target, QByteArray* tempPath, QString* re
     return -1;
 }
 
+void ClearLeftoversBeside(const QByteArray& target)
+{
+    const QByteArray folder = folderOf(withoutTrailingSlash(target));
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const std::size_t prefixLength = std::strlen(kBesidePrefix);
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, kBesidePrefix, prefixLength) == 0
+            && std::strlen(e->d_name) == prefixLength + kBesideLetters)
+            names.emplace_back(e->d_name);
+    }
+    for (const QByteArray& name : names) {
+        struct stat entry;
+        if (::fstatat(dirFd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode))
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        // Held by a writer (this process's included): not a leftover.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == entry.st_ino
+            && held.st_dev == entry.st_dev)
+            ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 QByteArray CreateFolderBeside(const QByteArray& target, QString* reason)
 {
     const QByteArray t = withoutTrailingSlash(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = freeNameBeside(t, ".sv-");
+        const QByteArray name = freeNameBeside(t, kBesidePrefix);
         if (::mkdir(name.constData(), 0777) == 0)
             return name;
         if (errno != EEXIST)
@@ -246,10 +293,11 @@ bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString*
         why = cannotWrite(target, errno);
     if (why.isEmpty() && written.st_size != copied)
         why = cannotWrite(target, ENOSPC);
-    if (::close(out) != 0 && why.isEmpty())
-        why = cannotWrite(target, errno);
+    // Renamed while still open and locked, so that no one takes it for a
+    // leftover; its bytes are on the disk already.
     if (why.isEmpty() && std::rename(temp.constData(), target.constData()) != 0)
         why = cannotReplace(target, errno);
+    ::close(out);
     if (why.isEmpty())
         return true;
     ::unlink(temp.constData());
@@ -299,7 +347,7 @@ bool ReplaceWithFolder(const QByteArray& fresh, const QByteArray& target, QStrin
     if (!unsupported(errno))
         return fail(reason, cannotReplace(t, errno));
     // One move after the other; a failure of the second puts the old back.
-    const QByteArray old = freeNameBeside(t, ".sv-");
+    const QByteArray old = freeNameBeside(t, kBesidePrefix);
     if (std::rename(t.constData(), old.constData()) != 0)
         return fail(reason, cannotReplace(t, errno));
     if (std::rename(fresh.constData(), t.constData()) != 0) {

@@ -16,8 +16,12 @@ bool RemoveTreeNative(const QByteArray& path, QString* reason = nullptr);
 
 // Creates a new, empty file beside target under a short temporary name (a
 // target name of any allowed length still leaves room for it). Returns its
-// descriptor, or -1 with the reason.
+// descriptor, or -1 with the reason. The file is locked while the descriptor
+// is open: give it its name before closing it.
 int CreateFileBeside(const QByteArray& target, QByteArray* tempPath, QString* reason);
+// Removes the files beside target that writers stopped at any step left
+// under their temporary names; those a live writer holds stay.
+void ClearLeftoversBeside(const QByteArray& target);
 // A new empty folder beside target under a short temporary name; empty with
 // the reason when it cannot be made.
 QByteArray CreateFolderBeside(const QByteArray& target, QString* reason);

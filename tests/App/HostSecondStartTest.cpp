@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "fixtures/DicomPhantom.h"
+#include "platform/sys/SingleInstance.h"
 
 using solvane::test::DicomPhantom;
 using solvane::test::PhantomSpec;
@@ -101,6 +102,9 @@ TEST(HostSecondStart, RunningViewerTakesEachNewStudyAndLives)
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     const QString asan = env.value("ASAN_OPTIONS");
     env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+    // The reader's findings are debugging lines: this test reads them.
+    const QString rules = env.value("QT_LOGGING_RULES");
+    env.insert("QT_LOGGING_RULES", (rules.isEmpty() ? QString() : rules + ";") + "solvane.dicom.debug=true");
     const auto readsSeries = [](const Viewer& v, const char* uid, int times) {
         return v.log.count(QByteArray("Reading series ") + uid) >= times;
     };
@@ -152,6 +156,81 @@ TEST(HostSecondStart, RunningViewerTakesEachNewStudyAndLives)
     first.process.waitForFinished(10000);
     plain.kill();
     plain.waitForFinished(10000);
+}
+
+// A plain start while a viewer runs opens nothing of its own: it says so on
+// the terminal and ends with a status that is not success, and so does a
+// start that finds the running viewer deaf.
+TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const QString program = viewerProgram();
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
+    QTemporaryDir work, runtime;
+    ASSERT_TRUE(work.isValid() && runtime.isValid());
+    PhantomSpec spec;
+    spec.cols = 16;
+    spec.rows = 16;
+    spec.slices = 4;
+    const QString study = work.filePath("other-study");
+    QString error;
+    ASSERT_FALSE(DicomPhantom::Write(spec, study, &error).isEmpty()) << error.toStdString();
+
+    // This process stands for the running viewer.
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    {
+        sys::SingleInstance running;
+        ASSERT_EQ(running.start(), sys::SingleInstance::Role::Primary);
+        int reloads = 0;
+        QObject::connect(&running, &sys::SingleInstance::reloadRequested, [&] { ++reloads; });
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+        const auto start = [&](const QStringList& arguments, QByteArray* output) {
+            QProcess again;
+            again.setProcessEnvironment(env);
+            again.setProcessChannelMode(QProcess::MergedChannels);
+            again.start(program, arguments);
+            EXPECT_TRUE(again.waitForStarted(30000));
+            // The running side answers from this event loop.
+            QDeadlineTimer deadline(180000);
+            while (again.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+                again.waitForFinished(20);
+                QCoreApplication::processEvents();
+            }
+            if (again.state() != QProcess::NotRunning) {
+                again.kill();
+                again.waitForFinished(10000);
+                ADD_FAILURE() << "the second start did not end";
+            }
+            *output = again.readAll();
+            return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+        };
+
+        QByteArray said;
+        EXPECT_EQ(start({study}, &said), 2) << said.constData();
+        EXPECT_TRUE(said.contains("already running")) << said.constData();
+        EXPECT_TRUE(said.contains(QFile::encodeName(study))) << said.constData();
+        EXPECT_EQ(start({}, &said), 2) << said.constData();
+        EXPECT_TRUE(said.contains("already running")) << said.constData();
+        QDeadlineTimer heard(60000);
+        while (reloads < 2 && !heard.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(reloads, 2);
+
+        // The running viewer holds its lock but its channel is gone.
+        ASSERT_TRUE(QFile::remove(sys::SingleInstance::serverPath()));
+        EXPECT_EQ(start({study}, &said), 3) << said.constData();
+        EXPECT_TRUE(said.contains("does not answer")) << said.constData();
+    }
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 } // namespace

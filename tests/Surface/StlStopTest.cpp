@@ -1,8 +1,10 @@
+#include "Utils/FileTree.h"
 #include "Utils/VolumeData.h"
 #include "Views/Render/MarchingCubePoly.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
@@ -71,6 +73,19 @@ bool WholeStl(const QString& path)
     return count > 0 && all.size() == 84 + 50 * qint64(count);
 }
 
+// Runs an export to path in a process of its own, killed at the step.
+bool KillExportAt(int step, const QString& path)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SOLVANE_STL_KILL_AT"), QString::number(step));
+    env.insert(QStringLiteral("SOLVANE_STL_PATH"), path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StlStop.KilledExport")});
+    return child.waitForFinished(120000) && child.exitStatus() == QProcess::CrashExit;
+}
+
 } // namespace
 
 // Run by the test below in a process of its own, which it kills at a step.
@@ -96,15 +111,7 @@ TEST(StlStop, AtAnyStepTheNameHoldsNothingOrTheWholeFile)
     for (int step : {2, 50, 95, 100}) {
         SCOPED_TRACE(step);
         const QString path = dir.filePath(QStringLiteral("jaw%1.stl").arg(step));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SOLVANE_STL_KILL_AT"), QString::number(step));
-        env.insert(QStringLiteral("SOLVANE_STL_PATH"), path);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StlStop.KilledExport")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(KillExportAt(step, path));
 
         if (QFileInfo::exists(path)) {
             EXPECT_TRUE(WholeStl(path)) << "a cut-off file under the chosen name";
@@ -115,4 +122,25 @@ TEST(StlStop, AtAnyStepTheNameHoldsNothingOrTheWholeFile)
         EXPECT_TRUE(Export(path, nullptr, &why)) << why.toStdString();
         EXPECT_TRUE(WholeStl(path));
     }
+
+    // A stopped export leaves its temporary file, and the next export clears
+    // it (the second stopped one cleared the first's), but not what a live
+    // writer holds, nor what is no file of ours.
+    for (int step : {2, 50})
+        ASSERT_TRUE(KillExportAt(step, dir.filePath(QStringLiteral("again%1.stl").arg(step))));
+    const QStringList hidden = {QStringLiteral(".sv-*")};
+    const QDir::Filters all = QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    ASSERT_EQ(QDir(dir.path()).entryList(hidden, all).size(), 1);
+    QByteArray live;
+    QString why;
+    const int held = CreateFileBeside(QFile::encodeName(dir.filePath("other.stl")), &live, &why);
+    ASSERT_GE(held, 0) << why.toStdString();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".sv-folder00")));
+    EXPECT_TRUE(Export(dir.filePath(QStringLiteral("last.stl")), nullptr, &why)) << why.toStdString();
+    QStringList left = QDir(dir.path()).entryList(hidden, all);
+    QStringList kept = {QStringLiteral(".sv-folder00"), QFileInfo(QFile::decodeName(live)).fileName()};
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
+    ::close(held);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -132,6 +133,48 @@ TEST_F(SingleInstanceChannel, ClientLeavingDuringTheReloadIsNotReadAfterIt)
     QLocalSocket next;
     askAndLeave(next);
     EXPECT_TRUE(systest::waitUntil([&] { return reloads == 2; }, 20000));
+}
+
+// A line is a request only when it is exactly one: a long line whose tail
+// holds the request words, or words with more on their line, ask nothing.
+TEST_F(SingleInstanceChannel, OnlyALineThatIsExactlyTheRequestReloads)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    int reloads = 0;
+    QObject::connect(&first, &SingleInstance::reloadRequested, [&] { ++reloads; });
+    // Each case is judged once the server took its connection and let it go.
+    QLocalServer* server = first.findChild<QLocalServer*>();
+    ASSERT_NE(server, nullptr);
+    int accepted = 0;
+    QObject::connect(server, &QLocalServer::newConnection, [&] { ++accepted; });
+
+    const QByteArray words(SingleInstance::ReloadMessage);
+    const QByteArray cases[] = {
+        QByteArray(256, 'x') + words + "\n",
+        QByteArray(255, 'x') + " " + words + "\n",
+        QByteArray(4000, 'x') + words + "\n" + words + "\n",
+        "junk " + words + "\n",
+        words + " junk\n",
+        words.left(words.size() - 1) + "\n",
+    };
+    int sent = 0;
+    for (const QByteArray& bytes : cases) {
+        ++sent;
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::serverPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(bytes);
+        client.waitForBytesWritten(5000);
+        client.disconnectFromServer();
+        ASSERT_TRUE(systest::waitUntil([&] { return accepted == sent && serverSockets(first) == 0; }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reloads, 0) << bytes.left(40).constData() << "... (" << bytes.size() << " bytes)";
+    }
+
+    QLocalSocket next;
+    askAndLeave(next);
+    EXPECT_TRUE(systest::waitUntil([&] { return reloads == 1; }, 20000));
 }
 
 // A request that comes while the viewer reloads follows that reload; it

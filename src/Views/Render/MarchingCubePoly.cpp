@@ -942,7 +942,9 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     if (::lstat(target.constData(), &existing) == 0)
         return fail(tr("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST))));
     // Written beside under a temporary name and given its own name only
-    // whole, so that a stop at any moment leaves no cut-off file under it.
+    // whole, so that a stop at any moment leaves no cut-off file under it;
+    // what stopped exports left there before goes now.
+    solvane::ClearLeftoversBeside(target);
     QByteArray temp;
     QString why;
     const int fd = solvane::CreateFileBeside(target, &temp, &why);
@@ -997,14 +999,11 @@ bool MarchingCubePoly::ExportSurfaceStl(const SurfaceSource& source, const QStri
     } catch (const std::exception& e) {
         return drop(tr("Making the surface failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
+    // Never over a file that appeared meanwhile; renamed while still open and
+    // locked, so that no other export takes it for a leftover.
+    if (!solvane::RenameNoReplace(temp, target, &why))
+        return drop(why);
     file.close();
-    if (file.error() != QFileDevice::NoError)
-        return drop(tr("Writing the STL file failed: %1").arg(file.errorString()));
-    // Never over a file that appeared meanwhile.
-    if (!solvane::RenameNoReplace(temp, target, &why)) {
-        ::unlink(temp.constData());
-        return fail(why);
-    }
     bar(100);
     return true;
 }

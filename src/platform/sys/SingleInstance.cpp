@@ -151,11 +151,16 @@ void SingleInstance::readRequests(QLocalSocket* socket)
 {
     bool reload = false;
     while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(kMaxLine + 1).trimmed();
-        if (line == ReloadMessage)
+        const QByteArray raw = socket->readLine(kMaxLine + 1);
+        // A line longer than any request is no request, nor is its tail.
+        if (!raw.endsWith('\n')) {
+            socket->abort();
+            break;
+        }
+        if (raw.trimmed() == ReloadMessage)
             reload = true;
     }
-    if (socket->bytesAvailable() > kMaxLine)
+    if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMaxLine)
         socket->abort();
     // Told from the event loop, never from inside the socket's signal: the
     // reload's dialogs turn the event loop, in which a client that has left
