@@ -699,6 +699,18 @@
         <source>No image of the series %1 found among the %2 files in %3.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: the links between its records are damaged and reach %2 of the %3 images it lists; the images were taken from its list instead.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a single image of %2 x %3 pixels, not a volume of slices; a study of this size is shown at reduced resolution, which leaves nothing of one image to show.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; the study is not shown without this slice.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DicomCropDialog</name>
@@ -845,6 +857,33 @@
     </message>
 </context>
 <context>
+    <name>FileStamp</name>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is another file than the one the study was read from; it was replaced since</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was changed since the study was read from it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is now a link; only the file the study was read from is taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it was removed since the study was read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileTree</name>
     <message>
         <source>cannot create a file in %1: %2</source>
@@ -923,6 +962,10 @@
     </message>
     <message>
         <source>the picture is damaged or cut off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the picture is stored in %1 scans, more than %2; such a picture is damaged or made to stall the program</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

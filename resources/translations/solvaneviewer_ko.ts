@@ -700,6 +700,18 @@
         <source>No image of the series %1 found among the %2 files in %3.</source>
         <translation>%3의 파일 %2개 중에서 시리즈 %1의 영상을 찾지 못했습니다.</translation>
     </message>
+    <message>
+        <source>%1: the links between its records are damaged and reach %2 of the %3 images it lists; the images were taken from its list instead.</source>
+        <translation>%1: 레코드 사이의 연결이 손상되어 목록에 있는 영상 %3개 중 %2개에만 닿습니다. 대신 목록에서 영상을 가져왔습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is a single image of %2 x %3 pixels, not a volume of slices; a study of this size is shown at reduced resolution, which leaves nothing of one image to show.</source>
+        <translation>%1은(는) %2 x %3 픽셀의 단일 영상이며 슬라이스로 이루어진 볼륨이 아닙니다. 이 크기의 검사는 낮은 해상도로 표시되므로 단일 영상으로는 표시할 것이 남지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1; the study is not shown without this slice.</source>
+        <translation>%1. 이 슬라이스 없이는 검사를 표시하지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DicomCropDialog</name>
@@ -846,6 +858,33 @@
     </message>
 </context>
 <context>
+    <name>FileStamp</name>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1은(는) 일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>%1 is another file than the one the study was read from; it was replaced since</source>
+        <translation>%1은(는) 검사를 읽었던 파일과 다른 파일입니다. 그 뒤에 교체되었습니다</translation>
+    </message>
+    <message>
+        <source>%1 was changed since the study was read from it</source>
+        <translation>%1은(는) 검사를 읽은 뒤에 변경되었습니다</translation>
+    </message>
+    <message>
+        <source>%1 is now a link; only the file the study was read from is taken</source>
+        <translation>%1은(는) 이제 링크입니다. 검사를 읽었던 파일만 가져갑니다</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it was removed since the study was read</source>
+        <translation>%1이(가) 더 이상 없습니다. 검사를 읽은 뒤에 삭제되었습니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1을(를) 읽을 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
     <name>FileTree</name>
     <message>
         <source>cannot create a file in %1: %2</source>
@@ -925,6 +964,10 @@
     <message>
         <source>the picture is damaged or cut off</source>
         <translation>그림이 손상되었거나 잘려 있습니다</translation>
+    </message>
+    <message>
+        <source>the picture is stored in %1 scans, more than %2; such a picture is damaged or made to stall the program</source>
+        <translation>그림이 %1개의 스캔으로 저장되어 %2개를 넘습니다. 이런 그림은 손상되었거나 프로그램을 멈추게 하려고 만든 것입니다</translation>
     </message>
 </context>
 <context>

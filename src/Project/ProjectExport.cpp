@@ -113,14 +113,17 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
     return CopyFileNative(QFile::encodeName(source), QFile::encodeName(target), &reason);
 }
 
-std::vector<StudyFile> StudyFilesOf(const QString& studyFolder, const std::vector<std::string>& readFiles)
+std::vector<StudyFile> StudyFilesOf(const QString& studyFolder, const std::vector<std::string>& readFiles,
+                                    const std::vector<FileStamp>& stamps)
 {
     const QByteArray base = plainPath(QFile::encodeName(QFileInfo(studyFolder).absoluteFilePath())) + '/';
     std::vector<StudyFile> files;
     std::set<QByteArray> placed;
-    for (const std::string& f : readFiles) {
+    for (std::size_t i = 0; i < readFiles.size(); ++i) {
         StudyFile file;
-        file.path = QByteArray::fromStdString(f);
+        file.path = QByteArray::fromStdString(readFiles[i]);
+        if (i < stamps.size())
+            file.stamp = stamps[i];
         const QByteArray plain = plainPath(file.path);
         file.relative = plain.startsWith(base) ? plain.mid(base.size()) : plain.mid(plain.lastIndexOf('/') + 1);
         if (!file.relative.isEmpty() && placed.insert(file.relative).second)
@@ -151,7 +154,7 @@ bool CopyStudyFiles(const std::vector<StudyFile>& files, const QString& target, 
             reason = QCoreApplication::translate("ProjectFile", "cannot create the folder of %1").arg(shown(to));
             return false;
         }
-        if (!CopyFileNative(f.path, to, &reason))
+        if (!CopyFileNative(f.path, to, &reason, f.stamp.known ? &f.stamp : nullptr))
             return false;
     }
     return true;
@@ -170,6 +173,7 @@ bool StudyArchiveEntries(const std::vector<StudyFile>& files, std::vector<ZipFil
         ZipFileEntry entry;
         entry.nativePath = f.path;
         entry.name = f.relative;
+        entry.stamp = f.stamp;
         const QDateTime local = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toLocalTime();
         entry.time.wYear = local.date().year();
         entry.time.wMonth = local.date().month();

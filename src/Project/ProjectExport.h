@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "Utils/FileStamp.h"
+
 #include <string>
 #include <vector>
 
@@ -28,11 +30,15 @@ struct StudyFile
 {
     QByteArray path;
     QByteArray relative;
+    FileStamp stamp;  // the file as it was read
 };
 
 // The files the open study was read from (the reader's list), each placed
 // below studyFolder as it lies there; a file elsewhere keeps its name only.
-std::vector<StudyFile> StudyFilesOf(const QString& studyFolder, const std::vector<std::string>& readFiles);
+// stamps, where given, are what each of readFiles was when it was read: a
+// copy then takes only those very files, unchanged.
+std::vector<StudyFile> StudyFilesOf(const QString& studyFolder, const std::vector<std::string>& readFiles,
+                                    const std::vector<FileStamp>& stamps = {});
 // The study files that a copy into target would replace.
 QStringList StudyFilesToReplace(const std::vector<StudyFile>& files, const QString& target);
 // Copies the study files below target; the first failure stops the copy

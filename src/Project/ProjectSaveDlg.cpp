@@ -281,7 +281,8 @@ bool ProjectSaveDlg::SaveWithStudyCopy()
     const QString path = QDir(chosen).filePath(name + QStringLiteral(".xml"));
     // The files the open study was read from, not all that lies beside them.
     const std::vector<solvane::StudyFile> files =
-        solvane::StudyFilesOf(study, DcmtkVolumeReader::GetInstance()->SeriesFiles());
+        solvane::StudyFilesOf(study, DcmtkVolumeReader::GetInstance()->SeriesFiles(),
+                              DcmtkVolumeReader::GetInstance()->SeriesFileStamps());
     if (files.empty()) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Error"),
                              tr("DICOM File Copy Error: the files of the open study are not known."), MessageStyle());
@@ -338,7 +339,8 @@ bool ProjectSaveDlg::ExportViewerFolder()
     }
 
     const std::vector<solvane::StudyFile> studyFiles =
-        solvane::StudyFilesOf(study, DcmtkVolumeReader::GetInstance()->SeriesFiles());
+        solvane::StudyFilesOf(study, DcmtkVolumeReader::GetInstance()->SeriesFiles(),
+                              DcmtkVolumeReader::GetInstance()->SeriesFileStamps());
     if (studyFiles.empty()) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
                              tr("The files of the open study are not known: nothing was exported."), MessageStyle());

@@ -40,6 +40,7 @@
 
 #include "Utils/DicomCodecs.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileStream.h"
 #include "Utils/DicomFileIds.h"
 #include "platform/sys/HeapTuning.h"
 #include "platform/sys/WorkerThreads.h"
@@ -59,6 +60,7 @@ struct ListedFile
     OFCondition status = EC_Normal;
     QString hazard;  // why it was not handed to DCMTK at all
     QString unreadable;  // why it cannot be read at all (its name, the system)
+    solvane::FileStamp stamp;  // the file the header came from
 };
 
 // One slice of the chosen series: a single-frame file or one frame of a
@@ -73,6 +75,7 @@ struct SliceFileEntry
     long instance = 0;
     double slope = 1, intercept = 0;
     std::shared_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
+    solvane::FileStamp stamp;  // its file when the header was read
 
     static bool IsBefore(const SliceFileEntry& a, const SliceFileEntry& b)
     {
@@ -89,6 +92,28 @@ struct SliceFileEntry
 QString Q(const std::string& s)
 {
     return QFile::decodeName(s.c_str());
+}
+
+// The file IDs of the records a DICOMDIR's sequence holds, in its order,
+// whatever the links between the records say; each once.
+std::vector<std::string> ListedFileIds(const std::string& path)
+{
+    std::vector<std::string> ids;
+    DcmFileFormat ff;
+    if (LoadDicomFile(ff, path, 4096, nullptr).bad())
+        return ids;
+    DcmSequenceOfItems* records = nullptr;
+    if (ff.getDataset()->findAndGetSequence(DCM_DirectoryRecordSequence, records).bad() || !records)
+        return ids;
+    std::unordered_set<std::string> seen;
+    for (unsigned long i = 0; i < records->card(); ++i) {
+        OFString id;
+        DcmItem* record = records->getItem(i);
+        if (record && record->findAndGetOFStringArray(DCM_ReferencedFileID, id).good() && !id.empty()
+            && seen.insert(id.c_str()).second)
+            ids.push_back(id.c_str());
+    }
+    return ids;
 }
 
 // The slice as the user finds it: the file, and the frame of a multi-frame file.
@@ -667,6 +692,7 @@ void DcmtkVolumeReader::Reset()
     m_nFullCols = m_nFullRows = m_nFullSlices = 0;
     m_nBitsStored = m_nSamplesPerPixel = m_nBytesPerVoxel = 0;
     m_seriesFiles.clear();
+    m_seriesStamps.clear();
 }
 
 bool DcmtkVolumeReader::Fail(const QString& why)
@@ -731,6 +757,7 @@ void DcmtkVolumeReader::AdoptRead(DcmtkVolumeReader& other)
     m_lastError = other.m_lastError;
     m_warnings = other.m_warnings;
     m_seriesFiles = std::move(other.m_seriesFiles);
+    m_seriesStamps = std::move(other.m_seriesStamps);
     other.Reset();
 }
 
@@ -830,7 +857,37 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
     DicomFileIdResolver resolver(info.absolutePath());
     std::vector<std::string> files;
     DcmDirectoryRecord& root = dicomDir.getRootRecord();
-    for (unsigned long p = 0; p < root.cardSub(); ++p) {
+    // DCMTK builds the tree by the records' offsets; a record no offset
+    // reaches is left out of it without a word. The sequence lists them all.
+    const std::vector<std::string> listed = ListedFileIds(path);
+    std::unordered_set<std::string> reached;
+    const std::function<void(DcmDirectoryRecord*)> reach = [&](DcmDirectoryRecord* record) {
+        OFString id;
+        if (record->findAndGetOFStringArray(DCM_ReferencedFileID, id).good())
+            reached.insert(id.c_str());
+        for (unsigned long i = 0; i < record->cardSub(); ++i)
+            reach(record->getSub(i));
+    };
+    reach(&root);
+    const std::size_t lost = std::size_t(
+        std::count_if(listed.begin(), listed.end(), [&](const std::string& id) { return !reached.count(id); }));
+    QString damagedLinks;
+    if (lost > 0) {
+        damagedLinks = tr("%1: the links between its records are damaged and reach %2 of the %3 images it lists; "
+                          "the images were taken from its list instead.")
+                           .arg(info.filePath())
+                           .arg(listed.size() - lost)
+                           .arg(listed.size());
+        for (const std::string& fileId : listed) {
+            const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
+            if (resolved.outside)
+                return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, "
+                               "nor is the series.")
+                                .arg(info.filePath(), Q(fileId)));
+            files.push_back(QFile::encodeName(resolved.path).toStdString());
+        }
+    }
+    for (unsigned long p = 0; lost == 0 && p < root.cardSub(); ++p) {
         DcmDirectoryRecord* patient = root.getSub(p);
         qCDebug(lcDicomRead) << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
         for (unsigned long s = 0; s < patient->cardSub(); ++s) {
@@ -868,8 +925,11 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
                         ? tr("%1: the DICOMDIR names no image.").arg(info.filePath())
                         : tr("%1: the DICOMDIR names no image of the series %2.").arg(info.filePath(),
                                                                                      Q(seriesInstanceUID)));
-    if (readDicomFiles(files, seriesInstanceUID, false, progress))
+    if (readDicomFiles(files, seriesInstanceUID, false, progress)) {
+        if (!damagedLinks.isEmpty())
+            Warn(damagedLinks);
         return true;
+    }
     if (m_noImages)
         return Fail(tr("%1: none of the %2 files the DICOMDIR names holds a DICOM image.")
                         .arg(info.filePath())
@@ -1041,6 +1101,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     // this read is about to change.
     m_pVolume.reset();
     m_seriesFiles.clear();
+    m_seriesStamps.clear();
     if (files.empty())
         return Fail(tr("Loading DICOM data Files Empty !!!"));
     DicomCodecs::RegisterDecoders();
@@ -1064,8 +1125,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             try {
                 auto f = std::make_unique<DcmFileFormat>();
                 listed[std::size_t(i)].status =
-                    f->loadFile(OFFilename(files[std::size_t(i)].c_str()), EXS_Unknown, EGL_noChange, 4096,
-                                ERM_autoDetect);
+                    LoadDicomFile(*f, files[std::size_t(i)], 4096, &listed[std::size_t(i)].stamp);
                 listed[std::size_t(i)].file = std::move(f);
             } catch (const std::bad_alloc&) {
                 listed[std::size_t(i)].file.reset();
@@ -1318,6 +1378,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             e.frame = f;
             e.frames = frames;
             e.file = file;
+            e.stamp = lf.stamp;
             e.instance = instance;
             double p[3];
             if (frames > 1 && !ownPositions) {
@@ -1561,6 +1622,15 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     if (!m_pSliceBuffer)
         return Fail(tr("Not enough memory for a volume of %1 x %2 x %3 voxels (%4)")
                         .arg(m_nCols).arg(m_nRows).arg(m_nSlices).arg(Q(entries.front().name)));
+    // Sampled every second voxel, one slice would leave a volume no slice deep.
+    if (choice.sampleStep > 1 && m_nFullSlices < choice.sampleStep) {
+        m_pSliceBuffer = nullptr;
+        return Fail(tr("%1 is a single image of %2 x %3 pixels, not a volume of slices; a study of this size is "
+                       "shown at reduced resolution, which leaves nothing of one image to show.")
+                        .arg(Label(entries.front()))
+                        .arg(m_nFullCols)
+                        .arg(m_nFullRows));
+    }
     // Set on every read, so a full-resolution study after a reduced one is
     // sized right.
     m_host->SetSampleStep(choice.sampleStep);
@@ -1616,10 +1686,20 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                 }
                 if (n == 0) {
                     failed = true;
+                    // A slice removed or swapped since its header was read
+                    // is named as such, not as damaged.
+                    const QString changed = outOfMemory
+                        ? QString()
+                        : solvane::FileStampMismatch(QByteArray::fromStdString(e.name), e.stamp);
                     std::lock_guard<std::mutex> lock(errorMutex);
                     if (failedSlice < 0 || k < failedSlice) {
                         failedSlice = k;
-                        sliceError = outOfMemory ? OutOfMemory(Label(e)) : QStringLiteral("%1: %2").arg(Label(e), why);
+                        if (outOfMemory)
+                            sliceError = OutOfMemory(Label(e));
+                        else if (!changed.isEmpty())
+                            sliceError = tr("%1; the study is not shown without this slice.").arg(changed);
+                        else
+                            sliceError = QStringLiteral("%1: %2").arg(Label(e), why);
                     }
                 }
             }
@@ -1686,8 +1766,10 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     HandOverStudyTexts(first);
     std::unordered_set<std::string> named;
     for (const SliceFileEntry& e : entries)
-        if (named.insert(e.name).second)
+        if (named.insert(e.name).second) {
             m_seriesFiles.push_back(e.name);
+            m_seriesStamps.push_back(e.stamp);
+        }
     return true;
 }
 
@@ -1877,7 +1959,7 @@ int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
         return 0;
     }
     DcmFileFormat f;
-    const OFCondition c = f.loadFile(OFFilename(file.c_str()), EXS_Unknown, EGL_withoutGL, 4096, ERM_autoDetect);
+    const OFCondition c = LoadDicomFile(f, file, 4096, nullptr);
     if (c.bad()) {
         qCDebug(lcDicomRead) << "Error loading file " << file.c_str() << ": " << c.text();
         return 0;

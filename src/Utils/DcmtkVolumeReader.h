@@ -14,6 +14,7 @@
 
 #include "Utils/DicomReaderHelpers.h"
 #include "Utils/DicomReaderHost.h"
+#include "Utils/FileStamp.h"
 #include "Utils/VolumeData.h"
 
 class QProgressDialog;
@@ -68,6 +69,9 @@ public:
     // The files the slices of the last successful read came from, each once,
     // in slice order, as the paths the read was given.
     const std::vector<std::string>& SeriesFiles() const { return m_seriesFiles; }
+    // What each of SeriesFiles was when it was read: an export takes only
+    // those files, unchanged.
+    const std::vector<solvane::FileStamp>& SeriesFileStamps() const { return m_seriesStamps; }
 
     // Takes over the volume and geometry of another reader's successful read
     // (a study read beside the open one); the other reader is left reset.
@@ -149,6 +153,7 @@ private:
     QString m_lastError;
     QStringList m_warnings;
     std::vector<std::string> m_seriesFiles;
+    std::vector<solvane::FileStamp> m_seriesStamps;
     // The last folder read found no image at all.
     bool m_noImages = false;
     // The last read met files it could not read at all.

@@ -248,16 +248,23 @@ QByteArray CreateFolderBeside(const QByteArray& target, QString* reason)
     return QByteArray();
 }
 
-bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString* reason)
+bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString* reason, const FileStamp* expected)
 {
     // Not blocking: a FIFO in the place of a file would wait for a writer.
-    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (expected ? O_NOFOLLOW : 0));
     if (in < 0)
-        return fail(reason, cannotRead(source, errno));
+        return fail(reason, expected ? FileStampMismatch(source, *expected) : cannotRead(source, errno));
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
         return fail(reason, QCoreApplication::translate("FileTree", "%1 is not a regular file").arg(shown(source)));
+    }
+    if (expected) {
+        const QString changed = StampMismatch(st, *expected, source);
+        if (!changed.isEmpty()) {
+            ::close(in);
+            return fail(reason, changed);
+        }
     }
     QByteArray temp;
     const int out = CreateFileBeside(target, &temp, reason);
@@ -285,6 +292,10 @@ bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString*
         copied += n;
     }
     ::close(in);
+    // Cut short or grown while it was copied.
+    if (why.isEmpty() && expected && expected->known && copied != expected->size)
+        why = QCoreApplication::translate("FileStamp", "%1 was changed since the study was read from it")
+                  .arg(shown(source));
     // The program files keep their right to run.
     if (why.isEmpty() && ::fchmod(out, st.st_mode & 0777) != 0)
         why = cannotWrite(target, errno);

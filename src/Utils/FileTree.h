@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Utils/FileStamp.h"
+
 // Files and folders handled by the bytes of their paths, as the system
 // spells them: a name that is not UTF-8 is neither skipped nor changed.
 // Nothing here follows a link where it deletes or replaces.
@@ -29,8 +31,10 @@ QByteArray CreateFolderBeside(const QByteArray& target, QString* reason);
 // Copies the regular file source into target: the bytes go to a temporary
 // file beside target, are flushed to the disk and checked, and one rename
 // puts them in place, so target holds its old content or the whole new one
-// at every moment. A link at target is replaced, not followed.
-bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString* reason);
+// at every moment. A link at target is replaced, not followed. With expected,
+// source must be that very file, unchanged, and not a link.
+bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString* reason,
+                    const FileStamp* expected = nullptr);
 
 // Moves from to to only when nothing is at to; the check and the move are
 // one step where the file system allows it.

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -46,6 +49,79 @@ bool CutOff(const QByteArray& bytes, const QByteArray& format)
         return last < 0 || bytes[last] != ';';
     }
     return false;
+}
+
+quint32 BigEndian32(const QByteArray& b, qint64 at)
+{
+    return quint32(quint8(b[int(at)])) << 24 | quint32(quint8(b[int(at + 1)])) << 16
+        | quint32(quint8(b[int(at + 2)])) << 8 | quint32(quint8(b[int(at + 3)]));
+}
+
+quint32 LittleEndian32(const QByteArray& b, qint64 at)
+{
+    return quint32(quint8(b[int(at)])) | quint32(quint8(b[int(at + 1)])) << 8
+        | quint32(quint8(b[int(at + 2)])) << 16 | quint32(quint8(b[int(at + 3)])) << 24;
+}
+
+// The largest picture an icon file holds, read from each picture's own
+// header (a PNG's or a bitmap's), not from the icon directory, which may
+// say anything. An invalid size when the file is no icon.
+QSize LargestIconPicture(const QByteArray& b)
+{
+    const qint64 n = b.size();
+    if (n < 6 || b[0] != 0 || b[1] != 0 || (b[2] != 1 && b[2] != 2) || b[3] != 0)
+        return {};
+    const int count = quint8(b[4]) | quint8(b[5]) << 8;
+    QSize largest(0, 0);
+    for (int i = 0; i < count && 6 + 16 * qint64(i + 1) <= n; ++i) {
+        const qint64 entry = 6 + 16 * qint64(i);
+        const qint64 offset = LittleEndian32(b, entry + 12);
+        QSize size(quint8(b[int(entry)]) ? quint8(b[int(entry)]) : 256,
+                   quint8(b[int(entry + 1)]) ? quint8(b[int(entry + 1)]) : 256);
+        if (offset + 24 <= n && b.mid(int(offset), 8) == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
+            const quint32 w = BigEndian32(b, offset + 16), h = BigEndian32(b, offset + 20);
+            size = QSize(int(std::min<quint32>(w, INT_MAX)), int(std::min<quint32>(h, INT_MAX)));
+        } else if (offset + 12 <= n) {
+            // A bitmap's height counts its mask too.
+            const qint32 w = qint32(LittleEndian32(b, offset + 4)), h = qint32(LittleEndian32(b, offset + 8));
+            const qint64 aw = std::abs(qint64(w)), ah = std::abs(qint64(h)) / 2;
+            size = QSize(int(std::min<qint64>(aw, INT_MAX)), int(std::min<qint64>(ah, INT_MAX)));
+        }
+        if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
+            largest = size;
+    }
+    return largest;
+}
+
+// The scans of a JPEG, found by its markers: segments are skipped by their
+// lengths (a thumbnail inside one counts not), and inside a scan's data a
+// 0xFF is followed only by a stuffed zero or a restart marker.
+int JpegScans(const QByteArray& b)
+{
+    const qint64 n = b.size();
+    int scans = 0;
+    qint64 i = 2;
+    while (i + 1 < n) {
+        if (quint8(b[int(i)]) != 0xFF) {
+            ++i;
+            continue;
+        }
+        const quint8 m = quint8(b[int(i + 1)]);
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m == 0x00 || (m >= 0xD0 && m <= 0xD8) || m == 0x01) {
+            i += 2;
+            continue;
+        }
+        if (m == 0xD9 || i + 3 >= n)
+            break;
+        if (m == 0xDA)
+            ++scans;
+        i += 2 + (quint32(quint8(b[int(i + 2)])) << 8 | quint8(b[int(i + 3)]));
+    }
+    return scans;
 }
 
 QString tooLarge(qint64 maxBytes)
@@ -108,17 +184,37 @@ QImage ReadImageFile(const QString& path, QString* why, qint64 maxBytes, qint64 
     const QSize size = reader.size();
     if (!size.isValid())
         return refuse(QCoreApplication::translate("ImageFileReader", "the picture's size cannot be read"));
-    if (qint64(size.width()) * qint64(size.height()) > maxPixels)
+    const auto tooManyPixels = [&](const QSize& s) {
         return refuse(QCoreApplication::translate("ImageFileReader",
                                                   "the picture has %1 x %2 pixels, more than %3 million")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(maxPixels / 1000000));
+                          .arg(s.width())
+                          .arg(s.height())
+                          .arg(double(maxPixels) / 1e6));
+    };
+    if (qint64(size.width()) * qint64(size.height()) > maxPixels)
+        return tooManyPixels(size);
+    // An icon's directory may claim a small picture that wraps a huge one.
+    if (format == "ico" || format == "cur") {
+        const QSize inner = LargestIconPicture(bytes);
+        if (inner.isValid() && qint64(inner.width()) * qint64(inner.height()) > maxPixels)
+            return tooManyPixels(inner);
+    }
+    if (format == "jpeg" || format == "jpg") {
+        const int scans = JpegScans(bytes);
+        if (scans > kMaxJpegScans)
+            return refuse(QCoreApplication::translate("ImageFileReader",
+                                                      "the picture is stored in %1 scans, more than %2; such a "
+                                                      "picture is damaged or made to stall the program")
+                              .arg(scans)
+                              .arg(kMaxJpegScans));
+    }
     const QImage image = reader.read();
+    if (!image.isNull() && qint64(image.width()) * qint64(image.height()) > maxPixels)
+        return tooManyPixels(image.size());
     if (image.isNull())
         return refuse(QCoreApplication::translate("ImageFileReader", "the picture is damaged or cut off (%1)")
                           .arg(reader.errorString()));
-    if (qint64(image.width()) * qint64(image.height()) > maxPixels || CutOff(bytes, format))
+    if (CutOff(bytes, format))
         return refuse(QCoreApplication::translate("ImageFileReader", "the picture is damaged or cut off"));
     return image;
 }

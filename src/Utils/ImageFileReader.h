@@ -13,6 +13,9 @@ namespace solvane {
 // Larger than any photograph or capture a report holds.
 constexpr qint64 kMaxImageFileBytes = 64LL * 1024 * 1024;
 constexpr qint64 kMaxImagePixels = 48LL * 1000 * 1000;
+// Every scan of a progressive JPEG costs a pass over the whole picture;
+// cameras and scanners write about ten.
+constexpr int kMaxJpegScans = 100;
 
 // The picture in the file at path; a null image and, in why, the reason
 // (without the file's name) when it cannot be shown: missing, a folder, not

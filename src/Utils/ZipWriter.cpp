@@ -96,21 +96,32 @@ bool ZipWriter::addFile(const QByteArray& name, const ZipFileEntry& entry)
     const QByteArray path = entry.nativePath.isEmpty() ? QFile::encodeName(entry.path) : entry.nativePath;
     const QString shown = QDir::toNativeSeparators(QFile::decodeName(path));
     // Not blocking: a FIFO in the place of a file would wait for a writer.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A file stamped when it was read is taken only as that file: never a
+    // link, nor another file or a changed one under its name.
+    const bool stamped = entry.stamp.known;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (stamped ? O_NOFOLLOW : 0));
     struct stat st;
     QFile file;
     QString problem;
-    if (fd < 0)
+    QString changed;
+    if (fd < 0 && stamped)
+        changed = solvane::FileStampMismatch(path, entry.stamp);
+    else if (fd < 0)
         problem = QString::fromLocal8Bit(std::strerror(errno));
     else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         problem = QCoreApplication::translate("ZipWriter", "not a regular file");
-    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    else if (stamped)
+        changed = solvane::StampMismatch(st, entry.stamp, path);
+    if (fd >= 0 && problem.isEmpty() && changed.isEmpty()
+        && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         problem = file.errorString();
-    if (!problem.isEmpty()) {
+    if (!problem.isEmpty() || !changed.isEmpty()) {
         if (fd >= 0 && !file.isOpen())
             ::close(fd);
         qWarning() << "cannot read" << shown;
-        noteError(QCoreApplication::translate("ZipWriter", "%1 cannot be read: %2").arg(shown, problem));
+        noteError(changed.isEmpty()
+                      ? QCoreApplication::translate("ZipWriter", "%1 cannot be read: %2").arg(shown, problem)
+                      : changed);
         return false;
     }
     const int zip64 = st.st_size >= 0xffffffffLL ? 1 : 0;
@@ -125,6 +136,7 @@ bool ZipWriter::addFile(const QByteArray& name, const ZipFileEntry& entry)
 
     bool ok = true;
     char buffer[kChunk];
+    qint64 packed = 0;
     while (ok) {
         const qint64 n = file.read(buffer, kChunk);
         if (n < 0) {
@@ -134,11 +146,18 @@ bool ZipWriter::addFile(const QByteArray& name, const ZipFileEntry& entry)
         }
         if (n == 0)
             break;
+        packed += n;
         if (zipWriteInFileInZip(m_archive, buffer, unsigned(n)) != ZIP_OK) {
             noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be written")
                           .arg(QDir::toNativeSeparators(m_finalPath)));
             ok = false;
         }
+    }
+    // Cut short or grown while it was packed.
+    if (ok && stamped && packed != entry.stamp.size) {
+        noteError(QCoreApplication::translate("FileStamp", "%1 was changed since the study was read from it")
+                      .arg(shown));
+        ok = false;
     }
     if (zipCloseFileInZip(m_archive) != ZIP_OK) {
         noteError(QCoreApplication::translate("ZipWriter", "the archive %1 cannot be written")

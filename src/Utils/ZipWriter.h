@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "Utils/FileStamp.h"
+
 // Broken-down local time of a file, as the caller reads it.
 struct ZipTime
 {
@@ -21,6 +23,8 @@ struct ZipFileEntry
     // them (a name need not be UTF-8); path is then not used.
     QByteArray nativePath;
     QByteArray name;
+    // Where known, the file must be this very one, unchanged, and not a link.
+    solvane::FileStamp stamp;
 };
 
 // Packs files into a new zip archive, with a small progress dialog. The

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QBuffer>
+#include <QColor>
+#include <QImageWriter>
 
 #include <memory>
 #include <vector>
@@ -132,4 +135,131 @@ TEST(ReportImageFuzz, PagesNamingWhatIsNoPictureAreReadWithoutBlocking)
             break;
     }
     EXPECT_GT(shownSlots, 600);
+}
+
+namespace {
+
+QByteArray LittleEndian(quint32 v, int bytes)
+{
+    QByteArray b;
+    for (int i = 0; i < bytes; ++i)
+        b += char((v >> (8 * i)) & 0xff);
+    return b;
+}
+
+QByteArray BigEndian32(quint32 v)
+{
+    QByteArray b;
+    for (int i = 3; i >= 0; --i)
+        b += char((v >> (8 * i)) & 0xff);
+    return b;
+}
+
+quint32 Crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return BigEndian32(quint32(data.size())) + type + data + BigEndian32(Crc32(type + data));
+}
+
+// A PNG that only says its size: the size is read before any pixel is.
+QByteArray PngHeaderOnly(quint32 width, quint32 height)
+{
+    const QByteArray ihdr = BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IEND", {});
+}
+
+QByteArray Encoded(const QImage& image, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+// An icon whose directory says 16 x 16 for the one picture it wraps.
+QByteArray IconWrapping(const QByteArray& picture)
+{
+    return QByteArray("\x00\x00\x01\x00\x01\x00", 6) + QByteArray("\x10\x10\x00\x00", 4) + LittleEndian(1, 2)
+        + LittleEndian(32, 2) + LittleEndian(quint32(picture.size()), 4) + LittleEndian(22, 4) + picture;
+}
+
+// A 32-bit icon bitmap of width x height: its header counts the mask's rows.
+QByteArray IconBitmap(int width, int height)
+{
+    const int maskRow = ((width + 31) / 32) * 4;
+    QByteArray b = LittleEndian(40, 4) + LittleEndian(quint32(width), 4) + LittleEndian(quint32(2 * height), 4)
+        + LittleEndian(1, 2) + LittleEndian(32, 2) + LittleEndian(0, 4)
+        + LittleEndian(quint32(width * height * 4 + maskRow * height), 4) + QByteArray(16, '\0');
+    return b + QByteArray(width * height * 4 + maskRow * height, '\x40');
+}
+
+// The last scan of a JPEG repeated until the picture has scans scans.
+QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int extra)
+{
+    const int sos = jpeg.lastIndexOf(QByteArray("\xff\xda", 2));
+    const int eoi = jpeg.lastIndexOf(QByteArray("\xff\xd9", 2));
+    EXPECT_GT(sos, 0);
+    EXPECT_GT(eoi, sos);
+    const QByteArray scan = jpeg.mid(sos, eoi - sos);
+    return jpeg.left(eoi) + scan.repeated(extra) + jpeg.mid(eoi);
+}
+
+} // namespace
+
+// Pictures that cost far more to decode than their files suggest: an icon
+// whose directory claims a small picture around a huge one, and a
+// progressive JPEG of a great many repeated scans. Each is refused before it
+// is decoded, with its own reason; the same pictures without the trick are
+// shown.
+TEST(ReportImageFuzz, DecodeBombsAreRefusedBeforeDecodingWithTheirReason)
+{
+    QImage plain(100, 100, QImage::Format_ARGB32);
+    plain.fill(QColor(30, 120, 200));
+    const QByteArray jpeg = Encoded(plain.convertToFormat(QImage::Format_RGB32), "jpeg", true);
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        qint64 maxPixels;
+        const char* reason;  // empty: shown
+    };
+    const Case cases[] = {
+        {"icon around a 40000 x 40000 PNG", IconWrapping(PngHeaderOnly(40000, 40000)), solvane::kMaxImagePixels,
+         "40000 x 40000 pixels"},
+        {"icon around a PNG over the limit", IconWrapping(Encoded(plain, "png")), 5000, "100 x 100 pixels"},
+        {"icon around a bitmap over the limit", IconWrapping(IconBitmap(100, 100)), 5000, "100 x 100 pixels"},
+        {"icon around a PNG within the limit", IconWrapping(Encoded(plain, "png")), 20000, ""},
+        {"progressive JPEG of repeated scans", WithRepeatedLastScan(jpeg, solvane::kMaxJpegScans), 20000, "scans"},
+        {"progressive JPEG", jpeg, 20000, ""},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("picture"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QString why;
+        const QImage image = solvane::ReadImageFile(path, &why, solvane::kMaxImageFileBytes, c.maxPixels);
+        if (*c.reason) {
+            EXPECT_TRUE(image.isNull());
+            EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        } else {
+            EXPECT_EQ(image.size(), QSize(100, 100)) << why.toStdString();
+        }
+    }
 }

@@ -250,3 +250,70 @@ TEST_F(ExportSafety, ClearingTheStagingFolderRemovesALinkNotWhatItPointsTo)
     EXPECT_TRUE(ClearExportStaging());
     EXPECT_FALSE(QFileInfo::exists(ExportStagingFolder()));
 }
+
+// A slice that became a link to a file outside the study, another file under
+// its name, or was cut short after the read: neither the study copy nor the
+// viewer export carries it; both refuse, naming the slice, and the outside
+// file's content goes nowhere.
+TEST_F(ExportSafety, ASliceChangedSinceTheReadIsNeitherCopiedNorExported)
+{
+    const QByteArray secret = at("secret.key");
+    const QByteArray secretBytes = QByteArray(5000, 'K');
+    ASSERT_TRUE(WriteBytes(secret, secretBytes));
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QByteArray& slice)> change;
+    };
+    const QByteArray other = study + "/IM0001";
+    const Case cases[] = {
+        {"a link to an outside file",
+         [&](const QByteArray& p) {
+             ::unlink(p.constData());
+             ASSERT_EQ(::symlink(secret.constData(), p.constData()), 0);
+         }},
+        {"a hard link to an outside file",
+         [&](const QByteArray& p) {
+             ::unlink(p.constData());
+             ASSERT_EQ(::link(secret.constData(), p.constData()), 0);
+         }},
+        {"another slice under its name",
+         [&](const QByteArray& p) {
+             ::unlink(p.constData());
+             ASSERT_TRUE(WriteBytes(p, ReadBytes(other)));
+         }},
+        {"cut short", [&](const QByteArray& p) { ASSERT_EQ(::truncate(p.constData(), 1000), 0); }},
+    };
+    for (const bool exportViewer : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (exportViewer ? ", viewer export" : ", study copy"));
+            const QByteArray chosen = at(exportViewer ? "export" : "copy");
+            RemoveTreeNative(chosen);
+            ASSERT_EQ(::mkdir(chosen.constData(), 0755), 0);
+            folderAnswer = QFile::decodeName(chosen);
+            const QByteArray slice = study + "/IM0006";
+            const QByteArray kept = ReadBytes(slice);
+            c.change(slice);
+            shown.clear();
+            EXPECT_FALSE(save(exportViewer));
+            ASSERT_FALSE(shown.empty());
+            EXPECT_TRUE(shown.back().text.contains(QFile::decodeName(slice))) << shown.back().text.toStdString();
+            // Nothing of the outside file was written anywhere below the target.
+            for (const QByteArray& f : FilesBelow(chosen))
+                EXPECT_FALSE(ReadBytes(chosen + '/' + f).contains(secretBytes.left(64))) << f.toStdString();
+            ::unlink(slice.constData());
+            ASSERT_TRUE(WriteBytes(slice, kept));
+            // The slice put back is a new file: the study is read anew.
+            DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
+            ASSERT_TRUE(reader->readDICOMDIR(study.toStdString(), std::string(), nullptr))
+                << reader->lastError().toStdString();
+        }
+    }
+    // Read anew, the study copies as before.
+    const QByteArray chosen = at("copy");
+    RemoveTreeNative(chosen);
+    ASSERT_EQ(::mkdir(chosen.constData(), 0755), 0);
+    folderAnswer = QFile::decodeName(chosen);
+    shown.clear();
+    EXPECT_TRUE(save(false)) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+}

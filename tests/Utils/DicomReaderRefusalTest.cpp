@@ -13,8 +13,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,4 +336,156 @@ TEST(DicomReaderRefusal, MissingSliceIsWarnedAboutByName)
     EXPECT_TRUE(w.contains(QFileInfo(files[3]).fileName()) && w.contains(QFileInfo(files[5]).fileName()))
         << w.toStdString();
     EXPECT_TRUE(w.contains("2 mm")) << w.toStdString();
+}
+
+namespace {
+
+// Runs a change of the study folder at the moment the reader has read every
+// header and is about to read the pixels: it sets the sample step then.
+struct HostBetweenPasses : PlainDicomReaderHost
+{
+    std::function<void()> between;
+    void SetSampleStep(int step) override
+    {
+        PlainDicomReaderHost::SetSampleStep(step);
+        if (between)
+            std::exchange(between, nullptr)();
+    }
+};
+
+} // namespace
+
+// A slice swapped for a FIFO, removed or replaced by another file between the
+// header pass and the pixel pass: the read ends, naming the slice, and never
+// waits on the FIFO (were it to, the guard below opens the FIFO's other end
+// and fails the case rather than hang).
+TEST(DicomReaderRefusal, SliceChangedBetweenHeaderAndPixelsEndsTheReadNamingIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& slice, const QString& other)> change;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a FIFO in its place",
+         [](const QString& slice, const QString&) {
+             ASSERT_TRUE(QFile::remove(slice));
+             ASSERT_EQ(::mkfifo(S(slice).c_str(), 0600), 0);
+         },
+         "not a regular file"},
+        {"removed", [](const QString& slice, const QString&) { ASSERT_TRUE(QFile::remove(slice)); },
+         "no longer there"},
+        {"another slice copied over it",
+         [](const QString& slice, const QString& other) {
+             ASSERT_TRUE(QFile::remove(slice));
+             ASSERT_TRUE(QFile::copy(other, slice));
+         },
+         // Another file, or the same inode number given to the copy and its content changed.
+         "since"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        // Pixel data longer than the header pass reads stays on disk.
+        PhantomSpec spec = Series(4);
+        spec.cols = 64;
+        spec.rows = 64;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        ASSERT_EQ(files.size(), 4);
+        const QString slice = files[2];
+        auto* host = new HostBetweenPasses;
+        std::unique_ptr<HostBetweenPasses> owner(host);
+        host->between = [&] { c.change(slice, files[0]); };
+        DcmtkVolumeReader reader;
+        reader.SetHost(host);
+        auto read = std::async(std::launch::async, [&] { return reader.readDICOMDIR(S(dir.path()) + "/", "", nullptr); });
+        const bool ended = read.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+        if (!ended) {
+            // The reader waits for a writer of the FIFO: give it one that closes at once.
+            for (int i = 0; i < 1000 && read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
+                 ++i) {
+                const int fd = ::open(S(slice).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        const bool ok = read.get();
+        EXPECT_TRUE(ended) << "the read waited on the FIFO";
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(reader.m_pVolume);
+        EXPECT_TRUE(reader.lastError().contains(QDir::toNativeSeparators(slice))) << reader.lastError().toStdString();
+        EXPECT_TRUE(reader.lastError().contains(QLatin1String(c.says))) << reader.lastError().toStdString();
+    }
+}
+
+namespace {
+
+// Adds shift to the offsets of a DICOMDIR's links (the root's first and last
+// record, each record's next and lower one) written in little-endian
+// explicit VR; only: the first image record's next link when onlyFirstImage.
+void ShiftRecordOffsets(const QString& dicomDir, qint32 shift, bool onlyFirstImage)
+{
+    QFile f(dicomDir);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    int nexts = 0;
+    for (int at = 0; at + 12 <= b.size(); ++at) {
+        if (b.at(at) != char(0x04) || b.at(at + 1) != char(0x00)
+            || b.mid(at + 4, 4) != QByteArray("UL\x04\x00", 4))
+            continue;
+        const quint16 element = quint16(quint8(b[at + 2]) | quint8(b[at + 3]) << 8);
+        const bool link = element == 0x1200 || element == 0x1202 || element == 0x1400 || element == 0x1420;
+        if (!link)
+            continue;
+        if (element == 0x1400)
+            ++nexts;
+        // Records: patient, study, series, then the images.
+        if (onlyFirstImage && !(element == 0x1400 && nexts == 4))
+            continue;
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(quint8(b[at + 8 + i])) << (8 * i);
+        if (v == 0)
+            continue;
+        v = onlyFirstImage ? 0 : quint32(qint64(v) + shift);
+        for (int i = 0; i < 4; ++i)
+            b[at + 8 + i] = char((v >> (8 * i)) & 0xff);
+    }
+    ASSERT_GE(nexts, 9);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+} // namespace
+
+// A DICOMDIR whose links between records are off: the images its sequence
+// lists are read all the same, with a warning, not the few the links reach.
+TEST(DicomReaderRefusal, DicomDirWithDamagedRecordLinksReadsTheImagesItLists)
+{
+    struct Case
+    {
+        const char* what;
+        qint32 shift;
+        bool onlyFirstImage;
+    };
+    const Case cases[] = {{"every offset shifted", 8, false},
+                          {"the first image's next link cut", 0, true},
+                          {"links whole", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir disc;
+        PhantomSpec spec = Series(6);
+        spec.writeDicomDir = true;
+        WriteOrFail(spec, disc.path());
+        const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
+        if (c.shift != 0 || c.onlyFirstImage)
+            ShiftRecordOffsets(dicomDir, c.shift, c.onlyFirstImage);
+        Reading r;
+        ASSERT_TRUE(r.DicomDir(dicomDir)) << r.Error();
+        EXPECT_EQ(r.reader.m_nSlices, 6);
+        const bool damaged = c.shift != 0 || c.onlyFirstImage;
+        EXPECT_EQ(r.reader.warnings().join('\n').contains("links between its records are damaged"), damaged)
+            << r.reader.warnings().join('\n').toStdString();
+    }
 }

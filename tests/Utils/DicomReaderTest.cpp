@@ -1025,19 +1025,42 @@ TEST(DicomReaderTest, FalseDicomDirIsLeftUntouched)
     }
 }
 
-TEST(DicomReaderTest, SingleSliceIsNeverHalvedAway)
+// Sampled at every second voxel, a single image would leave a volume no
+// slice deep: it is refused by name as what it is, whether the user asked
+// for reduced resolution or its size did.
+TEST(DicomReaderTest, SingleImageAtReducedResolutionIsRefusedAsNotAVolume)
 {
+    struct Case
+    {
+        const char* what;
+        int cols;
+        bool quarter;
+    };
+    const Case cases[] = {{"quarter resolution chosen", 16, true}, {"wider than 630 pixels", 640, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.slices = 1;
+        spec.cols = c.cols;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        ASSERT_EQ(files.size(), 1);
+        Reading r;
+        r.host.quarterResolution = c.quarter;
+        EXPECT_FALSE(r.Folder(dir.path()));
+        EXPECT_FALSE(r.reader.m_pVolume);
+        const QString error = r.reader.lastError();
+        EXPECT_TRUE(error.contains(files[0]) && error.contains("single image")) << error.toStdString();
+    }
+    // Without sampling, a single image reads as before.
     QTemporaryDir dir;
     PhantomSpec spec = Small();
     spec.slices = 1;
     WriteOrFail(spec, dir.path());
     Reading r;
-    r.host.quarterResolution = true;
     ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
     EXPECT_EQ(r.reader.m_nSlices, 1);
-    EXPECT_EQ(r.reader.m_nCols, 16);
-    EXPECT_EQ(r.host.sampleStep, 2);
-    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.2f);
+    EXPECT_EQ(r.host.sampleStep, 1);
 }
 
 namespace {

@@ -109,10 +109,6 @@ const Known kKnown[] = {
     {"rtdose_expb.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
     {"rtdose_rle.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
     {"image_dfl.dcm", 512, 512, 1, 33322688, 213, 0, {1, 1, 1}},
-    // Lossy 12-bit JPEG: pydicom has no decoder for it here, so only the
-    // geometry is compared.
-    {"JPEG-lossy.dcm", 256, 1024, 1, -1, -1, 0, {2.26, 2.26, 1}},
-    {"JPGExtended.dcm", 256, 1024, 1, -1, -1, 0, {2.26, 2.26, 1}},
 };
 
 // Every file the reader loads gives pydicom's values and spacing.
@@ -150,6 +146,21 @@ TEST(DicomRealDataTest, LoadedFilesReadWithPydicomsValues)
             continue;
         Read r(k.name);
         EXPECT_TRUE(r.ok) << k.name << ": " << r.reader.lastError().toStdString();
+    }
+}
+
+// Single images over 630 pixels, which a study of their size would sample
+// to no slice at all: refused by name as not a volume.
+TEST(DicomRealDataTest, LargeSingleImagesAreRefusedAsNotAVolume)
+{
+    REQUIRE_TEST_FILES();
+    for (const char* name : {"JPEG-lossy.dcm", "JPGExtended.dcm"}) {
+        if (!QFileInfo::exists(QDir(TestFiles()).filePath(name)))
+            continue;
+        Read r(name);
+        EXPECT_FALSE(r.ok) << name;
+        const QString error = r.reader.lastError();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(name)) && error.contains("single image")) << error.toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Views/Render/Volume.h"
 
+#include <algorithm>
+
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/MPR/MprPlaneSet.h"
 #include "platform/gfx/Device.h"
@@ -11,7 +13,9 @@ StudyGrid ComputeStudyGrid(const DcmtkVolumeReader& reader, int sampleStep)
     StudyGrid g;
     const int step = sampleStep > 1 ? sampleStep : 1;
     for (int axis = 0; axis < 3; ++axis) {
-        g.dims[axis] = reader.m_nStoredDims[axis] / step;
+        // Never a dimension of no voxel: the texture could not be made.
+        const int stored = reader.m_nStoredDims[axis];
+        g.dims[axis] = stored > 0 ? std::max(1, stored / step) : 0;
         g.spacing[axis] = reader.m_fSpacing[axis];
         // The box spans the voxels' cells, so that texture and voxel lookups,
         // which split it into dims cells, keep the study's spacing exactly.
