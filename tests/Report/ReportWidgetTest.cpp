@@ -32,6 +32,9 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtTest/QTest>
+
+#include <cmath>
 #include <QTreeView>
 
 using solvane::test::TempBase;
@@ -116,13 +119,14 @@ TEST(ReportArrow, GeometryOfAHorizontalArrow)
     EXPECT_EQ(a.line(), QLineF(0, 0, 100, 0));
     EXPECT_EQ(a.LineStartInScene(), QPointF(100, 100));
     EXPECT_EQ(a.LineEndInScene(), QPointF(200, 100));
-    // The head: two 5-unit barbs 32 degrees either side.
+    // The head: two 15-unit barbs 32 degrees either side, clear of the
+    // 3-unit line.
     const QPainterPath path = a.ArrowPath();
     bool upper = false, lower = false;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPointF p = path.elementAt(i);
-        upper |= std::abs(p.x() - 4.24) < 0.01 && std::abs(p.y() + 2.65) < 0.01;
-        lower |= std::abs(p.x() - 4.24) < 0.01 && std::abs(p.y() - 2.65) < 0.01;
+        upper |= std::abs(p.x() - 12.72) < 0.01 && std::abs(p.y() + 7.95) < 0.01;
+        lower |= std::abs(p.x() - 12.72) < 0.01 && std::abs(p.y() - 7.95) < 0.01;
     }
     EXPECT_TRUE(upper);
     EXPECT_TRUE(lower);
@@ -835,4 +839,112 @@ TEST(ReportPageLooks, WholeNameAndThumbnailsInsideTheList)
         EXPECT_LE(item.right(), list->viewport()->width()) << item.width() << " in " << list->viewport()->width();
     }
     SetApp(nullptr);
+}
+
+namespace {
+
+// The report page on the screen with its tool panel, driven by the mouse
+// over the annotation view; what it shows is read back from the view.
+struct ShownPage
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools{nullptr, &page};
+    QWidget* surface = nullptr;
+
+    ShownPage()
+    {
+        page.resize(1280, 800);
+        page.show();
+        tools.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tools));
+        auto* view = page.findChild<DrawView*>();
+        surface = view ? view->viewport() : nullptr;
+    }
+    void Click(QPoint at) { QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at); }
+    void Move(QPoint to)
+    {
+        QMouseEvent e(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &e);
+    }
+    void Pick(QPushButton* tool) { QTest::mouseClick(tool, Qt::LeftButton); }
+    QImage Screen() const { return surface->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Whether the annotation green shows within radius of at.
+bool GreenNear(const QImage& im, QPointF at, int radius = 1)
+{
+    for (int y = int(at.y()) - radius; y <= int(at.y()) + radius; ++y)
+        for (int x = int(at.x()) - radius; x <= int(at.x()) + radius; ++x) {
+            if (!im.rect().contains(x, y))
+                continue;
+            const QRgb c = im.pixel(x, y);
+            if (qGreen(c) > 150 && qRed(c) < 110 && qBlue(c) < 110)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// Two clicks with the arrow tool: a line with an open head at the second
+// click, whose two arms stand out from the line.
+TEST(ReportArrowOnScreen, TwoClicksDrawALineWithItsHead)
+{
+    ShownPage p;
+    ASSERT_NE(p.surface, nullptr);
+    const QPoint tail(420, 300), head(220, 300);
+    p.Pick(p.tools.ArrowButton());
+    p.Click(tail);
+    p.Move(head);
+    p.Click(head);
+    const QImage im = p.Screen();
+    EXPECT_TRUE(GreenNear(im, QPointF(320, 300))) << "the line";
+    // Arms 32 degrees either side of the line, toward the tail.
+    const double t = std::tan(32.0 * M_PI / 180.0);
+    for (double along : {6.0, 10.0}) {
+        EXPECT_TRUE(GreenNear(im, QPointF(head.x() + along, head.y() - along * t))) << along << " along, upper arm";
+        EXPECT_TRUE(GreenNear(im, QPointF(head.x() + along, head.y() + along * t))) << along << " along, lower arm";
+    }
+    // The V is open: nothing between the arms off the line, nothing beyond them.
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 10, head.y() - 3.5), 0));
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 10, head.y() + 12), 0));
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() - 8, head.y() - 8), 2)) << "nothing ahead of the tip";
+}
+
+// Picking Text while an arrow is half drawn ends the arrow: its rubber line
+// goes, the next click places the text, and the next arrow starts where it
+// is begun, not at the old first click.
+TEST(ReportArrowOnScreen, PickingTextEndsAnArrowBegun)
+{
+    ShownPage p;
+    ASSERT_NE(p.surface, nullptr);
+    const QPoint first(200, 150), pointer(300, 200);
+    p.Pick(p.tools.ArrowButton());
+    p.Click(first);
+    p.Move(pointer);
+    EXPECT_TRUE(GreenNear(p.Screen(), QPointF(250, 175))) << "the rubber line follows the pointer";
+
+    p.Pick(p.tools.TextButton());
+    EXPECT_FALSE(GreenNear(p.Screen(), QPointF(250, 175), 2)) << "the rubber line stays after Text was picked";
+    const QPoint textAt(450, 400);
+    p.Move(textAt);
+    p.Click(textAt);
+    QApplication::processEvents();
+    const QImage afterText = p.Screen();
+    EXPECT_FALSE(GreenNear(afterText, QPointF(325, 275), 2)) << "the click for the text ended the old arrow";
+    int texts = 0;
+    for (QGraphicsItem* i : p.page.m_pScene->items())
+        texts += i->type() == QGraphicsTextItem::Type;
+    EXPECT_EQ(texts, 1);
+
+    // The arrow tool again: the arrow runs between its own two clicks.
+    p.Pick(p.tools.ArrowButton());
+    p.Click(QPoint(100, 450));
+    p.Move(QPoint(160, 450));
+    p.Click(QPoint(160, 450));
+    const QImage after = p.Screen();
+    EXPECT_TRUE(GreenNear(after, QPointF(130, 450)));
+    EXPECT_FALSE(GreenNear(after, QPointF(180, 300), 2)) << "an arrow from the first arrow's start";
 }

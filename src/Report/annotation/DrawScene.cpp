@@ -193,6 +193,20 @@ void DrawScene::ClearItems()
         EndArrowTool();
 }
 
+void DrawScene::AbandonArrow()
+{
+    if (!m_bDrawing && !m_pRubberLine)
+        return;
+    m_bDrawing = false;
+    if (m_pRubberLine) {
+        if (m_pRubberLine->scene() == this)
+            removeItem(m_pRubberLine);
+        delete m_pRubberLine;
+        m_pRubberLine = nullptr;
+    }
+    update();
+}
+
 void DrawScene::DeleteAllAnnotations()
 {
     ClearItems();

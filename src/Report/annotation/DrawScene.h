@@ -64,6 +64,9 @@ public:
     void DeleteAllAnnotations();
     // Deletes every item; an arrow being drawn ends with its rubber line.
     void ClearItems();
+    // An arrow begun and not finished is dropped with its rubber line (the
+    // arrow tool was switched off or another tool picked).
+    void AbandonArrow();
     // Forgets the records of every layout (another page is coming).
     void ResetRecords();
     void SetItemsInteractive(bool) {}
