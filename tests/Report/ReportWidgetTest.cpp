@@ -119,14 +119,13 @@ TEST(ReportArrow, GeometryOfAHorizontalArrow)
     EXPECT_EQ(a.line(), QLineF(0, 0, 100, 0));
     EXPECT_EQ(a.LineStartInScene(), QPointF(100, 100));
     EXPECT_EQ(a.LineEndInScene(), QPointF(200, 100));
-    // The head: two 15-unit barbs 32 degrees either side, clear of the
-    // 3-unit line.
+    // The head: two 5-unit barbs 32 degrees either side.
     const QPainterPath path = a.ArrowPath();
     bool upper = false, lower = false;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPointF p = path.elementAt(i);
-        upper |= std::abs(p.x() - 12.72) < 0.01 && std::abs(p.y() + 7.95) < 0.01;
-        lower |= std::abs(p.x() - 12.72) < 0.01 && std::abs(p.y() - 7.95) < 0.01;
+        upper |= std::abs(p.x() - 4.24) < 0.01 && std::abs(p.y() + 2.65) < 0.01;
+        lower |= std::abs(p.x() - 4.24) < 0.01 && std::abs(p.y() - 2.65) < 0.01;
     }
     EXPECT_TRUE(upper);
     EXPECT_TRUE(lower);
@@ -886,31 +885,35 @@ bool GreenNear(const QImage& im, QPointF at, int radius = 1)
     return false;
 }
 
+// An arrow pointing left with its tip at head: its two arms show beside the
+// line, and nothing stands farther out.
+void ExpectHeadAt(const QImage& im, QPoint head, const char* when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(GreenNear(im, QPointF(head.x() + 40, head.y()))) << "the line";
+    EXPECT_TRUE(GreenNear(im, QPointF(head.x() + 7, head.y() - 5))) << "upper arm";
+    EXPECT_TRUE(GreenNear(im, QPointF(head.x() + 7, head.y() + 5))) << "lower arm";
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 40, head.y() - 5))) << "a line wider than drawn";
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 7, head.y() - 11), 0));
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 7, head.y() + 11), 0));
+}
+
 } // namespace
 
-// Two clicks with the arrow tool: a line with an open head at the second
-// click, whose two arms stand out from the line.
-TEST(ReportArrowOnScreen, TwoClicksDrawALineWithItsHead)
+// The arrow tool shows the arrow with its head while it is drawn, the head
+// following the pointer, and leaves it there at the second click.
+TEST(ReportArrowOnScreen, TheArrowShowsItsHeadWhileDrawnAndAfter)
 {
     ShownPage p;
     ASSERT_NE(p.surface, nullptr);
     const QPoint tail(420, 300), head(220, 300);
     p.Pick(p.tools.ArrowButton());
     p.Click(tail);
+    p.Move(QPoint(250, 300));
     p.Move(head);
+    ExpectHeadAt(p.Screen(), head, "while drawn");
     p.Click(head);
-    const QImage im = p.Screen();
-    EXPECT_TRUE(GreenNear(im, QPointF(320, 300))) << "the line";
-    // Arms 32 degrees either side of the line, toward the tail.
-    const double t = std::tan(32.0 * M_PI / 180.0);
-    for (double along : {6.0, 10.0}) {
-        EXPECT_TRUE(GreenNear(im, QPointF(head.x() + along, head.y() - along * t))) << along << " along, upper arm";
-        EXPECT_TRUE(GreenNear(im, QPointF(head.x() + along, head.y() + along * t))) << along << " along, lower arm";
-    }
-    // The V is open: nothing between the arms off the line, nothing beyond them.
-    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 10, head.y() - 3.5), 0));
-    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 10, head.y() + 12), 0));
-    EXPECT_FALSE(GreenNear(im, QPointF(head.x() - 8, head.y() - 8), 2)) << "nothing ahead of the tip";
+    ExpectHeadAt(p.Screen(), head, "made");
 }
 
 // Picking Text while an arrow is half drawn ends the arrow: its rubber line

@@ -6,10 +6,6 @@
 
 #include <cmath>
 
-namespace {
-constexpr qreal kBarbLength = 15.0;
-}
-
 Arrow::Arrow(qreal x1, qreal y1, qreal x2, qreal y2, QGraphicsItem* parent)
     : QGraphicsLineItem(x1, y1, x2, y2, parent)
 {
@@ -61,11 +57,10 @@ void Arrow::UpdateArrowPath(qreal width)
     const QPointF p1 = line().p1(), p2 = line().p2();
     const qreal a = line().angle();
     QLineF barb1(p1, p2), barb2(p1, p2);
-    // Long enough to stand clear of the 3-unit line the scene gives it.
     barb1.setAngle(a + 32);
-    barb1.setLength(kBarbLength);
+    barb1.setLength(5);
     barb2.setAngle(a - 32);
-    barb2.setLength(kBarbLength);
+    barb2.setLength(5);
     QPainterPath linePath;
     linePath.moveTo(p1);
     linePath.lineTo(p2);

@@ -79,7 +79,7 @@ public:
     QPointF m_endPoint;
     double m_dStartX = 0, m_dStartY = 0, m_dEndX = 0, m_dEndY = 0;
     Arrow* m_pNewArrow = nullptr;
-    QGraphicsLineItem* m_pRubberLine = nullptr;
+    QGraphicsLineItem* m_pRubberLine = nullptr; // an Arrow while one is drawn
     TextItem* m_pNewText = nullptr;
     bool m_bArrowMode = false;
     bool m_bTextMode = false;
