@@ -95,7 +95,8 @@ int main(int argc, char* argv[])
     // Looked at before any part of the program reads the FTP settings.
     const bool clearFtpPassword =
         !MainXMLConfigManager::GetInstance()->GetValue(QStringLiteral("FTPPW")).isEmpty()
-        || !MainXMLConfigManager::GetInstance()->GetBackUpValue(QStringLiteral("FTPPW")).isEmpty();
+        || !MainXMLConfigManager::GetInstance()->GetBackUpValue(QStringLiteral("FTPPW")).isEmpty()
+        || MainXMLConfigManager::GetInstance()->BrokenBackUpHoldsSecret();
     g_pMainWindow = new solvaneViewer;
 
     const auto teardown = [&]() {

@@ -832,6 +832,10 @@
         <source>FTP Password</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The damaged settings backup %1 held the FTP password as clear text. The password was removed from it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -2211,6 +2215,10 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
         <source>%1 could not be replaced: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The export cannot be placed in %1: it would replace %2, which this program uses.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2364,6 +2372,10 @@ The damaged file is kept as %3.</source>
     </message>
     <message>
         <source>A solvaneViewer is already running; %1 was not opened. Open it from the running viewer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The implant catalogue %1 is in use by another program (%2). Try again when it is free.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3201,6 +3213,10 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>Volume Measure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> HU</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

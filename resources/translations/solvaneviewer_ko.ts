@@ -833,6 +833,10 @@
         <source>FTP Password</source>
         <translation>FTP 비밀번호</translation>
     </message>
+    <message>
+        <source>The damaged settings backup %1 held the FTP password as clear text. The password was removed from it.</source>
+        <translation>손상된 설정 백업 파일 %1에 FTP 비밀번호가 평문으로 들어 있었습니다. 비밀번호를 파일에서 제거했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -2226,6 +2230,10 @@ solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획�
         <source>%1 could not be replaced: %2</source>
         <translation>%1을(를) 바꿀 수 없습니다: %2</translation>
     </message>
+    <message>
+        <source>The export cannot be placed in %1: it would replace %2, which this program uses.</source>
+        <translation>%1에 내보낼 수 없습니다: 이 프로그램이 사용하는 %2을(를) 바꾸게 됩니다.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2384,6 +2392,10 @@ The damaged file is kept as %3.</source>
     <message>
         <source>A solvaneViewer is already running; %1 was not opened. Open it from the running viewer.</source>
         <translation>solvaneViewer가 이미 실행 중이므로 %1을(를) 열지 않았습니다. 실행 중인 뷰어에서 여십시오.</translation>
+    </message>
+    <message>
+        <source>The implant catalogue %1 is in use by another program (%2). Try again when it is free.</source>
+        <translation>임플란트 카탈로그 %1을(를) 다른 프로그램이 사용 중입니다 (%2). 사용이 끝난 뒤 다시 시도하십시오.</translation>
     </message>
 </context>
 <context>
@@ -3228,6 +3240,10 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>Volume Measure</source>
         <translation>부피 측정</translation>
+    </message>
+    <message>
+        <source> HU</source>
+        <translation> HU</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTextBrowser>
 
 namespace {
@@ -28,6 +30,18 @@ const char* const kStyle =
 QString ThresholdText(float v)
 {
     return QStringLiteral("%1").arg(double(v), 0, 'g', -1, QLatin1Char(' '));
+}
+
+// Thresholds in HU; the counts and the preview work on the texture scale.
+constexpr int kTextureOffset = 1024;
+constexpr int kLowest = -1024;
+constexpr int kHighest = 5000;
+
+// The box follows the slider without measuring once more.
+void ShowThreshold(QSpinBox* box, float value)
+{
+    const QSignalBlocker quiet(box);
+    box->setValue(int(value));
 }
 
 } // namespace
@@ -77,8 +91,21 @@ bool VolumeMeasureDialog::Initialize()
     m_pLowerLabel->setStyleSheet(QStringLiteral("font: 75 8pt \"Verdana\";"));
     m_pUpperLabel = label("label_5", QRect(644, 270, 111, 16), tr("Upper Threshold"));
     m_pUpperLabel->setStyleSheet(QStringLiteral("font: 75 8pt \"Verdana\";"));
-    m_pLowerThValue = browser("LowerThValue", QRect(750, 190, 111, 31));
-    m_pUpperThValue = browser("UpperThValue", QRect(746, 261, 111, 31));
+    // Boxes that show the thresholds with their unit and take a typed value
+    // on Enter or when the focus leaves.
+    auto thresholdBox = [this](const char* name, const QRect& g) {
+        auto* b = new QSpinBox(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(g);
+        b->setRange(kLowest, kHighest);
+        b->setSuffix(tr(" HU"));
+        b->setKeyboardTracking(false);
+        b->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return b;
+    };
+    m_pLowerThValue = thresholdBox("LowerThValue", QRect(750, 190, 111, 31));
+    m_pUpperThValue = thresholdBox("UpperThValue", QRect(746, 261, 111, 31));
     m_pLowerThSlider = new QSlider(Qt::Horizontal, this);
     m_pLowerThSlider->setObjectName(QStringLiteral("LowerThSlider"));
     m_pLowerThSlider->setGeometry(650, 230, 201, 19);
@@ -94,28 +121,35 @@ bool VolumeMeasureDialog::Initialize()
 
     connect(m_pLowerThSlider, &QSlider::valueChanged, this, &VolumeMeasureDialog::ValueChangedSliderLower);
     connect(m_pUpperThSlider, &QSlider::valueChanged, this, &VolumeMeasureDialog::ValueChangedSliderUpper);
+    // A typed value moves its slider, which measures as a drag does.
+    connect(m_pLowerThValue, QOverload<int>::of(&QSpinBox::valueChanged), m_pLowerThSlider, &QSlider::setValue);
+    connect(m_pUpperThValue, QOverload<int>::of(&QSpinBox::valueChanged), m_pUpperThSlider, &QSlider::setValue);
     m_fLowerThreshold = 700.0f;
     m_fUpperThreshold = 3000.0f;
     InitThresholds();
-    m_pView->m_fThreshold[0] = 700.0f;
-    m_pView->m_fThreshold[1] = 3000.0f;
+    PassThresholdsToView();
     return true;
+}
+
+void VolumeMeasureDialog::PassThresholdsToView()
+{
+    m_pView->m_fThreshold[0] = m_fLowerThreshold + float(kTextureOffset);
+    m_pView->m_fThreshold[1] = m_fUpperThreshold + float(kTextureOffset);
 }
 
 void VolumeMeasureDialog::InitThresholds()
 {
-    m_pLowerThSlider->setRange(-1024, 5000);
-    m_pUpperThSlider->setRange(-1024, 5000);
+    m_pLowerThSlider->setRange(kLowest, kHighest);
+    m_pUpperThSlider->setRange(kLowest, kHighest);
     m_pLowerThSlider->setValue(700);
     m_pUpperThSlider->setValue(3000);
     m_fLowerThreshold = float(m_pLowerThSlider->value());
     m_fUpperThreshold = float(m_pUpperThSlider->value());
     m_strLowerText = ThresholdText(m_fLowerThreshold);
     m_strUpperText = ThresholdText(m_fUpperThreshold);
-    m_pView->m_fThreshold[0] = m_fLowerThreshold;
-    m_pView->m_fThreshold[1] = m_fUpperThreshold;
-    m_pLowerThValue->setText(QString::number(int(m_fLowerThreshold)));
-    m_pUpperThValue->setText(QString::number(int(m_fUpperThreshold)));
+    PassThresholdsToView();
+    ShowThreshold(m_pLowerThValue, m_fLowerThreshold);
+    ShowThreshold(m_pUpperThValue, m_fUpperThreshold);
     m_fVolume = CalcVolume();
     ShowVolume();
 }
@@ -138,7 +172,8 @@ float VolumeMeasureDialog::CalcVolume()
         if (!(size[a] > 0))
             size[a] = reader->m_fSpacing[a] * float(step) * 10.0f; // mm of one sampled voxel
     }
-    const std::uint64_t count = m_histogram.CountBetween(int(m_fLowerThreshold), int(m_fUpperThreshold));
+    const std::uint64_t count = m_histogram.CountBetween(int(m_fLowerThreshold) + kTextureOffset,
+                                                         int(m_fUpperThreshold) + kTextureOffset);
     return float(count) * size[0] * size[1] * size[2];
 }
 
@@ -164,7 +199,7 @@ void VolumeMeasureDialog::UpdateLowerThreshold()
     m_strLowerText = ThresholdText(m_fLowerThreshold);
     m_strUpperText = ThresholdText(m_fUpperThreshold);
     m_pView->Render();
-    m_pLowerThValue->setText(m_strLowerText);
+    ShowThreshold(m_pLowerThValue, m_fLowerThreshold);
     ShowVolume();
 }
 
@@ -174,25 +209,25 @@ void VolumeMeasureDialog::UpdateUpperThreshold()
     m_strLowerText = ThresholdText(m_fLowerThreshold);
     m_strUpperText = ThresholdText(m_fUpperThreshold);
     m_pView->Render();
-    m_pUpperThValue->setText(m_strUpperText);
+    ShowThreshold(m_pUpperThValue, m_fUpperThreshold);
     ShowVolume();
 }
 
 void VolumeMeasureDialog::ValueChangedSliderLower()
 {
     m_fLowerThreshold = float(m_pLowerThSlider->value());
-    m_pView->m_fThreshold[0] = m_fLowerThreshold;
+    PassThresholdsToView();
     UpdateLowerThreshold();
 }
 
 void VolumeMeasureDialog::ValueChangedSliderUpper()
 {
     m_fUpperThreshold = float(m_pUpperThSlider->value());
-    m_pView->m_fThreshold[1] = m_fUpperThreshold;
+    PassThresholdsToView();
     UpdateUpperThreshold();
 }
 
 QString VolumeMeasureDialog::VolumeMm3Text() const { return m_pMeasureValueText1->toPlainText(); }
 QString VolumeMeasureDialog::VolumeCcText() const { return m_pMeasureValueText2->toPlainText(); }
-QString VolumeMeasureDialog::LowerText() const { return m_pLowerThValue->toPlainText(); }
-QString VolumeMeasureDialog::UpperText() const { return m_pUpperThValue->toPlainText(); }
+QString VolumeMeasureDialog::LowerText() const { return m_pLowerThValue->text(); }
+QString VolumeMeasureDialog::UpperText() const { return m_pUpperThValue->text(); }

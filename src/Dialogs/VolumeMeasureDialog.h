@@ -7,12 +7,15 @@
 
 class QLabel;
 class QSlider;
+class QSpinBox;
 class QTextBrowser;
 class VolumeMeasureView;
 
-// Measures the volume of the study between two density thresholds (texture
-// scale) with a turnable preview. One window for the run, closed by its
-// title bar's button; a study load or close refreshes it.
+// Measures the volume of the study between two density thresholds in HU,
+// the unit every other read-out of the program shows, with a turnable
+// preview. A threshold is set with its slider or typed into its box. One
+// window for the run, closed by its title bar's button; a study load or
+// close refreshes it.
 class VolumeMeasureDialog : public QDialog
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ public:
     VolumeMeasureView* View() const { return m_pView; }
     QSlider* LowerSlider() const { return m_pLowerThSlider; }
     QSlider* UpperSlider() const { return m_pUpperThSlider; }
+    QSpinBox* LowerBox() const { return m_pLowerThValue; }
+    QSpinBox* UpperBox() const { return m_pUpperThValue; }
     QString VolumeMm3Text() const;
     QString VolumeCcText() const;
     QString LowerText() const;
@@ -44,6 +49,8 @@ public slots:
 
 private:
     void ShowVolume();
+    // The view draws on the texture scale (HU + 1024).
+    void PassThresholdsToView();
 
     VolumeMeasureView* m_pView = nullptr;
     QLabel* m_pVolumeLabel = nullptr;
@@ -56,8 +63,8 @@ private:
     QLabel* m_pCcLabel = nullptr;
     QLabel* m_pLowerLabel = nullptr;
     QLabel* m_pUpperLabel = nullptr;
-    QTextBrowser* m_pLowerThValue = nullptr;
-    QTextBrowser* m_pUpperThValue = nullptr;
+    QSpinBox* m_pLowerThValue = nullptr;
+    QSpinBox* m_pUpperThValue = nullptr;
     QSlider* m_pLowerThSlider = nullptr;
     QSlider* m_pUpperThSlider = nullptr;
     float m_fLowerThreshold = 700.0f;

@@ -82,6 +82,14 @@ bool IsInsideFolder(const QString& path, const QString& folder)
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
 }
 
+QString FolderReplacedBy(const QString& target, const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && (IsInsideFolder(target, folder) || IsInsideFolder(folder, target)))
+            return folder;
+    return QString();
+}
+
 bool CopyTree(const QString& source, const QString& target, const QStringList& skip, QString& reason)
 {
     const QFileInfo info(source);
@@ -209,9 +217,12 @@ std::vector<ExportItem> BuildExportList(const ExportSources& s)
     add(program.filePath(QStringLiteral("translations")), QStringLiteral("solvane/translations"));
     add(program.filePath(QStringLiteral("mLink")), QStringLiteral("solvaneViewer.sh"));
 
-    // A damaged settings file kept aside may hold what the settings no
-    // longer do (a password in clear text): it stays on this computer.
-    add(base.filePath(QStringLiteral("Config")), QStringLiteral("Config"), {QStringLiteral("*.damaged-*")});
+    // Settings files on disk may hold what the settings in force no longer
+    // do (a password in clear text, in a cut-off backup, a copy set aside or
+    // a file that could not be rewritten): they stay on this computer.
+    add(base.filePath(QStringLiteral("Config")), QStringLiteral("Config"),
+        {QStringLiteral("Config.xml*"), QStringLiteral("ConfigBackUp.xml*"), QStringLiteral("*.damaged-*"),
+         QStringLiteral(".*")});
     add(base.filePath(QStringLiteral("Data/Language")), QStringLiteral("Data/Language"));
     add(base.filePath(QStringLiteral("Gallery-Data")), QStringLiteral("Gallery-Data"));
 

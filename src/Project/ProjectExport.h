@@ -17,6 +17,10 @@ namespace solvane {
 // True when path is folder or lies below it (links resolved).
 bool IsInsideFolder(const QString& path, const QString& folder);
 
+// The first of folders that target is, holds or lies inside (links
+// resolved); empty when none. Replacing target must spare them all.
+QString FolderReplacedBy(const QString& target, const QStringList& folders);
+
 // Copies source (a folder with its sub-folders, or a file) to target.
 // Links are not followed; entries whose names match skip (names or
 // wildcard patterns) are passed over at any depth; existing files are
@@ -67,8 +71,10 @@ struct ExportSources
 // What the export copies from this installation, only what exists: the
 // program files under their export names, the language and settings
 // folders, and this patient's folders of Capture-Data, ProjectFiles and
-// Report-Data (never other patients'). Copies of damaged settings files
-// set aside at a start are never taken.
+// Report-Data (never other patients'). No settings file is copied as it
+// lies (the settings file, its backup, copies set aside, writers' hidden
+// files): the export writes the settings in force without their secrets
+// (MainXMLConfigManager::SettingsToShip).
 std::vector<ExportItem> BuildExportList(const ExportSources& sources);
 
 // The export's staging folder and study archive, in the program's cache folder.

@@ -7,11 +7,13 @@
 #include "Project/ProjectExport.h"
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectPlanApply.h"
+#include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/FileSave.h"
 #include "Utils/FileTree.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "Utils/SafeFileName.h"
 #include "Utils/ZipWriter.h"
 #include "solvaneApp.h"
@@ -383,6 +385,11 @@ bool ProjectSaveDlg::ExportViewerFolder()
             break;
         ok = solvane::CopyTree(item.source, QDir(staging).filePath(item.target), item.skip, reason);
     }
+    if (ok)
+        QDir().mkpath(staging + QStringLiteral("/Config"));
+    if (ok)
+        ok = solvane::SaveWholeFile(staging + QStringLiteral("/Config/Config.xml"),
+                                    MainXMLConfigManager::GetInstance()->SettingsToShip(), &reason);
     if (ok) {
         ok = solvane::SaveWholeFile(
             staging + QStringLiteral("/README.txt"),
@@ -427,6 +434,21 @@ bool ProjectSaveDlg::ExportViewerFolder()
     if (isCache || solvane::IsInsideFolder(chosen, staging) || solvane::IsInsideFolder(chosen, study)) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
                              tr("The export cannot be placed in %1.").arg(QDir::toNativeSeparators(chosen)),
+                             MessageStyle());
+        return false;
+    }
+    // Replacing the folder would take the study or this installation's own
+    // folders with it (a portable copy runs from "<stick>/miniViewer"), other
+    // patients' plans included.
+    const ApplicationPathSetMgr* paths = ApplicationPathSetMgr::GetInstance();
+    const QString used = solvane::FolderReplacedBy(
+        target, {study, solvane::AppBaseFolder(), QCoreApplication::applicationDirPath(), paths->GetProjectFilePath(),
+                 paths->GetDBFilePath(), paths->GetCaptureImagePath(), paths->GetReportFilePath(),
+                 paths->GetGalleryFilesPath(), paths->GetGallaryApplicationPath(), paths->GetHostExchangePath()});
+    if (!used.isEmpty()) {
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Save Error"),
+                             tr("The export cannot be placed in %1: it would replace %2, which this program uses.")
+                                 .arg(QDir::toNativeSeparators(chosen), QDir::toNativeSeparators(used)),
                              MessageStyle());
         return false;
     }

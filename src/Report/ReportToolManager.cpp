@@ -283,6 +283,8 @@ void ReportToolManager::OnBnClickedArrow()
         }
         Button_Text->setChecked(false);
     } else if (scene) {
+        // Its next press would otherwise end the arrow begun before.
+        scene->AbandonArrow();
         scene->m_bArrowMode = false;
         scene->SetItemsInteractive(true);
     }
@@ -293,6 +295,7 @@ void ReportToolManager::OnBnClickedText()
     DrawScene* scene = m_pReportWidget ? m_pReportWidget->m_pScene : nullptr;
     if (Button_Text->isChecked()) {
         if (scene) {
+            scene->AbandonArrow();
             scene->m_bTextMode = true;
             scene->m_bArrowMode = false;
             scene->SetItemsInteractive(false);

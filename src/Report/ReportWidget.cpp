@@ -887,7 +887,7 @@ ReportRecord ReportWidget::PageRecord() const
     }
     for (QGraphicsItem* item : items) {
         auto* a = dynamic_cast<Arrow*>(item);
-        if (!a)
+        if (!a || item == m_pScene->m_pRubberLine) // one being drawn is not yet made
             continue;
         ReportArrowRecord ar;
         ar.tail = a->LineEndInScene();

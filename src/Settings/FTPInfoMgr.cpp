@@ -46,6 +46,25 @@ bool FTPInfoMgr::LoadXML()
         if (m_pStore->Read(kPasswordKey, &stored) == SecretStore::ReadResult::Found)
             m_strFTPPW = stored;
     }
+    // A backup cut off before its end does not parse, so the password it
+    // still holds was found above by no one.
+    if (m_pConfig->BrokenBackUpHoldsSecret()) {
+        const QString backUp = QDir::toNativeSeparators(m_pConfig->GetBackUpPath());
+        if (m_pConfig->RemoveValueFromBackUp(kPasswordKey)) {
+            m_strClearPasswordNotice = QCoreApplication::translate(
+                "FTPInfoMgr", "The damaged settings backup %1 held the FTP password as clear text. The password "
+                              "was removed from it.")
+                                           .arg(backUp);
+        } else {
+            qWarning() << "The clear FTP password could not be removed from the damaged backup";
+            m_strClearPasswordNotice =
+                QCoreApplication::translate("FTPInfoMgr",
+                                            "The FTP password is stored as clear text in %1 or its backup copy and "
+                                            "could not be removed. Remove it there, or check that the folder can be "
+                                            "written.")
+                    .arg(QDir::toNativeSeparators(m_pConfig->GetConfigPath()));
+        }
+    }
     return true;
 }
 

@@ -40,6 +40,17 @@ int loadCatalog(std::vector<Info>& list, bool (*read)(const QString&, std::vecto
     {
         FixtureDBManager db(folder); // creates the database from its scripts when missing or damaged
         db.BuildImplantDataFromDB();
+        if (!db.BusyFound().isEmpty()) {
+            // The list in hand is kept; a read now would only wait again.
+            const QString text = QObject::tr("The implant catalogue %1 is in use by another program (%2). Try again "
+                                             "when it is free.")
+                                     .arg(QDir::toNativeSeparators(db.DatabasePath()), db.BusyFound());
+            if (notices)
+                *notices << text;
+            else
+                solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), text);
+            return 1;
+        }
         if (!db.DamageFound().isEmpty())
             said << QObject::tr("The implant catalogue %1 was damaged (%2) and has been rebuilt from its "
                                 "scripts.\n\nThe damaged file is kept as %3.")

@@ -461,8 +461,14 @@ bool MainXMLConfigManager::RemoveValueFromBackUp(const QString& key)
     if (!ReadAll(m_strBackUpPath, &bytes))
         return false;
     QDomDocument doc;
-    if (!doc.setContent(bytes, false))
-        return !bytes.contains(key.toUtf8()); // cannot edit what does not parse
+    if (!doc.setContent(bytes, false)) {
+        if (key != QLatin1String("FTPPW"))
+            return !bytes.contains(key.toUtf8()); // cannot edit what does not parse
+        // The secret goes from the bytes, as from a copy set aside.
+        bool removed = false;
+        const QByteArray clean = WithoutClearSecret(bytes, &removed);
+        return !removed || WriteAll(m_strBackUpPath, clean);
+    }
     const QList<QDomElement> elements = ElementsNamed(doc.documentElement(), key);
     if (elements.isEmpty())
         return true;
@@ -479,6 +485,30 @@ QString MainXMLConfigManager::GetBackUpValue(const QString& key) const
         return QString();
     const QList<QDomElement> elements = ElementsNamed(doc.documentElement(), key);
     return elements.isEmpty() ? QString() : elements.first().text();
+}
+
+bool MainXMLConfigManager::BrokenBackUpHoldsSecret() const
+{
+    QByteArray bytes;
+    if (!ReadAll(m_strBackUpPath, &bytes) || IsSettingDocument(bytes))
+        return false;
+    bool removed = false;
+    WithoutClearSecret(bytes, &removed);
+    return removed;
+}
+
+QByteArray MainXMLConfigManager::SettingsToShip() const
+{
+    QDomDocument doc;
+    QByteArray bytes;
+    if (!m_root.isNull())
+        doc = m_document.cloneNode(true).toDocument();
+    else if (ReadAll(TemplatePath(), &bytes))
+        doc.setContent(bytes, false);
+    for (const QDomElement& e : ElementsNamed(doc.documentElement(), QStringLiteral("FTPPW")))
+        e.parentNode().removeChild(e);
+    bool removed = false;
+    return WithoutClearSecret(doc.toByteArray(1), &removed);
 }
 
 bool MainXMLConfigManager::SaveConfigFile()

@@ -40,6 +40,14 @@ public:
     bool RemoveValueFromBackUp(const QString& key);
     // The value of the first element named key in the backup file on disk.
     QString GetBackUpValue(const QString& key) const;
+    // True when a backup that does not parse (cut off, say) still holds the
+    // clear password in its bytes; RemoveValueFromBackUp cuts it out.
+    bool BrokenBackUpHoldsSecret() const;
+
+    // The settings in force as a settings file for another computer (the
+    // viewer export): the document in memory, or the template when none
+    // was read, without the password.
+    QByteArray SettingsToShip() const;
 
     bool SaveConfigFile();
     // Why the last save of the settings file failed ("<file>: <why>").

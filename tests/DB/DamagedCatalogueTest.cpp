@@ -176,3 +176,40 @@ TEST(DamagedCatalogue, TheBuildRebuildsFromTheScriptsAndKeepsTheDamagedFile)
         EXPECT_TRUE(again.DamageFound().isEmpty()) << d.name;
     }
 }
+
+// Another program holding the catalogue in an exclusive transaction: the
+// build waits, says the file is busy and leaves it alone; once the lock is
+// gone the rows that program wrote are all there, nothing rebuilt.
+TEST(DamagedCatalogue, ALockedDatabaseIsBusyNotDamaged)
+{
+    ShippedCatalogue c;
+    SqliteManager holder;
+    ASSERT_TRUE(holder.OpenDB(c.dbPath()));
+    ASSERT_TRUE(holder.ExecuteQuery(QStringLiteral("BEGIN EXCLUSIVE")));
+    ASSERT_TRUE(holder.ExecuteQuery(QStringLiteral("INSERT INTO TB_CROWN (ID, FilePath) VALUES (40, 'LowerMolar.stl')")));
+
+    QString busy;
+    EXPECT_TRUE(DatabaseDamage(c.dbPath(), &busy).isEmpty());
+    EXPECT_FALSE(busy.isEmpty());
+    {
+        FixtureDBManager db;
+        EXPECT_FALSE(db.BuildImplantDataFromDB());
+        EXPECT_FALSE(db.BusyFound().isEmpty());
+        EXPECT_TRUE(db.DamageFound().isEmpty()) << db.DamageFound().toStdString();
+        EXPECT_TRUE(db.DamagedCopy().isEmpty());
+    }
+    EXPECT_TRUE(QDir(c.folder).entryList({DatabaseFileName() + ".damaged-*"}, QDir::AllEntries).isEmpty())
+        << "the locked database was moved aside";
+
+    ASSERT_TRUE(holder.ExecuteQuery(QStringLiteral("COMMIT")));
+    holder.CloseDB();
+    FixtureDBManager db;
+    EXPECT_TRUE(db.BuildImplantDataFromDB());
+    EXPECT_TRUE(db.BusyFound().isEmpty());
+    EXPECT_TRUE(db.DamageFound().isEmpty());
+    std::vector<CrownInfo> crowns;
+    QString why;
+    EXPECT_TRUE(ReadCrownCatalog(c.folder, crowns, &why)) << why.toStdString();
+    EXPECT_EQ(crowns.size(), 29u) << "the other program's row is lost";
+    EXPECT_TRUE(FindCrown(crowns, QStringLiteral("40")) != nullptr);
+}

@@ -4,7 +4,9 @@
 #include "Project/ProjectExport.h"
 #include "Project/ProjectSaveDlg.h"
 #include "Utils/DcmtkVolumeReader.h"
+#include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/FileTree.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "fixtures/DicomPhantom.h"
 #include "fixtures/NativeFiles.h"
 #include "fixtures/TempBase.h"
@@ -316,4 +318,78 @@ TEST_F(ExportSafety, ASliceChangedSinceTheReadIsNeitherCopiedNorExported)
     folderAnswer = QFile::decodeName(chosen);
     shown.clear();
     EXPECT_TRUE(save(false)) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+}
+
+// A portable copy runs from "<stick>/miniViewer": an export whose folder
+// would be, hold or lie inside the running installation is refused before
+// anything is replaced, links resolved, and the other patients' plans stay.
+TEST_F(ExportSafety, TheExportNeverReplacesTheProgramsOwnFolders)
+{
+    // The settings are read on the test's own base, not on the stick.
+    MainXMLConfigManager::GetInstance();
+    ApplicationPathSetMgr::GetInstance();
+    const QByteArray stick = at("stick");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stick + "/miniViewer/inner/ProjectFiles/OTHER")));
+    ASSERT_EQ(::symlink(stick.constData(), at("stickLink").constData()), 0);
+    struct Case
+    {
+        const char* what;
+        QByteArray chosen;
+        QByteArray baseFolder;
+    };
+    const Case cases[] = {
+        {"the export is the base folder", stick, stick + "/miniViewer"},
+        {"the same through a link", at("stickLink"), stick + "/miniViewer"},
+        {"the export holds the base folder", stick, stick + "/miniViewer/inner"},
+        {"the export lies inside the base folder", stick + "/miniViewer", stick + "/miniViewer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBytes(stick + "/miniViewer/inner/ProjectFiles/OTHER/plan.xml", "other patient"));
+        SetAppBaseFolderOverride(QFile::decodeName(c.baseFolder));
+        folderAnswer = QFile::decodeName(c.chosen);
+        answer = QMessageBox::Yes;
+        shown.clear();
+        EXPECT_FALSE(save(true));
+        SetAppBaseFolderOverride(base.path());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().kind, MessageKind::Warning);
+        EXPECT_TRUE(shown.back().text.contains(QFile::decodeName(c.baseFolder))) << shown.back().text.toStdString();
+        for (const Shown& s : shown)
+            EXPECT_NE(s.kind, MessageKind::Question) << "asked to replace: " << s.text.toStdString();
+        EXPECT_EQ(ReadBytes(stick + "/miniViewer/inner/ProjectFiles/OTHER/plan.xml"), "other patient");
+        EXPECT_EQ(FilesBelow(stick + "/miniViewer"), std::set<QByteArray>{"inner/ProjectFiles/OTHER/plan.xml"});
+    }
+}
+
+// Whatever state the settings folder is in (a cut-off backup, a settings
+// file that could not be rewritten, copies set aside, a writer's hidden
+// file), the exported tree holds no file with the FTP password; it carries
+// the settings as a settings file, and the other files of the folder.
+TEST_F(ExportSafety, TheExportedTreeHoldsNoClearPassword)
+{
+    // Made at run time: the exported program is this test, whose bytes
+    // must not hold it.
+    const QByteArray secret = "pw-" + QByteArray::number(7 * 6151) + "-Secret";
+    const QByteArray config = QFile::encodeName(base.filePath("Config"));
+    QDir().mkpath(QFile::decodeName(config));
+    const QByteArray settings = "<?xml version=\"1.0\"?>\n<ApplicationSetting>\n <FTPIP>10.0.0.9</FTPIP>\n <FTPPW>"
+        + secret + "</FTPPW>\n</ApplicationSetting>\n";
+    ASSERT_TRUE(WriteBytes(config + "/Config.xml", settings));
+    ASSERT_TRUE(WriteBytes(config + "/ConfigBackUp.xml", settings.left(settings.indexOf(secret) + secret.size())));
+    ASSERT_TRUE(WriteBytes(config + "/Config.xml.damaged-20260101-000000", settings.left(70) + secret));
+    ASSERT_TRUE(WriteBytes(config + "/.sv-Config.xml-a1b2", settings));
+    ASSERT_TRUE(WriteBytes(config + "/TransferFunction.xml", "<TransferFunction/>"));
+
+    const QByteArray chosen = at("export");
+    ASSERT_EQ(::mkdir(chosen.constData(), 0755), 0);
+    folderAnswer = QFile::decodeName(chosen);
+    ASSERT_TRUE(save(true)) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+    const QByteArray mini = chosen + "/miniViewer";
+    const std::set<QByteArray> exported = FilesBelow(mini);
+    for (const QByteArray& f : exported)
+        EXPECT_FALSE(ReadBytes(mini + '/' + f).contains(secret)) << f.toStdString();
+    EXPECT_TRUE(ReadBytes(mini + "/Config/Config.xml").contains("<ApplicationSetting"));
+    EXPECT_EQ(ReadBytes(mini + "/Config/TransferFunction.xml"), "<TransferFunction/>");
+    EXPECT_FALSE(exported.count("Config/ConfigBackUp.xml"));
 }

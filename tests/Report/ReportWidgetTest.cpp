@@ -32,6 +32,9 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtTest/QTest>
+
+#include <cmath>
 #include <QTreeView>
 
 using solvane::test::TempBase;
@@ -835,4 +838,116 @@ TEST(ReportPageLooks, WholeNameAndThumbnailsInsideTheList)
         EXPECT_LE(item.right(), list->viewport()->width()) << item.width() << " in " << list->viewport()->width();
     }
     SetApp(nullptr);
+}
+
+namespace {
+
+// The report page on the screen with its tool panel, driven by the mouse
+// over the annotation view; what it shows is read back from the view.
+struct ShownPage
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools{nullptr, &page};
+    QWidget* surface = nullptr;
+
+    ShownPage()
+    {
+        page.resize(1280, 800);
+        page.show();
+        tools.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tools));
+        auto* view = page.findChild<DrawView*>();
+        surface = view ? view->viewport() : nullptr;
+    }
+    void Click(QPoint at) { QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at); }
+    void Move(QPoint to)
+    {
+        QMouseEvent e(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &e);
+    }
+    void Pick(QPushButton* tool) { QTest::mouseClick(tool, Qt::LeftButton); }
+    QImage Screen() const { return surface->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Whether the annotation green shows within radius of at.
+bool GreenNear(const QImage& im, QPointF at, int radius = 1)
+{
+    for (int y = int(at.y()) - radius; y <= int(at.y()) + radius; ++y)
+        for (int x = int(at.x()) - radius; x <= int(at.x()) + radius; ++x) {
+            if (!im.rect().contains(x, y))
+                continue;
+            const QRgb c = im.pixel(x, y);
+            if (qGreen(c) > 150 && qRed(c) < 110 && qBlue(c) < 110)
+                return true;
+        }
+    return false;
+}
+
+// An arrow pointing left with its tip at head: its two arms show beside the
+// line, and nothing stands farther out.
+void ExpectHeadAt(const QImage& im, QPoint head, const char* when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(GreenNear(im, QPointF(head.x() + 40, head.y()))) << "the line";
+    EXPECT_TRUE(GreenNear(im, QPointF(head.x() + 7, head.y() - 5))) << "upper arm";
+    EXPECT_TRUE(GreenNear(im, QPointF(head.x() + 7, head.y() + 5))) << "lower arm";
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 40, head.y() - 5))) << "a line wider than drawn";
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 7, head.y() - 11), 0));
+    EXPECT_FALSE(GreenNear(im, QPointF(head.x() + 7, head.y() + 11), 0));
+}
+
+} // namespace
+
+// The arrow tool shows the arrow with its head while it is drawn, the head
+// following the pointer, and leaves it there at the second click.
+TEST(ReportArrowOnScreen, TheArrowShowsItsHeadWhileDrawnAndAfter)
+{
+    ShownPage p;
+    ASSERT_NE(p.surface, nullptr);
+    const QPoint tail(420, 300), head(220, 300);
+    p.Pick(p.tools.ArrowButton());
+    p.Click(tail);
+    p.Move(QPoint(250, 300));
+    p.Move(head);
+    ExpectHeadAt(p.Screen(), head, "while drawn");
+    p.Click(head);
+    ExpectHeadAt(p.Screen(), head, "made");
+}
+
+// Picking Text while an arrow is half drawn ends the arrow: its rubber line
+// goes, the next click places the text, and the next arrow starts where it
+// is begun, not at the old first click.
+TEST(ReportArrowOnScreen, PickingTextEndsAnArrowBegun)
+{
+    ShownPage p;
+    ASSERT_NE(p.surface, nullptr);
+    const QPoint first(200, 150), pointer(300, 200);
+    p.Pick(p.tools.ArrowButton());
+    p.Click(first);
+    p.Move(pointer);
+    EXPECT_TRUE(GreenNear(p.Screen(), QPointF(250, 175))) << "the rubber line follows the pointer";
+
+    p.Pick(p.tools.TextButton());
+    EXPECT_FALSE(GreenNear(p.Screen(), QPointF(250, 175), 2)) << "the rubber line stays after Text was picked";
+    const QPoint textAt(450, 400);
+    p.Move(textAt);
+    p.Click(textAt);
+    QApplication::processEvents();
+    const QImage afterText = p.Screen();
+    EXPECT_FALSE(GreenNear(afterText, QPointF(325, 275), 2)) << "the click for the text ended the old arrow";
+    int texts = 0;
+    for (QGraphicsItem* i : p.page.m_pScene->items())
+        texts += i->type() == QGraphicsTextItem::Type;
+    EXPECT_EQ(texts, 1);
+
+    // The arrow tool again: the arrow runs between its own two clicks.
+    p.Pick(p.tools.ArrowButton());
+    p.Click(QPoint(100, 450));
+    p.Move(QPoint(160, 450));
+    p.Click(QPoint(160, 450));
+    const QImage after = p.Screen();
+    EXPECT_TRUE(GreenNear(after, QPointF(130, 450)));
+    EXPECT_FALSE(GreenNear(after, QPointF(180, 300), 2)) << "an arrow from the first arrow's start";
 }

@@ -98,8 +98,9 @@ TEST(ConfigSetAside, TheExportLeavesKeptCopiesBehind)
         ASSERT_TRUE(solvane::CopyTree(item.source, QDir(staging.path()).filePath(item.target), item.skip, reason))
             << reason.toStdString();
     }
+    // The settings file itself is written by the export, never copied.
     EXPECT_EQ(QDir(staging.filePath(QStringLiteral("Config"))).entryList(QDir::Files),
-              (QStringList{QStringLiteral("Config.xml"), QStringLiteral("TransferFunction.xml")}));
+              (QStringList{QStringLiteral("TransferFunction.xml")}));
 }
 
 TEST(ConfigSetAside, ASettingsFileThatCannotBeReadIsNamedWithTheReason)

@@ -170,3 +170,21 @@ TEST(FTPInfoMgr, DesktopWithoutSecretStoreAnswersWithoutHanging)
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
 }
+
+// A backup cut off inside the password does not parse: the password is cut
+// out of its bytes all the same, and the user hears of it.
+TEST(FTPInfoMgr, ACutOffBackUpLosesItsClearPassword)
+{
+    TempBase base;
+    ASSERT_TRUE(WriteFile(ConfigPath(base), SettingsXml(kEndpoint)));
+    const QByteArray whole = SettingsXml(kEndpoint + QStringLiteral("<FTPPW>s3cret</FTPPW>"));
+    ASSERT_TRUE(WriteFile(BackUpPath(base), whole.left(whole.indexOf("s3cret") + 6)));
+    QMap<QString, QString> secrets;
+    MainXMLConfigManager config;
+    FTPInfoMgr ftp(&config, std::make_unique<FakeStore>(&secrets, true));
+    EXPECT_FALSE(ReadFile(BackUpPath(base)).contains("s3cret"));
+    EXPECT_TRUE(ReadFile(BackUpPath(base)).contains("10.0.0.5"));
+    EXPECT_TRUE(ftp.ClearPasswordNotice().contains(QDir::toNativeSeparators(BackUpPath(base))))
+        << ftp.ClearPasswordNotice().toStdString();
+    EXPECT_FALSE(ftp.ClearPasswordNotice().contains(QStringLiteral("s3cret")));
+}

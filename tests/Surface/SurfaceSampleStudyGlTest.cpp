@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr float kBone = 1424.0f; // 400 HU on the texture scale
+constexpr float kBone = 400.0f; // HU, as the thresholds are
 
 class SurfaceSampleStudy : public ::testing::Test
 {

@@ -5,6 +5,8 @@
 #include "Views/Volume/VolumeMeasureView.h"
 
 #include <QSlider>
+#include <QSpinBox>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,18 +86,18 @@ TEST(VolumeHistogram, ReadOutFormats)
     EXPECT_EQ(FormatVolumeMm3(0.0f), QStringLiteral("0"));
 }
 
-TEST(VolumeMeasureDialog, StartsAt700And3000WithZeroWithoutAStudy)
+TEST(VolumeMeasureDialog, StartsAt700And3000HUWithZeroWithoutAStudy)
 {
     VolumeMeasureDialog d;
     ASSERT_TRUE(d.Initialize());
     EXPECT_EQ(d.LowerSlider()->value(), 700);
     EXPECT_EQ(d.UpperSlider()->value(), 3000);
-    EXPECT_EQ(d.LowerText(), QStringLiteral("700"));
-    EXPECT_EQ(d.UpperText(), QStringLiteral("3000"));
+    EXPECT_EQ(d.LowerText(), QStringLiteral("700 HU"));
+    EXPECT_EQ(d.UpperText(), QStringLiteral("3000 HU"));
     EXPECT_EQ(d.VolumeMm3Text(), QStringLiteral("0"));
     EXPECT_EQ(d.VolumeCcText(), QStringLiteral("0"));
     d.LowerSlider()->setValue(d.LowerSlider()->minimum());
-    EXPECT_EQ(d.LowerText(), QStringLiteral("-1024"));
+    EXPECT_EQ(d.LowerText(), QStringLiteral("-1024 HU"));
 }
 
 TEST(VolumeMeasureDialog, BoxGivesCountTimesVoxelVolumeAndBallTheSphere)
@@ -103,9 +105,9 @@ TEST(VolumeMeasureDialog, BoxGivesCountTimesVoxelVolumeAndBallTheSphere)
     VolumeMeasureDialog d;
     ASSERT_TRUE(d.Initialize());
     {
-        // 6 x 7 x 8 voxels at 1500 in a 20^3 study, 0.05 cm = 0.5 mm voxels.
+        // 6 x 7 x 8 voxels at 1500 HU in a 20^3 study, 0.05 cm = 0.5 mm voxels.
         ReaderStudy s(Make(20, [](int x, int y, int z) {
-                          return x >= 2 && x < 8 && y >= 3 && y < 10 && z >= 4 && z < 12 ? 1500 : 0;
+                          return x >= 2 && x < 8 && y >= 3 && y < 10 && z >= 4 && z < 12 ? 1500 + 1024 : 0;
                       }),
                       20, 0.05f);
         d.OnStudyChanged();
@@ -122,7 +124,7 @@ TEST(VolumeMeasureDialog, BoxGivesCountTimesVoxelVolumeAndBallTheSphere)
         const double r = 18.0; // voxels; 0.1 cm = 1 mm each
         ReaderStudy s(Make(n, [&](int x, int y, int z) {
                           const double c = (n - 1) / 2.0;
-                          return std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c)) <= r ? 2000 : 0;
+                          return std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c)) <= r ? 2000 + 1024 : 0;
                       }),
                       n, 0.1f);
         d.OnStudyChanged();
@@ -133,6 +135,72 @@ TEST(VolumeMeasureDialog, BoxGivesCountTimesVoxelVolumeAndBallTheSphere)
     // The study closed: the numbers follow.
     d.OnStudyChanged();
     EXPECT_EQ(d.VolumeMm3Text(), QStringLiteral("0"));
+}
+
+// A head phantom of known volumes: air, a block of soft tissue (40 HU,
+// 125 mm^3) and a block of bone (1200 HU, 15 mm^3), stored with either
+// rescale. The default thresholds take the bone alone; a value typed into a
+// box is taken, and thresholds read and count in HU whatever the rescale.
+TEST(VolumeMeasureDialog, ThresholdsAreHUAndTakeTypedValues)
+{
+    struct Encoding
+    {
+        const char* what;
+        int offset; // stored = HU + offset
+        double intercept;
+        bool isSigned;
+    };
+    const Encoding encodings[] = {{"unsigned, intercept -1024", 1024, -1024.0, false},
+                                  {"signed, intercept 0", 0, 0.0, true}};
+    for (const Encoding& e : encodings) {
+        SCOPED_TRACE(e.what);
+        VolumeMeasureDialog d;
+        ASSERT_TRUE(d.Initialize());
+        ReaderStudy s(Make(20,
+                           [&](int x, int y, int z) {
+                               int hu = -1000;
+                               if (x < 10 && y < 10 && z < 10)
+                                   hu = 40;
+                               else if (x >= 12 && x < 16 && y >= 12 && y < 17 && z >= 12 && z < 18)
+                                   hu = 1200;
+                               return static_cast<int>(static_cast<unsigned short>(hu + e.offset));
+                           },
+                           e.isSigned),
+                      20, 0.05f);
+        DcmtkVolumeReader::GetInstance()->m_fRescaleIntercept = e.intercept;
+        d.OnStudyChanged();
+        EXPECT_EQ(d.LowerText(), QStringLiteral("700 HU"));
+        EXPECT_EQ(d.VolumeMm3Text(), QStringLiteral("15")) << "bone alone at the default thresholds";
+
+        struct Typed
+        {
+            QSpinBox* box;
+            const char* keys;
+            const char* shown;
+            const char* mm3;
+        };
+        const Typed typed[] = {
+            {d.LowerBox(), "30", "30 HU", "140"},     // soft tissue and bone
+            {d.LowerBox(), "40", "40 HU", "15"},      // strict: 40 HU itself is out
+            {d.UpperBox(), "1200", "1200 HU", "0"},   // and so is the bone at the upper end
+            {d.UpperBox(), "1201", "1201 HU", "15"},
+            {d.LowerBox(), "-1001", "-1001 HU", "1000"}, // air too: the whole study
+        };
+        for (const Typed& t : typed) {
+            t.box->setFocus();
+            t.box->selectAll();
+            QTest::keyClicks(t.box, QLatin1String(t.keys));
+            QTest::keyClick(t.box, Qt::Key_Return);
+            EXPECT_EQ(t.box->text(), QLatin1String(t.shown)) << t.keys;
+            EXPECT_EQ(d.VolumeMm3Text(), QLatin1String(t.mm3)) << t.keys;
+        }
+        EXPECT_EQ(d.LowerSlider()->value(), -1001);
+        EXPECT_EQ(d.UpperSlider()->value(), 1201);
+        // The slider moves the box with it.
+        d.LowerSlider()->setValue(700);
+        EXPECT_EQ(d.LowerText(), QStringLiteral("700 HU"));
+        EXPECT_EQ(d.VolumeMm3Text(), QStringLiteral("15"));
+    }
 }
 
 TEST(VolumeMeasureView, DragTurnsAboutTheCameraAxes)

@@ -43,8 +43,16 @@ bool FixtureDBManager::BuildImplantDataFromDB()
     const QString path = DatabasePath();
     m_strDamage.clear();
     m_strDamagedCopy.clear();
+    m_strBusy.clear();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        const QString damage = DatabaseDamage(path);
+        QString busy;
+        const QString damage = DatabaseDamage(path, &busy);
+        if (!busy.isEmpty()) {
+            // Another program holds it: its rows are kept, nothing is rebuilt.
+            qWarning().noquote() << QStringLiteral("The implant DB %1 is busy: %2").arg(path, busy);
+            m_strBusy = busy;
+            return false;
+        }
         if (!damage.isEmpty()) {
             // Kept beside the new one for whoever looks into it.
             const QString stamp = path + QStringLiteral(".damaged-")

@@ -23,8 +23,12 @@ public:
 
     // Opens (creating when missing) and reads the catalogue; closes the
     // connection on success. A damaged database is moved aside and built
-    // anew from the scripts (DamageFound and DamagedCopy then say so).
+    // anew from the scripts (DamageFound and DamagedCopy then say so). One
+    // that another connection keeps locked past the busy timeout is left as
+    // it is: false, and BusyFound says why.
     bool BuildImplantDataFromDB();
+    // Why the last build found the database in use; empty when it was not.
+    QString BusyFound() const { return m_strBusy; }
     // Why the last build found the database damaged; empty when it was not.
     QString DamageFound() const { return m_strDamage; }
     // Where the damaged database was kept.
@@ -50,6 +54,7 @@ private:
     QString m_strFolder;
     QString m_strDamage;
     QString m_strDamagedCopy;
+    QString m_strBusy;
     SqliteManager m_sqliteMgr;
     std::vector<std::unique_ptr<FixtureCompany>> m_listCompany;
     std::vector<std::unique_ptr<FixtureProductLine>> m_listProductLine;

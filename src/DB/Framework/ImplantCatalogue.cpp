@@ -97,8 +97,18 @@ bool readRows(const QString& folder, const char* sql, QString* reason, AddRow ad
 
 } // namespace
 
-QString DatabaseDamage(const QString& path)
+bool IsBusyError(const QSqlError& error)
 {
+    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xFF) == 5 || (code & 0xFF) == 6);
+}
+
+QString DatabaseDamage(const QString& path, QString* busy)
+{
+    if (busy)
+        busy->clear();
     const QFileInfo info(path);
     if (!info.isFile())
         return QCoreApplication::translate("ImplantCatalogue", "it is not a file");
@@ -111,28 +121,44 @@ QString DatabaseDamage(const QString& path)
     {
         QSqlQuery query(db.GetDatabase());
         query.setForwardOnly(true);
+        bool locked = false;
         auto damaged = [&](const QString& text) {
             why = text.trimmed().isEmpty() ? QCoreApplication::translate("ImplantCatalogue", "the database is damaged")
                                            : text.trimmed();
         };
+        // In use by another connection after the busy timeout: nothing is
+        // known of its pages, so it is not taken for damaged.
+        auto failed = [&]() {
+            if (IsBusyError(query.lastError())) {
+                locked = true;
+                why = query.lastError().text().trimmed();
+            } else {
+                damaged(query.lastError().text());
+            }
+        };
         // Every page of the file, then every row of the tables the program reads.
         if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
-            damaged(query.lastError().text());
+            failed();
         else if (query.value(0).toString() != QLatin1String("ok"))
             damaged(query.value(0).toString());
         for (const char* table : {"TB_COMPANY", "TB_PRODUCT_LINE", "TB_FIXTURE", "TB_ABUTMENT", "TB_CROWN"}) {
             if (!why.isEmpty())
                 break;
             if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)))) {
-                damaged(query.lastError().text());
+                failed();
                 break;
             }
             while (query.next()) {
             }
             if (query.lastError().isValid())
-                damaged(query.lastError().text());
+                failed();
         }
         query.finish();
+        if (locked) {
+            if (busy)
+                *busy = why.isEmpty() ? QStringLiteral("database is locked") : why;
+            why.clear();
+        }
     }
     db.CloseDB();
     return why;

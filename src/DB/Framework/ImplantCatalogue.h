@@ -6,6 +6,8 @@
 
 #include "DB/Framework/ImplantInfo.h"
 
+class QSqlError;
+
 // The implant catalogue on disk: its folder, database file and scripts, and
 // the readers that turn its TB_FIXTURE, TB_ABUTMENT and TB_CROWN rows into
 // catalogue records with display texts and model file paths.
@@ -37,8 +39,14 @@ bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list, QStri
 
 // Why the database file at path cannot serve as the catalogue (not a file,
 // empty, unreadable, failing its page check, a table missing or not
-// readable to its end); empty when it is sound.
-QString DatabaseDamage(const QString& path);
+// readable to its end); empty when it is sound. A database another
+// connection keeps locked past the busy timeout is not damaged: the result
+// is then empty and busy (when given) says why.
+QString DatabaseDamage(const QString& path, QString* busy = nullptr);
+
+// True when the error is SQLite's "busy" or "locked": the file is in use,
+// not broken.
+bool IsBusyError(const QSqlError& error);
 
 // First entry, in list order, whose key texts equal the wanted record's
 // (fixtures: product, platform, body, length; abutments: product,

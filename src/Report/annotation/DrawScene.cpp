@@ -193,6 +193,20 @@ void DrawScene::ClearItems()
         EndArrowTool();
 }
 
+void DrawScene::AbandonArrow()
+{
+    if (!m_bDrawing && !m_pRubberLine)
+        return;
+    m_bDrawing = false;
+    if (m_pRubberLine) {
+        if (m_pRubberLine->scene() == this)
+            removeItem(m_pRubberLine);
+        delete m_pRubberLine;
+        m_pRubberLine = nullptr;
+    }
+    update();
+}
+
 void DrawScene::DeleteAllAnnotations()
 {
     ClearItems();
@@ -265,7 +279,11 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     if (m_bArrowMode) {
         if (event->button() == Qt::LeftButton) {
             if (!m_bDrawing) {
-                m_pRubberLine = new QGraphicsLineItem(QLineF(p, p));
+                // Shown as the arrow it becomes, its head at the pointer.
+                auto* rubber = new Arrow(p.x(), p.y(), p.x(), p.y());
+                rubber->setFlag(QGraphicsItem::ItemIsSelectable, false);
+                rubber->setAcceptedMouseButtons(Qt::NoButton);
+                m_pRubberLine = rubber;
                 m_startPoint = p;
                 m_dStartX = p.x();
                 m_dStartY = p.y();
@@ -328,8 +346,13 @@ void DrawScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 void DrawScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     if (m_bDrawing && m_pRubberLine) {
-        m_pRubberLine->setLine(QLineF(m_pRubberLine->line().p1(), event->scenePos()));
-        m_pRubberLine->setPen(AnnotationPen(m_annotationColor));
+        auto* rubber = static_cast<Arrow*>(m_pRubberLine);
+        const QPointF head = event->scenePos();
+        rubber->SetLineStart(head.x(), head.y());
+        rubber->SetColor(m_annotationColor);
+        rubber->UpdateArrowPath(1.0);
+        rubber->setPen(AnnotationPen(m_annotationColor));
+        rubber->UpdateSelectionPolygon();
         if (m_pRubberLine->scene() != this)
             addItem(m_pRubberLine);
         update();

@@ -64,6 +64,9 @@ public:
     void DeleteAllAnnotations();
     // Deletes every item; an arrow being drawn ends with its rubber line.
     void ClearItems();
+    // An arrow begun and not finished is dropped with its rubber line (the
+    // arrow tool was switched off or another tool picked).
+    void AbandonArrow();
     // Forgets the records of every layout (another page is coming).
     void ResetRecords();
     void SetItemsInteractive(bool) {}
@@ -76,7 +79,7 @@ public:
     QPointF m_endPoint;
     double m_dStartX = 0, m_dStartY = 0, m_dEndX = 0, m_dEndY = 0;
     Arrow* m_pNewArrow = nullptr;
-    QGraphicsLineItem* m_pRubberLine = nullptr;
+    QGraphicsLineItem* m_pRubberLine = nullptr; // an Arrow while one is drawn
     TextItem* m_pNewText = nullptr;
     bool m_bArrowMode = false;
     bool m_bTextMode = false;
