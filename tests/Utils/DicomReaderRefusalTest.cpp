@@ -394,12 +394,12 @@ TEST(DicomReaderRefusal, SliceChangedBetweenHeaderAndPixelsEndsTheReadNamingIt)
         const QStringList files = WriteOrFail(spec, dir.path());
         ASSERT_EQ(files.size(), 4);
         const QString slice = files[2];
-        auto* host = new HostBetweenPasses;
-        std::unique_ptr<HostBetweenPasses> owner(host);
-        host->between = [&] { c.change(slice, files[0]); };
+        HostBetweenPasses host;
+        host.between = [&] { c.change(slice, files[0]); };
         DcmtkVolumeReader reader;
-        reader.SetHost(host);
-        auto read = std::async(std::launch::async, [&] { return reader.readDICOMDIR(S(dir.path()) + "/", "", nullptr); });
+        reader.SetHost(&host);
+        auto read = std::async(std::launch::async,
+                               [&] { return reader.readDICOMDIR(S(dir.path()) + "/", "", nullptr); });
         const bool ended = read.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
         if (!ended) {
             // The reader waits for a writer of the FIFO: give it one that closes at once.
