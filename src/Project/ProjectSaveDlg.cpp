@@ -385,11 +385,12 @@ bool ProjectSaveDlg::ExportViewerFolder()
             break;
         ok = solvane::CopyTree(item.source, QDir(staging).filePath(item.target), item.skip, reason);
     }
-    if (ok)
-        QDir().mkpath(staging + QStringLiteral("/Config"));
-    if (ok)
+    // The settings in force, never a settings file as it lies on disk.
+    if (ok) {
+        QDir().mkpath(staging + QStringLiteral("/Config")); // a failure shows in the write's reason
         ok = solvane::SaveWholeFile(staging + QStringLiteral("/Config/Config.xml"),
                                     MainXMLConfigManager::GetInstance()->SettingsToShip(), &reason);
+    }
     if (ok) {
         ok = solvane::SaveWholeFile(
             staging + QStringLiteral("/README.txt"),
