@@ -192,6 +192,11 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* e = static_cast<QMouseEvent*>(event);
+            // A zoom drag ends with its release; the next press starts
+            // afresh in whichever view it lands, and this filter tells a
+            // drag from a click on its own.
+            if (solvaneApp* app = GetApp())
+                app->m_bZoomDragging = 0;
             if (e->button() == Qt::RightButton) {
                 m_pressedIn = watched;
                 m_press = e->globalPos();

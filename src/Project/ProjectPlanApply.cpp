@@ -203,8 +203,12 @@ ProjectPlan GatherProjectPlan(const solvaneApp& app, const PlanWorkspaces& ws, c
         plan.curveThickness = pano->GetAxialView()->m_curve.m_fThickness;
     }
 
+    // Only placed parts: one still waiting for its double click has no pose
+    // yet, and the reader would stand it in the plan as placed.
     for (size_t i = 0; i < app.m_vecFixtures.size(); ++i) {
         const FixtureObject& fo = app.m_vecFixtures[i];
+        if (fo.m_bPlaced != 1)
+            continue;
         PlanFixture f;
         f.index = int(i);
         f.id = fo.m_info.m_strID;
@@ -231,6 +235,8 @@ ProjectPlan GatherProjectPlan(const solvaneApp& app, const PlanWorkspaces& ws, c
 
     for (size_t i = 0; i < app.m_vecCrowns.size(); ++i) {
         const CrownObject& co = app.m_vecCrowns[i];
+        if (co.m_bPlaced != 1)
+            continue;
         PlanCrown c;
         c.index = int(i);
         c.id = co.m_info.m_strID;
@@ -275,8 +281,11 @@ void ResetPlanState(solvaneApp& app, const PlanWorkspaces& ws)
     app.m_vecCrowns.clear();
     app.m_nSelectedFixture = -1;
     NerveEngine::ClearHistory(nerveHistory(app));
-    if (ws.pano)
+    if (ws.pano) {
         std::fill(ws.pano->m_toothOccupied.begin(), ws.pano->m_toothOccupied.end(), false);
+        // A fixture that waited for its double click went with the lists.
+        ws.pano->m_bPlacing = false;
+    }
 }
 
 bool ApplyPlanParts(const ProjectPlan& plan, solvaneApp& app, const PlanWorkspaces& ws, QStringList& missing)

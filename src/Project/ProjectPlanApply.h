@@ -29,7 +29,8 @@ struct PlanWorkspaces
 ProjectPlan GatherProjectPlan(const solvaneApp& app, const PlanWorkspaces& ws, const QString& comment);
 
 // Empties what a plan replaces: nerve canals with their point history,
-// placed parts and their tooth flags, the selection.
+// placed parts and their tooth flags, the selection, a fixture waiting to
+// be placed.
 void ResetPlanState(solvaneApp& app, const PlanWorkspaces& ws);
 
 // Puts a decoded plan's parts into the program on the study that is open:

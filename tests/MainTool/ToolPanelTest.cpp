@@ -30,6 +30,11 @@
 #include "Views/CrossSection/CrossSection2View.h"
 #include "Views/CrossSection/CrossSection8View.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -712,6 +717,14 @@ TEST(RadialMenu, ItemsAndTheViewsThatOpenIt)
     EXPECT_TRUE(opens(pw->GetCrossSection2View(), pw->GetPieMenu()));
     EXPECT_FALSE(opens(pw->GetPanoramaView(), pw->GetPieMenu()));
     EXPECT_FALSE(opens(pw->GetVolumeView(), pw->GetPieMenu()));
+    // The implant views, the slice views once the implant layout has built them.
+    p.env.app.m_nWorkspace = 2;
+    pw->ShowImplantLayout(1);
+    EXPECT_TRUE(opens(pw->GetImplantAxialView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(pw->GetImplantSagitalView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(pw->GetImplantCoronalView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(pw->GetImplantDensityView(), pw->GetPieMenu()));
+    EXPECT_TRUE(opens(pw->GetImplantModelView(), pw->GetPieMenu()));
     EXPECT_TRUE(opens(cw->GetAxialView(), cw->GetPieMenu()));
     EXPECT_TRUE(opens(cw->GetCrossSection8View(), cw->GetPieMenu()));
     EXPECT_FALSE(opens(cw->GetPanoramaView(), cw->GetPieMenu()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Views/Implant/ImplantProjection.h"
@@ -132,7 +133,7 @@ TEST(ImplantProjection, SeatsMoveOnceByTheFixtureMatrix)
     AbutmentObject& a = app.m_vecAbutments[0];
     a.m_vPosition = Vec3(0, 0, 0.8f);
     a.m_vecMesh = mesh({{0, 0, 0}});
-    a.m_info.m_strLength = QStringLiteral("1.00"); // a window of its own column alone
+    a.m_info.m_strLength = QStringLiteral("1.00");
     CrownObject& c = app.m_vecCrowns[0];
     c.m_vPosition = Vec3(0, 0, 0.8f);
     c.m_vecMesh = mesh({{0, 0, 0}});
@@ -157,4 +158,50 @@ TEST(ImplantProjection, SeatsMoveOnceByTheFixtureMatrix)
     // Index checks: nothing happens for an implant that is not there.
     ip::ProjectImplant(curve, app, 1);
     ip::ProjectImplant(curve, app, -1);
+}
+
+// Abutments and crowns are drawn as wide as they are: every column is open to
+// their vertices, whatever the abutment's length. A straight arch of 601
+// columns 0.5 mm apart; the parts stand on the fixture in its middle.
+TEST(ImplantProjection, AbutmentsAndCrownsKeepTheirWidthAlongTheArch)
+{
+    const PanoramaCurveState curve = straightCurve();
+    const auto width = [](const std::vector<Vec3>& outline) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const Vec3& p : outline) {
+            lo = std::min(lo, p.x);
+            hi = std::max(hi, p.x);
+        }
+        return outline.empty() ? 0.0f : hi - lo;
+    };
+    const struct
+    {
+        const char* abutmentLength; // mm; the old window was 0.3 of it each way
+        float abutmentHalf, crownHalf; // half widths in world units (1 = 10 mm)
+    } cases[] = {
+        {"5.5", 0.3f, 0.5f},  // a 6 mm abutment under a 10 mm molar crown
+        {"8.6", 0.3f, 0.55f}, // the Healing abutment under an 11 mm crown
+        {"1.0", 0.2f, 0.2f},  // a short abutment: once its own column alone
+    };
+    for (const auto& c : cases) {
+        solvaneApp app;
+        addImplant(app, Vec3(0, 0, 0), mesh({{0, 0, 0}}), QStringLiteral("10.0"));
+        app.m_vecFixtures[0].m_bLockCrown = 1;
+        AbutmentObject& a = app.m_vecAbutments[0];
+        a.m_vPosition = Vec3(0, 0, 0.5f);
+        a.m_info.m_strLength = QString::fromLatin1(c.abutmentLength);
+        a.m_vecMesh = mesh({{-c.abutmentHalf, 0, 0}, {0, 0.1f, 0.2f}, {c.abutmentHalf, 0, 0}});
+        CrownObject& k = app.m_vecCrowns[0];
+        k.m_vPosition = Vec3(0, 0, 1.0f);
+        k.m_vecMesh = mesh({{-c.crownHalf, 0, 0}, {0, -0.2f, 0.3f}, {c.crownHalf, 0.1f, 0}});
+        ip::ProjectImplant(curve, app, 0);
+        const float step = 30.0f / 600.0f;
+        ASSERT_EQ(a.m_vecPanoOutline.size(), 3u) << c.abutmentLength;
+        EXPECT_NEAR(width(a.m_vecPanoOutline), 2 * c.abutmentHalf, step) << "abutment, " << c.abutmentLength << " mm";
+        ASSERT_EQ(k.m_vecPanoOutline.size(), 3u) << c.abutmentLength;
+        EXPECT_NEAR(width(k.m_vecPanoOutline), 2 * c.crownHalf, step) << "crown on a " << c.abutmentLength
+                                                                        << " mm abutment";
+        EXPECT_NEAR(k.m_vecPanoOutline[0].x, -c.crownHalf, step);
+        EXPECT_NEAR(k.m_vecPanoOutline[2].x, c.crownHalf, step);
+    }
 }

@@ -1211,3 +1211,64 @@ TEST_F(PanoramaViewGl, HoverAndCaptureFramesSitOnePixelInsideEveryEdge)
         v->m_bHovered = v->m_bCaptureTarget = 0;
     }
 }
+
+// A molar crown 10 mm wide on its abutment is drawn as wide as it is on the
+// super-panorama, not squeezed into a window sized by the abutment's length:
+// each end where its foot on the arch lies.
+TEST_F(SuperPanoramaGl, ACrownIsDrawnAsWideAsItIs)
+{
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const auto& samples = axial->m_curve.m_vecSamples;
+    const int n = int(cols.size()), ns = int(samples.size());
+    const float L = axial->m_curve.m_fLength, H = axial->m_curve.m_fHeight;
+    // The front of the arch.
+    const int j = n / 2;
+    const float z = -0.2f * H;
+    const Vec3 at(cols[size_t(j)].m_vWorld.x, cols[size_t(j)].m_vWorld.y, z);
+    PlaceImplant(env.app, at, 0.06f * H);
+    env.app.m_vecFixtures[0].m_bLockCrown = 1;
+    CrownObject& c = env.app.m_vecCrowns[0];
+    // A flat crown 1 unit (10 mm) wide and 0.1 H high, 0.35 H above the fixture.
+    const float half = 0.5f, tall = 0.05f * H;
+    const auto v = [](float x, float zz) {
+        MeshVertex m;
+        m.x = x;
+        m.z = zz;
+        return m;
+    };
+    c.m_vecMesh = {v(-half, tall), v(half, tall), v(half, -tall), v(-half, tall), v(half, -tall), v(-half, -tall)};
+    c.m_vPosition = Vec3(0, 0, 0.35f * H);
+    ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
+    ASSERT_EQ(c.m_vecPanoOutline.size(), 6u);
+    sp->RenderScene();
+    const QImage im = spFrame();
+
+    // Ground truth: the arch column nearest to each end of the crown.
+    const auto foot = [&](float x) {
+        int best = 0;
+        float d = 1e9f;
+        for (int k = 0; k < ns; ++k) {
+            const float e = std::hypot(samples[size_t(k)].m_vWorld.x - x, samples[size_t(k)].m_vWorld.y - at.y);
+            if (e < d) {
+                d = e;
+                best = k;
+            }
+        }
+        return CurveColumns::ImageX(ns, L, float(best));
+    };
+    const float h = z + 0.35f * H;
+    const QPoint left = spScreen(Vec3(foot(at.x - half), 0, h)), right = spScreen(Vec3(foot(at.x + half), 0, h));
+    int first = -1, last = -1;
+    for (int x = 0; x < im.width(); ++x)
+        if (GreenExcess(im, QPoint(x, left.y())) > 20) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0) << "the crown on the picture";
+    const int want = right.x() - left.x();
+    ASSERT_GT(want, 20);
+    EXPECT_NEAR(last - first, want, 0.05 * want + 2) << "drawn " << last - first << " px for " << want << " px";
+    EXPECT_NEAR(first, left.x(), 0.05 * want + 2);
+    EXPECT_NEAR(last, right.x(), 0.05 * want + 2);
+}

@@ -3,17 +3,28 @@
 // clicks, Escape, and the capture tool let go.
 #include <gtest/gtest.h>
 
+#include <QGraphicsView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include "Dialogs/LineProfileDialog.h"
 #include "MainTool/MainToolManager.h"
+#include "MainTool/PieMenu.h"
 #include "MainTool/ToolGroupButtons.h"
 #include "SampleWindow.h"
 #include "Views/CrossSection/CrossSectionView.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSagitalView.h"
+#include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 
 namespace {
 
@@ -32,6 +43,28 @@ protected:
     }
 
     PanoramaTangentView* Tangent() const { return Panel()->GetTangentView(); }
+
+    // A right click: press and release at one point.
+    static void RightClick(QWidget* w, QPoint p)
+    {
+        Mouse(w, QEvent::MouseMove, p);
+        Mouse(w, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        Mouse(w, QEvent::MouseButtonRelease, p, Qt::RightButton);
+    }
+    // Whether the panel's radial menu comes up on the screen (it opens a
+    // moment after the click); it is put away again for the next click.
+    bool RadialMenuOpens()
+    {
+        QGraphicsView* menu = Panel()->GetPieMenu()->menuWindow();
+        QElapsedTimer t;
+        t.start();
+        while (!menu->isVisible() && t.elapsed() < 3000)
+            Settle(20);
+        const bool open = menu->isVisible();
+        Panel()->GetPieMenu()->hideMenu();
+        Settle(20);
+        return open;
+    }
 };
 
 double MeanGreyDifference(const QImage& a, const QImage& b)
@@ -183,4 +216,125 @@ TEST_F(PanoramaInput, NoViewCapturesUnaskedOnceTheCaptureToolIsLetGo)
     Click(section, onSection);
     Settle();
     EXPECT_EQ(Captures(), 1) << "the section did not capture unasked";
+}
+
+// A right drag zooms a section view; the right clicks that follow on the
+// tangent and curve views are clicks, and open the radial menu there.
+TEST_F(PanoramaInput, RightClicksOpenTheRadialMenuAfterAZoomDragInASection)
+{
+    QWidget* section = Panel()->GetCrossSection0View();
+    ASSERT_TRUE(section->isVisible());
+    RightClick(Tangent(), OnImage(Tangent(), 0.5, 0.5));
+    ASSERT_TRUE(RadialMenuOpens()) << "a right click on the tangent view";
+
+    Settle(150);
+    const QImage before = ShotOf(section);
+    const QPoint from = At(section, 0.5, 0.6);
+    Mouse(section, QEvent::MouseMove, from);
+    Mouse(section, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    for (int dy = 10; dy <= 80; dy += 10)
+        Mouse(section, QEvent::MouseMove, from - QPoint(0, dy), Qt::NoButton, Qt::RightButton);
+    Mouse(section, QEvent::MouseButtonRelease, from - QPoint(0, 80), Qt::RightButton);
+    Settle(200);
+    ASSERT_GT(MeanGreyDifference(ShotOf(section), before), 2.0) << "the drag zoomed the section";
+    EXPECT_FALSE(RadialMenuOpens()) << "a drag opens no menu";
+
+    RightClick(Tangent(), OnImage(Tangent(), 0.5, 0.5));
+    EXPECT_TRUE(RadialMenuOpens()) << "the tangent view after the zoom drag";
+    RightClick(Panel()->GetAxialView(), At(Panel()->GetAxialView(), 0.8, 0.2));
+    EXPECT_TRUE(RadialMenuOpens()) << "the curve view after the zoom drag";
+}
+
+// The implant layout's 2D views and its model view open the radial menu on
+// a right click, as every other 2D view of the work space does.
+TEST_F(PanoramaInput, RightClicksOpenTheRadialMenuInTheImplantViews)
+{
+    SelectImplantWorkspace();
+    Settle(200);
+    const std::pair<const char*, QWidget*> views[] = {
+        {"implant axial", Panel()->GetImplantAxialView()},
+        {"implant sagittal", Panel()->GetImplantSagitalView()},
+        {"implant coronal", Panel()->GetImplantCoronalView()},
+        {"implant density", Panel()->GetImplantDensityView()},
+        {"implant model", Panel()->GetImplantModelView()},
+    };
+    for (const auto& [name, view] : views) {
+        ASSERT_TRUE(view && view->isVisible()) << name;
+        RightClick(view, At(view, 0.5, 0.5));
+        EXPECT_TRUE(RadialMenuOpens()) << name;
+    }
+    // The 3D view keeps its own right button.
+    RightClick(Panel()->GetVolumeView(), At(Panel()->GetVolumeView(), 0.5, 0.5));
+    EXPECT_FALSE(RadialMenuOpens()) << "the 3D view";
+}
+
+// A line-profile end goes only on the panorama's image: a click in the grey
+// margin beside it adds none, and the profile runs between the two ends
+// placed on the image.
+TEST_F(PanoramaInput, ALineProfileEndInTheGreyMarginIsRefused)
+{
+    const QRect image = Pano()->SliceScreenRect() & Pano()->rect();
+    ASSERT_GT(image.left(), 20) << "a margin beside the image";
+    float length = -1;
+    int dialogs = 0;
+    WhenModal([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<solvaneDialogs::LineProfileDialog*>(modal)) {
+            ++dialogs;
+            length = dialog->m_fDistance;
+        }
+        modal->close();
+    });
+    Buttons().m_pBtnLineProfile->click();
+    Settle();
+    const QPoint margin(image.left() / 2, image.center().y());
+    const QPoint a = OnImage(Pano(), 0.3, 0.5), b = OnImage(Pano(), 0.6, 0.5);
+    Click(Pano(), margin);
+    Click(Pano(), a);
+    Settle(300);
+    EXPECT_EQ(dialogs, 0) << "the margin click made no profile end";
+    Click(Pano(), b);
+    Settle(300);
+    ASSERT_EQ(dialogs, 1) << "the profile between the two ends on the image";
+    const float along = gfx::Vec3Length(Pano()->ScreenToWorld(float(b.x()), float(b.y()))
+                                        - Pano()->ScreenToWorld(float(a.x()), float(a.y())));
+    EXPECT_NEAR(length, along, 0.01f * along);
+}
+
+// The 3D view the pointer is over is the one the keys act on: after work in
+// the curve view, the full-screen key maximises the 3D view and Ctrl+Z takes
+// back the implant's placement, not a step of the curve.
+TEST_F(PanoramaInput, TheKeysActOnThe3DViewUnderThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_EQ(app.m_nWorkspace, 1);
+    PanoramaVolumeView* volume = Panel()->GetVolumeView();
+    PanoramaAxialView* axial = Panel()->GetAxialView();
+    std::vector<gfx::Vec3> curve;
+    for (const CurveControlPoint& p : axial->m_curve.m_vecControlPoints)
+        curve.push_back(p.m_vWorld);
+
+    Click(axial, At(axial, 0.9, 0.1));
+    Settle();
+    Mouse(volume, QEvent::MouseMove, At(volume, 0.3, 0.3));
+    Settle();
+    QTest::keyClick(volume, Qt::Key_Space);
+    Settle(300);
+    const QRect panel = Panel()->rect();
+    EXPECT_FALSE(axial->isVisible()) << "the curve view gave its room";
+    ASSERT_TRUE(volume->isVisible());
+    EXPECT_GT(volume->width(), panel.width() * 3 / 4) << "the 3D view fills the work space";
+    EXPECT_GT(volume->height(), panel.height() * 3 / 4);
+    QTest::keyClick(volume, Qt::Key_Space);
+    Settle(300);
+    EXPECT_TRUE(axial->isVisible()) << "and gives it back";
+    EXPECT_LT(volume->width(), panel.width() * 3 / 4);
+
+    Mouse(volume, QEvent::MouseMove, At(volume, 0.35, 0.3));
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u);
+    QTest::keyClick(volume, Qt::Key_Z, Qt::ControlModifier);
+    Settle(200);
+    EXPECT_TRUE(app.m_vecFixtures.empty() || app.m_vecFixtures[0].m_bPlaced != 1) << "the placement taken back";
+    ASSERT_EQ(axial->m_curve.m_vecControlPoints.size(), curve.size()) << "the curve kept";
+    for (size_t i = 0; i < curve.size(); ++i)
+        EXPECT_LT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[i].m_vWorld - curve[i]), 1e-6f) << i;
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -182,4 +183,45 @@ TEST_F(WaitingModes, ACurveAndANerveBeingDrawnSayHowTheyEnd)
     ASSERT_EQ(app.m_vecNerves.size(), 1u);
     ExpectNoHint(nerveHint);
     Shot("walk-7-nerve-ended");
+}
+
+// A fixture chosen in the catalogue but never placed has no pose: the
+// project saved meanwhile holds no implant, and reopened shows none and
+// leaves its tooth free in the catalogue.
+TEST_F(WaitingModes, AFixtureStillWaitingIsNotSavedWithTheProject)
+{
+    ChooseFixture();
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
+    ASSERT_NE(app.m_vecFixtures[0].m_bPlaced, 1);
+    const QString project = SaveProject(QStringLiteral("waiting"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << project.toStdString() << " " << messages.join(" | ").toStdString();
+    const QByteArray xml = file.readAll();
+    ASSERT_TRUE(xml.contains("<ProjectSaveData"));
+    EXPECT_FALSE(xml.contains("<Fixture")) << "no fixture in the saved plan";
+    EXPECT_FALSE(xml.contains("<Crown")) << "no crown in the saved plan";
+
+    app.CloseStudy();
+    Settle(100);
+    ASSERT_EQ(app.m_bStudyLoaded, 0);
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(ReopenProject(project));
+    ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(app.m_vecFixtures.empty()) << "no implant stands in the reopened plan";
+    EXPECT_FALSE(Panel()->m_pPlacementHint->isVisible());
+
+    // The catalogue offers the tooth again.
+    bool offered = false, asked = false;
+    WhenModal([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<AddFixtureDialog*>(modal)) {
+            asked = true;
+            QAbstractButton* b = dialog->m_pToothButtonGroup->button(ToothChart::IdOfTooth(20));
+            offered = b && b->isEnabled();
+        }
+        modal->close();
+    });
+    Panel()->m_pAddImplantButton->click();
+    Settle(200);
+    ASSERT_TRUE(asked) << "the catalogue dialog came up";
+    EXPECT_TRUE(offered) << "the tooth is free";
 }

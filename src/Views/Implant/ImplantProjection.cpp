@@ -26,7 +26,7 @@ bool Valid(const solvaneApp& app, int i)
 } // namespace
 
 Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& mesh, const gfx::Matrix& M,
-                const gfx::Vec3& reference, float size)
+                const gfx::Vec3& reference, float size, Columns columns)
 {
     Outline out;
     const auto& S = curve.m_vecSamples;
@@ -51,8 +51,12 @@ Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& 
     }
     if (g < 0)
         return out;
-    const int w = step > 0.0f ? int(size / step) : count;
-    const int lo = std::clamp(g - w, 0, count), hi = std::clamp(g + w, 0, count);
+    int lo = 0, hi = count;
+    if (columns == Columns::Window) {
+        const int w = step > 0.0f ? int(size / step) : count;
+        lo = std::clamp(g - w, 0, count);
+        hi = std::clamp(g + w, 0, count);
+    }
 
     out.points.reserve(mesh.size());
     out.minY = 100.0f;
@@ -110,8 +114,9 @@ void ProjectAbutment(const PanoramaCurveState& curve, solvaneApp& app, int i)
     AbutmentObject& a = app.m_vecAbutments[size_t(i)];
     const gfx::Vec3 seat = a.m_vPosition;
     const gfx::Matrix M = gfx::MatrixTranslation(seat.x, seat.y, seat.z) * F;
-    const float size = a.m_info.m_strLength.toFloat() * 0.1f * 0.3f;
-    a.m_vecPanoOutline = Project(curve, a.m_vecMesh, M, gfx::Vec3TransformCoord(seat, F), size).points;
+    // Abutments and crowns are wider than they are long: a window sized by
+    // their length would squash them, so every column is searched.
+    a.m_vecPanoOutline = Project(curve, a.m_vecMesh, M, gfx::Vec3TransformCoord(seat, F), 0.0f, Columns::All).points;
 }
 
 void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i)
@@ -125,9 +130,7 @@ void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i)
     const bool locked = f.m_bLockCrown != 0;
     const gfx::Matrix M = locked ? T * f.GetWorldMatrix() : T;
     const gfx::Vec3 reference = locked ? gfx::Vec3TransformCoord(seat, f.GetWorldMatrix()) : seat;
-    // The crown's reach is its abutment's.
-    const float size = app.m_vecAbutments[size_t(i)].m_info.m_strLength.toFloat() * 0.1f * 0.3f;
-    c.m_vecPanoOutline = Project(curve, c.m_vecMesh, M, reference, size).points;
+    c.m_vecPanoOutline = Project(curve, c.m_vecMesh, M, reference, 0.0f, Columns::All).points;
 }
 
 void ProjectImplant(const PanoramaCurveState& curve, solvaneApp& app, int i)

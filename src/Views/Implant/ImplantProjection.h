@@ -20,15 +20,19 @@ struct Outline
     float minY = 0.0f, maxY = 0.0f; // range of y; 0 when there are no points
 };
 
+// Which columns each vertex may take: a window of size around the
+// reference's column (the fixture), or all of them (abutments and crowns).
+enum class Columns { Window, All };
+
 // Part mesh as placed by world matrix M; reference is the point located
 // along the arch, size the half extent (world units) that widens the search
-// for it and the window of columns each vertex may take. Empty when the
-// curve has no length, or no sample lies within W/2 + size of the
-// reference (at the reference's height). A vertex within W/2 of no column
-// of the window keeps the column of the vertex before it; its place across
-// the band is the nearest point of that column's cross line.
+// for it and, with Columns::Window, the window of columns each vertex may
+// take. Empty when the curve has no length, or no sample lies within
+// W/2 + size of the reference (at the reference's height). A vertex within
+// W/2 of no column searched keeps the column of the vertex before it; its
+// place across the band is the nearest point of that column's cross line.
 Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& mesh, const gfx::Matrix& M,
-                const gfx::Vec3& reference, float size);
+                const gfx::Vec3& reference, float size, Columns columns = Columns::Window);
 
 // The parts of implant i (an index of all three lists); do nothing for
 // another index. Call after the pose is final: the outline is of the pose

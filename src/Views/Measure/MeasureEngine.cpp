@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 
+#include <cstdio>
 #include <memory>
 
 void MeasureViewHost::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
@@ -451,11 +452,16 @@ void MeasureEngine::DropStaleLineProfileEnd()
         m_vecLineProfilePoints.clear();
 }
 
-bool MeasureEngine::ShowLineProfile(QPoint p)
+bool MeasureEngine::ShowLineProfile(QPoint p, bool onImageOnly)
 {
     DropStaleLineProfileEnd();
     if (m_pTools->m_bAnnotationMode || !m_pTools->m_bLineProfileMode)
         return false;
+    if (onImageOnly && !m_host.SliceScreenRect().contains(p)) {
+        std::fputs("Message : Mouse Point Range Out!!\n", stdout);
+        std::fflush(stdout);
+        return false;
+    }
     solvaneApp* app = GetApp();
     if (!app || !app->m_pVolume[0])
         return false;

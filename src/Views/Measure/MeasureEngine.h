@@ -83,8 +83,9 @@ public:
     // Press steps; planePicked: a plane line of the view lies under the press.
     void PickMeasurementPoint(QPoint p, bool planePicked);
     void CreateMeasurement(QPoint p);
-    // True when the dialog ran (the view then ends its left drag).
-    bool ShowLineProfile(QPoint p);
+    // True when the dialog ran (the view then ends its left drag). With
+    // onImageOnly a press outside the image adds no end.
+    bool ShowLineProfile(QPoint p, bool onImageOnly = false);
     void PickMeasurementLabel(QPoint p, bool planePicked);
     // Move steps; last is the cursor of the previous event.
     void TrackDrawingPoint(QPoint p);

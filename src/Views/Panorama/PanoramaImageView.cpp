@@ -391,7 +391,7 @@ void PanoramaMeasuringView::PressMeasureTools(QPoint p)
     m_measure.CreateMeasurement(p);
     if (m_measure.m_vecMeasurements.size() > before)
         CountPlacedRecord(m_measure.m_vecMeasurements.back().m_nKind);
-    if (m_measure.ShowLineProfile(p))
+    if (m_measure.ShowLineProfile(p, ProfileEndsOnImageOnly()))
         CountPlacedRecord(kLineProfileCounter);
     m_measure.PickMeasurementLabel(p, false);
     if (g_pViewer)

@@ -191,6 +191,8 @@ protected:
     static bool ResetWorkspaceOnEscape();
     // The corners the records lie on: by default the image's.
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
+    // Whether a line-profile end must lie on the image: by default anywhere.
+    virtual bool ProfileEndsOnImageOnly() const { return false; }
     // The band's look: by default a head at each end.
     virtual LineProfileBandStyle ProfileBandStyle() const { return {}; }
 

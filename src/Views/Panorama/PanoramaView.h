@@ -105,6 +105,8 @@ protected:
 
 private:
     LineProfileBandStyle ProfileBandStyle() const override;
+    // A profile end in the grey margin would run the profile past the image.
+    bool ProfileEndsOnImageOnly() const override { return true; }
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
 

@@ -1,6 +1,9 @@
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -192,7 +195,6 @@ void PanoramaWidget::BuildModeHints()
 
 void PanoramaWidget::BuildRadialMenu()
 {
-    // The implant views join these when the implant layout is built.
     for (QWidget* view : std::initializer_list<QWidget*>{m_pAxialView, m_pVolumeView, m_pPanoramaView,
                                                          m_pTangentView, m_pCrossSection0View,
                                                          m_pCrossSection1View, m_pCrossSection2View})
@@ -215,6 +217,13 @@ void PanoramaWidget::BuildRadialMenu()
     for (QWidget* view : std::initializer_list<QWidget*>{m_pAxialView, m_pTangentView, m_pCrossSection0View,
                                                          m_pCrossSection1View, m_pCrossSection2View})
         m_pPieMenu->OpenOnRightClick(view);
+    // So do the implant views: those made so far here, the others where
+    // they are made (AddImplantDensityViews, ShowImplantSliceViews).
+    for (QWidget* view : std::initializer_list<QWidget*>{m_pImplantAxialView, m_pImplantSagitalView,
+                                                         m_pImplantCoronalView, m_pImplantDensityView,
+                                                         m_pImplantModelView})
+        if (view)
+            m_pPieMenu->OpenOnRightClick(view);
 }
 
 // ---------------------------------------------------------------- grid
@@ -1773,6 +1782,9 @@ void PanoramaWidget::ShowImplantSliceViews(bool implant)
         m_pImplantCoronalView = new ImplantCoronalView(this);
         ContainerLayout(m_pAxialContainer)->addWidget(m_pImplantAxialView);
         ContainerLayout(m_pTangentContainer)->addWidget(m_pImplantCoronalView);
+        if (m_pPieMenu)
+            for (QWidget* view : {static_cast<QWidget*>(m_pImplantAxialView), static_cast<QWidget*>(m_pImplantCoronalView)})
+                m_pPieMenu->OpenOnRightClick(view);
     }
     SetShown({m_pImplantAxialView, m_pImplantCoronalView}, implant);
     if (implant)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "MainTool/PieMenu.h"
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantSagitalView.h"
@@ -51,6 +52,10 @@ void PanoramaWidget::AddImplantDensityViews()
     m_pImplantDensityView->hide();
     m_pImplantModelView->hide();
     m_pImplantSagitalView->hide();
+    if (m_pPieMenu)
+        for (QWidget* view : {static_cast<QWidget*>(m_pImplantSagitalView), static_cast<QWidget*>(m_pImplantDensityView),
+                              static_cast<QWidget*>(m_pImplantModelView)})
+            m_pPieMenu->OpenOnRightClick(view);
     PlaceImplantDensityViews();
 }
 

@@ -1771,6 +1771,10 @@ void PanoramaVolumeView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
         return;
+    // The view under the pointer is the one the keys act on (full screen,
+    // Ctrl+Z of the implants), without a click that could pick or place.
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = 0;
     const bool held = m_bLButtonDown || m_bRButtonDown || m_bMButtonDown;
     m_bNavigating = held ? 1 : 0;
     m_bMouseLeft = 0;
