@@ -191,8 +191,6 @@ protected:
     static bool ResetWorkspaceOnEscape();
     // The corners the records lie on: by default the image's.
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
-    // The band's look: by default a head at each end.
-    virtual LineProfileBandStyle ProfileBandStyle() const { return {}; }
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;

@@ -104,7 +104,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    LineProfileBandStyle ProfileBandStyle() const override;
     void NotifyManager(int event, int value);
     bool LineDragged() const { return m_bPickCSLine || m_bPickCSLineZ || m_bPickCSCross; }
 
