@@ -55,6 +55,7 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
@@ -809,8 +810,9 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
                                           : ":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Mouse_Annotation.png";
                 if (QWidget* view = cw->GetPanoramaView())
                     view->setCursor(QCursor(QPixmap(image), 0, 20));
-                // The work space's super-panorama view keeps the arrow; it comes
-                // with the cross-section work.
+                // The super-panorama takes no 2D tool: it shows the plain arrow.
+                if (QWidget* band = cw->GetSuperPano())
+                    band->setCursor(Qt::ArrowCursor);
             }
         }
         break;
@@ -1350,12 +1352,17 @@ void MainToolManager::OnBnClickedCapture()
     CheckAnnotationDraw();
 }
 
+QString MainToolManager::MessageBoxStyle() const
+{
+    return m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString();
+}
+
 bool MainToolManager::NoStudyMessage()
 {
     if (StudyLoaded())
         return false;
-    solvane::ShowMessage(nullptr, solvane::MessageKind::Information, tr("project file"),
-                         tr("Please load dicom file."));
+    solvane::ShowMessage(this, solvane::MessageKind::Information, tr("project file"), tr("Please load dicom file."),
+                         MessageBoxStyle());
     return true;
 }
 
@@ -1592,11 +1599,8 @@ void MainToolManager::OnFileLoad()
 
 void MainToolManager::OnFileSave()
 {
-    if (!StudyLoaded()) {
-        solvane::ShowMessage(nullptr, solvane::MessageKind::Information, tr("project file"),
-                             tr("Please load dicom file."));
+    if (NoStudyMessage())
         return;
-    }
     CheckAnnotationDraw();
     if (solvaneApp* app = GetApp())
         if (ApplicationPathSetMgr* paths = app->GetApplicationPathSetMgr())
@@ -1614,8 +1618,8 @@ void MainToolManager::OnBnClickedSetting()
 void MainToolManager::OnBnClickedResetViewport()
 {
     CheckAnnotationDraw();
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("reset viewport"),
-                             tr("Do you want to reset all viewports?")) != QMessageBox::Yes)
+    if (solvane::ShowMessage(this, solvane::MessageKind::Confirm, tr("reset viewport"),
+                             tr("Do you want to reset all viewports?"), MessageBoxStyle()) != QMessageBox::Ok)
         return;
     // The MPR views' plane rotation angles reset with the views' own work.
     if (Pano())
@@ -1634,8 +1638,8 @@ void MainToolManager::OnBnClickedResetViewport()
 
 void MainToolManager::OnBnClickedResetAnnotation()
 {
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Reset All Annotation"),
-                             tr("Do you want to reset all annotations?")) != QMessageBox::Yes)
+    if (solvane::ShowMessage(this, solvane::MessageKind::Confirm, tr("Reset All Annotation"),
+                             tr("Do you want to reset all annotations?"), MessageBoxStyle()) != QMessageBox::Ok)
         return;
     if (Pano())
         Pano()->ClearAnnotations();

@@ -245,6 +245,7 @@ private:
     void RefreshAnyWorkspace();
     bool StudyLoaded() const;
     bool NoStudyMessage();
+    QString MessageBoxStyle() const;
     QPixmap GrabActiveWindow(QRect* rect) const;
 
     int m_nUseCount[UseCounterCount] = {};

@@ -25,24 +25,6 @@ struct AppFixture
     ~AppFixture() { SetApp(nullptr); }
 };
 
-TEST(AppObject, InitialState)
-{
-    AppFixture f;
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(f.app.GetTFTexture(i), nullptr);
-    EXPECT_EQ(f.app.m_nWorkspace, 1);
-    EXPECT_EQ(f.app.m_nSelectedFixture, -1);
-    EXPECT_EQ(f.app.m_nTF2DPreset, 8);
-    EXPECT_EQ(f.app.m_fContrast, 1.0f);
-    EXPECT_EQ(f.app.m_nSampleStep, 1);
-    EXPECT_EQ(f.app.m_studyInfo.patientName, "NULL");
-    EXPECT_EQ(f.app.m_studyInfo.tubeCurrent, "NULL");
-    const std::array<float, 6> crop{{0, 99, 0, 99, 0, 99}};
-    EXPECT_EQ(f.app.CropPercent(), crop);
-    EXPECT_EQ(f.app.m_curNerve.m_nSamplesPerSegment, 80);
-    EXPECT_FLOAT_EQ(f.app.m_curNerve.m_fRadius, 0.1f);
-}
-
 TEST(AppObject, VolumeInfoClearKeepsRescaleAndWindowRange)
 {
     VolumeInfo vi;

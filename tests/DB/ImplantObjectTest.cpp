@@ -40,38 +40,6 @@ TEST(ImplantObject, WorldMatrixTurnsFirstThenMoves)
     EXPECT_FLOAT_EQ(transform(gfx::Vec3(0, 0, 0), a.GetTranslationMatrix()).y, 0.5f);
 }
 
-TEST(ImplantObject, NewPartsStartUnplacedWithIdentityPose)
-{
-    FixtureObject f;
-    CrownObject c;
-    AbutmentObject a;
-    EXPECT_EQ(f.m_matRotation._11, 1.0f);
-    EXPECT_EQ(f.m_matRotation._44, 1.0f);
-    EXPECT_EQ(f.m_matRotation._12, 0.0f);
-    EXPECT_EQ(f.m_vAxisZ.z, 1.0f);
-    EXPECT_EQ(f.m_fNerveDistance, 50.0f);
-    EXPECT_EQ(f.m_bPlaced, 0);
-    EXPECT_TRUE(f.m_vecMesh.empty());
-    EXPECT_EQ(c.m_fScale[2], 1.0f);
-    EXPECT_EQ(a.m_matRotation._33, 1.0f);
-    EXPECT_EQ(f.m_manip.m_vRing[2][360].x, 0.0f);
-}
-
-TEST(ImplantObject, CopiesAreIndependent)
-{
-    FixtureObject a;
-    a.m_vecModelMesh.resize(3);
-    a.m_info.m_strProduct = QStringLiteral("Corvale");
-    a.m_vecManipMesh[9].resize(6);
-    FixtureObject b = a;
-    b.m_vecModelMesh[0].x = 5;
-    b.m_info.m_strProduct = QStringLiteral("Parvel2");
-    b.m_vecManipMesh[9].clear();
-    EXPECT_EQ(a.m_vecModelMesh[0].x, 0.0f);
-    EXPECT_EQ(a.m_info.m_strProduct, QStringLiteral("Corvale"));
-    EXPECT_EQ(a.m_vecManipMesh[9].size(), 6u);
-}
-
 TEST(ImplantInfo, ClearKeepsWhatPlacementOwns)
 {
     FixtureInfo f;

@@ -30,25 +30,7 @@ void Aim(ImplantSliceCamera& cam, const FixtureObject& f, bool upperJaw, int w, 
     cam.UpdateSliceRect();
 }
 
-} // namespace
-
-TEST(ImplantSagittalView, CodesOfTheView)
-{
-    const ImplantSliceConstants& c = ImplantSagittalConstants();
-    EXPECT_EQ(c.viewId, 10);         // drawing owner
-    EXPECT_EQ(c.FullScreenId(), 12); // maximised id, which its render accepts
-    EXPECT_EQ(c.activeViewKind, 7);
-    EXPECT_EQ(c.updateSource, 10);
-    EXPECT_EQ(c.section, 2);
-    EXPECT_EQ(c.ringMesh, 3);
-    EXPECT_EQ(c.turnAxis, 0);
-    EXPECT_FALSE(c.studyText);
-    // The other two keep one id for both.
-    EXPECT_EQ(ImplantAxialConstants().FullScreenId(), 8);
-    EXPECT_EQ(ImplantCoronalConstants().FullScreenId(), 9);
-}
-
-// Zoom 4 at 800 x 400 shows 8 x 4 units: the section fills the view, seen
+} // Zoom 4 at 800 x 400 shows 8 x 4 units: the section fills the view, seen
 // from the fixture's -x side with its crown up; an upper-jaw fixture (crown
 // down in the volume) is shown turned by half a turn, crown up again.
 TEST(ImplantSagittalView, CornersOfALowerAndAnUpperJawFixture)

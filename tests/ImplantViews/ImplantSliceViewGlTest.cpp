@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -29,8 +30,10 @@
 #include "Views/Volume/PanoramaVolumeSteps.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Render/Volume.h"
 #include "fixtures/GlTestSupport.h"
 #include "solvaneViewer.h"
@@ -501,30 +504,42 @@ int LinePixelsAround(const QImage& im, QPointF centre, int radius)
 } // namespace
 
 // A distance's end lying on the turning ring is dragged round it as a
-// measurement handle: the fixture does not turn.
+// measurement handle: the fixture does not turn. So in the axial view and
+// in the sagittal one, whose ring turns the fixture about its own x axis.
 TEST_F(ImplantSliceViewGl, AMeasurementHandleOnTheRingIsDraggedWithoutTurningTheFixture)
 {
-    const auto table = ImplantSliceSteps::RingTable(ImplantAxialConstants());
-    const float r = implanttest::RingRadius(fixture(), 5);
-    std::vector<QPoint> path;
-    for (int d = 45; d <= 105; d += 10)
-        path.push_back(Pixel(axial, table[size_t(d)] * r));
-    pano->SetToolDistance();
-    Click(axial, Pixel(axial, table[45] * (1.8f * r)));
-    Click(axial, path.front());
-    const auto& records = axial->Measure().m_vecMeasurements;
-    ASSERT_EQ(records.size(), 1u);
-    const Vec3 x0 = fixture().m_vAxisX;
-    Mouse(axial, QEvent::MouseMove, path.front(), Qt::NoButton);
-    Mouse(axial, QEvent::MouseButtonPress, path.front(), Qt::LeftButton);
-    for (size_t i = 1; i < path.size(); ++i)
-        Mouse(axial, QEvent::MouseMove, path[i], Qt::LeftButton);
-    Mouse(axial, QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
-    EXPECT_GT(gfx::Vec3Dot(gfx::Vec3Normalize(x0), gfx::Vec3Normalize(fixture().m_vAxisX)), std::cos(0.5f * 0.0174533f))
-        << "the fixture kept its turn";
-    const QPointF end = axial->Camera().WorldToScreen(records[0].m_distance.m_points[1].m_vPos);
-    EXPECT_NEAR(end.x(), path.back().x(), 1.5);
-    EXPECT_NEAR(end.y(), path.back().y(), 1.5);
+    ImplantSliceView* sagittal = panel->GetImplantSagitalView();
+    ASSERT_NE(sagittal, nullptr);
+    sagittal->setParent(nullptr);
+    sagittal->resize(kW, kH);
+    sagittal->show();
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(axial), sagittal}) {
+        SCOPED_TRACE(v->metaObject()->className());
+        v->RenderScene();
+        const auto table = ImplantSliceSteps::RingTable(v->Constants());
+        const float r = implanttest::RingRadius(fixture(), v->Constants().ringMesh);
+        std::vector<QPoint> path;
+        for (int d = 45; d <= 105; d += 10)
+            path.push_back(Pixel(v, table[size_t(d)] * r));
+        pano->SetToolDistance();
+        Click(v, Pixel(v, table[45] * (1.8f * r)));
+        Click(v, path.front());
+        const auto& records = v->Measure().m_vecMeasurements;
+        ASSERT_EQ(records.size(), 1u);
+        const Vec3 axes[3] = {fixture().m_vAxisX, fixture().m_vAxisY, fixture().m_vAxisZ};
+        Mouse(v, QEvent::MouseMove, path.front(), Qt::NoButton);
+        Mouse(v, QEvent::MouseButtonPress, path.front(), Qt::LeftButton);
+        for (size_t i = 1; i < path.size(); ++i)
+            Mouse(v, QEvent::MouseMove, path[i], Qt::LeftButton);
+        Mouse(v, QEvent::MouseButtonRelease, path.back(), Qt::NoButton);
+        const Vec3 now[3] = {fixture().m_vAxisX, fixture().m_vAxisY, fixture().m_vAxisZ};
+        for (int a = 0; a < 3; ++a)
+            EXPECT_GT(gfx::Vec3Dot(gfx::Vec3Normalize(axes[a]), gfx::Vec3Normalize(now[a])), std::cos(0.5f * 0.0174533f))
+                << "the fixture kept its turn, axis " << a;
+        const QPointF end = v->Camera().WorldToScreen(records[0].m_distance.m_points[1].m_vPos);
+        EXPECT_NEAR(end.x(), path.back().x(), 1.5);
+        EXPECT_NEAR(end.y(), path.back().y(), 1.5);
+    }
 }
 
 // A record stays in the section its first point lies in: a distance drawn
@@ -629,4 +644,87 @@ TEST_F(ImplantSliceViewGl, OfTwoFixturesUnderAPressEachViewPicksItsOwn)
         EXPECT_EQ(env.app.m_nSelectedFixture, c.picked);
         EXPECT_EQ(env.app.m_vecFixtures[size_t(3 - c.picked)].m_bSelected, 0) << "the other let go";
     }
+}
+
+// The panel's implant-axis button shows and hides the implant's own axis,
+// dashed along the fixture above and below it, in the coronal view; twice
+// pressed, the view is as it was.
+TEST_F(ImplantSliceViewGl, TheImplantAxisButtonShowsTheDashedAxisInTheCoronalView)
+{
+    QPushButton* button = panel->m_pVisibleImplantAxisButton;
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(panel->GetVolumeView()->m_bShowImplantAxis, 1);
+    FixtureObject& f = fixture();
+    // Yellow pixels on the fixture's axis line, away from the fixture and the trace.
+    const auto yellowOnAxis = [&](const QImage& im) {
+        const int top = Pixel(coronal, Vec3(0, 0, f.m_vBoundsMax.z)).y() - 6;
+        const int apex = Pixel(coronal, Vec3(0, 0, f.m_vBoundsMin.z)).y() + 6;
+        int yellow = 0, checked = 0;
+        for (int y = 4; y < kH - 4; ++y) {
+            if (y > top && y < apex)
+                continue;
+            // The column of the axis at this height, within a pixel.
+            const float t = float(y - Pixel(coronal, Vec3(0, 0, 0)).y());
+            const QPoint a = Pixel(coronal, Vec3(0, 0, 0)), b = Pixel(coronal, Vec3(0, 0, 1));
+            const int x = b.y() == a.y() ? a.x() : a.x() + int(std::lround(t * (b.x() - a.x()) / float(b.y() - a.y())));
+            if (x < 2 || x >= kW - 82)
+                continue;
+            ++checked;
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Rgb p = At(im, QPoint(x + dx, y));
+                if (p.r > 200 && p.g > 200 && p.b < 80) {
+                    ++yellow;
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(checked, 40);
+        return yellow;
+    };
+    const QImage on = Frame(coronal);
+    EXPECT_GT(yellowOnAxis(on), 20) << "dashes along the implant's axis";
+    button->click();
+    ASSERT_EQ(panel->GetVolumeView()->m_bShowImplantAxis, 0);
+    EXPECT_EQ(yellowOnAxis(Frame(coronal)), 0) << "the switch is off";
+    button->click();
+    EXPECT_EQ(Frame(coronal), on);
+}
+
+// The axial view's A-B line lies half transparent over the cut: where it
+// crosses the slab, the slab's own colour shows through at half strength.
+TEST_F(ImplantSliceViewGl, TheAxialABLineIsHalfTransparent)
+{
+    FixtureObject& f = fixture();
+    const QImage withLine = Frame(axial);
+    const Vec3 a = f.m_vGuideLine[0][0], b = f.m_vGuideLine[0][1];
+    // The same frame without the line: what lies under it.
+    f.m_vGuideLine[0][1] = a;
+    const QImage under = Frame(axial);
+    f.m_vGuideLine[0][1] = b;
+    int samples = 0;
+    for (int k = 3; k <= 17; ++k) { // clear of the end labels
+        const Vec3 m = a + (b - a) * (float(k) / 20.0f);
+        const QPoint c = Pixel(axial, m);
+        // The most changed pixel round the line's point is the line's.
+        QPoint best;
+        int most = -1;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint q = c + QPoint(dx, dy);
+                const Rgb p = At(withLine, q), u = At(under, q);
+                const int d = std::abs(p.r - u.r) + std::abs(p.g - u.g) + std::abs(p.b - u.b);
+                if (d > most) {
+                    most = d;
+                    best = q;
+                }
+            }
+        const Rgb p = At(withLine, best), u = At(under, best);
+        if (u.b < 60) // too dark to tell
+            continue;
+        ++samples;
+        EXPECT_NEAR(p.r, (255 + u.r) / 2, 16) << k;
+        EXPECT_NEAR(p.g, (255 + u.g) / 2, 16) << k;
+        EXPECT_NEAR(p.b, u.b / 2, 16) << k;
+    }
+    EXPECT_GT(samples, 4);
 }

@@ -984,7 +984,8 @@ TEST_F(MprImplantSampleStudy, TheThreeDViewPlacesTheWaitingImplantOnTheBoneItSho
 }
 
 // Of two fixtures under a press, neither of them selected, the axial view
-// picks the first in the list, the coronal and sagittal views the last.
+// picks the first in the list, the coronal and sagittal views the last; the
+// selected fixture under the press wins over any other.
 TEST_F(MprImplantGl, OfTwoFixturesUnderAPressEachViewPicksItsOwn)
 {
     MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
@@ -1021,6 +1022,18 @@ TEST_F(MprImplantGl, OfTwoFixturesUnderAPressEachViewPicksItsOwn)
         EXPECT_EQ(env.app.m_nSelectedFixture, expected[v].picked);
         // One fixture is picked; the other under the press is let go.
         EXPECT_EQ(env.app.m_vecFixtures[size_t(1 - expected[v].picked)].m_bSelected, 0);
+
+        // With the selected fixture under the press too, it wins over both
+        // others in every view, and stays the one selected.
+        env.app.m_vecFixtures[2].m_vPosition = press;
+        MprImplantSteps::SelectImplant(env.app, 2);
+        view->RenderScene();
+        SendTo(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendTo(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendTo(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(env.app.m_nSelectedFixture, 2) << "the selected fixture wins";
+        EXPECT_EQ(env.app.m_vecFixtures[0].m_bSelected, 0);
+        EXPECT_EQ(env.app.m_vecFixtures[1].m_bSelected, 0);
     }
 }
 

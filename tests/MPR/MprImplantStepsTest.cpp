@@ -196,17 +196,10 @@ TEST(MprImplantSteps, DialogPlacementIsHalfTheLengthAlongTheAxialNormal)
     ExpectVecNear(MprImplantSteps::PlaneNormal(home.planes(), 1), Vec3(0, 0, -1), 1e-6f, "axial normal at home");
 }
 
-// The ring drag turns 3 degrees per ring point passed; the grab takes the
-// ring point nearest the pointer.
-TEST(MprImplantSteps, RingStepTable)
+// The ring grab takes the ring point nearest the pointer (the 3-degree steps
+// of the drag are read from a real drag in MprImplantGl).
+TEST(MprImplantSteps, NearestRingIndex)
 {
-    struct Case
-    {
-        int index, previous;
-        float degrees;
-    } cases[] = {{10, 9, 3}, {9, 10, -3}, {10, 10, 0}, {0, 360, -3}, {0, 0, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(MprImplantSteps::RingStepDegrees(c.index, c.previous), c.degrees) << c.index << " " << c.previous;
     // The lowest index wins a tie; each grab looks up its own index.
     const std::vector<gfx::Vec2> ring = {{0, 10}, {10, 0}, {0, -10}, {-10, 0}, {0, 10}};
     EXPECT_EQ(MprImplantSteps::NearestRingIndex(ring, {0, 12}), 0);

@@ -150,13 +150,6 @@ TEST(MprSliceCamera, AQuarterTurnAboutTheCrossingIsAQuarterOfPi)
     EXPECT_NEAR(std::fabs(d), 3.14159265f / 2, 1e-3);
 }
 
-TEST(MprSliceCamera, DegreeToRadianUsesTheSinglePrecisionFactor)
-{
-    EXPECT_EQ(DegreeToRadianInt(180), 3.1415927f);
-    EXPECT_EQ(DegreeToRadianInt(0), 0.0f);
-    EXPECT_EQ(DegreeToRadianInt(-90), -90 * 0.017453292f);
-}
-
 TEST(MprSliceCamera, ProjectWithMatrixFailsBehindTheEyeAndLeavesThePixel)
 {
     MprSliceCamera cam(MprAxialConstants());

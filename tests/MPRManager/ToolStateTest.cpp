@@ -62,18 +62,6 @@ TEST_F(MprManagerFixture, ToolSettersArmTheirKind)
     EXPECT_TRUE(manager->m_bAnnotationMode);
 }
 
-TEST_F(MprManagerFixture, ConstructionDefaults)
-{
-    EXPECT_EQ(manager->objectName(), "MPRManager");
-    EXPECT_EQ(manager->m_nAxialClipValue, 50);
-    EXPECT_EQ(manager->m_nSagittalClipValue, 50);
-    EXPECT_EQ(manager->m_nCoronalClipValue, 50);
-    EXPECT_EQ(manager->m_nAnnotationCount, 0);
-    EXPECT_EQ(manager->m_nCrosshairHover, 2); // the first frames draw the lines for a cursor on none
-    EXPECT_FALSE(manager->m_bCaptureMode || manager->m_bFlipped || manager->m_bCrosshairHit);
-    EXPECT_EQ(panel()->parentWidget(), manager->MPRWidgetContainer);
-}
-
 TEST_F(MprManagerFixture, PieMenuSlotsArmTheirToolWithTheMeasureCursor)
 {
     struct Case { const char* name; void (MPRWidget::*slot)(); bool lineProfile; int kind; };

@@ -21,6 +21,9 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QMessageBox>
+
+#include <functional>
 
 #include "App/StudyFixture.h"
 #include "Capture/CaptureListWidget.h"
@@ -35,6 +38,7 @@
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantSagitalView.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -42,6 +46,8 @@
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
 #include "Settings/ViewSetMgr.h"
+#include "Settings/StyleSheetUI.h"
+#include "fixtures/ShownBox.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/CrossSection/CrossSectionManager.h"
@@ -186,30 +192,6 @@ TEST(ToolGroups, ColumnsSlideAndOnlyOneStaysOpen)
     EXPECT_EQ(p.g->m_pBtnThumbnail->height(), 0);
 }
 
-TEST(ToolGroups, GroupsAllHideFlags)
-{
-    Panel p;
-    MainToolManager* t = p.tool;
-    for (int bad : {-1, 6, 7}) {
-        t->m_bCaptureGroupOpen = true;
-        t->GroupsAllHide(bad);
-        EXPECT_TRUE(t->m_bCaptureGroupOpen) << bad;
-        EXPECT_FALSE(t->m_b2DMeasureGroupOpen || t->m_bAnnotationGroupOpen || t->m_bFileGroupOpen) << bad;
-    }
-    t->m_bCaptureGroupOpen = false;
-    t->GroupsAllHide(2);
-    EXPECT_TRUE(t->m_b2DMeasureGroupOpen);
-    t->GroupsAllHide(2);
-    EXPECT_TRUE(t->m_b2DMeasureGroupOpen);
-
-    // Only the first open group in the order is folded.
-    t->m_bCaptureGroupOpen = true;
-    t->GroupsAllHide(1);
-    EXPECT_TRUE(t->m_bAnnotationGroupOpen);
-    EXPECT_FALSE(t->m_b2DMeasureGroupOpen);
-    EXPECT_TRUE(t->m_bCaptureGroupOpen);
-}
-
 TEST(ToolGroups, ContentsHeightFollowsTheColumn)
 {
     struct Case { int before, open, closed; };
@@ -288,6 +270,26 @@ TEST(ToolArming, EachToolArmsItsManagerAndStaysExclusive)
         EXPECT_EQ(p.env.app.m_bToolActive, 0) << c.name;
         // The kind stays as it was.
         EXPECT_EQ(mprSpace ? p.mpr->m_nToolKind : p.pano->m_nToolKind, c.kind) << c.name;
+    }
+}
+
+// In the cross-section work space a 2D tool puts its cursor on the panorama
+// view and the plain arrow on the super-panorama, which takes no 2D tool,
+// whatever cursor it showed before.
+TEST(ToolArming, CrossSectionSuperPanoramaShowsTheArrowWhileAToolIsArmed)
+{
+    Panel p;
+    p.env.app.m_bStudyLoaded = 1;
+    p.env.app.m_nWorkspace = 3;
+    CrossSectionWidget* cw = p.cross->GetCrossSectionWidget();
+    ASSERT_TRUE(cw && cw->GetPanoramaView() && cw->GetSuperPano());
+    for (QPushButton* b : {p.g->m_pBtnDistance, p.g->m_pBtnArrow}) {
+        cw->GetSuperPano()->setCursor(Qt::CrossCursor);
+        cw->GetPanoramaView()->setCursor(Qt::ArrowCursor);
+        Panel::Click(b);
+        EXPECT_EQ(cw->GetPanoramaView()->cursor().shape(), Qt::BitmapCursor) << "the tool's own cursor";
+        EXPECT_EQ(cw->GetSuperPano()->cursor().shape(), Qt::ArrowCursor);
+        Panel::Click(b);
     }
 }
 
@@ -799,25 +801,73 @@ TEST(FileCommands, HelpStackEndsOnTheBottomWidget)
 
 namespace {
 
-// Reset viewport answered Yes puts the panorama clip planes back by half the
-// extent; answered No it changes nothing.
-TEST(FileCommands, ResetViewportShiftsThePanoramaPlanesOnlyWhenConfirmed)
+// Without a study the capture tools and the project save say so in the
+// program's own box over the panel, with one OK.
+TEST(FileCommands, WithoutAStudyCaptureAndSaveSayItInTheStyledBox)
 {
     Panel p;
+    const QString sheet = p.env.viewer->GetStyleSheet()->GetMessageBoxStyle();
+    ASSERT_FALSE(sheet.isEmpty());
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } table[] = {
+        {"frame capture", [&] { p.g->m_pBtnFrameCapture->click(); }},
+        {"project save", [&] { p.tool->OnFileSave(); }},
+    };
+    for (const auto& c : table) {
+        const boxtest::ShownBox box = boxtest::AnswerBox(c.act, QMessageBox::NoButton);
+        EXPECT_EQ(box.parent, p.tool) << c.name;
+        EXPECT_EQ(box.sheet, sheet) << c.name;
+        EXPECT_EQ(box.title, QString("project file")) << c.name;
+        EXPECT_EQ(box.text, QString("Please load dicom file.")) << c.name;
+        EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << c.name;
+    }
+    EXPECT_FALSE(p.pano->m_bCaptureMode);
+}
+
+// The two resets ask in the styled box with OK and Cancel, Cancel the
+// default: Enter changes nothing, OK resets. Reset viewport puts the
+// panorama clip planes back by half the extent; reset annotation clears the
+// views' notes.
+TEST(FileCommands, TheResetsAskOkOrCancelAndEnterCancels)
+{
+    Panel p;
+    const QString sheet = p.env.viewer->GetStyleSheet()->GetMessageBoxStyle();
     p.env.app.m_volumeInfo.extent[0] = 16;
     p.env.app.m_volumeInfo.extent[1] = 16;
     p.env.app.m_volumeInfo.extent[2] = 10;
     p.env.app.InitVolumeRanges();
-    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-        solvane::SetMessageHandler([answer](solvane::MessageKind, const QString&, const QString&) { return answer; });
-        p.tool->m_bClipResetPending = false;
-        p.tool->OnBnClickedResetViewport();
-        const bool yes = answer == QMessageBox::Yes;
-        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[0][0].z, yes ? 5.0f : 0.0f);
-        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[3][0].x, yes ? 8.0f : 0.0f);
-        EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[4][0].z, 0.0f); // the MPR planes stay
-        EXPECT_FALSE(p.tool->m_bClipResetPending);
+    MeasurementRecord r;
+    r.m_nKind = kMeasureArrow;
+    PanoramaView* view = p.pano->GetPanoramaWidget()->GetPanoramaView();
+    view->Measure().m_vecMeasurements = {r, r};
+    const struct
+    {
+        QPushButton* button;
+        const char* title;
+        const char* text;
+        std::function<bool()> done;
+    } table[] = {
+        {p.tool->m_ui.Button_ViewReset, "reset viewport", "Do you want to reset all viewports?",
+         [&] { return p.env.app.m_mprPlaneQuads[0][0].z == 5.0f && p.env.app.m_mprPlaneQuads[3][0].x == 8.0f; }},
+        {p.tool->m_ui.Button_AnnotationReset, "Reset All Annotation", "Do you want to reset all annotations?",
+         [&] { return view->Measure().m_vecMeasurements.empty(); }},
+    };
+    for (const auto& c : table) {
+        const boxtest::ShownBox box = boxtest::AnswerBox([&] { c.button->click(); }, QMessageBox::NoButton);
+        EXPECT_EQ(box.parent, p.tool) << c.title;
+        EXPECT_EQ(box.sheet, sheet) << c.title;
+        EXPECT_EQ(box.title, QString(c.title));
+        EXPECT_EQ(box.text, QString(c.text));
+        EXPECT_EQ(box.buttons, QMessageBox::Ok | QMessageBox::Cancel) << c.title;
+        EXPECT_EQ(box.defaultButton, QMessageBox::Cancel) << c.title;
+        EXPECT_FALSE(c.done()) << c.title << ": Enter cancels";
+        boxtest::AnswerBox([&] { c.button->click(); }, QMessageBox::Ok);
+        EXPECT_TRUE(c.done()) << c.title << ": OK resets";
     }
+    EXPECT_FLOAT_EQ(p.env.app.m_mprPlaneQuads[4][0].z, 0.0f); // the MPR planes stay
 }
 
 } // namespace

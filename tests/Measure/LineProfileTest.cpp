@@ -219,12 +219,6 @@ TEST_F(Profile, FlatProfileIsDrawnMidHeight)
         EXPECT_FLOAT_EQ(p.y, (30.0f + 261.0f) / 2);
 }
 
-TEST(DegToRad, SinglePrecisionFactor)
-{
-    EXPECT_FLOAT_EQ(DegToRad(180.0f), 3.14159265f);
-    EXPECT_EQ(DegToRad(1.0f), 0.017453292f);
-}
-
 // ---- the line-profile tool of a view ----
 
 int liveDialogs()

@@ -123,7 +123,7 @@ TEST_F(Drawing, DistanceLabelAndLiftedSegment)
     expectRings(&d[1], W(100, 100), 4, kWhite);
     ASSERT_EQ(host.texts.size(), 1u);
     EXPECT_EQ(host.texts[0].text, "Dis : 15.00 mm");
-    EXPECT_EQ(host.texts[0].rect, QRect(132, 90, 30, 20));
+    EXPECT_EQ(host.texts[0].rect, QRect(122, 90, 40, 20)); // 10 px right of its anchor
     EXPECT_EQ(host.texts[0].format, 4u);
     EXPECT_EQ(host.texts[0].argb, 0xFF00FF00u);
     EXPECT_FALSE(host.texts[0].bold);
@@ -407,8 +407,9 @@ TEST_F(Drawing, ValueLabelsOfNeighbouringMeasurementsDoNotOverprint)
             const std::vector<QRect> b = blocks();
             ASSERT_EQ(b.size(), 2u);
             EXPECT_FALSE(b[0].intersects(b[1])) << "labels overprint";
-            // The first drawn keeps its place by its own anchor.
-            EXPECT_EQ(host.texts[0].rect.left(), distanceFirst ? 220 : 222);
+            // The first drawn keeps its place by its own anchor: a distance's
+            // label 10 px right of it, a region's 20.
+            EXPECT_EQ(host.texts[0].rect.left(), distanceFirst ? 210 : 222);
             // The moved label is tied to its measurement by a leader down to it.
             const Vec3 anchor = distanceFirst ? W(202, 110) : W(200, 118);
             const std::vector<Vec3> leader = verticesOf(d.back());

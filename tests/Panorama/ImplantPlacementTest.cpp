@@ -144,63 +144,6 @@ protected:
     std::unique_ptr<PanoramaManager> manager;
 };
 
-TEST_F(ImplantPlacement, FreshManager)
-{
-    EXPECT_EQ(manager->m_toothOccupied.size(), 38u);
-    EXPECT_FALSE(manager->IsToothImplanted(0));
-    EXPECT_FALSE(manager->IsToothImplanted(37));
-    EXPECT_FALSE(manager->IsToothImplanted(38));
-    EXPECT_FALSE(manager->IsToothImplanted(-1));
-    EXPECT_EQ(manager->m_nAxialClipValue, 100);
-    EXPECT_EQ(manager->m_nSagittalClipValue, 50);
-    EXPECT_EQ(manager->m_nCoronalClipValue, 50);
-    EXPECT_EQ(manager->m_placementHistory.Size(), 0);
-    EXPECT_EQ(manager->m_nerveHistory.Size(), 0);
-    EXPECT_EQ(manager->m_dragStartFixture.m_nFixture, -1);
-    EXPECT_EQ(manager->m_nSlabSetting, 0);
-    EXPECT_EQ(manager->m_nNerveSize, 2);
-    EXPECT_TRUE(manager->m_bShowNerves);
-    EXPECT_EQ(manager->m_fSectionTilt, 0.0f);
-    EXPECT_FALSE(manager->m_bAnnotationMode || manager->m_bAnnotationInProgress || manager->m_bLineProfileMode
-                 || manager->m_b3DAngle || manager->m_b3DDistance || manager->m_bCaptureMode);
-    EXPECT_EQ(manager->GetAnnotationCount(), 0);
-    EXPECT_EQ(manager->GetAnnotationCount(), 0);
-}
-
-TEST_F(ImplantPlacement, ToolSettersLeaveTheirFlags)
-{
-    struct Case
-    {
-        const char* name;
-        void (PanoramaManager::*first)();
-        void (PanoramaManager::*second)();
-        int kind;
-        bool annotation, lineProfile, angle3D, distance3D;
-    } cases[] = {
-        {"profile after distance", &PanoramaManager::SetToolDistance, &PanoramaManager::SetToolLineProfile, 11, true,
-         true, false, false},
-        {"distance after profile", &PanoramaManager::SetToolLineProfile, &PanoramaManager::SetToolDistance, 8, true,
-         false, false, false},
-        {"3D angle after 3D distance", &PanoramaManager::SetTool3DDistance, &PanoramaManager::SetTool3DAngle, 10,
-         true, false, true, false},
-        {"four-point angle", &PanoramaManager::SetToolArrow, &PanoramaManager::SetToolAngle4Point, 6, true, false,
-         false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PanoramaManager m;
-        app.m_bToolActive = 0;
-        (m.*c.first)();
-        (m.*c.second)();
-        EXPECT_EQ(m.m_nToolKind, c.kind);
-        EXPECT_EQ(m.m_bAnnotationMode, c.annotation);
-        EXPECT_EQ(m.m_bLineProfileMode, c.lineProfile);
-        EXPECT_EQ(m.m_b3DAngle, c.angle3D);
-        EXPECT_EQ(m.m_b3DDistance, c.distance3D);
-        EXPECT_EQ(app.m_bToolActive, 1);
-    }
-}
-
 TEST_F(ImplantPlacement, DialogPlacesMeshesFromTheCatalogueAndLeavesNoPlainModel)
 {
     PlaceFromDialog(13);

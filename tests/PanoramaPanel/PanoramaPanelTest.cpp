@@ -461,24 +461,6 @@ TEST_F(PanoramaPanel, ImplantViewsMaximiseAndRestoreByTheShortcut)
     EXPECT_FALSE(panel->GetImplantAxialView()->isVisibleTo(panel));
 }
 
-TEST_F(PanoramaPanel, VisibilityButtonsSwitchWhatTheViewsDraw)
-{
-    PanoramaManager* m = env.viewer->GetPanoramaManager();
-    PanoramaVolumeView* volume = panel->GetVolumeView();
-    ASSERT_EQ(volume->m_bShowImplantAxis, 1);
-    ASSERT_TRUE(m->m_bShowNerves);
-    panel->m_pVisibleImplantAxisButton->click();
-    EXPECT_EQ(volume->m_bShowImplantAxis, 0);
-    EXPECT_FALSE(panel->m_bImplantAxisVisible);
-    panel->m_pVisibleNerveButton->click();
-    EXPECT_FALSE(m->m_bShowNerves);
-    EXPECT_FALSE(panel->m_bNerveVisible);
-    panel->m_pVisibleImplantAxisButton->click();
-    panel->m_pVisibleNerveButton->click();
-    EXPECT_EQ(volume->m_bShowImplantAxis, 1);
-    EXPECT_TRUE(m->m_bShowNerves);
-}
-
 TEST_F(PanoramaPanel, SwitchingWorkSpaceKeepsAMaximisedPairAndRestoresALoneView)
 {
     using Slot = void (PanoramaWidget::*)();

@@ -36,8 +36,13 @@
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "fixtures/GlTestSupport.h"
+#include "fixtures/ShownBox.h"
+#include "Settings/StyleSheetUI.h"
 #include "RodPhantomFixture.h"
 
 using gfx::Vec3;
@@ -190,12 +195,18 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     tangent->RenderScene();
     ASSERT_TRUE(tangent->SwapChain());
     const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
-    int red = 0;
+    int red = 0, traceRed = 0;
     for (int ty = 0; ty < t.height(); ++ty)
-        for (int tx = 0; tx < t.width(); ++tx)
-            if (qRed(t.pixel(tx, ty)) > qGreen(t.pixel(tx, ty)) + 60)
+        for (int tx = 0; tx < t.width(); ++tx) {
+            const QRgb c = t.pixel(tx, ty);
+            if (qRed(c) > qGreen(c) + 60) {
                 ++red;
+                // The canal being traced is dark red (0.58, 0.02, 0.02).
+                traceRed += std::abs(qRed(c) - 148) <= 8 && qGreen(c) <= 12 && qBlue(c) <= 12;
+            }
+        }
     EXPECT_GT(red, 20) << "the canal crosses the tangent plane";
+    EXPECT_GT(traceRed, red / 2) << "in the colour of a canal being traced";
     // Closing the study drops the canals and the history of their point moves.
     env.app.m_vecNerveHistory.push_back(NerveHistoryEntry{});
     env.app.m_nNerveHistoryCursor = 1;
@@ -304,20 +315,32 @@ TEST_F(PanoramaViewGl, CtrlWheelInTheAxialViewStepsThePanoramaLayerAndThePlainWh
     EXPECT_NE(env.app.m_mprPlaneQuads[1][0].z, h0);
 }
 
+// Every view of the work space counts its notes into the one count the tool
+// panel shows, the 3D view and the implant views among them, and one clear
+// takes them all away.
 TEST_F(PanoramaViewGl, AnnotationsOfEveryViewAreCountedAndClearedTogether)
 {
     MeasurementRecord r;
     r.m_nKind = kMeasureArrow;
+    MeasurementRecord r3;
+    r3.m_nKind = kMeasureDistance3D;
     PanoramaTangentView* tangent = panel->GetTangentView();
+    PanoramaVolumeView* volume = panel->GetVolumeView();
     CrossSectionView* sections[3] = {panel->GetCrossSection0View(), panel->GetCrossSection1View(),
                                      panel->GetCrossSection2View()};
+    ImplantSliceView* implants[3] = {panel->GetImplantAxialView(), panel->GetImplantCoronalView(),
+                                     panel->GetImplantSagitalView()};
     axial->m_vecMeasurements = {r, r};
     view->Measure().m_vecMeasurements = {r};
     tangent->Measure().m_vecMeasurements = {r};
+    volume->m_vecMeasurements = {r3, r3, r3};
     for (CrossSectionView* v : sections)
         v->Measure().m_vecMeasurements = {r};
-    EXPECT_EQ(manager->GetAnnotationCount(), 7);
-    EXPECT_EQ(manager->GetAnnotationCount(), 7) << "counted afresh, not added up";
+    for (ImplantSliceView* v : implants)
+        v->Measure().m_vecMeasurements = {r};
+    // 2 axial + panorama + tangent + 3 in 3D + 3 sections + 3 implant views.
+    EXPECT_EQ(manager->GetAnnotationCount(), 13);
+    EXPECT_EQ(manager->GetAnnotationCount(), 13) << "counted afresh, not added up";
 
     // The cross-section work space counts its own curve and panoramic views with its sections.
     CrossSectionManager* cross = env.viewer->GetCrossSectionManager();
@@ -332,8 +355,11 @@ TEST_F(PanoramaViewGl, AnnotationsOfEveryViewAreCountedAndClearedTogether)
     EXPECT_TRUE(axial->m_vecMeasurements.empty());
     EXPECT_TRUE(view->Measure().m_vecMeasurements.empty());
     EXPECT_TRUE(tangent->Measure().m_vecMeasurements.empty());
+    EXPECT_TRUE(volume->m_vecMeasurements.empty()) << "the 3D view's";
     for (CrossSectionView* v : sections)
         EXPECT_EQ(v->CountAnnotations(), 0);
+    for (ImplantSliceView* v : implants)
+        EXPECT_TRUE(v->Measure().m_vecMeasurements.empty());
     EXPECT_EQ(cross->GetAnnotationCount(), 4) << "the other work space keeps its own";
     cross->ClearAnnotations();
     EXPECT_EQ(cross->GetAnnotationCount(), 0);
@@ -1271,4 +1297,213 @@ TEST_F(SuperPanoramaGl, ACrownIsDrawnAsWideAsItIs)
     EXPECT_NEAR(last - first, want, 0.05 * want + 2) << "drawn " << last - first << " px for " << want << " px";
     EXPECT_NEAR(first, left.x(), 0.05 * want + 2);
     EXPECT_NEAR(last, right.x(), 0.05 * want + 2);
+}
+
+// Between the line profile's two presses the panorama and the tangent view
+// show the red line to the pointer with a filled red head at each end, both
+// pointing outwards.
+TEST_F(PanoramaMeasureGl, LineProfileBandHasARedHeadAtEachEnd)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(400, 400);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    tangent->RenderScene();
+    for (PanoramaMeasuringView* v : {static_cast<PanoramaMeasuringView*>(view), static_cast<PanoramaMeasuringView*>(tangent)}) {
+        SCOPED_TRACE(v->metaObject()->className());
+        manager->SetToolLineProfile();
+        // Where the image shows in the view.
+        const float* r = v->m_rcImage;
+        const QRectF shown = QRectF(QPointF(r[0], r[1]), QPointF(r[2], r[3])).intersected(QRectF(v->rect()));
+        const auto on = [shown](double fu, double fv) {
+            return QPoint(int(shown.left() + fu * shown.width()), int(shown.top() + fv * shown.height()));
+        };
+        const QPoint first = on(0.3, 0.4), pointer = on(0.7, 0.6);
+        send(v, QEvent::MouseMove, first, Qt::NoButton, Qt::NoButton);
+        send(v, QEvent::MouseButtonPress, first, Qt::LeftButton, Qt::LeftButton);
+        send(v, QEvent::MouseButtonRelease, first, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(v->Measure().m_vecLineProfilePoints.size(), 1u);
+        send(v, QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
+        v->RenderScene();
+        const QImage im = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+        const Vec3 s = v->Measure().m_vecLineProfilePoints.front().m_vWorld;
+        const Vec3 e = v->ScreenToWorld(float(pointer.x()), float(pointer.y()));
+        const Vec3 d = gfx::Vec3Normalize(e - s);
+        // Across the line on screen, one world unit long.
+        const QPointF along = v->WorldToScreen(s + d) - v->WorldToScreen(s);
+        const double unit = std::hypot(along.x(), along.y());
+        ASSERT_GT(unit, 30.0) << "a head spans a few pixels";
+        const QPointF across(-along.y(), along.x());
+        const auto isRed = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+        // Inside each head, 1.5 mm in from its tip and 0.5 mm off the line, on both sides.
+        for (double aside : {-0.05, 0.05}) {
+            const QPointF atStart = v->WorldToScreen(s + d * 0.15f) + across * aside;
+            const QPointF atEnd = v->WorldToScreen(e - d * 0.15f) + across * aside;
+            EXPECT_TRUE(isRed(im.pixel(atStart.toPoint()))) << atStart.x() << "," << atStart.y();
+            EXPECT_TRUE(isRed(im.pixel(atEnd.toPoint()))) << atEnd.x() << "," << atEnd.y();
+            // Beside the middle of the line, no head.
+            const QPointF middle = v->WorldToScreen((s + e) * 0.5f) + across * aside;
+            EXPECT_FALSE(isRed(im.pixel(middle.toPoint())));
+        }
+        manager->m_bLineProfileMode = false;
+        v->Measure().m_vecLineProfilePoints.clear();
+    }
+}
+
+// Delete over the panorama with a canal selected asks in the program's
+// styled box over the view, OK or Cancel with Cancel the default: Enter
+// keeps the canal on screen, OK takes it away.
+TEST_F(PanoramaViewGl, DeletingASelectedCanalAsksInTheStyledBox)
+{
+    manager->m_bCreateNerve = true;
+    const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
+    const QPoint a(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
+    const QPoint b(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
+    for (QPoint p : {a, b}) {
+        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+    env.app.m_vecNerves[0].m_bSelected = 1;
+    const QPoint mid((a.x() + b.x()) / 2, int(y));
+    const auto canalShown = [&] {
+        view->RenderScene();
+        const QRgb c = frame().pixel(mid);
+        return qRed(c) > qGreen(c) + 40;
+    };
+    ASSERT_TRUE(canalShown());
+    const QString sheet = env.viewer->GetStyleSheet()->GetMessageBoxStyle();
+    ASSERT_FALSE(sheet.isEmpty());
+    const auto pressDelete = [&] { Key(view, QEvent::KeyPress, Qt::Key_Delete); };
+    const boxtest::ShownBox box = boxtest::AnswerBox(pressDelete, QMessageBox::NoButton);
+    EXPECT_EQ(box.parent, view);
+    EXPECT_EQ(box.sheet, sheet);
+    EXPECT_EQ(box.text, QString("Do you want to delete selected nerve?"));
+    EXPECT_EQ(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.defaultButton, QMessageBox::Cancel);
+    EXPECT_TRUE(canalShown()) << "Enter cancels";
+    boxtest::AnswerBox(pressDelete, QMessageBox::Ok);
+    EXPECT_TRUE(env.app.m_vecNerves.empty());
+    EXPECT_FALSE(canalShown()) << "OK deletes";
+}
+
+// A tool button pressed after another leaves only the last tool armed: the
+// clicks on the panorama then make what the last tool makes, and nothing of
+// the first.
+TEST_F(PanoramaMeasureGl, TheToolArmedLastIsTheOneTheClicksUse)
+{
+    ToolGroupButtons* buttons = env.viewer->GetMainToolManager()->m_pGroupButtons;
+    ASSERT_TRUE(buttons);
+    int profiles = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<solvaneDialogs::LineProfileDialog*>(QApplication::activeModalWidget())) {
+            ++profiles;
+            d->close();
+        }
+    });
+    closer.start(10);
+    struct Case
+    {
+        const char* name;
+        QPushButton* first;
+        QPushButton* second;
+        int clicks;
+        int kind; // of the record made, -1 for a line profile (no record)
+    } cases[] = {
+        {"profile after distance", buttons->m_pBtnDistance, buttons->m_pBtnLineProfile, 2, -1},
+        {"distance after profile", buttons->m_pBtnLineProfile, buttons->m_pBtnDistance, 2, kMeasureDistance},
+        {"angle after arrow", buttons->m_pBtnArrow, buttons->m_pBtnAngle, 3, kMeasureAngle3},
+    };
+    const QPoint points[3] = {at(0.2f, 0.3f), at(0.4f, 0.35f), at(0.5f, 0.6f)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->Measure().m_vecMeasurements.clear();
+        c.first->click();
+        c.second->click();
+        ASSERT_TRUE(c.second->isChecked());
+        ASSERT_FALSE(c.first->isChecked());
+        const int shown = profiles;
+        for (int k = 0; k < c.clicks; ++k)
+            click(points[k]);
+        if (c.kind < 0) {
+            EXPECT_EQ(profiles, shown + 1) << "the profile opened";
+            EXPECT_TRUE(records().empty()) << "and no record of the first tool";
+        } else {
+            EXPECT_EQ(profiles, shown) << "no profile";
+            ASSERT_EQ(records().size(), 1u);
+            EXPECT_EQ(records()[0].m_nKind, c.kind);
+        }
+        if (c.second->isChecked())
+            c.second->click();
+    }
+}
+
+// The tool panel's sharpen button sharpens the panorama, tangent and
+// super-panorama pictures: edges gain contrast while the mean grey stays,
+// and a second click shows each picture as it was.
+TEST_F(PanoramaViewGl, SharpenSteepensTheEdgesOfThePanoramaTangentAndSuperPanorama)
+{
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    PanoramaSuperPano* sp = panel->GetSuperPano();
+    sp->setParent(nullptr);
+    sp->resize(640, 320);
+    sp->show();
+    QPushButton* sharpen = env.viewer->GetMainToolManager()->m_ui.Button_Sharpening;
+    ASSERT_NE(sharpen, nullptr);
+    // Mean grey and mean step between neighbouring pixels, inside the image.
+    struct Look
+    {
+        double grey = 0, step = 0;
+    };
+    const auto look = [](const QImage& im, const QRect& r) {
+        Look l;
+        int n = 0;
+        for (int y = r.top(); y < r.bottom(); ++y)
+            for (int x = r.left(); x < r.right(); ++x) {
+                const int g = qGray(im.pixel(x, y));
+                l.grey += g;
+                l.step += std::abs(g - qGray(im.pixel(x + 1, y))) + std::abs(g - qGray(im.pixel(x, y + 1)));
+                ++n;
+            }
+        l.grey /= n;
+        l.step /= n;
+        return l;
+    };
+    const auto shot = [&](PanoramaImageView* v) {
+        v->RenderScene();
+        return apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    };
+    const auto inside = [](PanoramaImageView* v) {
+        const float* r = v->m_rcImage;
+        QRect rect(QPoint(int(r[0]) + 4, int(r[1]) + 4), QPoint(int(r[2]) - 4, int(r[3]) - 4));
+        return rect.intersected(QRect(QPoint(4, 4), v->size() - QSize(8, 8)));
+    };
+    PanoramaImageView* views[3] = {view, tangent, sp};
+    QImage plain[3];
+    for (int i = 0; i < 3; ++i)
+        plain[i] = shot(views[i]);
+    sharpen->click();
+    ASSERT_TRUE(manager->m_bSharpen);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(views[i]->metaObject()->className());
+        const QRect r = inside(views[i]);
+        ASSERT_GT(r.width() * r.height(), 400);
+        const Look before = look(plain[i], r), after = look(shot(views[i]), r);
+        ASSERT_GT(before.step, 0.2) << "something to sharpen";
+        EXPECT_GT(after.step, before.step * 1.2) << "steeper edges";
+        EXPECT_NEAR(after.grey, before.grey, 0.1 * before.grey + 3) << "the same picture";
+    }
+    sharpen->click();
+    ASSERT_FALSE(manager->m_bSharpen);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shot(views[i]), plain[i]) << views[i]->metaObject()->className();
 }

@@ -412,7 +412,7 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     view->GetFixturePickMatrix(&M, s);
     const QPoint a = Project(f.m_manip.m_vRing[2][45], &M);
     const QPoint b = Project(f.m_manip.m_vRing[2][85], &M);
-    const Vec3 x0 = f.m_vAxisX;
+    const Vec3 x0 = f.m_vAxisX, z0 = f.m_vAxisZ;
     const int records = manager->m_placementHistory.Size();
     // The implant's crown is picked too: its
     // pickers miss and must not undo the fixture ring's grab.
@@ -425,7 +425,7 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     mouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     EXPECT_GT(gfx::Vec3Length(f.m_vAxisX - x0), 0.3f);
-    EXPECT_NEAR(f.m_vAxisZ.z, env.app.m_vecFixtures[size_t(s)].m_vAxisZ.z, 1e-6f);
+    EXPECT_LT(gfx::Vec3Length(f.m_vAxisZ - z0), 1e-4f) << "the Z ring turns about the fixture's own axis";
     ASSERT_EQ(manager->m_placementHistory.Size(), records + 1);
     EXPECT_EQ(manager->m_placementHistory.Record(records)->m_nKind, 7);
     // A second release without a drag pushes nothing.
@@ -514,10 +514,6 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     frame();
 
     manager->SetTool3DDistance();
-    std::vector<int> ended;
-    QObject listener;
-    QObject::connect(view, &PanoramaVolumeView::measureToolEnded, &listener,
-                     [&](int kind) { ended.push_back(kind); });
     mouse(QEvent::MouseButtonPress, bone, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, bone, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(view->m_vecMeasurements.size(), 1u);
@@ -526,7 +522,6 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     mouse(QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->m_bMeasuring3D, 1) << "an untracked end off the volume ended the distance";
     EXPECT_EQ(view->m_nDistance3DCount, 0);
-    EXPECT_TRUE(ended.empty());
     const QPoint other = bone + QPoint(40, 0);
     ASSERT_TRUE(view->HitTestBone(float(other.x()), float(other.y())));
     mouse(QEvent::MouseMove, other, Qt::NoButton, Qt::NoButton);
@@ -535,8 +530,6 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     EXPECT_EQ(view->m_bMeasuring3D, 0);
     EXPECT_EQ(view->m_nDistance3DCount, 1);
     EXPECT_EQ(env.app.m_bToolActive, 0);
-    // The panel is told, so the distance button looks released again.
-    EXPECT_EQ(ended, std::vector<int>{kMeasureDistance3D});
     const auto& pts = view->m_vecMeasurements[0].m_distance3D.m_points;
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_GT(gfx::Vec3Length(pts[1].m_vPos - pts[0].m_vPos), 0.05f);

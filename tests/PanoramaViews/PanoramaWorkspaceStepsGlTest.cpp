@@ -143,7 +143,7 @@ TEST_F(PanoramaStepsGl, The3DViewsMeasurementsGoWithTheStudyAndWithTheAnnotation
     EXPECT_EQ(manager->GetAnnotationCount(), 0);
 
     ASSERT_NO_FATAL_FAILURE(distance());
-    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Yes; });
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
     env.viewer->GetMainToolManager()->OnBnClickedResetAnnotation();
     EXPECT_LE(LabelPixels(shown()), bare + 2);
     EXPECT_EQ(manager->GetAnnotationCount(), 0);

@@ -5,6 +5,7 @@
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectLoadDlg.h"
+#include "Project/ProjectPlan.h"
 #include "Utils/SafeFileName.h"
 #include "fixtures/TempBase.h"
 
@@ -13,12 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <map>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -334,4 +337,45 @@ TEST(ProjectLoadList, SimpleListDeleteTellsTheHostItsRowsAndKeepsTheFiles)
     EXPECT_EQ(empty.exec(), QDialog::Rejected);
     SetMessageHandler(nullptr);
     EXPECT_EQ(warned, std::vector<QString>{"Error - Initialize"});
+}
+
+// A click on a project's thumbnail shows that project's comment in the
+// preview; a click on another shows its own.
+TEST(ProjectLoadList, AClickOnAThumbnailShowsItsComment)
+{
+    test::TempBase base;
+    const QString folder = base.filePath("ProjectFiles/20260101/1_Alpha");
+    QDir().mkpath(folder);
+    const std::map<QString, QString> comments = {{"a.jpg", "Implant at 36, bone class D2"},
+                                                 {"b.jpg", "Canal traced on the left"}};
+    int size = 16;
+    for (const auto& [jpg, comment] : comments) {
+        solvane::ProjectPlan plan;
+        plan.comment = comment;
+        QString reason;
+        QImage shot(size, size, QImage::Format_RGB32);
+        shot.fill(Qt::gray);
+        size *= 4; // sizes differ, so the list's order is fixed
+        const QString xml = folder + "/" + QString(jpg).replace(".jpg", ".xml");
+        ASSERT_TRUE(WriteProjectFiles(xml, solvane::EncodeProjectPlan(plan, false), shot, reason))
+            << reason.toStdString();
+    }
+    ProjectLoad dialog;
+    dialog.resize(1013, 548);
+    dialog.show();
+    dialog.ListFolder(folder);
+    QStandardItemModel* model = dialog.m_pThumbModel;
+    ASSERT_EQ(model->rowCount(), 2);
+    SaveListVeiw* list = dialog.m_pListView;
+    QApplication::processEvents();
+    for (int row : {0, 1, 0}) {
+        const QRect rect = list->visualRect(model->index(row, 0));
+        ASSERT_TRUE(rect.isValid());
+        QMouseEvent press(QEvent::MouseButtonPress, rect.center(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, rect.center(), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        EXPECT_EQ(dialog.label_3->text(), comments.at(model->item(row)->text())) << row;
+    }
 }

@@ -5,6 +5,7 @@
 #include "Report/ImageImport/Layout1SelectDialog.h"
 #include "Report/ImageView.h"
 #include "Report/ReportExport.h"
+#include "Report/ReportSaveDlg.h"
 #include "Report/ReportToolManager.h"
 #include "Report/ReportWidget.h"
 #include "Report/annotation/Arrow.h"
@@ -25,9 +26,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTest>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -950,4 +959,321 @@ TEST(ReportArrowOnScreen, PickingTextEndsAnArrowBegun)
     const QImage after = p.Screen();
     EXPECT_TRUE(GreenNear(after, QPointF(130, 450)));
     EXPECT_FALSE(GreenNear(after, QPointF(180, 300), 2)) << "an arrow from the first arrow's start";
+}
+
+// The delete dialog's three choices and Cancel, through its own buttons:
+// what stays on the page is read from the page as it is drawn (red
+// pictures, a blue arrow). "Delete All" and "Delete All Images" ask first;
+// No to the images' question keeps the dialog open.
+TEST(ReportDeleteDialog, EachChoiceClearsWhatItNamesAndNoKeepsEverything)
+{
+    TempBase base;
+    struct Case
+    {
+        const char* choice; // radio button text, or nullptr for Cancel
+        QMessageBox::StandardButton answer;
+        bool picturesGone, arrowGone, asked, staysOpen;
+    } cases[] = {
+        {"Delete All", QMessageBox::Yes, true, true, true, false},
+        {"Delete All", QMessageBox::No, false, false, true, false},
+        {"Delete All Annotation", QMessageBox::Yes, false, true, false, false},
+        {"Delete All Images", QMessageBox::Yes, true, false, true, false},
+        {"Delete All Images", QMessageBox::No, false, false, true, true},
+        {nullptr, QMessageBox::Yes, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "Cancel");
+        Answers answers;
+        answers.answer = c.answer;
+        ReportWidget page;
+        page.resize(1200, 1000);
+        page.show();
+        page.Layout7();
+        for (int s = 1; s <= 4; ++s) {
+            page.AppendSlotPath(s, WritePicture(base.filePath(QString("d/%1.png").arg(s)), 80, 40, Qt::red));
+            page.SlotView(s)->RestoreImage();
+        }
+        AddArrow(page, QPointF(100, 100), QPointF(300, 260), Qt::blue);
+        QApplication::processEvents();
+        const auto shown = [&](bool red) {
+            const QImage im = page.Page()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int n = 0;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x) {
+                    const QRgb p = im.pixel(x, y);
+                    n += red ? (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+                             : (qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60);
+                }
+            return n;
+        };
+        ASSERT_GT(shown(true), 100) << "the pictures";
+        ASSERT_GT(shown(false), 20) << "the arrow";
+        bool stayedOpen = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<ReportDelete*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            driver.stop();
+            if (!c.choice) {
+                dialog->Cancel_BUtton->click();
+                return;
+            }
+            for (QRadioButton* b : dialog->findChildren<QRadioButton*>())
+                if (b->text() == QLatin1String(c.choice))
+                    b->click();
+            dialog->OK_Button->click();
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->Cancel_BUtton->click();
+        });
+        driver.start(10);
+        page.ClickedDellAll();
+        driver.stop();
+        QApplication::processEvents();
+        EXPECT_EQ(shown(true) == 0, c.picturesGone);
+        EXPECT_EQ(shown(false) == 0, c.arrowGone);
+        EXPECT_EQ(!answers.titles.isEmpty(), c.asked);
+        EXPECT_EQ(stayedOpen, c.staysOpen);
+    }
+}
+
+// A picture dragged from the capture list onto slot 2 is shown there: the
+// drag starts with a left-button move on the list, which lets the mouse
+// through the annotation view to the slots, and the drop gives the mouse
+// back to it. The same drop from anything but the list (a file manager's
+// drag has no source in the program) is refused and the slot stays empty.
+TEST(ReportCaptureList, ADragFromTheListOntoASlotShowsThePicture)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 900);
+    page.show();
+    page.Layout7();
+    const QString captures = base.path() + "/Capture-Data/20240101/P_1";
+    WritePicture(captures + "/a.jpg", 80, 60, Qt::red);
+    page.m_bCaptureTabActive = true;
+    page.m_bReportTabActive = false;
+    page.m_strCaptureFolderPath = captures;
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    page.FillThumbnails(true);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"a.jpg"}));
+    ImageView* slot = page.SlotView(2);
+    ASSERT_TRUE(slot && slot->isVisible());
+    QWidget* target = slot->viewport();
+    const QPoint centre = target->rect().center();
+    const auto redShown = [&] {
+        const QImage im = target->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QRgb p = im.pixel(x, y);
+                n += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return n;
+    };
+    // Enters, moves over and drops on the slot, as the window system passes a drag on.
+    const auto dropOnSlot = [&](const QString& path) {
+        QMimeData mime;
+        mime.setText(path);
+        QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+
+    // From outside the program: refused.
+    EXPECT_FALSE(dropOnSlot(captures + "/a.jpg"));
+    QApplication::processEvents();
+    EXPECT_EQ(redShown(), 0);
+    EXPECT_TRUE(page.SlotPaths(2).isEmpty());
+
+    // From the list: the drag runs its own loop; the drop arrives during it.
+    CaptureList* list = page.ThumbnailList();
+    const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+    bool transparentDuringDrag = false, accepted = false, dropped = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (dropped)
+            return;
+        dropped = true;
+        during.stop();
+        transparentDuringDrag = page.View()->testAttribute(Qt::WA_TransparentForMouseEvents);
+        accepted = dropOnSlot(captures + "/a.jpg");
+        // Ends the drag as the user's Escape would.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(list, &escape);
+    });
+    during.start(50);
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    const QPoint away = at + QPoint(QApplication::startDragDistance() + 10, 0);
+    QMouseEvent move(QEvent::MouseMove, away, list->viewport()->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    during.stop();
+    QApplication::processEvents();
+    ASSERT_TRUE(dropped) << "the drag started";
+    EXPECT_TRUE(transparentDuringDrag) << "the annotations let the drag through";
+    EXPECT_TRUE(accepted);
+    EXPECT_FALSE(page.View()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "and take the mouse again";
+    ASSERT_EQ(page.SlotPaths(2).size(), 1);
+    EXPECT_EQ(page.SlotPaths(2).first(), captures + "/a.jpg");
+    EXPECT_GT(redShown(), 100) << "the picture in the slot";
+}
+
+// The header shows the study's texts; a kVp or tube current that was never
+// read ("NULL") or is empty shows as blanks, the other fields show "NULL".
+TEST(ReportPageHeader, UnreadTubeValuesShowBlanksAndTheOthersNull)
+{
+    TempBase base;
+    solvaneApp app;
+    SetApp(&app);
+    const auto fieldTexts = [](ReportWidget& page) {
+        QStringList texts;
+        for (QLineEdit* e : page.findChildren<QLineEdit*>())
+            texts << e->text();
+        return texts;
+    };
+    {
+        app.m_studyInfo = StudyInfo();
+        for (QString* s : {&app.m_studyInfo.patientId, &app.m_studyInfo.patientName, &app.m_studyInfo.age,
+                           &app.m_studyInfo.sex, &app.m_studyInfo.studyDate})
+            *s = QStringLiteral("NULL");
+        app.m_studyInfo.kvp = QStringLiteral("NULL");
+        app.m_studyInfo.tubeCurrent = QString();
+        ReportWidget page;
+        page.RefreshPatientInfo();
+        const QStringList texts = fieldTexts(page);
+        EXPECT_EQ(texts.count(QString(10, QLatin1Char(' '))), 2) << texts.join('|').toStdString();
+        EXPECT_EQ(texts.count(QStringLiteral("NULL")), 5) << texts.join('|').toStdString();
+    }
+    {
+        app.m_studyInfo.kvp = QStringLiteral("120");
+        app.m_studyInfo.tubeCurrent = QStringLiteral("7");
+        app.m_studyInfo.patientName = QStringLiteral("Doe^Jane");
+        ReportWidget page;
+        page.RefreshPatientInfo();
+        const QStringList texts = fieldTexts(page);
+        EXPECT_TRUE(texts.contains(QStringLiteral("120")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("7")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Doe^Jane")));
+        EXPECT_EQ(texts.count(QString(10, QLatin1Char(' '))), 0);
+    }
+    SetApp(nullptr);
+}
+
+// The comment box takes 300 characters: the 301st typed, or a paste that
+// goes past them, is cut off and the cursor stays at the end.
+TEST(ReportPageHeader, TheCommentStopsAtThreeHundredCharacters)
+{
+    TempBase base;
+    ReportWidget page;
+    page.resize(1200, 1000);
+    page.show();
+    QTextEdit* box = page.CommentEdit();
+    box->setFocus();
+    const QString typed = QString(299, QLatin1Char('a'));
+    box->setPlainText(typed);
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, QStringLiteral("b"));
+    EXPECT_EQ(box->toPlainText(), typed + "b") << "300 stay as typed";
+    QTest::keyClicks(box, QStringLiteral("c"));
+    EXPECT_EQ(box->toPlainText(), typed + "b") << "the 301st is cut";
+    EXPECT_EQ(box->textCursor().position(), 300);
+    // A paste in the middle that makes it longer keeps the first 300.
+    box->setPlainText(QStringLiteral("start"));
+    QTextCursor c = box->textCursor();
+    c.setPosition(2);
+    box->setTextCursor(c);
+    QApplication::clipboard()->setText(QString(400, QLatin1Char('x')));
+    QTest::keySequence(box, QKeySequence::Paste);
+    const QString pasted = box->toPlainText();
+    EXPECT_EQ(pasted.size(), 300);
+    EXPECT_TRUE(pasted.startsWith(QStringLiteral("stxx")));
+    EXPECT_EQ(box->textCursor().position(), 300);
+}
+
+// Print: the print dialog's file printer, landscape chosen in the dialog,
+// gets the page in portrait on A4 with its texts and its picture; a
+// cancelled dialog prints nothing.
+TEST(ReportPrint, ThePagePrintsInPortraitOnA4WithItsTextsAndPicture)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 1000);
+    page.show();
+    page.Layout1();
+    page.AppendSlotPath(1, WritePicture(base.filePath("p/one.png"), 80, 60, Qt::red));
+    page.SlotView(1)->RestoreImage();
+    page.NameEdit()->setText(QStringLiteral("Patientname"));
+    AddText(page, QStringLiteral("Annotationtext"), QPointF(-50, 0));
+    const QString pdf = base.filePath("printed.pdf");
+    // Answers the dialog: the file printer, the file, landscape; or Cancel.
+    bool cancel = true, seen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        driver.stop();
+        seen = true;
+        if (cancel) {
+            dialog->reject();
+            return;
+        }
+        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+            for (int i = 0; i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QLatin1String("PDF")))
+                    printers->setCurrentIndex(i);
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(pdf);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->printer()->setOrientation(QPrinter::Landscape);
+        dialog->accept();
+    });
+    driver.start(20);
+    page.Print();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QFileInfo::exists(pdf)) << "cancelled: nothing printed";
+    cancel = false;
+    seen = false;
+    driver.start(20);
+    page.Print();
+    driver.stop();
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << answers.titles.join('|').toStdString();
+    EXPECT_TRUE(answers.titles.isEmpty()) << "no failure reported";
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdftoppm.isEmpty())
+        GTEST_SKIP() << "poppler tools not installed";
+    QProcess p;
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* word : {"Patientname", "Annotationtext"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                       pdf, base.filePath(QStringLiteral("printed"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QImage shown(base.filePath(QStringLiteral("printed.png")));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 210.0 / 297.0, 0.01) << "portrait A4";
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            red += qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+        }
+    EXPECT_GT(red, 50) << "the picture printed";
 }

@@ -122,17 +122,26 @@ TEST_F(PanoramaInput, DoubleClickTogglesFullScreenAndEscapeResetsTheWorkSpace)
         SCOPED_TRACE(view == Pano() ? "panorama" : "tangent");
         ASSERT_TRUE(view->isVisible());
         const QPoint p = OnImage(view, 0.5, 0.5);
+        // The layout as shown: the view's size and the other views' presence.
+        PanoramaMeasuringView* other = view == Pano() ? static_cast<PanoramaMeasuringView*>(Tangent())
+                                                      : static_cast<PanoramaMeasuringView*>(Pano());
+        const QSize shared = view->size();
+        ASSERT_TRUE(other->isVisible());
         DoubleClick(view, p);
         Settle();
-        EXPECT_NE(app.m_nFullScreenView, 0);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_GT(view->width() * view->height(), 2 * shared.width() * shared.height()) << "fills the work space";
+        EXPECT_FALSE(other->isVisible());
         DoubleClick(view, p);
         Settle();
-        EXPECT_EQ(app.m_nFullScreenView, 0);
+        EXPECT_EQ(view->size(), shared) << "the room given back";
+        EXPECT_TRUE(other->isVisible());
         Buttons().m_pBtnDistance->click();
         Settle();
         DoubleClick(view, p);
         Settle();
-        EXPECT_EQ(app.m_nFullScreenView, 0) << "a tool armed";
+        EXPECT_EQ(view->size(), shared) << "a tool armed";
+        EXPECT_TRUE(other->isVisible()) << "a tool armed";
         QTest::keyClick(view, Qt::Key_Escape);
         Settle();
     }

@@ -3,7 +3,9 @@
 // of the work spaces, and the MPR axial view with a measurement of every kind
 // (the region's statistics beside a distance) at the window size that
 // SOLVANE_SHOTS_SIZE gives; and every work space at one fixed state, to
-// compare two builds picture by picture.
+// compare two builds picture by picture. A tool, not a test: they assert
+// nothing and stay out of every run unless asked for with
+// --gtest_also_run_disabled_tests --gtest_filter='ScreenSheets.*'.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -92,14 +94,14 @@ void AddEveryKind(View& view, MeasureEngine& engine)
 
 } // namespace
 
-TEST_F(ScreenSheets, ButtonFacesWithTheirTooltips)
+TEST_F(ScreenSheets, DISABLED_ButtonFacesWithTheirTooltips)
 {
     for (const PanelGroup& g : PanelGroups())
         FaceSheet(g).save(QDir(qEnvironmentVariable("SOLVANE_SHOTS_DIR"))
                               .filePath(QStringLiteral("faces-%1.png").arg(g.file)));
 }
 
-TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
+TEST_F(ScreenSheets, DISABLED_ToolBoxesAndMeasurementsOfEveryKind)
 {
     // The panorama work space with its 3D Tools, 3D Control and Clipping boxes open.
     Panel()->onBnclicked3DToolFullButton();
@@ -153,7 +155,7 @@ TEST_F(ScreenSheets, ToolBoxesAndMeasurementsOfEveryKind)
 // rests off the views, the text cursor does not blink), so two runs of one
 // build give the same pictures and two builds differ where they draw
 // differently.
-TEST_F(ScreenSheets, EveryWorkSpace)
+TEST_F(ScreenSheets, DISABLED_EveryWorkSpace)
 {
     const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);

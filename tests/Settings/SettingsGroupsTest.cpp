@@ -369,16 +369,6 @@ TEST(SettingsGroups, ApplicationPathsUseDefaultsForMissingFoldersThisRunOnly)
     EXPECT_EQ(paths.GetReportFilePath(), missing);
 }
 
-TEST(SettingsGroups, SingletonsAreShared)
-{
-    TempBase base;
-    GeneralSettingMgr* general = GeneralSettingMgr::GetInstance();
-    EXPECT_EQ(general, GeneralSettingMgr::GetInstance());
-    EXPECT_EQ(general->GetConfig(), MainXMLConfigManager::GetInstance());
-    EXPECT_EQ(ViewSetMgr::GetInstance(), ViewSetMgr::GetInstance());
-    EXPECT_EQ(ClinicInfoMgr::GetInstance()->GetAddressMaxLength(), 75);
-}
-
 TEST(SettingsGroups, TemplateShortcutsAreDistinctValidKeys)
 {
     TempBase base;

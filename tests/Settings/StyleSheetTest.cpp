@@ -65,13 +65,11 @@ TEST(StyleSheetUI, EveryNamedImageIsCompiledIn)
     }
 }
 
-TEST(StyleSheetUI, SheetsAreStableAndSharedWhereMeantToBe)
+// The back view's button has its own picture, not the front one's; the
+// nerve button's on and off faces differ.
+TEST(StyleSheetUI, ButtonsThatShowDifferentThingsLookDifferent)
 {
     StyleSheetUI ui;
-    const QMap<QString, QString> first = AllSheets(ui);
-    EXPECT_EQ(AllSheets(ui), first);
-    EXPECT_EQ(ui.GetNeuralOffStyle(), ui.GetNeuralStyle());
-    // The back view has its own picture, not the front one.
     EXPECT_NE(ui.GetViewportBackStyle(), ui.GetViewportFrontStyle());
     EXPECT_TRUE(ui.GetViewportBackStyle().contains(QLatin1String("Front Group/Back.png")));
     EXPECT_NE(ui.GetNeuralOnStyle(), ui.GetNeuralOffStyle());

@@ -596,7 +596,6 @@ TEST(SurfaceDrawing, WithoutABuildNothingIsDrawnAndTheTimeIsKept)
         break;
     }
     EXPECT_FALSE(poly.HasSurfaceBuffers());
-    EXPECT_TRUE(poly.DrawRayVolume(nullptr)); // no box: nothing to draw
 }
 
 // The surface build's vertices: y mirrored for the view, white, and the

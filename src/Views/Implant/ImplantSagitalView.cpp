@@ -1,12 +1,6 @@
 #include "Views/Implant/ImplantSagitalView.h"
 
 #include "DB/Framework/ImplantObject.h"
-#include "Views/Panorama/PanoramaManager.h"
-#include "Views/Panorama/PanoramaWidget.h"
-#include "Views/Volume/PanoramaVolumeView.h"
-#include "platform/gfx/Device.h"
-#include "platform/gfx/Effect.h"
-#include "solvaneApp.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -33,6 +27,7 @@ ImplantSliceConstants MakeSagittal()
     c.upperJawHalfTurn = true;
     c.studyText = false;
     c.traceDrag = false;
+    c.implantAxisDashes = true;
     c.lastFixtureHitWins = true;
     c.ringColour = Vec4(0.06f, 0.48f, 0.27f, 0.1f);
     c.ringColourHit = Vec4(0.06f, 0.68f, 0.27f, 0.5f);
@@ -55,26 +50,8 @@ ImplantSagitalView::ImplantSagitalView(QWidget* parent)
 
 void ImplantSagitalView::DrawFixtureAxis()
 {
+    // No A-B line here: the implant's own axis alone, over the slab.
     const FixtureObject* f = SelectedFixture();
-    solvaneApp* app = GetApp();
-    gfx::Device* dev = app ? app->m_pDevice.get() : nullptr;
-    gfx::Effect* fx = app ? app->m_pResources.effect(ResourceTable::GeneralEffect) : nullptr;
-    if (!f || !f->m_bSelected || !f->m_bPlaced || !dev || !fx)
-        return;
-    PanoramaWidget* panel = Panel();
-    const PanoramaVolumeView* volume = panel ? panel->GetVolumeView() : nullptr;
-    if (volume && !volume->m_bShowImplantAxis)
-        return;
-    // The implant's own axis, 0.1 long dashes and gaps, whole over the slab.
-    const auto& axis = f->m_manip.m_vLine[5];
-    fx->setMatrix("matWorld", f->GetWorldMatrix() * m_matWorld);
-    fx->setVector("LineColor", Vec4(1, 1, 0, 1));
-    fx->setTechnique("Mesh");
-    dev->setFVF(gfx::FVF_XYZ);
-    fx->begin(nullptr, 0);
-    fx->beginPass(4);
-    dev->drawPrimitiveUP(gfx::PT_LINELIST, int(axis.size() / 2), axis.data(), int(sizeof(Vec3)));
-    fx->endPass();
-    fx->end();
-    fx->setMatrix("matWorld", m_matWorld);
+    if (f && f->m_bSelected && f->m_bPlaced)
+        DrawImplantAxisDashes(*f, Vec4(1, 1, 0, 1));
 }

@@ -37,6 +37,7 @@ ImplantSliceConstants MakeAxial()
     c.upperJawHalfTurn = false;
     c.studyText = true;
     c.traceDrag = false;
+    c.axisLineAlpha = 0.5f;
     c.teamPictureChord = true;
     c.lastFixtureHitWins = false;
     c.heldRegionRedsStdOnly = true;
@@ -63,6 +64,7 @@ ImplantSliceConstants MakeCoronal()
     c.upperJawHalfTurn = true;
     c.studyText = false;
     c.traceDrag = true;
+    c.implantAxisDashes = true;
     c.lastFixtureHitWins = true;
     c.heldRegionRedsStdOnly = true;
     c.ringColour = Vec4(0.38f, 0.04f, 0.04f, 0.1f);

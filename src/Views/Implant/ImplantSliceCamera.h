@@ -35,6 +35,11 @@ struct ImplantSliceConstants
     bool upperJawHalfTurn = false;
     bool studyText = false;
     bool traceDrag = false; // the axial section's trace is drawn and dragged here
+    // Alpha of the fixture's A-B line (or trace); the axial view's lies
+    // translucent over the cut.
+    float axisLineAlpha = 1.0f;
+    // The implant's own axis shows dashed here while the 3D view's axis switch is on.
+    bool implantAxisDashes = false;
     bool teamPictureChord = false; // Ctrl, Shift, Alt, F1 and F10 held together open the team picture
     // Of several fixtures under a press, none of them selected, the last in
     // the list is picked (else the first).

@@ -447,9 +447,11 @@ void ImplantSliceView::DrawFixtureAxis()
     // sees it edge-on, as the section's trace.
     const Vec3 a = f->m_vGuideLine[0][0], b = f->m_vGuideLine[0][1];
     const Matrix model = f->GetWorldMatrix();
+    const Vec4 colour = m_bFixtureAxisPicked ? Vec4(1, 0.6f, 0, Constants().axisLineAlpha)
+                                             : Vec4(1, 1, 0, Constants().axisLineAlpha);
     fx->setTechnique("Mesh");
     dev->setFVF(gfx::FVF_XYZ);
-    fx->setVector("LineColor", m_bFixtureAxisPicked ? Vec4(1, 0.6f, 0, 1) : Vec4(1, 1, 0, 1));
+    fx->setVector("LineColor", colour);
     fx->setMatrix("matWorld", model * m_matWorld);
     const Vec3 line[2] = {a, b};
     fx->begin(nullptr, 0);
@@ -458,6 +460,7 @@ void ImplantSliceView::DrawFixtureAxis()
     fx->endPass();
     fx->end();
     fx->setMatrix("matWorld", m_matWorld);
+    DrawImplantAxisDashes(*f, colour);
     for (int k = 0; k < 100; ++k)
         m_vFixtureAxisSamples[k] = a + (b - a) * (float(k) / 99.0f);
     for (int end = 0; end < 2; ++end) {
@@ -466,6 +469,29 @@ void ImplantSliceView::DrawFixtureAxis()
         DrawTextLabel(end == 0 ? QStringLiteral("A") : QStringLiteral("B"), r, gfx::DT_CENTER | gfx::DT_VCENTER,
                       kAxisLabel, true);
     }
+}
+
+void ImplantSliceView::DrawImplantAxisDashes(const FixtureObject& f, const Vec4& colour)
+{
+    gfx::Device* dev = SharedDevice();
+    gfx::Effect* fx = MainEffect();
+    if (!Constants().implantAxisDashes || !dev || !fx)
+        return;
+    PanoramaWidget* panel = Panel();
+    const PanoramaVolumeView* volume = panel ? panel->GetVolumeView() : nullptr;
+    if (volume && !volume->m_bShowImplantAxis)
+        return;
+    const auto& axis = f.m_manip.m_vLine[5];
+    fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
+    fx->setVector("LineColor", colour);
+    fx->setTechnique("Mesh");
+    dev->setFVF(gfx::FVF_XYZ);
+    fx->begin(nullptr, 0);
+    fx->beginPass(4);
+    dev->drawPrimitiveUP(gfx::PT_LINELIST, int(axis.size() / 2), axis.data(), int(sizeof(Vec3)));
+    fx->endPass();
+    fx->end();
+    fx->setMatrix("matWorld", m_matWorld);
 }
 
 void ImplantSliceView::DrawMiniAxis()

@@ -158,6 +158,9 @@ protected:
     // Projects the view's ring table with fixture f's world matrix.
     std::vector<gfx::Vec2> ProjectedRing(const FixtureObject& f) const;
     gfx::Vec3 AxisPointUnder(const FixtureObject& f, QPoint p) const;
+    // The implant's own axis as fifty dashes in colour, whole over the slab,
+    // while the 3D view's axis switch is on and the view draws it.
+    void DrawImplantAxisDashes(const FixtureObject& f, const gfx::Vec4& colour);
     void DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world, const gfx::Vec4& colour);
 
 private:

@@ -147,6 +147,7 @@ public:
     void OnTextEntryEnded() override;
     void OnLineProfileClosed() override;
     gfx::Vec3 ViewerSide() const override;
+    int DistanceLabelGap() const override { return 20; }
 
     const MprSliceConstants& Constants() const { return m_camera.Constants(); }
     MprSliceCamera& Camera() { return m_camera; }

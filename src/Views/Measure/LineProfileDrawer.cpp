@@ -39,11 +39,8 @@ void DrawLineProfileBand(gfx::Device& dev, gfx::Effect& fx, const Vec3& s, const
     };
     const Vec3 line[2] = {s, e};
     draw(gfx::PT_LINESTRIP, style.linePass, line, Vec4(1, 0, 0, 1));
-    if (!style.arrowheads)
-        return;
     Vec3 head0[3], head1[3];
     LineProfileArrowheads(s, e, n, head0, head1);
     draw(gfx::PT_TRIANGLELIST, 0, head0, Vec4(1, 0, 0, 1));
-    // The pointer's end is blue.
-    draw(gfx::PT_TRIANGLELIST, 0, head1, Vec4(0, 0, 1, 1));
+    draw(gfx::PT_TRIANGLELIST, 0, head1, style.endHeadColour);
 }

@@ -11,11 +11,11 @@ class Effect;
 struct LineProfileBandStyle
 {
     int linePass = 0;       // effect pass of the line (the arrowheads always use pass 0)
-    bool arrowheads = true; // red head at the first point, blue head at the pointer
+    gfx::Vec4 endHeadColour{0, 0, 1, 1}; // of the head at the pointer; the first point's is red
 };
 
 // The line-profile tool's rubber band on a slice: a red line from the first
-// point to the pointer and, by style, a 2 mm arrowhead at each end pointing
+// point to the pointer and a 2 mm arrowhead at each end pointing
 // outwards, in the plane whose normal is given. Uses the effect's "Mesh"
 // technique with the matrices the view has already set.
 void DrawLineProfileBand(gfx::Device& dev, gfx::Effect& fx, const gfx::Vec3& start, const gfx::Vec3& end,

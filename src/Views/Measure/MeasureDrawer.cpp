@@ -332,7 +332,7 @@ void MeasureDrawer::DrawDistance(const MeasurementRecord& r)
     HandleRings(pts, gfx::Vec3Normalize(p1 - p0), 4);
     const float length = distance(p0, p1);
     const Placed label = Label(r.m_distance.m_vLabelPos, {tr("Dis : %1 mm").arg(number(length * 10, 2))},
-                             r.m_distance.m_bLabelGrabbed != 0);
+                             r.m_distance.m_bLabelGrabbed != 0, m_host.DistanceLabelGap());
     Leader((p0 + p1) * 0.5f, p1, label);
 }
 

@@ -51,6 +51,9 @@ public:
     // Unit world direction toward the viewer; the distance line is drawn
     // lifted off the slice along it.
     virtual gfx::Vec3 ViewerSide() const { return gfx::Vec3(0, 0, -1); }
+    // Pixels from the anchor to the left edge of a distance's label; the MPR
+    // slices keep the gap of their other labels.
+    virtual int DistanceLabelGap() const { return 10; }
     // The client area labels and notes stay inside, so none is cut at an
     // edge; empty for no limit. By default the view widget's own area.
     virtual QRect LabelArea() const;

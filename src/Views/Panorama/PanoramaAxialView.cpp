@@ -223,11 +223,6 @@ void PanoramaAxialView::ResetCamera()
             m_fZoom = app->m_volumeInfo.extent[0];
 }
 
-void PanoramaAxialView::OnCurveBoundsChanged()
-{
-    // The panorama image's bounds follow the curve once that view is built.
-}
-
 void PanoramaAxialView::ProjectNerveSamplesToPanorama()
 {
     if (GetApp() && NerveProjectionDue())

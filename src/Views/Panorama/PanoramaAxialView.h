@@ -107,7 +107,6 @@ public:
     std::vector<LineProfilePoint>& m_vecLineProfilePoints = m_measure.m_vecLineProfilePoints;
 
 protected:
-    void OnCurveBoundsChanged() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -212,7 +212,6 @@ void PanoramaCurveEditor::BuildDefaultArch()
         m_curve.m_vecRowPoints.push_back(r);
     }
     m_curve.m_vecLevelPoints = m_curve.m_vecSamples;
-    OnCurveBoundsChanged();
 }
 
 void PanoramaCurveEditor::RebuildSplineFromControlPoints()
@@ -224,7 +223,6 @@ void PanoramaCurveEditor::RebuildSplineFromControlPoints()
     m_curve.m_nRows = m_grid.dims[2];
     m_curve.m_fHeight = m_grid.extent.z;
     m_curve.m_vecLevelPoints = m_curve.m_vecSamples;
-    OnCurveBoundsChanged();
 }
 
 void PanoramaCurveEditor::ResampleCurve()

@@ -164,8 +164,6 @@ protected:
     // Samples spline into m_vecSamples; planar or 3D lengths.
     void SampleCurve(const CatmullRomSpline& spline, bool planar);
     void ApplyHistoryStep(int i);
-    // Where the panorama view lives: the view updates its image bounds.
-    virtual void OnCurveBoundsChanged() {}
 
 private:
     std::vector<CurveUndoEntry> m_ownHistory;

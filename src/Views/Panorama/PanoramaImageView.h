@@ -193,8 +193,6 @@ protected:
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
     // Whether a line-profile end must lie on the image: by default anywhere.
     virtual bool ProfileEndsOnImageOnly() const { return false; }
-    // The band's look: by default a head at each end.
-    virtual LineProfileBandStyle ProfileBandStyle() const { return {}; }
 
     WorkspaceTools m_ownTools{true};
     MeasureEngine m_measure;

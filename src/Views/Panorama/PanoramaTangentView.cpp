@@ -133,7 +133,7 @@ void PanoramaTangentView::DrawNerveCanals()
             DrawMesh(4, gfx::PT_TRIANGLELIST, int(k.m_tube.size() / 3), k.m_tube.data(), int(sizeof(TubeVertex)),
                      colour);
     };
-    tube(app->m_curNerve, Vec4(0.8f, 0.23f, 0.23f, 1));
+    tube(app->m_curNerve, Vec4(0.58f, 0.02f, 0.02f, 1));
     for (const NerveCanal& k : app->m_vecNerves)
         tube(k, k.m_bSelected ? Vec4(0.8f, 0.23f, 0.23f, 1) : Vec4(0.58f, 0.02f, 0.02f, 1));
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/Measure/MeasureHostSteps.h"
@@ -381,14 +382,6 @@ void PanoramaView::PlaceSectionLine(int s, int n, int a, int k, float length, fl
     m_fCSLineColumn = column;
 }
 
-LineProfileBandStyle PanoramaView::ProfileBandStyle() const
-{
-    // The panorama's band is a bare line.
-    LineProfileBandStyle style;
-    style.arrowheads = false;
-    return style;
-}
-
 // ---------------------------------------------------------------- lines
 
 PanoramaSuperPano* PanoramaView::Twin() const
@@ -684,10 +677,10 @@ bool PanoramaView::DeleteSelectedNerve(bool ask)
     if (k < 0)
         return false;
     if (ask) {
-        QMessageBox box(QMessageBox::NoIcon, tr("Nerve"), tr("Do you want to delete selected nerve?"),
-                        QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Cancel);
-        if (box.exec() != QMessageBox::Ok)
+        const QString sheet =
+            g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
+        if (solvane::ShowMessage(this, solvane::MessageKind::Confirm, tr("Nerve"),
+                                 tr("Do you want to delete selected nerve?"), sheet) != QMessageBox::Ok)
             return false;
     }
     return NerveEngine::DeleteCanal(app->m_vecNerves, AppHistory(app), k);

@@ -104,7 +104,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    LineProfileBandStyle ProfileBandStyle() const override;
     // A profile end in the grey margin would run the profile past the image.
     bool ProfileEndsOnImageOnly() const override { return true; }
     void NotifyManager(int event, int value);

@@ -70,7 +70,6 @@ public:
     void NotifyViewChanged(int /*viewKind*/, int /*changeCode*/) {}
 
     // ---- Implant catalogue choosers ----
-    void InitFixtureCombos();
     void FillFixtureCombosFirst();
     void SelectCurrentFixtureInCombos();
     void UpdateFixtureCombos();

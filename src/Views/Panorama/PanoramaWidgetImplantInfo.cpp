@@ -144,21 +144,6 @@ float LengthOf(const QString& text)
 
 // ---------------------------------------------------------------- fixture combos
 
-void PanoramaWidget::InitFixtureCombos()
-{
-    Clear({m_pCompanyCombo, m_pProductCombo, m_pPlatformCombo, m_pBodyCombo, m_pLengthCombo});
-    const solvaneApp* app = GetApp();
-    if (!StudyLoaded())
-        return;
-    const int* stored = app->m_nFixtureCombo;
-    const FixtureLists l = ForStoredIndices(app->m_vecFixtureCatalog, stored[1], stored[2]);
-    Fill(m_pCompanyCombo, l.company, stored[0]);
-    Fill(m_pProductCombo, l.product, stored[1]);
-    Fill(m_pPlatformCombo, l.platform, stored[2]);
-    Fill(m_pBodyCombo, l.body, stored[3]);
-    Fill(m_pLengthCombo, l.length, stored[4]);
-}
-
 void PanoramaWidget::FillFixtureCombosFirst()
 {
     Clear({m_pCompanyCombo, m_pProductCombo, m_pPlatformCombo, m_pBodyCombo, m_pLengthCombo});

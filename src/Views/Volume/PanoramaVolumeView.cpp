@@ -1270,7 +1270,6 @@ void PanoramaVolumeView::AddDistance3DPoint(QPoint pos)
         EndTool(m);
         m_bMeasuring3D = 0;
         ++m_nDistance3DCount;
-        emit measureToolEnded(kMeasureDistance3D);
         return;
     }
     if (!hit)
@@ -1306,7 +1305,6 @@ void PanoramaVolumeView::AddAngle3DPoint(QPoint pos)
             EndTool(m);
             m_bMeasuring3D = 0;
             ++m_nAngle3DCount;
-            emit measureToolEnded(kMeasureAngle3D);
         } else {
             pts.push_back(p);
         }

@@ -195,9 +195,4 @@ public:
     // The wheel's step of the centre cross-section while the 2D sections are
     // shown in 3D: the panel's centre section view moves by delta.
     void StepCentreSection(int delta);
-
-signals:
-    // A 3D distance (kind 9) or angle (kind 10) was finished and its tool
-    // ended: the panel gives the tool's button its released look.
-    void measureToolEnded(int kind);
 };
