@@ -43,6 +43,11 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
+    case MessageKind::OkCancel: {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Cancel);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
     case MessageKind::Question:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No);
@@ -72,6 +77,11 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::No);
+        break;
+    case MessageKind::OkCancel:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
         break;
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -10,8 +10,9 @@ class QWidget;
 namespace solvane {
 
 // QuestionWithCancel offers Yes, No and Cancel (No the default); Plain is
-// a bare notice: one OK button and no icon.
-enum class MessageKind { Information, Warning, Question, QuestionWithCancel, Plain };
+// a bare notice: one OK button and no icon; OkCancel asks with OK and Cancel
+// (Cancel the default) and no icon.
+enum class MessageKind { Information, Warning, Question, QuestionWithCancel, Plain, OkCancel };
 
 // Message boxes of the application core. A question offers Yes and No (No
 // the default); the others one OK button. Returns the button pressed.

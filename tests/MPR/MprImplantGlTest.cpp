@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,9 +20,11 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "AppMessages.h"
 #include "DB/Framework/AddFixtureDialog.h"
 #include "DB/Framework/ToothChart.h"
 #include "DB/Framework/ToothPlacement.h"
+#include "MainTool/MainToolManager.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
@@ -616,6 +619,56 @@ TEST_F(MprImplantGl, HandleLinesOfEachViewAndTheImplantAxisSwitch)
         volume->m_bShowImplantAxis = 0;
         EXPECT_FALSE(yellowAt(c.dash)) << "hidden by the switch";
         volume->m_bShowImplantAxis = 1;
+    }
+}
+
+// The handles a press grabs stay drawn over the picture with either sharpen
+// filter on: the filtered copy of the slice goes under them, not over.
+TEST_F(MprImplantGl, HandleLinesShowWithSharpenOnAndOff)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    MainToolManager* tools = env.viewer->GetMainToolManager();
+    ASSERT_NE(tools, nullptr);
+    MPRSliceView* view = env.viewer->GetMPRManager()->GetMPRWidget()->GetCoronalView();
+    view->setParent(nullptr);
+    view->resize(300, 300);
+    view->show();
+    fixture().m_matRotation = gfx::MatrixIdentity();
+    fixture().m_vPosition = Vec3(0.3f, 0, -0.1f);
+    SendTo(view, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton); // the pointer in the view
+    // A dash of the coronal view's long handle, as in the test above.
+    const auto yellowOnTheHandle = [&] {
+        view->RenderScene();
+        const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+        const QPoint p = view->WorldToScreen(fixture().m_vPosition + Vec3(0, 0, 0.375f)).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb px = image.pixel(p + QPoint(dx, dy));
+                if (qRed(px) - qBlue(px) > 40 && qGreen(px) - qBlue(px) > 40)
+                    return true;
+            }
+        return false;
+    };
+    struct Step
+    {
+        const char* what;
+        QPushButton* button;
+        bool sharpened;
+    } steps[] = {
+        {"plain", nullptr, false},
+        {"sharpen on", tools->m_ui.Button_Sharpening, true},
+        {"hard sharpen on", tools->m_ui.Button_SharpeningHard, true},
+        {"hard sharpen off", tools->m_ui.Button_SharpeningHard, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.button)
+            step.button->click();
+        ASSERT_EQ(env.viewer->GetMPRManager()->m_bSharpen || env.viewer->GetMPRManager()->m_bSharpenHard,
+                  step.sharpened);
+        EXPECT_TRUE(yellowOnTheHandle());
     }
 }
 
