@@ -713,6 +713,25 @@
     </message>
 </context>
 <context>
+    <name>DeleteStep</name>
+    <message>
+        <source>Nerve</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected nerve?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Fixture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DicomCropDialog</name>
     <message>
         <source>DICOM crop</source>
@@ -1070,17 +1089,6 @@
     </message>
 </context>
 <context>
-    <name>ImplantSliceView</name>
-    <message>
-        <source>Delete Fixture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you want to delete this fixture?</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>ImplantStl</name>
     <message>
         <source>the file cannot be read (%1)</source>
@@ -1201,17 +1209,6 @@
     <name>MPRManager</name>
     <message>
         <source>MPRManager</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MPRSliceView</name>
-    <message>
-        <source>Delete Fixture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you want to delete this fixture?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1635,28 +1632,9 @@ The default settings are used, and changed settings are not saved until the file
     </message>
 </context>
 <context>
-    <name>PanoramaView</name>
-    <message>
-        <source>Nerve</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you want to delete selected nerve?</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>PanoramaVolumeView</name>
     <message>
         <source>Warning!!!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete Fixture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do you want to delete this fixture?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

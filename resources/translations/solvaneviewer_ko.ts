@@ -714,6 +714,25 @@
     </message>
 </context>
 <context>
+    <name>DeleteStep</name>
+    <message>
+        <source>Nerve</source>
+        <translation>신경</translation>
+    </message>
+    <message>
+        <source>Do you want to delete selected nerve?</source>
+        <translation>선택한 신경을 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Delete Fixture</source>
+        <translation>픽스처 삭제</translation>
+    </message>
+    <message>
+        <source>Do you want to delete this fixture?</source>
+        <translation>이 픽스처를 삭제하시겠습니까?</translation>
+    </message>
+</context>
+<context>
     <name>DicomCropDialog</name>
     <message>
         <source>DICOM crop</source>
@@ -1071,17 +1090,6 @@
     </message>
 </context>
 <context>
-    <name>ImplantSliceView</name>
-    <message>
-        <source>Delete Fixture</source>
-        <translation>픽스처 삭제</translation>
-    </message>
-    <message>
-        <source>Do you want to delete this fixture?</source>
-        <translation>이 픽스처를 삭제하시겠습니까?</translation>
-    </message>
-</context>
-<context>
     <name>ImplantStl</name>
     <message>
         <source>the file cannot be read (%1)</source>
@@ -1204,17 +1212,6 @@
     <message>
         <source>MPRManager</source>
         <translation>MPR</translation>
-    </message>
-</context>
-<context>
-    <name>MPRSliceView</name>
-    <message>
-        <source>Delete Fixture</source>
-        <translation>픽스처 삭제</translation>
-    </message>
-    <message>
-        <source>Do you want to delete this fixture?</source>
-        <translation>이 픽스처를 삭제하시겠습니까?</translation>
     </message>
 </context>
 <context>
@@ -1644,29 +1641,10 @@ The default settings are used, and changed settings are not saved until the file
     </message>
 </context>
 <context>
-    <name>PanoramaView</name>
-    <message>
-        <source>Nerve</source>
-        <translation>신경</translation>
-    </message>
-    <message>
-        <source>Do you want to delete selected nerve?</source>
-        <translation>선택한 신경을 삭제하시겠습니까?</translation>
-    </message>
-</context>
-<context>
     <name>PanoramaVolumeView</name>
     <message>
         <source>Warning!!!</source>
         <translation>경고!!!</translation>
-    </message>
-    <message>
-        <source>Delete Fixture</source>
-        <translation>픽스처 삭제</translation>
-    </message>
-    <message>
-        <source>Do you want to delete this fixture?</source>
-        <translation>이 픽스처를 삭제하시겠습니까?</translation>
     </message>
 </context>
 <context>

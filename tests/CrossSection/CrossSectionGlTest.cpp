@@ -15,6 +15,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "AppMessages.h"
 #include "Views/CrossSection/CrossSection0View.h"
 #include "Views/CrossSection/CrossSection1View.h"
 #include "Views/CrossSection/CrossSection2View.h"
@@ -385,6 +386,130 @@ TEST_F(CrossSectionSampleStudy, CanalTracedInTwoPosteriorSectionsShowsAsATubeInT
             red += (qRed(p) > qGreen(p) + 40 && qRed(p) > qBlue(p) + 40) ? 1 : 0;
         }
     EXPECT_GT(red, 10);
+}
+
+// Delete in a section view takes the selected measurement first, without a
+// question; without one it asks about the selected canal, as the panorama
+// view asks, and only OK takes the canal off the picture.
+TEST_F(CrossSectionSampleStudy, DeleteTakesTheMeasurementFirstAndAsksBeforeTheCanal)
+{
+    CrossSectionWidget* panel = Panel();
+    PanoramaAxialView* axial = Reference();
+    CrossSectionView* v = panel->Section(0);
+    v->setParent(nullptr);
+    v->resize(400, 300);
+    v->show();
+    env.viewer->GetCrossSectionManager()->ResetViewports();
+    PanoramaManager* pano = env.viewer->GetPanoramaManager();
+    pano->m_bCreateNerve = true;
+    pano->m_nNerveSize = 3;
+    // The phantom's canal, clicked in two posterior sections as above, then
+    // ended with the nerve button: a stored canal, selected.
+    const int samples = int(axial->m_curve.m_vecSamples.size());
+    for (double t : {0.15, 0.25}) {
+        axial->m_nSectionIndex = int(t * (samples - 1));
+        axial->ComputeSectionFrames();
+        v->RenderScene();
+        const Vec3* c = v->m_vCorner;
+        const Vec3 mid = (c[0] + c[2]) * 0.5f;
+        const double vx = (mid.x + 4.2) / 0.03 - 0.5, vy = (4.2 - mid.y) / 0.03 - 0.5;
+        double along = 0, best = 1e9;
+        for (int k = 0; k <= 600; ++k) {
+            const double u = 2.0 * k / 600 - 1;
+            const double dx = vx - (140 + 95 * u), dy = vy - (60 + 130 * u * u);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                along = k / 600.0;
+            }
+        }
+        const float z = float((55 + 10 * std::abs(2 * along - 1) + 0.5) * 0.03 - 3.0);
+        const QPointF at = v->WorldToScreen(Vec3(mid.x, mid.y, z), nullptr);
+        Click(v, QPoint(int(at.x() + 0.5), int(at.y() + 0.5)));
+    }
+    pano->GetPanoramaWidget()->m_pCreateNerveButton->click();
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+    ASSERT_EQ(env.app.m_vecNerves[0].m_bSelected, 1);
+
+    axial->m_nSectionIndex = int(0.2 * (samples - 1));
+    axial->ComputeSectionFrames();
+    const auto frame = [&] {
+        v->RenderScene();
+        return apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    };
+    const Vec3 a = env.app.m_vecNerves[0].m_controlPoints[0].m_vPos;
+    const Vec3 b = env.app.m_vecNerves[0].m_controlPoints[1].m_vPos;
+    const QPointF canal = v->WorldToScreen((a + b) * 0.5f, nullptr);
+    const auto canalShown = [&](const QImage& image) {
+        int red = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QRgb p = image.pixel(int(canal.x()) + dx, int(canal.y()) + dy);
+                red += (qRed(p) > qGreen(p) + 40 && qRed(p) > qBlue(p) + 40) ? 1 : 0;
+            }
+        return red > 10;
+    };
+    const auto changed = [](const QImage& x, const QImage& y) {
+        int n = 0;
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i)
+                n += std::abs(qGray(x.pixel(i, j)) - qGray(y.pixel(i, j))) > 6;
+        return n;
+    };
+    Send(v, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+    const QImage withCanal = frame();
+    ASSERT_TRUE(canalShown(withCanal));
+
+    // A distance from the canal up to the crest; a press on its end at the
+    // canal selects both the distance and the canal.
+    const QPoint d0(int(canal.x() + 0.5), int(canal.y() + 0.5)), d1(int(canal.x()) + 30, int(canal.y()) - 80);
+    pano->SetToolDistance();
+    env.app.m_bToolActive = 1;
+    Click(v, d0);
+    Click(v, d1);
+    ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+    env.app.m_bToolActive = 0;
+    Click(v, d0);
+    ASSERT_EQ(env.app.m_vecNerves[0].m_bSelected, 1);
+    Send(v, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
+    ASSERT_GT(changed(frame(), withCanal), 20) << "the distance is drawn";
+
+    struct Step
+    {
+        const char* what;
+        QMessageBox::StandardButton answer;
+        size_t questions; // asked so far
+        bool distance, canal; // shown after the key
+    } steps[] = {
+        {"the measurement goes first, unasked", QMessageBox::Ok, 0, false, true},
+        {"the canal is asked about; Cancel keeps it", QMessageBox::Cancel, 1, false, true},
+        {"OK takes it", QMessageBox::Ok, 2, false, false},
+    };
+    // Whatever ends the test, later boxes get an answer that holds nothing of it.
+    struct Restore
+    {
+        ~Restore()
+        {
+            solvane::SetMessageHandler(
+                [](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+        }
+    } restore;
+    std::vector<QString> questions;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+            questions.push_back(text);
+            return step.answer;
+        });
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &key);
+        const QImage after = frame();
+        EXPECT_EQ(questions.size(), step.questions);
+        EXPECT_EQ(canalShown(after), step.canal);
+        if (step.canal)
+            EXPECT_LT(changed(after, withCanal), 10) << "only the distance left the picture";
+    }
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete selected nerve?"));
 }
 
 TEST_F(CrossSectionSampleStudy, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpeg)

@@ -116,11 +116,3 @@ TEST(ImplantSagittalView, ArrowsNudgeAlongYAndZ)
     f.m_bHighlighted = 0; // only a picked fixture moves
     EXPECT_EQ(ImplantSliceSteps::NudgeOffset(ImplantSagittalConstants(), f, Qt::Key_Up, false), Vec3(0, 0, 0));
 }
-
-TEST(ImplantSagittalView, WheelTurnsByFiveOrOneAndNotForAZeroDelta)
-{
-    struct Case { int delta; bool ctrl; float degrees; };
-    for (const Case& k : {Case{120, false, 5}, Case{-120, false, -5}, Case{480, false, 5}, Case{120, true, 1},
-                          Case{-1, true, -1}, Case{0, false, 0}, Case{0, true, 0}})
-        EXPECT_EQ(ImplantSliceSteps::WheelDegrees(k.delta, k.ctrl), k.degrees) << k.delta;
-}

@@ -344,16 +344,6 @@ TEST(ImplantSliceSteps, ArrowKeysNudgeAlongEachViewsAxes)
     }
 }
 
-TEST(ImplantSliceSteps, WheelTurnsFiveDegreesOrOneWithCtrlAndNothingForZero)
-{
-    EXPECT_EQ(ImplantSliceSteps::WheelDegrees(120, false), 5.0f);
-    EXPECT_EQ(ImplantSliceSteps::WheelDegrees(-120, false), -5.0f);
-    EXPECT_EQ(ImplantSliceSteps::WheelDegrees(120, true), 1.0f);
-    EXPECT_EQ(ImplantSliceSteps::WheelDegrees(-1, true), -1.0f);
-    EXPECT_EQ(ImplantSliceSteps::WheelDegrees(0, false), 0.0f);
-    EXPECT_EQ(ImplantSliceSteps::WheelDegrees(0, true), 0.0f);
-}
-
 TEST(ImplantSliceSteps, TurningKeepsTheTurnAxisAndTurnsTheOthers)
 {
     FixtureObject f = GuidedFixture();

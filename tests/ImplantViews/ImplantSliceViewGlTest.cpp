@@ -728,3 +728,47 @@ TEST_F(ImplantSliceViewGl, TheAxialABLineIsHalfTransparent)
     }
     EXPECT_GT(samples, 4);
 }
+
+// Delete with a measurement selected takes the measurement alone, without a
+// question, in each implant view; only with none selected is the implant
+// asked about, and the implant views keep the other records of the history.
+TEST_F(ImplantSliceViewGl, DeleteTakesTheSelectedMeasurementBeforeTheImplant)
+{
+    std::vector<QString> questions;
+    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+        questions.push_back(text);
+        return QMessageBox::Yes;
+    });
+    const auto changed = [](const QImage& x, const QImage& y) {
+        int n = 0;
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i)
+                n += std::abs(qGray(x.pixel(i, j)) - qGray(y.pixel(i, j))) > 6;
+        return n;
+    };
+    for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(axial), static_cast<ImplantSliceView*>(coronal)}) {
+        SCOPED_TRACE(v->metaObject()->className());
+        const QPoint centre = Pixel(v, Vec3(0, 0, 0));
+        const QPoint a = centre + QPoint(-90, -100), b = centre + QPoint(80, -100), empty = centre + QPoint(150, 100);
+        ASSERT_TRUE(v->SliceScreenRect().contains(a) && v->SliceScreenRect().contains(b));
+        // A press beside the fixture lets it go, as the presses below do.
+        Click(v, empty);
+        const QImage plain = Frame(v);
+        pano->SetToolDistance();
+        Click(v, a);
+        Click(v, b);
+        ASSERT_EQ(v->Measure().m_vecMeasurements.size(), 1u);
+        Click(v, b); // selects the distance by its end
+        ASSERT_GT(changed(Frame(v), plain), 20) << "the distance is drawn";
+        Key(v, Qt::Key_Delete);
+        EXPECT_TRUE(questions.empty()) << questions.front().toStdString();
+        EXPECT_LT(changed(Frame(v), plain), 10) << "the distance alone left the picture";
+        ASSERT_EQ(env.app.m_vecFixtures.size(), 1u) << "the implant stays";
+    }
+    // Nothing selected to measure: the implant is asked about.
+    Key(axial, Qt::Key_Delete);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], QStringLiteral("Do you want to delete this fixture?"));
+    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+}

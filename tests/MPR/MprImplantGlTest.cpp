@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,9 +20,11 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "AppMessages.h"
 #include "DB/Framework/AddFixtureDialog.h"
 #include "DB/Framework/ToothChart.h"
 #include "DB/Framework/ToothPlacement.h"
+#include "MainTool/MainToolManager.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
@@ -616,6 +619,120 @@ TEST_F(MprImplantGl, HandleLinesOfEachViewAndTheImplantAxisSwitch)
         volume->m_bShowImplantAxis = 0;
         EXPECT_FALSE(yellowAt(c.dash)) << "hidden by the switch";
         volume->m_bShowImplantAxis = 1;
+    }
+}
+
+// A distance selected in the coronal view and the fixture picked in the
+// axial view: one Delete over the coronal view takes the distance alone,
+// with no question about the fixture; the next Delete asks about it.
+TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    MPRSliceView* coronal = env.viewer->GetMPRManager()->GetMPRWidget()->GetCoronalView();
+    coronal->setParent(nullptr);
+    coronal->resize(300, 300);
+    coronal->show();
+    // The distance's corner of the coronal slice, read before and after.
+    coronal->RenderScene();
+    const QRect slice = coronal->SliceScreenRect();
+    const QPoint a(slice.left() + int(0.1 * slice.width()), slice.top() + int(0.85 * slice.height()));
+    const QPoint b(slice.left() + int(0.35 * slice.width()), slice.top() + int(0.9 * slice.height()));
+    const QRect around = QRect(a, b).normalized().adjusted(-12, -12, 12, 12);
+    const auto corner = [&] {
+        coronal->RenderScene();
+        return apptest::readImage(*env.app.m_pDevice, *coronal->SwapChain()).copy(around);
+    };
+    const auto changed = [](const QImage& x, const QImage& y) {
+        int n = 0;
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i)
+                n += std::abs(qGray(x.pixel(i, j)) - qGray(y.pixel(i, j))) > 6;
+        return n;
+    };
+    const QImage plain = corner();
+    env.viewer->GetMPRManager()->SetToolDistance();
+    for (const QPoint& p : {a, b, b}) { // the third press selects it by its end
+        SendTo(coronal, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        SendTo(coronal, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendTo(coronal, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    ASSERT_EQ(coronal->m_vecMeasurements.size(), 1u);
+    ASSERT_GT(changed(corner(), plain), 20) << "the distance is drawn";
+    // A press on the fixture in the axial view picks it.
+    const QPoint on = axial->WorldToScreen(fixture().m_vPosition).toPoint();
+    send(QEvent::MouseMove, on, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(fixture().m_bSelected, 1);
+    std::vector<QString> questions;
+    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+        questions.push_back(text);
+        return QMessageBox::Yes;
+    });
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(coronal, &del);
+    const size_t asked = questions.size();
+    const QImage afterOne = corner();
+    const size_t fixtures = env.app.m_vecFixtures.size();
+    QCoreApplication::sendEvent(coronal, &del);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    EXPECT_EQ(asked, 0u) << "the first Delete asked about the fixture";
+    EXPECT_EQ(fixtures, 1u);
+    EXPECT_LT(changed(afterOne, plain), 5) << "the distance left the picture";
+    ASSERT_EQ(questions.size(), asked + 1);
+    EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete this fixture?"));
+    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+}
+
+// The handles a press grabs stay drawn over the picture with either sharpen
+// filter on: the filtered copy of the slice goes under them, not over.
+TEST_F(MprImplantGl, HandleLinesShowWithSharpenOnAndOff)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    MainToolManager* tools = env.viewer->GetMainToolManager();
+    ASSERT_NE(tools, nullptr);
+    MPRSliceView* view = env.viewer->GetMPRManager()->GetMPRWidget()->GetCoronalView();
+    view->setParent(nullptr);
+    view->resize(300, 300);
+    view->show();
+    fixture().m_matRotation = gfx::MatrixIdentity();
+    fixture().m_vPosition = Vec3(0.3f, 0, -0.1f);
+    SendTo(view, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton); // the pointer in the view
+    // A dash of the coronal view's long handle, as in the test above.
+    const auto yellowOnTheHandle = [&] {
+        view->RenderScene();
+        const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+        const QPoint p = view->WorldToScreen(fixture().m_vPosition + Vec3(0, 0, 0.375f)).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb px = image.pixel(p + QPoint(dx, dy));
+                if (qRed(px) - qBlue(px) > 40 && qGreen(px) - qBlue(px) > 40)
+                    return true;
+            }
+        return false;
+    };
+    struct Step
+    {
+        const char* what;
+        QPushButton* button;
+        bool sharpened;
+    } steps[] = {
+        {"plain", nullptr, false},
+        {"sharpen on", tools->m_ui.Button_Sharpening, true},
+        {"hard sharpen on", tools->m_ui.Button_SharpeningHard, true},
+        {"hard sharpen off", tools->m_ui.Button_SharpeningHard, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.button)
+            step.button->click();
+        ASSERT_EQ(env.viewer->GetMPRManager()->m_bSharpen || env.viewer->GetMPRManager()->m_bSharpenHard,
+                  step.sharpened);
+        EXPECT_TRUE(yellowOnTheHandle());
     }
 }
 

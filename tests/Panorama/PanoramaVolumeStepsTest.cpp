@@ -82,7 +82,8 @@ TEST(PanoramaVolumeSteps, UpperJawPlacementTurnsAboutYAndCopiesTheMesh)
 TEST(PanoramaVolumeSteps, WheelTurnsTheHighlightedFixtureAndItsLockedCrown)
 {
     struct Case { int delta; bool ctrl; float degrees; } cases[] = {
-        {120, false, 5}, {-120, false, -5}, {0, false, -5}, {120, true, 1}, {-1, true, -1},
+        {120, false, 5}, {-120, false, -5}, {480, false, 5}, {120, true, 1}, {-1, true, -1},
+        {0, false, 0}, {0, true, 0}, // a horizontal wheel turns nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PanoVolume::WheelAngle(c.delta, c.ctrl), c.degrees) << c.delta << c.ctrl;

@@ -260,3 +260,26 @@ TEST(PanoramaViewUpdates, VolumeMovesRenderEverySecondTime)
     EXPECT_EQ(Letters(Plan(ctx, 6, 1, 0, &counter)), "");
     EXPECT_EQ(Letters(Plan(ctx, 6, 1, 0, &counter)), "Vf");
 }
+
+// An implant moved, let go or chosen beside the implant views asks for the
+// implant views of the implant layout only; other layouts and a full-screen
+// view have none of them to draw.
+TEST(PanoramaViewUpdates, AnImplantShownBesideTheImplantViewsDrawsThem)
+{
+    struct Case
+    {
+        bool implantLayout;
+        int fullScreenView;
+        const char* plan;
+    } cases[] = {
+        {true, 0, "Ia Ic Is Id Im"},
+        {false, 0, ""},
+        {true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        ctx.implantLayout = c.implantLayout;
+        ctx.fullScreenView = c.fullScreenView;
+        EXPECT_EQ(Letters(Plan(ctx, 3, ImplantShown, 0, nullptr)), c.plan) << c.implantLayout << c.fullScreenView;
+    }
+}

@@ -20,6 +20,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "AppMessages.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/Render/MarchingCubePoly.h"
@@ -641,6 +642,70 @@ TEST_F(PanoramaVolumeGl, WheelStepsTheCentreSectionWhileSectionsShowIn3D)
     wheel(120);
     EXPECT_EQ(axial->m_nSectionIndex, index0);
     EXPECT_NE(env.app.m_mprPlaneQuads[1][0].z, z0);
+}
+
+// A horizontal wheel (tilt wheel, trackpad: a vertical delta of 0) over the
+// 3D view neither turns the selected implant nor steps the axial plane: the
+// 3D view shows what it showed; a vertical notch still turns it.
+TEST_F(PanoramaVolumeGl, AHorizontalWheelTurnsNothing)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    MprImplantSteps::SelectImplant(env.app, s);
+    const QImage before = frame();
+    ASSERT_FALSE(before.isNull());
+    const QPoint p(kW / 2, kH / 2);
+    QWheelEvent sideways(QPointF(p), QPointF(view->mapToGlobal(p)), QPoint(), QPoint(120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &sideways);
+    EXPECT_TRUE(frame() == before) << "the implant or the axial plane moved";
+    wheel(120);
+    EXPECT_FALSE(frame() == before) << "a vertical notch turns the implant";
+}
+
+// Deleting one of two implants with this view's Delete keeps the other
+// implant's records, as the implant views do: the main window's undo then
+// takes the other implant's placement back, leaving the jaw as it was.
+TEST_F(PanoramaVolumeGl, DeleteKeepsTheOtherImplantsUndoRecords)
+{
+    // The pointer over the view, as for the key, frames it.
+    mouse(QEvent::MouseMove, QPoint(kW / 2, kH / 2), Qt::NoButton, Qt::NoButton);
+    const QImage bare = frame();
+    const int first = PlaceImplant();
+    ASSERT_GE(first, 0);
+    ASSERT_NO_FATAL_FAILURE(AddImplant(21));
+    const int second = env.app.m_nSelectedFixture;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone + QPoint(30, 0), Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone + QPoint(30, 0), view->mapToGlobal(bone + QPoint(30, 0)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 2u);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(second)].m_bPlaced, 1);
+    manager->m_bPlacing = false;
+    env.app.m_vecFixtures[size_t(first)].m_bHighlighted = 0;
+    MprImplantSteps::SelectImplant(env.app, second);
+    std::vector<QString> questions;
+    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+        questions.push_back(text);
+        return QMessageBox::Yes;
+    });
+    key(QEvent::KeyPress, Qt::Key_Delete);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    ASSERT_EQ(questions.size(), 1u);
+    ASSERT_EQ(env.app.m_vecFixtures.size(), 1u);
+    const auto changed = [](const QImage& x, const QImage& y) {
+        int n = 0;
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i)
+                n += std::abs(qGray(x.pixel(i, j)) - qGray(y.pixel(i, j))) > 6;
+        return n;
+    };
+    ASSERT_GT(changed(frame(), bare), 50) << "the first implant is shown";
+    env.viewer->Undo();
+    EXPECT_LT(changed(frame(), bare), 10) << "the undo took the first implant's placement back";
 }
 
 // Every move and turn of the selected fixture in this view re-samples the

@@ -16,6 +16,7 @@
 #include "MainTool/MainToolManager.h"
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/MPR/MPRManager.h"
+#include "Views/Common/DeleteStep.h"
 #include "Views/Common/MiniAxisGlyph.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/NerveEngine.h"
@@ -603,11 +604,14 @@ void CrossSectionView::PickNervePoint(QPoint p)
                                 ProjectorOf(this), float(p.x()), float(p.y()));
 }
 
-void CrossSectionView::DeleteSelectedNerve()
+bool CrossSectionView::DeleteSelectedNerve()
 {
+    // Asked first, as the panorama view asks: a traced canal is not lost to one key.
     solvaneApp* app = GetApp();
-    if (app && NerveEngine::DeleteCanal(app->m_vecNerves, AppNerveHistory(app), NerveEngine::FirstSelected(app->m_vecNerves)))
-        m_nDragNervePoint = -1;
+    if (!app || !DeleteStep::DeleteSelectedCanal(*app))
+        return false;
+    m_nDragNervePoint = -1;
+    return true;
 }
 
 void CrossSectionView::DragSelectedNerve(QPoint p)
@@ -1079,8 +1083,16 @@ void CrossSectionView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Delete) {
-        DeleteSelectedNerve();
-        m_measure.DeleteSelectedMeasurement();
+        // The selected measurement goes first; only without one is the canal asked about.
+        if (!m_measure.DeleteSelectedMeasurement() && DeleteSelectedNerve()) {
+            // Every view of the work space draws the canals.
+            if (UsesCrossManager()) {
+                if (CrossSectionManager* m = CrossManager())
+                    m->UpdateViews(0, 0, 0);
+            } else if (PanoramaManager* pano = PanoManager()) {
+                pano->UpdateViews(0, 0, 0);
+            }
+        }
         RenderScene();
     }
     if (key == Qt::Key_Shift)

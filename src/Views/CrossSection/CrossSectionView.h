@@ -156,7 +156,7 @@ public:
     int AddNervePoint(QPoint p);
     void PickNerveCanal(QPoint p);
     void PickNervePoint(QPoint p);
-    void DeleteSelectedNerve();
+    bool DeleteSelectedNerve();
     void DragSelectedNerve(QPoint p);
     void DrawNerveCanals();
     void DrawNerveCrossings();

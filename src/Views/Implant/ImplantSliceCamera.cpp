@@ -362,14 +362,6 @@ Vec3 NudgeOffset(const ImplantSliceConstants& c, const FixtureObject& f, int key
     }
 }
 
-float WheelDegrees(int delta, bool ctrl)
-{
-    if (delta == 0)
-        return 0.0f; // a horizontal wheel turns nothing
-    const float step = ctrl ? 1.0f : 5.0f;
-    return delta > 0 ? step : -step;
-}
-
 bool PoseChanged(const FixtureUndoState& before, const FixtureObject& now)
 {
     return before.m_vPosition != now.m_vPosition || before.m_matRotation != now.m_matRotation;

@@ -143,8 +143,6 @@ void SlideAxialSection(FixtureObject& f, float dz);
 // Offset an arrow key gives f (zero for other keys or an unpicked fixture
 // where the view needs a pick).
 gfx::Vec3 NudgeOffset(const ImplantSliceConstants& c, const FixtureObject& f, int key, bool ctrl);
-// Degrees a wheel event turns the fixture; 0 for a zero delta.
-float WheelDegrees(int delta, bool ctrl);
 
 // The pose differs from the one kept before the drag.
 bool PoseChanged(const FixtureUndoState& before, const FixtureObject& now);

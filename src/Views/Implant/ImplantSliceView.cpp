@@ -13,6 +13,7 @@
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/Common/DeleteStep.h"
 #include "Views/Common/GeometryHelpers.h"
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/MPR/MPRManager.h"
@@ -20,6 +21,7 @@
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Common/ViewCamera.h"
@@ -803,12 +805,7 @@ bool ImplantSliceView::ConfirmDeleteFixture()
     PanoramaManager* m = Manager();
     if (!app || !m || !ValidSelection(app))
         return false;
-    const QString sheet =
-        g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Delete Fixture"),
-                             tr("Do you want to delete this fixture?"), sheet) != QMessageBox::Yes)
-        return false;
-    if (!MprImplantSteps::DeleteImplant(*m, *app, app->m_nSelectedFixture))
+    if (!DeleteStep::DeleteImplant(*m, *app, app->m_nSelectedFixture))
         return false;
     UpdateImplantMode();
     return true;
@@ -895,7 +892,7 @@ void ImplantSliceView::wheelEvent(QWheelEvent* event)
     solvaneApp* app = GetApp();
     if (!StudyLoaded() || !ValidSelection(app))
         return;
-    const float degrees = ImplantSliceSteps::WheelDegrees(event->angleDelta().y(), m_bCtrlDown != 0);
+    const float degrees = PanoVolume::WheelAngle(event->angleDelta().y(), m_bCtrlDown != 0);
     if (degrees == 0.0f)
         return;
     TurnSelectedFixture(degrees);
@@ -923,7 +920,8 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
             picture.exec();
         }
     }
-    if (key == Qt::Key_Delete)
+    // The selected measurement goes first; only without one is the implant asked about.
+    if (key == Qt::Key_Delete && !m_measure.DeleteSelectedMeasurement())
         ConfirmDeleteFixture();
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
         if (FixtureObject* f = SelectedFixture()) {

@@ -260,9 +260,10 @@ void MPRSliceView::RenderScene()
         dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
         DrawPlacementPreview();
         ReadBackBuffer();
+        DrawFilterPass();
+        // The handles a press grabs go over the filtered picture, never under it.
         if (m_bMouseInside || Constants().fixtureLinesOffPointer)
             DrawFixtureManipulator();
-        DrawFilterPass();
         DrawLineProfileLine();
         DrawMeasurements();
         if (m_bShowPlaneOverlay && !AxisHidden())
@@ -534,7 +535,7 @@ void MPRSliceView::PickMeasurementLabel(QPoint p) { m_measure.PickMeasurementLab
 void MPRSliceView::DragPickedPoints(QPoint p) { m_measure.DragPickedPoints(p); }
 void MPRSliceView::DragPickedLabel(QPoint p) { m_measure.DragPickedLabel(p, m_ptLast); }
 void MPRSliceView::EndMeasureDrag() { m_measure.EndMeasureDrag(); }
-void MPRSliceView::DeleteSelectedMeasurement() { m_measure.DeleteSelectedMeasurement(); }
+bool MPRSliceView::DeleteSelectedMeasurement() { return m_measure.DeleteSelectedMeasurement(); }
 void MPRSliceView::DrawMeasurements() { m_measure.DrawMeasurements(); }
 
 bool MPRSliceView::ComputeRoiStatistics(const Vec3 corners[4], float stats[4])

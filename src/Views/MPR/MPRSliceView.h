@@ -95,7 +95,8 @@ public:
     void DragPickedPoints(QPoint p);
     void DragPickedLabel(QPoint p);
     void EndMeasureDrag();
-    void DeleteSelectedMeasurement();
+    // False when no measurement was selected.
+    bool DeleteSelectedMeasurement();
     void DrawMeasurements();
     int CountAnnotations() const { return m_measure.CountAnnotations(); }
     MeasureEngine& Measure() { return m_measure; }

@@ -20,6 +20,7 @@
 #include "Views/Render/Volume.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Views/Common/DeleteStep.h"
 #include "Views/Common/GeometryHelpers.h"
 #include "Views/Common/ViewCamera.h"
 #include "platform/gfx/Device.h"
@@ -189,13 +190,7 @@ bool MPRSliceView::DeleteSelectedFixture()
     const int s = app->m_nSelectedFixture;
     if (s < 0 || s >= int(app->m_vecFixtures.size()) || !app->m_vecFixtures[size_t(s)].m_bSelected)
         return false;
-    const QString sheet =
-        g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Delete Fixture"),
-                             tr("Do you want to delete this fixture?"), sheet)
-        != QMessageBox::Yes)
-        return false;
-    if (!MprImplantSteps::DeleteImplant(*pano, *app, s))
+    if (!DeleteStep::DeleteImplant(*pano, *app, s))
         return false;
     RefreshImplantPanels();
     return true;

@@ -386,9 +386,9 @@ void MPRSliceView::keyPressEvent(QKeyEvent* event)
     if (!app || !app->m_bStudyLoaded)
         return;
     if (event->key() == Qt::Key_Delete) {
-        DeleteSelectedMeasurement();
-        // The deletion drops the removed implant's own undo records.
-        if (DeleteSelectedFixture() && Manager())
+        // The selected measurement goes first; only without one is the implant
+        // asked about. The deletion drops the removed implant's own undo records.
+        if (!DeleteSelectedMeasurement() && DeleteSelectedFixture() && Manager())
             Manager()->RefreshViews(Constants().viewCode, 0, 0);
     } else if (event->key() == Qt::Key_Escape) {
         m_vPan = gfx::Vec3(0, 0, 0);

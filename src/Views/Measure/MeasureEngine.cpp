@@ -692,15 +692,16 @@ void MeasureEngine::EndMeasureDrag()
 
 // ---- deleting ----
 
-void MeasureEngine::DeleteSelectedMeasurement()
+bool MeasureEngine::DeleteSelectedMeasurement()
 {
     for (size_t i = 0; i < m_vecMeasurements.size(); ++i) {
         if (m_vecMeasurements[i].m_bSelected) {
             m_vecMeasurements.erase(m_vecMeasurements.begin() + std::ptrdiff_t(i));
             RecordErased(int(i));
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void MeasureEngine::ClearAnnotations()

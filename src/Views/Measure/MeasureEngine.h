@@ -96,7 +96,8 @@ public:
     void DragPickedLabel(QPoint p, QPoint last);
     // Release, keys, double click. The release also ends the press's grab.
     void EndMeasureDrag();
-    void DeleteSelectedMeasurement();
+    // False when no measurement was selected.
+    bool DeleteSelectedMeasurement();
     void FinishAnnotation();
     void OnAnnotationTextKey(QKeyEvent* event);
     void ClearAnnotations();

@@ -10,11 +10,13 @@
 #include "Views/MPR/MPRManager.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaView.h"
+#include "Views/Panorama/PanoramaViewUpdates.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Render/SliceQuads.h"
@@ -450,7 +452,8 @@ void PanoramaSuperPano::PickFixture(QPoint p)
     if (!app)
         return;
     const float y = m_vecShownCorner[0].y;
-    for (FixtureObject& f : app->m_vecFixtures) {
+    for (size_t i = 0; i < app->m_vecFixtures.size(); ++i) {
+        FixtureObject& f = app->m_vecFixtures[i];
         if (f.m_vecPanoOutline.empty())
             continue;
         bool hit = false;
@@ -465,6 +468,12 @@ void PanoramaSuperPano::PickFixture(QPoint p)
         f.m_bHighlighted = hit ? 1 : 0;
         if (hit) {
             m_bFixturePicked = true;
+            // The pressed implant is the selected one from the press on, as
+            // its drag would make it: the implant views show it at once.
+            if (app->m_nSelectedFixture != int(i)) {
+                app->m_nSelectedFixture = int(i);
+                ImplantChanged();
+            }
             return;
         }
     }
@@ -502,8 +511,19 @@ void PanoramaSuperPano::DragFixture(QPoint p)
     app->m_vecFixtures[size_t(picked)].m_vPosition = FixtureDragTarget(
         axial->m_curve.m_vecLevelPoints, m_rcImage, m_vecShownCorner, float(p.x()), float(p.y()));
     ProjectImplant(picked);
+    ImplantChanged();
     if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
         c->UpdateViews(kSuperPanoViewCode, 1, 0);
+}
+
+void PanoramaSuperPano::ImplantChanged()
+{
+    // The implant views and the bone density around the fixture follow the
+    // selected implant, as they follow a change made in any other view.
+    if (ImplantModelView* model = Panel() ? Panel()->GetImplantModelView() : nullptr)
+        model->UpdateDensityTextureMoving();
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(kSuperPanoViewCode, PanoramaUpdate::ImplantShown, 0);
 }
 
 void PanoramaSuperPano::ProjectImplant(int i)
@@ -633,10 +653,16 @@ void PanoramaSuperPano::mouseReleaseEvent(QMouseEvent*)
         ref->m_bHoverCSLine = 0;
     }
     // Only a pick of this view is let go: other views keep their own.
-    if (m_bFixturePicked)
+    if (m_bFixturePicked) {
         if (solvaneApp* app = GetApp())
             for (FixtureObject& f : app->m_vecFixtures)
                 f.m_bHighlighted = 0;
+        // The views that drew the implant picked draw it let go.
+        if (PanoramaManager* m = Manager()) {
+            m->UpdateViews(kSuperPanoViewCode, PanoramaUpdate::Release, 0);
+            m->UpdateViews(kSuperPanoViewCode, PanoramaUpdate::ImplantShown, 0);
+        }
+    }
     m_bFixturePicked = false;
     setCursor(Qt::ArrowCursor);
     RenderScene();

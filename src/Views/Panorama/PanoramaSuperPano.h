@@ -67,6 +67,8 @@ private:
     void PlaceReferenceLine();
     // The panorama outlines of implant i (fixture, abutment, crown) after a move.
     void ProjectImplant(int i);
+    // The selected implant moved or another became selected.
+    void ImplantChanged();
     // A part's outline with every depth set to the image plane's.
     void DrawFlattened(const std::vector<gfx::Vec3>& outline, const gfx::Vec4& colour);
     std::vector<PanoramaReformation::Vertex> m_quads;

@@ -328,11 +328,12 @@ void PanoramaTangentView::keyPressEvent(QKeyEvent* event)
     // Delete and Escape act whether or not a record was made before; every
     // key then goes to the notes being typed (Return and Escape end them).
     if (key == Qt::Key_Delete) {
-        m_measure.DeleteSelectedMeasurement();
-        // A canal deleted here goes through the panorama view, which keeps the history in step.
-        if (PanoramaWidget* w = Panel())
-            if (PanoramaView* v = w->GetPanoramaView())
-                v->DeleteSelectedNerve();
+        // The selected measurement goes first; only without one is the canal
+        // asked about, through the panorama view, which keeps the history in step.
+        if (!m_measure.DeleteSelectedMeasurement())
+            if (PanoramaWidget* w = Panel())
+                if (PanoramaView* v = w->GetPanoramaView())
+                    v->DeleteSelectedNerve();
     } else if (key == Qt::Key_Escape) {
         // The work space's reset includes this view's.
         if (!ResetWorkspaceOnEscape())

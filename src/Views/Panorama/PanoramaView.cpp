@@ -11,6 +11,7 @@
 
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/Common/DeleteStep.h"
 #include "Views/Measure/LineProfileDrawer.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/NerveEngine.h"
@@ -676,13 +677,8 @@ bool PanoramaView::DeleteSelectedNerve(bool ask)
     const int k = NerveEngine::FirstSelected(app->m_vecNerves);
     if (k < 0)
         return false;
-    if (ask) {
-        const QString sheet =
-            g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
-        if (solvane::ShowMessage(this, solvane::MessageKind::Confirm, tr("Nerve"),
-                                 tr("Do you want to delete selected nerve?"), sheet) != QMessageBox::Ok)
-            return false;
-    }
+    if (ask)
+        return DeleteStep::DeleteSelectedCanal(*app);
     return NerveEngine::DeleteCanal(app->m_vecNerves, AppHistory(app), k);
 }
 
@@ -866,10 +862,8 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
     // Delete and Escape act whether or not a record was made before; every
     // key then goes to the notes being typed.
     if (event->key() == Qt::Key_Delete) {
-        m_measure.DeleteSelectedMeasurement();
-        const solvaneApp* app = GetApp();
-        if (app && std::any_of(app->m_vecNerves.begin(), app->m_vecNerves.end(),
-                               [](const NerveCanal& n) { return n.m_bSelected != 0; }))
+        // The selected measurement goes first; only without one is the canal asked about.
+        if (!m_measure.DeleteSelectedMeasurement())
             DeleteSelectedNerve();
     } else if (event->key() == Qt::Key_Escape) {
         ResetViewport();

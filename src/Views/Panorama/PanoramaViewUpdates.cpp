@@ -132,6 +132,12 @@ bool Fixed(const Context& ctx, int source, int event, int value, int* counter, L
 
 std::vector<Step> Plan(const Context& ctx, int source, int event, int value, int* moveCounter)
 {
+    // The views that draw the implant besides the one that moved it; the
+    // source's own event renders the others.
+    if (event == ImplantShown)
+        return ctx.implantLayout && ctx.fullScreenView == 0
+                   ? List{ImplantAxial, ImplantCoronal, ImplantSagittal, ImplantDensity, ImplantModel}
+                   : List{};
     int spare = 0;
     List out;
     if (!Fixed(ctx, source, event, value, moveCounter ? moveCounter : &spare, &out))

@@ -38,6 +38,7 @@ enum Event
     Release = 8,
     DoubleClick = 9,
     Key = 10,
+    ImplantShown = 11, // the selected implant moved, was let go or another was selected in a view beside the implant views
 };
 
 struct Context

@@ -246,6 +246,8 @@ bool RotateFixture(std::vector<FixtureObject>& fixtures, const std::vector<Abutm
 
 float WheelAngle(int delta, bool ctrl)
 {
+    if (delta == 0)
+        return 0.0f; // a horizontal wheel turns nothing
     const float step = ctrl ? 1.0f : 5.0f;
     return delta > 0 ? step : -step;
 }

@@ -83,7 +83,8 @@ void TurnAxes(gfx::Vec3 axes[3], int axis, const gfx::Matrix& R);
 // or the fixture is not highlighted.
 bool RotateFixture(std::vector<FixtureObject>& f, const std::vector<AbutmentObject>& a, std::vector<CrownObject>& c,
                    int i, float degrees);
-// Degrees of one wheel notch: +-5, +-1 with Control; a delta of 0 is negative.
+// Degrees of one wheel notch, for every view that turns the fixture by the
+// wheel: +-5, +-1 with Control; 0 for a zero delta (a horizontal wheel).
 float WheelAngle(int delta, bool ctrl);
 
 // The arrow keys' move of the selected fixture: step 0.2 (0.05 with Control)

@@ -25,6 +25,7 @@
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Common/DeleteStep.h"
 #include "Views/Volume/PanoramaVolumeSteps.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Common/ViewCamera.h"
@@ -1640,13 +1641,7 @@ bool PanoramaVolumeView::DeleteSelectedFixture()
             picked = j;
     if (picked < 0)
         return false;
-    const QString sheet =
-        g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question, tr("Delete Fixture"),
-                             tr("Do you want to delete this fixture?"), sheet)
-        != QMessageBox::Yes)
-        return false;
-    const bool deleted = MprImplantSteps::DeleteImplant(*m, *app, picked);
+    const bool deleted = DeleteStep::DeleteImplant(*m, *app, picked);
     UpdateImplantMode();
     return deleted;
 }
@@ -1841,6 +1836,9 @@ void PanoramaVolumeView::wheelEvent(QWheelEvent* event)
     if (!app || !app->m_bStudyLoaded)
         return;
     const int d = event->angleDelta().y();
+    // A horizontal wheel neither steps a plane nor turns the implant.
+    if (d == 0)
+        return;
     PanoramaManager* m = Manager();
     PanoramaAxialView* axial = AxialView();
     if (m && m->m_b2D3D && m_bCtrlDown && axial)
@@ -1874,12 +1872,12 @@ void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
     PanoramaManager* m = Manager();
     switch (event->key()) {
     case Qt::Key_Delete:
-        // Selected measurements go first; only without any is the implant asked about.
-        if (DeleteSelectedMeasurement()) {
+        // Selected measurements go first; only without any is the implant
+        // asked about. The other implants keep their undo records.
+        if (DeleteSelectedMeasurement())
             DeleteSelectedMeasurement();
-        } else if (DeleteSelectedFixture() && m) {
-            m->EraseUndoRecords(0, 0);
-        }
+        else
+            DeleteSelectedFixture();
         break;
     case Qt::Key_Control: m_bCtrlDown = 1; break;
     case Qt::Key_Shift: m_bShiftDown = 1; break;

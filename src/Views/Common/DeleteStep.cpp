@@ -1,0 +1,50 @@
+#include "Views/Common/DeleteStep.h"
+
+#include <QCoreApplication>
+
+#include "AppMessages.h"
+#include "Settings/StyleSheetUI.h"
+#include "Views/MPR/MprImplantSteps.h"
+#include "Views/Panorama/NerveEngine.h"
+#include "solvaneApp.h"
+#include "solvaneViewer.h"
+
+namespace DeleteStep {
+
+namespace {
+
+QString BoxStyle()
+{
+    return g_pViewer && g_pViewer->GetStyleSheet() ? g_pViewer->GetStyleSheet()->GetMessageBoxStyle() : QString();
+}
+
+} // namespace
+
+bool DeleteSelectedCanal(solvaneApp& app)
+{
+    const int k = NerveEngine::FirstSelected(app.m_vecNerves);
+    if (k < 0)
+        return false;
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Confirm, QCoreApplication::translate("DeleteStep", "Nerve"),
+                             QCoreApplication::translate("DeleteStep", "Do you want to delete selected nerve?"),
+                             BoxStyle())
+        != QMessageBox::Ok)
+        return false;
+    return NerveEngine::DeleteCanal(app.m_vecNerves,
+                                    NerveEngine::History{app.m_vecNerveHistory, app.m_nNerveHistoryCursor}, k);
+}
+
+bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index)
+{
+    if (index < 0 || index >= int(app.m_vecFixtures.size()))
+        return false;
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question,
+                             QCoreApplication::translate("DeleteStep", "Delete Fixture"),
+                             QCoreApplication::translate("DeleteStep", "Do you want to delete this fixture?"),
+                             BoxStyle())
+        != QMessageBox::Yes)
+        return false;
+    return MprImplantSteps::DeleteImplant(manager, app, index);
+}
+
+} // namespace DeleteStep
