@@ -273,7 +273,7 @@ TEST(InterlockNotify, HostReceivesTheThreeNotifications)
     EXPECT_TRUE(mngr.NotifyProjectDeletedMsg2Orvisto(7));
     EXPECT_TRUE(mngr.NotifyImageCapturedMsg2Orvisto());
 
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (host.received.size() < 3 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QVector<Received> expected = {

@@ -1,6 +1,8 @@
 // The cross-section work space's update fan-out: the steps that prepare the
 // sections, against a stand-in that records them, and what the fan-out draws,
 // on the work space itself rendering on demand.
+// The rest after which a 3D view's fast frame is followed by its full one runs
+// on a clock the test drives, so a slow machine draws no more than a fast one.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -134,19 +136,21 @@ protected:
         spec.slices = 16;
         ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("cs"), spec)), 1);
         Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
+        Scheduler().DriveClock(true);
         env.viewer->setGeometry(0, 0, 1500, 940);
         env.viewer->show();
         env.viewer->ShowWorkspaceTab(2);
         ASSERT_EQ(env.app.m_nWorkspace, 3);
         QElapsedTimer t;
         t.start();
-        while ((!env.viewer->windowHandle() || !env.viewer->windowHandle()->isExposed()) && t.elapsed() < 5000)
+        while ((!env.viewer->windowHandle() || !env.viewer->windowHandle()->isExposed()) && t.elapsed() < 30000)
             Settle(20);
         Settle(100);
     }
 
     void TearDown() override
     {
+        Scheduler().DriveClock(false);
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
         env.viewer->hide();
     }

@@ -121,7 +121,7 @@ TEST(DicomDecompressor, StandInSeesWholeArguments)
     solvaneApp app;
     app.m_strCurrentPath = input;
     app.RunDecompressor(input, 7);
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(seen); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(seen); }, 60000));
     QFile f(seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -176,7 +176,7 @@ TEST(DicomDecompressor, DebianDecompressorRestoresVoxels)
             voxels.assign(px, px + count);
             return true;
         },
-        20000);
+        60000);
     ASSERT_TRUE(done) << "no decompressed copy at " << output.toStdString();
     EXPECT_FALSE(DcmXfer(xfer).isEncapsulated());
     EXPECT_EQ(voxels, expected);

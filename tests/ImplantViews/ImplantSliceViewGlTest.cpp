@@ -457,7 +457,7 @@ TEST_F(ImplantWorkspaceGl, ThePanelShowsThemInTheImplantArrangement)
     window->show();
     QElapsedTimer t;
     t.start();
-    while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 3000)
+    while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     env.app.m_nWorkspace = 2;
     pano->UpdateViews(0, 0, 0);

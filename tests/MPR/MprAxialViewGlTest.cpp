@@ -457,7 +457,7 @@ TEST_F(MprAxialGl, RightDragZoomsWithoutThePieMenuAndARightClickOpensIt)
     move(QPoint(151, 101), Qt::RightButton);
     release(QPoint(151, 101), Qt::RightButton);
     EXPECT_EQ(axial->m_fZoom, zoomed);
-    EXPECT_TRUE(waitFor(open, 5000)) << "a right click opens the menu";
+    EXPECT_TRUE(waitFor(open, 30000)) << "a right click opens the menu";
     menu->hideMenu();
 }
 

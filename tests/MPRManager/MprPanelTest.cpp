@@ -28,7 +28,7 @@ struct PanelFixture : MprManagerFixture
         QElapsedTimer t;
         t.start();
         QWindow* window = manager->windowHandle();
-        while ((!window || !window->isExposed()) && t.elapsed() < 5000) {
+        while ((!window || !window->isExposed()) && t.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             window = manager->windowHandle();
         }

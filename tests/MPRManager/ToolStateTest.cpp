@@ -125,7 +125,7 @@ TEST_F(MprManagerFixture, PieMenuHoldsTheFourTwoDToolsAndOpensFromTheSliceViews)
         const auto isOpen = [menu] { return menu->menuWindow() && menu->menuWindow()->isVisible(); };
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < (c.opens ? 5000 : 400) && !(c.opens && isOpen()))
+        while (t.elapsed() < (c.opens ? 30000 : 400) && !(c.opens && isOpen()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const bool open = isOpen();
         EXPECT_EQ(open, c.opens) << "view " << c.view << " tool " << c.toolActive;

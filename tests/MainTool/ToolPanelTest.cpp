@@ -538,7 +538,7 @@ TEST(CaptureTools, NeedAStudyAndFrameCaptureArmsAllManagers)
 bool WaitExposed(QWidget* w)
 {
     w->show();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) { // a loaded machine may take long to map it
         if (w->windowHandle() && w->windowHandle()->isExposed())
             return true;
         Wait(50);

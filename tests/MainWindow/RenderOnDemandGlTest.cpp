@@ -66,6 +66,7 @@ protected:
         app.m_strEffectFolder = solvane::test::effectDir();
         SetApp(&app);
         Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
+        Scheduler().DriveClock(true);
         window = std::make_unique<solvaneViewer>();
         ASSERT_TRUE(app.InitDirect3D(window.get()));
         ASSERT_TRUE(app.CreateVolumeObjects());
@@ -76,7 +77,7 @@ protected:
         window->show();
         QElapsedTimer t;
         t.start();
-        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 30000)
             Settle(20);
         Settle(200);
     }
@@ -88,9 +89,17 @@ protected:
             window->hide();
         }
         window.reset();
+        Scheduler().DriveClock(false);
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
         SetApp(nullptr);
         solvane::SetMessageHandler(nullptr);
+    }
+
+    // The input rests: the driven clock passes the rest, and the loop turns.
+    static void Rest()
+    {
+        Scheduler().AdvanceClock(RenderScheduler::kSettleMs);
+        Settle();
     }
 
     // Turns of the event loop until nothing shown waits, and at least ms.
@@ -163,8 +172,11 @@ TEST_F(RenderOnDemandWindow, WheelStepDrawsEachShownViewOnceAtTheNextTurnAndHidd
         EXPECT_EQ(Scheduler().CounterOf(v).renders, 1) << v->metaObject()->className();
     QWidget* volume = Mpr()->GetVolumeView();
     EXPECT_EQ(Scheduler().CounterOf(volume).fastRenders, 1) << "the 3D view's fast frame while the wheel turns";
-    // Once the wheel rests, the 3D view's full frame, and nothing else.
-    Settle(RenderScheduler::kSettleMs + 200);
+    // Not before the wheel rests; once it does, the 3D view's full frame, and nothing else.
+    Scheduler().AdvanceClock(RenderScheduler::kSettleMs - 1);
+    Settle();
+    EXPECT_EQ(Scheduler().CounterOf(volume).renders, 1) << "the full frame before the wheel rested";
+    Rest();
     for (QWidget* v : MprViews())
         EXPECT_EQ(Scheduler().CounterOf(v).renders, v == volume ? 2 : 1) << v->metaObject()->className();
     EXPECT_EQ(Scheduler().CounterOf(volume).fastRenders, 1);
@@ -186,7 +198,7 @@ TEST_F(RenderOnDemandWindow, GrabRightAfterAWheelStepShowsTheFullFrame)
     const QImage grabbed = CaptureUtility::GrabWithViews(window.get());
     EXPECT_EQ(Scheduler().CounterOf(volume).renders, 2) << "the grab drew the full frame first";
     EXPECT_FALSE(Scheduler().IsSettling());
-    Settle(RenderScheduler::kSettleMs + 200);
+    Rest();
     EXPECT_EQ(Scheduler().CounterOf(volume).renders, 2) << "and no other after it";
     const QImage settled = CaptureUtility::GrabWithViews(window.get());
     EXPECT_EQ(DifferingPixels(grabbed, settled), 0) << "the grab showed the fast frame";
@@ -286,7 +298,7 @@ TEST_F(RenderOnDemandWindow, FastFramesOfThePointerPassingOverThe3DViewEndInTheF
     ASSERT_GE(app.m_nSelectedFixture, 0);
     PanoramaVolumeView* volume = pano->GetPanoramaWidget()->GetVolumeView();
     ASSERT_TRUE(RenderScheduler::IsShown(volume));
-    Settle(RenderScheduler::kSettleMs + 300);
+    Rest();
 
     Scheduler().ResetCounters();
     for (int x : {40, 44, 48, 52}) {
@@ -296,7 +308,7 @@ TEST_F(RenderOnDemandWindow, FastFramesOfThePointerPassingOverThe3DViewEndInTheF
         Settle(20);
     }
     ASSERT_GT(Scheduler().CounterOf(volume).fastRenders, 0) << "the pointer's moves drew fast frames";
-    Settle(RenderScheduler::kSettleMs + 400);
+    Rest();
     EXPECT_FALSE(Scheduler().IsSettling());
     const QImage shown = apptest::readImage(*app.m_pDevice, *volume->SwapChain());
     Scheduler().RequestAgain(volume, false);

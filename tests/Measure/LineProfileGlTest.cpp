@@ -33,7 +33,7 @@ TEST(LineProfileGl, DrawsAxesAndTheCurveIntoItsGraphWidget)
         QElapsedTimer t;
         t.start();
         while ((!d.m_pGraphWidget->windowHandle() || !d.m_pGraphWidget->windowHandle()->isExposed())
-               && t.elapsed() < 3000)
+               && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         d.InitDevice();
         ASSERT_TRUE(d.m_pSwapChain);

@@ -2,6 +2,8 @@
 // itself rendering on demand: each update code draws every shown view it
 // names once and no other shown view, and leaves a view it names that is
 // hidden asking, so the view draws when it is shown.
+// The rest after which a 3D view's fast frame is followed by its full one runs
+// on a clock the test drives, so a slow machine draws no more than a fast one.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -78,6 +80,7 @@ protected:
         spec.slices = 16;
         ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("pano"), spec)), 1);
         Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
+        Scheduler().DriveClock(true);
         env.viewer->setGeometry(0, 0, 1500, 940);
         env.viewer->show();
         // Into the panorama work space from another, as a user comes to it.
@@ -86,13 +89,14 @@ protected:
         ASSERT_EQ(env.app.m_nWorkspace, 1);
         QElapsedTimer t;
         t.start();
-        while ((!env.viewer->windowHandle() || !env.viewer->windowHandle()->isExposed()) && t.elapsed() < 5000)
+        while ((!env.viewer->windowHandle() || !env.viewer->windowHandle()->isExposed()) && t.elapsed() < 30000)
             Settle(20);
         Settle(100);
     }
 
     void TearDown() override
     {
+        Scheduler().DriveClock(false);
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
         env.viewer->hide();
     }

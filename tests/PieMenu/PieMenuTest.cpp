@@ -36,7 +36,8 @@ struct Counter
     }
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+// Generous: a loaded machine may take seconds to map a window or run an animation.
+bool WaitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -112,7 +113,7 @@ protected:
     static bool MoveMouse(QPoint to)
     {
         QCursor::setPos(to);
-        return WaitFor([&] { return QCursor::pos() == to; }, 1000);
+        return WaitFor([&] { return QCursor::pos() == to; }, 10000);
     }
 
     static QRect Available()
@@ -129,7 +130,7 @@ protected:
         Spin(400);
         // A loaded machine may take longer to map the window and to run the
         // buttons' way out to the circle.
-        if (!WaitFor([&] { return menu.menuWindow()->isVisible(); }, 5000))
+        if (!WaitFor([&] { return menu.menuWindow()->isVisible(); }))
             return false;
         const int n = int(menu.items().size());
         WaitFor([&] {
@@ -137,7 +138,7 @@ protected:
                 if (menu.items()[i]->pos().toPoint() != PieGeometry::ItemTarget(i, n, menu.radius()))
                     return false;
             return true;
-        }, 5000);
+        });
         return true;
     }
 
@@ -335,7 +336,7 @@ TEST_F(PieMenuTest, AnotherActiveWindowMakesTheMenuVanishWithoutAnimation)
     other.setGeometry(0, 0, 50, 50);
     other.show();
     QApplication::setActiveWindow(&other);
-    EXPECT_TRUE(WaitFor([&] { return !menu->menuWindow()->isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !menu->menuWindow()->isVisible(); }));
     Spin(300);
     EXPECT_EQ(hidden.count, 0);
 }

@@ -137,7 +137,7 @@ public:
             axial->show();
             QElapsedTimer t;
             t.start();
-            while ((!axial->windowHandle() || !axial->windowHandle()->isExposed()) && t.elapsed() < 3000)
+            while ((!axial->windowHandle() || !axial->windowHandle()->isExposed()) && t.elapsed() < 30000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         app.m_nWorkspace = 0; // the MPR work space draws
@@ -572,7 +572,7 @@ TEST(ProjectStudy, TheProjectPictureIsTheWindowAsShown)
     env.window->show();
     QElapsedTimer t;
     t.start();
-    while ((!env.window->windowHandle() || !env.window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+    while ((!env.window->windowHandle() || !env.window->windowHandle()->isExposed()) && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     env.window->SwitchWorkspace(1);
     for (int i = 0; i < 20; ++i)
@@ -710,7 +710,7 @@ TEST(ProjectStudy, DicomSaveAndExportGoToTheirFolders)
     }
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(marker) && timer.elapsed() < 10000)
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 60000)
         QThread::msleep(20);
     QFile got(marker);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));

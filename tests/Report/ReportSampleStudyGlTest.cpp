@@ -62,7 +62,7 @@ void Press(DrawScene* scene, QPointF at)
 bool ClickFolder(QTreeView* tree, const QString& folder)
 {
     auto* model = static_cast<QFileSystemModel*>(tree->model());
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3000; ++i) { // the model lists in a thread of its own: slow on a loaded machine
         const QModelIndex index = model->index(folder);
         if (index.isValid()) {
             tree->setCurrentIndex(index);

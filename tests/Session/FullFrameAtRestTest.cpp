@@ -4,6 +4,7 @@
 // and back, which draws every view anew in full; the two must match.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
@@ -82,18 +83,21 @@ protected:
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
     }
 
-    // Turns of the event loop until no frame has reached the screen for
-    // well past the rest a fast frame waits for its full one.
+    // Turns of the event loop until no full frame is owed and no shown view
+    // waits to draw, however late a slow machine gets there, and no frame
+    // has reached the screen for a while (late exposes, layouts).
     static void Rest()
     {
-        QElapsedTimer quiet, total;
+        QElapsedTimer quiet;
         quiet.start();
-        total.start();
+        const QDeadlineTimer deadline(120000);
         const QMetaObject::Connection c =
             QObject::connect(&Scheduler(), &RenderScheduler::FramesPresented, [&quiet] { quiet.restart(); });
-        while (quiet.elapsed() < 4 * RenderScheduler::kSettleMs + 200 && total.elapsed() < 30000)
+        const auto idle = [] { return !Scheduler().IsSettling() && Scheduler().PendingCount(true) == 0; };
+        while ((!idle() || quiet.elapsed() < 4 * RenderScheduler::kSettleMs + 200) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QObject::disconnect(c);
+        EXPECT_TRUE(idle()) << "the views did not come to rest";
     }
 
     // The pointer, as the hand moves it, through points of a view (given as

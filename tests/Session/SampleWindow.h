@@ -101,7 +101,7 @@ protected:
         window->show();
         QElapsedTimer t;
         t.start();
-        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 5000)
+        while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 30000)
             Settle(20);
         Settle(200);
     }

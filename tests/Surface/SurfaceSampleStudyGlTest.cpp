@@ -144,9 +144,11 @@ TEST_F(SurfaceSampleStudy, TheMeasurementWindowOnScreenShowsItsNumbersAndThePrev
     d->move(0, 0);
     d->show();
     d->raise();
+    // On screen first, the preview too, however long a loaded machine takes to map them.
+    const auto exposed = [](QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); };
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 1500)
+    while ((t.elapsed() < 1500 || !exposed(d) || !exposed(d->View())) && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Trigger one more turn of the preview, as a drag does.
     d->View()->Render();

@@ -1,11 +1,12 @@
 // Rendering on demand without a device: stand-in views that record what they
-// drew, and the turns of the event loop.
+// drew, and the turns of the event loop. The rest and the expose wait run on
+// a clock the tests drive, but for the one test of the real clock.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +46,7 @@ protected:
     void SetUp() override
     {
         Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
+        Scheduler().DriveClock(true);
         Scheduler().ResetCounters();
         window = std::make_unique<QWidget>();
         window->resize(200, 100);
@@ -59,6 +61,7 @@ protected:
     {
         window.reset();
         hiddenParent.reset();
+        Scheduler().DriveClock(false);
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
     }
 
@@ -71,13 +74,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Turns of the event loop for ms.
+    // The driven clock passes ms, and the loop turns.
     static void Wait(int ms)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Scheduler().AdvanceClock(ms);
         Turn();
     }
 
@@ -214,16 +214,18 @@ TEST_F(RenderOnDemand, LongWorkShowsABusyCursorAndItsViewsDrawOnceWhenItIsOver)
 }
 
 // Wheel steps that keep coming draw the 3D view's fast frame each turn; once
-// they rest, one full frame follows, and nothing after it.
+// they rest, one full frame follows, and nothing after it. The rest counts
+// from the last step: steps each just within it never rest.
 TEST_F(RenderOnDemand, InputThatKeepsComingDrawsFastFramesThenOneFullFrameWhenItRests)
 {
     for (int i = 0; i < 4; ++i) {
         AskWhileInput(shown);
         Turn();
+        Wait(RenderScheduler::kSettleMs - 1);
     }
     ASSERT_EQ(shown->frames, std::vector<bool>(4, true)) << "only fast frames while the steps come";
     EXPECT_TRUE(Scheduler().IsSettling());
-    Wait(RenderScheduler::kSettleMs + 60);
+    Wait(1);
     EXPECT_EQ(shown->frames, std::vector<bool>({true, true, true, true, false}));
     EXPECT_FALSE(Scheduler().IsSettling());
     EXPECT_EQ(Scheduler().CounterOf(shown).renders, 5);
@@ -300,16 +302,30 @@ TEST_F(RenderOnDemand, ViewDestroyedWithARequestIsForgotten)
 
 // A fast frame asked for by the view's own input (a drag in the 3D view, the
 // pointer passing over it) owes the full frame as much as one asked for
-// while input in another view goes on.
+// while input in another view goes on; on the program's own clock too,
+// however long the machine takes to get there.
 TEST_F(RenderOnDemand, AnyFastFrameOwesTheFullFrameOnceTheInputRests)
 {
-    shown->Render(true);
-    Turn();
-    ASSERT_EQ(shown->frames, std::vector<bool>({true}));
-    EXPECT_TRUE(Scheduler().IsSettling());
-    Wait(RenderScheduler::kSettleMs + 60);
-    EXPECT_EQ(shown->frames, std::vector<bool>({true, false}));
-    EXPECT_FALSE(Scheduler().IsSettling());
+    for (const bool driven : {true, false}) {
+        SCOPED_TRACE(driven ? "driven clock" : "real clock");
+        Scheduler().DriveClock(driven);
+        shown->frames.clear();
+        shown->Render(true);
+        Turn();
+        ASSERT_EQ(shown->frames, std::vector<bool>({true}));
+        EXPECT_TRUE(Scheduler().IsSettling());
+        if (driven) {
+            Wait(RenderScheduler::kSettleMs - 1);
+            EXPECT_EQ(shown->frames, std::vector<bool>({true})) << "the full frame before the rest is over";
+            Wait(1);
+        } else {
+            const QDeadlineTimer deadline(60000);
+            while (shown->frames.size() < 2 && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(shown->frames, std::vector<bool>({true, false}));
+        EXPECT_FALSE(Scheduler().IsSettling());
+    }
 }
 
 } // namespace

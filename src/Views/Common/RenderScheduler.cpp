@@ -14,17 +14,58 @@
 RenderScheduler::RenderScheduler(QObject* parent)
     : QObject(parent)
 {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] { AskOwedFullFrames(); });
-    m_exposeWait.setSingleShot(true);
-    m_exposeWait.setInterval(kExposeWaitMs);
-    connect(&m_exposeWait, &QTimer::timeout, this, [this] {
-        // No expose came (the window may be covered): draw all the same.
-        for (auto& kv : m_exposure)
-            kv.second.awaiting = false;
-        ScheduleFlush();
-    });
+    m_settle.timer.setSingleShot(true);
+    m_settle.timer.setInterval(kSettleMs);
+    connect(&m_settle.timer, &QTimer::timeout, this, [this] { AskOwedFullFrames(); });
+    m_exposeWait.timer.setSingleShot(true);
+    m_exposeWait.timer.setInterval(kExposeWaitMs);
+    connect(&m_exposeWait.timer, &QTimer::timeout, this, [this] { ExposeWaitOver(); });
+}
+
+void RenderScheduler::Wait::Start(bool driven)
+{
+    if (driven)
+        left = timer.interval();
+    else
+        timer.start();
+}
+
+void RenderScheduler::Wait::Stop()
+{
+    timer.stop();
+    left = -1;
+}
+
+void RenderScheduler::ExposeWaitOver()
+{
+    m_exposeWait.Stop();
+    // No expose came (the window may be covered): draw all the same.
+    for (auto& kv : m_exposure)
+        kv.second.awaiting = false;
+    ScheduleFlush();
+}
+
+void RenderScheduler::DriveClock(bool driven)
+{
+    if (driven == m_clockDriven)
+        return;
+    m_clockDriven = driven;
+    for (Wait* w : {&m_settle, &m_exposeWait}) {
+        if (w->IsRunning()) {
+            w->Stop();
+            w->Start(driven);
+        }
+    }
+}
+
+void RenderScheduler::AdvanceClock(int ms)
+{
+    if (!m_clockDriven)
+        return;
+    if (m_exposeWait.left >= 0 && (m_exposeWait.left -= ms) <= 0)
+        ExposeWaitOver();
+    if (m_settle.left >= 0 && (m_settle.left -= ms) <= 0)
+        AskOwedFullFrames();
 }
 
 RenderScheduler& RenderScheduler::Instance()
@@ -116,7 +157,7 @@ void RenderScheduler::Watch(QWidget* view, const RenderFn& render)
                                     [view](const QPointer<QWidget>& v) { return v.isNull() || v == view; }),
                      m_owed.end());
         if (m_owed.empty())
-            m_settle.stop();
+            m_settle.Stop();
     });
 }
 
@@ -154,13 +195,13 @@ bool RenderScheduler::FastWhileInput(QWidget* view)
     // (hidden meanwhile), the full frame is what it draws.
     if (std::find(m_owed.begin(), m_owed.end(), view) == m_owed.end())
         m_owed.emplace_back(view);
-    m_settle.start();
+    m_settle.Start(m_clockDriven);
     return true;
 }
 
 void RenderScheduler::AskOwedFullFrames()
 {
-    m_settle.stop();
+    m_settle.Stop();
     // A fast frame still waiting to be drawn becomes the full one.
     for (Entry& e : m_pending)
         e.interactive = false;
@@ -227,10 +268,10 @@ void RenderScheduler::Draw(Entry entry)
         // counts from the last fast frame.
         if (owed == m_owed.end())
             m_owed.emplace_back(view);
-        m_settle.start();
+        m_settle.Start(m_clockDriven);
     }
     if (m_owed.empty())
-        m_settle.stop();
+        m_settle.Stop();
 }
 
 void RenderScheduler::RunPass(bool includeHidden, const QWidget* also)
@@ -341,7 +382,7 @@ bool RenderScheduler::eventFilter(QObject* watched, QEvent* event)
         // window system exposes it would be lost.
         if (m_mode == Mode::OnDemand && TrackWindow(view)) {
             m_exposure[view].awaiting = true;
-            m_exposeWait.start();
+            m_exposeWait.Start(m_clockDriven);
         }
         if (IsPending(view))
             ScheduleFlush();

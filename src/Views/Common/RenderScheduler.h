@@ -59,6 +59,12 @@ public:
     static constexpr int kExposeWaitMs = 250;
     // Views whose full frame is still owed.
     bool IsSettling() const { return !m_owed.empty(); }
+    // Tests drive the clock of the rest and of the expose wait, so their
+    // verdict does not follow the machine's speed: while driven, neither ends
+    // by itself, only once AdvanceClock has passed its time. Leaving the
+    // driven clock starts what still runs anew on the real one.
+    void DriveClock(bool driven);
+    void AdvanceClock(int ms);
     // Draws the pending requests now, hidden views' too with includeHidden:
     // for captures and read-backs, which must never see a stale frame.
     void FlushPendingRenders(bool includeHidden = false);
@@ -136,11 +142,23 @@ private:
     std::vector<Entry> m_pending;
     std::unordered_map<const QWidget*, Counter> m_counters;
     std::unordered_map<const QWidget*, RenderFn> m_watched; // each view's render
+    // A single-shot wait on the real clock, or on the one a test drives.
+    struct Wait
+    {
+        QTimer timer;
+        int left = -1; // driven: the milliseconds still to pass; -1 when not running
+        void Start(bool driven);
+        void Stop();
+        bool IsRunning() const { return timer.isActive() || left >= 0; }
+    };
+    void ExposeWaitOver();
+
     std::vector<QPointer<QWidget>> m_owed; // drew fast frames; their full frame is to come
-    QTimer m_settle;
+    Wait m_settle;
     std::unordered_map<const QWidget*, Exposure> m_exposure;
     std::unordered_map<const QObject*, QWidget*> m_viewOfWindow;
-    QTimer m_exposeWait;
+    Wait m_exposeWait;
+    bool m_clockDriven = false;
     Mode m_mode = Mode::Immediate;
     int m_hold = 0;
     QWidget* m_current = nullptr;
