@@ -284,6 +284,26 @@ void solvaneViewer::OnShortCutLineProfile()
         m_pMainToolManager->OnLineProfile();
 }
 
+namespace {
+
+// The cross-section work space draws the reference curve, which shares the
+// curve history with its copy there: the step is the reference's.
+void StepCrossCurve(PanoramaManager* pano, CrossSectionManager* cross, bool undo)
+{
+    PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
+    PanoramaAxialView* reference = panel ? panel->GetAxialView() : nullptr;
+    if (!reference || !cross)
+        return;
+    if (undo)
+        reference->Undo();
+    else
+        reference->Redo();
+    reference->ComputeSectionFrames();
+    cross->UpdateViews(0, 0, 0);
+}
+
+} // namespace
+
 void solvaneViewer::Undo()
 {
     solvaneApp* app = GetApp();
@@ -293,6 +313,9 @@ void solvaneViewer::Undo()
     else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(true)
              && m_pMPRManager)
         m_pMPRManager->RefreshViews(0, 0, 0);
+    // The cross-section work space's curve points from its axial view.
+    else if (app && app->m_nWorkspace == 3 && app->m_nActiveView == 1)
+        StepCrossCurve(m_pPanoramaManager, m_pCrossSectionManager, true);
     // The cross-section work space's nerve points, from whichever view.
     else if (app && app->m_nWorkspace == 3 && m_pPanoramaManager && m_pPanoramaManager->StepNerveHistory(true)
              && m_pCrossSectionManager)
@@ -308,6 +331,8 @@ void solvaneViewer::Redo()
     else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(false)
              && m_pMPRManager)
         m_pMPRManager->RefreshViews(0, 0, 0);
+    else if (app && app->m_nWorkspace == 3 && app->m_nActiveView == 1)
+        StepCrossCurve(m_pPanoramaManager, m_pCrossSectionManager, false);
     // The cross-section work space's nerve points, from whichever view.
     else if (app && app->m_nWorkspace == 3 && m_pPanoramaManager && m_pPanoramaManager->StepNerveHistory(false)
              && m_pCrossSectionManager)

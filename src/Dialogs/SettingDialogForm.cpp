@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 
+#include "Settings/SheetCombo.h"
 #include "Settings/StyleSheetUI.h"
 
 namespace {
@@ -234,7 +235,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     m_labelColorPrest = Make<QLabel>(layoutWidget, "m_labelColorPrest");
     horizontalLayout->addWidget(m_labelColorPrest);
     m_cboColorPreset = Make<QComboBox>(layoutWidget, "m_cboColorPreset");
-    m_cboColorPreset->setStyleSheet(WideComboSheet());
+    solvane::StyleCombo(m_cboColorPreset, WideComboSheet());
     horizontalLayout->addWidget(m_cboColorPreset);
     label_41 = Make<QLabel>(ImageFrame, "label_41");
     label_41->setGeometry(29, 54, 51, 21);
@@ -246,7 +247,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     m_cboMPRThickness = Make<QComboBox>(horizontalLayoutWidget_2, "m_cboMPRThickness");
     m_cboMPRThickness->setMinimumSize(125, 16);
     m_cboMPRThickness->setMaximumSize(125, 16);
-    m_cboMPRThickness->setStyleSheet(WideComboSheet());
+    solvane::StyleCombo(m_cboMPRThickness, WideComboSheet());
     horizontalLayout_2->addWidget(m_cboMPRThickness);
     label_44 = Make<QLabel>(ImageFrame, "label_44");
     label_44->setGeometry(120, 54, 61, 21);
@@ -286,7 +287,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     gridLayout_3 = Grid(layoutWidget_2, "gridLayout_3");
     auto narrow = [&](const char* name, int row) {
         auto* c = Make<QComboBox>(layoutWidget_2, name);
-        c->setStyleSheet(NarrowComboSheet());
+        solvane::StyleCombo(c, NarrowComboSheet());
         gridLayout_3->addWidget(c, row, 1);
         return c;
     };
@@ -350,7 +351,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     m_cboToothNum->setGeometry(30, 70, 125, 16);
     m_cboToothNum->setMinimumSize(125, 16);
     m_cboToothNum->setMaximumSize(125, 16);
-    m_cboToothNum->setStyleSheet(WideComboSheet());
+    solvane::StyleCombo(m_cboToothNum, WideComboSheet());
     m_labelToothNumber = Make<QLabel>(ToothFrame, "m_labelToothNumber");
     m_labelToothNumber->setGeometry(30, 24, 190, 30);
     m_labelToothNumber->setFont(TitleFont());
@@ -366,7 +367,7 @@ void Ui_SettingDialog::setupUi(QDialog* dialog)
     label_32->setGeometry(30, 184, 160, 30);
     m_cboLanguage = Make<QComboBox>(ToothFrame, "m_cboLanguage");
     m_cboLanguage->setGeometry(30, 220, 125, 16);
-    m_cboLanguage->setStyleSheet(WideComboSheet());
+    solvane::StyleCombo(m_cboLanguage, WideComboSheet());
     SettingStackWidget->addWidget(GeneralPage);
 
     // ---- Clinic page

@@ -1,5 +1,6 @@
 #include "Settings/ViewComboBox.h"
 
+#include "Settings/SheetCombo.h"
 #include "Settings/StyleSheetUI.h"
 
 ViewComboBox::ViewComboBox(QWidget* parent) : QComboBox(parent)
@@ -10,7 +11,7 @@ ViewComboBox::~ViewComboBox() = default;
 
 void ViewComboBox::SetImplantStyle()
 {
-    setStyleSheet(StyleSheetUI::ComboBoxSheet(
+    solvane::StyleCombo(this, StyleSheetUI::ComboBoxSheet(
         70, 20, QStringLiteral("font: 7pt Verdana"),
         {QStringLiteral("Implant/ComboboxA"), QStringLiteral("Implant/ComboboxA_Over"),
          QStringLiteral("Implant/ComboboxA_Pressed"), QStringLiteral("Implant/ArrowDownIcon")}));

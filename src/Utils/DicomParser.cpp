@@ -848,6 +848,9 @@ bool solvaneApp::OpenDicomFile(int mode)
         pm->UpdateViews(0, 0, 0);
     }
     busy.reset();
+    // A study only opened has nothing to save: quitting asks only after a change.
+    if (g_pViewer)
+        g_pViewer->NoteProjectSaved();
     // A reload shows the same study again; its warnings were told at its open.
     if (mode == 0)
         ShowReadWarnings();
@@ -892,6 +895,9 @@ int solvaneApp::LoadStudyPath(const QString& path)
     if (CrossSectionManager* cm = CsManager())
         cm->UpdateViews(0, 0, 0);
     busy.reset();
+    // A study only opened has nothing to save: quitting asks only after a change.
+    if (g_pViewer)
+        g_pViewer->NoteProjectSaved();
     ShowReadWarnings();
     return 1;
 }

@@ -79,7 +79,7 @@ MPRWidget::MPRWidget(QWidget* parent)
         m_pCoronalFrame = new QWidget(this);
         m_pSagittalFrame = new QWidget(this);
         m_pFullScreenFrame = new QWidget(this);
-        // Laid first, the full-screen frame stays beneath the four view frames.
+        // Shown only while a view is maximised, in place of the four cells.
         m_pGridLayout->addWidget(m_pFullScreenFrame, 0, 0, 2, 2);
         m_pFullScreenFrame->hide();
         m_pGridLayout->addWidget(m_pAxialFrame, 0, 1);
@@ -230,7 +230,10 @@ void MPRWidget::ToggleFullScreenView(int code)
     // for the active one: otherwise it would stay behind in the hidden frame.
     code = m_nMaximizedCode;
 
-    for (QWidget* frame : {m_pAxialFrame, m_pVolumeFrame, m_pCoronalFrame, m_pSagittalFrame, m_pFullScreenFrame})
+    // The full-screen frame was made last and so lies over the four cells:
+    // left shown, it would cover them with an empty ground.
+    m_pFullScreenFrame->hide();
+    for (QWidget* frame : {m_pAxialFrame, m_pVolumeFrame, m_pCoronalFrame, m_pSagittalFrame})
         frame->show();
     if (app)
         app->m_nFullScreenView = 0;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "Settings/SheetCombo.h"
 #include "Settings/StyleSheetUI.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/PanoramaManager.h"
@@ -29,7 +30,11 @@ void DeleteBuilt(T*& widget)
 // A sheet from the shared style sheets; nothing without them.
 void ApplyStyle(StyleSheetUI* sheets, QWidget* w, QString (StyleSheetUI::*getter)() const)
 {
-    if (sheets)
+    if (!sheets)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        solvane::StyleCombo(combo, (sheets->*getter)());
+    else
         w->setStyleSheet((sheets->*getter)());
 }
 

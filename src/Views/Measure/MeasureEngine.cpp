@@ -10,6 +10,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+
+#include <cmath>
 #include <QKeyEvent>
 
 #include <cstdio>
@@ -303,13 +305,19 @@ void MeasureEngine::CreateMeasurement(QPoint p)
             FinishTool(true);
         }
         break;
-    case kMeasureDistance:
+    case kMeasureDistance: {
         if (pts.size() < 2)
+            return;
+        // A second press on the first end (a double click) would leave a
+        // distance of 0, a label without a line: it waits for its other end.
+        const QPointF first = m_host.WorldToScreen(pts[0].m_vPos);
+        if (std::abs(first.x() - p.x()) < 2.0 && std::abs(first.y() - p.y()) < 2.0)
             return;
         pts[1].m_vPos = w;
         cur->m_distance.m_vLabelPos = w;
         FinishTool(true);
         break;
+    }
     default:
         break;
     }

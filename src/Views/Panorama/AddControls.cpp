@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "MainTool/MainToolManager.h"
+#include "Settings/SheetCombo.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
@@ -49,7 +50,11 @@ void AddControls::AddControlToCrossSectionWidget(QWidget* container, CrossSectio
         return;
     StyleSheetUI* style = Styles();
     const auto styled = [style](QWidget* w, QString (StyleSheetUI::*sheet)() const) {
-        if (style)
+        if (!style)
+            return;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            solvane::StyleCombo(combo, (style->*sheet)());
+        else
             w->setStyleSheet((style->*sheet)());
     };
 
@@ -168,7 +173,12 @@ using Sheet = QString (StyleSheetUI::*)() const;
 
 void Style(QWidget* w, Sheet sheet)
 {
-    if (StyleSheetUI* s = Styles())
+    StyleSheetUI* s = Styles();
+    if (!s)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        solvane::StyleCombo(combo, (s->*sheet)());
+    else
         w->setStyleSheet((s->*sheet)());
 }
 

@@ -765,6 +765,14 @@ void PanoramaWidget::ShowToolPanels()
     // Over the panorama the button follows the super-panorama choice.
     if (m_bSuperPanoShown && m_pCreateNerveButton)
         m_pCreateNerveButton->hide();
+    // The Curve Info panel was built anew, hidden: it comes back open or
+    // closed as the user left it, where the curve's axial view is shown.
+    if (Workspace() == 2)
+        SetShown({m_pCurveInfoPanel, m_pCurveInfoTitleBar, m_pCurveInfoTitleButton, m_pWidthCombo, m_pIntervalCombo,
+                  m_pThicknessCombo, m_pCreateCurveButton, m_pPatientInfoButton},
+                 false);
+    else
+        ShowCurveInfo(m_bCurveInfoOpen);
     // The strip lies over the collapsed buttons' background.
     for (QWidget* w : std::initializer_list<QWidget*>{m_p3DToolFullOpenButton, m_p3DToolButton, m_p3DControlButton,
                                                       m_p3DClippingButton})

@@ -801,6 +801,34 @@ std::vector<bool> TransferFunctionsDialog::ClearAxisLabels(const std::vector<std
     return keep;
 }
 
+std::vector<QRect> TransferFunctionsDialog::PlacePointLabels(const std::vector<QPoint>& points,
+                                                             const std::vector<int>& widths, int width, int height)
+{
+    std::vector<QRect> placed(points.size());
+    std::vector<QRect> taken;
+    const int h = kPointLabelHeight;
+    for (size_t k = 0; k < points.size() && k < widths.size(); ++k) {
+        const QPoint p = points[k];
+        const int w = widths[k];
+        if (w <= 0 || w > width)
+            continue;
+        // Right of the point unless the editor's edge cuts it, then left.
+        const int right = std::min(p.x() + 2, width - w), left = std::max(p.x() - w - 2, 0);
+        const int above = std::max(p.y() - h - 3, 0), below = std::min(p.y() + 6, height - h);
+        for (const QRect& r : {QRect(right, above, w, h), QRect(right, below, w, h), QRect(left, above, w, h),
+                               QRect(left, below, w, h)}) {
+            // Clear of the numbers before it by a few pixels.
+            const QRect room = r.adjusted(-3, 0, 3, 0);
+            if (std::none_of(taken.begin(), taken.end(), [&room](const QRect& t) { return t.intersects(room); })) {
+                placed[k] = r;
+                taken.push_back(r);
+                break;
+            }
+        }
+    }
+    return placed;
+}
+
 int TransferFunctionsDialog::EditorTextWidth(const QString& text)
 {
     solvaneApp* app = GetApp();
@@ -867,10 +895,23 @@ void TransferFunctionsDialog::DrawOpacityCurve()
     const int vmin = app ? std::abs(app->m_volumeInfo.m_nMinVoxel) : 0;
     const float step = float(m_vecHistogram.size()) / float(W);
     constexpr float kDeg = 3.14159265f / 180.0f;
+    // The numbers first, placed clear of each other and of the editor's edges.
+    std::vector<QPoint> at;
+    std::vector<QString> texts;
+    std::vector<int> widths;
+    for (const TfOpacityPoint& p : q) {
+        const float x = p.cx >= 651.0f ? 650.0f : p.cx;
+        at.emplace_back(int(x), int(p.cy));
+        texts.push_back(QString::number(int(step * x) - vmin));
+        widths.push_back(EditorTextWidth(texts.back()));
+    }
+    const std::vector<QRect> labels = PlacePointLabels(at, widths, W - 1, int(kEditorRows));
+    for (size_t k = 0; k < labels.size(); ++k)
+        if (!labels[k].isEmpty())
+            DrawEditorText(texts[k], labels[k].left(), labels[k].top(), labels[k].right() + 1, labels[k].bottom() + 1,
+                           gfx::DT_VCENTER, 0xFF7D7DC0);
     for (const TfOpacityPoint& p : q) {
         const float x = p.cx >= 651.0f ? 650.0f : p.cx, y = p.cy;
-        DrawEditorText(QString::number(int(step * x) - vmin), int(x), int(y), int(x + 20), int(y - 25),
-                       gfx::DT_VCENTER, 0xFF7D7DC0);
         std::vector<QPointF> disc;
         std::vector<gfx::Vec2> ring;
         disc.reserve(360 * 3);

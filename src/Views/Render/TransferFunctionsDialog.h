@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -153,6 +154,14 @@ public:
     // order, can be drawn without touching a neighbour: the first and the
     // last always, the ones between where they keep gap pixels clear.
     static std::vector<bool> ClearAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap);
+    // Where the value numbers of the opacity points go, given the points (in
+    // x order) and the numbers' widths, inside an editor of width x height:
+    // above and right of its point, else below it, else on its left; wholly
+    // inside the editor and clear of the numbers placed before. An empty
+    // rectangle: no room for that number.
+    static std::vector<QRect> PlacePointLabels(const std::vector<QPoint>& points, const std::vector<int>& widths,
+                                               int width, int height);
+    static constexpr int kPointLabelHeight = 20;
 
     std::array<TfPreset, PresetCount> m_presets;
     // Per slot: 0xAARRGGBB per column, and the opacity 0..1 per column.

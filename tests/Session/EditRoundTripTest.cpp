@@ -1,0 +1,108 @@
+// Each edit a clinician makes, undone with Ctrl+Z and made again with
+// Ctrl+Y, through the main window: the screen goes back to what it showed
+// before the edit, then to what it showed after it. SOLVANE_SHOTS_DIR keeps
+// the screens of each step.
+#include <QMessageBox>
+
+#include "RoundTripSupport.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+
+namespace {
+
+using namespace sessiontest;
+
+class EditRoundTrip : public RoundTripWindow
+{
+protected:
+    struct EditCase
+    {
+        Space space;
+        const char* name;
+        std::function<void()> edit;
+        // What the edit starts from, made before the screen is read.
+        std::function<void()> prepare = {};
+    };
+
+    // Where a curve's control point shows in an axial view.
+    static QPoint CurvePoint(PanoramaAxialView* axial, size_t i)
+    {
+        return axial->WorldToScreen(axial->m_curve.m_vecControlPoints[i].m_vWorld).toPoint();
+    }
+
+    // A new arch through the jaw on the cross-section work space's own axial
+    // view: Draw New Curve, a click on each point, a double click on the last.
+    void RedrawCurveInCross()
+    {
+        CrossSectionWidget* cross = window->GetCrossSectionManager()->GetCrossSectionWidget();
+        PanoramaAxialView* axial = cross->GetAxialView();
+        axial->RenderScene();
+        const std::vector<gfx::Vec3> arch = ArchInTheSlice(axial);
+        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
+        std::vector<QPoint> points;
+        for (const gfx::Vec3& p : arch)
+            points.push_back(axial->WorldToScreen(p).toPoint());
+        if (points.front().x() > points.back().x())
+            std::reverse(points.begin(), points.end());
+        // "Do you want draw new Curve line?": OK.
+        WhenModal([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && box->button(QMessageBox::Ok))
+                box->button(QMessageBox::Ok)->click();
+            else
+                modal->close();
+        });
+        ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
+        ASSERT_TRUE(axial->m_bCreatingCurve);
+        for (const QPoint& p : points)
+            Click(axial, p);
+        DoubleClick(axial, points.back());
+        Settle();
+        ASSERT_FALSE(axial->m_bCreatingCurve);
+    }
+
+    // The middle control point of the arch dragged a little towards the tongue.
+    void DragCurvePoint(PanoramaAxialView* axial)
+    {
+        const size_t n = axial->m_curve.m_vecControlPoints.size();
+        ASSERT_GE(n, 3u);
+        const QPoint from = CurvePoint(axial, n / 2);
+        Drag(axial, from, from + QPoint(0, 14));
+    }
+};
+
+} // namespace
+
+// The curve redrawn in the cross-section work space could not be taken back
+// there: Ctrl+Z in that work space only stepped the canal's points.
+TEST_F(EditRoundTrip, EachEditUndoneAndRedoneLeavesTheScreenAsItWas)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    const std::vector<EditCase> cases = {
+        {Panorama, "curve point", [this] { DragCurvePoint(Panel()->GetAxialView()); }},
+        {Cross, "curve point of a redrawn curve",
+         [this] { DragCurvePoint(window->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView()); },
+         [this] { RedrawCurveInCross(); }},
+    };
+    for (const EditCase& c : cases) {
+        Enter(c.space);
+        const QString what = QStringLiteral("%1: %2").arg(SpaceName(c.space), c.name);
+        if (c.prepare) {
+            c.prepare();
+            ASSERT_FALSE(HasFatalFailure()) << what.toStdString();
+        }
+        const QImage before = Seen();
+        c.edit();
+        ASSERT_FALSE(HasFatalFailure()) << what.toStdString();
+        const QImage after = Seen();
+        const QString name = QStringLiteral("edit-%1").arg(what).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        Keep(name + "-done");
+        EXPECT_GT(DifferingPixels(after, before), 200) << what.toStdString() << ": the edit shows nowhere";
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(ComesBackTo(before, what + " undone"));
+        Keep(name + "-undone");
+        PressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(ComesBackTo(after, what + " redone"));
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The round trips of the session tests: a thing done and undone through the
+// real window must leave the screen as it was. One window per test; the
+// pictures are read from the screen, as the user sees them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "SampleWindow.h"
+
+namespace sessiontest {
+
+// Pixels of two pictures that differ by more than a few levels.
+inline int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1 << 30;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            n += std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                           std::abs(qBlue(p[x]) - qBlue(q[x]))})
+                 > 24;
+    }
+    return n;
+}
+
+// Waits, turning the event loop, until done holds; false once the generous
+// time is up.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+class RoundTripWindow : public SampleWindow
+{
+protected:
+    enum Space { Mpr, Panorama, Implant, Cross };
+
+    static const char* SpaceName(Space s)
+    {
+        switch (s) {
+        case Mpr: return "MPR";
+        case Panorama: return "IMPLANT (panorama)";
+        case Implant: return "IMPLANT (implant)";
+        case Cross: return "Cross";
+        }
+        return "";
+    }
+
+    // The work space as the user reaches it: its tab, or the panorama tab in
+    // the mode wanted. The window is made active for the keys.
+    void Enter(Space s)
+    {
+        switch (s) {
+        case Mpr: ClickTab(1); break;
+        case Cross: ClickTab(2); break;
+        case Panorama:
+            ClickTab(0);
+            SelectPanoramaWorkspace();
+            break;
+        case Implant:
+            ClickTab(0);
+            SelectImplantWorkspace();
+            break;
+        }
+        QApplication::setActiveWindow(window.get());
+        Settle(100);
+    }
+
+    QWidget* Page() const { return window->GetUi().MainTabWidgetContainer->currentWidget(); }
+
+    // The window as the screen shows it once the event loop drew what changed.
+    QImage Seen()
+    {
+        Settle(80);
+        return Screen();
+    }
+
+    // Waits until the screen matches the picture (a few pixels may differ:
+    // the frame of the view last pointed at); keeps both where shots are kept.
+    ::testing::AssertionResult ComesBackTo(const QImage& before, const QString& what)
+    {
+        const int allowed = before.width() * before.height() / 500;
+        QImage now;
+        const bool same = WaitUntil([&] {
+            now = Seen();
+            return DifferingPixels(now, before) <= allowed;
+        });
+        if (same)
+            return ::testing::AssertionSuccess();
+        const QString dir = qEnvironmentVariable("SOLVANE_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QString name = what;
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+            before.save(QDir(dir).filePath(name + "-before.png"));
+            now.save(QDir(dir).filePath(name + "-after.png"));
+        }
+        return ::testing::AssertionFailure() << what.toStdString() << ": " << DifferingPixels(now, before)
+                                             << " pixels differ from before";
+    }
+
+    // Keeps the screen under this name where shots are kept.
+    void Keep(const QString& name) { Shot(name); }
+
+    void PressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(window.get(), Qt::Key(key), mods);
+        Settle(80);
+    }
+
+    // A drag of the left button in steps, as the hand moves.
+    static void Drag(QWidget* w, QPoint from, QPoint to)
+    {
+        Mouse(w, QEvent::MouseMove, from);
+        Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int k = 1; k <= 4; ++k)
+            Mouse(w, QEvent::MouseMove, from + (to - from) * k / 4, Qt::NoButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+        Settle(80);
+    }
+
+    // A user's click on a button: it must be on the screen to be clicked.
+    void Press(QAbstractButton* b, const QString& what)
+    {
+        ASSERT_TRUE(b) << what.toStdString();
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << what.toStdString() << " is not there to click";
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        Settle(80);
+    }
+};
+
+} // namespace sessiontest
