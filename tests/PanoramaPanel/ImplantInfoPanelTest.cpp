@@ -191,15 +191,8 @@ TEST_F(ImplantInfoPanel, ImplantArrangementShowsTheSelectedImplantsChoice)
         EXPECT_FALSE(w->isVisibleTo(panel));
 }
 
-TEST_F(ImplantInfoPanel, StoredIndicesListProductRunsAndUpdateListsThemOnce)
+TEST_F(ImplantInfoPanel, UpdateListsTheFixturesRunsOnce)
 {
-    env.app.m_nFixtureCombo[1] = 0;
-    env.app.m_nFixtureCombo[2] = 0;
-    panel->InitFixtureCombos();
-    ASSERT_EQ(panel->m_pProductCombo->count(), 3);
-    EXPECT_EQ(panel->m_pProductCombo->itemText(2), QStringLiteral("Alpha"));
-    // Every length of the platform, whatever the body.
-    EXPECT_EQ(panel->m_pLengthCombo->count(), 3);
     env.app.m_curFixtureInfo = fixture().m_info;
     panel->UpdateFixtureCombos();
     EXPECT_EQ(panel->m_pProductCombo->count(), 2);

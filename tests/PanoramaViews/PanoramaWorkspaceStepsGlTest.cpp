@@ -379,7 +379,7 @@ TEST_F(PanoramaStepsGl, TheTangentViewDrawsTheLineProfileBand)
     send(tangent, QEvent::MouseMove, b, Qt::NoButton, Qt::NoButton);
     tangent->RenderScene();
     const QImage im = read(tangent->SwapChain());
-    // How far red (channel 0) or blue (2) stands above green, best of three rows about p.
+    // How far red (channel 0) stands above green, best of three rows about p.
     const auto excess = [&](QPoint p, int channel) {
         int best = -255;
         for (int dy = -1; dy <= 1; ++dy) {
@@ -393,7 +393,7 @@ TEST_F(PanoramaStepsGl, TheTangentViewDrawsTheLineProfileBand)
     const float unit = float(tangent->height()) / tangent->m_fZoom;
     const int in = int(0.1f * unit), off = 5;
     EXPECT_GT(excess(QPoint(a.x() + in, a.y() - off), 0), 100) << "the red head at the first end";
-    EXPECT_GT(excess(QPoint(b.x() - in, b.y() - off), 2), 100) << "the blue head at the pointer";
+    EXPECT_GT(excess(QPoint(b.x() - in, b.y() - off), 0), 100) << "the red head at the pointer, as on the panorama";
     EXPECT_LT(excess(QPoint((a.x() + b.x()) / 2, a.y() - off), 0), 30) << "the band itself is thin";
 }
 
