@@ -25,8 +25,9 @@ bool waitFinished(QProcess& p, int ms)
     return p.state() == QProcess::NotRunning;
 }
 
-// A second plain start hands over to the running viewer and ends with 0
-// instead of running beside it (both would write the configuration file).
+// A second plain start hands over to the running viewer and ends, saying so
+// with status 2, instead of running beside it (both would write the
+// configuration file).
 TEST(StartupProcess, SecondPlainStartHandsOverAndExits)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -61,7 +62,7 @@ TEST(StartupProcess, SecondPlainStartHandsOverAndExits)
         second.kill();
     EXPECT_TRUE(ended);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 2);
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.kill();
