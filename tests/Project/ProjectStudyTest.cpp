@@ -575,11 +575,15 @@ TEST(ProjectStudy, TheProjectPictureIsTheWindowAsShown)
     while ((!env.window->windowHandle() || !env.window->windowHandle()->isExposed()) && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     env.window->SwitchWorkspace(1);
+    PanoramaVolumeView* view = env.pano()->GetVolumeView();
+    // The work space shows its views from the event loop: waited for, not timed.
+    t.restart();
+    while (!view->isVisible() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     env.window->GetPanoramaManager()->UpdateViews(0, 0, 0);
     QCoreApplication::processEvents();
-    PanoramaVolumeView* view = env.pano()->GetVolumeView();
     ASSERT_TRUE(view->isVisible());
     const QRect area(view->mapTo(env.window.get(), QPoint()), view->size());
     const QImage screen = env.window->screen()->grabWindow(env.window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
