@@ -20,12 +20,12 @@ QString BoxStyle()
 
 } // namespace
 
-bool DeleteSelectedCanal(solvaneApp& app)
+bool DeleteSelectedCanal(QWidget* view, solvaneApp& app)
 {
     const int k = NerveEngine::FirstSelected(app.m_vecNerves);
     if (k < 0)
         return false;
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Confirm, QCoreApplication::translate("DeleteStep", "Nerve"),
+    if (solvane::ShowMessage(view, solvane::MessageKind::Confirm, QCoreApplication::translate("DeleteStep", "Nerve"),
                              QCoreApplication::translate("DeleteStep", "Do you want to delete selected nerve?"),
                              BoxStyle())
         != QMessageBox::Ok)
@@ -34,11 +34,11 @@ bool DeleteSelectedCanal(solvaneApp& app)
                                     NerveEngine::History{app.m_vecNerveHistory, app.m_nNerveHistoryCursor}, k);
 }
 
-bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index)
+bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index)
 {
     if (index < 0 || index >= int(app.m_vecFixtures.size()))
         return false;
-    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question,
+    if (solvane::ShowMessage(view, solvane::MessageKind::Question,
                              QCoreApplication::translate("DeleteStep", "Delete Fixture"),
                              QCoreApplication::translate("DeleteStep", "Do you want to delete this fixture?"),
                              BoxStyle())

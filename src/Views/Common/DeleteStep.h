@@ -1,9 +1,11 @@
 #pragma once
 
 class PanoramaManager;
+class QWidget;
 class solvaneApp;
 
-// What one Delete press removes, the same in every view: the view's selected
+// What one Delete press removes, the same in every view (whose questions come
+// up over it, in the program's box style): the view's selected
 // measurement when it has one (the view tries that first); only without one
 // the selected canal or implant, each after its question.
 namespace DeleteStep {
@@ -11,11 +13,11 @@ namespace DeleteStep {
 // The first selected canal, after "Do you want to delete selected nerve?"
 // (OK and Cancel, Cancel the default); its history entries go with it.
 // False when no canal is selected or the answer was not OK.
-bool DeleteSelectedCanal(solvaneApp& app);
+bool DeleteSelectedCanal(QWidget* view, solvaneApp& app);
 
 // Implant index, after "Do you want to delete this fixture?" (Yes and No):
 // its parts, its tooth and its own undo records go; the other implants'
 // records stay. False when there is no such implant or the answer was not Yes.
-bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index);
+bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index);
 
 } // namespace DeleteStep

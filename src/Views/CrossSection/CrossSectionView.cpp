@@ -608,7 +608,7 @@ bool CrossSectionView::DeleteSelectedNerve()
 {
     // Asked first, as the panorama view asks: a traced canal is not lost to one key.
     solvaneApp* app = GetApp();
-    if (!app || !DeleteStep::DeleteSelectedCanal(*app))
+    if (!app || !DeleteStep::DeleteSelectedCanal(this, *app))
         return false;
     m_nDragNervePoint = -1;
     return true;

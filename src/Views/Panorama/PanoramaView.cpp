@@ -678,7 +678,7 @@ bool PanoramaView::DeleteSelectedNerve(bool ask)
     if (k < 0)
         return false;
     if (ask)
-        return DeleteStep::DeleteSelectedCanal(*app);
+        return DeleteStep::DeleteSelectedCanal(this, *app);
     return NerveEngine::DeleteCanal(app->m_vecNerves, AppHistory(app), k);
 }
 
