@@ -373,8 +373,14 @@ TEST_F(ExportSafety, TheExportedTreeHoldsNoClearPassword)
     const QByteArray secret = "pw-" + QByteArray::number(7 * 6151) + "-Secret";
     const QByteArray config = QFile::encodeName(base.filePath("Config"));
     QDir().mkpath(QFile::decodeName(config));
-    const QByteArray settings = "<?xml version=\"1.0\"?>\n<ApplicationSetting>\n <FTPIP>10.0.0.9</FTPIP>\n <FTPPW>"
-        + secret + "</FTPPW>\n</ApplicationSetting>\n";
+    // The whole shipped settings with the FTP values: the settings read here
+    // stay in force for the rest of the process, and its later tests need
+    // every other setting.
+    QFile shipped(MainXMLConfigManager::TemplatePath());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray settings = shipped.readAll();
+    ASSERT_TRUE(settings.contains("<FTPIP></FTPIP>"));
+    settings.replace("<FTPIP></FTPIP>", "<FTPIP>10.0.0.9</FTPIP>\n <FTPPW>" + secret + "</FTPPW>");
     ASSERT_TRUE(WriteBytes(config + "/Config.xml", settings));
     ASSERT_TRUE(WriteBytes(config + "/ConfigBackUp.xml", settings.left(settings.indexOf(secret) + secret.size())));
     ASSERT_TRUE(WriteBytes(config + "/Config.xml.damaged-20260101-000000", settings.left(70) + secret));
