@@ -55,6 +55,15 @@ std::set<QByteArray> zipNames(const QByteArray& archive)
     return names;
 }
 
+// Settings for a test's base folder: the whole shipped file, since settings
+// an export reads stay in force for the rest of the process, whose later
+// tests need every setting.
+QByteArray ShippedSettings()
+{
+    QFile shipped(MainXMLConfigManager::TemplatePath());
+    return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+}
+
 // A study read by the program's reader from a folder that holds more than
 // its series, with the program object, the message boxes and the folder
 // choices answered by the test.
@@ -180,7 +189,7 @@ TEST_F(ExportSafety, TheExportPacksTheSeriesAndReplacesALinkNotItsFolder)
     ASSERT_EQ(::symlink(stagingKeep.constData(), QFile::encodeName(ExportStagingFolder()).constData()), 0);
     // Settings kept aside after damage stay on this computer.
     QDir().mkpath(base.filePath("Config"));
-    ASSERT_TRUE(WriteBytes(QFile::encodeName(base.filePath("Config/Config.xml")), "<ApplicationSetting/>"));
+    ASSERT_TRUE(WriteBytes(QFile::encodeName(base.filePath("Config/Config.xml")), ShippedSettings()));
     ASSERT_TRUE(WriteBytes(QFile::encodeName(base.filePath("Config/Config.xml.damaged-20260101-000000")),
                            "<ApplicationSetting><FTPPW>secret</FTPPW>"));
 
@@ -373,12 +382,7 @@ TEST_F(ExportSafety, TheExportedTreeHoldsNoClearPassword)
     const QByteArray secret = "pw-" + QByteArray::number(7 * 6151) + "-Secret";
     const QByteArray config = QFile::encodeName(base.filePath("Config"));
     QDir().mkpath(QFile::decodeName(config));
-    // The whole shipped settings with the FTP values: the settings read here
-    // stay in force for the rest of the process, and its later tests need
-    // every other setting.
-    QFile shipped(MainXMLConfigManager::TemplatePath());
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    QByteArray settings = shipped.readAll();
+    QByteArray settings = ShippedSettings();
     ASSERT_TRUE(settings.contains("<FTPIP></FTPIP>"));
     settings.replace("<FTPIP></FTPIP>", "<FTPIP>10.0.0.9</FTPIP>\n <FTPPW>" + secret + "</FTPPW>");
     ASSERT_TRUE(WriteBytes(config + "/Config.xml", settings));
