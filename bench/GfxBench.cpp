@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -435,6 +436,31 @@ void BM_ViewAlignedSlicing400_BareGL(benchmark::State& state)
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
 }
 BENCHMARK(BM_ViewAlignedSlicing400_BareGL)->Unit(benchmark::kMillisecond);
+
+// A view renders by making its chain again at its client size, clearing it
+// and drawing: the chain's making for a 1200x800 view, with a clear.
+void BM_ViewChainMadeAgainEachFrame(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    gfx::Device& dev = *g_env->device;
+    QWindow window;
+    window.setSurfaceType(QSurface::OpenGLSurface);
+    window.resize(1200, 800);
+    window.create();
+    auto frame = [&] {
+        auto chain = dev.createAdditionalSwapChain(&window, 1200, 800);
+        dev.setRenderTarget(0, chain->getBackBuffer(0));
+        dev.clear(0xFF000000, 1.0f);
+        dev.gl()->glFinish();
+        dev.setRenderTarget(0, nullptr);
+    };
+    warmUp(frame);
+    for (auto _ : state)
+        frame();
+    dev.setRenderTarget(0, g_env->chain->getBackBuffer(0));
+}
+BENCHMARK(BM_ViewChainMadeAgainEachFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

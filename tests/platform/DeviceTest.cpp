@@ -45,6 +45,43 @@ TEST_F(GlTest, ClearReadsBackTheBytes)
     }
 }
 
+// Views make their chain again at every render: frames alternating between
+// two windows and sizes each show only what they cleared and drew, the depth
+// of an earlier frame included.
+TEST_F(GlTest, ChainsMadeAgainEachFrameShowOnlyTheirOwnFrame)
+{
+    ViewWidget a(40, 30), b(40, 30);
+    const Vec3 nearQuad[4] = {{-1, 1, 0.2f}, {1, 1, 0.2f}, {1, -1, 0.2f}, {-1, -1, 0.2f}};
+    const Vec3 farQuad[4] = {{-1, 1, 0.8f}, {1, 1, 0.8f}, {1, -1, 0.8f}, {-1, -1, 0.8f}};
+    struct Frame { ViewWidget* view; QSize size; Color clear; bool nearFirst; };
+    const Frame frames[] = {
+        {&a, {40, 30}, 0xFF102030, true},  {&b, {40, 30}, 0xFF405060, false}, {&a, {40, 30}, 0xFF708090, false},
+        {&a, {24, 18}, 0xFF112233, true},  {&b, {40, 30}, 0xFF445566, true},  {&a, {40, 30}, 0xFF778899, false},
+        {&a, {40, 30}, 0xFF0A0B0C, false},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(QString("%1 %2x%3").arg(f.view == &a ? "a" : "b").arg(f.size.width()).arg(f.size.height()).toStdString());
+        auto sc = s_device->createAdditionalSwapChain(f.view->windowHandle(), f.size.width(), f.size.height());
+        ASSERT_TRUE(sc);
+        s_device->setRenderTarget(0, sc->getBackBuffer(0));
+        s_device->clear(f.clear, 1.0f);
+        Readback rb = readBack(*s_device, *sc);
+        ASSERT_EQ(rb.w, f.size.width());
+        expectColor(rb, f.size.width() / 2, f.size.height() / 2, (f.clear >> 16) & 0xFF, (f.clear >> 8) & 0xFF,
+                    f.clear & 0xFF, 0);
+        // A far quad after a near one stays hidden; alone it shows, whatever
+        // an earlier frame left in the depth buffer.
+        s_effect->setVector("LineColor", Vec4(1, 0, 0, 1));
+        if (f.nearFirst)
+            draw("Mesh", 0, PT_TRIANGLEFAN, 2, nearQuad, 12, FVF_XYZ);
+        s_effect->setVector("LineColor", Vec4(0, 1, 0, 1));
+        draw("Mesh", 0, PT_TRIANGLEFAN, 2, farQuad, 12, FVF_XYZ);
+        rb = readBack(*s_device, *sc);
+        expectColor(rb, 3, 3, f.nearFirst ? 255 : 0, f.nearFirst ? 0 : 255, 0);
+        s_device->setRenderTarget(0, nullptr);
+    }
+}
+
 TEST_F(GlTest, MeshTriangleLandsTopLeftAndMarkerTopRight)
 {
     ViewWidget w(64, 48);

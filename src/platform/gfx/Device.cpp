@@ -409,12 +409,8 @@ SwapChain::~SwapChain()
         return;
     if (m_device->getRenderTarget() == &m_backBuffer)
         m_device->setRenderTarget(0, nullptr);
-    if (m_fbo && m_device->generation() == m_generation && m_device->makeCurrent()) {
-        auto* f = m_device->gl();
-        f->glDeleteFramebuffers(1, &m_fbo);
-        f->glDeleteRenderbuffers(1, &m_color);
-        f->glDeleteRenderbuffers(1, &m_depth);
-    }
+    if (m_fbo && m_device->generation() == m_generation)
+        m_device->spareFramebuffer({m_window, m_window.data(), m_w, m_h, m_fbo, m_color, m_depth});
 }
 
 Surface* SwapChain::getBackBuffer(int index) { return index == 0 ? &m_backBuffer : nullptr; }
@@ -575,6 +571,7 @@ void Device::destroyContext()
     if (!m_context)
         return;
     if (m_context->isValid() && makeCurrent()) {
+        dropSpareFramebuffers();
         if (m_overlayProgram)
             m_gl->glDeleteProgram(m_overlayProgram);
         m_gl->glDeleteBuffers(1, &m_streamVbo);
@@ -586,6 +583,8 @@ void Device::destroyContext()
             m_gl->glDeleteFramebuffers(1, &m_colorCopyFbo);
         m_context->doneCurrent();
     }
+    // A lost context took the spares' names with it.
+    m_spareFramebuffers.clear();
     m_overlayProgram = 0;
     m_depthCopyFbo = 0;
     m_colorCopyFbo = 0;
@@ -663,6 +662,8 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
         return sc;
     if (!makeCurrent())
         return nullptr;
+    if (takeSpareFramebuffer(window, width, height, sc->m_fbo, sc->m_color, sc->m_depth))
+        return sc;
     auto* f = m_gl;
     while (f->glGetError() != GL_NO_ERROR) {}
     f->glGenFramebuffers(1, &sc->m_fbo);
@@ -680,6 +681,57 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
     if (!ok)
         return nullptr;
     return sc;
+}
+
+void Device::deleteFramebuffer(const SpareFramebuffer& spare)
+{
+    if (!makeCurrent())
+        return;
+    m_gl->glDeleteFramebuffers(1, &spare.fbo);
+    m_gl->glDeleteRenderbuffers(1, &spare.color);
+    m_gl->glDeleteRenderbuffers(1, &spare.depth);
+}
+
+void Device::spareFramebuffer(SpareFramebuffer spare)
+{
+    // One spare per window, and none for a window that is gone: a chain
+    // re-created at another size leaves nothing behind.
+    auto& spares = m_spareFramebuffers;
+    for (auto it = spares.begin(); it != spares.end();) {
+        if (it->key == spare.key || !it->window) {
+            deleteFramebuffer(*it);
+            it = spares.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!spare.window) {
+        deleteFramebuffer(spare);
+        return;
+    }
+    spares.push_back(spare);
+}
+
+bool Device::takeSpareFramebuffer(QWindow* window, int w, int h, unsigned& fbo, unsigned& color, unsigned& depth)
+{
+    auto& spares = m_spareFramebuffers;
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->key != window || !it->window || it->w != w || it->h != h)
+            continue;
+        fbo = it->fbo;
+        color = it->color;
+        depth = it->depth;
+        spares.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void Device::dropSpareFramebuffers()
+{
+    for (const SpareFramebuffer& spare : m_spareFramebuffers)
+        deleteFramebuffer(spare);
+    m_spareFramebuffers.clear();
 }
 
 SwapChain* SwapChainOf(const QWindow* window)

@@ -381,6 +381,22 @@ private:
     unsigned m_vao = 0;
     unsigned m_streamVbo = 0, m_streamIbo = 0;
     unsigned m_depthCopyFbo = 0, m_colorCopyFbo = 0;
+    // Views release and re-create their swap chain at every render; the
+    // framebuffer a window's chain released is kept for its next one of the
+    // same size, so that a frame does not allocate and clear two buffers of
+    // the view's size again.
+    struct SpareFramebuffer
+    {
+        QPointer<QWindow> window;
+        const QWindow* key = nullptr;
+        int w = 0, h = 0;
+        unsigned fbo = 0, color = 0, depth = 0;
+    };
+    std::vector<SpareFramebuffer> m_spareFramebuffers;
+    void spareFramebuffer(SpareFramebuffer spare);
+    bool takeSpareFramebuffer(QWindow* window, int w, int h, unsigned& fbo, unsigned& color, unsigned& depth);
+    void deleteFramebuffer(const SpareFramebuffer& spare);
+    void dropSpareFramebuffers();
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
     // What the overlay program's uniforms hold, so that a draw sends only changes.
