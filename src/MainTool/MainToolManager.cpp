@@ -465,6 +465,7 @@ void MainToolManager::resizeEvent(QResizeEvent*)
     m_pBtnHelp3->setGeometry(10, y - 77, 158, 24);
     m_pBtnHelp4->setGeometry(10, y - 53, 158, 24);
     m_pBtnHelp5->setGeometry(10, y - 29, 158, 29);
+    KeepOpenColumnInView();
 }
 
 void MainToolManager::keyPressEvent(QKeyEvent* event)
@@ -680,6 +681,52 @@ void MainToolManager::BuildHelpPopup()
     }
 }
 
+// The columns are laid out for a panel about 1040 px high; in a lower window
+// the scroll area cannot hold an open column and the buttons below it, so
+// it scrolls to the open column's rows and Button_Capture under them, and a
+// slim scroll bar shows while anything lies outside it.
+void MainToolManager::KeepOpenColumnInView()
+{
+    if (!m_pGroupButtons)
+        return;
+    QScrollArea* area = m_ui.scrollArea;
+    QWidget* contents = m_ui.scrollAreaWidgetContents;
+    const QRect& M = m_rcButton2DMeasurement;
+    const QRect& C = m_rcButtonCapture;
+    // Where the open column's first row and the lowest button end up.
+    int top = 0, bottom = C.bottom() + 1;
+    if (m_bAnnotationGroupOpen) {
+        top = M.y();
+        bottom = C.bottom() + 1 + 300;
+    } else if (m_b2DMeasureGroupOpen) {
+        top = C.y();
+        bottom = C.bottom() + 1 + 240;
+    } else if (m_bCaptureGroupOpen) {
+        top = C.y();
+        bottom = C.y() + 70 + 3 * 60 + 50;
+    }
+    const int margin = 10;
+    if (contents->height() < bottom + margin)
+        contents->setFixedHeight(bottom + margin);
+
+    QScrollBar* bar = area->verticalScrollBar();
+    const bool overflow = bottom + margin > area->height();
+    if (overflow && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn) {
+        bar->setStyleSheet("QScrollBar:vertical{width:8px;margin:0;background:rgb(30, 37, 45);}"
+                           "QScrollBar::handle:vertical{background:rgb(86, 99, 114);min-height:24px;"
+                           "border-radius:4px;}"
+                           "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                           "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}");
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else if (!overflow && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    // Button_Capture whole, and the column's first row too where both fit.
+    const int view = area->viewport()->height();
+    const int least = std::max(0, bottom - view);
+    bar->setValue(std::max(least, std::min(bottom + margin - view, top)));
+}
+
 void MainToolManager::CreateRefreshTimer()
 {
     m_pRefreshTimer = new QTimer(this);
@@ -859,6 +906,7 @@ void MainToolManager::OnBnClickedMeasurement2D()
             contents->setFixedHeight(h + 200);
         m_ui.Button_2DMeasurement->setStyleSheet(m_pStyleSheet->Get2DMeasureGroupOnStyle());
     }
+    KeepOpenColumnInView();
     CheckAnnotationDraw();
 }
 
@@ -877,6 +925,7 @@ void MainToolManager::OnBnClickedAnnotation()
             contents->setFixedHeight(h + 200);
         m_ui.Button_Annotation->setStyleSheet(m_pStyleSheet->GetAdjustmentGroupOnStyle());
     }
+    KeepOpenColumnInView();
     CheckAnnotationDraw();
 }
 
@@ -1349,6 +1398,7 @@ void MainToolManager::OnBnClickedCapture()
         m_bCaptureGroupOpen = false;
         m_ui.Button_Capture->setStyleSheet(m_pStyleSheet->GetCaptureGroupStyle());
     }
+    KeepOpenColumnInView();
     CheckAnnotationDraw();
 }
 

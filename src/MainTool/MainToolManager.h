@@ -236,6 +236,7 @@ private:
                      const QList<QRect>& unfolded, const QList<QWidget*>& movers,
                      const QList<QRect>& moversFolded, const QList<QRect>& moversUnfolded);
     void BuildHelpPopup();
+    void KeepOpenColumnInView();
     // One tool slot: kind selects the manager setters, measure the cursor.
     void RunToolSlot(QPushButton* button, int kind, bool measureCursor, bool lineProfile);
     void ClipPlane(int axis);
