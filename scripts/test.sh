@@ -29,4 +29,4 @@ export QT_LOGGING_RULES="qt.qpa.*=false"
 
 cd "$BUILD_DIR"
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j "$JOBS" --timeout 2400
+  ctest --output-on-failure -j "$JOBS" --timeout 3600

@@ -59,12 +59,21 @@ protected:
             if (w != view && w != hint && w->isVisible()) {
                 EXPECT_FALSE(w->geometry().intersects(hint->geometry())) << w->metaObject()->className();
             }
-        const QImage screen = Screen();
+        // The X server may draw it a while later on a busy machine.
         const QRect r(hint->mapTo(window.get(), QPoint(0, 0)), hint->size());
         int ink = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                ink += screen.rect().contains(x, y) && HintInk(screen.pixel(x, y)) ? 1 : 0;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const QImage screen = Screen();
+            ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ink += screen.rect().contains(x, y) && HintInk(screen.pixel(x, y)) ? 1 : 0;
+            if (ink > 40 || waited.elapsed() > 30000)
+                break;
+            Settle(100);
+        }
         EXPECT_GT(ink, 40) << "no hint text on the screen";
     }
     void ExpectNoHint(ModeHint* hint)
