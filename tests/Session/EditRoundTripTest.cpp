@@ -3,6 +3,7 @@
 // before the edit, then to what it showed after it. SOLVANE_SHOTS_DIR keeps
 // the screens of each step.
 #include <QMessageBox>
+#include <QWheelEvent>
 
 #include "RoundTripSupport.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
@@ -69,6 +70,39 @@ protected:
         const QPoint from = CurvePoint(axial, n / 2);
         Drag(axial, from, from + QPoint(0, 14));
     }
+
+    // A new implant for the tooth, placed on the 3D view and picked there by
+    // a click on it (the pointer stays over the 3D view, whose history Ctrl+Z
+    // then steps).
+    void PlaceAndPickImplant(int tooth, int dx)
+    {
+        ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(tooth, dx));
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, int(app.m_vecFixtures.size()) - 1);
+        float s[2];
+        const gfx::Vec3 origin(0, 0, 0);
+        view->WorldToScreen(&origin, s, &M);
+        Click(view, QPoint(int(s[0]), int(s[1])));
+        ASSERT_EQ(app.m_vecFixtures.back().m_bHighlighted, 1) << "the click did not pick the implant";
+    }
+
+    void VolumeViewKey(int key)
+    {
+        QTest::keyClick(Panel()->GetVolumeView(), Qt::Key(key));
+        Settle(80);
+    }
+
+    void VolumeViewWheel(int delta)
+    {
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        const QPoint p = view->rect().center();
+        QWheelEvent e(QPointF(p), QPointF(view->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+        Settle(80);
+    }
 };
 
 } // namespace
@@ -81,6 +115,12 @@ TEST_F(EditRoundTrip, EachEditUndoneAndRedoneLeavesTheScreenAsItWas)
     ASSERT_NO_FATAL_FAILURE(DrawCurve());
     const std::vector<EditCase> cases = {
         {Panorama, "curve point", [this] { DragCurvePoint(Panel()->GetAxialView()); }},
+        // A nudge or a turn of an implant just placed: Ctrl+Z took back the
+        // placement instead, and the implant vanished.
+        {Panorama, "implant moved by an arrow key in the 3D view", [this] { VolumeViewKey(Qt::Key_Right); },
+         [this] { PlaceAndPickImplant(20, 0); }},
+        {Panorama, "implant turned by the wheel in the 3D view", [this] { VolumeViewWheel(120); },
+         [this] { PlaceAndPickImplant(21, 60); }},
         {Cross, "curve point of a redrawn curve",
          [this] { DragCurvePoint(window->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView()); },
          [this] { RedrawCurveInCross(); }},

@@ -64,8 +64,7 @@ protected:
             {Implant, "implant coronal", [pano] { return pano->GetImplantCoronalView(); }},
             {Implant, "implant sagittal", [pano] { return pano->GetImplantSagitalView(); }},
             {Implant, "density", [pano] { return pano->GetImplantDensityView(); }},
-            // The implant work space's panorama comes back changed from full
-            // screen (seen, not yet mended): it is left out until it does.
+            {Implant, "panorama", panoramaOf(pano->GetPanoramaView(), pano->GetSuperPano())},
             {Cross, "axial", [cross] { return cross->GetAxialView(); }, true},
             {Cross, "panorama", panoramaOf(cross->GetPanoramaView(), cross->GetSuperPano())},
             {Cross, "section 0", [cross] { return cross->GetCrossSection0View(); }},

@@ -640,7 +640,9 @@ void PanoramaWidget::OnBnClickedFullScreenPanoramaViewOffButton()
     m_pAddControls->AddFullScreenButton(m_pPanoramaContainer, this,
                                         &PanoramaWidget::OnBnClickedFullScreenPanoramaViewButton,
                                         m_pFullScreenPanoramaViewButton);
-    if (Workspace() == 1) {
+    // The rebuilt cell carries the nerve controls in both work spaces, as it
+    // did before the full screen; the implant layout then hides what it hides.
+    if (Workspace() == 1 || Workspace() == 2) {
         ShowNerveInfo(m_bNerveInfoOpen);
         ApplySuperPanoChoice();
         SetShown({m_pSuperPanoButton}, true);
