@@ -1,0 +1,159 @@
+// What the main window shows while a study loads: the progress alone, over
+// the work space; the work space's tool panels only once the load has ended.
+// The panorama work space's tool strip and its Curve Info and Nerve Info
+// panels came up over the progress, on a work space without views yet.
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressDialog>
+
+#include <map>
+#include <set>
+
+#include "SampleWindow.h"
+
+namespace {
+
+using namespace sessiontest;
+
+// Each time the load's progress paints while the volume goes up, the tool
+// panels on screen with it.
+class UnderTheProgress : public QObject
+{
+public:
+    explicit UnderTheProgress(std::function<QStringList()> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~UnderTheProgress() override { qApp->removeEventFilter(this); }
+
+    int texturePaints = 0;
+    std::set<std::string> seen;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto* dialog = qobject_cast<QProgressDialog*>(static_cast<QWidget*>(o)->window());
+        if (!dialog || !dialog->isVisible())
+            return false;
+        // Up to the end of the read the open study stays on screen as it
+        // was; once the volume goes up it is gone and the new one not shown.
+        if (!dialog->labelText().contains(QLatin1String("Texture")))
+            return false;
+        ++texturePaints;
+        for (const QString& panel : m_shown())
+            seen.insert(panel.toStdString());
+        return false;
+    }
+
+private:
+    std::function<QStringList()> m_shown;
+};
+
+class LoadScreen : public SampleWindow
+{
+protected:
+    void SetUp() override
+    {
+        // The window as the program starts on a study: shown, nothing open.
+        ShowWindow();
+    }
+
+    // The work spaces' tool panels by name, each only while it shows.
+    std::map<QString, QWidget*> Panels() const
+    {
+        PanoramaWidget* p = Panel();
+        MPRWidget* m = window->GetMPRManager()->GetMPRWidget();
+        return {{"3D tool strip", p->m_p3DToolFullBackground},
+                {"3D tool strip header", p->m_p3DToolFullHeader},
+                {"3D Tools button", p->m_p3DToolButton},
+                {"3D Control button", p->m_p3DControlButton},
+                {"Clipping button", p->m_p3DClippingButton},
+                {"strip open button", p->m_p3DToolFullOpenButton},
+                {"Curve Info panel", p->m_pCurveInfoPanel},
+                {"Curve Info title", p->m_pCurveInfoTitleBar},
+                {"Curve Info collapsed title", p->m_pCurveInfoTitleButton},
+                {"curve button", p->m_pCreateCurveButton},
+                {"patient info button", p->m_pPatientInfoButton},
+                {"super panorama button", p->m_pSuperPanoButton},
+                {"nerve button", p->m_pCreateNerveButton},
+                {"Nerve Info panel", p->m_pNerveInfoPanel},
+                {"Nerve Info title", p->m_pNerveInfoTitleBar},
+                {"nerve thickness list", p->m_pNerveThicknessCombo},
+                {"MPR Slice Info panel", m->m_pSliceInfoPanel}};
+    }
+    QStringList Shown() const
+    {
+        QStringList shown;
+        for (const auto& [name, w] : Panels())
+            if (w && w->isVisible())
+                shown << name;
+        return shown;
+    }
+
+    // Runs load and checks what showed under its progress.
+    void ExpectNothingOverTheProgress(const char* what, const std::function<void()>& load)
+    {
+        UnderTheProgress watch([this] { return Shown(); });
+        load();
+        Settle(200);
+        ASSERT_EQ(app.m_bStudyLoaded, 1) << what << ": " << messages.join(" | ").toStdString();
+        ASSERT_GT(watch.texturePaints, 0) << what << ": the progress never showed the volume going up";
+        std::string over;
+        for (const std::string& s : watch.seen)
+            over += "\n  " + s;
+        EXPECT_TRUE(watch.seen.empty()) << what << ": work space panels showed during the load:" << over;
+    }
+
+    // The panorama work space after a load: the collapsed tool strip, Curve
+    // Info and Nerve Info open, the tool boxes closed.
+    void ExpectPanoramaPanels(const char* what)
+    {
+        SelectPanoramaWorkspace();
+        const QStringList shown = Shown();
+        for (const char* name : {"3D tool strip", "3D Tools button", "3D Control button", "Clipping button",
+                                 "Curve Info panel", "Nerve Info panel", "nerve thickness list", "curve button",
+                                 "super panorama button"})
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(name))) << what << ": " << name << " is not shown";
+        EXPECT_FALSE(shown.contains(QStringLiteral("Curve Info collapsed title"))) << what;
+        PanoramaWidget* p = Panel();
+        for (QWidget* box : {static_cast<QWidget*>(p->m_p3DToolBox), static_cast<QWidget*>(p->m_p3DControlBox),
+                             static_cast<QWidget*>(p->m_pClippingBox)})
+            EXPECT_TRUE(box && !box->isVisible()) << what << ": a tool box is open";
+        // The panels lie on the views: the strip in the 3D view's corner.
+        const QRect volume(p->GetVolumeView()->mapTo(window.get(), QPoint(0, 0)), p->GetVolumeView()->size());
+        const QRect strip(p->m_p3DToolFullBackground->mapTo(window.get(), QPoint(0, 0)),
+                          p->m_p3DToolFullBackground->size());
+        EXPECT_TRUE(volume.contains(strip)) << what << ": the strip lies outside the 3D view";
+    }
+};
+
+} // namespace
+
+// The first study, as at start-up, then a second one from the panorama work
+// space, then a saved project opened again.
+TEST_F(LoadScreen, TheWorkSpacePanelsShowOnlyOnceTheLoadHasEnded)
+{
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingOverTheProgress("first study", [this] {
+        window->GetUi().m_btnMainOpen->click();
+    }));
+    ExpectPanoramaPanels("first study");
+
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingOverTheProgress("second study", [this] {
+        window->GetUi().m_btnMainOpen->click();
+    }));
+    ExpectPanoramaPanels("second study");
+
+    const QString project = SaveProject(QStringLiteral("load screen"));
+    ASSERT_TRUE(QFileInfo::exists(project)) << messages.join(" | ").toStdString();
+    // Closed first, so that the project brings its study in again.
+    app.CloseStudy();
+    Settle(100);
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingOverTheProgress("project", [this, &project] { ReopenProject(project); }));
+    ExpectPanoramaPanels("project");
+}
