@@ -15,19 +15,15 @@ namespace {
 
 using namespace sessiontest;
 
-// Each time the load's progress paints while the volume goes up, the tool
-// panels on screen with it.
+// Runs look each time the load's progress paints while the volume goes up:
+// the read is over then and the open study, if any, closed.
 class UnderTheProgress : public QObject
 {
 public:
-    explicit UnderTheProgress(std::function<QStringList()> shown) : m_shown(std::move(shown))
-    {
-        qApp->installEventFilter(this);
-    }
+    explicit UnderTheProgress(std::function<void()> look) : m_look(std::move(look)) { qApp->installEventFilter(this); }
     ~UnderTheProgress() override { qApp->removeEventFilter(this); }
 
     int texturePaints = 0;
-    std::set<std::string> seen;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -35,30 +31,47 @@ protected:
         if (e->type() != QEvent::Paint || !o->isWidgetType())
             return false;
         auto* dialog = qobject_cast<QProgressDialog*>(static_cast<QWidget*>(o)->window());
-        if (!dialog || !dialog->isVisible())
-            return false;
-        // Up to the end of the read the open study stays on screen as it
-        // was; once the volume goes up it is gone and the new one not shown.
-        if (!dialog->labelText().contains(QLatin1String("Texture")))
+        if (!dialog || !dialog->isVisible() || !dialog->labelText().contains(QLatin1String("Texture")))
             return false;
         ++texturePaints;
-        for (const QString& panel : m_shown())
-            seen.insert(panel.toStdString());
+        m_look();
         return false;
     }
 
 private:
-    std::function<QStringList()> m_shown;
+    std::function<void()> m_look;
 };
+
+// Pixels of an image that stand out from its commonest colour.
+int MarkedPixels(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    QRgb common = 0;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) {
+            common = c;
+            most = n;
+        }
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            marked += std::max({std::abs(qRed(c) - qRed(common)), std::abs(qGreen(c) - qGreen(common)),
+                                std::abs(qBlue(c) - qBlue(common))})
+                > 30;
+        }
+    return marked;
+}
 
 class LoadScreen : public SampleWindow
 {
 protected:
-    void SetUp() override
-    {
-        // The window as the program starts on a study: shown, nothing open.
-        ShowWindow();
-    }
+    // Each test shows the window itself, nothing open yet.
+    void SetUp() override {}
 
     // The work spaces' tool panels by name, each only while it shows.
     std::map<QString, QWidget*> Panels() const
@@ -95,15 +108,19 @@ protected:
     // Runs load and checks what showed under its progress.
     void ExpectNothingOverTheProgress(const char* what, const std::function<void()>& load)
     {
-        UnderTheProgress watch([this] { return Shown(); });
+        std::set<std::string> seen;
+        UnderTheProgress watch([this, &seen] {
+            for (const QString& panel : Shown())
+                seen.insert(panel.toStdString());
+        });
         load();
         Settle(200);
         ASSERT_EQ(app.m_bStudyLoaded, 1) << what << ": " << messages.join(" | ").toStdString();
         ASSERT_GT(watch.texturePaints, 0) << what << ": the progress never showed the volume going up";
         std::string over;
-        for (const std::string& s : watch.seen)
+        for (const std::string& s : seen)
             over += "\n  " + s;
-        EXPECT_TRUE(watch.seen.empty()) << what << ": work space panels showed during the load:" << over;
+        EXPECT_TRUE(seen.empty()) << what << ": work space panels showed during the load:" << over;
     }
 
     // The panorama work space after a load: the collapsed tool strip, Curve
@@ -135,7 +152,8 @@ protected:
 // space, then a saved project opened again.
 TEST_F(LoadScreen, TheWorkSpacePanelsShowOnlyOnceTheLoadHasEnded)
 {
-    if (IsSkipped())
+    ShowWindow();
+    if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(ExpectNothingOverTheProgress("first study", [this] {
         window->GetUi().m_btnMainOpen->click();
@@ -156,4 +174,42 @@ TEST_F(LoadScreen, TheWorkSpacePanelsShowOnlyOnceTheLoadHasEnded)
     messages.clear();
     ASSERT_NO_FATAL_FAILURE(ExpectNothingOverTheProgress("project", [this, &project] { ReopenProject(project); }));
     ExpectPanoramaPanels("project");
+}
+
+// The program started on a study: the window is shown but not yet drawn
+// when the load begins, as the first turns of the event loop are the load's.
+// Where the empty work space puts its Curve Info, the screen under the
+// progress stays empty while the volume goes up.
+TEST_F(LoadScreen, StartUpOnAStudyShowsTheProgressAloneOverTheWorkSpace)
+{
+    ShowWindow(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    PanoramaWidget* p = Panel();
+    ASSERT_TRUE(p->m_pCurveInfoPanel && p->m_pCurveInfoTitleBar);
+    const QRect curveInfo = QRect(p->m_pCurveInfoTitleBar->geometry().topLeft(),
+                                  p->m_pCurveInfoPanel->geometry().bottomRight());
+    QWidget* container = p->m_pCurveInfoPanel->parentWidget();
+    int worst = 0;
+    QImage worstShot;
+    UnderTheProgress watch([&] {
+        const QPoint at = container->mapToGlobal(curveInfo.topLeft());
+        const QImage shot = window->screen()
+                                ->grabWindow(0, at.x(), at.y(), curveInfo.width(), curveInfo.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const int marked = MarkedPixels(shot);
+        if (marked >= worst) {
+            worst = marked;
+            worstShot = shot;
+        }
+    });
+    ASSERT_EQ(app.LoadStudyPath(sample), 1) << messages.join(" | ").toStdString();
+    ASSERT_GT(watch.texturePaints, 0) << "the progress never showed the volume going up";
+    const QString dir = qEnvironmentVariable("SOLVANE_SHOTS_DIR");
+    if (!dir.isEmpty())
+        worstShot.save(QDir(dir).filePath("start-up-curve-info-place.png"));
+    // The panel's frame, title and three lists mark a good part of it.
+    EXPECT_LT(worst, curveInfo.width() * curveInfo.height() / 50)
+        << worst << " pixels of the Curve Info's place stand out under the progress";
 }
