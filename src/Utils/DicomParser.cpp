@@ -16,8 +16,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QMessageBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -625,6 +625,7 @@ static void RebuildPanels()
     }
 }
 
+// Once the load has ended, whatever its outcome: the progress goes first.
 static void ShowRebuiltPanels(QProgressDialog* progress)
 {
     progress->cancel();

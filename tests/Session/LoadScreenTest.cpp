@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 
 #include <map>
 #include <set>
@@ -212,4 +213,20 @@ TEST_F(LoadScreen, StartUpOnAStudyShowsTheProgressAloneOverTheWorkSpace)
     // The panel's frame, title and three lists mark a good part of it.
     EXPECT_LT(worst, curveInfo.width() * curveInfo.height() / 50)
         << worst << " pixels of the Curve Info's place stand out under the progress";
+}
+
+// A study that cannot be read leaves the empty work space as it was, its
+// Curve Info back in place.
+TEST_F(LoadScreen, AStudyThatCannotBeReadLeavesTheWorkSpaceAsItWas)
+{
+    ShowWindow();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QStringList before = Shown();
+    ASSERT_TRUE(before.contains(QStringLiteral("Curve Info panel"))) << before.join(", ").toStdString();
+    QTemporaryDir empty;
+    EXPECT_EQ(app.LoadStudyPath(empty.filePath("no.dcm")), 0);
+    Settle(100);
+    EXPECT_FALSE(messages.isEmpty()) << "the failure is told";
+    EXPECT_EQ(Shown(), before);
 }
