@@ -244,6 +244,9 @@ public:
     bool AddFixture(FixtureInfo chosen);
     bool AddAbutment(AbutmentInfo chosen);
     bool AddCrown(CrownInfo chosen);
+    // The map mesh, "Data/Map.stl" in the base folder, into m_vecMapVertices;
+    // a missing or damaged file leaves the list empty.
+    void LoadMapMesh();
 
     // Project text file and the host's interworking path file.
     bool SaveProjectData(const QString& path);
@@ -367,6 +370,7 @@ public:
     std::vector<AbutmentObject> m_vecAbutments;
     std::vector<CrownObject> m_vecCrowns;
     int m_nSelectedFixture = -1;
+    std::vector<MeshVertex> m_vecMapVertices;
     std::vector<NerveCanal> m_vecNerves;
     NerveCanal m_curNerve;
     StudyInfo m_studyInfo;

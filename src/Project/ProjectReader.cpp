@@ -66,6 +66,7 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
                                 .arg(QDir::toNativeSeparators(plan.studyPath)));
             return ProjectLoadResult::Failed;
         }
+        app.LoadMapMesh();
     }
 
     ResetPlanState(app, ws);

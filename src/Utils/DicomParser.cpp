@@ -16,7 +16,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 
 #include <optional>
@@ -610,16 +612,58 @@ void solvaneApp::LoadLastPath()
 }
 
 // The panels go back to their default tool panels before a study comes in.
+// They are built hidden and shown only once the load has ended: shown at
+// once they would lie over the load's progress on a work space without views.
 static void RebuildPanels()
 {
     if (PanoramaWidget* p = PanoPanel()) {
         p->BuildToolPanels();
         p->ResizeToolBox();
+        // The only part its builder puts up at once; it waits with the rest.
+        if (p->m_pCurveInfoTitleBar)
+            p->m_pCurveInfoTitleBar->hide();
+    }
+}
+
+// Once the load has ended, whatever its outcome: the progress goes first.
+static void ShowRebuiltPanels(QProgressDialog* progress)
+{
+    progress->cancel();
+    if (PanoramaWidget* p = PanoPanel()) {
         p->ShowDefaultPanels();
         p->ShowToolPanels();
     }
     if (MPRWidget* m = MprPanel())
         m->ShowSliceInfoPanel();
+}
+
+// Without a study the panorama work space shows its Curve Info on empty
+// views; a load puts it away before the progress comes up, as its views do
+// not draw during the load and a panel put away later would stay on them as
+// drawn. A read that comes to nothing shows again what was put away.
+using PutAway = std::vector<QPointer<QWidget>>;
+
+static PutAway PutCurveInfoAwayForLoad(const solvaneApp& app)
+{
+    PutAway hidden;
+    PanoramaWidget* p = PanoPanel();
+    if (app.m_bStudyLoaded || !p)
+        return hidden;
+    for (QWidget* w : std::initializer_list<QWidget*>{p->m_pCurveInfoPanel, p->m_pCurveInfoTitleBar,
+                                                      p->m_pCurveInfoTitleButton, p->m_pWidthCombo,
+                                                      p->m_pIntervalCombo, p->m_pThicknessCombo})
+        if (w && !w->isHidden()) {
+            w->hide();
+            hidden.emplace_back(w);
+        }
+    return hidden;
+}
+
+static void ShowAgain(const PutAway& hidden)
+{
+    for (const QPointer<QWidget>& w : hidden)
+        if (w)
+            w->show();
 }
 
 static void MarkStudyLoaded(solvaneApp* app)
@@ -783,10 +827,12 @@ bool solvaneApp::OpenDicomFile(int mode)
     // The new study is read before the open one is closed: a study that
     // cannot be read leaves the open one as it was.
     std::optional<RenderScheduler::BusyWork> busy(std::in_place);
+    const PutAway putAway = PutCurveInfoAwayForLoad(*this);
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
     StagedStudy staged;
     if (!staged.Read(*this, path, progress.get())) {
         progress->cancel();
+        ShowAgain(putAway);
         busy.reset();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
@@ -811,7 +857,9 @@ bool solvaneApp::OpenDicomFile(int mode)
 
     staged.Adopt(*this);
     QString failure;
-    if (!FinishStudyLoad(progress.get(), true, &failure)) {
+    const bool loaded = FinishStudyLoad(progress.get(), true, &failure);
+    ShowRebuiltPanels(progress.get());
+    if (!loaded) {
         busy.reset();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
@@ -864,10 +912,12 @@ int solvaneApp::LoadStudyPath(const QString& path)
         return 0;
     // The views draw once the study is in, in the work space shown then.
     std::optional<RenderScheduler::BusyWork> busy(std::in_place);
+    const PutAway putAway = PutCurveInfoAwayForLoad(*this);
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
     StagedStudy staged;
     if (!staged.Read(*this, path, progress.get())) {
         progress->cancel();
+        ShowAgain(putAway);
         busy.reset();
         if (!staged.reader.wasCancelled())
             ShowReadFailure(staged.reader.lastError());
@@ -879,7 +929,9 @@ int solvaneApp::LoadStudyPath(const QString& path)
     RebuildPanels();
     staged.Adopt(*this);
     QString failure;
-    if (!FinishStudyLoad(progress.get(), true, &failure)) {
+    const bool loaded = FinishStudyLoad(progress.get(), true, &failure);
+    ShowRebuiltPanels(progress.get());
+    if (!loaded) {
         busy.reset();
         ShowReadFailure(failure);
         return 0;

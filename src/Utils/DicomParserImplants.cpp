@@ -1,6 +1,10 @@
 // The application object's implant catalogue and placed parts.
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <QtEndian>
 #include <QStringList>
 
 #include "DB/Framework/FixtureDBManager.h"
@@ -8,6 +12,7 @@
 #include "DB/Framework/ImplantStl.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/GeneralSettingMgr.h"
+#include "Utils/BaseFolder.h"
 #include "Utils/CryptographyHelper.h"
 #include "AppMessages.h"
 #include "solvaneApp.h"
@@ -154,6 +159,32 @@ bool solvaneApp::LoadCrownStl(const QString& path, std::vector<MeshVertex>& vert
         return false;
     keepBox(box, m_crownBox);
     return true;
+}
+
+void solvaneApp::LoadMapMesh()
+{
+    m_vecMapVertices.clear();
+    const QString path = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/Map.stl"));
+    // An installation without a map has nothing to say about it.
+    if (!QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << QStringLiteral("No map mesh read from %1: %2").arg(path, file.errorString());
+        return;
+    }
+    const QByteArray data = file.readAll();
+    // A file cut short holds fewer facets than its head counts: none of it
+    // is taken rather than part of the map.
+    constexpr qint64 kHead = 84, kFacet = 50;
+    const qint64 count = data.size() < kHead ? -1 : qFromLittleEndian<quint32>(data.constData() + 80);
+    if (count < 0 || data.size() < kHead + count * kFacet) {
+        qWarning().noquote() << QStringLiteral("The map mesh %1 is cut short; it is not used.").arg(path);
+        return;
+    }
+    std::vector<MeshVertex> mesh;
+    if (ReadStlFacets(data.left(int(kHead + count * kFacet)), path, mesh))
+        m_vecMapVertices.swap(mesh);
 }
 
 bool solvaneApp::AddFixture(FixtureInfo chosen)

@@ -29,6 +29,7 @@
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "fixtures/GlTestSupport.h"
+#include "fixtures/StlFile.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
@@ -526,6 +527,35 @@ TEST(ProjectStudy, ACropReloadsTheStudyCropped)
     EXPECT_EQ(env.app.m_fCropPercent[5], 90.0f);
     EXPECT_EQ(env.app.m_bStudyLoaded, 1);
     EXPECT_LT(voxels(), full);
+}
+
+// The project's study loaded again brings the map mesh in from the base
+// folder's "Data/Map.stl".
+TEST(ProjectStudy, ALoadedStudyBringsTheMapMeshIn)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    const std::vector<test::StlFacet> map = {
+        {{0, 0, 1}, {{-1.5f, 0.25f, 0.5f}, {2.0f, 0.25f, 0.5f}, {0.0f, 3.75f, 0.5f}}}};
+    QDir().mkpath(env.base.filePath("Data"));
+    QFile file(env.base.filePath("Data/Map.stl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::BinaryStl(map, 1));
+    file.close();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("map.xml");
+    QString reason;
+    ASSERT_TRUE(WriteProjectFiles(path, EncodeProjectPlan(GatherProjectPlan(env.app, env.ws(), QString()), true),
+                                  QImage(8, 8, QImage::Format_RGB32), reason));
+    // Closed, so that the project reads its study again.
+    env.app.CloseStudy();
+    ASSERT_TRUE(env.app.m_vecMapVertices.empty());
+
+    EXPECT_EQ(LoadProjectFile(path, env.app, env.window.get()), ProjectLoadResult::Complete);
+    EXPECT_EQ(env.app.m_bStudyLoaded, 1);
+    ASSERT_EQ(env.app.m_vecMapVertices.size(), 3u);
+    EXPECT_EQ(env.app.m_vecMapVertices[2].y, 3.75f);
+    EXPECT_EQ(env.app.m_vecMapVertices[2].nz, 1.0f);
 }
 
 TEST(ProjectStudy, ADamagedOrForeignFileChangesNothing)

@@ -71,8 +71,9 @@ protected:
         ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
     }
 
-    // The main window shown, no study open yet.
-    void ShowWindow()
+    // The main window shown, no study open yet. Without waitForScreen it is
+    // left as the program leaves it at start-up: shown, not yet drawn.
+    void ShowWindow(bool waitForScreen = true)
     {
         sample = BuiltData() + "/SampleStudy/IM0001";
         if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(sample))
@@ -99,6 +100,8 @@ protected:
         else
             window->setGeometry(0, 0, 1500, 940);
         window->show();
+        if (!waitForScreen)
+            return;
         QElapsedTimer t;
         t.start();
         while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && t.elapsed() < 30000)

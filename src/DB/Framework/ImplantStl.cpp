@@ -27,23 +27,13 @@ float floatAt(const uchar* p)
 
 } // namespace
 
-bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box, QString* why)
+bool ReadStlFacets(const QByteArray& data, const QString& path, std::vector<MeshVertex>& vertices, QString* why)
 {
     const auto refuse = [why](const QString& reason) {
         if (why)
             *why = reason;
         return false;
     };
-    if (vertices.size() > 1)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, file.errorString());
-        return refuse(QCoreApplication::translate("ImplantStl", "the file cannot be read (%1)").arg(file.errorString()));
-    }
-    const QByteArray data = file.readAll();
-    file.close();
-
     const qint64 facets = data.size() < kHeaderSize ? 0 : (data.size() - kHeaderSize) / kFacetSize;
     if (facets == 0) {
         qWarning().noquote() << QStringLiteral("The model file %1 holds no whole facet.").arg(path);
@@ -77,12 +67,9 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
         }
     }
 
-    float mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     vertices.reserve(vertices.size() + static_cast<size_t>(facets) * 3);
     for (qint64 i = 0; i < facets; ++i) {
-        const uchar* f = bytes + kHeaderSize + i * kFacetSize;
+        const uchar* f = raw + kHeaderSize + i * kFacetSize;
         const float n[3] = {floatAt(f), floatAt(f + 4), floatAt(f + 8)};
         for (int v = 0; v < 3; ++v) {
             const uchar* p = f + 12 + v * 12;
@@ -93,12 +80,37 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
             mv.nx = n[0];
             mv.ny = n[1];
             mv.nz = n[2];
-            const float pos[3] = {mv.x, mv.y, mv.z};
-            for (int a = 0; a < 3; ++a) {
-                mn[a] = std::min(mn[a], pos[a]);
-                mx[a] = std::max(mx[a], pos[a]);
-            }
             vertices.push_back(mv);
+        }
+    }
+    return true;
+}
+
+bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box, QString* why)
+{
+    if (vertices.size() > 1)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, file.errorString());
+        if (why)
+            *why = QCoreApplication::translate("ImplantStl", "the file cannot be read (%1)").arg(file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    const size_t first = vertices.size();
+    if (!ReadStlFacets(data, path, vertices, why))
+        return false;
+
+    float mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (size_t i = first; i < vertices.size(); ++i) {
+        const MeshVertex& v = vertices[i];
+        const float pos[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            mn[a] = std::min(mn[a], pos[a]);
+            mx[a] = std::max(mx[a], pos[a]);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -17,3 +18,10 @@
 // why, when given, takes the reason in words the user can read.
 bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxCorners& box,
                     QString* why = nullptr);
+
+// The facets of binary STL data appended to vertices as stored, three
+// vertices per whole facet, each with its facet's normal. Refused (false,
+// vertices unchanged) as above: no whole facet, or a value not finite or a
+// vertex beyond 1e5 units. path only names the data in the log.
+bool ReadStlFacets(const QByteArray& data, const QString& path, std::vector<MeshVertex>& vertices,
+                   QString* why = nullptr);
