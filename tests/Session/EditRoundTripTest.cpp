@@ -7,6 +7,8 @@
 
 #include "RoundTripSupport.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 
 namespace {
@@ -94,13 +96,27 @@ protected:
         Settle(80);
     }
 
-    void VolumeViewWheel(int delta)
+    void VolumeViewWheel(int delta) { Wheel(Panel()->GetVolumeView(), delta); }
+
+    static void Wheel(QWidget* view, int delta)
     {
-        PanoramaVolumeView* view = Panel()->GetVolumeView();
         const QPoint p = view->rect().center();
         QWheelEvent e(QPointF(p), QPointF(view->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &e);
+        Settle(80);
+    }
+
+    // A new implant picked as above, then the implant work space with the
+    // pointer resting on one of its slice views (whose history Ctrl+Z steps).
+    void PlaceAndPickInImplantSpace(int tooth, int dx, QWidget* view)
+    {
+        Enter(Panorama);
+        ASSERT_NO_FATAL_FAILURE(PlaceAndPickImplant(tooth, dx));
+        Enter(Implant);
+        ASSERT_TRUE(view->isVisible());
+        ASSERT_EQ(app.m_nSelectedFixture, int(app.m_vecFixtures.size()) - 1);
+        Mouse(view, QEvent::MouseMove, QPoint(8, 8));
         Settle(80);
     }
 };
@@ -121,6 +137,16 @@ TEST_F(EditRoundTrip, EachEditUndoneAndRedoneLeavesTheScreenAsItWas)
          [this] { PlaceAndPickImplant(20, 0); }},
         {Panorama, "implant turned by the wheel in the 3D view", [this] { VolumeViewWheel(120); },
          [this] { PlaceAndPickImplant(21, 60); }},
+        // The same in the implant work space's slice views.
+        {Implant, "implant moved by an arrow key in the implant axial view",
+         [this] { QTest::keyClick(Panel()->GetImplantAxialView(), Qt::Key_Right); Settle(80); },
+         [this] { PlaceAndPickInImplantSpace(22, -80, Panel()->GetImplantAxialView()); }},
+        {Implant, "implant turned by the wheel in the implant axial view",
+         [this] { Wheel(Panel()->GetImplantAxialView(), 120); },
+         [this] { PlaceAndPickInImplantSpace(23, 100, Panel()->GetImplantAxialView()); }},
+        {Implant, "implant moved by an arrow key in the implant coronal view",
+         [this] { QTest::keyClick(Panel()->GetImplantCoronalView(), Qt::Key_Up); Settle(80); },
+         [this] { PlaceAndPickInImplantSpace(24, 140, Panel()->GetImplantCoronalView()); }},
         {Cross, "curve point of a redrawn curve",
          [this] { DragCurvePoint(window->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView()); },
          [this] { RedrawCurveInCross(); }},

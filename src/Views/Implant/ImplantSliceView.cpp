@@ -699,12 +699,16 @@ void ImplantSliceView::DragFixtureAxisLine(QPoint p)
     m_vAxisDragPoint[0] = m_vAxisDragPoint[1];
 }
 
-void ImplantSliceView::TurnSelectedFixture(float degrees)
+bool ImplantSliceView::TurnSelectedFixture(float degrees)
 {
     // The panorama 3D view turns it, as its own wheel does.
     PanoramaWidget* w = Panel();
-    if (w && w->GetVolumeView())
-        w->GetVolumeView()->RotateSelectedFixture(degrees);
+    return w && w->GetVolumeView() && w->GetVolumeView()->RotateSelectedFixture(degrees);
+}
+
+bool ImplantSliceView::Dragging() const
+{
+    return m_bLButtonDown || m_dragSnapshot.m_nFixture >= 0;
 }
 
 void ImplantSliceView::ProjectToPanorama()
@@ -895,8 +899,11 @@ void ImplantSliceView::wheelEvent(QWheelEvent* event)
     const float degrees = PanoVolume::WheelAngle(event->angleDelta().y(), m_bCtrlDown != 0);
     if (degrees == 0.0f)
         return;
-    TurnSelectedFixture(degrees);
-    if (PanoramaManager* m = Manager())
+    PanoramaManager* m = Manager();
+    const FixtureUndoState before = MprImplantSteps::PoseOf(*app, app->m_nSelectedFixture);
+    if (TurnSelectedFixture(degrees))
+        MprImplantSteps::RecordPoseStep(m, *app, before, Dragging());
+    if (m)
         m->UpdateViews(6, 2, 0);
 }
 
@@ -925,8 +932,14 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
         ConfirmDeleteFixture();
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
         if (FixtureObject* f = SelectedFixture()) {
+            const solvaneApp& app = *GetApp();
+            const FixtureUndoState before = MprImplantSteps::PoseOf(app, app.m_nSelectedFixture);
             f->m_vPosition += ImplantSliceSteps::NudgeOffset(Constants(), *f, key, m_bCtrlDown != 0);
+            if (!(f->m_vPosition == before.m_vPosition))
+                MprImplantSteps::RecordPoseStep(Manager(), app, before, Dragging());
             ProjectToPanorama();
+            // The density picture follows the new pose, as after a drag.
+            DensityMoved();
         }
     }
     if (key == Qt::Key_Escape)

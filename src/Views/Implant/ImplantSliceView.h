@@ -80,7 +80,9 @@ public:
     // The pose before the drag's first change, for its undo record.
     void TakeDragSnapshot();
     // The wheel's turn of the selected fixture about its axis.
-    void TurnSelectedFixture(float degrees);
+    bool TurnSelectedFixture(float degrees);
+    // A mouse drag is under way; it records its own undo step.
+    bool Dragging() const;
     void ProjectToPanorama();
     // Asks, then removes the selected implant through the one deletion.
     bool ConfirmDeleteFixture();

@@ -148,6 +148,17 @@ FixtureUndoState PoseOf(const solvaneApp& app, int i)
     return pose;
 }
 
+void RecordPoseStep(PanoramaManager* manager, const solvaneApp& app, const FixtureUndoState& before,
+                    bool dragging)
+{
+    const int i = before.m_nFixture;
+    if (!manager || dragging || i < 0 || i >= int(app.m_vecFixtures.size()) ||
+        app.m_vecFixtures[size_t(i)].m_bPlaced != 1 || manager->m_dragStartFixture.m_nFixture == i)
+        return;
+    std::unique_ptr<PlacementUndoRecord> record = MovedRecord(before);
+    manager->PushUndoRecord(record);
+}
+
 void SelectImplant(solvaneApp& app, int i)
 {
     if (i < 0 || i >= int(app.m_vecFixtures.size()))

@@ -54,6 +54,12 @@ std::unique_ptr<PlacementUndoRecord> PlacedRecord(const PanoramaManager& manager
 std::unique_ptr<PlacementUndoRecord> MovedRecord(const FixtureUndoState& before);
 // The pose of fixture i as a move record keeps it.
 FixtureUndoState PoseOf(const solvaneApp& app, int i);
+// Pushes a placed fixture's pose from before an arrow-key move or a wheel
+// turn as one move step, so Ctrl+Z takes back the move, not the placement.
+// Nothing while a drag is under way (dragging, or the manager's own): the
+// drag records its own step. The caller knows the pose changed.
+void RecordPoseStep(PanoramaManager* manager, const solvaneApp& app, const FixtureUndoState& before,
+                    bool dragging);
 
 // Makes implant i the selected and picked one.
 void SelectImplant(solvaneApp& app, int i);

@@ -84,18 +84,6 @@ bool AllParts(const solvaneApp* app, int i)
     return app && PanoVolume::HasAllParts(app->m_vecFixtures, app->m_vecAbutments, app->m_vecCrowns, i);
 }
 
-// A placed fixture's pose before an arrow-key move or a wheel turn: the step
-// Ctrl+Z takes back, as it takes back a drag (which keeps its own while under way).
-void RecordPoseStep(PanoramaManager* m, const solvaneApp& app, const FixtureUndoState& before)
-{
-    const int i = before.m_nFixture;
-    if (!m || i < 0 || i >= int(app.m_vecFixtures.size()) || app.m_vecFixtures[size_t(i)].m_bPlaced != 1 ||
-        m->m_dragStartFixture.m_nFixture == i)
-        return;
-    std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(before);
-    m->PushUndoRecord(record);
-}
-
 } // namespace
 
 // Camera #1, the panorama views' shared camera.
@@ -1866,7 +1854,7 @@ void PanoramaVolumeView::wheelEvent(QWheelEvent* event)
     m_fWheelAngle = PanoVolume::WheelAngle(d, m_bCtrlDown);
     const FixtureUndoState before = MprImplantSteps::PoseOf(*app, app->m_nSelectedFixture);
     if (RotateSelectedFixture(m_fWheelAngle))
-        RecordPoseStep(m, *app, before);
+        MprImplantSteps::RecordPoseStep(m, *app, before, false);
     if (m)
         m->UpdateViews(6, 2, 0);
 }
@@ -1920,7 +1908,7 @@ void PanoramaVolumeView::keyPressEvent(QKeyEvent* event)
         const FixtureUndoState before = MprImplantSteps::PoseOf(*app, s);
         f.m_vPosition += PanoVolume::ArrowKeyMove(key, m_bShiftDown, m_bCtrlDown, f.m_vAxisX, f.m_vAxisY, f.m_vAxisZ);
         if (!(f.m_vPosition == before.m_vPosition))
-            RecordPoseStep(m, *app, before);
+            MprImplantSteps::RecordPoseStep(m, *app, before, false);
         ProjectFixtureToPanorama(s);
         if (ImplantModelView* v = ModelView())
             v->UpdateDensityTextureMoving();
