@@ -47,13 +47,20 @@ inline void CopyData(const QString& base)
     }
 }
 
+// Lets the program run for ms as its own event loop would: asleep between
+// events, woken by a timer at the end. A busy loop here took a core from the
+// areas running beside it.
 inline void Settle(int ms = 60)
 {
     QElapsedTimer t;
     t.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (t.elapsed() < ms);
+    QTimer wake;
+    wake.setSingleShot(true);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (qint64 left = ms - t.elapsed(); left > 0; left = ms - t.elapsed()) {
+        wake.start(int(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 // Runs answer on the widget find gives once it is up (polled, as the next
