@@ -172,7 +172,8 @@ TEST_F(ImplantDensityViewsGl, CylinderColouredByTheBoneAroundTheFixture)
 }
 
 // The class scale: a fixture in bone of 700 HU is D3 with its bar; one in
-// air D4; a fixture without mesh has no mean, no class and no bar.
+// air D4; a fixture without mesh has no mean, no class and no bar. The
+// screen shows the class by the bar's height and the colour of its label.
 TEST_F(ImplantDensityViewsGl, ClassScaleFollowsTheMeanInHounsfieldUnits)
 {
     struct Case { const char* name; Vec3 position; bool emptyMesh; int cls; };
@@ -199,14 +200,41 @@ TEST_F(ImplantDensityViewsGl, ClassScaleFollowsTheMeanInHounsfieldUnits)
         if (qEnvironmentVariableIsSet("SOLVANE_KEEP_FRAMES"))
             im.save(QString("/tmp/density26-class-%1.png").arg(k.cls));
         EXPECT_EQ(model->m_nDensityClass, k.cls);
-        // Inside the D4 band, which every class's bar covers: the bar darkens
-        // its column (x 0.80..0.82); without a class the column is the band's.
+        // The bar darkens its column (x 0.80..0.82) from the foot of the
+        // scale up to its class's height: D4 to -0.48, D3 to -0.06; without
+        // a class the column is the band's all the way up.
         const auto px = [&](float nx, float ny) { return QColor(im.pixel(int((nx + 1) * 150), int((1 - ny) * 150))); };
-        const QColor bar = px(0.81f, -0.7f), band = px(0.78f, -0.7f);
-        if (k.cls < 0)
-            EXPECT_EQ(bar, band);
-        else
-            EXPECT_LT(bar.value() + 20, band.value());
+        const float top = k.cls == 3 ? -0.06f : k.cls == 4 ? -0.48f : -1.0f;
+        for (float ny : {-0.7f, -0.3f, 0.15f, 0.55f}) { // in D4, D3, D2, D1
+            SCOPED_TRACE(ny);
+            const QColor bar = px(0.81f, ny), band = px(0.78f, ny);
+            if (ny < top)
+                EXPECT_LT(bar.value() + 20, band.value());
+            else
+                EXPECT_EQ(bar.name().toStdString(), band.name().toStdString());
+        }
+        // Only the current class's label is in its band's colour; the others
+        // are drawn pale, so no label is coloured without a class.
+        struct Label { int cls; float top; QColor colour; };
+        const Label labels[] = {{1, 0.116f, QColor(0, 0, 255)}, {2, 0.324f, QColor(0, 180, 100)},
+                                {3, 0.53f, QColor(255, 175, 0)}, {4, 0.736f, QColor(220, 0, 0)}};
+        for (const Label& l : labels) {
+            SCOPED_TRACE(l.cls);
+            // Left of the band's outline (0.878 of the width), below its top.
+            const int x0 = int(0.878f * 300 - 32), y0 = int((l.top + 0.058f) * 300);
+            int coloured = 0;
+            for (int y = y0; y < y0 + 30; ++y)
+                for (int x = x0; x < x0 + 26; ++x) {
+                    const QColor c(im.pixel(x, y));
+                    coloured += std::abs(c.red() - l.colour.red()) + std::abs(c.green() - l.colour.green())
+                                    + std::abs(c.blue() - l.colour.blue())
+                                < 90;
+                }
+            if (l.cls == k.cls)
+                EXPECT_GT(coloured, 10) << "the current class's label is in its colour";
+            else
+                EXPECT_EQ(coloured, 0) << "another class's label is pale";
+        }
     }
     fixture().m_vecMesh = mesh;
 }

@@ -348,6 +348,9 @@ void MeasureEngine::TrackDrawingPoint(QPoint p)
             pts[1].m_vPos = W(float(p.x()), float(s0.y()));
             pts[2].m_vPos = w;
             pts[3].m_vPos = W(float(s0.x()), float(p.y()));
+            // In every view, the sagittal MPR slice's too, the statistics
+            // follow corner 1, beside the region: left at the first corner
+            // they would cover the region they describe.
             cur->m_rect.m_vLabelPos = pts[1].m_vPos;
         }
         break;
