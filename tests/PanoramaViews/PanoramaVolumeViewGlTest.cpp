@@ -442,6 +442,50 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     EXPECT_NEAR(std::acos(std::min(1.0f, gfx::Vec3Dot(before, f.m_vAxisX))) * 57.29578f, 5.0f, 0.01f);
 }
 
+// A crown picked while unlocked and then locked shows no manipulator: a drag
+// from where its ring was turns the view and leaves the crown as it sits.
+TEST_F(PanoramaVolumeGl, ALockedCrownsHiddenRingTurnsTheViewNotTheCrown)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    PanoramaWidget* panel = manager->GetPanoramaWidget();
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+    f.m_info.m_bDisplayAbutment = 1;
+    panel->OnCbnSelchangeComboCrown(1); // "Unlock"
+    ASSERT_EQ(f.m_bLockCrown, 0);
+    frame();
+    // A click on the crown picks it.
+    Matrix M;
+    view->GetCrownPickMatrix(&M, s);
+    const QPoint on = Project((c.m_vBoundsMin + c.m_vBoundsMax) * 0.5f, &M);
+    mouse(QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(c.m_bHighlighted, 1) << "the click did not pick the crown";
+    panel->OnCbnSelchangeComboCrown(0); // "Lock"
+    ASSERT_EQ(f.m_bLockCrown, 1);
+    frame();
+    view->GetCrownPickMatrix(&M, s);
+    const QPoint a = Project(c.m_manip.m_vRing[2][45], &M);
+    const QPoint b = Project(c.m_manip.m_vRing[2][85], &M);
+    ASSERT_GT((b - a).manhattanLength(), 10);
+    const Matrix rotation = c.m_matRotation;
+    const Vec3 position = c.m_vPosition, axisX = c.m_vAxisX;
+    const Matrix turn = camera->m_matWorld;
+    drag(a, b, Qt::LeftButton);
+    frame();
+    EXPECT_LT(gfx::Vec3Length(gfx::Vec3TransformNormal(Vec3(1, 0, 0), c.m_matRotation)
+                              - gfx::Vec3TransformNormal(Vec3(1, 0, 0), rotation)),
+              1e-5f)
+        << "the locked crown turned under a manipulator it does not show";
+    EXPECT_LT(gfx::Vec3Length(c.m_vPosition - position), 1e-5f);
+    EXPECT_LT(gfx::Vec3Length(c.m_vAxisX - axisX), 1e-5f);
+    EXPECT_GT(gfx::Vec3Length(gfx::Vec3TransformNormal(Vec3(1, 0, 0), camera->m_matWorld)
+                              - gfx::Vec3TransformNormal(Vec3(1, 0, 0), turn)),
+              1e-3f)
+        << "the drag did not turn the view";
+}
+
 TEST_F(PanoramaVolumeGl, FixtureTouchingACanalWarnsAndACaptureWritesAJpeg)
 {
     ASSERT_NO_FATAL_FAILURE(AddImplant(20));

@@ -941,7 +941,10 @@ void PanoramaVolumeView::CheckCrownManipulatorPicking(QPoint pos)
         SetPickFlagZ(c, -1);
     }
     for (int i = 0; i < int(app->m_vecCrowns.size()); ++i) {
-        if (!AllParts(app, i) || !app->m_vecCrowns[size_t(i)].m_bHighlighted)
+        // A locked crown follows its fixture and shows no manipulator: a press
+        // where its hidden rings would be turns the view, not the crown.
+        if (!AllParts(app, i) || !app->m_vecCrowns[size_t(i)].m_bHighlighted
+            || app->m_vecFixtures[size_t(i)].m_bLockCrown)
             continue;
         m_bCrownPicked = PickPartManipulator(1, i, pos) ? 1 : 0;
         if (m_bCrownPicked)
