@@ -486,6 +486,46 @@ TEST_F(PanoramaVolumeGl, ALockedCrownsHiddenRingTurnsTheViewNotTheCrown)
         << "the drag did not turn the view";
 }
 
+// The implant-axis button hides the fixture's grey axis arrow and nothing
+// else: the rings of the picked fixture, which a press still grabs, stay drawn.
+TEST_F(PanoramaVolumeGl, HidingTheImplantAxisKeepsTheManipulatorInSight)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    PanoramaWidget* panel = manager->GetPanoramaWidget();
+    ASSERT_NE(panel->m_pVisibleImplantAxisButton, nullptr);
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    ASSERT_EQ(f.m_bHighlighted, 1);
+    const QImage on = frame();
+    panel->m_pVisibleImplantAxisButton->click();
+    ASSERT_EQ(view->m_bShowImplantAxis, 0);
+    const QImage off = frame();
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+    };
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            changed += differs(on.pixel(x, y), off.pixel(x, y));
+    EXPECT_GT(changed, 10) << "the axis arrow is hidden";
+    // Samples of the three rings, off the fixture's long axis.
+    Matrix M;
+    view->GetFixturePickMatrix(&M, s);
+    int samples = 0, kept = 0;
+    for (int ring = 0; ring < 3; ++ring)
+        for (int k = 15; k < 360; k += 30) {
+            const QPoint p = Project(f.m_manip.m_vRing[size_t(ring)][size_t(k)], &M);
+            if (p.x() < 1 || p.y() < 1 || p.x() >= kW - 1 || p.y() >= kH - 1)
+                continue;
+            ++samples;
+            kept += !differs(on.pixel(p), off.pixel(p));
+        }
+    ASSERT_GT(samples, 20);
+    EXPECT_GT(kept, samples * 3 / 4) << "the manipulator went with the axis";
+    panel->m_pVisibleImplantAxisButton->click();
+    EXPECT_EQ(frame(), on);
+}
+
 TEST_F(PanoramaVolumeGl, FixtureTouchingACanalWarnsAndACaptureWritesAJpeg)
 {
     ASSERT_NO_FATAL_FAILURE(AddImplant(20));
