@@ -526,6 +526,38 @@ TEST_F(PanoramaVolumeGl, HidingTheImplantAxisKeepsTheManipulatorInSight)
     EXPECT_EQ(frame(), on);
 }
 
+// An upper-jaw implant's crown, unlocked: it stays where it stood, and so
+// does its outline on the panorama when the fixture under it turns.
+TEST_F(PanoramaVolumeGl, AnUnlockedUpperCrownKeepsItsPanoramaOutline)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(3));
+    const int s = env.app.m_nSelectedFixture;
+    // The tooth chart's choice of an upper tooth, as the add-fixture dialog makes it.
+    env.app.m_vecFixtures[size_t(s)].m_bUpperJaw = env.app.m_vecFixtures[size_t(s)].m_bFlipped = 1;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    MprImplantSteps::SelectImplant(env.app, s);
+    manager->m_bPlacing = false;
+    frame();
+    const CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+    const std::vector<Vec3> placed = c.m_vecPanoOutline;
+    ASSERT_FALSE(placed.empty()) << "no outline to compare";
+    manager->GetPanoramaWidget()->OnCbnSelchangeComboCrown(1); // "Unlock"
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bLockCrown, 0);
+    wheel(120); // turns the fixture and projects the implant again
+    ASSERT_EQ(c.m_vecPanoOutline.size(), placed.size());
+    float worst = 0;
+    for (size_t k = 0; k < placed.size(); ++k)
+        worst = std::max(worst, std::abs(c.m_vecPanoOutline[k].z - placed[k].z));
+    EXPECT_LT(worst, 1e-3f) << "the unlocked crown's outline moved although the crown did not";
+}
+
 TEST_F(PanoramaVolumeGl, FixtureTouchingACanalWarnsAndACaptureWritesAJpeg)
 {
     ASSERT_NO_FATAL_FAILURE(AddImplant(20));
