@@ -252,6 +252,41 @@ TEST_F(ImplantSliceViewGl, TheAbutmentButtonShowsAndHidesAbutmentAndCrown)
     EXPECT_LE(redAbove(), hidden + 5);
 }
 
+// A crown turned while unlocked and then locked to its fixture keeps its
+// turn: locking changes nothing the implant views show.
+TEST_F(ImplantSliceViewGl, LockingATurnedCrownLeavesItAsDrawn)
+{
+    const int s = env.app.m_nSelectedFixture;
+    FixtureObject& f = fixture();
+    ASSERT_TRUE(PanoVolume::PlaceAbutment(env.app.m_vecAbutments[size_t(s)], pano->GetAbutmentOffset(s)));
+    ASSERT_TRUE(PanoVolume::PlaceCrown(env.app.m_vecCrowns[size_t(s)], pano->GetCrownOffset(s), f));
+    for (int press = 0; press < 2 && !f.m_info.m_bDisplayAbutment; ++press)
+        panel->OnBnClickedAbutmentInfoBtnon();
+    ASSERT_EQ(f.m_info.m_bDisplayAbutment, 1);
+    CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+    panel->OnCbnSelchangeComboCrown(1); // "Unlock"
+    ASSERT_EQ(f.m_bLockCrown, 0);
+    const QImage upright[2] = {Frame(coronal), Frame(axial)};
+    // The turn a drag on the crown's X ring gives it.
+    c.m_matRotation = c.m_matRotation * gfx::MatrixRotationAxis(c.m_vAxisX, 40 * 0.017453292f);
+    const QImage turned[2] = {Frame(coronal), Frame(axial)};
+    panel->OnCbnSelchangeComboCrown(0); // "Lock"
+    ASSERT_EQ(f.m_bLockCrown, 1);
+    const QImage locked[2] = {Frame(coronal), Frame(axial)};
+    const auto changed = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const Rgb p = At(a, QPoint(x, y)), q = At(b, QPoint(x, y));
+                n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(changed(upright[0], turned[0]), 50) << "the turn does not show in the coronal view";
+    for (int v = 0; v < 2; ++v)
+        EXPECT_LT(changed(turned[v], locked[v]), 10) << (v == 0 ? "coronal" : "axial") << " view: locking moved the crown";
+}
+
 // The coronal slab runs along the fixture: a tall red strip, apex down for
 // a lower-jaw fixture, crossed by the yellow trace of the axial section.
 TEST_F(ImplantSliceViewGl, CoronalViewShowsTheFixtureUprightWithTheTrace)

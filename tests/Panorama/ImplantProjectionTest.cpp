@@ -160,6 +160,49 @@ TEST(ImplantProjection, SeatsMoveOnceByTheFixtureMatrix)
     ip::ProjectImplant(curve, app, -1);
 }
 
+// The crown's outline lies where the views draw the crown: with its own turn
+// and scale, locked or not. An unlocked crown of an upper-jaw implant carries
+// the half turn about y that the fixture was placed with.
+TEST(ImplantProjection, TheCrownOutlineFollowsItsTurnAndScale)
+{
+    const PanoramaCurveState curve = straightCurve();
+    const gfx::Matrix halfTurn = gfx::MatrixRotationY(180 * 0.017453292f);
+    const struct
+    {
+        const char* name;
+        bool locked;
+        gfx::Matrix crownTurn;
+        float scale;
+        Vec3 seat;
+    } cases[] = {
+        {"locked, as placed", true, gfx::MatrixIdentity(), 1.0f, Vec3(0, 0, 0.8f)},
+        {"unlocked upper jaw", false, halfTurn, 1.0f, Vec3(0, 0, -0.8f)},
+        {"locked and turned", true, gfx::MatrixRotationZ(90 * 0.017453292f), 1.0f, Vec3(0, 0, 0.8f)},
+        {"unlocked and scaled", false, gfx::MatrixIdentity(), 1.5f, Vec3(0.2f, 0, 0.8f)},
+    };
+    for (const auto& k : cases) {
+        solvaneApp app;
+        addImplant(app, Vec3(0, 0, 0), mesh({{0, 0, 0}}), QStringLiteral("10.0"));
+        FixtureObject& f = app.m_vecFixtures[0];
+        f.m_matRotation = k.locked ? gfx::MatrixIdentity() : halfTurn;
+        f.m_bLockCrown = k.locked ? 1 : 0;
+        CrownObject& c = app.m_vecCrowns[0];
+        c.m_vPosition = k.seat;
+        c.m_matRotation = k.crownTurn;
+        c.m_fScale = {{k.scale, k.scale, k.scale}};
+        c.m_vecMesh = mesh({{0.3f, 0, 0}, {0, 0, 0.3f}, {-0.3f, 0, 0.1f}});
+        ip::ProjectCrown(curve, app, 0);
+        ASSERT_EQ(c.m_vecPanoOutline.size(), 3u) << k.name;
+        const gfx::Matrix drawn = gfx::MatrixScaling(k.scale, k.scale, k.scale) * c.GetWorldMatrix()
+                                  * (k.locked ? f.GetWorldMatrix() : gfx::MatrixIdentity());
+        for (size_t v = 0; v < 3; ++v) {
+            const Vec3 w = gfx::Vec3TransformCoord(Vec3(c.m_vecMesh[v].x, c.m_vecMesh[v].y, c.m_vecMesh[v].z), drawn);
+            EXPECT_NEAR(c.m_vecPanoOutline[v].x, w.x, 30.0f / 600.0f) << k.name << ", vertex " << v;
+            EXPECT_NEAR(c.m_vecPanoOutline[v].z, w.z, 1e-4f) << k.name << ", vertex " << v;
+        }
+    }
+}
+
 // Abutments and crowns are drawn as wide as they are: every column is open to
 // their vertices, whatever the abutment's length. A straight arch of 601
 // columns 0.5 mm apart; the parts stand on the fixture in its middle.

@@ -442,6 +442,122 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     EXPECT_NEAR(std::acos(std::min(1.0f, gfx::Vec3Dot(before, f.m_vAxisX))) * 57.29578f, 5.0f, 0.01f);
 }
 
+// A crown picked while unlocked and then locked shows no manipulator: a drag
+// from where its ring was turns the view and leaves the crown as it sits.
+TEST_F(PanoramaVolumeGl, ALockedCrownsHiddenRingTurnsTheViewNotTheCrown)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    PanoramaWidget* panel = manager->GetPanoramaWidget();
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+    f.m_info.m_bDisplayAbutment = 1;
+    panel->OnCbnSelchangeComboCrown(1); // "Unlock"
+    ASSERT_EQ(f.m_bLockCrown, 0);
+    frame();
+    // A click on the crown picks it.
+    Matrix M;
+    view->GetCrownPickMatrix(&M, s);
+    const QPoint on = Project((c.m_vBoundsMin + c.m_vBoundsMax) * 0.5f, &M);
+    mouse(QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(c.m_bHighlighted, 1) << "the click did not pick the crown";
+    panel->OnCbnSelchangeComboCrown(0); // "Lock"
+    ASSERT_EQ(f.m_bLockCrown, 1);
+    frame();
+    view->GetCrownPickMatrix(&M, s);
+    const QPoint a = Project(c.m_manip.m_vRing[2][45], &M);
+    const QPoint b = Project(c.m_manip.m_vRing[2][85], &M);
+    ASSERT_GT((b - a).manhattanLength(), 10);
+    const Matrix rotation = c.m_matRotation;
+    const Vec3 position = c.m_vPosition, axisX = c.m_vAxisX;
+    const Matrix turn = camera->m_matWorld;
+    drag(a, b, Qt::LeftButton);
+    frame();
+    EXPECT_LT(gfx::Vec3Length(gfx::Vec3TransformNormal(Vec3(1, 0, 0), c.m_matRotation)
+                              - gfx::Vec3TransformNormal(Vec3(1, 0, 0), rotation)),
+              1e-5f)
+        << "the locked crown turned under a manipulator it does not show";
+    EXPECT_LT(gfx::Vec3Length(c.m_vPosition - position), 1e-5f);
+    EXPECT_LT(gfx::Vec3Length(c.m_vAxisX - axisX), 1e-5f);
+    EXPECT_GT(gfx::Vec3Length(gfx::Vec3TransformNormal(Vec3(1, 0, 0), camera->m_matWorld)
+                              - gfx::Vec3TransformNormal(Vec3(1, 0, 0), turn)),
+              1e-3f)
+        << "the drag did not turn the view";
+}
+
+// The implant-axis button hides the fixture's grey axis arrow and nothing
+// else: the rings of the picked fixture, which a press still grabs, stay drawn.
+TEST_F(PanoramaVolumeGl, HidingTheImplantAxisKeepsTheManipulatorInSight)
+{
+    const int s = PlaceImplant();
+    ASSERT_GE(s, 0);
+    PanoramaWidget* panel = manager->GetPanoramaWidget();
+    ASSERT_NE(panel->m_pVisibleImplantAxisButton, nullptr);
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    ASSERT_EQ(f.m_bHighlighted, 1);
+    const QImage on = frame();
+    panel->m_pVisibleImplantAxisButton->click();
+    ASSERT_EQ(view->m_bShowImplantAxis, 0);
+    const QImage off = frame();
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+    };
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            changed += differs(on.pixel(x, y), off.pixel(x, y));
+    EXPECT_GT(changed, 10) << "the axis arrow is hidden";
+    // Samples of the three rings, off the fixture's long axis.
+    Matrix M;
+    view->GetFixturePickMatrix(&M, s);
+    int samples = 0, kept = 0;
+    for (int ring = 0; ring < 3; ++ring)
+        for (int k = 15; k < 360; k += 30) {
+            const QPoint p = Project(f.m_manip.m_vRing[size_t(ring)][size_t(k)], &M);
+            if (p.x() < 1 || p.y() < 1 || p.x() >= kW - 1 || p.y() >= kH - 1)
+                continue;
+            ++samples;
+            kept += !differs(on.pixel(p), off.pixel(p));
+        }
+    ASSERT_GT(samples, 20);
+    EXPECT_GT(kept, samples * 3 / 4) << "the manipulator went with the axis";
+    panel->m_pVisibleImplantAxisButton->click();
+    EXPECT_EQ(frame(), on);
+}
+
+// An upper-jaw implant's crown, unlocked: it stays where it stood, and so
+// does its outline on the panorama when the fixture under it turns.
+TEST_F(PanoramaVolumeGl, AnUnlockedUpperCrownKeepsItsPanoramaOutline)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(3));
+    const int s = env.app.m_nSelectedFixture;
+    // The tooth chart's choice of an upper tooth, as the add-fixture dialog makes it.
+    env.app.m_vecFixtures[size_t(s)].m_bUpperJaw = env.app.m_vecFixtures[size_t(s)].m_bFlipped = 1;
+    frame();
+    const QPoint bone = BonePixel();
+    ASSERT_GE(bone.x(), 0);
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    MprImplantSteps::SelectImplant(env.app, s);
+    manager->m_bPlacing = false;
+    frame();
+    const CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+    const std::vector<Vec3> placed = c.m_vecPanoOutline;
+    ASSERT_FALSE(placed.empty()) << "no outline to compare";
+    manager->GetPanoramaWidget()->OnCbnSelchangeComboCrown(1); // "Unlock"
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bLockCrown, 0);
+    wheel(120); // turns the fixture and projects the implant again
+    ASSERT_EQ(c.m_vecPanoOutline.size(), placed.size());
+    float worst = 0;
+    for (size_t k = 0; k < placed.size(); ++k)
+        worst = std::max(worst, std::abs(c.m_vecPanoOutline[k].z - placed[k].z));
+    EXPECT_LT(worst, 1e-3f) << "the unlocked crown's outline moved although the crown did not";
+}
+
 TEST_F(PanoramaVolumeGl, FixtureTouchingACanalWarnsAndACaptureWritesAJpeg)
 {
     ASSERT_NO_FATAL_FAILURE(AddImplant(20));

@@ -126,9 +126,11 @@ void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i)
     const FixtureObject& f = app.m_vecFixtures[size_t(i)];
     CrownObject& c = app.m_vecCrowns[size_t(i)];
     const gfx::Vec3 seat = c.m_vPosition;
-    const gfx::Matrix T = gfx::MatrixTranslation(seat.x, seat.y, seat.z);
+    // The crown as the views draw it: its scale and its own turn too, or an
+    // unlocked crown of an upper-jaw implant would lie mirrored on the panorama.
+    const gfx::Matrix own = gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2]) * c.GetWorldMatrix();
     const bool locked = f.m_bLockCrown != 0;
-    const gfx::Matrix M = locked ? T * f.GetWorldMatrix() : T;
+    const gfx::Matrix M = locked ? own * f.GetWorldMatrix() : own;
     const gfx::Vec3 reference = locked ? gfx::Vec3TransformCoord(seat, f.GetWorldMatrix()) : seat;
     c.m_vecPanoOutline = Project(curve, c.m_vecMesh, M, reference, 0.0f, Columns::All).points;
 }

@@ -366,9 +366,8 @@ void ImplantSliceView::DrawCrowns()
         if (c.m_vecMesh.empty() || !f.m_bShowCrown || !f.m_info.m_bDisplayAbutment)
             continue;
         const Matrix scale = gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2]);
-        const Matrix w = f.m_bLockCrown ? scale * gfx::MatrixTranslation(c.m_vPosition.x, c.m_vPosition.y,
-                                                                         c.m_vPosition.z) *
-                                              f.GetWorldMatrix() * m_matWorld
+        // A locked crown keeps the turn it had when it was locked, as the 3D view draws it.
+        const Matrix w = f.m_bLockCrown ? scale * c.GetWorldMatrix() * f.GetWorldMatrix() * m_matWorld
                                         : scale * c.GetWorldMatrix() * m_matWorld;
         DrawPartMesh(c.m_vecMesh, w, PartColour(int(i), app->m_nSelectedFixture, c.m_bHighlighted != 0));
     }

@@ -654,7 +654,9 @@ void PanoramaVolumeView::DrawImplantParts()
                                    {0.06f, 0.48f, 0.27f, 1}, {0.38f, 0.04f, 0.04f, 1}, {0.14f, 0.24f, 0.59f, 1}};
     static const int meshes[6] = {0, 1, 2, 6, 7, 8};
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-    if (f.m_bPlaced && f.m_bHighlighted && m_bShowImplantAxis) {
+    // The implant-axis switch hides the axis arrows alone: the manipulators
+    // stay in sight, since a press on them still grabs them.
+    if (f.m_bPlaced && f.m_bHighlighted) {
         const Matrix W = PanoVolume::FixturePickMatrix(f, C);
         for (int k = 0; k < 6; ++k)
             DrawMesh(f.m_vecManipMesh[size_t(meshes[k])], W, colors[k], 3, k == 0);
@@ -682,7 +684,7 @@ void PanoramaVolumeView::DrawImplantParts()
         }
     }
     const CrownObject& c = app->m_vecCrowns[size_t(s)];
-    if (c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown && m_bShowImplantAxis) {
+    if (c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown) {
         const Matrix W = PanoVolume::CrownPickMatrix(c, f, C);
         for (int k = 0; k < 6; ++k)
             DrawMesh(c.m_vecManipMesh[size_t(meshes[k])], W, k == 4 ? colors[1] : colors[k], 3, true);
@@ -941,7 +943,10 @@ void PanoramaVolumeView::CheckCrownManipulatorPicking(QPoint pos)
         SetPickFlagZ(c, -1);
     }
     for (int i = 0; i < int(app->m_vecCrowns.size()); ++i) {
-        if (!AllParts(app, i) || !app->m_vecCrowns[size_t(i)].m_bHighlighted)
+        // A locked crown follows its fixture and shows no manipulator: a press
+        // where its hidden rings would be turns the view, not the crown.
+        if (!AllParts(app, i) || !app->m_vecCrowns[size_t(i)].m_bHighlighted
+            || app->m_vecFixtures[size_t(i)].m_bLockCrown)
             continue;
         m_bCrownPicked = PickPartManipulator(1, i, pos) ? 1 : 0;
         if (m_bCrownPicked)
