@@ -663,27 +663,10 @@ protected:
     {
         ASSERT_TRUE(v->isVisible());
         v->RenderScene();
-        const FixtureObject& f = app.m_vecFixtures[size_t(app.m_nSelectedFixture)];
-        const gfx::Matrix M = f.GetWorldMatrix();
-        const auto& ring = f.m_vecManipMesh[size_t(v->Constants().ringMesh)];
-        ASSERT_FALSE(ring.empty());
-        const QPointF centre = v->Camera().WorldToScreen(Vec3(), &M);
-        // The ring triangle whose middle lies nearest that direction from the centre.
-        const auto onRing = [&](double at) {
-            QPoint best;
-            double nearest = 1e9;
-            for (size_t k = 0; k + 2 < ring.size(); k += 3) {
-                const Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3, (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
-                             (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
-                const QPointF p = v->Camera().WorldToScreen(c, &M) - centre;
-                const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - at, 360.0));
-                if (off < nearest) {
-                    nearest = off;
-                    best = (p + centre).toPoint();
-                }
-            }
-            return best;
-        };
+        ASSERT_FALSE(app.m_vecFixtures[size_t(app.m_nSelectedFixture)]
+                         .m_vecManipMesh[size_t(v->Constants().ringMesh)]
+                         .empty());
+        const auto onRing = [&](double at) { return OnImplantRing(v, at); };
         Press(v, onRing(90));
         for (int step = 1; step <= 4; ++step)
             Move(v, onRing(90 + degrees * step / 4), Qt::LeftButton);

@@ -9,7 +9,16 @@
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/CrossSection/CrossSection1View.h"
+#include "Views/CrossSection/CrossSection2View.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
+#include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Volume/PanoramaVolumeSteps.h"
 
 namespace {
 
@@ -119,6 +128,195 @@ protected:
         Mouse(view, QEvent::MouseMove, QPoint(8, 8));
         Settle(80);
     }
+
+    // ---- drags of implants and canal points, each read view by view ----
+
+    // The views of the work space on the screen, each by name.
+    std::vector<std::pair<const char*, QWidget*>> ShownViews() const
+    {
+        PanoramaWidget* p = Panel();
+        const std::vector<std::pair<const char*, QWidget*>> all = {
+            {"3D", p->GetVolumeView()},
+            {"axial", p->GetAxialView()},
+            {"panorama", p->GetPanoramaView()},
+            {"super-panorama", p->GetSuperPano()},
+            {"tangent", p->GetTangentView()},
+            {"cross-section 1", p->GetCrossSection0View()},
+            {"cross-section 2", p->GetCrossSection1View()},
+            {"cross-section 3", p->GetCrossSection2View()},
+            {"implant axial", p->GetImplantAxialView()},
+            {"implant coronal", p->GetImplantCoronalView()},
+            {"implant sagittal", p->GetImplantSagitalView()},
+            {"implant density", p->GetImplantDensityView()},
+            {"implant model", p->GetImplantModelView()},
+        };
+        std::vector<std::pair<const char*, QWidget*>> shown;
+        for (const auto& v : all)
+            if (v.second && v.second->isVisible())
+                shown.push_back(v);
+        return shown;
+    }
+
+    // Each shown view as the screen shows it, the pointer resting in a
+    // corner of the view the edit is made on (hovered, over nothing it picks).
+    std::vector<QImage> ViewShots(QWidget* rest, bool move = true)
+    {
+        if (move && rest)
+            Mouse(rest, QEvent::MouseMove, QPoint(rest->width() - 6, 6));
+        Settle(150);
+        std::vector<QImage> shots;
+        for (const auto& v : ShownViews())
+            shots.push_back(ShotOf(v.second));
+        return shots;
+    }
+
+    // Every shown view back to its picture, waiting for late frames; the
+    // names of those that are not.
+    QStringList ViewsNotAt(const std::vector<QImage>& pictures, QWidget* rest)
+    {
+        QStringList off;
+        // The pointer comes to rest once; the 3D views' full frames follow
+        // their fast ones while it rests.
+        bool moved = false;
+        WaitUntil([&] {
+            off.clear();
+            const std::vector<QImage> now = ViewShots(rest, !moved);
+            moved = true;
+            const auto views = ShownViews();
+            if (now.size() != pictures.size())
+                off << QStringLiteral("the views shown");
+            for (size_t i = 0; i < now.size() && i < pictures.size(); ++i) {
+                const int n = DifferingPixels(now[i], pictures[i]);
+                if (n > 30)
+                    off << QStringLiteral("%1 (%2 pixels)").arg(QLatin1String(views[i].first)).arg(n);
+            }
+            return off.isEmpty();
+        }, 20000);
+        return off;
+    }
+
+    FixtureObject& Selected() { return app.m_vecFixtures[size_t(app.m_nSelectedFixture)]; }
+
+    // A drag along a manipulator of the selected implant in the 3D view: the
+    // point of the mesh farthest from the implant's origin on the screen that
+    // no mesh picked before it covers, dragged further out by pixels.
+    void DragManipulatorIn3D(int mesh, int pixels)
+    {
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        const int k = app.m_nSelectedFixture;
+        ASSERT_GE(k, 0);
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, k);
+        const auto screen = [&](const MeshVertex& v) {
+            float s[2];
+            const gfx::Vec3 p(v.x, v.y, v.z);
+            view->WorldToScreen(&p, s, &M);
+            return gfx::Vec2(s[0], s[1]);
+        };
+        float o[2];
+        const gfx::Vec3 origin(0, 0, 0);
+        view->WorldToScreen(&origin, o, &M);
+        const gfx::Vec2 centre(o[0], o[1]);
+        // The pickers try the rings, then the arrows, in mesh order.
+        const auto covered = [&](const gfx::Vec2& c) {
+            for (int other : {0, 1, 2, 6, 7, 8}) {
+                if (other == mesh)
+                    return false;
+                const auto& tri = Selected().m_vecManipMesh[size_t(other)];
+                for (size_t t = 0; t + 2 < tri.size(); t += 3)
+                    if (PanoVolume::TriangleContains(screen(tri[t]), screen(tri[t + 1]), screen(tri[t + 2]), c) ||
+                        PanoVolume::TriangleContains(screen(tri[t]), screen(tri[t + 2]), screen(tri[t + 1]), c))
+                        return true;
+            }
+            return false;
+        };
+        const auto& tri = Selected().m_vecManipMesh[size_t(mesh)];
+        ASSERT_FALSE(tri.empty());
+        gfx::Vec2 best(-1, -1);
+        float farthest = 0;
+        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+            const gfx::Vec2 a = screen(tri[t]), b = screen(tri[t + 1]), c = screen(tri[t + 2]);
+            const gfx::Vec2 mid((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3);
+            const float d = std::hypot(mid.x - centre.x, mid.y - centre.y);
+            if (d > farthest && view->rect().contains(int(mid.x), int(mid.y)) && !covered(mid)) {
+                farthest = d;
+                best = mid;
+            }
+        }
+        ASSERT_GT(farthest, 8.0f) << "no free point of manipulator " << mesh << " on the screen";
+        const QPoint from(int(best.x), int(best.y));
+        const QPointF out((best.x - centre.x) / farthest, (best.y - centre.y) / farthest);
+        Drag(view, from, from + (out * pixels).toPoint());
+    }
+
+    // A drag along ring r of the selected implant's 3D manipulator, from
+    // the ring sample nearest the screen's top round by steps samples.
+    void TurnByRingIn3D(int ring, int steps)
+    {
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, app.m_nSelectedFixture);
+        const auto& samples = Selected().m_manip.m_vRing[size_t(ring)];
+        const auto screen = [&](int i) {
+            float s[2];
+            view->WorldToScreen(&samples[size_t(i)], s, &M);
+            return QPoint(int(s[0]), int(s[1]));
+        };
+        int start = 0;
+        for (int i = 0; i < ManipulatorGeometry::kRingPoints; i += 5)
+            if (screen(i).y() < screen(start).y())
+                start = i;
+        const QPoint from = screen(start);
+        Mouse(view, QEvent::MouseMove, from);
+        Mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int k = 1; k <= 6; ++k)
+            Mouse(view, QEvent::MouseMove, screen((start + steps * k / 6) % (ManipulatorGeometry::kRingPoints - 1)),
+                  Qt::NoButton, Qt::LeftButton);
+        Mouse(view, QEvent::MouseButtonRelease, screen((start + steps) % (ManipulatorGeometry::kRingPoints - 1)),
+              Qt::LeftButton);
+        Settle(80);
+    }
+
+    // The fixture body in an implant slice view dragged sideways.
+    void DragFixtureInSlice(ImplantSliceView* v, QPoint by)
+    {
+        v->RenderScene();
+        const gfx::Matrix M = Selected().GetWorldMatrix();
+        const QPoint centre = v->Camera().WorldToScreen(gfx::Vec3(0, 0, 0), &M).toPoint();
+        Drag(v, centre, centre + by);
+    }
+
+    // A drag along the selected implant's ring in an implant slice view,
+    // from the top of the ring round by the given angle.
+    void TurnByRingInSlice(ImplantSliceView* v, double degrees)
+    {
+        v->RenderScene();
+        ASSERT_FALSE(Selected().m_vecManipMesh[size_t(v->Constants().ringMesh)].empty());
+        const auto onRing = [&](double at) { return OnImplantRing(v, at); };
+        const QPoint from = onRing(90);
+        Mouse(v, QEvent::MouseMove, from);
+        Mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            Mouse(v, QEvent::MouseMove, onRing(90 + degrees * step / 4), Qt::NoButton, Qt::LeftButton);
+        Mouse(v, QEvent::MouseButtonRelease, onRing(90 + degrees), Qt::LeftButton);
+        Settle(80);
+    }
+
+    // A point of the single-layer panorama's image.
+    QPoint OnPano(double fx, double fy) const
+    {
+        const QRect image = Pano()->SliceScreenRect() & Pano()->rect();
+        return QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * fy));
+    }
+
+    // Where the panorama view shows control point j of stored canal k.
+    QPoint CanalPoint(int k, int j) const
+    {
+        const gfx::Vec2 s = Pano()->ToScreen(app.m_vecNerves[size_t(k)].m_panoControlPoints[size_t(j)].m_vPos);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    }
 };
 
 } // namespace
@@ -171,4 +369,148 @@ TEST_F(EditRoundTrip, EachEditUndoneAndRedoneLeavesTheScreenAsItWas)
         PressKey(Qt::Key_Y, Qt::ControlModifier);
         EXPECT_TRUE(ComesBackTo(after, what + " redone"));
     }
+}
+
+// Drags of an implant (its arrow and its ring in the 3D view, its body and
+// its ring in an implant slice view) and of a canal's points, each taken back
+// with Ctrl+Z and made again with Ctrl+Y: every view that shows them goes
+// back to what it showed before, then to what it showed after. An implant's
+// deletion has no undo: the views go back to what they showed before it was
+// placed, and stay so when the work space is left and entered again.
+TEST_F(EditRoundTrip, DragsOfImplantsAndCanalPointsUndoneAndRedoneInEveryView)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ShowSingleLayerPanorama();
+    PanoramaWidget* p = Panel();
+    // An implant placed, then deleted with the Delete key in the 3D view
+    // (the question answered Yes), before any other implant is placed.
+    Enter(Panorama);
+    QWidget* view3D = p->GetVolumeView();
+    const std::vector<QImage> unplaced = ViewShots(view3D);
+    const size_t implants = app.m_vecFixtures.size();
+    ASSERT_NO_FATAL_FAILURE(PlaceAndPickImplant(24, 140));
+    EXPECT_NE(ViewsNotAt(unplaced, view3D).join(", ").toStdString(), "") << "the implant shows";
+    QTest::keyClick(view3D, Qt::Key_Delete);
+    Settle(200);
+    ASSERT_EQ(app.m_vecFixtures.size(), implants) << "the implant deleted";
+    EXPECT_EQ(ViewsNotAt(unplaced, view3D).join(", ").toStdString(), "") << "deleted: views not as before";
+    Enter(Mpr);
+    Enter(Panorama);
+    EXPECT_EQ(ViewsNotAt(unplaced, view3D).join(", ").toStdString(), "") << "deleted, left and entered again";
+    ShowSingleLayerPanorama();
+
+    struct DragCase
+    {
+        Space space;
+        const char* name;
+        std::function<QWidget*()> view; // the view the edit is made on
+        std::function<void()> edit;
+        std::function<void()> prepare = {};
+        // What changed in the study, for the message when nothing did.
+        std::function<bool()> changed = {};
+        // How many views at least show the edit.
+        int showing = 2;
+        // Where the pointer rests while the screen is read, when not on the
+        // edited view; null: it stays where the edit left it (a move over the
+        // 3D view with an implant picked draws only its own fast frame, which
+        // the tests' immediate drawing never follows with the full one).
+        std::function<QWidget*()> rest = {};
+    };
+    gfx::Vec3 position;
+    gfx::Matrix rotation;
+    const auto keepPose = [&] {
+        position = Selected().m_vPosition;
+        rotation = Selected().m_matRotation;
+    };
+    const auto moved = [&] { return gfx::Vec3Length(Selected().m_vPosition - position) > 1e-3f; };
+    const auto turned = [&] {
+        float d = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::fabs(Selected().m_matRotation.m[r][c] - rotation.m[r][c]));
+        return d > 1e-3f;
+    };
+    std::vector<gfx::Vec3> canal;
+    const std::vector<DragCase> cases = {
+        // The canal being drawn: its third point, clicked on the panorama.
+        {Panorama, "canal point added", [p] { return p->GetPanoramaView(); },
+         // Below the last point, in the column the sections went to with it:
+         // the sections stay where the user put them, undo or not.
+         [this] { Click(Pano(), OnPano(0.4, 0.78)); Settle(80); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+             for (double fx : {0.3, 0.4}) {
+                 Click(Pano(), OnPano(fx, 0.7));
+                 Settle(80);
+             }
+         },
+         [this] { return app.m_curNerve.m_panoControlPoints.size() == 3; }},
+        // The canal ended, then its middle point dragged on the panorama.
+        {Panorama, "canal point moved", [p] { return p->GetPanoramaView(); },
+         [this] {
+             const QPoint from = CanalPoint(0, 1);
+             Drag(Pano(), from, from + QPoint(0, -18));
+         },
+         [&] {
+             Click(Pano(), OnPano(0.6, 0.7));
+             Settle(80);
+             ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+             ASSERT_EQ(app.m_vecNerves.size(), 1u) << "the canal ended";
+             canal.clear();
+             for (const NervePoint& q : app.m_vecNerves[0].m_panoControlPoints)
+                 canal.push_back(q.m_vPos);
+         },
+         [&] {
+             return !app.m_vecNerves.empty() &&
+                    gfx::Vec3Length(app.m_vecNerves[0].m_panoControlPoints[1].m_vPos - canal[1]) > 1e-3f;
+         },
+         // The sections lie elsewhere; the 3D view's thin tube moves a few pixels.
+         1},
+        {Panorama, "implant moved by its arrow in the 3D view", [p] { return p->GetVolumeView(); },
+         [this] { DragManipulatorIn3D(8, 30); }, [&] { PlaceAndPickImplant(20, 0); keepPose(); }, moved, 2,
+         [] { return nullptr; }},
+        {Panorama, "implant turned by its ring in the 3D view", [p] { return p->GetVolumeView(); },
+         [this] { TurnByRingIn3D(0, 40); }, [&] { PlaceAndPickImplant(21, 60); keepPose(); }, turned, 2,
+         [] { return nullptr; }},
+        {Implant, "implant moved by a drag in the implant coronal view", [p] { return p->GetImplantCoronalView(); },
+         [this] { DragFixtureInSlice(Panel()->GetImplantCoronalView(), QPoint(16, 0)); },
+         [&] { PlaceAndPickInImplantSpace(22, -80, Panel()->GetImplantCoronalView()); keepPose(); }, moved},
+        {Implant, "implant turned by its ring in the implant coronal view", [p] { return p->GetImplantCoronalView(); },
+         [this] { TurnByRingInSlice(Panel()->GetImplantCoronalView(), 40); },
+         [&] { PlaceAndPickInImplantSpace(23, 100, Panel()->GetImplantCoronalView()); keepPose(); }, turned},
+    };
+    for (const DragCase& c : cases) {
+        Enter(c.space);
+        const QString what = QStringLiteral("%1: %2").arg(SpaceName(c.space), c.name);
+        SCOPED_TRACE(what.toStdString());
+        if (c.prepare) {
+            c.prepare();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(c.view()->isVisible());
+        QWidget* rest = c.rest ? c.rest() : c.view();
+        const std::vector<QImage> before = ViewShots(rest);
+        c.edit();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.changed)
+            ASSERT_TRUE(c.changed()) << "the drag changed nothing";
+        const std::vector<QImage> after = ViewShots(rest);
+        // Each view already shows what a fresh frame of every view shows.
+        Manager()->UpdateViews(0, 0, 0);
+        EXPECT_EQ(ViewsNotAt(after, rest).join(", ").toStdString(), "") << "done: views behind a fresh frame";
+        const QString name = QStringLiteral("drag-%1").arg(what).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        Keep(name + "-done");
+        int shown = 0;
+        for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+            shown += DifferingPixels(after[i], before[i]) > 100;
+        EXPECT_GE(shown, c.showing) << "the edit shows in too few views";
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ViewsNotAt(before, rest).join(", ").toStdString(), "") << "undone: views not as before";
+        Keep(name + "-undone");
+        PressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(ViewsNotAt(after, rest).join(", ").toStdString(), "") << "redone: views not as after";
+        Keep(name + "-redone");
+    }
+
 }

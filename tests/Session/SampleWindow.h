@@ -38,6 +38,7 @@
 #include "Utils/VolumeData.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantSliceView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -283,6 +284,31 @@ protected:
         Mouse(view, QEvent::MouseButtonDblClick, bone, Qt::LeftButton, Qt::LeftButton);
         Settle();
         ASSERT_EQ(app.m_vecFixtures.back().m_bPlaced, 1);
+    }
+
+    // Where the selected implant's ring shows in an implant slice view, at
+    // the angle (degrees, counterclockwise on the screen) from its centre:
+    // the middle of the ring triangle nearest that direction.
+    QPoint OnImplantRing(ImplantSliceView* v, double at) const
+    {
+        const FixtureObject& f = app.m_vecFixtures[size_t(app.m_nSelectedFixture)];
+        const gfx::Matrix M = f.GetWorldMatrix();
+        const auto& ring = f.m_vecManipMesh[size_t(v->Constants().ringMesh)];
+        const QPointF centre = v->Camera().WorldToScreen(gfx::Vec3(), &M);
+        QPoint best;
+        double nearest = 1e9;
+        for (size_t k = 0; k + 2 < ring.size(); k += 3) {
+            const gfx::Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3,
+                              (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
+                              (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
+            const QPointF p = v->Camera().WorldToScreen(c, &M) - centre;
+            const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - at, 360.0));
+            if (off < nearest) {
+                nearest = off;
+                best = (p + centre).toPoint();
+            }
+        }
+        return best;
     }
 
     void SelectPanoramaWorkspace()

@@ -1517,13 +1517,6 @@ void PanoramaVolumeView::OnLButtonUp(QPoint pos)
     m_nDragMode = 0;
     PanoramaManager* m = Manager();
     const int s = app->m_nSelectedFixture;
-    if (s != -1 && m) {
-        if (m->m_dragStartFixture.m_nFixture == s) {
-            std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(m->m_dragStartFixture);
-            m->PushUndoRecord(record);
-        }
-        m->UpdateViews(0, 0, 0);
-    }
     bool grabbed = false;
     for (size_t i = 0; i < app->m_vecFixtures.size(); ++i) {
         const FixtureObject& f = app->m_vecFixtures[i];
@@ -1531,13 +1524,22 @@ void PanoramaVolumeView::OnLButtonUp(QPoint pos)
     }
     for (const CrownObject& c : app->m_vecCrowns)
         grabbed = grabbed || AnyPickFlag(c) || c.m_bPickRotZ;
-    if (m)
-        m->m_dragStartFixture.m_nFixture = -1;
+    // The outlines follow the manipulator's drag before the views draw them:
+    // drawn first, the panorama kept the implant where the drag began.
     if (AllParts(app, s) && grabbed) {
         ProjectFixtureToPanorama(s);
         ProjectAbutmentToPanorama(s);
         ProjectCrownToPanorama(s);
     }
+    if (s != -1 && m) {
+        if (m->m_dragStartFixture.m_nFixture == s) {
+            std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(m->m_dragStartFixture);
+            m->PushUndoRecord(record);
+        }
+        m->UpdateViews(0, 0, 0);
+    }
+    if (m)
+        m->m_dragStartFixture.m_nFixture = -1;
 }
 
 void PanoramaVolumeView::CloseSculptPolygon()
