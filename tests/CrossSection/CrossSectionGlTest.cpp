@@ -763,3 +763,115 @@ TEST_F(CrossSectionSampleStudy, SharpenedImageKeepsItsRowsAtAnOddWidth)
             changed += std::abs(qGray(images[0].pixel(x, y)) - qGray(images[1].pixel(x, y))) > 8;
     EXPECT_GT(changed, 100);
 }
+
+namespace {
+
+// A measurement lies on the section it was made in; one wheel step on, it is
+// not shown, and the image under it is only image.
+class SectionMeasureElsewhere : public CrossSectionSampleStudy
+{
+protected:
+    void SetUp() override
+    {
+        CrossSectionSampleStudy::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        v = Panel()->Section(7);
+        v->setParent(nullptr);
+        v->resize(400, 300);
+        v->show();
+        v->ResetCamera();
+        v->RenderScene();
+        // A distance across the section, drawn with the tool and two clicks.
+        const QRect section = v->SliceScreenRect();
+        ASSERT_GT(section.width(), 60);
+        a = QPoint(section.left() + 15, 100);
+        b = QPoint(section.right() - 20, 100);
+        env.viewer->GetPanoramaManager()->SetToolDistance();
+        env.app.m_bToolActive = 1;
+        Click(v, a);
+        Click(v, b);
+        env.app.m_bToolActive = 0;
+        ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+    }
+
+    // One wheel step along the curve, the view drawn at its new section.
+    void Wheel(int delta)
+    {
+        QWheelEvent wheel(QPointF(200, 280), v->mapToGlobal(QPoint(200, 280)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(v, &wheel);
+    }
+
+    QImage Frame()
+    {
+        v->RenderScene();
+        return apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+    }
+
+    // Red or green: a measurement line, not the grey image.
+    static bool LineNear(const QImage& image, QPoint at)
+    {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QRgb p = image.pixel(at.x() + dx, at.y() + dy);
+                const int hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+                const int lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+                if (hi - lo > 120 && qBlue(p) < 80)
+                    return true;
+            }
+        return false;
+    }
+
+    static QPoint Mid(QPoint p, QPoint q) { return (p + q) / 2; }
+
+    CrossSectionView* v = nullptr;
+    QPoint a, b;
+};
+
+} // namespace
+
+// A left drag from where a hidden measurement's end projects changes window
+// and level; the measurement keeps its end in its own section.
+TEST_F(SectionMeasureElsewhere, ADragOverAHiddenMeasurementLeavesItAsItWasMade)
+{
+    ASSERT_TRUE(LineNear(Frame(), Mid(a, b)));
+    Wheel(-120);
+    const QImage away = Frame();
+    ASSERT_FALSE(LineNear(away, Mid(a, b))) << "the distance is not shown one section on";
+
+    Send(v, QEvent::MouseMove, b, Qt::NoButton);
+    Send(v, QEvent::MouseButtonPress, b, Qt::LeftButton);
+    for (int k = 1; k <= 8; ++k)
+        Send(v, QEvent::MouseMove, b + QPoint(k, 10 * k), Qt::LeftButton);
+    Send(v, QEvent::MouseButtonRelease, b + QPoint(8, 80), Qt::LeftButton);
+    const QImage dragged = Frame();
+    // What the drag was for: the image got darker and steeper (window and level).
+    int darker = 0;
+    for (int y = 0; y < away.height(); y += 4)
+        for (int x = 0; x < away.width(); x += 4)
+            darker += qGray(dragged.pixel(x, y)) + 4 < qGray(away.pixel(x, y));
+    EXPECT_GT(darker, 50);
+
+    Wheel(120);
+    const QImage back = Frame();
+    EXPECT_TRUE(LineNear(back, Mid(a, b))) << "the distance from a to b, as made";
+    EXPECT_FALSE(LineNear(back, Mid(a, b + QPoint(8, 80)))) << "its end was not dragged in the other section";
+    back.save(QDir::temp().filePath("solvane_cs7_measure_back.png"));
+}
+
+// Delete in a section that does not show the selected measurement keeps it.
+TEST_F(SectionMeasureElsewhere, DeleteOneSectionOnKeepsTheMeasurementSelectedInItsOwn)
+{
+    Click(v, b); // a press on its end selects it
+    ASSERT_TRUE(LineNear(Frame(), Mid(a, b)));
+    Wheel(-120);
+    ASSERT_FALSE(LineNear(Frame(), Mid(a, b)));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &key);
+    Wheel(120);
+    EXPECT_TRUE(LineNear(Frame(), Mid(a, b))) << "the distance is still there in its section";
+    // Where it is shown, Delete takes it.
+    QCoreApplication::sendEvent(v, &key);
+    EXPECT_FALSE(LineNear(Frame(), Mid(a, b)));
+}

@@ -112,18 +112,25 @@ bool MeasureDrawer::AngleBetween(const Vec3& a, const Vec3& b, float* degrees)
     return true;
 }
 
-bool MeasureDrawer::OnCurrentSection(const MeasurementRecord& r) const
+bool MeasureDrawer::OnSection(const MeasurementRecord& r, const Vec3 corners[4], float tolerance)
 {
-    if (gfx::Vec3Length(m_n) == 0.0f)
+    const Vec3 n = gfx::Vec3Normalize(
+        gfx::Vec3Cross(gfx::Vec3Normalize(corners[1] - corners[0]), gfx::Vec3Normalize(corners[3] - corners[0])));
+    if (gfx::Vec3Length(n) == 0.0f)
         return true;
     // The record belongs to the section its first point lies in: later
     // points carried off the plane (a section turned about that point) do
     // not hide it.
-    auto near = [this](const Vec3& p) { return std::fabs(gfx::Vec3Dot(p - m_corners[0], m_n)) <= m_fTolerance; };
+    auto near = [&](const Vec3& p) { return std::fabs(gfx::Vec3Dot(p - corners[0], n)) <= tolerance; };
     if (r.m_nKind == kMeasureText)
         return near(r.m_text.m_anchor.m_vPos);
     const std::vector<MeasurePoint>* pts = MeasurePointsOf(r);
     return pts && !pts->empty() && near(pts->front().m_vPos);
+}
+
+bool MeasureDrawer::OnCurrentSection(const MeasurementRecord& r) const
+{
+    return OnSection(r, m_corners, m_fTolerance);
 }
 
 void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records, std::vector<DrawnLabel>* drawn)

@@ -53,6 +53,9 @@ public:
     static constexpr float kMinAngleArm = 0.1f;
     // The angle in degrees between two directions, 0 to 180; false when either is too short.
     static bool AngleBetween(const gfx::Vec3& a, const gfx::Vec3& b, float* degrees);
+    // Whether the record lies on the section of these corners: its first
+    // point within tolerance world units of the plane.
+    static bool OnSection(const MeasurementRecord& r, const gfx::Vec3 corners[4], float tolerance);
 
 private:
     bool OnCurrentSection(const MeasurementRecord& r) const;

@@ -171,6 +171,19 @@ bool MeasureEngine::AnotherViewDrawing() const
     return m_pTools->m_bAnnotationInProgress && m_pTools->m_nAnnotationView != m_nViewCode;
 }
 
+bool MeasureEngine::ShownHere(const MeasurementRecord& r) const
+{
+    if (!m_bCurrentSectionOnly)
+        return true;
+    // A record without a point lies in no other section.
+    const std::vector<MeasurePoint>* pts = MeasurePointsOf(r);
+    if (pts && pts->empty())
+        return true;
+    Vec3 corners[4];
+    m_host.GetSliceCorners(corners);
+    return MeasureDrawer::OnSection(r, corners, m_fSectionTolerance);
+}
+
 void MeasureEngine::FinishTool(bool resetPanel)
 {
     m_pTools->m_bAnnotationMode = false;
@@ -524,6 +537,9 @@ void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
     if (AnotherViewDrawing() || planePicked || m_pTools->m_bLineProfileMode)
         return;
     for (MeasurementRecord& r : m_vecMeasurements) {
+        // A record of another section is not on the screen: a press there is
+        // a press on the image (window and level), not on its hidden handles.
+        const bool shown = ShownHere(r);
         if (isOutlineKind(r.m_nKind)) {
             r.m_bSelected = 0;
             std::vector<MeasurePoint>* lists[2] = {MeasurePointsOf(r),
@@ -532,7 +548,7 @@ void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
                 if (!list)
                     continue;
                 for (MeasurePoint& pt : *list) {
-                    if (hitsPoint(m_host.WorldToScreen(pt.m_vPos), p)) {
+                    if (shown && hitsPoint(m_host.WorldToScreen(pt.m_vPos), p)) {
                         pt.m_bActive = 1;
                         r.m_bSelected = 1;
                         m_bMeasurementPicked = 1;
@@ -554,6 +570,8 @@ bool MeasureEngine::PickText(MeasurementRecord& r, QPoint p, const DrawnLabel* d
 {
     // Only one text is edited or dragged at a time: a press on texts first lets all go.
     clearTextFlags(m_vecMeasurements);
+    if (!ShownHere(r))
+        return false;
     QPointF s = m_host.WorldToScreen(r.m_text.m_anchor.m_vPos);
     if (drawn)
         s += drawn->shift;
@@ -579,8 +597,8 @@ void MeasureEngine::PickMeasurementLabel(QPoint p, bool planePicked)
             if (drawn)
                 s += drawn->shift;
             const int left = int(s.x() - 10);
-            if (inBox(p, left, int(s.y() - 20), int(s.x() + 80), int(s.y() + 20))
-                || (drawn && drawn->box.contains(p))) {
+            if (ShownHere(r) && (inBox(p, left, int(s.y() - 20), int(s.x() + 80), int(s.y() + 20))
+                                 || (drawn && drawn->box.contains(p)))) {
                 *labelGrabbed(r) = 1;
                 m_bMeasurementPicked = 1;
                 m_nLabelGrabOffsetX = left - p.x();
@@ -705,8 +723,9 @@ void MeasureEngine::EndMeasureDrag()
 
 bool MeasureEngine::DeleteSelectedMeasurement()
 {
+    // Only what is seen selected: a record selected in another section stays.
     for (size_t i = 0; i < m_vecMeasurements.size(); ++i) {
-        if (m_vecMeasurements[i].m_bSelected) {
+        if (m_vecMeasurements[i].m_bSelected && ShownHere(m_vecMeasurements[i])) {
             m_vecMeasurements.erase(m_vecMeasurements.begin() + std::ptrdiff_t(i));
             RecordErased(int(i));
             return true;

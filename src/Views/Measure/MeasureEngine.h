@@ -132,6 +132,9 @@ private:
     bool OwnsRecordInProgress() const;
     // A record is being drawn in another view: this view's presses pick nothing.
     bool AnotherViewDrawing() const;
+    // The record is drawn in the view as it stands: on the shown section
+    // where the view draws only that one's records.
+    bool ShownHere(const MeasurementRecord& r) const;
     // Clears every text's edit and drag flags, then picks r's text box under
     // p, moved with the text where the last frame drew it elsewhere.
     bool PickText(MeasurementRecord& r, QPoint p, const DrawnLabel* drawn);
