@@ -1277,3 +1277,41 @@ TEST(ReportPrint, ThePagePrintsInPortraitOnA4WithItsTextsAndPicture)
         }
     EXPECT_GT(red, 50) << "the picture printed";
 }
+
+// Delete while a text of the page is being written takes the character
+// after the cursor, as in any text box; the text stays on the page.
+// Outside writing, Delete still takes the selected annotations.
+TEST(ReportAnnotationKeys, DeleteInAnEditedTextErasesACharacterNotTheText)
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools(nullptr, &page);
+    page.resize(1200, 1000);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // Keys reach the page only in the active window.
+    QApplication::setActiveWindow(&page);
+    QGraphicsView* view = page.View();
+    DrawScene* s = page.m_pScene;
+    tools.TextButton()->click();
+    const QPoint at = view->mapFromScene(QPointF(30, 30));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(CountOf(page, QGraphicsTextItem::Type), 1);
+    QGraphicsTextItem* text = nullptr;
+    for (QGraphicsItem* i : s->items())
+        if (i->type() == QGraphicsTextItem::Type)
+            text = static_cast<QGraphicsTextItem*>(i);
+    ASSERT_NE(text, nullptr);
+    QTest::keyClicks(view->viewport(), QStringLiteral("abc"));
+    ASSERT_EQ(text->toPlainText(), QStringLiteral("abc"));
+    QTest::keyClick(view->viewport(), Qt::Key_Home);
+    QTest::keyClick(view->viewport(), Qt::Key_Delete);
+    ASSERT_EQ(CountOf(page, QGraphicsTextItem::Type), 1) << "the text went with the key";
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("bc"));
+
+    // Writing ended, the text selected: Delete takes it.
+    text->clearFocus();
+    text->setSelected(true);
+    QTest::keyClick(view->viewport(), Qt::Key_Delete);
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+}

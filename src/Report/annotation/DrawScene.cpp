@@ -263,6 +263,12 @@ void DrawScene::Track(TextItem* item)
 
 void DrawScene::keyPressEvent(QKeyEvent* event)
 {
+    // A text being written takes Delete as a character key, as any text box does.
+    const auto* editing = dynamic_cast<QGraphicsTextItem*>(focusItem());
+    if (event->key() == Qt::Key_Delete && editing && (editing->textInteractionFlags() & Qt::TextEditable)) {
+        QGraphicsScene::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         DeleteSelectedItems();
         return;
