@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -1314,4 +1315,50 @@ TEST(ReportAnnotationKeys, DeleteInAnEditedTextErasesACharacterNotTheText)
     text->setSelected(true);
     QTest::keyClick(view->viewport(), Qt::Key_Delete);
     EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+}
+
+// A colour picked with several annotations selected recolours each of them,
+// and an arrow keeps its new colour when its layout comes back.
+TEST(ReportAnnotationColour, EverySelectedAnnotationTakesThePickedColour)
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools(nullptr, &page);
+    page.resize(1200, 1000);
+    page.show();
+    page.Layout2();
+    AddArrow(page, QPointF(10, 10), QPointF(60, 60), Qt::green);
+    AddArrow(page, QPointF(100, 10), QPointF(160, 60), Qt::green);
+    TextItem* text = AddText(page, QStringLiteral("root"), QPointF(40, 120), Qt::black);
+    for (QGraphicsItem* i : page.m_pScene->items())
+        i->setSelected(true);
+    ASSERT_EQ(page.m_pScene->selectedItems().size(), 3);
+
+    QPushButton* colour = tools.findChild<QPushButton*>(QStringLiteral("Button_Color"));
+    ASSERT_NE(colour, nullptr);
+    // The user picks pure red in the colour dialog.
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        dialog->setCurrentColor(Qt::red);
+        dialog->accept();
+    });
+    colour->click();
+
+    std::vector<Arrow*> arrows;
+    for (QGraphicsItem* i : page.m_pScene->items())
+        if (auto* a = dynamic_cast<Arrow*>(i))
+            arrows.push_back(a);
+    ASSERT_EQ(arrows.size(), 2u);
+    for (Arrow* a : arrows)
+        EXPECT_EQ(a->Color(), QColor(Qt::red));
+    EXPECT_EQ(text->defaultTextColor(), QColor(Qt::red));
+
+    page.Layout1();
+    page.Layout2();
+    int red = 0;
+    for (QGraphicsItem* i : page.m_pScene->items())
+        if (auto* a = dynamic_cast<Arrow*>(i))
+            red += a->Color() == QColor(Qt::red);
+    EXPECT_EQ(red, 2);
 }
