@@ -1101,5 +1101,6 @@ void ReportWidget::ReportFileOpen()
         if (!path.isEmpty())
             loadFile(path);
     }
-    m_bCaptureTabActive = true;
+    // The list still shows reports: taking it for the capture list made a
+    // drag or a "Remove" name a capture of the same name.
 }

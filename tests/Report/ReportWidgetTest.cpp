@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -1361,4 +1362,63 @@ TEST(ReportAnnotationColour, EverySelectedAnnotationTakesThePickedColour)
         if (auto* a = dynamic_cast<Arrow*>(i))
             red += a->Color() == QColor(Qt::red);
     EXPECT_EQ(red, 2);
+}
+
+// A report opened from the report list leaves the list a report list:
+// "Remove" on another report there deletes that report's two files, and a
+// capture of the same name in the capture folder chosen before stays.
+TEST(ReportCaptureList, AfterOpeningAReportRemoveStillTakesAReport)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 900);
+    page.show();
+    const QString captures = base.path() + "/Capture-Data/20240101/P_1";
+    const QString reports = base.path() + "/Report-Data/20240101/P_1";
+    WritePicture(captures + "/page2.jpg", 40, 30, Qt::red);
+    for (const char* name : {"page1", "page2"}) {
+        WritePicture(reports + "/" + name + ".jpg", 40, 30, Qt::blue);
+        QFile xml(reports + "/" + name + ".xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<Report/>");
+    }
+    QTimer chooser; // takes the menu's one entry as soon as the menu opens
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(menu->actions().value(0));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        }
+    });
+    chooser.start(20);
+    // The capture folder clicked first, then the report tab and its folder.
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    emit page.CaptureTree()->clicked(page.CaptureTree()->currentIndex());
+    QTabWidget* tabs = page.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(ChooseFolder(page.ReportTree(), reports));
+    emit page.ReportTree()->clicked(page.ReportTree()->currentIndex());
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"page1.jpg", "page2.jpg"}));
+
+    CaptureList* list = page.ThumbnailList();
+    // A double click opens page1: press, release, double click, release.
+    PressEntry(list, 0, Qt::LeftButton);
+    const QPoint first = list->visualRect(list->model()->index(0, 0)).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, first, list->viewport()->mapToGlobal(first), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &twice);
+    QMouseEvent up(QEvent::MouseButtonRelease, first, list->viewport()->mapToGlobal(first), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &up);
+    PressEntry(list, 1, Qt::RightButton);
+    chooser.stop();
+    EXPECT_TRUE(QFileInfo::exists(captures + "/page2.jpg")) << "a capture was deleted";
+    EXPECT_FALSE(QFileInfo::exists(reports + "/page2.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(reports + "/page2.xml"));
+    EXPECT_TRUE(QFileInfo::exists(reports + "/page1.jpg"));
+    EXPECT_EQ(EntryNames(page), QStringList({"page1.jpg"}));
 }
