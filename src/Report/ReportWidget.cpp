@@ -382,6 +382,8 @@ void ReportWidget::BuildFolderModels()
 
 void ReportWidget::RefreshPatientInfo()
 {
+    const QStringList before = {m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex,
+                                m_strExamDate,  m_strKvp,         m_strMa};
     if (solvaneApp* app = GetApp()) {
         const StudyInfo& s = app->m_studyInfo;
         m_strPatientID = s.patientId;
@@ -396,6 +398,13 @@ void ReportWidget::RefreshPatientInfo()
         m_strKvp = QString(10, QLatin1Char(' '));
     if (m_strMa.isEmpty() || m_strMa == QLatin1String("NULL"))
         m_strMa = QString(10, QLatin1Char(' '));
+    // The same study as last time: what was typed into the header, or read
+    // with a report, stays; only another study brings its own texts.
+    const QStringList after = {m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex,
+                               m_strExamDate,  m_strKvp,         m_strMa};
+    if (m_bHeaderFilled && after == before)
+        return;
+    m_bHeaderFilled = true;
     m_pNameEdit->setText(m_strPatientName);
     m_pSexEdit->setText(m_strPatientSex);
     m_pIDEdit->setText(m_strPatientID);

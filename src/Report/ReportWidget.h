@@ -194,6 +194,8 @@ private:
     DrawView* m_pView = nullptr;
     QStringList m_slotImagePaths[4];
     QString m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex, m_strExamDate, m_strKvp, m_strMa;
+    // The header has been filled from a study at least once.
+    bool m_bHeaderFilled = false;
     QFrame* m_pClinicFrame = nullptr;
     QFrame* m_pPatientFrame = nullptr;
     QScrollArea* m_pScrollArea = nullptr;

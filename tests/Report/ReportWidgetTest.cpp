@@ -1172,6 +1172,37 @@ TEST(ReportPageHeader, UnreadTubeValuesShowBlanksAndTheOthersNull)
     SetApp(nullptr);
 }
 
+// Coming back to the report work space refills the header only for another
+// study: what the user typed into it (or a report opened from the list
+// brought) stays while the same study is open.
+TEST(ReportPageHeader, TypedHeaderTextsStayUntilAnotherStudyOpens)
+{
+    TempBase base;
+    solvaneApp app;
+    SetApp(&app);
+    app.m_studyInfo.patientId = QStringLiteral("P-17");
+    app.m_studyInfo.patientName = QStringLiteral("Doe^Jane");
+    app.m_studyInfo.age = QStringLiteral("041Y");
+    ReportWidget page;
+    page.show();
+    page.RefreshPatientInfo(); // the work space entered
+    QLineEdit* name = page.NameEdit();
+    ASSERT_EQ(name->text(), QStringLiteral("Doe^Jane"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Doe^Janet"));
+    ASSERT_EQ(name->text(), QStringLiteral("Doe^Janet"));
+
+    page.RefreshPatientInfo(); // left and entered again, same study
+    EXPECT_EQ(name->text(), QStringLiteral("Doe^Janet"));
+
+    app.m_studyInfo.patientId = QStringLiteral("P-18");
+    app.m_studyInfo.patientName = QStringLiteral("Roe^Rick");
+    page.RefreshPatientInfo(); // entered with another study open
+    EXPECT_EQ(name->text(), QStringLiteral("Roe^Rick"));
+    SetApp(nullptr);
+}
+
 // The comment box takes 300 characters: the 301st typed, or a paste that
 // goes past them, is cut off and the cursor stays at the end.
 TEST(ReportPageHeader, TheCommentStopsAtThreeHundredCharacters)
