@@ -380,8 +380,19 @@ void ReportWidget::BuildFolderModels()
     m_pThumbnailList->setStyleSheet(QStringLiteral("background-color: rgb(129, 145, 161);"));
 }
 
+void ReportWidget::RefreshClinicInfo()
+{
+    // The settings dialog may have changed them since the page was built.
+    if (ClinicInfoMgr* clinic = ClinicInfoMgr::GetInstance()) {
+        m_pClinicNameLabel->setText(clinic->GetClinicName());
+        m_pAddressLabel->setText(clinic->GetClinicAddress());
+        m_pPhoneLabel->setText(clinic->GetClinicPhoneNum());
+    }
+}
+
 void ReportWidget::RefreshPatientInfo()
 {
+    RefreshClinicInfo();
     const QStringList before = {m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex,
                                 m_strExamDate,  m_strKvp,         m_strMa};
     if (solvaneApp* app = GetApp()) {

@@ -45,6 +45,8 @@ public:
     ~ReportWidget() override;
 
     void RefreshPatientInfo();
+    // The clinic's texts from the settings as they stand now.
+    void RefreshClinicInfo();
 
     // Uses of the layout slots Layout1..Layout7 (index 0..6), and of the
     // page's arrow and text tools, for the usage log.

@@ -12,6 +12,7 @@
 #include "Report/annotation/DrawScene.h"
 #include "Report/annotation/TextItem.h"
 #include "fixtures/TempBase.h"
+#include "Settings/ClinicInfoMgr.h"
 #include "solvaneApp.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -1201,6 +1203,40 @@ TEST(ReportPageHeader, TypedHeaderTextsStayUntilAnotherStudyOpens)
     page.RefreshPatientInfo(); // entered with another study open
     EXPECT_EQ(name->text(), QStringLiteral("Roe^Rick"));
     SetApp(nullptr);
+}
+
+// The clinic's name, address and phone number on the page are those of the
+// settings when the report work space is entered, also after a change in
+// the settings dialog.
+TEST(ReportPageHeader, TheClinicTextsFollowTheSettings)
+{
+    TempBase base;
+    ClinicInfoMgr* clinic = ClinicInfoMgr::GetInstance();
+    const QString name = clinic->GetClinicName(), address = clinic->GetClinicAddress(),
+                  phone = clinic->GetClinicPhoneNum();
+    clinic->SetClinicName(QStringLiteral("Harbour Dental"));
+    ReportWidget page;
+    page.show();
+    page.RefreshPatientInfo();
+    const auto shown = [&page] {
+        QStringList texts;
+        for (QLabel* l : page.Page()->findChildren<QLabel*>())
+            texts << l->text();
+        return texts;
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral("Harbour Dental")));
+    clinic->SetClinicName(QStringLiteral("Hillside Clinic"));
+    clinic->SetClinicAddress(QStringLiteral("3 Hill Lane"));
+    clinic->SetClinicPhoneNum(QStringLiteral("555-0101"));
+    page.RefreshPatientInfo(); // the work space entered again
+    const QStringList texts = shown();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hillside Clinic"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("3 Hill Lane")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("555-0101")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Harbour Dental")));
+    clinic->SetClinicName(name);
+    clinic->SetClinicAddress(address);
+    clinic->SetClinicPhoneNum(phone);
 }
 
 // The comment box takes 300 characters: the 301st typed, or a paste that
