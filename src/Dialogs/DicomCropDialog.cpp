@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <iterator>
@@ -230,6 +231,9 @@ DicomCropDialog::DicomCropDialog(QWidget* parent)
 
 void DicomCropDialog::AttachMPRViews()
 {
+    if (solvaneApp* app = GetApp())
+        std::copy(std::begin(app->m_fCropPercent), std::end(app->m_fCropPercent), m_cropInForce.begin());
+    m_bCropChosen = false;
     if (MainToolManager* tools = Tools())
         tools->OnBnClickedMPRView();
     LendMprViews();
@@ -377,12 +381,30 @@ void DicomCropDialog::OnBnClickedOkBtn()
 {
     if (g_pViewer)
         g_pViewer->SwitchWorkspace(0);
+    m_bCropChosen = true;
     if (solvaneApp* app = GetApp()) {
         app->m_bCropEnabled = 1;
         app->m_bVolumeCropped = 1;
         app->OpenDicomFile(1);
     }
     close();
+}
+
+void DicomCropDialog::reject()
+{
+    close();
+}
+
+void DicomCropDialog::RestoreCropInForce()
+{
+    if (solvaneApp* app = GetApp())
+        std::copy(m_cropInForce.begin(), m_cropInForce.end(), app->m_fCropPercent);
+    const std::pair<SpanSlider*, int> sliders[] = {{m_pAxialSlider, 0}, {m_pSagittalSlider, 2}, {m_pCoronalSlider, 4}};
+    for (const auto& [slider, first] : sliders) {
+        // Quietly: a step between the two spans could be narrower than allowed.
+        const QSignalBlocker quiet(slider);
+        slider->setSpan(int(m_cropInForce[size_t(first)]), int(m_cropInForce[size_t(first) + 1]));
+    }
 }
 
 void DicomCropDialog::OnBnClickedCancelBtn()
@@ -401,6 +423,11 @@ void DicomCropDialog::OnBnClickedCancelBtn()
 
 void DicomCropDialog::closeEvent(QCloseEvent* event)
 {
+    // Closed without OK: a project saved later records the crop the study
+    // was read with, not the span shown and dropped.
+    if (!m_bCropChosen)
+        RestoreCropInForce();
+    m_bCropChosen = false;
     UpdatePanorama();
     RefreshMpr();
     UpdatePanorama();

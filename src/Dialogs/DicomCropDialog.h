@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 
 class QFrame;
@@ -81,6 +83,9 @@ public slots:
     void CoronalSliderGetSpanValue(int s, int s2);
     void SagittalSliderGetSpanValue(int s, int s2);
 
+    // Escape closes like the close button: the views go back, the span is dropped.
+    void reject() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -94,4 +99,10 @@ private:
     void ReturnMprViews();
     // The slice views that sit in the dialog's frames now.
     QList<QWidget*> BorrowedViews() const;
+    // Crop values and sliders back to the crop the volume was read with.
+    void RestoreCropInForce();
+
+    // The crop values when the dialog opened; only OK makes the sliders' span the crop.
+    std::array<float, 6> m_cropInForce{{0, 99, 0, 99, 0, 99}};
+    bool m_bCropChosen = false;
 };

@@ -82,6 +82,19 @@ QString SaveListVeiw::SelectedProjectPath() const
     return ProjectPathAt(m_pressedIndex);
 }
 
+void SaveListVeiw::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    // The highlighted thumbnail is the chosen one, however it was reached:
+    // the arrow keys move it without a press.
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndex chosen = rows.isEmpty() ? QModelIndex() : rows.first();
+    if (chosen == m_pressedIndex)
+        return;
+    m_pressedIndex = chosen;
+    emit ChosenChanged();
+}
+
 void SaveListVeiw::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
@@ -250,6 +263,7 @@ ProjectLoad::ProjectLoad(QWidget* parent)
     connect(this, &ProjectLoad::UpdateSaveItem, this, &ProjectLoad::CaptureSetThumbs, Qt::QueuedConnection);
     connect(m_pListView, &QListView::doubleClicked, this, &ProjectLoad::OnBnclickedLoad);
     connect(m_pListView, &QListView::clicked, this, &ProjectLoad::ReadComment);
+    connect(m_pListView, &SaveListVeiw::ChosenChanged, this, &ProjectLoad::ReadComment);
     connect(btnLoad, &QPushButton::clicked, this, &ProjectLoad::OnBnclickedLoad);
     connect(btnCancel, &QPushButton::clicked, this, &ProjectLoad::OnBnclickecCancel);
     connect(btnFolder, &QPushButton::clicked, this, &ProjectLoad::SelectedFolder);

@@ -32,7 +32,8 @@ public:
 
     // The project file of the item at index; empty for none.
     QString ProjectPathAt(const QModelIndex& index) const;
-    // The project file of the item last pressed; empty when none is.
+    // The project file of the item chosen by the last press or arrow key;
+    // empty when none is.
     QString SelectedProjectPath() const;
     // Asks, naming the project, and removes the item and its two files.
     void DeleteProject(const QModelIndex& index);
@@ -42,11 +43,16 @@ public:
     // The question a test answers without a window; empty: the menu and box.
     static void SetRemoveHook(std::function<bool(const QString& name)> confirm);
 
+signals:
+    // Another thumbnail, or none, is now the chosen one.
+    void ChosenChanged();
+
 public slots:
     void selectedIndex(const QModelIndex& index);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void ShowContextMenu(const QPoint& pos, const QModelIndex& index);

@@ -380,8 +380,21 @@ void ReportWidget::BuildFolderModels()
     m_pThumbnailList->setStyleSheet(QStringLiteral("background-color: rgb(129, 145, 161);"));
 }
 
+void ReportWidget::RefreshClinicInfo()
+{
+    // The settings dialog may have changed them since the page was built.
+    if (ClinicInfoMgr* clinic = ClinicInfoMgr::GetInstance()) {
+        m_pClinicNameLabel->setText(clinic->GetClinicName());
+        m_pAddressLabel->setText(clinic->GetClinicAddress());
+        m_pPhoneLabel->setText(clinic->GetClinicPhoneNum());
+    }
+}
+
 void ReportWidget::RefreshPatientInfo()
 {
+    RefreshClinicInfo();
+    const QStringList before = {m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex,
+                                m_strExamDate,  m_strKvp,         m_strMa};
     if (solvaneApp* app = GetApp()) {
         const StudyInfo& s = app->m_studyInfo;
         m_strPatientID = s.patientId;
@@ -396,6 +409,13 @@ void ReportWidget::RefreshPatientInfo()
         m_strKvp = QString(10, QLatin1Char(' '));
     if (m_strMa.isEmpty() || m_strMa == QLatin1String("NULL"))
         m_strMa = QString(10, QLatin1Char(' '));
+    // The same study as last time: what was typed into the header, or read
+    // with a report, stays; only another study brings its own texts.
+    const QStringList after = {m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex,
+                               m_strExamDate,  m_strKvp,         m_strMa};
+    if (m_bHeaderFilled && after == before)
+        return;
+    m_bHeaderFilled = true;
     m_pNameEdit->setText(m_strPatientName);
     m_pSexEdit->setText(m_strPatientSex);
     m_pIDEdit->setText(m_strPatientID);
@@ -1101,5 +1121,6 @@ void ReportWidget::ReportFileOpen()
         if (!path.isEmpty())
             loadFile(path);
     }
-    m_bCaptureTabActive = true;
+    // The list still shows reports: taking it for the capture list made a
+    // drag or a "Remove" name a capture of the same name.
 }

@@ -45,6 +45,8 @@ public:
     ~ReportWidget() override;
 
     void RefreshPatientInfo();
+    // The clinic's texts from the settings as they stand now.
+    void RefreshClinicInfo();
 
     // Uses of the layout slots Layout1..Layout7 (index 0..6), and of the
     // page's arrow and text tools, for the usage log.
@@ -194,6 +196,8 @@ private:
     DrawView* m_pView = nullptr;
     QStringList m_slotImagePaths[4];
     QString m_strPatientID, m_strPatientName, m_strPatientAge, m_strPatientSex, m_strExamDate, m_strKvp, m_strMa;
+    // The header has been filled from a study at least once.
+    bool m_bHeaderFilled = false;
     QFrame* m_pClinicFrame = nullptr;
     QFrame* m_pPatientFrame = nullptr;
     QScrollArea* m_pScrollArea = nullptr;

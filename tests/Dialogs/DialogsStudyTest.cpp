@@ -18,6 +18,11 @@
 #include "Dialogs/SettingDialogEnv.h"
 #include "MainTool/ToolGroupButtons.h"
 #include "Settings/ShortCutSetMgr.h"
+#include "Project/ProjectPlan.h"
+#include "Project/ProjectPlanApply.h"
+#include <QXmlStreamReader>
+#include <functional>
+#include <QTest>
 #include "Dialogs/DicomCropDialog.h"
 #include "Dialogs/SettingDialog.h"
 #include "Dialogs/SpanSlider.h"
@@ -170,6 +175,56 @@ TEST(DicomCropDialog, LendsTheSliceViewsAndGetsThemBackCropped)
     EXPECT_EQ(s.SliceViews()[0]->parentWidget(), homes[0]);
     EXPECT_FALSE(s.Mpr()->m_bCropMode);
     EXPECT_EQ(s.env.app.m_volumeInfo.dims[0], cropped0);
+}
+
+// Sliders moved and then cancelled leave the crop of the volume as read: a
+// project saved afterwards records the crop the plan stands on, not the
+// span that was shown and dropped.
+TEST(DicomCropDialog, ACancelledSpanIsNotTheCropAProjectRecords)
+{
+    StudyDialogs s;
+    ASSERT_TRUE(s.OpenBall());
+    DicomCropDialog* crop = s.env.viewer->GetDicomCropDialog();
+    ASSERT_NE(crop, nullptr);
+    crop->AttachMPRViews();
+    crop->show();
+    crop->m_pAxialSlider->setSpan(20, 79);
+    crop->OnBnClickedOkBtn();
+    const int cropped = s.env.app.m_volumeInfo.dims[0];
+
+    const auto recordedCrop = [&s] {
+        const QByteArray file = solvane::EncodeProjectPlan(
+            solvane::GatherProjectPlan(s.env.app, solvane::PlanWorkspaces::Of(s.env.viewer.get()), QString()), true);
+        QXmlStreamReader xml(file);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Crop"))
+                return QStringList{xml.attributes().value(QStringLiteral("axial_0")).toString(),
+                                   xml.attributes().value(QStringLiteral("axial_1")).toString()};
+        return QStringList();
+    };
+    ASSERT_EQ(recordedCrop(), (QStringList{"20", "79"}));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {{"Cancel", [crop] { crop->ui.Btn_Cancel->click(); }},
+                {"the close button", [crop] { crop->close(); }},
+                {"Escape", [crop] { QTest::keyClick(crop, Qt::Key_Escape); }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        crop->AttachMPRViews();
+        crop->show();
+        crop->m_pAxialSlider->setSpan(35, 60);
+        way.leave();
+        EXPECT_FALSE(crop->isVisible());
+        EXPECT_EQ(s.SliceViews()[0]->parentWidget(), s.Mpr()->m_pAxialFrame) << "the view stayed lent";
+        EXPECT_EQ(s.env.app.m_volumeInfo.dims[0], cropped) << "read again";
+        EXPECT_EQ(recordedCrop(), (QStringList{"20", "79"}));
+        // Opened again, the dialog shows the crop in force.
+        EXPECT_EQ(crop->m_pAxialSlider->lowerValue(), 20);
+        EXPECT_EQ(crop->m_pAxialSlider->upperValue(), 79);
+    }
 }
 
 TEST(StlExportInViewer, WritesTheSurfaceWithTheBarAtTheEnd)

@@ -578,4 +578,63 @@ TEST_F(MprSliceFamily, ToolChangeOrLeavingTheViewFinishesAnOpenPolyline)
     }
 }
 
+// The Delete key takes the measurement the last press picked, and nothing
+// when that press picked none: a note clicked earlier is no longer chosen,
+// though nothing shows it chosen. Each case in each view.
+TEST_F(MprSliceFamily, DeleteTakesOnlyWhatTheLastPressPicked)
+{
+    struct Case
+    {
+        const char* name;
+        QPointF lastPress; // fraction of the slice rectangle; (-1, -1): the distance's far end
+        bool noteStays, distanceStays;
+    };
+    const Case cases[] = {
+        {"the distance picked", {-1, -1}, true, false},
+        {"an empty spot pressed", {0.85, 0.85}, true, true},
+        {"the note picked", {0.2, 0.8}, false, true},
+    };
+    for (int i = 0; i < 3; ++i) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << kViewNames[i] << ", " << c.name);
+            MPRSliceView* v = views[size_t(i)];
+            v->ClearAnnotations();
+            // A note, typed and ended, then picked again with a click and ended again.
+            const QPoint note = inSlice(v, 0.2, 0.8);
+            manager->SetToolText();
+            click(v, note);
+            for (Qt::Key k : {Qt::Key_N, Qt::Key_O, Qt::Key_T, Qt::Key_E, Qt::Key_Return}) {
+                QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier,
+                            k == Qt::Key_Return ? QString() : QString(QChar(k).toLower()));
+                QCoreApplication::sendEvent(v, &e);
+            }
+            click(v, note);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(v, &enter);
+            // A distance away from the plane lines.
+            const QPoint a = inSlice(v, 0.65, 0.15), b = inSlice(v, 0.85, 0.3);
+            manager->SetToolDistance();
+            click(v, a);
+            click(v, b);
+            ASSERT_EQ(v->m_vecMeasurements.size(), 2u);
+            click(v, c.lastPress.x() < 0 ? b : inSlice(v, c.lastPress.x(), c.lastPress.y()));
+            QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(v, &del);
+
+            env.app.m_pDevice->clearRecords();
+            v->RenderScene();
+            bool noteShown = false, distanceShown = false;
+            for (const gfx::Record& r : env.app.m_pDevice->records()) {
+                if (r.kind != gfx::Record::Kind::Text)
+                    continue;
+                noteShown = noteShown || r.text == QLatin1String("note");
+                distanceShown = distanceShown || r.text.startsWith(QLatin1String("Dis : "));
+            }
+            EXPECT_EQ(noteShown, c.noteStays);
+            EXPECT_EQ(distanceShown, c.distanceStays);
+            v->ClearAnnotations();
+        }
+    }
+}
+
 } // namespace

@@ -114,8 +114,12 @@ TEST(CropDialog, CancelKeepsTheStudyAndOkReadsItAgainCropped)
     EXPECT_EQ(c.env.app.m_bCropEnabled, 0);
     EXPECT_EQ(c.env.app.m_volumeInfo.dims[0], 20);
     EXPECT_EQ(c.env.viewer->GetUi().MainTabWidgetContainer->currentIndex(), 0);
+    // The cancelled span is dropped; it has to be chosen again.
+    EXPECT_EQ(c.dialog->m_pAxialSlider->lowerValue(), 0);
+    EXPECT_EQ(c.dialog->m_pAxialSlider->upperValue(), 99);
 
     c.dialog->show();
+    c.dialog->m_pAxialSlider->setSpan(25, 74);
     c.dialog->ui.Btn_Ok->click();
     EXPECT_FALSE(c.dialog->isVisible());
     EXPECT_EQ(c.env.app.m_bCropEnabled, 1);

@@ -68,7 +68,9 @@ TEST_F(Picking, SixPixelsHitSevenMiss)
     }
 }
 
-TEST_F(Picking, TheEarlierRecordWinsAndLaterOnesKeepTheirSelection)
+// Delete takes the one record the last press picked: a record after the hit
+// loses the selection of an earlier pick.
+TEST_F(Picking, TheEarlierRecordWinsAndIsTheOnlyOneSelected)
 {
     add(kMeasureArrow, {QPoint(50, 50), QPoint(100, 100)});
     add(kMeasureCircle, {QPoint(100, 100), QPoint(120, 100)});
@@ -77,8 +79,8 @@ TEST_F(Picking, TheEarlierRecordWinsAndLaterOnesKeepTheirSelection)
     EXPECT_EQ(rec(0).m_bSelected, 1);
     EXPECT_EQ(rec(0).m_arrow.m_points[1].m_bActive, 1);
     EXPECT_EQ(rec(1).m_circle.m_points[0].m_bActive, 0);
-    EXPECT_EQ(rec(1).m_bSelected, 1); // not visited
-    // A miss clears the selection of every record it visits.
+    EXPECT_EQ(rec(1).m_bSelected, 0);
+    // A miss leaves nothing selected.
     pickPoint(300, 280);
     EXPECT_EQ(rec(0).m_bSelected, 0);
     EXPECT_EQ(rec(1).m_bSelected, 0);
@@ -146,7 +148,7 @@ TEST_F(Picking, TextBoxIsTheTextWidthAndLineHeightAroundItsAnchor)
     pickPoint(200 + w + 1, 150);
     EXPECT_EQ(rec(0).m_text.m_anchor.m_bActive, 0);
     EXPECT_EQ(engine.m_bMeasurementPicked, 0);
-    EXPECT_EQ(rec(0).m_bSelected, 1); // a text keeps its selection
+    EXPECT_EQ(rec(0).m_bSelected, 0); // a press beside it lets it go
 }
 
 TEST_F(Picking, LabelBoxAndGrabOffset)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -377,5 +378,56 @@ TEST(ProjectLoadList, AClickOnAThumbnailShowsItsComment)
                             Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &release);
         EXPECT_EQ(dialog.label_3->text(), comments.at(model->item(row)->text())) << row;
+    }
+}
+
+// The thumbnail the user moved to with the arrow keys is the chosen one: the
+// preview shows its comment and Load reads its project, not the one the
+// mouse pressed last.
+TEST(ProjectLoadList, TheArrowKeysChooseTheProjectShownAndLoaded)
+{
+    test::TempBase base;
+    const QString folder = base.filePath("ProjectFiles/20260101/1_Alpha");
+    QDir().mkpath(folder);
+    // Largest picture first: a, b, c down the list.
+    const std::vector<std::pair<QString, QString>> projects = {
+        {"a", "Implant at 36, bone class D2"}, {"b", "Canal traced on the left"}, {"c", "Crown on 46"}};
+    int size = 64;
+    for (const auto& [name, comment] : projects) {
+        solvane::ProjectPlan plan;
+        plan.comment = comment;
+        QString reason;
+        QImage shot(size, size, QImage::Format_RGB32);
+        shot.fill(Qt::gray);
+        size /= 2;
+        ASSERT_TRUE(WriteProjectFiles(folder + "/" + name + ".xml", solvane::EncodeProjectPlan(plan, false), shot,
+                                      reason))
+            << reason.toStdString();
+    }
+    ProjectLoad dialog;
+    dialog.resize(1013, 548);
+    dialog.show();
+    dialog.ListFolder(folder);
+    QStandardItemModel* model = dialog.m_pThumbModel;
+    ASSERT_EQ(model->rowCount(), 3);
+    ASSERT_EQ(model->item(0)->text(), "a.jpg");
+    SaveListVeiw* list = dialog.m_pListView;
+    QApplication::processEvents();
+    const QRect first = list->visualRect(model->index(0, 0));
+    ASSERT_TRUE(first.isValid());
+    QMouseEvent press(QEvent::MouseButtonPress, first.center(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, first.center(), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    ASSERT_EQ(dialog.label_3->text(), projects[0].second);
+
+    const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}};
+    for (const auto& [k, row] : steps) {
+        QKeyEvent key(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(list, &key);
+        ASSERT_TRUE(list->selectionModel()->isSelected(model->index(row, 0))) << row;
+        EXPECT_EQ(dialog.label_3->text().toStdString(), projects[size_t(row)].second.toStdString()) << row;
+        EXPECT_EQ(list->SelectedProjectPath().toStdString(),
+                  (folder + "/" + projects[size_t(row)].first + ".xml").toStdString());
     }
 }

@@ -12,6 +12,7 @@
 #include "Report/annotation/DrawScene.h"
 #include "Report/annotation/TextItem.h"
 #include "fixtures/TempBase.h"
+#include "Settings/ClinicInfoMgr.h"
 #include "solvaneApp.h"
 
 #include <QApplication>
@@ -24,10 +25,12 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -39,6 +42,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -1170,6 +1174,71 @@ TEST(ReportPageHeader, UnreadTubeValuesShowBlanksAndTheOthersNull)
     SetApp(nullptr);
 }
 
+// Coming back to the report work space refills the header only for another
+// study: what the user typed into it (or a report opened from the list
+// brought) stays while the same study is open.
+TEST(ReportPageHeader, TypedHeaderTextsStayUntilAnotherStudyOpens)
+{
+    TempBase base;
+    solvaneApp app;
+    SetApp(&app);
+    app.m_studyInfo.patientId = QStringLiteral("P-17");
+    app.m_studyInfo.patientName = QStringLiteral("Doe^Jane");
+    app.m_studyInfo.age = QStringLiteral("041Y");
+    ReportWidget page;
+    page.show();
+    page.RefreshPatientInfo(); // the work space entered
+    QLineEdit* name = page.NameEdit();
+    ASSERT_EQ(name->text(), QStringLiteral("Doe^Jane"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Doe^Janet"));
+    ASSERT_EQ(name->text(), QStringLiteral("Doe^Janet"));
+
+    page.RefreshPatientInfo(); // left and entered again, same study
+    EXPECT_EQ(name->text(), QStringLiteral("Doe^Janet"));
+
+    app.m_studyInfo.patientId = QStringLiteral("P-18");
+    app.m_studyInfo.patientName = QStringLiteral("Roe^Rick");
+    page.RefreshPatientInfo(); // entered with another study open
+    EXPECT_EQ(name->text(), QStringLiteral("Roe^Rick"));
+    SetApp(nullptr);
+}
+
+// The clinic's name, address and phone number on the page are those of the
+// settings when the report work space is entered, also after a change in
+// the settings dialog.
+TEST(ReportPageHeader, TheClinicTextsFollowTheSettings)
+{
+    TempBase base;
+    ClinicInfoMgr* clinic = ClinicInfoMgr::GetInstance();
+    const QString name = clinic->GetClinicName(), address = clinic->GetClinicAddress(),
+                  phone = clinic->GetClinicPhoneNum();
+    clinic->SetClinicName(QStringLiteral("Harbour Dental"));
+    ReportWidget page;
+    page.show();
+    page.RefreshPatientInfo();
+    const auto shown = [&page] {
+        QStringList texts;
+        for (QLabel* l : page.Page()->findChildren<QLabel*>())
+            texts << l->text();
+        return texts;
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral("Harbour Dental")));
+    clinic->SetClinicName(QStringLiteral("Hillside Clinic"));
+    clinic->SetClinicAddress(QStringLiteral("3 Hill Lane"));
+    clinic->SetClinicPhoneNum(QStringLiteral("555-0101"));
+    page.RefreshPatientInfo(); // the work space entered again
+    const QStringList texts = shown();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hillside Clinic"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("3 Hill Lane")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("555-0101")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Harbour Dental")));
+    clinic->SetClinicName(name);
+    clinic->SetClinicAddress(address);
+    clinic->SetClinicPhoneNum(phone);
+}
+
 // The comment box takes 300 characters: the 301st typed, or a paste that
 // goes past them, is cut off and the cursor stays at the end.
 TEST(ReportPageHeader, TheCommentStopsAtThreeHundredCharacters)
@@ -1276,4 +1345,147 @@ TEST(ReportPrint, ThePagePrintsInPortraitOnA4WithItsTextsAndPicture)
             red += qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
         }
     EXPECT_GT(red, 50) << "the picture printed";
+}
+
+// Delete while a text of the page is being written takes the character
+// after the cursor, as in any text box; the text stays on the page.
+// Outside writing, Delete still takes the selected annotations.
+TEST(ReportAnnotationKeys, DeleteInAnEditedTextErasesACharacterNotTheText)
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools(nullptr, &page);
+    page.resize(1200, 1000);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // Keys reach the page only in the active window.
+    QApplication::setActiveWindow(&page);
+    QGraphicsView* view = page.View();
+    DrawScene* s = page.m_pScene;
+    tools.TextButton()->click();
+    const QPoint at = view->mapFromScene(QPointF(30, 30));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(CountOf(page, QGraphicsTextItem::Type), 1);
+    QGraphicsTextItem* text = nullptr;
+    for (QGraphicsItem* i : s->items())
+        if (i->type() == QGraphicsTextItem::Type)
+            text = static_cast<QGraphicsTextItem*>(i);
+    ASSERT_NE(text, nullptr);
+    QTest::keyClicks(view->viewport(), QStringLiteral("abc"));
+    ASSERT_EQ(text->toPlainText(), QStringLiteral("abc"));
+    QTest::keyClick(view->viewport(), Qt::Key_Home);
+    QTest::keyClick(view->viewport(), Qt::Key_Delete);
+    ASSERT_EQ(CountOf(page, QGraphicsTextItem::Type), 1) << "the text went with the key";
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("bc"));
+
+    // Writing ended, the text selected: Delete takes it.
+    text->clearFocus();
+    text->setSelected(true);
+    QTest::keyClick(view->viewport(), Qt::Key_Delete);
+    EXPECT_EQ(CountOf(page, QGraphicsTextItem::Type), 0);
+}
+
+// A colour picked with several annotations selected recolours each of them,
+// and an arrow keeps its new colour when its layout comes back.
+TEST(ReportAnnotationColour, EverySelectedAnnotationTakesThePickedColour)
+{
+    TempBase base;
+    ReportWidget page;
+    ReportToolManager tools(nullptr, &page);
+    page.resize(1200, 1000);
+    page.show();
+    page.Layout2();
+    AddArrow(page, QPointF(10, 10), QPointF(60, 60), Qt::green);
+    AddArrow(page, QPointF(100, 10), QPointF(160, 60), Qt::green);
+    TextItem* text = AddText(page, QStringLiteral("root"), QPointF(40, 120), Qt::black);
+    for (QGraphicsItem* i : page.m_pScene->items())
+        i->setSelected(true);
+    ASSERT_EQ(page.m_pScene->selectedItems().size(), 3);
+
+    QPushButton* colour = tools.findChild<QPushButton*>(QStringLiteral("Button_Color"));
+    ASSERT_NE(colour, nullptr);
+    // The user picks pure red in the colour dialog.
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        dialog->setCurrentColor(Qt::red);
+        dialog->accept();
+    });
+    colour->click();
+
+    std::vector<Arrow*> arrows;
+    for (QGraphicsItem* i : page.m_pScene->items())
+        if (auto* a = dynamic_cast<Arrow*>(i))
+            arrows.push_back(a);
+    ASSERT_EQ(arrows.size(), 2u);
+    for (Arrow* a : arrows)
+        EXPECT_EQ(a->Color(), QColor(Qt::red));
+    EXPECT_EQ(text->defaultTextColor(), QColor(Qt::red));
+
+    page.Layout1();
+    page.Layout2();
+    int red = 0;
+    for (QGraphicsItem* i : page.m_pScene->items())
+        if (auto* a = dynamic_cast<Arrow*>(i))
+            red += a->Color() == QColor(Qt::red);
+    EXPECT_EQ(red, 2);
+}
+
+// A report opened from the report list leaves the list a report list:
+// "Remove" on another report there deletes that report's two files, and a
+// capture of the same name in the capture folder chosen before stays.
+TEST(ReportCaptureList, AfterOpeningAReportRemoveStillTakesAReport)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 900);
+    page.show();
+    const QString captures = base.path() + "/Capture-Data/20240101/P_1";
+    const QString reports = base.path() + "/Report-Data/20240101/P_1";
+    WritePicture(captures + "/page2.jpg", 40, 30, Qt::red);
+    for (const char* name : {"page1", "page2"}) {
+        WritePicture(reports + "/" + name + ".jpg", 40, 30, Qt::blue);
+        QFile xml(reports + "/" + name + ".xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<Report/>");
+    }
+    QTimer chooser; // takes the menu's one entry as soon as the menu opens
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(menu->actions().value(0));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        }
+    });
+    chooser.start(20);
+    // The capture folder clicked first, then the report tab and its folder.
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    emit page.CaptureTree()->clicked(page.CaptureTree()->currentIndex());
+    QTabWidget* tabs = page.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(ChooseFolder(page.ReportTree(), reports));
+    emit page.ReportTree()->clicked(page.ReportTree()->currentIndex());
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"page1.jpg", "page2.jpg"}));
+
+    CaptureList* list = page.ThumbnailList();
+    // A double click opens page1: press, release, double click, release.
+    PressEntry(list, 0, Qt::LeftButton);
+    const QPoint first = list->visualRect(list->model()->index(0, 0)).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, first, list->viewport()->mapToGlobal(first), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &twice);
+    QMouseEvent up(QEvent::MouseButtonRelease, first, list->viewport()->mapToGlobal(first), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &up);
+    PressEntry(list, 1, Qt::RightButton);
+    chooser.stop();
+    EXPECT_TRUE(QFileInfo::exists(captures + "/page2.jpg")) << "a capture was deleted";
+    EXPECT_FALSE(QFileInfo::exists(reports + "/page2.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(reports + "/page2.xml"));
+    EXPECT_TRUE(QFileInfo::exists(reports + "/page1.jpg"));
+    EXPECT_EQ(EntryNames(page), QStringList({"page1.jpg"}));
 }

@@ -119,14 +119,19 @@ int DrawScene::AddArrowRecord(const QPointF& start, const QPointF& end, int layo
 void DrawScene::SetTextFont(const QFont& font)
 {
     m_font = font;
-    const QList<QGraphicsItem*> sel = selectedItems();
-    if (!sel.isEmpty() && sel.first()->type() == QGraphicsTextItem::Type) {
-        auto* t = static_cast<QGraphicsTextItem*>(sel.first());
+    // Every selected text takes the font, not only one of them.
+    bool changed = false;
+    for (QGraphicsItem* item : selectedItems()) {
+        if (item->type() != QGraphicsTextItem::Type)
+            continue;
+        auto* t = static_cast<QGraphicsTextItem*>(item);
         t->setFont(m_font);
         if (m_pPage)
             m_pPage->m_font = t->font();
-        emit contentChanged();
+        changed = true;
     }
+    if (changed)
+        emit contentChanged();
 }
 
 void DrawScene::SetAnnotationColor(const QColor& color)
@@ -135,19 +140,21 @@ void DrawScene::SetAnnotationColor(const QColor& color)
     const QList<QGraphicsItem*> sel = selectedItems();
     if (sel.isEmpty())
         return;
-    QGraphicsItem* first = sel.first();
-    if (first->type() == QGraphicsLineItem::Type) {
-        if (auto* a = dynamic_cast<Arrow*>(first)) {
-            a->SetColor(m_annotationColor);
-            // The record follows, so the arrow comes back in this colour.
-            for (ReportArrowItemInfo& r : m_arrowInfos) {
-                if (r.id == a->RecordId() && a->RecordId() != 0)
-                    r.color = m_annotationColor;
+    // Every selected annotation takes the colour, not only one of them.
+    for (QGraphicsItem* item : sel) {
+        if (item->type() == QGraphicsLineItem::Type) {
+            if (auto* a = dynamic_cast<Arrow*>(item)) {
+                a->SetColor(m_annotationColor);
+                // The record follows, so the arrow comes back in this colour.
+                for (ReportArrowItemInfo& r : m_arrowInfos) {
+                    if (r.id == a->RecordId() && a->RecordId() != 0)
+                        r.color = m_annotationColor;
+                }
+                a->update();
             }
-            a->update();
+        } else if (item->type() == QGraphicsTextItem::Type) {
+            static_cast<QGraphicsTextItem*>(item)->setDefaultTextColor(m_annotationColor);
         }
-    } else if (first->type() == QGraphicsTextItem::Type) {
-        static_cast<QGraphicsTextItem*>(first)->setDefaultTextColor(m_annotationColor);
     }
     emit contentChanged();
 }
@@ -263,6 +270,12 @@ void DrawScene::Track(TextItem* item)
 
 void DrawScene::keyPressEvent(QKeyEvent* event)
 {
+    // A text being written takes Delete as a character key, as any text box does.
+    const auto* editing = dynamic_cast<QGraphicsTextItem*>(focusItem());
+    if (event->key() == Qt::Key_Delete && editing && (editing->textInteractionFlags() & Qt::TextEditable)) {
+        QGraphicsScene::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Delete) {
         DeleteSelectedItems();
         return;

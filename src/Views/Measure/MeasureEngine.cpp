@@ -536,12 +536,15 @@ void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
     // takes it; only a record still being drawn in another view holds this one back.
     if (AnotherViewDrawing() || planePicked || m_pTools->m_bLineProfileMode)
         return;
+    // Delete takes what this press picks, or nothing: an earlier pick after
+    // the hit, or a note that shows no mark of being chosen, stays unchosen.
+    for (MeasurementRecord& r : m_vecMeasurements)
+        r.m_bSelected = 0;
     for (MeasurementRecord& r : m_vecMeasurements) {
         // A record of another section is not on the screen: a press there is
         // a press on the image (window and level), not on its hidden handles.
         const bool shown = ShownHere(r);
         if (isOutlineKind(r.m_nKind)) {
-            r.m_bSelected = 0;
             std::vector<MeasurePoint>* lists[2] = {MeasurePointsOf(r),
                                                    r.m_nKind == kMeasureAngle4 ? &r.m_angle4.m_points2 : nullptr};
             for (std::vector<MeasurePoint>* list : lists) {
