@@ -24,6 +24,7 @@
 #include "MainTool/PieMenu.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MprPlaneSet.h"
@@ -309,6 +310,46 @@ TEST_F(MprAxialGl, PlaneLinesInTheirColoursAndTheOrientationLetters)
             visibleLit += lit > 3 ? 1 : 0;
     }
     EXPECT_GE(visibleLit, 4);
+}
+
+// In a view of the size of a cell of the work space's grid, wider than high,
+// every letter the glyph shows stands whole in the view in the text colour:
+// the one at the right-hand end of the axis across the view went past the edge.
+TEST_F(MprAxialGl, EveryOrientationLetterShowsInAGridCell)
+{
+    MPRWidget* panel = manager->GetMPRWidget();
+    MPRSliceView* views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    for (const QSize& size : {QSize(420, 280), QSize(280, 420)}) {
+        for (MPRSliceView* v : views) {
+            SCOPED_TRACE(testing::Message() << "plane " << v->Constants().plane << " " << size.width() << "x"
+                                            << size.height());
+            v->setParent(nullptr);
+            v->resize(size);
+            v->show();
+            v->RenderScene();
+            ASSERT_TRUE(v->SwapChain());
+            const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+            ASSERT_EQ(image.size(), size);
+            const MiniAxisFrame f = v->Camera().ComputeMiniAxis();
+            int shown = 0;
+            for (const MiniAxisLetter& letter : f.letters) {
+                if (!letter.visible)
+                    continue;
+                ++shown;
+                EXPECT_TRUE(image.rect().contains(letter.rect)) << letter.text.toStdString();
+                const QRect r = letter.rect & image.rect();
+                int lit = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const Rgb p = at(image, x, y);
+                        lit += p.b > 150 && p.g > 150 && p.r < p.b ? 1 : 0;
+                    }
+                EXPECT_GT(lit, 3) << letter.text.toStdString();
+            }
+            // Four ends of the two axes across the slice, and the near end of the third.
+            EXPECT_EQ(shown, 5);
+        }
+    }
 }
 
 TEST_F(MprAxialGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheList)
