@@ -150,8 +150,12 @@ bool solvaneViewer::InitWorkspaces()
         "qlineargradient(x1 : 0, y1 : 0, x2 : 1, y2 : 1, stop : 0 #4055ce, stop:1 #3fceb3);border: 2px solid "
         "#5c5c5c;width: 10px;margin: -8px 0;border - radius: 3px;}"));
     m_ui.Slider_Range->setToolTip(tr("2D Windowing"));
-    if (m_nWindowing == 0)
-        m_ui.Slider_Range->setValue(50);
+    // The slider shows the windowing the views draw with: a stored value
+    // puts it there, and none (or 0) gives way to its middle for both. The
+    // views drew a study opened without the file dialog (host, command line)
+    // at the stored value while the slider stood at 50, and black for a 0.
+    m_ui.Slider_Range->setValue(m_nWindowing > 0 ? m_nWindowing : 50);
+    m_nWindowing = m_ui.Slider_Range->value();
 
     ApplyStartWorkspace();
     CreateShortcuts();

@@ -837,6 +837,12 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
         if (mpr) {
             measureCursor ? mpr->SetMeasureCursor() : mpr->SetAnnotationCursor();
             ArmKind(mpr, kind);
+            // The MPR manager keeps the kind armed before the line profile,
+            // and the buttons follow the kind: the line-profile button sprang
+            // up at once, the earlier tool's stayed down, and a second click
+            // armed the profile again instead of letting it go.
+            if (kind == 11)
+                mpr->m_nToolKind = kind;
         }
         break;
     case 1:

@@ -24,9 +24,11 @@
 #include "MainTool/PieMenu.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRSagittalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRWidget.h"
 #include "Views/MPR/MprPlaneSet.h"
+#include "Settings/ViewSetMgr.h"
 #include "fixtures/GlTestSupport.h"
 #include "platform/gfx/Effect.h"
 #include "fixtures/GreyLegend.h"
@@ -311,6 +313,46 @@ TEST_F(MprAxialGl, PlaneLinesInTheirColoursAndTheOrientationLetters)
     EXPECT_GE(visibleLit, 4);
 }
 
+// In a view of the size of a cell of the work space's grid, wider than high,
+// every letter the glyph shows stands whole in the view in the text colour:
+// the one at the right-hand end of the axis across the view went past the edge.
+TEST_F(MprAxialGl, EveryOrientationLetterShowsInAGridCell)
+{
+    MPRWidget* panel = manager->GetMPRWidget();
+    MPRSliceView* views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    for (const QSize& size : {QSize(420, 280), QSize(280, 420)}) {
+        for (MPRSliceView* v : views) {
+            SCOPED_TRACE(testing::Message() << "plane " << v->Constants().plane << " " << size.width() << "x"
+                                            << size.height());
+            v->setParent(nullptr);
+            v->resize(size);
+            v->show();
+            v->RenderScene();
+            ASSERT_TRUE(v->SwapChain());
+            const QImage image = apptest::readImage(*env.app.m_pDevice, *v->SwapChain());
+            ASSERT_EQ(image.size(), size);
+            const MiniAxisFrame f = v->Camera().ComputeMiniAxis();
+            int shown = 0;
+            for (const MiniAxisLetter& letter : f.letters) {
+                if (!letter.visible)
+                    continue;
+                ++shown;
+                EXPECT_TRUE(image.rect().contains(letter.rect)) << letter.text.toStdString();
+                const QRect r = letter.rect & image.rect();
+                int lit = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const Rgb p = at(image, x, y);
+                        lit += p.b > 150 && p.g > 150 && p.r < p.b ? 1 : 0;
+                    }
+                EXPECT_GT(lit, 3) << letter.text.toStdString();
+            }
+            // Four ends of the two axes across the slice, and the near end of the third.
+            EXPECT_EQ(shown, 5);
+        }
+    }
+}
+
 TEST_F(MprAxialGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheList)
 {
     CaptureUtility* capture = env.viewer->GetMainToolManager()->GetCaptureUtility();
@@ -345,6 +387,56 @@ TEST_F(MprAxialGl, ArmedCaptureFramesTheViewGreenAndAPressWritesTheJpegAndTheLis
     QFile list(lists.first());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.readAll().contains(QFileInfo(jpegs.first()).fileName().toUtf8()));
+}
+
+// A study opened without the file dialog (by the host, or named on the
+// command line) is drawn in the windowing the viewer started with, and the
+// windowing slider shows that one: the slices were drawn at a stored 30
+// under a slider at 50, and black for a stored 0 under a slider at 50.
+TEST(MprWindowingAtStart, TheSliderShowsTheWindowingTheSliceIsDrawnIn)
+{
+    const struct
+    {
+        const char* stored;
+        int shown;
+    } cases[] = {{"0", 50}, {"30", 30}};
+    const QString kept = ViewSetMgr::GetInstance()->GetWindowing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ViewSetMgr::GetInstance()->SetWindowing(QString::fromLatin1(c.stored));
+        studytest::StudyEnv env;
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        QTemporaryDir root;
+        ASSERT_EQ(env.app.LoadStudyPath(studytest::WriteSeries(root, QStringLiteral("bands"), BandPhantom())), 1);
+        ASSERT_TRUE(solvane::test::SetLinearGreyLegend(env.app));
+        env.app.m_nWorkspace = 0;
+        EXPECT_EQ(env.viewer->GetRangeSlider()->value(), c.shown);
+
+        MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+        panel->m_bAxisHidden = true;
+        MPRAxialView* axial = panel->GetAxialView();
+        axial->setParent(nullptr);
+        axial->resize(kSize, kSize);
+        axial->show();
+        axial->RenderScene();
+        ASSERT_TRUE(axial->SwapChain());
+        const QImage image = apptest::readImage(*env.app.m_pDevice, *axial->SwapChain());
+        // The 0 HU band: its grey follows the windowing the slider shows
+        // (50 neutral), five slab quads at 0.3 over the background.
+        const float low = float(env.app.m_volumeInfo.m_nMinVoxel), high = float(env.app.m_volumeInfo.m_nMaxVoxel);
+        const float e = env.app.m_volumeInfo.extent[0];
+        const float x = ((16 + 0.5f) / float(env.app.m_volumeInfo.dims[0]) - 0.5f) * e;
+        const QPoint p = axial->WorldToScreen(Vec3(x, -0.25f * env.app.m_volumeInfo.extent[1], 0)).toPoint();
+        const float cover = 1.0f - std::pow(0.7f, 5.0f);
+        const float grey =
+            std::clamp((1024 - low) / (high - low) * float(env.viewer->GetRangeSlider()->value()) / 50.0f, 0.0f, 1.0f)
+            * 255.0f;
+        EXPECT_NEAR(qRed(image.pixel(p)), grey * cover + 6 * (1 - cover), 8);
+    }
+    ViewSetMgr::GetInstance()->SetWindowing(kept);
 }
 
 TEST_F(MprAxialGl, WithoutAStudyOnlyTheBackgroundShows)

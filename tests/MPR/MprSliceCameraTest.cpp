@@ -169,17 +169,29 @@ TEST(MprSliceCamera, ProjectWithMatrixFailsBehindTheEyeAndLeavesThePixel)
 TEST(MprSliceCamera, GlyphSitsBottomRightAtOneScaleAndHidesTheFarLetter)
 {
     Scene s;
-    for (const QSize& size : {QSize(400, 300), QSize(300, 600)}) {
+    for (const QSize& size : {QSize(2000, 700), QSize(400, 300), QSize(300, 600)}) {
         SCOPED_TRACE(size.width());
         MprSliceCamera cam(MprAxialConstants());
         cam.m_fZoom = 10;
         s.frame(cam, size.width(), size.height());
         const MiniAxisFrame f = cam.ComputeMiniAxis();
         ASSERT_EQ(f.letters.size(), 6u);
-        // Centre at (0.9, -0.8) in device coordinates.
+        // Centre at (0.9, -0.8) in device coordinates where its letters fit
+        // there; otherwise moved in, still in the bottom-right quarter, so
+        // that each letter shown stands whole in the view.
         const gfx::Vec3 centre = gfx::Vec3TransformCoord(Vec3(0, 0, 0), f.world * f.view * f.proj);
-        EXPECT_NEAR(centre.x, 0.9f, 1e-5);
-        EXPECT_NEAR(centre.y, -0.8f, 1e-5);
+        if (size.width() >= 2 * size.height() && size.height() >= 700) {
+            EXPECT_NEAR(centre.x, 0.9f, 1e-5);
+            EXPECT_NEAR(centre.y, -0.8f, 1e-5);
+        } else {
+            EXPECT_LT(centre.x, 0.9f);
+            EXPECT_GT(centre.x, 0.0f);
+            EXPECT_LT(centre.y, 0.0f);
+            EXPECT_GE(centre.y, -0.8f);
+        }
+        for (const MiniAxisLetter& letter : f.letters)
+            if (letter.visible)
+                EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(letter.rect)) << letter.text.toStdString();
         // An axis seen side-on spans 0.28 of the device range: 14 % of the height.
         const gfx::Matrix wvp = f.world * f.view * f.proj;
         float top[2], bottom[2];

@@ -309,26 +309,31 @@ TEST(ToolArming, NothingWithoutAStudyOrInTheReport)
     EXPECT_TRUE(r.g->m_pBtnCircle->isChecked());
 }
 
-// In the MPR work space the line profile keeps the earlier kind, so the
-// exclusive step follows that kind and unchecks the line-profile button.
-TEST(ToolArming, MprLineProfileKeepsTheKind)
+// The line-profile button stays down while the profile is armed, in the MPR
+// work space as in the others, whatever tool was chosen before, and a second
+// click on it lets the tool go.
+TEST(ToolArming, LineProfileButtonShowsTheArmedProfileInEveryWorkSpace)
 {
-    Panel p;
-    p.env.app.m_bStudyLoaded = 1;
-    p.env.app.m_nWorkspace = 0;
-    Panel::Click(p.g->m_pBtnArrow);
-    Panel::Click(p.g->m_pBtnLineProfile);
-    EXPECT_TRUE(p.mpr->m_bLineProfileMode);
-    EXPECT_FALSE(p.mpr->m_bAnnotationMode);
-    EXPECT_EQ(p.mpr->m_nToolKind, 0);
-    EXPECT_TRUE(p.g->m_pBtnArrow->isChecked());
-    EXPECT_FALSE(p.g->m_pBtnLineProfile->isChecked());
+    for (int workspace : {0, 1, 3}) {
+        SCOPED_TRACE(workspace);
+        Panel p;
+        p.env.app.m_bStudyLoaded = 1;
+        p.env.app.m_nWorkspace = workspace;
+        WorkspaceTools* tools = workspace == 0 ? static_cast<WorkspaceTools*>(p.mpr) : p.pano;
+        for (QPushButton* before : {static_cast<QPushButton*>(nullptr), p.g->m_pBtnArrow, p.g->m_pBtnDistance}) {
+            if (before)
+                Panel::Click(before);
+            Panel::Click(p.g->m_pBtnLineProfile);
+            EXPECT_TRUE(tools->m_bLineProfileMode);
+            EXPECT_FALSE(tools->m_bAnnotationMode);
+            EXPECT_EQ(p.Checked(), std::vector<QPushButton*>{p.g->m_pBtnLineProfile});
 
-    // The panorama side stores kind 11.
-    p.env.app.m_nWorkspace = 1;
-    Panel::Click(p.g->m_pBtnLineProfile);
-    EXPECT_EQ(p.pano->m_nToolKind, 11);
-    EXPECT_EQ(p.Checked(), std::vector<QPushButton*>{p.g->m_pBtnLineProfile});
+            Panel::Click(p.g->m_pBtnLineProfile);
+            EXPECT_FALSE(tools->m_bLineProfileMode);
+            EXPECT_TRUE(p.Checked().empty());
+            EXPECT_EQ(p.env.app.m_bToolActive, 0);
+        }
+    }
 }
 
 TEST(ToolArming, EscapeOnThePanelResets)

@@ -517,12 +517,13 @@ TEST(MainWindowStart, StoredWindowingSetsTheSlider)
     {
         const char* stored;
         int windowing;
-    } cases[] = {{"0", 0}, {"", 0}, {"abc", 0}, {"30", 30}};
+    } cases[] = {{"0", 50}, {"", 50}, {"abc", 50}, {"30", 30}, {"150", 99}};
     for (const auto& c : cases) {
         ViewSetMgr::GetInstance()->SetWindowing(QString::fromLatin1(c.stored));
         WindowFixture f;
+        // The slider shows the windowing the views draw with.
+        EXPECT_EQ(f.window->GetRangeSlider()->value(), c.windowing) << c.stored;
         EXPECT_EQ(f.window->m_nWindowing, c.windowing) << c.stored;
-        EXPECT_EQ(f.window->GetRangeSlider()->value(), 50) << c.stored;
     }
     ViewSetMgr::GetInstance()->SetWindowing(QString());
 }

@@ -209,8 +209,22 @@ MiniAxisFrame ComputeMiniAxisFrame(const Matrix& world, const Matrix& view, floa
     f.proj._11 = 0.2f * height / w;
     f.proj._22 = 0.2f;
     f.proj._33 = 0.0f;
-    f.proj._41 = 0.9f;
-    f.proj._42 = -0.8f;
+    // In a small view the letters would stand closer than a label box to the
+    // glyph's centre and cover each other: they move out along their axes to
+    // one box (and a pixel for rounding) from it.
+    const float box = 21.0f;
+    const float reach = 0.5f * 0.2f * 0.85f * height;
+    // The glyph stands at (0.9, -0.8); there a letter at the end of an axis
+    // across the view ran past the right edge in any view less than twice as
+    // wide as high (axial and coronal lost their L, sagittal its A), and the
+    // bottom letter touched the lower edge. Where its letters' boxes, however
+    // the glyph turns, would not fit, it moves in just far enough.
+    const float extent = std::max(reach, box) + 10.0f;
+    const float cornerX = 0.95f * w, cornerY = 0.9f * height;
+    const float placedX = std::min(cornerX, std::max(w - extent, 0.5f * w));
+    const float placedY = std::min(cornerY, std::max(height - extent, 0.5f * height));
+    f.proj._41 = placedX < cornerX ? 2.0f * placedX / w - 1.0f : 0.9f;
+    f.proj._42 = height > 0 && placedY < cornerY ? 1.0f - 2.0f * placedY / height : -0.8f;
     const Matrix wv = f.world * f.view;
     const Matrix wvp = wv * f.proj;
     static const struct { const char* text; Vec3 at; } kLetters[6] = {
@@ -223,11 +237,6 @@ MiniAxisFrame ComputeMiniAxisFrame(const Matrix& world, const Matrix& view, floa
         depth[i] = gfx::Vec3TransformCoord(kLetters[i].at, wv).z;
         hidden = std::max(hidden, depth[i]);
     }
-    // In a small view the letters would stand closer than a label box to the
-    // glyph's centre and cover each other: they move out along their axes to
-    // one box (and a pixel for rounding) from it.
-    const float box = 21.0f;
-    const float reach = 0.5f * 0.2f * 0.85f * height;
     const float spread = reach > 0 && reach < box ? box / reach : 1.0f;
     const float cx = 0.5f * width * (wvp._41 / wvp._44 + 1.0f), cy = 0.5f * height * (1.0f - wvp._42 / wvp._44);
     float offset[6] = {};
