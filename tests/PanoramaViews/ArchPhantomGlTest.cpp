@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -301,4 +303,96 @@ TEST_F(ArchPhantomGl, ALineProfileOnThePanoramaPlotsTheVoxelsUnderTheLine)
         EXPECT_NEAR(values.front(), 0.0f, 1.0f);
         EXPECT_NEAR(values.back(), 0.0f, 1.0f);
     }
+}
+
+// A curve point dragged on the axial view and the drag taken back with
+// Ctrl+Z: the traced canal comes back onto the panorama where it was, as the
+// image under it does. It stayed where the dragged curve had put it, off the
+// image plane beside the moved point.
+TEST_F(ArchPhantomGl, UndoingACurveDragBringsTheCanalBackOntoThePanorama)
+{
+    const std::vector<float> c = beadCentres();
+    ASSERT_EQ(c.size(), std::size(kBeadArc));
+    env.app.m_curNerve.m_fRadius = kCanalRadius;
+    manager->m_bCreateNerve = true;
+    const int y = screenOf(Vec3(0, view->m_vecImageCorner[0].y, kCanalZ)).y();
+    for (size_t k : {0u, 1u, 2u, 3u}) {
+        const QPoint p(int(c[k]), y);
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPoint(int(c[3]), y), view->mapToGlobal(QPoint(int(c[3]), y)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+
+    // The canal's overlay on the panorama: the reddish pixels.
+    const auto canal = [this] {
+        view->RenderScene();
+        const QImage im = frame();
+        std::vector<QPoint> px;
+        for (int yy = 0; yy < im.height(); ++yy)
+            for (int xx = 0; xx < im.width(); ++xx) {
+                const QRgb q = im.pixel(xx, yy);
+                if (qRed(q) > qGreen(q) + 60 && qRed(q) > qBlue(q) + 60)
+                    px.push_back(QPoint(xx, yy));
+            }
+        return px;
+    };
+    const auto shared = [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+        std::set<std::pair<int, int>> in;
+        for (const QPoint& p : b)
+            in.insert({p.x(), p.y()});
+        size_t n = 0;
+        for (const QPoint& p : a)
+            n += in.count({p.x(), p.y()});
+        return n;
+    };
+    const std::vector<QPoint> before = canal();
+    ASSERT_GT(before.size(), 200u) << "the traced canal shows on the panorama";
+
+    // The axial view as the user sees it, the sections out of the way.
+    axial->setParent(nullptr);
+    axial->resize(500, 500);
+    axial->show();
+    axial->m_nSectionIndex = 0;
+    axial->ComputeSectionFrames();
+    axial->RenderScene();
+    ASSERT_TRUE(axial->SwapChain());
+    const auto onAxial = [this](const Vec3& w) {
+        const double p[2] = {w.x, w.y};
+        float s[2];
+        axial->WorldToScreen(p, s);
+        return QPoint(int(std::lround(s[0])), int(std::lround(s[1])));
+    };
+    const auto sendAxial = [this](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, axial->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(axial, &e);
+    };
+    // The control point over the second bead pulled 3 mm out of the arch.
+    const Vec3 point = axial->m_curve.m_vecControlPoints[2].m_vWorld;
+    const Vec3 out = point + gfx::Vec3Normalize(point - Vec3(0, kCentreY, 0)) * 0.3f;
+    const QPoint from = onAxial(point), to = onAxial(out);
+    sendAxial(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    sendAxial(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        sendAxial(QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+    sendAxial(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_GT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[2].m_vWorld - point), 0.2f) << "the point moved";
+    const std::vector<QPoint> dragged = canal();
+    ASSERT_LT(shared(before, dragged), before.size() * 8 / 10) << "the canal left the image plane beside the point";
+
+    ASSERT_EQ(env.app.m_nActiveView, 1);
+    env.viewer->Undo();
+    EXPECT_LT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[2].m_vWorld - point), 1e-5f);
+    const std::vector<QPoint> undone = canal();
+    EXPECT_GT(shared(before, undone), before.size() * 95 / 100) << "the canal is back where it was";
+    EXPECT_GT(shared(undone, before), undone.size() * 95 / 100) << "and nowhere else";
+
+    // Ctrl+Y moves the point, and the canal with it, again.
+    env.viewer->Redo();
+    EXPECT_GT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[2].m_vWorld - point), 0.2f);
+    const std::vector<QPoint> redone = canal();
+    EXPECT_GT(shared(dragged, redone), dragged.size() * 95 / 100) << "the canal follows the point again";
+    EXPECT_GT(shared(redone, dragged), redone.size() * 95 / 100);
 }
