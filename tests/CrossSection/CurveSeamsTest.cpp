@@ -1,6 +1,6 @@
 // The curve as both work spaces share it: an edit made on the cross-section
 // work space's axial view reaches the panorama work space, and a new curve
-// carries the placed implants into the panorama.
+// carries the placed implants and the stored canals into the panorama.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,6 +13,7 @@
 
 #include "CrossSectionPanelFixture.h"
 #include "DB/Framework/ImplantObject.h"
+#include "Views/Panorama/NerveEngine.h"
 #include "platform/gfx/Device.h"
 #include "solvaneViewer.h"
 
@@ -108,7 +109,7 @@ TEST_F(CurveSeams, APointDraggedInTheCrossSectionWorkSpaceMovesTheSharedCurve)
     EXPECT_LT(gfx::Vec3Length(reference->m_curve.m_vecControlPoints[k].m_vWorld - now), 1e-6f);
 }
 
-TEST_F(CurveSeams, ANewCurveFromEitherPanelCarriesThePlacedImplantsIntoThePanorama)
+TEST_F(CurveSeams, ANewCurveFromEitherPanelCarriesThePlacedImplantsAndCanalsIntoThePanorama)
 {
     const struct
     {
@@ -167,6 +168,14 @@ TEST_F(CurveSeams, ANewCurveFromEitherPanelCarriesThePlacedImplantsIntoThePanora
         f.m_vecMesh = {MeshVertex{0, 0, 0, 0, 0, 1}};
         f.m_info.m_strLength = QStringLiteral("10");
         f.m_bPlaced = 1;
+        // A stored canal along the line, below the slice, its panorama copy
+        // still that of the old arch.
+        NerveCanal canal;
+        for (float t : {0.2f, 0.5f, 0.8f})
+            canal.m_controlPoints.push_back(NervePoint{p + (q - p) * t + Vec3(0, 0, -0.2f), 0});
+        NerveEngine::RebuildVolumeTube(canal, NerveEngine::TubeNormals::Face);
+        canal.m_panoControlPoints.assign(3, NervePoint{Vec3(1, 1, 1), 0});
+        env.app.m_vecNerves.assign(1, canal);
 
         button(); // ends the drawing
         ASSERT_FALSE(axial->m_bCreatingCurve);
@@ -180,6 +189,14 @@ TEST_F(CurveSeams, ANewCurveFromEitherPanelCarriesThePlacedImplantsIntoThePanora
         EXPECT_NEAR(f.m_vecPanoOutline[0].x, -0.2f * L, 2 * L / float(curve.m_nColumns));
         EXPECT_NEAR(f.m_vecPanoOutline[0].y, 0.0f, 0.02f * curve.m_fThickness);
         EXPECT_NEAR(f.m_vecPanoOutline[0].z, f.m_vPosition.z, 1e-5f);
+        // The canal lies on the new curve: its middle point half way along it.
+        const NerveCanal& n = env.app.m_vecNerves[0];
+        ASSERT_EQ(n.m_panoControlPoints.size(), 3u) << "the canal was not projected onto the new curve";
+        EXPECT_NEAR(n.m_panoControlPoints[1].m_vPos.x, 0.0f, 2 * L / float(curve.m_nColumns));
+        EXPECT_NEAR(n.m_panoControlPoints[1].m_vPos.y, 0.0f, 0.02f * curve.m_fThickness);
+        EXPECT_NEAR(n.m_panoControlPoints[1].m_vPos.z, -0.2f, 1e-5f);
+        EXPECT_FALSE(n.m_panoTube.empty()) << "the panorama draws the canal's tube";
+        env.app.m_vecNerves.clear();
         env.app.m_vecFixtures.clear();
         env.app.m_vecAbutments.clear();
         env.app.m_vecCrowns.clear();

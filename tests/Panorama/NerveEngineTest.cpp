@@ -54,6 +54,31 @@ TEST(NerveEngine, ProjectsAlongAndAcrossTheCurve)
     }
 }
 
+// With the panorama on a layer off the slab's middle, a point on that layer
+// lands in the layer's image plane, (1 - level) W - W/2 across; how far it
+// lies from the layer does not decide its place.
+TEST(NerveEngine, AcrossIsMeasuredFromTheSlabsMiddleWhateverTheLayer)
+{
+    PanoramaCurveState c = StraightCurve();
+    c.m_fLevel = 0.61f;
+    for (CurveSample& s : c.m_vecLevelPoints)
+        s.m_vWorld.y = -0.5f + 0.61f;
+    struct Case { float y, across; } cases[] = {
+        {0.11f, -0.11f}, // on the layer: its image plane
+        {0.0f, 0.0f},    // the slab's middle
+        {-0.5f, 0.5f},   // offset curve 1
+        {0.5f, -0.5f},   // offset curve 2
+        {0.05f, -0.05f}, // between the middle and the layer
+    };
+    for (const Case& k : cases) {
+        Vec3 q;
+        ASSERT_TRUE(NerveEngine::ProjectToPanorama(c, Vec3(0.4f, k.y, 0.2f), &q));
+        EXPECT_NEAR(q.x, 0.4f, 1e-4) << k.y;
+        EXPECT_NEAR(q.y, k.across, 1e-5) << k.y;
+        EXPECT_NEAR(q.z, 0.2f, 1e-6);
+    }
+}
+
 TEST(NerveEngine, CurvesWithoutTwoLevelPointsGiveNoPanoramaCopy)
 {
     PanoramaCurveState c = StraightCurve();

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -126,6 +128,85 @@ protected:
         const float L = axial->m_curve.m_fLength;
         for (size_t k = 0; k < c.size(); ++k)
             EXPECT_NEAR(imageX(c[k], y) + L / 2, kBeadArc[k], kVoxel / 2) << what << ": bead " << k;
+    }
+
+    // A canal traced on the panorama at the canal's height under the beads
+    // given, ended by a double click: the stored canal.
+    void traceCanal(const std::vector<float>& beadX, std::initializer_list<size_t> beads)
+    {
+        env.app.m_curNerve.m_fRadius = kCanalRadius;
+        manager->m_bCreateNerve = true;
+        const int y = screenOf(Vec3(0, view->m_vecImageCorner[0].y, kCanalZ)).y();
+        QPoint p;
+        for (size_t k : beads) {
+            p = QPoint(int(beadX[k]), y);
+            send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        }
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, view->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dbl);
+    }
+    // The pixels of the panorama that show the canal: the reddish ones.
+    std::vector<QPoint> canalPixels()
+    {
+        view->RenderScene();
+        const QImage im = frame();
+        std::vector<QPoint> px;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QRgb q = im.pixel(x, y);
+                if (qRed(q) > qGreen(q) + 60 && qRed(q) > qBlue(q) + 60)
+                    px.push_back(QPoint(x, y));
+            }
+        return px;
+    }
+    // How many of a are also in b.
+    static size_t shared(const std::vector<QPoint>& a, const std::vector<QPoint>& b)
+    {
+        std::set<std::pair<int, int>> in;
+        for (const QPoint& p : b)
+            in.insert({p.x(), p.y()});
+        size_t n = 0;
+        for (const QPoint& p : a)
+            n += in.count({p.x(), p.y()});
+        return n;
+    }
+    // The axial view as the user sees it, its section lines out of the way
+    // of the curve points.
+    void showAxial()
+    {
+        axial->setParent(nullptr);
+        axial->resize(500, 500);
+        axial->show();
+        axial->m_nSectionIndex = 0;
+        axial->ComputeSectionFrames();
+        axial->RenderScene();
+        ASSERT_TRUE(axial->SwapChain());
+    }
+    QPoint onAxial(const Vec3& w) const
+    {
+        const double p[2] = {w.x, w.y};
+        float s[2];
+        axial->WorldToScreen(p, s);
+        return QPoint(int(std::lround(s[0])), int(std::lround(s[1])));
+    }
+    void sendAxial(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, p, axial->mapToGlobal(p), b, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(axial, &e);
+    }
+    // Control point i pressed, dragged to the screen place of world point to
+    // in four moves (none when to is the point itself) and let go.
+    void dragCurvePoint(size_t i, const Vec3& to)
+    {
+        const QPoint a = onAxial(axial->m_curve.m_vecControlPoints[i].m_vWorld), b = onAxial(to);
+        sendAxial(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+        sendAxial(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        if (b != a)
+            for (int k = 1; k <= 4; ++k)
+                sendAxial(QEvent::MouseMove, a + (b - a) * k / 4, Qt::NoButton, Qt::LeftButton);
+        sendAxial(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     }
 
     studytest::StudyEnv env{gfx::Device::Mode::Gl};
@@ -301,4 +382,75 @@ TEST_F(ArchPhantomGl, ALineProfileOnThePanoramaPlotsTheVoxelsUnderTheLine)
         EXPECT_NEAR(values.front(), 0.0f, 1.0f);
         EXPECT_NEAR(values.back(), 0.0f, 1.0f);
     }
+}
+
+
+// A curve point dragged on the axial view and the drag taken back with
+// Ctrl+Z: the traced canal comes back onto the panorama where it was, as the
+// image under it does. It stayed where the dragged curve had put it, off the
+// image plane beside the moved point.
+TEST_F(ArchPhantomGl, UndoingACurveDragBringsTheCanalBackOntoThePanorama)
+{
+    const std::vector<float> c = beadCentres();
+    ASSERT_EQ(c.size(), std::size(kBeadArc));
+    traceCanal(c, {0, 1, 2, 3});
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+    const std::vector<QPoint> before = canalPixels();
+    ASSERT_GT(before.size(), 200u) << "the traced canal shows on the panorama";
+
+    ASSERT_NO_FATAL_FAILURE(showAxial());
+    // The control point over the second bead pulled 3 mm out of the arch.
+    const Vec3 point = axial->m_curve.m_vecControlPoints[2].m_vWorld;
+    dragCurvePoint(2, point + gfx::Vec3Normalize(point - Vec3(0, kCentreY, 0)) * 0.3f);
+    ASSERT_GT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[2].m_vWorld - point), 0.2f) << "the point moved";
+    const std::vector<QPoint> dragged = canalPixels();
+    ASSERT_LT(shared(before, dragged), before.size() * 8 / 10) << "the canal left the image plane beside the point";
+
+    ASSERT_EQ(env.app.m_nActiveView, 1);
+    env.viewer->Undo();
+    EXPECT_LT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[2].m_vWorld - point), 1e-5f);
+    const std::vector<QPoint> undone = canalPixels();
+    EXPECT_GT(shared(before, undone), before.size() * 95 / 100) << "the canal is back where it was";
+    EXPECT_GT(shared(undone, before), undone.size() * 95 / 100) << "and nowhere else";
+
+    // Ctrl+Y moves the point, and the canal with it, again.
+    env.viewer->Redo();
+    EXPECT_GT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[2].m_vWorld - point), 0.2f);
+    const std::vector<QPoint> redone = canalPixels();
+    EXPECT_GT(shared(dragged, redone), dragged.size() * 95 / 100) << "the canal follows the point again";
+    EXPECT_GT(shared(redone, dragged), redone.size() * 95 / 100);
+}
+
+// With the panorama stepped off the middle of the slab, a canal traced on it
+// lies on the layer the image shows. Grabbing a curve point and letting it go
+// where it was projects the canal onto the curve anew: it stays on that
+// layer. It was placed as far from the layer as from the slab's middle, and
+// left the picture.
+TEST_F(ArchPhantomGl, ACanalOnALayerOffTheMiddleStaysOnItWhenTheCurveIsTouched)
+{
+    // Where the beads stand along the panorama, seen on the middle layer.
+    const std::vector<float> c = beadCentres();
+    ASSERT_EQ(c.size(), std::size(kBeadArc));
+    // Ten wheel notches: the layer 0.61 of the way across the slab.
+    const QPoint centre = view->rect().center();
+    for (int k = 0; k < 10; ++k) {
+        QWheelEvent e(QPointF(centre), QPointF(view->mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    const float T = axial->m_curve.m_fThickness;
+    ASSERT_NEAR(axial->m_curve.m_fLevel, 0.61f, 1e-5f);
+    ASSERT_GT(std::fabs((1 - 0.61f) * T - T / 2), 2 * kCanalRadius) << "the layer lies off the middle";
+    traceCanal(c, {0, 1, 2, 3});
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+    const std::vector<QPoint> before = canalPixels();
+    ASSERT_GT(before.size(), 200u) << "the traced canal shows on the panorama";
+
+    ASSERT_NO_FATAL_FAILURE(showAxial());
+    const Vec3 point = axial->m_curve.m_vecControlPoints[6].m_vWorld;
+    dragCurvePoint(6, point);
+    EXPECT_LT(gfx::Vec3Length(axial->m_curve.m_vecControlPoints[6].m_vWorld - point), 1e-5f) << "nothing moved";
+    const std::vector<QPoint> after = canalPixels();
+    EXPECT_GT(shared(before, after), before.size() * 95 / 100) << "the canal shows where it did";
+    EXPECT_GT(shared(after, before), after.size() * 95 / 100);
 }

@@ -439,9 +439,9 @@ void CrossSectionWidget::OnBnClickedCreateCurveButton()
         return;
     }
     m_pAxialView->ComputeSectionFrames();
-    m_pAxialView->ProjectNerveSamplesToPanorama();
-    m_pAxialView->ProjectNervePointsToPanorama();
-    m_pAxialView->ProjectPlacedImplants();
+    // The stored canals and the placed implants onto the new curve, as the
+    // panorama panel's button does.
+    m_pAxialView->ProjectPlanOntoCurve();
     // The new curve is the reference's now, with its sections.
     if (PanoramaAxialView* reference = ReferenceAxialView(); reference && reference != m_pAxialView) {
         reference->m_curve = m_pAxialView->m_curve;

@@ -43,15 +43,23 @@ bool ProjectToPanorama(const PanoramaCurveState& curve, const Vec3& p, Vec3* out
     // canal lands on the panorama where the image shows it.
     float best = 0.0f;
     const float column = CurveColumns::NearestOnCurve(level, p, &best);
-    float side = 1.0f;
+    float across = best;
     const auto& o1 = curve.m_vecOffsetCurve1;
     const auto& o2 = curve.m_vecOffsetCurve2;
     if (o1.size() == level.size() && o2.size() == level.size()) {
-        const float d1 = Planar(p, CurveColumns::PointAt(o1, column));
-        const float d2 = Planar(p, CurveColumns::PointAt(o2, column));
-        side = d2 < d1 ? -1.0f : 1.0f;
+        // Across the slab as the image planes lie in it: +W/2 on offset
+        // curve 1, -W/2 on offset curve 2, the middle at 0, whichever layer
+        // the panorama shows. A point on the layer lands in its image plane.
+        const Vec3 a = CurveColumns::PointAt(o1, column), b = CurveColumns::PointAt(o2, column);
+        const float dx = b.x - a.x, dy = b.y - a.y, w2 = dx * dx + dy * dy;
+        if (w2 > 0.0f) {
+            const float t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / w2;
+            across = (0.5f - t) * std::sqrt(w2);
+        } else {
+            across = Planar(p, a) > Planar(p, b) ? -best : best;
+        }
     }
-    *out = Vec3(CurveColumns::ImageX(n, curve.m_fLength, column), side * best, p.z);
+    *out = Vec3(CurveColumns::ImageX(n, curve.m_fLength, column), across, p.z);
     return true;
 }
 

@@ -16,8 +16,9 @@ struct TubeVertex;
 namespace NerveEngine {
 
 // A volume point in panorama coordinates: x along the curve, y across the
-// slab (positive toward offset curve 1), z unchanged. False when the curve
-// has fewer than two level points to measure against.
+// slab from its middle (positive toward offset curve 1), as the panorama's
+// image planes lie, z unchanged. False when the curve has fewer than two
+// level points to measure against.
 bool ProjectToPanorama(const PanoramaCurveState& curve, const gfx::Vec3& p, gfx::Vec3* out);
 
 // Recomputes every canal's panorama samples and their tube; a canal is left

@@ -201,16 +201,24 @@ void PanoramaAxialView::SetAxialPlaneHeight(const gfx::Vec3& point)
         PanoramaCurveEditor::SetAxialPlaneHeight(app->m_mprPlaneQuads[1], point, app->m_volumeInfo.extent[2] / 2);
 }
 
+// A step back or forward reshapes the curve as the drag did: what the
+// panorama draws from copies projected onto the curve follows it.
 void PanoramaAxialView::Undo()
 {
     BindToApp();
+    const int cursor = m_nCurveHistoryCursor;
     UndoCurve();
+    if (m_nCurveHistoryCursor != cursor)
+        ProjectPlanOntoCurve();
 }
 
 void PanoramaAxialView::Redo()
 {
     BindToApp();
+    const int cursor = m_nCurveHistoryCursor;
     RedoCurve();
+    if (m_nCurveHistoryCursor != cursor)
+        ProjectPlanOntoCurve();
 }
 
 void PanoramaAxialView::ResetCamera()
@@ -758,18 +766,24 @@ void PanoramaAxialView::DispatchToolRelease(QPoint)
     m_measure.EndMeasureDrag();
     ComputeColumnRays();
     ComputeSectionFrames();
+    if (curveChanged)
+        ProjectPlanOntoCurve();
+}
+
+void PanoramaAxialView::ProjectPlanOntoCurve()
+{
     // Nerves and fixtures follow a moved curve into the panorama.
-    if (curveChanged && GetApp()) {
-        solvaneApp* app = GetApp();
-        const bool due = m_bCurveChanged;
-        m_bCurveChanged = 1;
-        ProjectNerveSamplesToPanorama();
-        ProjectNervePointsToPanorama();
-        m_bCurveChanged = due;
-        for (size_t i = 0; i < app->m_vecNerves.size(); ++i)
-            BuildNervePanoramaTube(int(i));
-        ProjectPlacedImplants();
-    }
+    solvaneApp* app = GetApp();
+    if (!app)
+        return;
+    const int due = m_bCurveChanged;
+    m_bCurveChanged = 1;
+    ProjectNerveSamplesToPanorama();
+    ProjectNervePointsToPanorama();
+    m_bCurveChanged = due;
+    for (size_t i = 0; i < app->m_vecNerves.size(); ++i)
+        BuildNervePanoramaTube(int(i));
+    ProjectPlacedImplants();
 }
 
 void PanoramaAxialView::ProjectPlacedImplants()

@@ -39,6 +39,9 @@ public:
     void ProjectNerveSamplesToPanorama();
     // The placed implants' panorama outlines from the current curve.
     void ProjectPlacedImplants();
+    // The stored canals' and the placed implants' panorama copies projected
+    // anew onto the curve as it now stands.
+    void ProjectPlanOntoCurve();
     void ProjectNervePointsToPanorama();
     void BuildNervePanoramaTube(int canal);
     void ResetCamera();
