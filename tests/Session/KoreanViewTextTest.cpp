@@ -130,8 +130,8 @@ TEST_F(KoreanViewText, MeasurementLabelsAreKorean)
     // The labels, green, in the views' label font.
     const gfx::Font* font = app.m_pResources.font(ResourceTable::LargeFont);
     ASSERT_TRUE(font);
-    // Green over whatever grey lies under it.
-    const Ink green = [](QRgb c) { return qGreen(c) - std::max(qRed(c), qBlue(c)) > 110; };
+    // Green over whatever grey lies under it, the strokes' dimmer edges too.
+    const Ink green = [](QRgb c) { return qGreen(c) - std::max(qRed(c), qBlue(c)) > 80; };
     const QRect area = OnScreen(axial);
     const auto word = [](const char* source) {
         // The word before the colon of a label.

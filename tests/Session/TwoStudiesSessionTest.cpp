@@ -180,7 +180,13 @@ TEST_F(TwoStudies, TheSecondStudyShowsNothingOfTheFirst)
             if (labelInk(measured3D.pixel(x, y)) && !labelInk(bare3D.pixel(x, y)))
                 label3D |= QRect(x, y, 1, 1);
     ASSERT_FALSE(label3D.isEmpty()) << "no label";
-    EXPECT_GE(FindText(measured3D, label3D.adjusted(-20, -20, 20, 20), shownLength, labelFont->qfont(), labelInk).found, 0.9)
+    // Read by the label's hue: the screen holds its edges as drawn, dimmed
+    // over the dark view behind them.
+    const Ink labelHue = [](QRgb c) {
+        return qGreen(c) > 110 && qRed(c) * 100 > qGreen(c) * 55 && qRed(c) * 100 < qGreen(c) * 85
+               && qBlue(c) * 4 < qGreen(c);
+    };
+    EXPECT_GE(FindText(measured3D, label3D.adjusted(-20, -20, 20, 20), shownLength, labelFont->qfont(), labelHue).found, 0.9)
         << "the label reads " << shownLength.toStdString();
     Shot("two-studies-1-distance");
 

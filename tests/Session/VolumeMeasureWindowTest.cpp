@@ -91,6 +91,14 @@ TEST_F(VolumeMeasureWindow, ShowsItsPreviewAndLeavesWithItsWorkSpace)
     EXPECT_GT(shown.black, 500);
     EXPECT_LT(shown.other, (shown.lit + shown.black) / 50) << "the screen behind shows through the preview";
     EXPECT_GT(PanelPixels(ScreenPart(dialog)), 1000) << "the window's panel";
+    // Opaque as its own window holds it: a compositor lets nothing of the desktop through.
+    const QImage own = QGuiApplication::primaryScreen()->grabWindow(d->View()->winId()).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    int seeThrough = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            seeThrough += qAlpha(own.pixel(x, y)) != 255;
+    EXPECT_EQ(seeThrough, 0) << "pixels of the preview";
 
     // Over to the MPR work space: the window goes with the one it was opened in.
     ClickTab(1);

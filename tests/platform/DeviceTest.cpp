@@ -282,6 +282,9 @@ TEST_F(GlTest, SharpenPassReadsStageZeroWithoutShifting)
 TEST_F(GlTest, TwoViewsKeepTheirOwnPictures)
 {
     ViewWidget a(32, 24), b(48, 24);
+    // Side by side: the screen shows each window's own picture only where none lies over it.
+    b.move(a.x() + a.width() + 16, a.y());
+    QCoreApplication::processEvents();
     auto sa = begin(a, 0xFFFF0000);
     ASSERT_TRUE(sa);
     const Vec3 corner[3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};

@@ -441,6 +441,12 @@ bool SwapChain::present()
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
     f->glBlitFramebuffer(0, 0, m_w, m_h, 0, wh, m_w, wh - m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Blending leaves partial alpha in our picture (slices, lines, labels); a
+    // window with an alpha channel would show the desktop through it wherever
+    // a compositor honours it. What reaches a window is opaque.
+    f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     ctx->swapBuffers(m_window);
     ++m_device->m_presents[m_window.data()];
     f->glBindFramebuffer(GL_FRAMEBUFFER, m_device->getRenderTarget() ? m_device->getRenderTarget()->swapChain()->m_fbo : 0);
@@ -471,7 +477,12 @@ void Device::installDefaultFormat()
     fmt.setRenderableType(QSurfaceFormat::OpenGL);
     fmt.setSwapInterval(0);
     fmt.setDepthBufferSize(24);
-    fmt.setAlphaBufferSize(8);
+    // No alpha buffer: Qt gives every window whose format is the default
+    // (dialogs, progress, file choosers, the views' own windows) a visual to
+    // match, and with alpha that is an ARGB one a compositor blends with the
+    // desktop. Pictures are made in our own RGBA framebuffers, so the windows
+    // need none.
+    fmt.setAlphaBufferSize(0);
     fmt.setOption(QSurfaceFormat::ResetNotification);
     if (!(QSurfaceFormat::defaultFormat() == fmt))
         QSurfaceFormat::setDefaultFormat(fmt);
