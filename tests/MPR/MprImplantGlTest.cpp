@@ -622,6 +622,84 @@ TEST_F(MprImplantGl, HandleLinesOfEachViewAndTheImplantAxisSwitch)
     }
 }
 
+// With the implant axis switched off in the panorama panel, the slice views
+// hide the turning handles; a press and a drag where a handle lay turn nothing,
+// so the handles come back where they were when the axis is shown again.
+TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
+{
+    ChooseAndPlace();
+    DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
+    ASSERT_EQ(fixture().m_bPlaced, 1);
+    QPushButton* axisButton = pano->GetPanoramaWidget()->m_pVisibleImplantAxisButton;
+    ASSERT_TRUE(axisButton);
+    MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRSliceView* const views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
+    ShowSliceViews(views);
+    const char* names[3] = {"axial", "coronal", "sagittal"};
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(names[v]);
+        MPRSliceView* view = views[v];
+        // Off the plane lines first: slide it down and right in this slice.
+        const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
+        Drag(view, at, QPoint(25, 25), 5);
+        const int line = view->Constants().handleLines[0];
+        const FixtureObject& f = fixture();
+        const QPoint handle =
+            view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()))
+                .toPoint();
+        // The yellow pixels of the view with the pointer on the handle.
+        auto yellowPixels = [&] {
+            SendTo(view, QEvent::MouseMove, handle, Qt::NoButton, Qt::NoButton);
+            view->RenderScene();
+            const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+            std::vector<QPoint> yellow;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb px = image.pixel(x, y);
+                    if (qRed(px) - qBlue(px) > 40 && qGreen(px) - qBlue(px) > 40)
+                        yellow.push_back(QPoint(x, y));
+                }
+            return yellow;
+        };
+        const std::vector<QPoint> withHandles = yellowPixels();
+        axisButton->click();
+        // What stays yellow with the axis hidden (a plane line) is not a handle.
+        const std::vector<QPoint> rest = yellowPixels();
+        const auto handlesOf = [&](const std::vector<QPoint>& pixels) {
+            std::vector<QPoint> out;
+            for (QPoint p : pixels)
+                if (std::find(rest.begin(), rest.end(), p) == rest.end())
+                    out.push_back(p);
+            return out;
+        };
+        const auto near = [&](const std::vector<QPoint>& pixels) {
+            return std::any_of(pixels.begin(), pixels.end(),
+                               [&](QPoint p) { return (p - handle).manhattanLength() <= 2; });
+        };
+        const std::vector<QPoint> shown = handlesOf(withHandles);
+        ASSERT_TRUE(near(shown)) << "the handle is drawn while the axis shows";
+        ASSERT_FALSE(near(rest)) << "hidden by the switch";
+
+        // Round the fixture from the hidden handle, as a turn of it would go.
+        const QPointF centre = view->WorldToScreen(fixture().m_vPosition);
+        const float r = float(std::hypot(handle.x() - centre.x(), handle.y() - centre.y()));
+        const float start = float(std::atan2(handle.y() - centre.y(), handle.x() - centre.x()));
+        SendTo(view, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+        QPoint last = handle;
+        for (int step = 1; step <= 10; ++step) {
+            const float a = start + 0.08f * float(step);
+            last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
+            SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+        }
+        SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+
+        axisButton->click();
+        const std::vector<QPoint> after = handlesOf(yellowPixels());
+        EXPECT_TRUE(after == shown) << "the fixture was turned by a handle it did not show: " << after.size()
+                                    << " handle pixels, " << shown.size() << " before";
+    }
+}
+
 // A distance selected in the coronal view and the fixture picked in the
 // axial view: one Delete over the coronal view takes the distance alone,
 // with no question about the fixture; the next Delete asks about it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -730,6 +731,7 @@ TEST_F(SuperPanoramaGl, AHiddenAbutmentLeavesOutOnlyItselfAndItsCrown)
     env.app.m_vecCrowns[1].m_vecPanoOutline = Square(c1, 0.05f * H);
     env.app.m_vecFixtures[0].m_info.m_bDisplayAbutment = 0;
     env.app.m_vecFixtures[1].m_info.m_bDisplayAbutment = 1;
+    env.app.m_vecFixtures[0].m_bShowCrown = env.app.m_vecFixtures[1].m_bShowCrown = 1;
     sp->RenderScene();
     const QImage im = spFrame();
     EXPECT_LT(GreenExcess(im, spScreen(a0)), 10);
@@ -1038,6 +1040,21 @@ void PlaceImplant(solvaneApp& app, const Vec3& p, float r)
     a.m_vPosition = Vec3(0, 0, 2 * r);
     a.m_info.m_strLength = QStringLiteral("5");
     f.m_info.m_bDisplayAbutment = 1;
+    f.m_bShowCrown = 1;
+}
+
+// A flat crown 2 x half wide and 2 x tall high, lifted above its fixture 0.
+void GiveFlatCrown(solvaneApp& app, float half, float tall, float above)
+{
+    const auto v = [](float x, float zz) {
+        MeshVertex m;
+        m.x = x;
+        m.z = zz;
+        return m;
+    };
+    CrownObject& c = app.m_vecCrowns[0];
+    c.m_vecMesh = {v(-half, tall), v(half, tall), v(half, -tall), v(-half, tall), v(half, -tall), v(-half, -tall)};
+    c.m_vPosition = Vec3(0, 0, above);
 }
 
 float MeanX(const std::vector<Vec3>& pts)
@@ -1255,15 +1272,8 @@ TEST_F(SuperPanoramaGl, ACrownIsDrawnAsWideAsItIs)
     env.app.m_vecFixtures[0].m_bLockCrown = 1;
     CrownObject& c = env.app.m_vecCrowns[0];
     // A flat crown 1 unit (10 mm) wide and 0.1 H high, 0.35 H above the fixture.
-    const float half = 0.5f, tall = 0.05f * H;
-    const auto v = [](float x, float zz) {
-        MeshVertex m;
-        m.x = x;
-        m.z = zz;
-        return m;
-    };
-    c.m_vecMesh = {v(-half, tall), v(half, tall), v(half, -tall), v(-half, tall), v(half, -tall), v(-half, -tall)};
-    c.m_vPosition = Vec3(0, 0, 0.35f * H);
+    const float half = 0.5f;
+    GiveFlatCrown(env.app, half, 0.05f * H, 0.35f * H);
     ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
     ASSERT_EQ(c.m_vecPanoOutline.size(), 6u);
     sp->RenderScene();
@@ -1297,6 +1307,51 @@ TEST_F(SuperPanoramaGl, ACrownIsDrawnAsWideAsItIs)
     EXPECT_NEAR(last - first, want, 0.05 * want + 2) << "drawn " << last - first << " px for " << want << " px";
     EXPECT_NEAR(first, left.x(), 0.05 * want + 2);
     EXPECT_NEAR(last, right.x(), 0.05 * want + 2);
+}
+
+// The crown choice of the Implant Info panel hides the crown in the
+// super-panorama as in the other views; the fixture and abutment stay.
+TEST_F(SuperPanoramaGl, TheCrownChoiceHidesAndShowsTheCrown)
+{
+    const auto& cols = axial->m_curve.m_vecLevelPoints;
+    const float H = axial->m_curve.m_fHeight;
+    const Vec3 at(cols[cols.size() / 2].m_vWorld.x, cols[cols.size() / 2].m_vWorld.y, -0.2f * H);
+    PlaceImplant(env.app, at, 0.06f * H);
+    env.app.m_vecFixtures[0].m_bLockCrown = 1;
+    GiveFlatCrown(env.app, 0.3f, 0.05f * H, 0.35f * H);
+    ImplantProjection::ProjectImplant(axial->m_curve, env.app, 0);
+    env.app.m_nSelectedFixture = 0;
+    const auto centreOf = [&](const std::vector<Vec3>& outline) {
+        float z = 0;
+        for (const Vec3& p : outline)
+            z += p.z;
+        return spScreen(Vec3(MeanX(outline), 0, z / float(std::max<size_t>(outline.size(), 1))));
+    };
+    const QPoint crown = centreOf(env.app.m_vecCrowns[0].m_vecPanoOutline);
+    const QPoint fixture = centreOf(env.app.m_vecFixtures[0].m_vecPanoOutline);
+    ASSERT_TRUE(sp->rect().contains(crown));
+    QComboBox* combo = panel->m_pCrownCombo;
+    ASSERT_TRUE(combo);
+    const struct
+    {
+        int choice;
+        bool shown;
+    } choices[] = {{0, true}, {2, false}, {1, true}, {2, false}, {0, true}};
+    sp->RenderScene();
+    const QRgb fixtureShown = spFrame().pixel(fixture);
+    ASSERT_GT(qGreen(fixtureShown), 60) << "the fixture's outline on the band";
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.choice);
+        combo->setCurrentIndex(c.choice);
+        emit combo->activated(c.choice);
+        sp->RenderScene();
+        const QImage im = spFrame();
+        if (c.shown)
+            EXPECT_GT(GreenExcess(im, crown), 50) << "the crown shows";
+        else
+            EXPECT_LT(GreenExcess(im, crown), 10) << "the hidden crown's outline is drawn";
+        EXPECT_EQ(im.pixel(fixture), fixtureShown) << "the fixture stays";
+    }
 }
 
 // Between the line profile's two presses the panorama and the tangent view

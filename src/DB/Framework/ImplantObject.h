@@ -49,6 +49,9 @@ public:
     // The drawn mesh in green, positions and normals, through "Mesh" pass 4
     // with matWorld = world x extra; false without an effect or a vertex.
     bool DrawMesh(gfx::Device& device, gfx::Effect* effect, const gfx::Matrix* extra) const;
+    // Whether its crown is drawn: not hidden by the crown choice, and shown
+    // with its abutment. Every view that draws crowns asks this.
+    bool CrownShown() const { return m_bShowCrown && m_info.m_bDisplayAbutment; }
 
     std::vector<MeshVertex> m_vecMesh;
     std::vector<MeshVertex> m_vecModelMesh;

@@ -363,7 +363,7 @@ void ImplantSliceView::DrawCrowns()
     for (size_t i = 0; i < app->m_vecCrowns.size() && i < app->m_vecFixtures.size(); ++i) {
         const CrownObject& c = app->m_vecCrowns[i];
         const FixtureObject& f = app->m_vecFixtures[i];
-        if (c.m_vecMesh.empty() || !f.m_bShowCrown || !f.m_info.m_bDisplayAbutment)
+        if (c.m_vecMesh.empty() || !f.CrownShown())
             continue;
         const Matrix scale = gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2]);
         // A locked crown keeps the turn it had when it was locked, as the 3D view draws it.

@@ -261,6 +261,9 @@ void MPRSliceView::PickRotationHandle(QPoint p)
     const int s = app->m_nSelectedFixture;
     if (s < 0 || s >= int(app->m_vecFixtures.size()))
         return;
+    // The implant-axis switch hides the handles; a hidden handle is not grabbed.
+    if (!ImplantAxisShown())
+        return;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
     const gfx::Matrix M = f.GetWorldMatrix() * m_matWorld * m_matView * m_matProj;
     for (int line : Constants().handleLines)

@@ -424,10 +424,10 @@ void PanoramaSuperPano::DrawCrowns()
     const solvaneApp* app = GetApp();
     if (!app)
         return;
-    // A crown shows with its implant's abutment.
+    // A crown shows with its implant's abutment, unless the crown choice hides it.
     const size_t n = std::min({app->m_vecCrowns.size(), app->m_vecAbutments.size(), app->m_vecFixtures.size()});
     for (size_t i = 0; i < n; ++i)
-        if (app->m_vecFixtures[i].m_info.m_bDisplayAbutment)
+        if (app->m_vecFixtures[i].CrownShown())
             DrawFlattened(app->m_vecCrowns[i].m_vecPanoOutline, Vec4(0, 1, 0, 0.4f));
 }
 

@@ -642,7 +642,7 @@ void PanoramaVolumeView::DrawImplantParts()
                      abutmentPicked ? Vec4(1, 1, 1, 1) : Vec4(0.8f, 0.8f, 0.8f, 1), 13, true);
         const CrownObject& c = app->m_vecCrowns[size_t(i)];
         // The crown is drawn at its own scale, as the implant views draw it.
-        if (!c.m_vecMesh.empty() && f.m_bShowCrown && f.m_info.m_bDisplayAbutment)
+        if (!c.m_vecMesh.empty() && f.CrownShown())
             DrawMesh(c.m_vecMesh,
                      gfx::MatrixScaling(c.m_fScale[0], c.m_fScale[1], c.m_fScale[2])
                          * PanoVolume::CrownPickMatrix(c, f, C),
