@@ -46,20 +46,7 @@ protected:
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
     }
 
-    // Until no shown view waits to draw and no frame has reached the screen
-    // for a while.
-    static void Rest()
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        const QDeadlineTimer deadline(120000);
-        const QMetaObject::Connection c =
-            QObject::connect(&Scheduler(), &RenderScheduler::FramesPresented, [&quiet] { quiet.restart(); });
-        const auto idle = [] { return !Scheduler().IsSettling() && Scheduler().PendingCount(true) == 0; };
-        while ((!idle() || quiet.elapsed() < 4 * RenderScheduler::kSettleMs + 300) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QObject::disconnect(c);
-    }
+    static void Rest() { RestOnDemand(4 * RenderScheduler::kSettleMs + 300); }
 
     // The screen where the main window lies, with whatever lies over it.
     QImage ScreenOverWindow() const

@@ -83,21 +83,9 @@ protected:
         Scheduler().SetMode(RenderScheduler::Mode::Immediate);
     }
 
-    // Turns of the event loop until no full frame is owed and no shown view
-    // waits to draw, however late a slow machine gets there, and no frame
-    // has reached the screen for a while (late exposes, layouts).
     static void Rest()
     {
-        QElapsedTimer quiet;
-        quiet.start();
-        const QDeadlineTimer deadline(120000);
-        const QMetaObject::Connection c =
-            QObject::connect(&Scheduler(), &RenderScheduler::FramesPresented, [&quiet] { quiet.restart(); });
-        const auto idle = [] { return !Scheduler().IsSettling() && Scheduler().PendingCount(true) == 0; };
-        while ((!idle() || quiet.elapsed() < 4 * RenderScheduler::kSettleMs + 200) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QObject::disconnect(c);
-        EXPECT_TRUE(idle()) << "the views did not come to rest";
+        EXPECT_TRUE(RestOnDemand(4 * RenderScheduler::kSettleMs + 200)) << "the views did not come to rest";
     }
 
     // The pointer, as the hand moves it, through points of a view (given as

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "Settings/ApplicationPathSetMgr.h"
+#include "Views/Common/RenderScheduler.h"
 
 namespace sessiontest {
 
@@ -61,6 +63,25 @@ inline void Settle(int ms = 60)
         wake.start(int(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+// Turns of the event loop, with the views drawing on demand, until no full
+// frame is owed and no shown view waits to draw, however late a slow machine
+// gets there, and no frame has reached the screen for quietMs (late exposes,
+// layouts); false when they did not come to rest.
+inline bool RestOnDemand(int quietMs)
+{
+    RenderScheduler& scheduler = RenderScheduler::Instance();
+    QElapsedTimer quiet;
+    quiet.start();
+    const QDeadlineTimer deadline(120000);
+    const QMetaObject::Connection c =
+        QObject::connect(&scheduler, &RenderScheduler::FramesPresented, [&quiet] { quiet.restart(); });
+    const auto idle = [&scheduler] { return !scheduler.IsSettling() && scheduler.PendingCount(true) == 0; };
+    while ((!idle() || quiet.elapsed() < quietMs) && !deadline.hasExpired())
+        Settle(10);
+    QObject::disconnect(c);
+    return idle();
 }
 
 // Runs answer on the widget find gives once it is up (polled, as the next
