@@ -145,24 +145,32 @@ protected:
                         return QPoint(kW / 2 + dx, kH / 2 + dy);
         return QPoint(-1, -1);
     }
+    // A double click on bone places the chosen implant s, which is then
+    // picked; where it was placed, or (-1, -1) without bone under the view.
+    QPoint PlaceOnBone(int s)
+    {
+        frame();
+        const QPoint bone = BonePixel();
+        if (bone.x() < 0)
+            return bone;
+        mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dbl);
+        if (env.app.m_vecFixtures[size_t(s)].m_bPlaced == 1) {
+            MprImplantSteps::SelectImplant(env.app, s);
+            manager->m_bPlacing = false;
+            frame();
+        }
+        return bone;
+    }
     // AddImplant, then a double click on bone places it; the placed implant's index.
     int PlaceImplant()
     {
         AddImplant(20);
         const int s = env.app.m_nSelectedFixture;
-        frame();
-        const QPoint bone = BonePixel();
-        if (bone.x() < 0)
+        if (PlaceOnBone(s).x() < 0 || env.app.m_vecFixtures[size_t(s)].m_bPlaced != 1)
             return -1;
-        mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
-                        Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &dbl);
-        if (env.app.m_vecFixtures[size_t(s)].m_bPlaced != 1)
-            return -1;
-        MprImplantSteps::SelectImplant(env.app, s);
-        manager->m_bPlacing = false;
-        frame();
         return s;
     }
     void wheel(int delta)
@@ -395,17 +403,9 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
 {
     ASSERT_NO_FATAL_FAILURE(AddImplant(20));
     const int s = env.app.m_nSelectedFixture;
-    frame();
-    const QPoint bone = BonePixel();
+    const QPoint bone = PlaceOnBone(s);
     ASSERT_GE(bone.x(), 0);
-    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &dbl);
     ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
-    MprImplantSteps::SelectImplant(env.app, s);
-    manager->m_bPlacing = false;
-    frame();
 
     // Press on the Z ring where its sample 45 projects (on no other ring), drag round to sample 85.
     FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
@@ -534,17 +534,9 @@ TEST_F(PanoramaVolumeGl, AnUnlockedUpperCrownKeepsItsPanoramaOutline)
     const int s = env.app.m_nSelectedFixture;
     // The tooth chart's choice of an upper tooth, as the add-fixture dialog makes it.
     env.app.m_vecFixtures[size_t(s)].m_bUpperJaw = env.app.m_vecFixtures[size_t(s)].m_bFlipped = 1;
-    frame();
-    const QPoint bone = BonePixel();
+    const QPoint bone = PlaceOnBone(s);
     ASSERT_GE(bone.x(), 0);
-    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &dbl);
     ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
-    MprImplantSteps::SelectImplant(env.app, s);
-    manager->m_bPlacing = false;
-    frame();
     const CrownObject& c = env.app.m_vecCrowns[size_t(s)];
     const std::vector<Vec3> placed = c.m_vecPanoOutline;
     ASSERT_FALSE(placed.empty()) << "no outline to compare";
@@ -618,17 +610,9 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
 {
     ASSERT_NO_FATAL_FAILURE(AddImplant(20));
     const int s = env.app.m_nSelectedFixture;
-    frame();
-    const QPoint bone = BonePixel();
+    const QPoint bone = PlaceOnBone(s);
     ASSERT_GE(bone.x(), 0);
-    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &dbl);
     ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
-    MprImplantSteps::SelectImplant(env.app, s);
-    manager->m_bPlacing = false;
-    frame();
 
     manager->SetTool3DDistance();
     mouse(QEvent::MouseButtonPress, bone, Qt::LeftButton, Qt::LeftButton);
