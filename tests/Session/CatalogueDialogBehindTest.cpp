@@ -33,17 +33,11 @@ class CatalogueDialogBehind : public RoundTripWindow
 protected:
     static RenderScheduler& Scheduler() { return RenderScheduler::Instance(); }
 
-    // As the program runs: the views draw on demand.
+    // Every view at rest before the test begins.
     void SetUp() override
     {
-        Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
         RoundTripWindow::SetUp();
         Rest();
-    }
-    void TearDown() override
-    {
-        RoundTripWindow::TearDown();
-        Scheduler().SetMode(RenderScheduler::Mode::Immediate);
     }
 
     static void Rest() { RestOnDemand(4 * RenderScheduler::kSettleMs + 300); }

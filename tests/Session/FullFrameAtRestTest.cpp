@@ -70,17 +70,11 @@ double LitShare(const QImage& im)
 class FullFrameAtRest : public SampleWindow
 {
 protected:
-    // As the program runs: views draw on demand, the 3D views fast while input goes on.
+    // Every view at rest before the test begins.
     void SetUp() override
     {
-        Scheduler().SetMode(RenderScheduler::Mode::OnDemand);
         SampleWindow::SetUp();
         Rest();
-    }
-    void TearDown() override
-    {
-        SampleWindow::TearDown();
-        Scheduler().SetMode(RenderScheduler::Mode::Immediate);
     }
 
     static void Rest()

@@ -88,6 +88,9 @@ protected:
         });
         solvane::SetOpenFileDialog([this](const QString&, const QString&, const QString&) { return sample; });
         gfx::Device::installDefaultFormat();
+        // The views draw as the program draws them: once per turn of the
+        // event loop, only when shown, the 3D views' full frame at rest.
+        RenderScheduler::Instance().SetMode(RenderScheduler::Mode::OnDemand);
         app.m_strEffectFolder = solvane::test::effectDir();
         SetApp(&app);
         window = std::make_unique<solvaneViewer>();
@@ -117,6 +120,7 @@ protected:
             window->hide();
         }
         window.reset();
+        RenderScheduler::Instance().SetMode(RenderScheduler::Mode::Immediate);
         ProjectLoad::SetFolderHook({});
         SetApp(nullptr);
         solvane::SetOpenFileDialog(nullptr);

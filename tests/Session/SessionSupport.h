@@ -51,7 +51,10 @@ inline void CopyData(const QString& base)
 
 // Lets the program run for ms as its own event loop would: asleep between
 // events, woken by a timer at the end. A busy loop here took a core from the
-// areas running beside it.
+// areas running beside it. With the views drawing on demand, as the program
+// draws them, it goes on until every shown view has drawn what it was asked
+// for and no full frame is owed, however late a slow machine gets there: what
+// the test reads next is the screen at rest.
 inline void Settle(int ms = 60)
 {
     QElapsedTimer t;
@@ -61,6 +64,14 @@ inline void Settle(int ms = 60)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     for (qint64 left = ms - t.elapsed(); left > 0; left = ms - t.elapsed()) {
         wake.start(int(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    RenderScheduler& scheduler = RenderScheduler::Instance();
+    if (scheduler.GetMode() != RenderScheduler::Mode::OnDemand)
+        return;
+    const QDeadlineTimer deadline(120000);
+    while ((scheduler.IsSettling() || scheduler.PendingCount(true) > 0) && !deadline.hasExpired()) {
+        wake.start(10);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }

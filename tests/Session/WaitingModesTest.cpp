@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 
 #include "AppMessages.h"
@@ -48,8 +49,9 @@ protected:
     void ExpectHint(ModeHint* hint, const QString& text)
     {
         ASSERT_NE(hint, nullptr);
-        Settle(250);
-        ASSERT_TRUE(hint->isVisible());
+        // The hint follows the state a few times a second, however long the
+        // views took to draw meanwhile.
+        ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 30000));
         EXPECT_EQ(hint->text(), text);
         QWidget* view = hint->View();
         EXPECT_EQ(hint->parentWidget(), view->parentWidget());
@@ -79,7 +81,7 @@ protected:
     void ExpectNoHint(ModeHint* hint)
     {
         Settle(250);
-        EXPECT_FALSE(hint->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([hint] { return !hint->isVisible(); }, 30000));
     }
 
     // The catalogue dialog: a lower premolar and OK.

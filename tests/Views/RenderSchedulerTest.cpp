@@ -213,6 +213,34 @@ TEST_F(RenderOnDemand, LongWorkShowsABusyCursorAndItsViewsDrawOnceWhenItIsOver)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back once the frames are drawn";
 }
 
+// Tests and tools that draw at every call still see long work draw once:
+// a study opening asks every view of the window many times over.
+TEST_F(RenderOnDemand, InImmediateModeLongWorkDrawsEachViewOnceAtItsEndHiddenOnesToo)
+{
+    Scheduler().SetMode(RenderScheduler::Mode::Immediate);
+    {
+        RenderScheduler::BusyWork outer;
+        {
+            RenderScheduler::BusyWork inner;
+            for (int i = 0; i < 3; ++i) {
+                shown->Render();
+                hidden->Render();
+            }
+        }
+        other->Render();
+        EXPECT_TRUE(shown->frames.empty() && hidden->frames.empty() && other->frames.empty())
+            << "nothing drawn while the work runs";
+    }
+    EXPECT_EQ(shown->frames.size(), 1u);
+    EXPECT_EQ(hidden->frames.size(), 1u) << "a hidden view's picture is ready to be read back";
+    EXPECT_EQ(other->frames.size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Turn();
+    EXPECT_EQ(shown->frames.size(), 1u) << "nothing left waiting for a turn";
+    shown->Render();
+    EXPECT_EQ(shown->frames.size(), 2u) << "after the work, every call draws again";
+}
+
 // Wheel steps that keep coming draw the 3D view's fast frame each turn; once
 // they rest, one full frame follows, and nothing after it. The rest counts
 // from the last step: steps each just within it never rest.

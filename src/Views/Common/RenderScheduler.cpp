@@ -82,6 +82,11 @@ bool RenderScheduler::Defer(QWidget* view, RenderFn render, bool interactive)
         return false;
     }
     if (s.m_mode == Mode::Immediate) {
+        // Long work draws its views once, at its end, in this mode too.
+        if (s.m_hold > 0) {
+            s.Request(view, std::move(render), interactive);
+            return true;
+        }
         // Drawn now: an older request of the view has nothing left to draw.
         s.m_pending.erase(std::remove_if(s.m_pending.begin(), s.m_pending.end(),
                                          [view](const Entry& e) { return e.view == view; }),
@@ -318,7 +323,14 @@ RenderScheduler::BusyWork::BusyWork()
 RenderScheduler::BusyWork::~BusyWork()
 {
     RenderScheduler& s = Instance();
-    if (--s.m_hold > 0 || s.m_mode == Mode::Immediate || s.PendingCount(true) == 0) {
+    if (--s.m_hold > 0 || s.PendingCount(s.m_mode == Mode::OnDemand) == 0) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    if (s.m_mode == Mode::Immediate) {
+        // What the work asked for, drawn now, hidden views too, as each
+        // call would have drawn it.
+        s.RunPass(true);
         QApplication::restoreOverrideCursor();
         return;
     }

@@ -73,7 +73,8 @@ public:
 
     // Long work (a study or project opening, a work space being built, an
     // export): a busy cursor, and the views draw only once it is over, in
-    // the work space it leaves shown. Nests.
+    // the work space it leaves shown (Immediate: every view asked for, once).
+    // Nests.
     class BusyWork
     {
     public:
