@@ -31,8 +31,6 @@ using namespace sessiontest;
 class CatalogueDialogBehind : public RoundTripWindow
 {
 protected:
-    static RenderScheduler& Scheduler() { return RenderScheduler::Instance(); }
-
     // Every view at rest before the test begins.
     void SetUp() override
     {

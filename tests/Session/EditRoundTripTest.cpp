@@ -493,8 +493,9 @@ TEST_F(EditRoundTrip, DragsOfImplantsAndCanalPointsUndoneAndRedoneInEveryView)
         const std::vector<QImage> before = ViewShots(rest);
         c.edit();
         ASSERT_FALSE(HasFatalFailure());
-        if (c.changed)
+        if (c.changed) {
             ASSERT_TRUE(c.changed()) << "the drag changed nothing";
+        }
         const std::vector<QImage> after = ViewShots(rest);
         // Each view already shows what a fresh frame of every view shows.
         Manager()->UpdateViews(0, 0, 0);

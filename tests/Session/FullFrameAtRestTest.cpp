@@ -33,8 +33,6 @@ namespace {
 
 using namespace sessiontest;
 
-RenderScheduler& Scheduler() { return RenderScheduler::Instance(); }
-
 // Pixels of two pictures of one view that differ by more than a few
 // levels, outside the controls that lie over the view.
 int Differing(const QImage& a, const QImage& b, const QRegion& controls)

@@ -168,8 +168,9 @@ protected:
         const std::vector<QImage> fresh = Shots();
         for (size_t i = 0; i < after.size(); ++i) {
             SCOPED_TRACE(ImplantViews()[i].name);
-            if (ImplantViews()[i].showsSurroundings)
+            if (ImplantViews()[i].showsSurroundings) {
                 EXPECT_GT(Changed(after[i], before[i]), 200) << "the view shows the implant where it was";
+            }
             EXPECT_LT(Changed(after[i], fresh[i]), 20) << "the view is behind a fresh frame";
         }
     }
