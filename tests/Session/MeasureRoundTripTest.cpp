@@ -325,8 +325,9 @@ TEST_F(MeasureRoundTrip, ADistanceOnEvery2DViewShowsStaysAndGoesAndASecondStudyS
     // clicks there draw none of its green.
     {
         Enter(Panorama);
-        if (Pano()->isVisible())
+        if (Pano()->isVisible()) {
             ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pSuperPanoButton, QStringLiteral("Super Pano")));
+        }
         QWidget* thick = Panel()->GetSuperPano();
         ASSERT_TRUE(thick->isVisible());
         const QImage before = SeenOf(thick);
@@ -336,8 +337,9 @@ TEST_F(MeasureRoundTrip, ADistanceOnEvery2DViewShowsStaysAndGoesAndASecondStudyS
         Click(thick, At(thick, 0.6, 0.3));
         Settle(120);
         EXPECT_LE(MeasureGreen(SeenOf(thick)), MeasureGreen(before) + 10) << "a distance on the thick slab";
-        if (Buttons().m_pBtnDistance->isChecked())
+        if (Buttons().m_pBtnDistance->isChecked()) {
             ASSERT_NO_FATAL_FAILURE(Press(Buttons().m_pBtnDistance, QStringLiteral("Distance")));
+        }
     }
 
     // Measured again everywhere, then the same study opened again and made

@@ -69,8 +69,11 @@ inline void Settle(int ms = 60)
     RenderScheduler& scheduler = RenderScheduler::Instance();
     if (scheduler.GetMode() != RenderScheduler::Mode::OnDemand)
         return;
+    // Long work under way (a dialog it opened turns this loop) draws only
+    // once it is over.
     const QDeadlineTimer deadline(120000);
-    while ((scheduler.IsSettling() || scheduler.PendingCount(true) > 0) && !deadline.hasExpired()) {
+    while (!scheduler.IsHeld() && (scheduler.IsSettling() || scheduler.PendingCount(true) > 0)
+           && !deadline.hasExpired()) {
         wake.start(10);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }

@@ -99,8 +99,9 @@ TEST_F(ToggleRoundTrip, EverySwitchAndPanelTwiceEveryTabAndBackAndASecondStudyLe
         const QImage before = Seen();
         for (size_t i = 0; i < c.presses.size(); ++i) {
             ASSERT_NO_FATAL_FAILURE(Press(c.presses[i](), what + " press " + QString::number(i + 1)));
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_GT(DifferingPixels(Seen(), before), 0) << what.toStdString() << ": the press changed nothing";
+            }
         }
         EXPECT_TRUE(ComesBackTo(before, what));
     }

@@ -115,8 +115,9 @@ TEST_F(ToolPanelReach, CaptureButtonStaysWholeWithEveryGroupOpen)
 
             // A click on the capture button opens its column, whose first tool captures.
             const int before = Captures();
-            if (group.button != capture)
+            if (group.button != capture) {
                 ASSERT_TRUE(ClickShown(capture)) << "the capture button is not where the screen shows it";
+            }
             EXPECT_EQ(Reach(g.m_pBtnFullCapture).toStdString(), "") << "the full capture tool";
             EXPECT_TRUE(ClickShown(g.m_pBtnFullCapture));
             EXPECT_TRUE(QTest::qWaitFor([&] { return Captures() == before + 1; }, 20000)) << "no capture written";
