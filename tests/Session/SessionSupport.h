@@ -49,6 +49,13 @@ inline void CopyData(const QString& base)
     }
 }
 
+// Every shown view has drawn what it was asked for and no full frame is owed.
+inline bool ViewsAtRest()
+{
+    const RenderScheduler& scheduler = RenderScheduler::Instance();
+    return !scheduler.IsSettling() && scheduler.PendingCount(true) == 0;
+}
+
 // Lets the program run for ms as its own event loop would: asleep between
 // events, woken by a timer at the end. A busy loop here took a core from the
 // areas running beside it. With the views drawing on demand, as the program
@@ -72,8 +79,7 @@ inline void Settle(int ms = 60)
     // Long work under way (a dialog it opened turns this loop) draws only
     // once it is over.
     const QDeadlineTimer deadline(120000);
-    while (!scheduler.IsHeld() && (scheduler.IsSettling() || scheduler.PendingCount(true) > 0)
-           && !deadline.hasExpired()) {
+    while (!scheduler.IsHeld() && !ViewsAtRest() && !deadline.hasExpired()) {
         wake.start(10);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
@@ -91,11 +97,10 @@ inline bool RestOnDemand(int quietMs)
     const QDeadlineTimer deadline(120000);
     const QMetaObject::Connection c =
         QObject::connect(&scheduler, &RenderScheduler::FramesPresented, [&quiet] { quiet.restart(); });
-    const auto idle = [&scheduler] { return !scheduler.IsSettling() && scheduler.PendingCount(true) == 0; };
-    while ((!idle() || quiet.elapsed() < quietMs) && !deadline.hasExpired())
+    while ((!ViewsAtRest() || quiet.elapsed() < quietMs) && !deadline.hasExpired())
         Settle(10);
     QObject::disconnect(c);
-    return idle();
+    return ViewsAtRest();
 }
 
 // Runs answer on the widget find gives once it is up (polled, as the next
