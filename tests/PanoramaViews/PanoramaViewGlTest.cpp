@@ -1125,6 +1125,57 @@ TEST_F(SuperPanoramaGl, ADraggedFixtureTakesItsAbutmentAndItsOutlinesAlong)
     EXPECT_LT(qGray(im.pixel(grab)), 250) << "nothing is left where it was";
 }
 
+// An implant whose seat stands just outside the band, nearer its edge than
+// 0.3 of the abutment's length: its abutment shows above the fixture, as the
+// fixture itself does. Both parts are flat squares facing the panorama, set
+// towards the arch so that they reach into the band.
+TEST_F(SuperPanoramaGl, AnAbutmentSeatedJustOutsideTheBandShowsAboveItsFixture)
+{
+    // A band narrower than the phantom's arch is wide: the implant stands
+    // beside the front of the arch, nearer to it than to the sides.
+    ASSERT_TRUE(axial->RestoreThickness(0.6f));
+    axial->RebuildCurve(false);
+    const PanoramaCurveState& curve = axial->m_curve;
+    const int n = int(curve.m_vecSamples.size());
+    const float L = curve.m_fLength, H = curve.m_fHeight, W = curve.m_fThickness;
+    const int j = n / 2;
+    const Vec3 s = curve.m_vecSamples[size_t(j)].m_vWorld;
+    Vec3 middle;
+    for (const CurveSample& c : curve.m_vecSamples)
+        middle += c.m_vWorld / float(n);
+    Vec3 in = curve.m_vecOffsetCurve1[size_t(j)].m_vWorld - s;
+    in.z = 0;
+    in = gfx::Vec3Normalize(in);
+    if (gfx::Vec3Dot(in, middle - s) < 0)
+        in = in * -1.0f;
+    const float z = 0.2f * H, r = 0.06f * H;
+    // The seat 0.03 past the band's edge, which the abutment "5" reaches by 0.15.
+    PlaceImplant(env.app, s + in * (W / 2 + 0.03f) + Vec3(0, 0, z), r);
+    const auto square = [&](float half) {
+        const Vec3 c = in * -0.06f; // towards the arch, into the band
+        const auto v = [&](float x, float zz) {
+            MeshVertex m;
+            m.x = c.x + x * -in.y;
+            m.y = c.y + x * in.x;
+            m.z = zz;
+            return m;
+        };
+        return std::vector<MeshVertex>{v(-half, half), v(half, half), v(half, -half),
+                                       v(-half, half), v(half, -half), v(-half, -half)};
+    };
+    env.app.m_vecFixtures[0].m_vecMesh = square(r);
+    env.app.m_vecAbutments[0].m_vecMesh = square(r / 2);
+    ImplantProjection::ProjectImplant(curve, env.app, 0);
+    ASSERT_FALSE(env.app.m_vecFixtures[0].m_vecPanoOutline.empty());
+    ASSERT_FALSE(env.app.m_vecAbutments[0].m_vecPanoOutline.empty()) << "the abutment is not found along the arch";
+    sp->RenderScene();
+    const QImage im = spFrame();
+    // Beside the section line that runs through the column.
+    const float x = CurveColumns::ImageX(n, L, float(j)) + 0.06f;
+    EXPECT_GE(qGray(im.pixel(spScreen(Vec3(x, 0, z)))), 250) << "the fixture";
+    EXPECT_GT(GreenExcess(im, spScreen(Vec3(x, 0, z + 2 * r))), 50) << "its abutment above it";
+}
+
 TEST_F(SuperPanoramaGl, ASectionDragOnTheBandMovesTheSectionsOfBothPanels)
 {
     PanoramaAxialView* other = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView();
