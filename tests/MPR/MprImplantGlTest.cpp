@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -702,7 +704,8 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
 
 // A distance selected in the coronal view and the fixture picked in the
 // axial view: one Delete over the coronal view takes the distance alone,
-// with no question about the fixture; the next Delete asks about it.
+// with no question about the fixture; the next Delete asks about it, and
+// Return, its default answer, deletes the fixture.
 TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
 {
     ChooseAndPlace();
@@ -754,14 +757,29 @@ TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
     const size_t asked = questions.size();
     const QImage afterOne = corner();
     const size_t fixtures = env.app.m_vecFixtures.size();
-    QCoreApplication::sendEvent(coronal, &del);
-    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
     EXPECT_EQ(asked, 0u) << "the first Delete asked about the fixture";
     EXPECT_EQ(fixtures, 1u);
     EXPECT_LT(changed(afterOne, plain), 5) << "the distance left the picture";
-    ASSERT_EQ(questions.size(), asked + 1);
-    EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete this fixture?"));
-    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    // The question as the user meets it, answered with Return.
+    solvane::SetMessageHandler(nullptr);
+    QString question;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answer.stop();
+        question = box->text();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+    });
+    answer.start();
+    QCoreApplication::sendEvent(coronal, &del);
+    answer.stop();
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    EXPECT_EQ(question, QStringLiteral("Do you want to delete this fixture?"));
+    EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Return did not answer Yes";
 }
 
 // The handles a press grabs stay drawn over the picture with either sharpen

@@ -15,9 +15,10 @@ namespace DeleteStep {
 // False when no canal is selected or the answer was not OK.
 bool DeleteSelectedCanal(QWidget* view, solvaneApp& app);
 
-// Implant index, after "Do you want to delete this fixture?" (Yes and No):
-// its parts, its tooth and its own undo records go; the other implants'
-// records stay. False when there is no such implant or the answer was not Yes.
+// Implant index, after "Do you want to delete this fixture?" (Yes and No,
+// Yes the default): its parts, its tooth and its own undo records go; the
+// other implants' records stay. False when there is no such implant or the
+// answer was not Yes.
 bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index);
 
 } // namespace DeleteStep
