@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,13 +14,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "fixtures/ShownBox.h"
 #include "AppMessages.h"
 #include "DB/Framework/AddFixtureDialog.h"
 #include "DB/Framework/ToothChart.h"
@@ -705,7 +704,7 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
 // A distance selected in the coronal view and the fixture picked in the
 // axial view: one Delete over the coronal view takes the distance alone,
 // with no question about the fixture; the next Delete asks about it, and
-// Return, its default answer, deletes the fixture.
+// Enter, its default answer, deletes the fixture.
 TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
 {
     ChooseAndPlace();
@@ -760,26 +759,13 @@ TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
     EXPECT_EQ(asked, 0u) << "the first Delete asked about the fixture";
     EXPECT_EQ(fixtures, 1u);
     EXPECT_LT(changed(afterOne, plain), 5) << "the distance left the picture";
-    // The question as the user meets it, answered with Return.
-    solvane::SetMessageHandler(nullptr);
-    QString question;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        answer.stop();
-        question = box->text();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &enter);
-    });
-    answer.start();
-    QCoreApplication::sendEvent(coronal, &del);
-    answer.stop();
+    // The question as the user meets it, answered with Enter.
+    const boxtest::ShownBox box = boxtest::AnswerBox([&] { QCoreApplication::sendEvent(coronal, &del); },
+                                                     QMessageBox::NoButton);
     solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
-    EXPECT_EQ(question, QStringLiteral("Do you want to delete this fixture?"));
-    EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Return did not answer Yes";
+    EXPECT_EQ(box.text, QStringLiteral("Do you want to delete this fixture?"));
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Enter did not answer Yes";
 }
 
 // The handles a press grabs stay drawn over the picture with either sharpen

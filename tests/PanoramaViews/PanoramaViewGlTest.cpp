@@ -20,7 +20,6 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
-#include "AppMessages.h"
 #include "Dialogs/LineProfileDialog.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
@@ -223,84 +222,6 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     EXPECT_TRUE(env.app.m_vecNerves.empty());
     EXPECT_TRUE(env.app.m_vecNerveHistory.empty());
     EXPECT_EQ(env.app.m_nNerveHistoryCursor, 0);
-}
-
-// A canal picked where it crosses the tangent view: Delete there asks about
-// it; Cancel keeps it, OK takes it out of the tangent view's picture. With
-// no canal picked Delete asks nothing.
-TEST_F(PanoramaViewGl, DeleteInTheTangentViewTakesTheCanalPickedThere)
-{
-    manager->m_bCreateNerve = true;
-    const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
-    const QPoint a(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
-    const QPoint b(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
-    for (QPoint p : {a, b}) {
-        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &dbl);
-    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
-
-    PanoramaTangentView* tangent = panel->GetTangentView();
-    tangent->setParent(nullptr);
-    tangent->resize(300, 300);
-    tangent->show();
-    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
-    // The canal's pixels in the tangent view, and their middle; the
-    // orientation glyph in the lower right corner left out.
-    const auto canal = [&](QPoint* middle) {
-        tangent->RenderScene();
-        const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
-        int n = 0;
-        QPoint sum;
-        for (int ty = 0; ty < t.height() * 2 / 3; ++ty)
-            for (int tx = 0; tx < t.width(); ++tx) {
-                const QRgb c = t.pixel(tx, ty);
-                if (qRed(c) > qGreen(c) + 60) {
-                    ++n;
-                    sum += QPoint(tx, ty);
-                }
-            }
-        if (middle && n > 0)
-            *middle = sum / n;
-        return n;
-    };
-    QPoint on;
-    ASSERT_GT(canal(&on), 20) << "the canal crosses the tangent plane";
-
-    std::vector<QString> asked;
-    QMessageBox::StandardButton answer = QMessageBox::Cancel;
-    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
-        asked.push_back(text);
-        return answer;
-    });
-    const auto click = [&](QPoint p) {
-        send(tangent, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        send(tangent, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(tangent, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    };
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    // A press beside the canal picks none: Delete asks nothing.
-    click(QPoint(10, 10));
-    QCoreApplication::sendEvent(tangent, &del);
-    EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(env.app.m_vecNerves.size(), 1u);
-
-    click(on);
-    QCoreApplication::sendEvent(tangent, &del);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], QStringLiteral("Do you want to delete selected nerve?"));
-    EXPECT_EQ(env.app.m_vecNerves.size(), 1u) << "Cancel keeps the canal";
-    EXPECT_GT(canal(nullptr), 20);
-
-    answer = QMessageBox::Ok;
-    QCoreApplication::sendEvent(tangent, &del);
-    EXPECT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(env.app.m_vecNerves.empty());
-    EXPECT_EQ(canal(nullptr), 0) << "the canal is still drawn in the tangent view";
-    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
 }
 
 TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
@@ -1541,20 +1462,11 @@ TEST_F(PanoramaMeasureGl, LineProfileBandHasARedHeadAtEachEnd)
 // keeps the canal on screen, OK takes it away.
 TEST_F(PanoramaViewGl, DeletingASelectedCanalAsksInTheStyledBox)
 {
-    manager->m_bCreateNerve = true;
-    const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
-    const QPoint a(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
-    const QPoint b(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
-    for (QPoint p : {a, b}) {
-        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &dbl);
+    QPoint a, b;
+    TraceCanal(&a, &b);
     ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
     env.app.m_vecNerves[0].m_bSelected = 1;
-    const QPoint mid((a.x() + b.x()) / 2, int(y));
+    const QPoint mid((a.x() + b.x()) / 2, a.y());
     const auto canalShown = [&] {
         view->RenderScene();
         const QRgb c = frame().pixel(mid);
@@ -1574,6 +1486,65 @@ TEST_F(PanoramaViewGl, DeletingASelectedCanalAsksInTheStyledBox)
     boxtest::AnswerBox(pressDelete, QMessageBox::Ok);
     EXPECT_TRUE(env.app.m_vecNerves.empty());
     EXPECT_FALSE(canalShown()) << "OK deletes";
+}
+
+// A canal picked where it crosses the tangent view: Delete there asks about
+// it; Cancel keeps it, OK takes it out of the tangent view's picture. With
+// no canal picked Delete asks nothing.
+TEST_F(PanoramaViewGl, DeleteInTheTangentViewTakesTheCanalPickedThere)
+{
+    QPoint a, b;
+    TraceCanal(&a, &b);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    // The canal's pixels in the tangent view, and their middle; the
+    // orientation glyph in the lower right corner left out.
+    const auto canal = [&](QPoint* middle) {
+        tangent->RenderScene();
+        const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+        int n = 0;
+        QPoint sum;
+        for (int ty = 0; ty < t.height() * 2 / 3; ++ty)
+            for (int tx = 0; tx < t.width(); ++tx) {
+                const QRgb c = t.pixel(tx, ty);
+                if (qRed(c) > qGreen(c) + 60) {
+                    ++n;
+                    sum += QPoint(tx, ty);
+                }
+            }
+        if (middle && n > 0)
+            *middle = sum / n;
+        return n;
+    };
+    QPoint on;
+    ASSERT_GT(canal(&on), 20) << "the canal crosses the tangent plane";
+
+    const auto click = [&](QPoint p) {
+        send(tangent, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(tangent, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(tangent, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
+    const auto pressDelete = [&] { Key(tangent, QEvent::KeyPress, Qt::Key_Delete); };
+    // A press beside the canal picks none: Delete asks nothing.
+    click(QPoint(10, 10));
+    EXPECT_TRUE(boxtest::AnswerBox([&] { pressDelete(); QCoreApplication::processEvents(); }, QMessageBox::Ok)
+                    .text.isEmpty());
+    EXPECT_EQ(env.app.m_vecNerves.size(), 1u);
+
+    click(on);
+    const boxtest::ShownBox box = boxtest::AnswerBox(pressDelete, QMessageBox::Cancel);
+    EXPECT_EQ(box.text, QStringLiteral("Do you want to delete selected nerve?"));
+    EXPECT_EQ(env.app.m_vecNerves.size(), 1u) << "Cancel keeps the canal";
+    EXPECT_GT(canal(nullptr), 20);
+
+    boxtest::AnswerBox(pressDelete, QMessageBox::Ok);
+    EXPECT_TRUE(env.app.m_vecNerves.empty());
+    EXPECT_EQ(canal(nullptr), 0) << "the canal is still drawn in the tangent view";
 }
 
 // A tool button pressed after another leaves only the last tool armed: the
