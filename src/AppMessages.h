@@ -24,6 +24,10 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
                                         const QString& text, const QString& styleSheet,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// Shows a folder in the desktop's file browser; where the desktop has none,
+// an information box says where the files are.
+void ShowFolder(QWidget* parent, const QString& folder);
+
 // Replaces the boxes (tests answer without a window); an empty handler
 // restores them.
 using MessageHandler =
