@@ -726,11 +726,12 @@ TEST(RadialMenu, ARightClickOnAViewOpensItsPanelsMenu)
             tips << item->toolTip();
         EXPECT_EQ(tips, QStringList({"2D_ROI", "2D_Distance", "2D_Angle", "2D_LineProfile"}));
     }
-    pw->resize(1200, 800);
-    pw->show();
-    cw->setParent(nullptr); // its work space's page is not shown here
-    cw->resize(1200, 800);
-    cw->show();
+    // The panels on their own: their work spaces' pages are not shown here.
+    for (QWidget* w : {static_cast<QWidget*>(pw), static_cast<QWidget*>(cw)}) {
+        w->setParent(nullptr);
+        w->resize(1200, 800);
+        w->show();
+    }
     Wait(0);
     // Whether the menu is up once the menu's own delay after the click is
     // over: a timer started after the click's fires after the menu's.
