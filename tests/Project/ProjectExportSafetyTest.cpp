@@ -294,6 +294,19 @@ TEST_F(ExportSafety, ASliceChangedSinceTheReadIsNeitherCopiedNorExported)
              ASSERT_TRUE(WriteBytes(p, ReadBytes(other)));
          }},
         {"cut short", [&](const QByteArray& p) { ASSERT_EQ(::truncate(p.constData(), 1000), 0); }},
+        {"rewritten in place, its size and time kept",
+         [&](const QByteArray& p) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.constData(), &before), 0);
+             const QByteArray bytes = ReadBytes(other);
+             ASSERT_EQ(qint64(bytes.size()), qint64(before.st_size));
+             const int fd = ::open(p.constData(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+             ::close(fd);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, p.constData(), times, 0), 0);
+         }},
     };
     for (const bool exportViewer : {false, true}) {
         for (const Case& c : cases) {
