@@ -56,6 +56,18 @@ int loadCatalog(std::vector<Info>& list, bool (*read)(const QString&, std::vecto
                 solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), text);
             return 1;
         }
+        if (!db.DeniedFound().isEmpty()) {
+            // Nothing was moved or rebuilt: the list in hand is kept.
+            const QString text = QObject::tr("The implant catalogue %1 cannot be used: this user may not read it, "
+                                             "or not change it where reading needs that (%2). Nothing was changed; "
+                                             "ask whoever looks after this computer for the rights to it.")
+                                     .arg(QDir::toNativeSeparators(db.DatabasePath()), db.DeniedFound());
+            if (notices)
+                *notices << text;
+            else
+                solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), text);
+            return 1;
+        }
         if (!db.DamageFound().isEmpty())
             said << QObject::tr("The implant catalogue %1 was damaged (%2) and has been rebuilt from its "
                                 "scripts.\n\nThe damaged file is kept as %3.")

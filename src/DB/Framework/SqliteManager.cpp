@@ -50,6 +50,7 @@ bool SqliteManager::OpenDB(const QString& name, const QString& user, const QStri
 bool SqliteManager::open(const QString& name, const QString& user, const QString& password, bool withCredentials)
 {
     CloseDB();
+    m_openError = QSqlError();
     m_strDBName = name;
     if (withCredentials) {
         m_strUserName = user;
@@ -67,6 +68,7 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
     }
     if (!m_db.open()) {
         qCritical() << "Error : " + m_db.lastError().text();
+        m_openError = m_db.lastError();
         CloseDB();
         return false;
     }
