@@ -16,6 +16,7 @@
 #include "Utils/CryptographyHelper.h"
 #include "AppMessages.h"
 #include "solvaneApp.h"
+#include "Utils/FileRead.h"
 
 namespace {
 
@@ -180,9 +181,10 @@ void solvaneApp::LoadMapMesh()
     // An installation without a map has nothing to say about it.
     if (!QFileInfo::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("No map mesh read from %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString why;
+    if (!solvane::OpenForReading(file, path, &why)) {
+        qWarning().noquote() << QStringLiteral("No map mesh read from %1: %2").arg(path, why);
         return;
     }
     const QByteArray data = file.readAll();

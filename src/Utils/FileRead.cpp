@@ -52,6 +52,19 @@ QString OpenFailure(int error)
 
 bool OpenForReading(QFile& file, const QString& path, QString* why, int* error, QIODevice::OpenMode mode)
 {
+    if (error)
+        *error = 0;
+    // The program's own compiled-in resources live in its memory.
+    if (path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"))) {
+        file.setFileName(path);
+        if (file.open(mode | QIODevice::ReadOnly))
+            return true;
+        if (why)
+            *why = file.errorString();
+        if (error)
+            *error = ENOENT;
+        return false;
+    }
     int e = 0;
     struct stat st;
     const int fd = OpenRegularFile(QFile::encodeName(path), st, &e);

@@ -23,7 +23,9 @@ int OpenRegularFile(const QByteArray& path, struct stat& st, int* error, bool fo
 // Why OpenRegularFile failed with error, without the file's name.
 QString OpenFailure(int error);
 
-// Opens path for reading into file (mode adds Text where wanted). On
+// Opens path for reading into file (mode adds Text where wanted); a path
+// of the program's compiled-in resources (":/...") opens as such. The file
+// opened from the system carries no name: messages take the path. On
 // failure why (when given) says why, without the file's name, and error
 // (when given) holds the system's error number.
 bool OpenForReading(QFile& file, const QString& path, QString* why = nullptr, int* error = nullptr,

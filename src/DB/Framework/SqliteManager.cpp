@@ -1,4 +1,5 @@
 #include "DB/Framework/SqliteManager.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QFile>
@@ -139,8 +140,8 @@ bool SqliteManager::LoadScript(const QString& path)
         qCritical().noquote() << QStringLiteral("Script File does not exist.\n - Path : %1").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text)) {
         qCritical().noquote() << QStringLiteral("Can not open Script File.\n - Path : %1").arg(path);
         return false;
     }
