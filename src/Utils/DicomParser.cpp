@@ -1026,6 +1026,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
+        progress->cancel();
+        ShowReadFailure(staged.reader.lastError());
         return false;
     }
     staged.Adopt(*this);
