@@ -438,6 +438,29 @@ void NormalizeSlice(unsigned char* data, std::size_t count, int bytesPerVoxel, b
     }
 }
 
+// The gaps between neighbouring slices in order (at least two), sorted too,
+// their median, and whether one strays from it by more than text rounding
+// of the positions does.
+struct SliceGaps
+{
+    std::vector<float> gaps, sorted;
+    float median = 0;
+    bool uneven = false;
+};
+
+SliceGaps GapsOf(const std::vector<SliceFileEntry>& entries)
+{
+    SliceGaps g;
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        g.gaps.push_back(entries[i].position - entries[i - 1].position);
+    g.sorted = g.gaps;
+    std::sort(g.sorted.begin(), g.sorted.end());
+    g.median = g.sorted[g.sorted.size() / 2];
+    const float tolerance = std::max(1e-3f, std::fabs(g.median) * 0.01f);
+    g.uneven = std::fabs(g.sorted.front() - g.median) > tolerance || std::fabs(g.sorted.back() - g.median) > tolerance;
+    return g;
+}
+
 // Orders the slices along the normal (by instance number and frame when a
 // slice has no usable position) and answers the slice spacing in mm; what
 // the user should know about it goes to warnings.
@@ -495,14 +518,11 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
         return hasBetween ? float(between) : 1.0f;
     }
     // Checked over all slices: an uneven series gets the median gap.
-    std::vector<float> gaps;
-    for (std::size_t i = 1; i < entries.size(); ++i)
-        gaps.push_back(entries[i].position - entries[i - 1].position);
-    std::vector<float> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    const float median = sorted[sorted.size() / 2];
-    const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
-    if (std::fabs(sorted.front() - median) > tolerance || std::fabs(sorted.back() - median) > tolerance) {
+    const SliceGaps spread = GapsOf(entries);
+    const std::vector<float>& gaps = spread.gaps;
+    const std::vector<float>& sorted = spread.sorted;
+    const float median = spread.median;
+    if (spread.uneven) {
         qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
         // The gap furthest from the rest, named: a slice missing there, say.
         std::size_t worst = 0;
@@ -785,17 +805,9 @@ bool MayLackASlice(const std::vector<SliceFileEntry>& entries)
 {
     if (entries.size() < 2)
         return true;
-    if (std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })) {
-        std::vector<float> gaps;
-        for (std::size_t i = 1; i < entries.size(); ++i)
-            gaps.push_back(entries[i].position - entries[i - 1].position);
-        std::vector<float> sorted = gaps;
-        std::sort(sorted.begin(), sorted.end());
-        const float median = sorted[sorted.size() / 2];
-        const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
-        if (std::fabs(sorted.front() - median) > tolerance || std::fabs(sorted.back() - median) > tolerance)
-            return true;
-    }
+    if (std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })
+        && GapsOf(entries).uneven)
+        return true;
     std::vector<long> instances;
     std::unordered_set<const DcmFileFormat*> files;
     for (const SliceFileEntry& e : entries)
