@@ -1,4 +1,5 @@
 #include "Utils/MainXMLConfigManager.h"
+#include "Utils/ProgramLog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -157,7 +158,7 @@ MainXMLConfigManager::MainXMLConfigManager()
     EnsureSettingFile();
     m_bLoaded = LoadSettingFile(m_strConfigPath);
     if (!m_bLoaded)
-        qDebug() << "Load Failed";
+        qCDebug(lcProgram) << "Load Failed";
     else
         ReplaceUnusableNumbers();
 }
@@ -529,7 +530,7 @@ bool MainXMLConfigManager::BackUpBeforeSettingFile()
 {
     QFile file;
     if (!solvane::OpenForReading(file, m_strConfigPath, nullptr, nullptr, QIODevice::Text)) {
-        qDebug() << "Failed to open file for reading.";
+        qCDebug(lcProgram) << "Failed to open file for reading.";
         return false;
     }
     QDomDocument doc;

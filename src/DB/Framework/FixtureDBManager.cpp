@@ -263,7 +263,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
 FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 {
     if (m_listCompany.empty()) {
-        qDebug() << "CompanyInfo list is empty.";
+        qCDebug(lcCatalogue) << "CompanyInfo list is empty.";
         return nullptr;
     }
     for (const auto& c : m_listCompany)
@@ -275,7 +275,7 @@ FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 {
     if (m_listProductLine.empty()) {
-        qDebug() << "ProductLineInfo list is empty.";
+        qCDebug(lcCatalogue) << "ProductLineInfo list is empty.";
         return nullptr;
     }
     for (const auto& p : m_listProductLine)
@@ -287,7 +287,7 @@ FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 FixtureInfo* FixtureDBManager::GetFixtureInfoByID(int id) const
 {
     if (m_listFixtureInfo.empty()) {
-        qDebug() << "FixtureInfo list is empty.";
+        qCDebug(lcCatalogue) << "FixtureInfo list is empty.";
         return nullptr;
     }
     for (const auto& f : m_listFixtureInfo) {
