@@ -2391,6 +2391,11 @@ The damaged file is kept as %3.</source>
         <source>The implant catalogue %1 cannot be used: this user may not read it, or not change it where reading needs that (%2). Nothing was changed; ask whoever looks after this computer for the rights to it.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No file browser is set up on this computer to show the folder:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

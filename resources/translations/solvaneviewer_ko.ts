@@ -2410,6 +2410,12 @@ The damaged file is kept as %3.</source>
         <source>The implant catalogue %1 cannot be used: this user may not read it, or not change it where reading needs that (%2). Nothing was changed; ask whoever looks after this computer for the rights to it.</source>
         <translation>임플란트 카탈로그 %1을(를) 사용할 수 없습니다. 이 사용자는 이 파일을 읽을 수 없거나, 읽는 데 필요한 변경을 할 수 없습니다 (%2). 아무것도 바꾸지 않았습니다. 이 컴퓨터의 관리자에게 파일 권한을 요청하십시오.</translation>
     </message>
+    <message>
+        <source>No file browser is set up on this computer to show the folder:
+%1</source>
+        <translation>이 컴퓨터에는 폴더를 보여 줄 파일 탐색기가 설정되어 있지 않습니다:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
