@@ -149,28 +149,7 @@ protected:
         const gfx::Matrix m = fixture().GetWorldMatrix();
         return v->Camera().WorldToScreen(model, &m).toPoint();
     }
-    // Where the view draws the turning ring at a screen angle (degrees,
-    // counterclockwise) round the fixture's centre: the middle of the ring
-    // triangle nearest that direction.
-    QPoint OnRing(ImplantSliceView* v, double degrees)
-    {
-        const auto& ring = fixture().m_vecManipMesh[size_t(v->Constants().ringMesh)];
-        const QPointF centre = Pixel(v, Vec3(0, 0, 0));
-        QPoint best;
-        double nearest = 1e9;
-        for (size_t k = 0; k + 2 < ring.size(); k += 3) {
-            const Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3, (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
-                         (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
-            const gfx::Matrix m = fixture().GetWorldMatrix();
-            const QPointF p = v->Camera().WorldToScreen(c, &m) - centre;
-            const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - degrees, 360.0));
-            if (off < nearest) {
-                nearest = off;
-                best = (p + centre).toPoint();
-            }
-        }
-        return best;
-    }
+    QPoint OnRing(ImplantSliceView* v, double degrees) { return implanttest::OnRing(v, fixture(), degrees); }
 
     studytest::StudyEnv env{gfx::Device::Mode::Gl, CopyCatalogue};
     PanoramaManager* pano = nullptr;
