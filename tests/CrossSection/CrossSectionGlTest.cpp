@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -907,12 +908,19 @@ TEST_F(SectionMeasureElsewhere, ANoteLeftBehindByTheWheelTakesNoMoreKeys)
     Click(v, at);
     env.app.m_bToolActive = 0;
     ASSERT_EQ(v->m_vecMeasurements.size(), 2u);
+    // The main window's single-key shortcuts that are on.
+    const auto shortcutsOn = [this] {
+        const QList<QShortcut*> all = env.viewer->findChildren<QShortcut*>();
+        return std::count_if(all.begin(), all.end(), [](const QShortcut* s) { return s->isEnabled(); });
+    };
     type(Qt::Key_W, "w");
     type(Qt::Key_I, "i");
     const std::vector<QPoint> typed = notePixels(Frame(), true);
     ASSERT_GT(typed.size(), 20u) << "the note shows green while typed";
+    const auto whileTyped = shortcutsOn();
     Wheel(-120);
     ASSERT_TRUE(notePixels(Frame(), true).empty()) << "the note is not shown one section on";
+    EXPECT_GT(shortcutsOn(), whileTyped) << "the keys went back to the shortcuts";
     for (Qt::Key key : {Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M})
         type(key, "m");
     type(Qt::Key_Backspace, "");
