@@ -137,6 +137,7 @@ struct NerveHistoryEntry
     int point = 0;
     gfx::Vec3 m_vVolumePos; // swapped with the point's own on undo and redo
     gfx::Vec3 m_vPanoPos;
+    long long stamp = 0; // when the move was made (EditClock)
 };
 
 // A three-button overlay of the implant and panorama views.

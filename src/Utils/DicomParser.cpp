@@ -959,11 +959,11 @@ int solvaneApp::LoadStudyPath(const QString& path)
 void solvaneApp::CloseStudy()
 {
     if (m_bStudyLoaded == 1) {
-        if (m_nWorkspace == 2) {
-            m_bImplantMode = 0;
-            if (g_pViewer)
-                g_pViewer->SwitchWorkspace(0);
-        }
+        // The implant tab opens on the panorama layout, as at a fresh start,
+        // from whichever work space the study is closed: its implants go.
+        m_bImplantMode = 0;
+        if (m_nWorkspace == 2 && g_pViewer)
+            g_pViewer->SwitchWorkspace(0);
         PanoramaWidget* pano = PanoPanel();
         if (pano)
             pano->GetAxialView()->ResetCurve(true);

@@ -1163,7 +1163,8 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         SendTo(view, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(f.m_bSelected, 1);
 
-        // Delete: No keeps the implant and the history; Yes removes it and its own records.
+        // Delete: No keeps the implant and the history; Yes removes it and
+        // ends the history, whose older steps Ctrl+Z would take back next.
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         const size_t count = env.app.m_vecFixtures.size();
         solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::No; });
@@ -1175,7 +1176,7 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         EXPECT_EQ(env.app.m_vecFixtures.size(), count - 1);
         EXPECT_EQ(env.app.m_vecAbutments.size(), count - 1);
         EXPECT_EQ(env.app.m_vecCrowns.size(), count - 1);
-        EXPECT_EQ(pano->m_placementHistory.Size(), history - 1) << "the implant's placement and drags dropped";
+        EXPECT_EQ(pano->m_placementHistory.Size(), 0) << "the placement history ended";
     }
     EXPECT_TRUE(env.app.m_vecFixtures.empty());
     EXPECT_EQ(env.app.m_nSelectedFixture, -1);

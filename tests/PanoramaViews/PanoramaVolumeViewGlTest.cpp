@@ -828,10 +828,11 @@ TEST_F(PanoramaVolumeGl, AHorizontalWheelTurnsNothing)
     EXPECT_FALSE(frame() == before) << "a vertical notch turns the implant";
 }
 
-// Deleting one of two implants with this view's Delete keeps the other
-// implant's records, as the implant views do: the main window's undo then
-// takes the other implant's placement back, leaving the jaw as it was.
-TEST_F(PanoramaVolumeGl, DeleteKeepsTheOtherImplantsUndoRecords)
+// Deleting one of two implants with this view's Delete ends the placement
+// history, as in every view that deletes implants: the main window's undo
+// and redo then change nothing, where the undo took the other implant's
+// placement back.
+TEST_F(PanoramaVolumeGl, DeleteEndsThePlacementHistory)
 {
     // The pointer over the view, as for the key, frames it.
     mouse(QEvent::MouseMove, QPoint(kW / 2, kH / 2), Qt::NoButton, Qt::NoButton);
@@ -868,9 +869,13 @@ TEST_F(PanoramaVolumeGl, DeleteKeepsTheOtherImplantsUndoRecords)
                 n += std::abs(qGray(x.pixel(i, j)) - qGray(y.pixel(i, j))) > 6;
         return n;
     };
-    ASSERT_GT(changed(frame(), bare), 50) << "the first implant is shown";
+    const QImage deleted = frame();
+    ASSERT_GT(changed(deleted, bare), 50) << "the first implant is shown";
     env.viewer->Undo();
-    EXPECT_LT(changed(frame(), bare), 10) << "the undo took the first implant's placement back";
+    EXPECT_LT(changed(frame(), deleted), 10) << "the undo changed the screen";
+    EXPECT_EQ(env.app.m_vecFixtures.size(), 1u);
+    env.viewer->Redo();
+    EXPECT_LT(changed(frame(), deleted), 10) << "the redo changed the screen";
 }
 
 // Every move and turn of the selected fixture in this view re-samples the

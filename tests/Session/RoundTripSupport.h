@@ -17,16 +17,18 @@
 
 namespace sessiontest {
 
-// Pixels of two pictures that differ by more than a few levels.
-inline int DifferingPixels(const QImage& a, const QImage& b)
+// Pixels of two pictures that differ by more than a few levels; margin
+// pixels along the edges are not looked at (a view's frame marks the view
+// last pointed at).
+inline int DifferingPixels(const QImage& a, const QImage& b, int margin = 0)
 {
     if (a.size() != b.size() || a.isNull())
         return 1 << 30;
     int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
+    for (int y = margin; y < a.height() - margin; ++y) {
         const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
+        for (int x = margin; x < a.width() - margin; ++x)
             n += std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
                            std::abs(qBlue(p[x]) - qBlue(q[x]))})
                  > 24;

@@ -65,8 +65,9 @@ public:
     explicit PlacementHistory(bool nerves) : m_bNerves(nerves) {}
 
     // implantId names the implant a placement or move record is about;
-    // toothIndex is the placed implant's tooth (placements only).
-    bool Push(std::unique_ptr<PlacementUndoRecord> record, int implantId = 0, int toothIndex = -1);
+    // toothIndex is the placed implant's tooth (placements only); view is the
+    // code of the view the step was made in.
+    bool Push(std::unique_ptr<PlacementUndoRecord> record, int implantId = 0, int toothIndex = -1, int view = -1);
     // Drops the records from index on; the cursor stays within what is left.
     void Erase(int index);
     // Drops the records about this implant (it was deleted); the others keep
@@ -76,6 +77,16 @@ public:
     // no longer be made, are dropped on the way. False when nothing was done.
     bool Undo(PlacementUndoTarget& target);
     bool Redo(PlacementUndoTarget& target);
+
+    // The step Undo or Redo would take next: when it was made (EditClock) and
+    // in which view; stamp 0 when there is none.
+    struct Next
+    {
+        long long stamp = 0;
+        int view = -1;
+    };
+    Next NextUndo() const;
+    Next NextRedo() const;
 
     int Size() const { return int(m_records.size()); }
     int Cursor() const { return m_nCursor; }
@@ -88,6 +99,8 @@ private:
         std::unique_ptr<PlacementUndoRecord> record;
         int implantId = 0;
         int toothIndex = -1;
+        long long stamp = 0;
+        int view = -1;
     };
     // False when the record's step cannot be made (it is then dropped).
     bool Apply(Entry& e, bool undo, PlacementUndoTarget& target);
