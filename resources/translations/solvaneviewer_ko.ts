@@ -1506,16 +1506,16 @@ The default settings are used, and changed settings are not saved until the file
 <context>
     <name>ModeHint</name>
     <message>
-        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
-        <translation>뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
-    </message>
-    <message>
         <source>Click along the arch to add curve points. Double-click ends the curve.</source>
         <translation>악궁을 따라 클릭하여 곡선 점을 추가하십시오. 더블클릭하면 곡선이 끝납니다.</translation>
     </message>
     <message>
         <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
         <translation>신경관을 따라 클릭하여 신경 점을 추가하십시오. 더블클릭하면 신경이 끝납니다.</translation>
+    </message>
+    <message>
+        <source>Double-click on the bone in the 3D view to place the fixture. Esc cancels.</source>
+        <translation>3D 뷰의 뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
     </message>
 </context>
 <context>
