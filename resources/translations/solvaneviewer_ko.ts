@@ -64,11 +64,11 @@
     </message>
     <message>
         <source>Bone </source>
-        <translation>뼈 </translation>
+        <translation>기본 </translation>
     </message>
     <message>
         <source>SoftTissue</source>
-        <translation>연조직</translation>
+        <translation>연조직1</translation>
     </message>
     <message>
         <source>GrayScale</source>
@@ -184,11 +184,11 @@
     </message>
     <message>
         <source>Bone2</source>
-        <translation>뼈2</translation>
+        <translation>뼈</translation>
     </message>
     <message>
         <source>SoftTissue_Bone1</source>
-        <translation>연조직_뼈1</translation>
+        <translation>연조직 + 뼈1</translation>
     </message>
     <message>
         <source>Xray</source>
@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>Xray_Filing</source>
-        <translation>X선_채움</translation>
+        <translation>X선 + 충전물</translation>
     </message>
     <message>
         <source>BoneDensity</source>
@@ -208,7 +208,7 @@
     </message>
     <message>
         <source>Xray Filling(2D)</source>
-        <translation>X선 채움(2D)</translation>
+        <translation>X선 충전물(2D)</translation>
     </message>
     <message>
         <source>Implant Info</source>
