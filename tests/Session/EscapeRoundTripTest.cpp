@@ -98,6 +98,7 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         ClickAt(axial, {{0.3, 0.4}});
         Keep(QStringLiteral("escape-mpr-distance-begun"));
         Escape();
+        Keep(QStringLiteral("escape-mpr-distance-given-up"));
         EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-mpr-distance")));
         EXPECT_FALSE(Buttons().m_pBtnDistance->isChecked()) << "the tool let go";
         // No tool is armed: a click measures nothing.
@@ -127,6 +128,7 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
             << "Ctrl+Z takes back the last point";
         Keep(QStringLiteral("escape-cross-curve-begun"));
         Escape();
+        Keep(QStringLiteral("escape-cross-curve-given-up"));
         EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-cross-curve")));
         EXPECT_FALSE(axial->m_bCreatingCurve);
         ClickArch(axial, arch, 1, 2);
@@ -146,6 +148,7 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         ClickArch(axial, arch, 0, 2);
         Keep(QStringLiteral("escape-panorama-curve-begun"));
         Escape();
+        Keep(QStringLiteral("escape-panorama-curve-given-up"));
         EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-panorama-curve")));
         EXPECT_FALSE(axial->m_bCreatingCurve);
     }
@@ -161,6 +164,7 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         ClickAt(pano, {{0.3, 0.6}, {0.45, 0.62}});
         Keep(QStringLiteral("escape-nerve-begun"));
         Escape();
+        Keep(QStringLiteral("escape-nerve-given-up"));
         EXPECT_TRUE(AsBefore(pano, before, view, QStringLiteral("escape-nerve")));
         ClickAt(pano, {{0.55, 0.62}});
         EXPECT_TRUE(AsBefore(pano, before, view, QStringLiteral("escape-nerve-click-after")));
@@ -188,6 +192,7 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         Settle(80);
         Keep(QStringLiteral("escape-3d-distance-begun"));
         Escape();
+        Keep(QStringLiteral("escape-3d-distance-given-up"));
         EXPECT_TRUE(AsBefore(volume, before, view, QStringLiteral("escape-3d-distance")));
         Click(volume, bone + QPoint(40, 12));
         EXPECT_TRUE(AsBefore(volume, before, view, QStringLiteral("escape-3d-distance-click-after")));
@@ -204,6 +209,7 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         ClickAt(section, {{0.3, 0.3}, {0.4, 0.6}});
         Keep(QStringLiteral("escape-section-angle-begun"));
         Escape();
+        Keep(QStringLiteral("escape-section-angle-given-up"));
         EXPECT_TRUE(AsBefore(section, before, view, QStringLiteral("escape-section-angle")));
     }
 }
