@@ -2356,6 +2356,11 @@ The damaged file is kept as %3.</source>
         <source>The implant catalogue %1 is in use by another program (%2). Try again when it is free.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No file browser is set up on this computer to show the folder:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

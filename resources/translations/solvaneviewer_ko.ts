@@ -2375,6 +2375,12 @@ The damaged file is kept as %3.</source>
         <source>The implant catalogue %1 is in use by another program (%2). Try again when it is free.</source>
         <translation>임플란트 카탈로그 %1을(를) 다른 프로그램이 사용 중입니다 (%2). 사용이 끝난 뒤 다시 시도하십시오.</translation>
     </message>
+    <message>
+        <source>No file browser is set up on this computer to show the folder:
+%1</source>
+        <translation>이 컴퓨터에는 폴더를 보여 줄 파일 탐색기가 설정되어 있지 않습니다:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

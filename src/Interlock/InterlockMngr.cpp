@@ -1,4 +1,5 @@
 #include "Interlock/InterlockMngr.h"
+#include "Utils/ProgramLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ bool notifyHost(const char* name, int wparam, int lparam, const char* what)
             << QStringLiteral("It is failed to send the broadcast message notify [%1].").arg(QLatin1String(what));
         return false;
     }
-    qDebug().noquote()
+    qCDebug(lcProgram).noquote()
         << QStringLiteral("It is succeeded to send the broadcast message notify [%1].").arg(QLatin1String(what));
     return true;
 }

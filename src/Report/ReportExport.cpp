@@ -114,7 +114,7 @@ void ReportExport::RenderPage(QWidget* page, QPainter* painter)
         QPainter recorder(&recording);
         page->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
-    painter->setRenderHint(QPainter::HighQualityAntialiasing);
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->setWindow(0, 0, page->width(), page->height());
     painter->setRenderHint(QPainter::TextAntialiasing);
     // Playing a recording scales it by the device's resolution over the
@@ -139,7 +139,7 @@ bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPaperSize(QPrinter::A4);
+        printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFileName(part);
         QPainter painter;
         if (!painter.begin(&printer)) {

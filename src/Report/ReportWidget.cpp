@@ -805,11 +805,10 @@ void ReportWidget::Print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     printer.setResolution(900);
-    printer.setPageSize(QPrinter::A4);
-    printer.setPaperSize(QPrinter::A4);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPaperSource(QPrinter::Auto);
-    printer.setOrientation(QPrinter::Portrait);
-    printer.setPageMargins(5, 5, 5, 5, QPrinter::Millimeter);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
     printer.setFullPage(false);
     // The output stays the one chosen in the dialog: where that is printing to
     // a file, a native format would send the page to a printer instead.

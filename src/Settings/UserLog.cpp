@@ -1,4 +1,5 @@
 #include "Settings/UserLog.h"
+#include "Utils/ProgramLog.h"
 
 #include <limits>
 
@@ -102,7 +103,7 @@ int UserLog::GetStoredCount(int index) const
 bool UserLog::GatherCounters()
 {
     if (m_bMerged) {
-        qDebug() << "Usage log already merged in this run";
+        qCDebug(lcProgram) << "Usage log already merged in this run";
         return false;
     }
     m_bMerged = true;

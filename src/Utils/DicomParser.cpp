@@ -1,6 +1,7 @@
 // The application object's study operations: open, load and close a study,
 // and upload its voxels as the volume texture.
 #include "Utils/DicomParser.h"
+#include "Utils/ProgramLog.h"
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
@@ -1265,7 +1266,7 @@ try {
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     UploadGrid g{};
     if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g)) {
-        qDebug() << "Failed Texture Loading !!";
+        qCDebug(lcProgram) << "Failed Texture Loading !!";
         return solvane::TextureNoVolume;
     }
 
@@ -1278,7 +1279,7 @@ try {
         // in for the software fallback.
         tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
         if (!tex) {
-            qDebug() << "Failed Texture Loading !!";
+            qCDebug(lcProgram) << "Failed Texture Loading !!";
             return solvane::TextureCreateFailed;
         }
         if (progress)
@@ -1291,7 +1292,7 @@ try {
     VolumeBlockRangeBuilder ranges(g.dims[0], g.dims[1], g.dims[2], format);
     if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, progress, &lo,
                         &hi, &ranges)) {
-        qDebug() << "error";
+        qCDebug(lcProgram) << "error";
         return solvane::TextureLockFailed;
     }
     m_volumeInfo.m_nMinVoxel = int(lo);

@@ -1,4 +1,5 @@
 #include "Utils/MainXMLConfigManager.h"
+#include "Utils/ProgramLog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -159,7 +160,7 @@ MainXMLConfigManager::MainXMLConfigManager()
     EnsureSettingFile();
     m_bLoaded = LoadSettingFile(m_strConfigPath);
     if (!m_bLoaded)
-        qDebug() << "Load Failed";
+        qCDebug(lcProgram) << "Load Failed";
     else
         ReplaceUnusableNumbers();
 }
@@ -531,7 +532,7 @@ bool MainXMLConfigManager::BackUpBeforeSettingFile()
 {
     QFile file(m_strConfigPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Failed to open file for reading.";
+        qCDebug(lcProgram) << "Failed to open file for reading.";
         return false;
     }
     QDomDocument doc;

@@ -505,8 +505,9 @@ TEST_F(CrossSectionSampleStudy, DeleteTakesTheMeasurementFirstAndAsksBeforeTheCa
         const QImage after = frame();
         EXPECT_EQ(questions.size(), step.questions);
         EXPECT_EQ(canalShown(after), step.canal);
-        if (step.canal)
+        if (step.canal) {
             EXPECT_LT(changed(after, withCanal), 10) << "only the distance left the picture";
+        }
     }
     ASSERT_FALSE(questions.empty());
     EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete selected nerve?"));

@@ -105,9 +105,10 @@ TEST(DamagedCatalogue, ReadsRefuseAndNameTheFile)
         EXPECT_TRUE(abutmentsRead ? abutments.size() == 9u : abutments.empty()) << k.name;
         EXPECT_FALSE(fixturesRead && abutmentsRead && crownsRead) << k.name << ": the damage went unseen";
         for (const QString& why : {fixtureWhy, abutmentWhy, crownWhy})
-            if (!why.isEmpty())
+            if (!why.isEmpty()) {
                 EXPECT_TRUE(why.startsWith(c.dbPath() + ": ") && why.size() > c.dbPath().size() + 2)
                     << k.name << ": " << why.toStdString();
+            }
         EXPECT_FALSE(DatabaseDamage(c.dbPath()).isEmpty()) << k.name;
     }
     ASSERT_TRUE(writeFile(c.dbPath(), c.sound));

@@ -99,10 +99,11 @@ void RewriteFileIds(const QString& dicomDir, const std::function<QString(const Q
     ASSERT_TRUE(dd.error().good());
     std::function<void(DcmDirectoryRecord*)> walk = [&](DcmDirectoryRecord* rec) {
         OFString id;
-        if (rec->findAndGetOFStringArray(DCM_ReferencedFileID, id).good())
+        if (rec->findAndGetOFStringArray(DCM_ReferencedFileID, id).good()) {
             ASSERT_TRUE(rec->putAndInsertString(DCM_ReferencedFileID,
                                                 change(QString::fromLatin1(id.c_str())).toLatin1().constData())
                             .good());
+        }
         for (unsigned long i = 0; i < rec->cardSub(); ++i)
             walk(rec->getSub(i));
     };

@@ -216,7 +216,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
 FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 {
     if (m_listCompany.empty()) {
-        qDebug() << "CompanyInfo list is empty.";
+        qCDebug(lcCatalogue) << "CompanyInfo list is empty.";
         return nullptr;
     }
     for (const auto& c : m_listCompany)
@@ -228,7 +228,7 @@ FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 {
     if (m_listProductLine.empty()) {
-        qDebug() << "ProductLineInfo list is empty.";
+        qCDebug(lcCatalogue) << "ProductLineInfo list is empty.";
         return nullptr;
     }
     for (const auto& p : m_listProductLine)
@@ -240,7 +240,7 @@ FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 FixtureInfo* FixtureDBManager::GetFixtureInfoByID(int id) const
 {
     if (m_listFixtureInfo.empty()) {
-        qDebug() << "FixtureInfo list is empty.";
+        qCDebug(lcCatalogue) << "FixtureInfo list is empty.";
         return nullptr;
     }
     for (const auto& f : m_listFixtureInfo) {

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -20,6 +22,18 @@ QString nextConnectionName()
 {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("solvane_catalogue_%1").arg(++counter);
+}
+
+bool FirstOpenOf(const QString& name)
+{
+    static QMutex mutex;
+    static QSet<QString> opened;
+    const QMutexLocker lock(&mutex);
+    const QString key = QFileInfo(name).absoluteFilePath();
+    if (opened.contains(key))
+        return false;
+    opened.insert(key);
+    return true;
 }
 
 } // namespace
@@ -74,7 +88,9 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
         CloseDB();
         return false;
     }
-    qCDebug(lcDatabase) << "Success to open Database.";
+    // The catalogue is opened for every list it reads: said once a file.
+    if (FirstOpenOf(name))
+        qCDebug(lcDatabase) << "Success to open Database.";
     return true;
 }
 
