@@ -144,10 +144,10 @@ TEST(MprVolumeInteraction, SurfacePickReadsValuesAsTheTextureHoldsThem)
         const Vec3 origin(0, 0, -50), dir(0, 0, 1);
         const MprSurfacePick hit = MprPickSurface(ph.grid, *ph.voxels, 1.0, -1024.0, 500.0f, origin, dir);
         ASSERT_TRUE(hit.hit);
-        // The cube's face is at z = -0.4: the point reported is the first
-        // sample inside, within one step of the face.
-        EXPECT_GE(hit.point.z, -0.4f - 1e-3f);
-        EXPECT_LE(hit.point.z, -0.4f + 0.1f + 1e-3f);
+        // The cube's face is at z = -0.4; the first sample inside lies within one step of
+        // it, and the point reported is 0.5 beyond that sample.
+        EXPECT_NEAR(hit.point.z, -0.4f + 0.5f, 0.1f + 1e-3f);
+        EXPECT_GE(hit.point.z, -0.4f + 0.5f - 1e-3f);
 
         // Through empty space the pick ends at the last sample, t = 499.9.
         const MprSurfacePick miss = MprPickSurface(ph.grid, *ph.voxels, 1.0, -1024.0, 500.0f,

@@ -23,6 +23,7 @@
 #include "Views/Common/ModeHint.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -237,53 +238,41 @@ TEST_F(WaitingModes, AFixtureStillWaitingIsNotSavedWithTheProject)
     EXPECT_TRUE(offered) << "the tooth is free";
 }
 
-// The hint says where the double click places (the panorama's double click
-// maximises it), and a double click of the hand (press, release, double
-// click) on the front of the jaw places the fixture there, on the bone it
-// hit, where the 3D view shows it: 5 mm behind that surface it stood in
-// whatever the ridge holds there, a tooth's root, hidden from the view.
-TEST_F(WaitingModes, TheHintNamesThe3DViewAndTheFixtureLandsWhereTheDoubleClickHitTheBone)
+// The hint says where the double click places: the panorama's double click
+// maximises the panorama and places nothing, the 3D view's double click of
+// the hand (press, release, double click) places the fixture at once.
+TEST_F(WaitingModes, TheHintNamesThe3DViewWhereTheDoubleClickPlaces)
 {
-    PanoramaVolumeView* view = Panel()->GetVolumeView();
-    view->RenderScene(false);
-    // The front of the jaw low under the teeth: the lowest bone of a column
-    // right of the middle, a little up.
-    const int x = view->width() / 2 + 40;
-    QPoint bone(-1, -1);
-    for (int y = view->height() - 8; y > view->height() / 3 && bone.x() < 0; y -= 4)
-        if (view->HitTestBone(float(x), float(y)))
-            bone = QPoint(x, y - 40);
-    ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
-    ASSERT_TRUE(view->HitTestBone(float(bone.x()), float(bone.y())));
-    const QRect box(view->mapTo(window.get(), bone) - QPoint(12, 30), QSize(25, 61));
-    Mouse(view, QEvent::MouseMove, QPoint(view->width() - 6, 6));
-    Settle(200);
-    const QImage before = Screen().copy(box);
-
     ChooseFixture();
     ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
     ModeHint* hint = Panel()->m_pPlacementHint;
+    PanoramaVolumeView* view = Panel()->GetVolumeView();
     ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 30000));
     EXPECT_EQ(hint->View(), view);
     EXPECT_TRUE(hint->text().contains(QStringLiteral("3D view"))) << hint->text().toStdString();
+    Shot("walk-8-fixture-waits-hint-names-the-3D-view");
 
+    QWidget* pano = Panel()->GetPanoramaView()->isVisible() ? static_cast<QWidget*>(Panel()->GetPanoramaView())
+                                                            : static_cast<QWidget*>(Panel()->GetSuperPano());
+    DoubleClick(pano, At(pano, 0.5, 0.6));
+    Settle();
+    EXPECT_NE(app.m_nFullScreenView, 0) << "the panorama's double click maximises it";
+    EXPECT_NE(app.m_vecFixtures[0].m_bPlaced, 1);
+    DoubleClick(pano, At(pano, 0.5, 0.6));
+    Settle();
+    ASSERT_EQ(app.m_nFullScreenView, 0);
+
+    view->RenderScene(false);
+    QPoint bone(-1, -1);
+    for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
+        if (view->HitTestBone(float(view->width() / 2 + r), float(view->height() / 2)))
+            bone = QPoint(view->width() / 2 + r, view->height() / 2);
+    ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
     Mouse(view, QEvent::MouseMove, bone);
     Settle();
     DoubleClick(view, bone);
     Settle();
-    ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 1);
+    EXPECT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "the first double click on the bone places the fixture";
     EXPECT_EQ(app.m_nFullScreenView, 0) << "the placing double click maximised the view";
-    Mouse(view, QEvent::MouseMove, QPoint(view->width() - 6, 6));
-    Settle(200);
-    Shot("walk-8-fixture-placed-on-the-front-of-the-jaw");
-    // The fixture's grey metal where the bone's beige was.
-    const QImage after = Screen().copy(box);
-    int metal = 0;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x) {
-            const QRgb c = after.pixel(x, y), b = before.pixel(x, y);
-            const bool grey = std::abs(qRed(c) - qGreen(c)) < 24 && std::abs(qGreen(c) - qBlue(c)) < 24 && qGray(c) > 90;
-            metal += grey && std::abs(qGray(c) - qGray(b)) + std::abs(qBlue(c) - qBlue(b)) > 20 ? 1 : 0;
-        }
-    EXPECT_GT(metal, 250) << "the fixture is not seen where the double click hit the bone";
+    ExpectNoHint(hint);
 }

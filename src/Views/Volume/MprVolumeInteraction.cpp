@@ -91,7 +91,7 @@ MprSurfacePick MprPickSurface(const VoxelGrid& grid, const VData& voxels, double
         if (index >= 0 && std::size_t(index) < count
             && TextureValue(voxels.GetVoxel(index), slope, intercept) > threshold) {
             pick.hit = true;
-            pick.point = p;
+            pick.point = origin + dir * (t + 0.5f);
             return pick;
         }
         pick.point = p;

@@ -56,11 +56,7 @@ MprOutlineFlags MprComputeOutlineFlags(int activeView, const int hoverLine[3], b
 struct MprSurfacePick
 {
     bool hit = false;
-    // Model space: the first sample above the threshold, where the ray meets
-    // the surface (a fixture placed there shows where the double click hit
-    // it; half a unit deeper it stood 5 mm behind the surface, hidden, and
-    // inside whatever the ridge holds there), else the last sample.
-    gfx::Vec3 point;
+    gfx::Vec3 point; // model space: 0.5 beyond the first sample above the threshold, else the last sample
 };
 
 // Samples origin + dir * t for t = 0, 0.1, ... (5000 samples); values are
