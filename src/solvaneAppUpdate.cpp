@@ -5,6 +5,7 @@
 
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QDir>
@@ -65,8 +66,8 @@ bool solvaneApp::GetVersionInfo(bool interlocked)
         const QString configPath =
             QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Config/solvaneImageViewerConfig.xml"));
         if (QFileInfo::exists(configPath)) {
-            QFile file(configPath);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QFile file;
+            if (!solvane::OpenForReading(file, configPath, nullptr, nullptr, QIODevice::Text)) {
                 qCDebug(lcProgram) << "Failed to open the file for reading.";
                 return false;
             }
@@ -117,8 +118,8 @@ bool solvaneApp::GetServerVerFile(const QString& url, const QString& folder)
 
     if (!QFileInfo::exists(versionPath))
         return false;
-    QFile file(versionPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    if (!solvane::OpenForReading(file, versionPath, nullptr, nullptr, QIODevice::Text)) {
         qCDebug(lcProgram) << "Failed to open the file for reading.";
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -152,9 +153,9 @@ bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
             return false;
         }
     }
-    QFile written(part);
+    QFile written;
     QByteArray bytes;
-    if (written.open(QIODevice::ReadOnly))
+    if (solvane::OpenForReading(written, part))
         bytes = written.readAll();
     // A whole PDF ends with its end-of-file marker; a full scratch disk cuts it off.
     if (bytes.isEmpty() || !bytes.trimmed().endsWith("%%EOF")) {

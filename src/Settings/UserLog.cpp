@@ -12,6 +12,7 @@
 
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 namespace {
 
@@ -114,8 +115,8 @@ bool UserLog::GatherCounters()
 
 void UserLog::ReadLogFile()
 {
-    QFile file(LogFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (solvane::OpenForReading(file, LogFilePath())) {
         QXmlStreamReader reader(&file);
         while (!reader.atEnd()) {
             if (reader.readNext() != QXmlStreamReader::StartElement)

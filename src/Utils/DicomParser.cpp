@@ -49,6 +49,7 @@
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileStream.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -80,6 +81,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/FileRead.h"
 
 using gfx::Vec3;
 
@@ -143,13 +145,12 @@ constexpr Uint32 kProbeReadLength = 4096;
 
 bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
-    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach DCMTK.
-    if (!DicomReadHazard(file).isEmpty())
+    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach
+    // DCMTK, which is handed the file through the checked open.
+    const std::string name = QFile::encodeName(file).toStdString();
+    if (!DicomReadHazardNative(name).isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(file);
-    return ff.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, kProbeReadLength,
-                       ERM_autoDetect)
-        .good();
+    return LoadDicomFile(ff, name, kProbeReadLength, nullptr).good();
 }
 
 bool IsDicomImageFile(const QString& file)
@@ -602,8 +603,8 @@ void solvaneApp::SaveLastPath(const QString& path)
 
 void solvaneApp::LoadLastPath()
 {
-    QFile in(solvane::LastPathFile());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!solvane::OpenForReading(in, solvane::LastPathFile()))
         return;
     QXmlStreamReader xml(&in);
     while (!xml.atEnd()) {
@@ -1026,6 +1027,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
+        progress->cancel();
+        ShowReadFailure(staged.reader.lastError());
         return false;
     }
     staged.Adopt(*this);

@@ -12,6 +12,7 @@
 #include "AppMessages.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 namespace {
 
@@ -28,12 +29,9 @@ bool IsSettingDocument(const QByteArray& bytes)
 
 bool ReadAll(const QString& path, QByteArray* bytes, QString* why = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = file.errorString();
+    QFile file;
+    if (!solvane::OpenForReading(file, path, why))
         return false;
-    }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (why)
@@ -390,8 +388,8 @@ bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
 
 bool MainXMLConfigManager::LoadSettingFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text))
         return false;
     QDomDocument doc;
     if (!doc.setContent(&file, false))
@@ -530,8 +528,8 @@ bool MainXMLConfigManager::SaveSettingFile(const QString& path)
 
 bool MainXMLConfigManager::BackUpBeforeSettingFile()
 {
-    QFile file(m_strConfigPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    if (!solvane::OpenForReading(file, m_strConfigPath, nullptr, nullptr, QIODevice::Text)) {
         qCDebug(lcProgram) << "Failed to open file for reading.";
         return false;
     }

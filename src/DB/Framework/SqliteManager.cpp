@@ -1,4 +1,5 @@
 #include "DB/Framework/SqliteManager.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QFile>
@@ -64,6 +65,7 @@ bool SqliteManager::OpenDB(const QString& name, const QString& user, const QStri
 bool SqliteManager::open(const QString& name, const QString& user, const QString& password, bool withCredentials)
 {
     CloseDB();
+    m_openError = QSqlError();
     m_strDBName = name;
     if (withCredentials) {
         m_strUserName = user;
@@ -81,6 +83,7 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
     }
     if (!m_db.open()) {
         qCritical() << "Error : " + m_db.lastError().text();
+        m_openError = m_db.lastError();
         CloseDB();
         return false;
     }
@@ -153,8 +156,8 @@ bool SqliteManager::LoadScript(const QString& path)
         qCritical().noquote() << QStringLiteral("Script File does not exist.\n - Path : %1").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text)) {
         qCritical().noquote() << QStringLiteral("Can not open Script File.\n - Path : %1").arg(path);
         return false;
     }
