@@ -308,6 +308,15 @@ void StepCrossCurve(PanoramaManager* pano, CrossSectionManager* cross, bool undo
     PanoramaAxialView* reference = panel ? panel->GetAxialView() : nullptr;
     if (!reference || !cross)
         return;
+    // A new curve drawn there is its own until finished: its last point goes back.
+    CrossSectionWidget* sections = cross->GetCrossSectionWidget();
+    if (PanoramaAxialView* drawing = sections ? sections->GetAxialView() : nullptr; drawing && drawing->m_bCreatingCurve) {
+        if (undo)
+            drawing->Undo();
+        else
+            drawing->Redo();
+        return;
+    }
     if (undo)
         reference->Undo();
     else

@@ -1528,15 +1528,15 @@ The default settings are used, and changed settings are not saved until the file
 <context>
     <name>ModeHint</name>
     <message>
-        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Click along the arch to add curve points. Double-click ends the curve.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-click on the bone in the 3D view to place the fixture. Esc cancels.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

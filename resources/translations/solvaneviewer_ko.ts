@@ -64,11 +64,11 @@
     </message>
     <message>
         <source>Bone </source>
-        <translation>뼈 </translation>
+        <translation>기본 </translation>
     </message>
     <message>
         <source>SoftTissue</source>
-        <translation>연조직</translation>
+        <translation>연조직1</translation>
     </message>
     <message>
         <source>GrayScale</source>
@@ -184,11 +184,11 @@
     </message>
     <message>
         <source>Bone2</source>
-        <translation>뼈2</translation>
+        <translation>뼈</translation>
     </message>
     <message>
         <source>SoftTissue_Bone1</source>
-        <translation>연조직_뼈1</translation>
+        <translation>연조직 + 뼈1</translation>
     </message>
     <message>
         <source>Xray</source>
@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>Xray_Filing</source>
-        <translation>X선_채움</translation>
+        <translation>X선 + 충전물</translation>
     </message>
     <message>
         <source>BoneDensity</source>
@@ -208,7 +208,7 @@
     </message>
     <message>
         <source>Xray Filling(2D)</source>
-        <translation>X선 채움(2D)</translation>
+        <translation>X선 충전물(2D)</translation>
     </message>
     <message>
         <source>Implant Info</source>
@@ -1537,16 +1537,16 @@ The default settings are used, and changed settings are not saved until the file
 <context>
     <name>ModeHint</name>
     <message>
-        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
-        <translation>뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
-    </message>
-    <message>
         <source>Click along the arch to add curve points. Double-click ends the curve.</source>
         <translation>악궁을 따라 클릭하여 곡선 점을 추가하십시오. 더블클릭하면 곡선이 끝납니다.</translation>
     </message>
     <message>
         <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
         <translation>신경관을 따라 클릭하여 신경 점을 추가하십시오. 더블클릭하면 신경이 끝납니다.</translation>
+    </message>
+    <message>
+        <source>Double-click on the bone in the 3D view to place the fixture. Esc cancels.</source>
+        <translation>3D 뷰의 뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
     </message>
 </context>
 <context>

@@ -814,7 +814,8 @@ void ReportWidget::Print()
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
     printer.setFullPage(false);
-    printer.setOutputFormat(QPrinter::NativeFormat);
+    // The output stays the one chosen in the dialog: where that is printing to
+    // a file, a native format would send the page to a printer instead.
     QPainter painter;
     if (!painter.begin(&printer)) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Print"),

@@ -59,13 +59,7 @@ protected:
         if (points.front().x() > points.back().x())
             std::reverse(points.begin(), points.end());
         // "Do you want draw new Curve line?": OK.
-        WhenModal([](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (box && box->button(QMessageBox::Ok))
-                box->button(QMessageBox::Ok)->click();
-            else
-                modal->close();
-        });
+        AnswerNextBoxOk();
         ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
         ASSERT_TRUE(axial->m_bCreatingCurve);
         for (const QPoint& p : points)

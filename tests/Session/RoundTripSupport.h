@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -130,6 +131,29 @@ protected:
             Mouse(w, QEvent::MouseMove, from + (to - from) * k / 4, Qt::NoButton, Qt::LeftButton);
         Mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton);
         Settle(80);
+    }
+
+    // The tool panel's Measurement(2D) group opened, its buttons at full size.
+    void OpenMeasureGroup()
+    {
+        QPushButton* distance = Buttons().m_pBtnDistance;
+        if (distance->isVisible() && distance->height() > 40)
+            return;
+        Press(window->GetMainToolManager()->m_ui.Button_2DMeasurement, QStringLiteral("Measurement(2D)"));
+        ASSERT_TRUE(WaitUntil([distance] { return distance->isVisible() && distance->height() > 40; }));
+        Settle(600);
+    }
+
+    // The message box the next step opens answered Ok (any other dialog closed).
+    static void AnswerNextBoxOk()
+    {
+        WhenModal([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && box->button(QMessageBox::Ok))
+                box->button(QMessageBox::Ok)->click();
+            else
+                modal->close();
+        });
     }
 
     // A user's click on a button: it must be on the screen to be clicked.

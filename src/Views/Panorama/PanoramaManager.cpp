@@ -1251,7 +1251,7 @@ void PanoramaManager::keyPressEvent(QKeyEvent* event)
     if (CancelPlacement())
         return;
     if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
-        tool->ResetToolState();
+        tool->ResetToolStateOnEscape();
 }
 
 // Found here, where the panel that holds the curve is known.

@@ -1454,6 +1454,30 @@ bool PanoramaVolumeView::DeleteSelectedMeasurement()
     return false;
 }
 
+bool PanoramaVolumeView::GiveUpDrawing()
+{
+    bool any = false;
+    if (m_bMeasuring3D) {
+        if (m_nCurMeasurement >= 0 && m_nCurMeasurement < int(m_vecMeasurements.size()))
+            m_vecMeasurements.erase(m_vecMeasurements.begin() + m_nCurMeasurement);
+        m_bMeasuring3D = 0;
+        m_nCurMeasurement = -1;
+        m_bDistanceEndSet = false;
+        any = true;
+    }
+    PanoramaManager* m = Manager();
+    // The sculpture armed goes too, whether or not its outline was begun.
+    if (m && (m->m_bSculpture || m->m_bSculptReady)) {
+        m_vecSculptPolygon.clear();
+        m->m_bSculpture = false;
+        m->m_bSculptReady = 0;
+        any = true;
+    }
+    if (any)
+        RenderScene(false);
+    return any;
+}
+
 void PanoramaVolumeView::ClearAnnotations()
 {
     m_vecMeasurements.clear();

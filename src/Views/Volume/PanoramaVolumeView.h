@@ -116,6 +116,10 @@ public:
     // Removes the first selected measurement; true when one went.
     bool DeleteSelectedMeasurement();
     void ClearAnnotations();
+    // Escape while a 3D distance or angle has only its first points, or a
+    // sculpture outline is open or waits for its cut: it is given up and the
+    // view draws again. False when nothing was being drawn.
+    bool GiveUpDrawing();
 
     // ---- implant drawing and the rest ----
     void DrawImplantParts();
