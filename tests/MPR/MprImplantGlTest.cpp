@@ -22,6 +22,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "fixtures/ShownBox.h"
 #include "AppMessages.h"
 #include "DB/Framework/AddFixtureDialog.h"
 #include "DB/Framework/ToothChart.h"
@@ -766,7 +767,8 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
 
 // A distance selected in the coronal view and the fixture picked in the
 // axial view: one Delete over the coronal view takes the distance alone,
-// with no question about the fixture; the next Delete asks about it.
+// with no question about the fixture; the next Delete asks about it, and
+// Enter, its default answer, deletes the fixture.
 TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
 {
     ChooseAndPlace();
@@ -818,14 +820,16 @@ TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
     const size_t asked = questions.size();
     const QImage afterOne = corner();
     const size_t fixtures = env.app.m_vecFixtures.size();
-    QCoreApplication::sendEvent(coronal, &del);
-    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
     EXPECT_EQ(asked, 0u) << "the first Delete asked about the fixture";
     EXPECT_EQ(fixtures, 1u);
     EXPECT_LT(changed(afterOne, plain), 5) << "the distance left the picture";
-    ASSERT_EQ(questions.size(), asked + 1);
-    EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete this fixture?"));
-    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    // The question as the user meets it, answered with Enter.
+    const boxtest::ShownBox box = boxtest::AnswerBox([&] { QCoreApplication::sendEvent(coronal, &del); },
+                                                     QMessageBox::NoButton);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    EXPECT_EQ(box.text, QStringLiteral("Do you want to delete this fixture?"));
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Enter did not answer Yes";
 }
 
 // The handles a press grabs stay drawn over the picture with either sharpen

@@ -490,7 +490,7 @@ void CrossSectionView::DrawLineProfileLine()
         return;
     fx->setMatrix("matWorld", m_camera.m_matWorld);
     DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y())),
-                        QuadNormal(m_vCorner));
+                        QuadNormal(m_vCorner), LineProfileBandStyle::RedHeads());
 }
 
 void CrossSectionView::DrawMeasurements()

@@ -438,11 +438,8 @@ void PanoramaMeasuringView::DrawLineProfileLine()
     gfx::Effect* fx = Effect();
     if (!Tools().m_bLineProfileMode || pts.empty() || !dev || !fx)
         return;
-    // On the panorama and its tangent both heads are red.
-    LineProfileBandStyle style;
-    style.endHeadColour = gfx::Vec4(1, 0, 0, 1);
     DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y())),
-                        QuadNormal(MeasuredCorners()), style);
+                        QuadNormal(MeasuredCorners()), LineProfileBandStyle::RedHeads());
 }
 
 Vec3 PanoramaMeasuringView::ScreenToWorld(float x, float y) const

@@ -815,17 +815,34 @@ std::vector<QRect> TransferFunctionsDialog::PlacePointLabels(const std::vector<Q
             continue;
         // Right of the point unless the editor's edge cuts it, then left.
         const int right = std::min(p.x() + 2, width - w), left = std::max(p.x() - w - 2, 0);
-        const int above = std::max(p.y() - h - 3, 0), below = std::min(p.y() + 6, height - h);
-        for (const QRect& r : {QRect(right, above, w, h), QRect(right, below, w, h), QRect(left, above, w, h),
-                               QRect(left, below, w, h)}) {
-            // Clear of the numbers before it by a few pixels.
+        const auto above = [&](int row) { return std::max(p.y() - h - 3 - row * h, 0); };
+        const auto below = [&](int row) { return std::min(p.y() + 6 + row * h, height - h); };
+        // Clear of the numbers before it by a few pixels.
+        const auto free = [&taken](const QRect& r) {
             const QRect room = r.adjusted(-3, 0, 3, 0);
-            if (std::none_of(taken.begin(), taken.end(), [&room](const QRect& t) { return t.intersects(room); })) {
-                placed[k] = r;
-                taken.push_back(r);
+            return std::none_of(taken.begin(), taken.end(), [&room](const QRect& t) { return t.intersects(room); });
+        };
+        // Row by row away from the point, until both the top and the bottom
+        // of the editor are reached.
+        QRect chosen;
+        for (int row = 0; chosen.isNull(); ++row) {
+            const bool pastTop = above(row) == 0 && row > 0 && above(row - 1) == 0;
+            const bool pastBottom = below(row) == height - h && row > 0 && below(row - 1) == height - h;
+            if (pastTop && pastBottom)
                 break;
-            }
+            for (const QRect& r : {QRect(right, above(row), w, h), QRect(right, below(row), w, h),
+                                   QRect(left, above(row), w, h), QRect(left, below(row), w, h)})
+                if (free(r)) {
+                    chosen = r;
+                    break;
+                }
         }
+        // A crowd fills the editor: the number goes over another rather than
+        // leave its point without one.
+        if (chosen.isNull())
+            chosen = QRect(right, above(0), w, h);
+        placed[k] = chosen;
+        taken.push_back(chosen);
     }
     return placed;
 }

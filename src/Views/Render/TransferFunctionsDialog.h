@@ -156,9 +156,12 @@ public:
     static std::vector<bool> ClearAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap);
     // Where the value numbers of the opacity points go, given the points (in
     // x order) and the numbers' widths, inside an editor of width x height:
-    // above and right of its point, else below it, else on its left; wholly
-    // inside the editor and clear of the numbers placed before. An empty
-    // rectangle: no room for that number.
+    // above and right of its point, else below it, else on its left; where
+    // those are taken, the nearest free row above or below on either side;
+    // wholly inside the editor and clear of the numbers placed before. Every
+    // point gets its number: where the editor has no free place left, the
+    // one above and right. An empty rectangle only for a number of no width
+    // or wider than the editor.
     static std::vector<QRect> PlacePointLabels(const std::vector<QPoint>& points, const std::vector<int>& widths,
                                                int width, int height);
     static constexpr int kPointLabelHeight = 20;
