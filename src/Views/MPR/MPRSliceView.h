@@ -166,6 +166,7 @@ public:
     gfx::Vec3& m_vEye = m_camera.m_vEye;
     gfx::Vec3& m_vPan = m_camera.m_vPan;
     float& m_fZoom = m_camera.m_fZoom;
+    OrthoFit& m_fit = m_camera.m_fit;
     float (&m_rcSliceScreen)[4] = m_camera.m_rcSliceScreen;
     gfx::Vec3 (&m_vSliceCorners)[4] = m_camera.m_vSliceCorners;
 

@@ -276,7 +276,11 @@ void PanoramaAxialView::SetEffectMatrices()
         return;
     const float w = m_rcClient.width() > 0 ? float(m_rcClient.width()) : 1.0f;
     const float h = m_rcClient.height() > 0 ? float(m_rcClient.height()) : 1.0f;
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * w / h, m_fZoom, 1.0f, 100.0f);
+    // The home zoom shows the slice's width (x); a deeper slice or a narrow
+    // view shows more, so that the whole slice stays in sight.
+    const float X = app->m_volumeInfo.extent[0], Y = app->m_volumeInfo.extent[1];
+    const float shown = FittedOrthoHeight(m_fZoom, w / h, OrthoFit{X, X, Y});
+    m_matProj = gfx::MatrixOrthoLH(shown * w / h, shown, 1.0f, 100.0f);
     BuildLookAtMatrix(&m_matView, &m_vEye, &m_vTarget, &m_vUp);
     m_matWorld = gfx::MatrixIdentity();
     if (app->m_pCamera[0])
