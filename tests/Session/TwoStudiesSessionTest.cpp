@@ -273,7 +273,7 @@ TEST_F(TwoStudies, TheSecondStudyShowsNothingOfTheFirst)
     // ---- 3. The canal traced along it; its second point, between the first
     // two beads, dragged up and the drag undone and redone.
     const std::vector<QPoint> canal = {
-        QPoint(int(std::max(beads[0].x() - 0.3 * pxPerCm, image.left() + 0.15 * image.width())), canalY),
+        QPoint(int(std::max(beads[0].x() - 0.3 * pxPerCm, image.left() + 0.04 * image.width())), canalY),
         QPoint(int(beads[0].x() + beads[1].x()) / 2, canalY), QPoint(int(beads[1].x()), canalY),
         QPoint(int(std::min(beads[1].x() + 0.4 * pxPerCm, image.left() + 0.9 * image.width())), canalY)};
     QPushButton* nerve = Panel()->m_pCreateNerveButton;
