@@ -60,7 +60,7 @@ void ImplantDensityView::RenderScene()
     if (gfx::Device* dev = Device())
         dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
     DrawBorder();
-    DrawFixtureInfoLines(0, gfx::DT_VCENTER, InfoBlockOrigin());
+    DrawFixtureInfoLines(0, gfx::DT_VCENTER);
     EndFrame();
 }
 
@@ -91,37 +91,10 @@ QRect ImplantDensityView::FixtureScreenRect() const
                  QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
 }
 
-QPoint ImplantDensityView::InfoBlockOrigin() const
+std::vector<QRect> ImplantDensityView::InfoBlockCovers() const
 {
-    constexpr int kGap = 4, kMargin = 2;
-    const QPoint usual(10, 30);
-    const QRect block = FixtureInfoRect(0, gfx::DT_VCENTER, usual);
-    const QRect fixture = FixtureScreenRect().adjusted(-kGap, -kGap, kGap, kGap);
-    if (block.isEmpty() || fixture.isEmpty() || !block.intersects(fixture))
-        return usual;
-    // Above the fixture, below it, or right of it, each kept inside the view.
-    const int lowestTop = m_rcClient.height() - 1 - kMargin - block.height() + 1;
-    const int rightmostLeft = m_rcClient.width() - 1 - kMargin - block.width() + 1;
-    const QPoint moves[] = {
-        QPoint(0, std::max(fixture.top() - 1 - block.bottom(), kMargin - block.top())),
-        QPoint(0, std::min(fixture.bottom() + 1 - block.top(), lowestTop - block.top())),
-        QPoint(std::min(fixture.right() + 1 - block.left(), rightmostLeft - block.left()), 0),
-    };
-    // The first place clear of the fixture; in a view too small for that,
-    // the place covering the least of it.
-    QPoint best;
-    long long least = -1;
-    for (const QPoint& move : moves) {
-        const QRect covered = block.translated(move) & fixture;
-        const long long area = covered.isEmpty() ? 0 : (long long)covered.width() * covered.height();
-        if (least < 0 || area < least) {
-            least = area;
-            best = move;
-        }
-        if (area == 0)
-            break;
-    }
-    return usual + best;
+    const QRect fixture = FixtureScreenRect();
+    return fixture.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{fixture};
 }
 
 void ImplantDensityView::SetCameraFromFixture()

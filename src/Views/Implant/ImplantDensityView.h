@@ -49,7 +49,6 @@ private:
     // The selected fixture's bounding box in client pixels under the current
     // matrices; empty without a placed fixture with a mesh.
     QRect FixtureScreenRect() const;
-    // Where the info block starts: the top left unless the block would cover
-    // the fixture (a narrow or short view), then above, below or right of it.
-    QPoint InfoBlockOrigin() const;
+    // The fixture, which the info block keeps clear of.
+    std::vector<QRect> InfoBlockCovers() const override;
 };

@@ -60,6 +60,9 @@ public:
     void DrawPlaneLines();
     void DrawBorder();
     void DrawStudyInfo();
+    // The study block's lines where this view shows them; none elsewhere.
+    QStringList StudyLines() const;
+    viewframe::StudyBlockLayout StudyLayout() const { return {m_rcClient.width(), 0, 70, 55}; }
     void DrawCropLowerLine();
     void DrawCropUpperLine();
     void DrawMiniAxis();
@@ -149,6 +152,7 @@ public:
     void OnLineProfileClosed() override;
     gfx::Vec3 ViewerSide() const override;
     int DistanceLabelGap() const override { return 20; }
+    std::vector<QRect> FixedTextBoxes() const override;
 
     const MprSliceConstants& Constants() const { return m_camera.Constants(); }
     MprSliceCamera& Camera() { return m_camera; }

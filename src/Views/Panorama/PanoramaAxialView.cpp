@@ -600,24 +600,38 @@ void PanoramaAxialView::DrawBorder()
                        viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
-void PanoramaAxialView::DrawStudyInfo()
+QStringList PanoramaAxialView::StudyLines() const
 {
-    solvaneApp* app = GetApp();
+    const solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
-        return;
+        return {};
     // Each work space's 2D-info button, checked, hides the study text.
     if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2)) {
         const PanoramaManager* m = g_pViewer->GetPanoramaManager();
         if (m && m->GetPanoramaWidget()->m_bPatientInfoShown)
-            return;
+            return {};
     } else if (g_pViewer && app->m_nWorkspace == 3) {
         const CrossSectionManager* m = g_pViewer->GetCrossSectionManager();
         const CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr;
         if (panel && panel->m_pPatientInfoButton && panel->m_pPatientInfoButton->isChecked())
-            return;
+            return {};
     }
-    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice),
-                              {m_rcClient.width(), 0, 70, 55}, kStudyText);
+    return viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice);
+}
+
+void PanoramaAxialView::DrawStudyInfo()
+{
+    const QStringList lines = StudyLines();
+    if (!lines.isEmpty())
+        viewframe::DrawStudyBlock(lines, {m_rcClient.width(), 0, 70, 55}, kStudyText);
+}
+
+std::vector<QRect> PanoramaAxialView::FixedTextBoxes() const
+{
+    std::vector<QRect> boxes{MiniAxisArea()};
+    if (const QRect block = viewframe::StudyBlockBox(StudyLines(), {m_rcClient.width(), 0, 70, 55}); !block.isEmpty())
+        boxes.push_back(block);
+    return boxes;
 }
 
 QRect PanoramaAxialView::MiniAxisArea() const
