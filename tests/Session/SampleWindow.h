@@ -127,6 +127,18 @@ protected:
         solvane::SetMessageHandler(nullptr);
     }
 
+    // The open button, and the study's first file chosen in the file dialog.
+    void OpenStudy(const QString& first)
+    {
+        ASSERT_FALSE(first.isEmpty());
+        sample = first;
+        messages.clear();
+        window->GetUi().m_btnMainOpen->click();
+        Settle(300);
+        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    }
+
     PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
     PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
     PanoramaView* Pano() const { return Panel()->GetPanoramaView(); }

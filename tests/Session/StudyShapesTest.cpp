@@ -142,16 +142,6 @@ protected:
         ASSERT_TRUE(root.isValid());
     }
 
-    void Open(const Shape& s)
-    {
-        sample = studytest::WriteSeries(root, QString::fromLatin1(s.name), ShapePhantom(s));
-        ASSERT_FALSE(sample.isEmpty());
-        messages.clear();
-        window->GetUi().m_btnMainOpen->click();
-        Settle(300);
-        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
-    }
-
     // The pointer off every view, so that no hover frame is drawn, and the
     // screen at rest.
     QImage Look(QWidget* v)
@@ -232,7 +222,7 @@ TEST_F(StudyShapes, EveryViewOpensWithTheWholeVolumeInSight)
     CrossSectionWidget* cross = window->GetCrossSectionManager()->GetCrossSectionWidget();
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
-        ASSERT_NO_FATAL_FAILURE(Open(s));
+        ASSERT_NO_FATAL_FAILURE(OpenStudy(studytest::WriteSeries(root, QString::fromLatin1(s.name), ShapePhantom(s))));
         const QString tag = QString::fromLatin1(s.name).toLower();
         const double X = s.Width(), Y = s.Depth(), Z = s.Height();
 

@@ -72,18 +72,6 @@ protected:
         ASSERT_TRUE(root.isValid());
     }
 
-    // The open button, and the study's first file chosen in the file dialog.
-    void OpenStudy(const QString& first)
-    {
-        ASSERT_FALSE(first.isEmpty());
-        sample = first;
-        messages.clear();
-        window->GetUi().m_btnMainOpen->click();
-        Settle(300);
-        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
-        ASSERT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-    }
-
     // The view's picture once the event loop has drawn what changed.
     QImage Seen(QWidget* v)
     {

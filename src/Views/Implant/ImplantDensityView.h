@@ -44,6 +44,8 @@ protected:
 
 private:
     void SetEffectMatrices();
+    // World, view and projection of the view's camera on the fixture.
+    void Matrices(gfx::Matrix* world, gfx::Matrix* view, gfx::Matrix* proj) const;
     void SetCameraFromFixture();
     void DrawFixtureMesh();
     // The selected fixture's bounding box in client pixels under the current
