@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
@@ -530,6 +531,22 @@ protected:
     std::unique_ptr<solvaneViewer> window;
     QString sample;
     QStringList messages;
+};
+
+// The main window shown without a study, and a folder for the studies the
+// test writes and opens.
+class StudiesWindow : public SampleWindow
+{
+protected:
+    void SetUp() override
+    {
+        ShowWindow();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(root.isValid());
+    }
+
+    QTemporaryDir root;
 };
 
 } // namespace sessiontest

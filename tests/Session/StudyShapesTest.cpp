@@ -131,17 +131,9 @@ std::string Describe(const QRect& r, const QImage& im)
         .toStdString();
 }
 
-class StudyShapes : public SampleWindow
+class StudyShapes : public StudiesWindow
 {
 protected:
-    void SetUp() override
-    {
-        ShowWindow();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(root.isValid());
-    }
-
     // The pointer off every view, so that no hover frame is drawn, and the
     // screen at rest.
     QImage Look(QWidget* v)
@@ -204,8 +196,6 @@ protected:
         EXPECT_GT(std::max(double(box.width()) / im.width(), double(box.height()) / im.height()), 0.6)
             << Describe(box, im);
     }
-
-    QTemporaryDir root;
 };
 
 } // namespace

@@ -61,17 +61,9 @@ QRect Around(QPoint p, int r)
     return QRect(p - QPoint(r, r), QSize(2 * r + 1, 2 * r + 1));
 }
 
-class TwoStudies : public SampleWindow
+class TwoStudies : public StudiesWindow
 {
 protected:
-    void SetUp() override
-    {
-        ShowWindow();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(root.isValid());
-    }
-
     // The view's picture once the event loop has drawn what changed.
     QImage Seen(QWidget* v)
     {
@@ -96,8 +88,6 @@ protected:
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         Settle();
     }
-
-    QTemporaryDir root;
 };
 
 } // namespace
