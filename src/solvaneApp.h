@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -176,6 +177,9 @@ struct VolumeRayCache;
 // values panels hand to each other. One instance, reached through GetApp.
 class solvaneApp : public QObject, public DicomReaderHost
 {
+    // Its texts are translated under its own name (QObject's tr would look
+    // them up under "QObject").
+    Q_DECLARE_TR_FUNCTIONS(solvaneApp)
 public:
     solvaneApp();
     ~solvaneApp() override;

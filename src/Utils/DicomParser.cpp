@@ -1,6 +1,7 @@
 // The application object's study operations: open, load and close a study,
 // and upload its voxels as the volume texture.
 #include "Utils/DicomParser.h"
+#include "Utils/ProgramLog.h"
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
@@ -49,6 +50,7 @@
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileStream.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -80,6 +82,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/FileRead.h"
 
 using gfx::Vec3;
 
@@ -143,13 +146,12 @@ constexpr Uint32 kProbeReadLength = 4096;
 
 bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
-    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach DCMTK.
-    if (!DicomReadHazard(file).isEmpty())
+    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach
+    // DCMTK, which is handed the file through the checked open.
+    const std::string name = QFile::encodeName(file).toStdString();
+    if (!DicomReadHazardNative(name).isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(file);
-    return ff.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, kProbeReadLength,
-                       ERM_autoDetect)
-        .good();
+    return LoadDicomFile(ff, name, kProbeReadLength, nullptr).good();
 }
 
 bool IsDicomImageFile(const QString& file)
@@ -602,8 +604,8 @@ void solvaneApp::SaveLastPath(const QString& path)
 
 void solvaneApp::LoadLastPath()
 {
-    QFile in(solvane::LastPathFile());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!solvane::OpenForReading(in, solvane::LastPathFile()))
         return;
     QXmlStreamReader xml(&in);
     while (!xml.atEnd()) {
@@ -1026,6 +1028,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
+        progress->cancel();
+        ShowReadFailure(staged.reader.lastError());
         return false;
     }
     staged.Adopt(*this);
@@ -1275,7 +1279,7 @@ try {
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     UploadGrid g{};
     if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g)) {
-        qDebug() << "Failed Texture Loading !!";
+        qCDebug(lcProgram) << "Failed Texture Loading !!";
         return solvane::TextureNoVolume;
     }
 
@@ -1288,7 +1292,7 @@ try {
         // in for the software fallback.
         tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
         if (!tex) {
-            qDebug() << "Failed Texture Loading !!";
+            qCDebug(lcProgram) << "Failed Texture Loading !!";
             return solvane::TextureCreateFailed;
         }
         if (progress)
@@ -1301,7 +1305,7 @@ try {
     VolumeBlockRangeBuilder ranges(g.dims[0], g.dims[1], g.dims[2], format);
     if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, progress, &lo,
                         &hi, &ranges)) {
-        qDebug() << "error";
+        qCDebug(lcProgram) << "error";
         return solvane::TextureLockFailed;
     }
     m_volumeInfo.m_nMinVoxel = int(lo);

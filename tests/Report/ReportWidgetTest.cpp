@@ -1306,7 +1306,7 @@ TEST(ReportPrint, ThePagePrintsInPortraitOnA4WithItsTextsAndPicture)
         if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
             file->setText(pdf);
         dialog->printer()->setOutputFileName(pdf);
-        dialog->printer()->setOrientation(QPrinter::Landscape);
+        dialog->printer()->setPageOrientation(QPageLayout::Landscape);
         dialog->accept();
     });
     driver.start(20);

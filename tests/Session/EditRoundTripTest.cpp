@@ -434,10 +434,10 @@ TEST_F(EditRoundTrip, DragsOfImplantsAndCanalPointsUndoneAndRedoneInEveryView)
     std::vector<gfx::Vec3> canal;
     const std::vector<DragCase> cases = {
         // The canal being drawn: its third point, clicked on the panorama.
+        // The sections go to its column; its undo brings them back to the
+        // column of the point before, where they were.
         {Panorama, "canal point added", [p] { return p->GetPanoramaView(); },
-         // Below the last point, in the column the sections went to with it:
-         // the sections stay where the user put them, undo or not.
-         [this] { Click(Pano(), OnPano(0.4, 0.78)); Settle(80); },
+         [this] { Click(Pano(), OnPano(0.5, 0.78)); Settle(80); },
          [this] {
              ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
              for (double fx : {0.3, 0.4}) {

@@ -8,6 +8,7 @@
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 
@@ -112,14 +113,18 @@ protected:
     {
         const char* name;
         QWidget* widget;
-        bool showsSurroundings; // the density view shows the fixture alone, whose mean the even phantom keeps
+        // The density view shows the fixture alone, as it stands wherever it is.
+        bool showsSurroundings;
     };
+    // The model view shows the bone around the fixture on its cylinder,
+    // sampled anew when the implant moves or another one is selected.
     std::vector<View> ImplantViews() const
     {
         return {{"implant axial", Panel()->GetImplantAxialView(), true},
                 {"implant coronal", Panel()->GetImplantCoronalView(), true},
                 {"implant sagittal", Panel()->GetImplantSagitalView(), true},
-                {"implant density", Panel()->GetImplantDensityView(), false}};
+                {"implant density", Panel()->GetImplantDensityView(), false},
+                {"implant model", Panel()->GetImplantModelView(), true}};
     }
     std::vector<QImage> Shots() const
     {

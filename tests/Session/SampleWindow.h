@@ -50,6 +50,7 @@
 #include "Views/Render/Volume.h"
 #include "Views/Render/VoxelLookup.h"
 #include "Views/Render/VoxelValue.h"
+#include "ImplantViews/ImplantViewTestSupport.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
@@ -308,24 +309,7 @@ protected:
     // the middle of the ring triangle nearest that direction.
     QPoint OnImplantRing(ImplantSliceView* v, double at) const
     {
-        const FixtureObject& f = app.m_vecFixtures[size_t(app.m_nSelectedFixture)];
-        const gfx::Matrix M = f.GetWorldMatrix();
-        const auto& ring = f.m_vecManipMesh[size_t(v->Constants().ringMesh)];
-        const QPointF centre = v->Camera().WorldToScreen(gfx::Vec3(), &M);
-        QPoint best;
-        double nearest = 1e9;
-        for (size_t k = 0; k + 2 < ring.size(); k += 3) {
-            const gfx::Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3,
-                              (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
-                              (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
-            const QPointF p = v->Camera().WorldToScreen(c, &M) - centre;
-            const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - at, 360.0));
-            if (off < nearest) {
-                nearest = off;
-                best = (p + centre).toPoint();
-            }
-        }
-        return best;
+        return implanttest::OnRing(v, app.m_vecFixtures[size_t(app.m_nSelectedFixture)], at);
     }
 
     void SelectPanoramaWorkspace()

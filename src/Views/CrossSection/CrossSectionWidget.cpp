@@ -1,4 +1,5 @@
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Utils/ProgramLog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -540,7 +541,7 @@ void CrossSectionWidget::OnBnClickedSuperPanoButton()
 
 void CrossSectionWidget::keyPressEvent(QKeyEvent*)
 {
-    qDebug() << "pano Widget!!!!";
+    qCDebug(lcProgram) << "pano Widget!!!!";
 }
 
 // ---------------------------------------------------------------- radial menu

@@ -42,8 +42,10 @@ class PlacementUndoTarget
 public:
     virtual ~PlacementUndoTarget() = default;
     virtual void SetCreateNerve(bool on) = 0;
-    // Removes the drawn nerve's last point; false when it has none.
+    // Removes the drawn nerve's last point, and puts the sections back where
+    // they stood before it was added; false when it has none.
     virtual bool RemoveLastNervePoint(NerveUndoState* removed) = 0;
+    // Adds the point again, the sections where its adding put them.
     virtual void AppendNervePoint(const NerveUndoState& point) = 0;
     // Where the implant with this id is in the lists now; -1 when it is gone.
     virtual int FixtureIndexOf(int implantId) const = 0;

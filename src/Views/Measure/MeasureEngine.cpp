@@ -185,6 +185,24 @@ bool MeasureEngine::ShownHere(const MeasurementRecord& r) const
     return MeasureDrawer::OnSection(r, corners, m_fSectionTolerance);
 }
 
+void MeasureEngine::EndTypingOffSection()
+{
+    if (!m_bCurrentSectionOnly)
+        return;
+    bool ended = false;
+    for (MeasurementRecord& r : m_vecMeasurements) {
+        if (r.m_nKind != kMeasureText || !r.m_text.m_anchor.m_bActive || ShownHere(r))
+            continue;
+        r.m_text.m_anchor.m_bActive = 0;
+        r.m_text.m_anchor.m_bDragging = 0;
+        r.m_text.m_bDefaultWord = 0;
+        ended = true;
+    }
+    // The shortcuts come back with the end of the typing.
+    if (ended)
+        m_host.OnTextEntryEnded();
+}
+
 void MeasureEngine::FinishTool(bool resetPanel)
 {
     m_pTools->m_bAnnotationMode = false;
@@ -434,6 +452,7 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
 {
     if (!event)
         return;
+    EndTypingOffSection();
     m_bUpperCase = UpperCaseFor(*event) ? 1 : 0;
     const int key = event->key();
     for (MeasurementRecord& r : m_vecMeasurements) {
@@ -753,6 +772,9 @@ void MeasureEngine::DrawMeasurements()
 {
     // The views draw the pending end's rubber band from this list.
     DropStaleLineProfileEnd();
+    // The frame shows the section as it now stands: a note left behind by it
+    // is typed no more.
+    EndTypingOffSection();
     MeasureDrawer drawer(m_host);
     drawer.SetSectionFilter(m_bCurrentSectionOnly, m_fSectionTolerance);
     drawer.SetHeldRegionRedsStdOnly(m_bHeldRegionRedsStdOnly);

@@ -140,6 +140,10 @@ private:
     // The record is drawn in the view as it stands: on the shown section
     // where the view draws only that one's records.
     bool ShownHere(const MeasurementRecord& r) const;
+    // A note being typed whose section the view no longer shows (the wheel
+    // or the curve moved the section on) stops taking keys: its typing
+    // ends as Return ends it, so no key edits a note out of sight.
+    void EndTypingOffSection();
     // Clears every text's edit and drag flags, then picks r's text box under
     // p, moved with the text where the last frame drew it elsewhere.
     bool PickText(MeasurementRecord& r, QPoint p, const DrawnLabel* drawn);

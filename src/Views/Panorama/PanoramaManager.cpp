@@ -267,6 +267,7 @@ public:
             removed->m_vPanoPos = n.m_panoControlPoints.back().m_vPos;
             n.m_panoControlPoints.pop_back();
         }
+        MoveSectionsTo(removed->m_nSectionBefore);
         return true;
     }
     void AppendNervePoint(const NerveUndoState& p) override
@@ -276,6 +277,7 @@ public:
         q.m_vPos = p.m_vPanoPos;
         m_app->m_curNerve.m_controlPoints.push_back(v);
         m_app->m_curNerve.m_panoControlPoints.push_back(q);
+        MoveSectionsTo(p.m_nSectionAfter);
     }
     int FixtureIndexOf(int implantId) const override
     {
@@ -320,6 +322,14 @@ public:
     }
 
 private:
+    // The sections follow a canal point's undo and redo; -1 leaves them.
+    void MoveSectionsTo(int section)
+    {
+        PanoramaWidget* w = m_manager->GetPanoramaWidget();
+        if (PanoramaView* v = section >= 0 && w ? w->GetPanoramaView() : nullptr)
+            v->MoveSectionsTo(section);
+    }
+
     PanoramaManager* m_manager;
     solvaneApp* m_app;
 };

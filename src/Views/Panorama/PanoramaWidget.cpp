@@ -1405,7 +1405,10 @@ void PanoramaWidget::OnBnClickedDicomCropButton()
         crop->ResetCropRange();
         m_pAxialView->ResetCurve(true);
         app->CloseStudy();
-        app->LoadDicomFiles(true);
+        // A study that can no longer be read (its folder moved, say) was
+        // told by name; there is nothing left to crop.
+        if (!app->LoadDicomFiles(true))
+            return;
         app->m_bStudyLoaded = 1;
     }
     // The dialog's OK applies the crop and reads the study again; Cancel leaves it.

@@ -70,6 +70,10 @@ public:
     void ShowWaitingFixture();
 
     // ---- manipulators ----
+    // Whether the view shows the manipulator of a part kind (0 fixture,
+    // 1 crown, 2 abutment) on implant index: the one rule of both what is
+    // drawn and what a press can grab.
+    bool ManipulatorShown(int kind, int index) const;
     void CheckFixtureManipulatorPicking(QPoint pos);
     void CheckCrownManipulatorPicking(QPoint pos);
     void CheckAbutmentManipulatorPicking(QPoint pos);
