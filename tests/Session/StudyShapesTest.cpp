@@ -178,8 +178,9 @@ protected:
         EXPECT_TRUE(across || upDown) << "cut at two sides: " << Describe(box, im);
         EXPECT_GT(std::max(double(box.width()) / im.width(), double(box.height()) / im.height()), 0.9)
             << "the image fills neither the width nor the height: " << Describe(box, im);
-        if (aspect > 0)
+        if (aspect > 0) {
             EXPECT_NEAR(double(box.width()) / box.height(), aspect, 0.05 * aspect) << Describe(box, im);
+        }
     }
 
     // The box of rods in a 3D view: no rod at the view's edges, and the box

@@ -117,8 +117,9 @@ protected:
         const QImage shot = Look(v);
         EXPECT_GT(InkPixels(shot, LabelGreen), 100) << "the labels are drawn";
         EXPECT_EQ(NewInk(shot, clean, LabelGreen, block), 0) << "a label over the study block";
-        if (glyphToo)
+        if (glyphToo) {
             EXPECT_EQ(NewInk(shot, clean, LabelGreen, glyph), 0) << "a label over the glyph";
+        }
         // None at the view's edges, where the frame runs.
         for (const QRect& edge : {QRect(0, 0, 3, h), QRect(w - 3, 0, 3, h), QRect(0, 0, w, 3), QRect(0, h - 3, w, 3)})
             EXPECT_EQ(InkPixels(shot, LabelGreen, edge), 0) << "a label at the edge";
