@@ -139,7 +139,7 @@ protected:
     QImage Look(QWidget* v)
     {
         QCursor::setPos(window->mapToGlobal(QPoint(window->width() - 2, window->height() - 2)));
-        EXPECT_TRUE(RestOnDemand(200));
+        EXPECT_TRUE(RestOnDemand(80));
         QImage im = ShotOf(v);
         // The tool panels floating over the view are not its picture.
         QPainter p(&im);
