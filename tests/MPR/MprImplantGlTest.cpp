@@ -696,9 +696,12 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
         for (int v = 0; v < 3; ++v) {
             SCOPED_TRACE(std::string(hiding.how) + ", " + names[v]);
             MPRSliceView* view = views[v];
-            // Off the plane lines first: slide it down and right in this slice.
+            // Off the plane lines first: slide it down and right in this slice,
+            // by a twelfth of the slice (the same stretch of the small
+            // phantom in every view, whatever room the view gives the slice).
             const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
-            Drag(view, at, QPoint(25, 25), 5);
+            const int by = view->SliceScreenRect().width() / 12;
+            Drag(view, at, QPoint(by, by), 5);
             const int line = view->Constants().handleLines[0];
             const FixtureObject& f = fixture();
             const QPoint handle =

@@ -189,8 +189,9 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     EXPECT_NEAR(cur.m_panoControlPoints[0].m_vPos.z, H * 0.2f, H / 50);
     // The tangent view, standing at the last point's column, shows the canal through its plane.
     PanoramaTangentView* tangent = panel->GetTangentView();
+    // Wide enough for the whole plane at this zoom, which sets the scale.
     tangent->setParent(nullptr);
-    tangent->resize(300, 300);
+    tangent->resize(900, 300);
     tangent->show();
     tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
     tangent->RenderScene();
@@ -227,8 +228,9 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
 TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
 {
     PanoramaTangentView* tangent = panel->GetTangentView();
+    // Wide enough for the whole plane at this zoom, which sets the scale.
     tangent->setParent(nullptr);
-    tangent->resize(300, 300);
+    tangent->resize(900, 300);
     tangent->show();
     tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
     tangent->RenderScene();

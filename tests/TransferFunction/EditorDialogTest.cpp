@@ -124,6 +124,41 @@ TEST(TransferDialog, AxisNumbersKeepClearOfEachOther)
         EXPECT_EQ(TransferFunctionsDialog::ClearAxisLabels(c.spans, 6), c.keep) << c.name;
 }
 
+// The axis's numbers never lie under a point's number or its disc, and the
+// end number is not shown a second time under the end point's own ("3518"
+// twice at the right end).
+TEST(TransferDialog, AxisNumbersGiveWayToThePointsNumbers)
+{
+    TransferFunctionsDialog::PointNumbers points;
+    points.points = {{0, 161}, {210, 90}, {650, 27}, {400, 161}};
+    points.texts = {QStringLiteral("0"), QStringLiteral("1270"), QStringLiteral("3518"), QStringLiteral("1148")};
+    points.boxes = {QRect(2, 135, 10, 20), QRect(), QRect(606, 32, 40, 20), QRect(402, 135, 30, 20)};
+    struct Case {
+        const char* name;
+        QRect box;
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the end number under the end point's own", QRect(610, 30, 40, 16), "3518", false},
+        {"a grid number under a point's number", QRect(404, 86 + 50, 30, 16), "1407", false},
+        {"a grid number on a point's disc", QRect(197, 86, 30, 16), "1055", false},
+        {"a grid number clear of every point", QRect(67, 86, 30, 16), "351", true},
+        {"the first number, the same as a point's far below it but close beside", QRect(3, 30, 10, 16), "0", false},
+        {"a number the same as a point's far along the axis", QRect(132, 86, 30, 16), "1148", true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<bool> shown =
+            TransferFunctionsDialog::AxisNumbersShown({c.box}, {QString::fromLatin1(c.text)}, points);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], c.shown) << c.name;
+    }
+    // Readable on the black editor: light and opaque.
+    const quint32 colour = TransferFunctionsDialog::kAxisNumberColor;
+    EXPECT_EQ(colour >> 24, 0xFFu);
+    EXPECT_GT(qGray(QRgb(colour)), 150);
+}
+
 // Every opacity point shows its value number, and the numbers never run
 // together ("888896") nor leave the editor ("3516" cut at its right edge).
 TEST(TransferDialog, EveryPointNumberShowsClearOfTheOthersAndInsideTheEditor)

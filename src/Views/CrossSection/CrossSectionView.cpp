@@ -502,6 +502,14 @@ void CrossSectionView::DrawMeasurements()
     m_measure.DrawMeasurements();
 }
 
+std::vector<QRect> CrossSectionView::FixedTextBoxes() const
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !SectionShowsGlyph(m_slot, app->m_nWorkspace) || !StudyLoaded())
+        return {};
+    return {MiniAxisArea(m_camera.MiniAxis(m_rcView.width(), m_rcView.height()))};
+}
+
 void CrossSectionView::DrawMiniAxis()
 {
     gfx::Device* dev = SharedDevice();
