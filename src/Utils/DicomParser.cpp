@@ -1059,7 +1059,7 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, Q
         return false;
     }
     if (g_pViewer && g_pViewer->GetTransferFunctionsDialog())
-        g_pViewer->GetTransferFunctionsDialog()->BuildHistogram();
+        g_pViewer->GetTransferFunctionsDialog()->OnStudyChanged();
     if (PanoramaWidget* p = PanoPanel())
         p->GetAxialView()->RebuildCurve(defaultCurve);
     LoadImplantCatalogs();
