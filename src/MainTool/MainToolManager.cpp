@@ -32,6 +32,7 @@
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectSaveDlg.h"
 #include "Report/ReportToolManager.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
@@ -331,7 +332,10 @@ MainToolManager::MainToolManager(QWidget* parent)
     m_pCaptureList = new CaptureListWidget(nullptr);
     m_pCaptureList->hide();
     m_pCaptureList->SetCountSink([this](int count) { m_nCaptureCount = count; });
-    m_pSettingDialog = new SettingDialog(nullptr);
+    // A settings file that cannot be read is told at once, as the dialog
+    // made then tells it; else the dialog waits until it is opened.
+    if (!MainXMLConfigManager::GetInstance()->IsLoaded())
+        GetSettingDialog();
     m_pStyleSheet = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
     if (!m_pStyleSheet) {
         // A panel made without the main window keeps a sheet source of its own.
@@ -374,6 +378,25 @@ MainToolManager::~MainToolManager()
 CaptureListWidget* MainToolManager::GetCaptureList() const
 {
     return m_pCaptureList;
+}
+
+SettingDialog* MainToolManager::GetSettingDialog() const
+{
+    // Made on first use, with the settings as they are then.
+    if (!m_pSettingDialog)
+        const_cast<MainToolManager*>(this)->m_pSettingDialog = new SettingDialog(nullptr);
+    return m_pSettingDialog;
+}
+
+ReportToolManager* MainToolManager::GetReportToolManager() const
+{
+    if (!m_pReportToolManager) {
+        auto* self = const_cast<MainToolManager*>(this);
+        self->m_pReportToolManager = new ReportToolManager(self->m_ui.MainToolWidget_Top_2);
+        self->m_ui.verticalLayout_2->addWidget(m_pReportToolManager);
+        m_pReportToolManager->hide();
+    }
+    return m_pReportToolManager;
 }
 
 void MainToolManager::ConnectSignals()
@@ -1598,9 +1621,7 @@ void MainToolManager::BuildCaptureList()
 
 void MainToolManager::CreateToolBars()
 {
-    m_pReportToolManager = new ReportToolManager(m_ui.MainToolWidget_Top_2);
-    m_ui.verticalLayout_2->addWidget(m_pReportToolManager);
-    m_pReportToolManager->hide();
+    // The report's tool strip is made when the report is first entered.
     BuildToolGroups();
     LoadSliderPresets();
 }
@@ -1667,7 +1688,7 @@ void MainToolManager::OnFileSave()
 
 void MainToolManager::OnBnClickedSetting()
 {
-    m_pSettingDialog->exec();
+    GetSettingDialog()->exec();
     CheckAnnotationDraw();
 }
 
@@ -1709,7 +1730,7 @@ void MainToolManager::OnBnClickedResetAnnotation()
 void MainToolManager::OnBnClickedImplantView()
 {
     ++m_nUseCount[UseImplantView];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
     m_ui.MainToolWidget_Top->show();
@@ -1725,7 +1746,7 @@ void MainToolManager::OnBnClickedImplantView()
 void MainToolManager::OnBnClickedPanoramaView()
 {
     ++m_nUseCount[UsePanoramaView];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
     m_ui.MainToolWidget_Top->show();
@@ -1734,14 +1755,15 @@ void MainToolManager::OnBnClickedPanoramaView()
     m_bCaptureListShown = false;
     HideCaptureList();
     m_ui.Slider_Transfer->setEnabled(true);
-    m_pReportToolManager->hide();
+    if (m_pReportToolManager)
+        m_pReportToolManager->hide();
     CheckAnnotationDraw();
 }
 
 void MainToolManager::OnBnClickedLayout3x3()
 {
     ++m_nUseCount[UseLayout3x3];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
     m_ui.MainToolWidget_Top->show();
@@ -1759,7 +1781,7 @@ void MainToolManager::OnBnClickedLayout3x3()
 void MainToolManager::OnBnClickedMPRView()
 {
     ++m_nUseCount[UseMPRView];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.MainToolWidget_Top->show();
     m_ui.scrollArea->show();
@@ -1787,7 +1809,7 @@ void MainToolManager::OnBnClickedReport()
     m_ui.MainToolWidget_Top->hide();
     m_ui.scrollArea->hide();
     m_ui.btnMprLineOff->hide();
-    m_pReportToolManager->show();
+    GetReportToolManager()->show();
     CloseOpenToolGroup();
     CheckAnnotationDraw();
 }
