@@ -37,6 +37,7 @@
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
 #include "Views/MPR/MPRAxialView.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
@@ -505,7 +506,7 @@ void MainToolManager::resizeEvent(QResizeEvent*)
 void MainToolManager::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
-        ResetToolState();
+        ResetToolStateOnEscape();
     event->accept();
 }
 
@@ -860,6 +861,8 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
     const bool chosen = button->isChecked();
     CheckAnnotationDraw();
     button->setChecked(chosen);
+    // What the finish leaves half made is no measurement.
+    MeasureEngine::GiveUpRecordsInProgress();
     if (pano)
         pano->m_bAnnotationInProgress = false;
     if (mpr)
@@ -922,6 +925,7 @@ void MainToolManager::OnAnnotationText() { RunToolSlot(m_pGroupButtons->m_pBtnTe
 
 void MainToolManager::OnButtonVolumeSculpture()
 {
+    MeasureEngine::GiveUpRecordsInProgress();
     if (PanoramaManager* p = Pano())
         p->SetToolVolumeSculpture();
     if (MPRManager* m = Mpr())
@@ -973,7 +977,9 @@ void MainToolManager::OnBnClickedAnnotation()
 
 void MainToolManager::ResetToolState()
 {
-    // Back to no tool: a work space not yet built has none armed.
+    // A measurement being drawn goes with its tool. A work space not yet
+    // built has no tool armed.
+    MeasureEngine::GiveUpRecordsInProgress();
     ToolGroupButtons* g = m_pGroupButtons;
     for (QPushButton* b : {g->m_pBtnArrow, g->m_pBtnCircle, g->m_pBtnArea, g->m_pBtnPath, g->m_pBtnText,
                            g->m_pBtnAngle, g->m_pBtnDistance, g->m_pBtnLineProfile, g->m_pBtnHU,
@@ -1006,8 +1012,35 @@ void MainToolManager::ResetToolState()
         c->ResetCursor(c);
 }
 
+bool MainToolManager::GiveUpDrawing()
+{
+    // Nothing is being drawn in a work space not yet built.
+    bool any = false;
+    if (PanoramaManager* p = BuiltPano())
+        any = p->CancelPlacement() || any;
+    if (PanoramaWidget* pw = BuiltPanoPanel()) {
+        if (PanoramaAxialView* axial = pw->GetAxialView())
+            any = axial->GiveUpNewCurve() || any;
+        any = pw->GiveUpNerve() || any;
+        if (PanoramaVolumeView* volume = pw->GetVolumeView())
+            any = volume->GiveUpDrawing() || any;
+    }
+    if (CrossSectionManager* c = BuiltCross())
+        if (CrossSectionWidget* cw = c->GetCrossSectionWidget())
+            if (PanoramaAxialView* axial = cw->GetAxialView())
+                any = axial->GiveUpNewCurve() || any;
+    return MeasureEngine::GiveUpRecordsInProgress() || any;
+}
+
+void MainToolManager::ResetToolStateOnEscape()
+{
+    GiveUpDrawing();
+    ResetToolState();
+}
+
 void MainToolManager::LetGoOfArmedTool()
 {
+    GiveUpDrawing();
     const solvaneApp* app = GetApp();
     const bool capture = (BuiltPano() && BuiltPano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
                          || (BuiltCross() && BuiltCross()->m_bCaptureMode);

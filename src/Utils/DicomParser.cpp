@@ -1,6 +1,7 @@
 // The application object's study operations: open, load and close a study,
 // and upload its voxels as the volume texture.
 #include "Utils/DicomParser.h"
+#include "Utils/ProgramLog.h"
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
@@ -50,6 +51,7 @@
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileStream.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -81,6 +83,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/FileRead.h"
 
 using gfx::Vec3;
 
@@ -144,13 +147,12 @@ constexpr Uint32 kProbeReadLength = 4096;
 
 bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
-    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach DCMTK.
-    if (!DicomReadHazard(file).isEmpty())
+    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach
+    // DCMTK, which is handed the file through the checked open.
+    const std::string name = QFile::encodeName(file).toStdString();
+    if (!DicomReadHazardNative(name).isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(file);
-    return ff.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, kProbeReadLength,
-                       ERM_autoDetect)
-        .good();
+    return LoadDicomFile(ff, name, kProbeReadLength, nullptr).good();
 }
 
 bool IsDicomImageFile(const QString& file)
@@ -606,8 +608,8 @@ void solvaneApp::SaveLastPath(const QString& path)
 
 void solvaneApp::LoadLastPath()
 {
-    QFile in(solvane::LastPathFile());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!solvane::OpenForReading(in, solvane::LastPathFile()))
         return;
     QXmlStreamReader xml(&in);
     while (!xml.atEnd()) {
@@ -1124,11 +1126,11 @@ int solvaneApp::LoadStudyPath(const QString& path)
 void solvaneApp::CloseStudy()
 {
     if (m_bStudyLoaded == 1) {
-        if (m_nWorkspace == 2) {
-            m_bImplantMode = 0;
-            if (g_pViewer)
-                g_pViewer->SwitchWorkspace(0);
-        }
+        // The implant tab opens on the panorama layout, as at a fresh start,
+        // from whichever work space the study is closed: its implants go.
+        m_bImplantMode = 0;
+        if (m_nWorkspace == 2 && g_pViewer)
+            g_pViewer->SwitchWorkspace(0);
         PanoramaWidget* pano = PanoPanel();
         if (pano)
             pano->GetAxialView()->ResetCurve(true);
@@ -1192,6 +1194,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
+        progress->cancel();
+        ShowReadFailure(staged.reader.lastError());
         return false;
     }
     staged.Adopt(*this);
@@ -1502,7 +1506,7 @@ try {
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     UploadGrid g{};
     if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g)) {
-        qDebug() << "Failed Texture Loading !!";
+        qCDebug(lcProgram) << "Failed Texture Loading !!";
         return solvane::TextureNoVolume;
     }
 
@@ -1515,7 +1519,7 @@ try {
         // in for the software fallback.
         tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
         if (!tex) {
-            qDebug() << "Failed Texture Loading !!";
+            qCDebug(lcProgram) << "Failed Texture Loading !!";
             return solvane::TextureCreateFailed;
         }
         if (progress)
@@ -1528,7 +1532,7 @@ try {
     VolumeBlockRangeBuilder ranges(g.dims[0], g.dims[1], g.dims[2], format);
     if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, progress, &lo,
                         &hi, &ranges)) {
-        qDebug() << "error";
+        qCDebug(lcProgram) << "error";
         return solvane::TextureLockFailed;
     }
     m_volumeInfo.m_nMinVoxel = int(lo);
