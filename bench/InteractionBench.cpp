@@ -144,6 +144,9 @@ struct Program
         QElapsedTimer t;
         t.start();
         window = std::make_unique<solvaneViewer>();
+        // As main() does: the read begins beside the set-up, which enters MPR.
+        app.StartStudyRead(sample);
+        window->SetStartWorkspace(1);
         if (!app.InitDirect3D(window.get()) || !app.CreateVolumeObjects() || !window->InitWorkspaces()) {
             failure = "start-up failed";
             return;
@@ -152,7 +155,7 @@ struct Program
             failure = "study load failed: " + messages.join(" | ").toStdString();
             return;
         }
-        window->ShowWorkspaceTab(1);
+        window->BuildRemainingWorkspacesWhenIdle();
         window->setGeometry(0, 0, 1920, 1080);
         window->show();
         // Complete: every view of the work space drew and nothing waits.
@@ -169,6 +172,14 @@ struct Program
         startupMs = double(t.nsecsElapsed()) / 1e6;
         if (t.elapsed() >= 30000)
             failure = "the MPR work space was not complete after 30 s";
+        // The work spaces the start left for later are built before any case
+        // is timed, as they are by the time a user first turns to them.
+        QElapsedTimer rest;
+        rest.start();
+        while ((!window->PanoramaManagerIfBuilt() || !window->CrossSectionManagerIfBuilt()
+                || !window->ReportManagerIfBuilt())
+               && rest.elapsed() < 30000)
+            Turn(20);
         if (!messages.isEmpty())
             failure = "the program said: " + messages.join(" | ").toStdString();
     }

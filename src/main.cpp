@@ -148,6 +148,10 @@ int main(int argc, char* argv[])
         return ExitOk;
     }
 
+    // Started on its own with a study: its read begins now, beside the set-up.
+    if (!plan.interlocked() && !plan.studyPath.isEmpty())
+        app->StartStudyRead(plan.studyPath);
+
     // Update block.
     if (plan.updaterRestart) {
         solvane::RemoveBaseSubfolder(QStringLiteral("downloadUpdateFiles"));
@@ -168,6 +172,10 @@ int main(int argc, char* argv[])
     // place goes itself, never what it points to.
     solvane::ClearExportStaging();
 
+    // A study named on the command line opens in MPR: the set-up enters it
+    // at once, and the work space the settings start with is not built for nothing.
+    if (!plan.studyPath.isEmpty())
+        g_pMainWindow->SetStartWorkspace(1);
     bool ready = app->InitDirect3D(g_pMainWindow);
     if (ready)
         ready = app->CreateVolumeObjects();
@@ -206,9 +214,14 @@ int main(int argc, char* argv[])
             g_pMainWindow->OpenInterlockedStudy(plan.inputPath, plan.outputPath);
         }
         // Started on its own: the study named on the command line, if any,
-        // in the MPR work space, which shows it whole.
-        if (!plan.studyPath.isEmpty() && app->LoadStudyPath(plan.studyPath) == 1)
-            g_pMainWindow->ShowWorkspaceTab(1);
+        // in the MPR work space (entered at set-up), which shows it whole; a
+        // study that does not open gives the settings' work space back.
+        if (!plan.studyPath.isEmpty() && app->LoadStudyPath(plan.studyPath) != 1) {
+            g_pMainWindow->SetStartWorkspace(-1);
+            g_pMainWindow->ApplyStartWorkspace();
+        }
+        // Entering another work space then finds it built.
+        g_pMainWindow->BuildRemainingWorkspacesWhenIdle();
         g_pMainWindow->showMaximized();
         QApplication::exec();
     }

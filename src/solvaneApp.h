@@ -19,6 +19,8 @@
 
 class QProgressDialog;
 class QWidget;
+class PanoramaWidget;
+class CrossSectionWidget;
 class ViewCamera;
 class ClinicInfoMgr;
 class ViewSetMgr;
@@ -215,6 +217,10 @@ public:
 
     // Study opening, loading and closing.
     bool OpenDicomFile(int mode);
+    // Starts reading the study at path on other threads while the program
+    // sets itself up; LoadStudyPath of the same path takes that read over.
+    // The read waits for the device's video memory where it needs it.
+    void StartStudyRead(const QString& path);
     int LoadStudyPath(const QString& path);
     void CloseStudy();
     void SaveLastPath(const QString& path);
@@ -228,6 +234,10 @@ public:
     void ResetViewZoom();
     void ApplyViewPresets();
     void ApplyCrossSliceSettings();
+    // What a study's load does to the panorama and cross-section work
+    // spaces, for one built while the study is open; nothing without one.
+    void BringPanoramaToStudy();
+    void BringCrossSectionToStudy();
     // Running out of memory gives solvane::TextureNoMemory.
     long Buildup3DVolumeTexture(QProgressDialog* progress);
     long BuildAuxVolumeTexture();
@@ -432,6 +442,25 @@ public:
     // a left press on one in the tangent view switches it.
     std::array<gfx::Vec3, 3> m_vecMarkerPos{};
     std::array<unsigned char, 3> m_bMarkerOn{};
+
+private:
+    // The parts of the load's steps that belong to one work space.
+    void ResetPanoramaZoom(PanoramaWidget* pano);
+    void ResetCrossSectionZoom(CrossSectionWidget* cross);
+    void ApplyPanoramaPresets(PanoramaWidget* pano);
+    void ApplyPanoramaSliceSettings(PanoramaWidget* pano);
+    // The read StartStudyRead began; a read not taken over is stopped.
+    struct StartedRead;
+    struct StartedReadDeleter
+    {
+        void operator()(StartedRead* read) const;
+    };
+    std::unique_ptr<StartedRead, StartedReadDeleter> m_pStartedRead;
+    // The read begun for path, finished, when it read with today's choices;
+    // null otherwise (and the read is dropped).
+    std::unique_ptr<StartedRead, StartedReadDeleter> TakeStartedRead(const QString& path, QProgressDialog* progress);
+    // The device's video memory is known (or will never be): a started read goes on.
+    void TellStartedReadVideoMemory();
 };
 
 // The one application object; null before main creates it and after it is deleted.

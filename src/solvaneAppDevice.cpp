@@ -102,6 +102,7 @@ bool solvaneApp::InitDirect3D(QWidget* mainWindow)
 
     // Only grows: a recovery never lowers what the reader plans with.
     m_nVideoMemoryMB = std::max(m_nVideoMemoryMB, gfx::queryVideoMemoryMB(m_pDevice.get()));
+    TellStartedReadVideoMemory();
     return true;
 }
 
@@ -169,17 +170,18 @@ void solvaneApp::RecoverLostDevice()
     }
     if (!g_pViewer)
         return;
+    // A work space not yet built makes its device objects when it is.
     if (MPRManager* mpr = g_pViewer->GetMPRManager())
         mpr->RefreshViews(0, 0, 0);
-    if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
+    if (PanoramaManager* pano = g_pViewer->PanoramaManagerIfBuilt())
         pano->UpdateViews(0, 0, 0);
     // The tool panel's transfer, brightness, contrast and windowing values go on again.
     if (MainToolManager* tool = g_pViewer->GetMainToolManager())
         tool->ReapplyViewValues();
     if (MPRManager* mpr = g_pViewer->GetMPRManager())
         mpr->ReinitViewDevices();
-    if (PanoramaManager* pano = g_pViewer->GetPanoramaManager())
+    if (PanoramaManager* pano = g_pViewer->PanoramaManagerIfBuilt())
         pano->ReinitViewDevices();
-    if (CrossSectionManager* cross = g_pViewer->GetCrossSectionManager())
+    if (CrossSectionManager* cross = g_pViewer->CrossSectionManagerIfBuilt())
         cross->ReinitViewDevices();
 }

@@ -25,6 +25,7 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Render/TransferFunctionsDialog.h"
+#include "Views/Common/RenderScheduler.h"
 #include "platform/sys/SingleInstance.h"
 #include "solvaneApp.h"
 
@@ -35,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 solvaneViewer* g_pViewer = nullptr;
 
@@ -70,6 +72,7 @@ solvaneViewer::solvaneViewer(QWidget* parent)
 
 solvaneViewer::~solvaneViewer()
 {
+    m_bBuildOnDemand = false; // what is torn down asks for nothing new
     delete m_pMainToolManager;
     m_pMainToolManager = nullptr;
     delete m_pCrossSectionManager;
@@ -107,33 +110,30 @@ bool solvaneViewer::InitWorkspaces()
     m_ui.m_btnMainMax->setCheckable(true);
     m_ui.m_btnMainMax->setChecked(false);
     CreateTransferFunctionsDialog();
-    CreateVolumeMeasureDialog();
     g_pViewer = this;
 
     m_pStyleSheet = new StyleSheetUI(this);
     m_pStyleSheet->hide(); // a source of sheets, never shown
-    m_pPanoramaManager = new PanoramaManager(this);
-    m_pCrossSectionManager = new CrossSectionManager(this);
-    m_pMPRManager = new MPRManager(this);
-    m_pReportManager = new ReportManager(this);
+    // The MPR work space and the tool panel now; the panorama, cross-section
+    // and report work spaces when first needed (GetPanoramaManager and the
+    // like). Each is made in its page: moved there later, it was styled twice.
+    m_pMPRManager = new MPRManager(m_ui.MprTab);
     m_pMainToolManager = new MainToolManager(this);
     m_pUserLog = new UserLog();
     m_pDicomCropDialog = new DicomCropDialog(this);
 
     ConnectCapture();
-    m_pPanoramaManager->SyncToothNumber();
 
     auto* toolLayout = new QHBoxLayout(m_ui.MainToolWidgetContainer);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     toolLayout->addWidget(m_pMainToolManager);
 
     m_ui.MainTabWidgetContainer->setEnabled(false);
-    PlaceInPage(m_ui.PanoramaTab, m_pPanoramaManager);
     PlaceInPage(m_ui.MprTab, m_pMPRManager);
-    PlaceInPage(m_ui.CrossTab, m_pCrossSectionManager);
-    PlaceInPage(m_ui.ReportTab, m_pReportManager);
 
     connect(m_ui.MainTabWidgetContainer, &QTabWidget::tabBarClicked, this, &solvaneViewer::MainTabCurrentIndex);
+    // A page brought forward by any road has its work space.
+    connect(m_ui.MainTabWidgetContainer, &QTabWidget::currentChanged, this, &solvaneViewer::BuildWorkspaceOfTab);
     connect(m_ui.m_btnMainOpen, &QPushButton::clicked, m_pMainToolManager, &MainToolManager::OnBnClickedFileOpen);
     connect(m_ui.m_btnMainProjectOpen, &QPushButton::clicked, m_pMainToolManager, &MainToolManager::OnFileLoad);
     connect(m_ui.m_btnMainSave, &QPushButton::clicked, this, &solvaneViewer::FileSaveCheck);
@@ -157,10 +157,109 @@ bool solvaneViewer::InitWorkspaces()
     m_ui.Slider_Range->setValue(m_nWindowing > 0 ? m_nWindowing : 50);
     m_nWindowing = m_ui.Slider_Range->value();
 
+    m_bBuildOnDemand = true;
     ApplyStartWorkspace();
     CreateShortcuts();
     SetShortcutsEnabled(true);
     return true;
+}
+
+// --- Work spaces built when first needed ---
+
+PanoramaManager* solvaneViewer::GetPanoramaManager() const
+{
+    // Its constructor's own asks find none yet, as they did before it existed.
+    if (!m_pPanoramaManager && m_bBuildOnDemand && !(m_nBuilding & BuildingPanorama))
+        const_cast<solvaneViewer*>(this)->BuildPanorama();
+    return m_pPanoramaManager;
+}
+
+CrossSectionManager* solvaneViewer::GetCrossSectionManager() const
+{
+    if (!m_pCrossSectionManager && m_bBuildOnDemand && !(m_nBuilding & BuildingCrossSection))
+        const_cast<solvaneViewer*>(this)->BuildCrossSection();
+    return m_pCrossSectionManager;
+}
+
+ReportManager* solvaneViewer::GetReportManager() const
+{
+    if (!m_pReportManager && m_bBuildOnDemand && !(m_nBuilding & BuildingReport))
+        const_cast<solvaneViewer*>(this)->BuildReport();
+    return m_pReportManager;
+}
+
+void solvaneViewer::BuildWorkspaceOfTab(int tab)
+{
+    switch (tab) {
+    case 0: GetPanoramaManager(); break;
+    case 2: GetCrossSectionManager(); break;
+    case 3: GetReportManager(); break;
+    default: break;
+    }
+}
+
+void solvaneViewer::BuildPanorama()
+{
+    m_nBuilding |= BuildingPanorama;
+    auto* manager = new PanoramaManager(m_ui.PanoramaTab);
+    PlaceInPage(m_ui.PanoramaTab, manager);
+    m_pPanoramaManager = manager;
+    m_nBuilding &= ~BuildingPanorama;
+    manager->SyncToothNumber();
+    // The tool panel's filters hold for every work space.
+    manager->m_bSharpen = m_pMainToolManager->m_bSharpen;
+    manager->m_bSharpenHard = m_pMainToolManager->m_bSharpenHard;
+    m_pMainToolManager->ConnectPanoramaPanel();
+    if (solvaneApp* app = GetApp())
+        app->BringPanoramaToStudy();
+    TakeBuiltIntoSavedPlan();
+}
+
+void solvaneViewer::BuildCrossSection()
+{
+    // Its sections lie along the panorama's curve.
+    if (!GetPanoramaManager())
+        return;
+    m_nBuilding |= BuildingCrossSection;
+    auto* manager = new CrossSectionManager(m_ui.CrossTab);
+    PlaceInPage(m_ui.CrossTab, manager);
+    m_pCrossSectionManager = manager;
+    m_nBuilding &= ~BuildingCrossSection;
+    if (solvaneApp* app = GetApp())
+        app->BringCrossSectionToStudy();
+    TakeBuiltIntoSavedPlan();
+}
+
+void solvaneViewer::BuildReport()
+{
+    m_nBuilding |= BuildingReport;
+    auto* manager = new ReportManager(m_ui.ReportTab);
+    PlaceInPage(m_ui.ReportTab, manager);
+    m_pReportManager = manager;
+    m_nBuilding &= ~BuildingReport;
+}
+
+void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
+{
+    // Polled rather than run at once: only while the shown views have drawn
+    // what they owe, nothing long is under way and no button is held.
+    auto* timer = new QTimer(this);
+    timer->setInterval(250);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        const RenderScheduler& scheduler = RenderScheduler::Instance();
+        if (!m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling() || scheduler.PendingCount(true) > 0
+            || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
+            return;
+        if (!m_pPanoramaManager)
+            GetPanoramaManager();
+        else if (!m_pCrossSectionManager)
+            GetCrossSectionManager();
+        else if (!m_pReportManager)
+            GetReportManager();
+        else
+            timer->deleteLater();
+    });
+    timer->start();
 }
 
 void solvaneViewer::ConnectCapture()
@@ -199,6 +298,13 @@ bool solvaneViewer::CreateTransferFunctionsDialog()
     m_pTransferFunctionsDialog = new TransferFunctionsDialog(this);
     m_pTransferFunctionsDialog->Initialize();
     return true;
+}
+
+VolumeMeasureDialog* solvaneViewer::GetVolumeMeasureDialog() const
+{
+    if (!m_pVolumeMeasureDialog && m_bBuildOnDemand)
+        const_cast<solvaneViewer*>(this)->CreateVolumeMeasureDialog();
+    return m_pVolumeMeasureDialog;
 }
 
 bool solvaneViewer::CreateVolumeMeasureDialog()

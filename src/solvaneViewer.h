@@ -62,14 +62,28 @@ public:
 
     solvaneViewerClass GetUi() const { return m_ui; }
     MPRManager* GetMPRManager() const { return m_pMPRManager; }
-    PanoramaManager* GetPanoramaManager() const { return m_pPanoramaManager; }
-    CrossSectionManager* GetCrossSectionManager() const { return m_pCrossSectionManager; }
-    ReportManager* GetReportManager() const { return m_pReportManager; }
+    // The other work spaces are built when first needed: entered, or asked
+    // for here once the set-up is done (before it, null). One built while a
+    // study is open is brought to it as the study's load would have.
+    PanoramaManager* GetPanoramaManager() const;
+    CrossSectionManager* GetCrossSectionManager() const;
+    ReportManager* GetReportManager() const;
+    // The same without building: a study's steps and the start-up leave a
+    // work space not yet built alone.
+    PanoramaManager* PanoramaManagerIfBuilt() const { return m_pPanoramaManager; }
+    CrossSectionManager* CrossSectionManagerIfBuilt() const { return m_pCrossSectionManager; }
+    ReportManager* ReportManagerIfBuilt() const { return m_pReportManager; }
+    // Builds the work spaces not yet built, one at a time while the shown
+    // views are at rest, so that entering one is quick.
+    void BuildRemainingWorkspacesWhenIdle();
     MainToolManager* GetMainToolManager() const { return m_pMainToolManager; }
     StyleSheetUI* GetStyleSheet() const { return m_pStyleSheet; }
     UserLog* GetUserLog() const { return m_pUserLog; }
     DicomCropDialog* GetDicomCropDialog() const { return m_pDicomCropDialog; }
-    VolumeMeasureDialog* GetVolumeMeasureDialog() const { return m_pVolumeMeasureDialog; }
+    // Made when first asked for once the set-up is done; a study's load and
+    // close leave one not yet made alone.
+    VolumeMeasureDialog* GetVolumeMeasureDialog() const;
+    VolumeMeasureDialog* VolumeMeasureDialogIfMade() const { return m_pVolumeMeasureDialog; }
 
     int m_nWindowing = 0; // the 2D windowing value the renderers read
 
@@ -111,7 +125,11 @@ public:
     void SwitchWorkspace(int tab);
     // Brings tab forward (0 panorama, 1 MPR, 2 cross-section) and switches to it.
     void ShowWorkspaceTab(int tab);
+    // The work space the settings start in, or the tab SetStartWorkspace names.
     void ApplyStartWorkspace();
+    // A tab (0..3) to start in instead of the settings' (the study named on
+    // the command line opens in MPR); -1 gives the settings theirs again.
+    void SetStartWorkspace(int tab) { m_nStartTab = tab; }
     void EnableMainTabs();
     bool MainTabsEnabled() const;
     void UpdateTabsEnabled();
@@ -167,6 +185,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    enum BuildBit { BuildingPanorama = 1, BuildingCrossSection = 2, BuildingReport = 4 };
+    // The work space behind a tab, built if it is not yet.
+    void BuildWorkspaceOfTab(int tab);
+    void BuildPanorama();
+    void BuildCrossSection();
+    void BuildReport();
     void LoadInterlockFiles();
     // The tool panel's capture overlay: the host exchange, the panel's flags and the cursors.
     void ConnectCapture();
@@ -178,8 +202,14 @@ private:
     void SetSaveToolTip(const QString& text);
     bool CurveOrNerveCreating() const;
     void CheckToolButton(int which);
-    // The open study's path and its plan as a project file holds it.
-    QByteArray PlanOnScreen();
+    // The open study's path and its plan as a project file holds it, read
+    // from the MPR work space and those of workspaces (BuildBit) built.
+    QByteArray PlanOnScreen(int workspaces) const;
+    int PlanWorkspacesBuilt() const;
+    // A work space built after the last save holds its part of the plan as
+    // the study opened it: the saved plan takes that part, when nothing else
+    // of the plan has changed since (else closing asks, as it must).
+    void TakeBuiltIntoSavedPlan();
 
     solvaneViewerClass m_ui;
     int m_nTabType = 0;
@@ -193,8 +223,12 @@ private:
     ReportManager* m_pReportManager = nullptr;
     solvaneDialogs::TransferFunctionsDialog* m_pTransferFunctionsDialog = nullptr;
     VolumeMeasureDialog* m_pVolumeMeasureDialog = nullptr;
+    bool m_bBuildOnDemand = false; // set once the set-up has made what every work space uses
+    int m_nBuilding = 0;           // the work spaces under construction, as bits of their tabs
+    int m_nStartTab = -1;
     QString m_strFileOpenKey;
-    QByteArray m_savedPlan; // PlanOnScreen at the last project save
+    QByteArray m_savedPlan;      // PlanOnScreen at the last project save
+    int m_nSavedPlanWorkspaces = 0; // the work spaces it was read from
     QPointer<QWidget> m_pressedUnder; // the widget under the last press
     QPoint m_ptPressedAt;
     QPoint m_ptDragOffset;

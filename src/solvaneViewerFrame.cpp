@@ -339,20 +339,42 @@ void solvaneViewer::FileSaveCheck()
                          tr("Please load dicom file."), m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString());
 }
 
-QByteArray solvaneViewer::PlanOnScreen()
+int solvaneViewer::PlanWorkspacesBuilt() const
+{
+    return (m_pPanoramaManager ? BuildingPanorama : 0) | (m_pCrossSectionManager ? BuildingCrossSection : 0);
+}
+
+QByteArray solvaneViewer::PlanOnScreen(int workspaces) const
 {
     const solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return QByteArray();
+    // Asking builds nothing.
+    solvane::PlanWorkspaces ws;
+    ws.pano = workspaces & BuildingPanorama ? m_pPanoramaManager : nullptr;
+    ws.mpr = m_pMPRManager;
+    ws.cross = workspaces & BuildingCrossSection ? m_pCrossSectionManager : nullptr;
+    ws.interlocked = m_interlockMngr.IsInterlocked();
     // Without the enciphered path, which differs at every writing.
-    const solvane::ProjectPlan plan =
-        solvane::GatherProjectPlan(*app, solvane::PlanWorkspaces::Of(this), QString());
-    return app->m_strStudyPath.toUtf8() + '\0' + solvane::EncodeProjectPlan(plan, false);
+    const solvane::ProjectPlan plan = solvane::GatherProjectPlan(*app, ws, QString());
+    return QByteArray::number(workspaces) + '\0' + app->m_strStudyPath.toUtf8() + '\0'
+        + solvane::EncodeProjectPlan(plan, false);
 }
 
 void solvaneViewer::NoteProjectSaved()
 {
-    m_savedPlan = PlanOnScreen();
+    m_nSavedPlanWorkspaces = PlanWorkspacesBuilt();
+    m_savedPlan = PlanOnScreen(m_nSavedPlanWorkspaces);
+}
+
+void solvaneViewer::TakeBuiltIntoSavedPlan()
+{
+    const int built = PlanWorkspacesBuilt();
+    if (m_savedPlan.isEmpty() || built == m_nSavedPlanWorkspaces
+        || PlanOnScreen(m_nSavedPlanWorkspaces) != m_savedPlan)
+        return;
+    m_nSavedPlanWorkspaces = built;
+    m_savedPlan = PlanOnScreen(built);
 }
 
 void solvaneViewer::closeEvent(QCloseEvent* event)
@@ -363,7 +385,7 @@ void solvaneViewer::closeEvent(QCloseEvent* event)
         return;
     }
     // Nothing changed since the project was saved: nothing to ask.
-    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen()) {
+    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen(PlanWorkspacesBuilt())) {
         event->accept();
         return;
     }

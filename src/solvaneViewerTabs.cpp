@@ -108,6 +108,8 @@ void solvaneViewer::StoreCurveCombos(int previous)
 
 void solvaneViewer::SwitchWorkspace(int tab)
 {
+    // A click on a tab comes before its page shows: the work space is built first.
+    BuildWorkspaceOfTab(tab);
     // The volume measurement is of the work space it was opened in: it does
     // not stay over the next one (nor over that one's dialogs).
     if (tab != m_nTabType && m_pVolumeMeasureDialog)
@@ -251,6 +253,10 @@ void solvaneViewer::SwitchWorkspace(int tab)
 
 void solvaneViewer::ApplyStartWorkspace()
 {
+    if (m_nStartTab >= 0) {
+        ShowWorkspaceTab(m_nStartTab);
+        return;
+    }
     if (m_pPanoramaManager)
         m_pPanoramaManager->update();
     const QString layout = ViewSetMgr::GetInstance()->GetMPRLayout();
@@ -261,6 +267,8 @@ void solvaneViewer::ApplyStartWorkspace()
     } else {
         ShowWorkspaceTab(2);
     }
+    // The form's own page may stay the one shown: it is built all the same.
+    BuildWorkspaceOfTab(m_ui.MainTabWidgetContainer->currentIndex());
 }
 
 void solvaneViewer::ShowWorkspaceTab(int tab)

@@ -187,6 +187,25 @@ void VolumeMeasureDialog::OnStudyChanged()
     UpdateUpperThreshold();
 }
 
+void VolumeMeasureDialog::StudyReplaced()
+{
+    if (isVisible()) {
+        OnStudyChanged();
+        return;
+    }
+    m_histogram.Clear();
+    m_bHistogramValid = false;
+}
+
+void VolumeMeasureDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_bHistogramValid && m_pLowerThSlider) {
+        UpdateLowerThreshold();
+        UpdateUpperThreshold();
+    }
+}
+
 void VolumeMeasureDialog::ShowVolume()
 {
     m_pMeasureValueText1->setText(solvane::FormatVolumeMm3(m_fVolume));

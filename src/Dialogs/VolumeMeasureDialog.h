@@ -32,6 +32,9 @@ public:
     float CalcVolume();
     // The study changed (loaded or closed): counts are taken anew.
     void OnStudyChanged();
+    // The same, for the study's load and close: a hidden window only lets
+    // its counts go; it measures when it is next shown.
+    void StudyReplaced();
 
     VolumeMeasureView* View() const { return m_pView; }
     QSlider* LowerSlider() const { return m_pLowerThSlider; }
@@ -46,6 +49,10 @@ public:
 public slots:
     void ValueChangedSliderLower();
     void ValueChangedSliderUpper();
+
+protected:
+    // A window shown with the counts of no study measures first.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowVolume();

@@ -34,6 +34,7 @@
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectSaveDlg.h"
 #include "Report/ReportToolManager.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
@@ -75,6 +76,11 @@ MPRManager* Mpr() { return g_pViewer ? g_pViewer->GetMPRManager() : nullptr; }
 PanoramaManager* Pano() { return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr; }
 CrossSectionManager* Cross() { return g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr; }
 PanoramaWidget* PanoPanel() { return Pano() ? Pano()->GetPanoramaWidget() : nullptr; }
+// Without building them: what a reset or a filter does to a work space not
+// yet built, its build takes from this panel (solvaneViewer::BuildPanorama).
+PanoramaManager* BuiltPano() { return g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr; }
+CrossSectionManager* BuiltCross() { return g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr; }
+PanoramaWidget* BuiltPanoPanel() { return BuiltPano() ? BuiltPano()->GetPanoramaWidget() : nullptr; }
 MPRWidget* MprPanel() { return Mpr() ? Mpr()->GetMPRWidget() : nullptr; }
 
 int Workspace()
@@ -334,7 +340,10 @@ MainToolManager::MainToolManager(QWidget* parent)
     m_pCaptureList = new CaptureListWidget(nullptr);
     m_pCaptureList->hide();
     m_pCaptureList->SetCountSink([this](int count) { m_nCaptureCount = count; });
-    m_pSettingDialog = new SettingDialog(nullptr);
+    // A settings file that cannot be read is told at once, as the dialog
+    // made then tells it; else the dialog waits until it is opened.
+    if (!MainXMLConfigManager::GetInstance()->IsLoaded())
+        GetSettingDialog();
     m_pStyleSheet = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
     if (!m_pStyleSheet) {
         // A panel made without the main window keeps a sheet source of its own.
@@ -379,6 +388,40 @@ CaptureListWidget* MainToolManager::GetCaptureList() const
     return m_pCaptureList;
 }
 
+void MainToolManager::ConnectPanoramaPanel()
+{
+    PanoramaManager* pano = g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr;
+    PanoramaWidget* pw = pano ? pano->GetPanoramaWidget() : nullptr;
+    if (!pw)
+        return;
+    const auto unique = Qt::UniqueConnection;
+    connect(pw->m_pOpacitySlider, &QSlider::valueChanged, this, &MainToolManager::ValueChangedOpacity, unique);
+    connect(pw->m_pClipSlider[0], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Axial, unique);
+    connect(pw->m_pClipSlider[1], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Sagital, unique);
+    connect(pw->m_pClipSlider[2], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Coronal, unique);
+    connect(pw->m_pClippingCheck, &QPushButton::clicked, this, &MainToolManager::OnChkBoxClickedClipping, unique);
+    connect(pw->m_pFlipButton, &QPushButton::clicked, this, &MainToolManager::OnChkBoxClickedFlip, unique);
+}
+
+SettingDialog* MainToolManager::GetSettingDialog() const
+{
+    // Made on first use, with the settings as they are then.
+    if (!m_pSettingDialog)
+        const_cast<MainToolManager*>(this)->m_pSettingDialog = new SettingDialog(nullptr);
+    return m_pSettingDialog;
+}
+
+ReportToolManager* MainToolManager::GetReportToolManager() const
+{
+    if (!m_pReportToolManager) {
+        auto* self = const_cast<MainToolManager*>(this);
+        self->m_pReportToolManager = new ReportToolManager(self->m_ui.MainToolWidget_Top_2);
+        self->m_ui.verticalLayout_2->addWidget(m_pReportToolManager);
+        m_pReportToolManager->hide();
+    }
+    return m_pReportToolManager;
+}
+
 void MainToolManager::ConnectSignals()
 {
     const int ws = Workspace();
@@ -401,22 +444,13 @@ void MainToolManager::ConnectSignals()
     connect(m_ui.Slider_Brightness, &QSlider::valueChanged, this, &MainToolManager::ValueChangedBrightness);
     connect(m_ui.Slider_Contrast, &QSlider::valueChanged, this, &MainToolManager::ValueChangedContrast);
     connect(m_ui.Slider_Transfer, &QSlider::valueChanged, this, &MainToolManager::ValueChangedTrasfer);
-    if (PanoramaWidget* pw = PanoPanel()) {
-        connect(pw->m_pOpacitySlider, &QSlider::valueChanged, this, &MainToolManager::ValueChangedOpacity);
-        connect(pw->m_pClipSlider[0], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Axial);
-        connect(pw->m_pClipSlider[1], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Sagital);
-        connect(pw->m_pClipSlider[2], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Coronal);
-    }
+    ConnectPanoramaPanel();
     MPRWidget* mw = MprPanel();
     if (mw) {
         connect(mw->m_pClipSlider[0], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Axial);
         connect(mw->m_pClipSlider[1], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Sagital);
         connect(mw->m_pClipSlider[2], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Coronal);
         connect(m_ui.btnMprLineOff, &QPushButton::clicked, mw, [mw] { mw->OnBnClickedMprAxisOnOff(); });
-    }
-    if (PanoramaWidget* pw = PanoPanel()) {
-        connect(pw->m_pClippingCheck, &QPushButton::clicked, this, &MainToolManager::OnChkBoxClickedClipping);
-        connect(pw->m_pFlipButton, &QPushButton::clicked, this, &MainToolManager::OnChkBoxClickedFlip);
     }
     connect(m_ui.Button_Sharpening, &QPushButton::clicked, this, &MainToolManager::OnBnClickedSharpening);
     connect(m_ui.Button_SharpeningHard, &QPushButton::clicked, this, &MainToolManager::OnBnClickedSharpeningHard);
@@ -483,20 +517,20 @@ void MainToolManager::mousePressEvent(QMouseEvent*)
     if (!StudyLoaded())
         return;
     CheckAnnotationDraw();
-    if (Pano())
-        Pano()->UpdateViews(0, 0, 0);
+    if (BuiltPano())
+        BuiltPano()->UpdateViews(0, 0, 0);
 }
 
 void MainToolManager::mouseReleaseEvent(QMouseEvent*)
 {
-    if (StudyLoaded() && Pano())
-        Pano()->UpdateViews(0, 0, 0);
+    if (StudyLoaded() && BuiltPano())
+        BuiltPano()->UpdateViews(0, 0, 0);
 }
 
 void MainToolManager::mouseMoveEvent(QMouseEvent*)
 {
-    if (StudyLoaded() && Pano())
-        Pano()->UpdateViews(0, 0, 0);
+    if (StudyLoaded() && BuiltPano())
+        BuiltPano()->UpdateViews(0, 0, 0);
 }
 
 void MainToolManager::leaveEvent(QEvent*) {}
@@ -514,8 +548,9 @@ void MainToolManager::ToggleToolButtonsEnabled()
 void MainToolManager::CheckAnnotationDraw()
 {
     qCDebug(lcToolPanel) << "CheckAnnotationDraw();";
-    const bool annotating = (Mpr() && Mpr()->m_bAnnotationMode) || (Cross() && Cross()->m_bAnnotationMode) ||
-                            (Pano() && Pano()->m_bAnnotationMode);
+    // A work space not yet built has no note under way.
+    const bool annotating = (Mpr() && Mpr()->m_bAnnotationMode) || (BuiltCross() && BuiltCross()->m_bAnnotationMode)
+                            || (BuiltPano() && BuiltPano()->m_bAnnotationMode);
     if (!annotating)
         return;
     qCDebug(lcToolPanel) << "EndAnnotaiont";
@@ -529,7 +564,7 @@ void MainToolManager::CheckAnnotationDraw()
             if (v)
                 v->FinishAnnotation();
     }
-    if (PanoramaWidget* pw = PanoPanel()) {
+    if (PanoramaWidget* pw = BuiltPanoPanel()) {
         if (PanoramaAxialView* v = pw->GetAxialView())
             v->FinishMeasurement();
         if (PanoramaView* v = pw->GetPanoramaView())
@@ -857,7 +892,8 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
 {
     if (!StudyLoaded())
         return;
-    PanoramaManager* pano = Pano();
+    // Picked in one work space, the others only let go of theirs.
+    PanoramaManager* pano = BuiltPano();
     MPRManager* mpr = Mpr();
     if (lineProfile) {
         if (pano)
@@ -986,14 +1022,15 @@ void MainToolManager::OnBnClickedAnnotation()
 
 void MainToolManager::ResetToolState()
 {
-    // A measurement being drawn goes with its tool.
+    // A measurement being drawn goes with its tool. A work space not yet
+    // built has no tool armed.
     MeasureEngine::GiveUpRecordsInProgress();
     ToolGroupButtons* g = m_pGroupButtons;
     for (QPushButton* b : {g->m_pBtnArrow, g->m_pBtnCircle, g->m_pBtnArea, g->m_pBtnPath, g->m_pBtnText,
                            g->m_pBtnAngle, g->m_pBtnDistance, g->m_pBtnLineProfile, g->m_pBtnHU,
                            g->m_pBtnFreeCapture, g->m_pBtnFrameCapture, g->m_pBtnThumbnail})
         b->setChecked(false);
-    if (PanoramaManager* p = Pano())
+    if (PanoramaManager* p = BuiltPano())
         p->m_bAnnotationMode = p->m_bAnnotationInProgress = p->m_bLineProfileMode = false;
     if (MPRManager* m = Mpr())
         m->m_bAnnotationMode = m->m_bAnnotationInProgress = m->m_bLineProfileMode = false;
@@ -1001,38 +1038,39 @@ void MainToolManager::ResetToolState()
         app->m_bToolActive = 0;
     if (MPRManager* m = Mpr())
         m->m_bCaptureMode = false;
-    if (PanoramaManager* p = Pano())
+    if (PanoramaManager* p = BuiltPano())
         p->m_bCaptureMode = false;
-    if (CrossSectionManager* c = Cross())
+    if (CrossSectionManager* c = BuiltCross())
         c->m_bCaptureMode = false;
     // No view keeps the capture armed: the next press there is the user's own.
-    if (PanoramaManager* p = Pano())
+    if (PanoramaManager* p = BuiltPano())
         p->ClearCaptureMarks();
     if (MPRManager* m = Mpr())
         m->ClearCaptureMarks();
-    if (CrossSectionManager* c = Cross())
+    if (CrossSectionManager* c = BuiltCross())
         c->ClearCaptureMarks();
-    if (PanoramaManager* p = Pano())
+    if (PanoramaManager* p = BuiltPano())
         p->ResetCursors();
     if (MPRManager* m = Mpr())
         m->ResetCursors();
-    if (CrossSectionManager* c = Cross())
+    if (CrossSectionManager* c = BuiltCross())
         c->ResetCursor(c);
 }
 
 bool MainToolManager::GiveUpDrawing()
 {
+    // Nothing is being drawn in a work space not yet built.
     bool any = false;
-    if (PanoramaManager* p = Pano())
+    if (PanoramaManager* p = BuiltPano())
         any = p->CancelPlacement() || any;
-    if (PanoramaWidget* pw = PanoPanel()) {
+    if (PanoramaWidget* pw = BuiltPanoPanel()) {
         if (PanoramaAxialView* axial = pw->GetAxialView())
             any = axial->GiveUpNewCurve() || any;
         any = pw->GiveUpNerve() || any;
         if (PanoramaVolumeView* volume = pw->GetVolumeView())
             any = volume->GiveUpDrawing() || any;
     }
-    if (CrossSectionManager* c = Cross())
+    if (CrossSectionManager* c = BuiltCross())
         if (CrossSectionWidget* cw = c->GetCrossSectionWidget())
             if (PanoramaAxialView* axial = cw->GetAxialView())
                 any = axial->GiveUpNewCurve() || any;
@@ -1049,8 +1087,8 @@ void MainToolManager::LetGoOfArmedTool()
 {
     GiveUpDrawing();
     const solvaneApp* app = GetApp();
-    const bool capture = (Pano() && Pano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
-                         || (Cross() && Cross()->m_bCaptureMode);
+    const bool capture = (BuiltPano() && BuiltPano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
+                         || (BuiltCross() && BuiltCross()->m_bCaptureMode);
     if ((app && app->m_bToolActive) || capture)
         ResetToolState();
 }
@@ -1107,12 +1145,12 @@ void MainToolManager::RefreshAnyWorkspace()
         break;
     case 1:
     case 2:
-        if (Pano())
-            Pano()->UpdateViews(0, 0, 0);
+        if (BuiltPano())
+            BuiltPano()->UpdateViews(0, 0, 0);
         break;
     case 3:
-        if (Cross())
-            Cross()->UpdateViews(0, 0, 0);
+        if (BuiltCross())
+            BuiltCross()->UpdateViews(0, 0, 0);
         break;
     default: break;
     }
@@ -1188,7 +1226,7 @@ void MainToolManager::ValueChangeRange()
 // axis: 0 sagittal (x), 1 coronal (y), 2 axial (z).
 void MainToolManager::ClipPlane(int axis)
 {
-    PanoramaWidget* pw = PanoPanel();
+    PanoramaWidget* pw = BuiltPanoPanel();
     MPRWidget* mw = MprPanel();
     const int slider = axis == 2 ? 0 : (axis == 0 ? 1 : 2); // panels' order: axial, sagittal, coronal
     const int p = pw ? pw->m_pClipSlider[slider]->value() : 100;
@@ -1254,7 +1292,7 @@ void MainToolManager::ValueChangedClipping_Coronal()
 void MainToolManager::DefaultSliderValue(int mode)
 {
     solvaneApp* app = GetApp();
-    PanoramaWidget* pw = PanoPanel();
+    PanoramaWidget* pw = BuiltPanoPanel();
     MPRWidget* mw = MprPanel();
     auto farFaces = [&](int axialQuad, int sagittalQuad, int coronalQuad) {
         if (!app)
@@ -1328,8 +1366,8 @@ void MainToolManager::ShiftPanoramaClipPlanes()
         }
         m_bClipResetPending = false;
     }
-    if (Pano())
-        Pano()->UpdateViews(0, 0, 0);
+    if (BuiltPano())
+        BuiltPano()->UpdateViews(0, 0, 0);
 }
 
 void MainToolManager::OnChkBoxClickedClipping()
@@ -1395,16 +1433,16 @@ void MainToolManager::ToggleSharpen(bool hard)
     button->setStyleSheet(SharpenSheet(!hard, !mine));
     CheckAnnotationDraw();
     const bool on = !mine;
-    if (Pano())
-        (hard ? Pano()->m_bSharpenHard : Pano()->m_bSharpen) = on;
+    if (BuiltPano())
+        (hard ? BuiltPano()->m_bSharpenHard : BuiltPano()->m_bSharpen) = on;
     if (Mpr())
         (hard ? Mpr()->m_bSharpenHard : Mpr()->m_bSharpen) = on;
-    if (Pano())
-        Pano()->UpdateViews(0, 0, 0);
+    if (BuiltPano())
+        BuiltPano()->UpdateViews(0, 0, 0);
     if (Mpr())
         Mpr()->RefreshViews(0, 0, 0);
-    if (Cross())
-        Cross()->UpdateViews(0, 0, 0);
+    if (BuiltCross())
+        BuiltCross()->UpdateViews(0, 0, 0);
     mine = !mine;
     m_bSharpen = m_nSharpen != 0;
     m_bSharpenHard = m_nSharpenHard != 0;
@@ -1675,9 +1713,7 @@ void MainToolManager::BuildCaptureList()
 
 void MainToolManager::CreateToolBars()
 {
-    m_pReportToolManager = new ReportToolManager(m_ui.MainToolWidget_Top_2);
-    m_ui.verticalLayout_2->addWidget(m_pReportToolManager);
-    m_pReportToolManager->hide();
+    // The report's tool strip is made when the report is first entered.
     BuildToolGroups();
     LoadSliderPresets();
 }
@@ -1700,12 +1736,13 @@ void MainToolManager::LoadSliderPresets()
     if (views) {
         m_ui.Slider_Contrast->setValue(int(std::trunc(contrast.toFloat())));
         m_ui.Slider_Transfer->setValue(int(std::trunc(hu.toFloat())));
-        if (PanoramaWidget* pw = PanoPanel())
+        // A panorama built later takes the stored opacity itself.
+        if (PanoramaWidget* pw = BuiltPanoPanel())
             pw->m_pOpacitySlider->setValue(int(std::trunc(opacity.toFloat())));
     }
     ResetTransferSlider();
-    if (Pano())
-        Pano()->UpdateViews(0, 0, 0);
+    if (BuiltPano())
+        BuiltPano()->UpdateViews(0, 0, 0);
 }
 
 void MainToolManager::OnBnClickedFileOpen()
@@ -1744,7 +1781,7 @@ void MainToolManager::OnFileSave()
 
 void MainToolManager::OnBnClickedSetting()
 {
-    m_pSettingDialog->exec();
+    GetSettingDialog()->exec();
     CheckAnnotationDraw();
 }
 
@@ -1755,15 +1792,15 @@ void MainToolManager::OnBnClickedResetViewport()
                              tr("Do you want to reset all viewports?"), MessageBoxStyle()) != QMessageBox::Ok)
         return;
     // The MPR views' plane rotation angles reset with the views' own work.
-    if (Pano())
-        Pano()->ResetViewports();
+    if (BuiltPano())
+        BuiltPano()->ResetViewports();
     if (Mpr())
         Mpr()->ResetViewports();
-    if (Cross())
-        Cross()->ResetViewports();
+    if (BuiltCross())
+        BuiltCross()->ResetViewports();
     RefreshAnyWorkspace();
-    if (Pano() && Pano()->GetPanoramaWidget() && Pano()->GetPanoramaWidget()->GetAdjVolumeView())
-        Pano()->GetPanoramaWidget()->GetAdjVolumeView()->ResetRange();
+    if (BuiltPano() && BuiltPano()->GetPanoramaWidget() && BuiltPano()->GetPanoramaWidget()->GetAdjVolumeView())
+        BuiltPano()->GetPanoramaWidget()->GetAdjVolumeView()->ResetRange();
     m_bClipResetPending = true;
     ShiftPanoramaClipPlanes();
     CheckAnnotationDraw();
@@ -1774,19 +1811,19 @@ void MainToolManager::OnBnClickedResetAnnotation()
     if (solvane::ShowMessage(this, solvane::MessageKind::Confirm, tr("Reset All Annotation"),
                              tr("Do you want to reset all annotations?"), MessageBoxStyle()) != QMessageBox::Ok)
         return;
-    if (Pano())
-        Pano()->ClearAnnotations();
+    if (BuiltPano())
+        BuiltPano()->ClearAnnotations();
     if (Mpr())
         Mpr()->ClearAnnotations();
-    if (Cross())
-        Cross()->ClearAnnotations();
+    if (BuiltCross())
+        BuiltCross()->ClearAnnotations();
     RefreshAnyWorkspace();
 }
 
 void MainToolManager::OnBnClickedImplantView()
 {
     ++m_nUseCount[UseImplantView];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
     m_ui.MainToolWidget_Top->show();
@@ -1802,7 +1839,7 @@ void MainToolManager::OnBnClickedImplantView()
 void MainToolManager::OnBnClickedPanoramaView()
 {
     ++m_nUseCount[UsePanoramaView];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
     m_ui.MainToolWidget_Top->show();
@@ -1811,14 +1848,15 @@ void MainToolManager::OnBnClickedPanoramaView()
     m_bCaptureListShown = false;
     HideCaptureList();
     m_ui.Slider_Transfer->setEnabled(true);
-    m_pReportToolManager->hide();
+    if (m_pReportToolManager)
+        m_pReportToolManager->hide();
     CheckAnnotationDraw();
 }
 
 void MainToolManager::OnBnClickedLayout3x3()
 {
     ++m_nUseCount[UseLayout3x3];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.scrollArea->show();
     m_ui.MainToolWidget_Top->show();
@@ -1836,7 +1874,7 @@ void MainToolManager::OnBnClickedLayout3x3()
 void MainToolManager::OnBnClickedMPRView()
 {
     ++m_nUseCount[UseMPRView];
-    if (m_bReportMode)
+    if (m_bReportMode && m_pReportToolManager)
         m_pReportToolManager->hide();
     m_ui.MainToolWidget_Top->show();
     m_ui.scrollArea->show();
@@ -1864,7 +1902,7 @@ void MainToolManager::OnBnClickedReport()
     m_ui.MainToolWidget_Top->hide();
     m_ui.scrollArea->hide();
     m_ui.btnMprLineOff->hide();
-    m_pReportToolManager->show();
+    GetReportToolManager()->show();
     CloseOpenToolGroup();
     CheckAnnotationDraw();
 }

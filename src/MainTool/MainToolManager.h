@@ -64,11 +64,15 @@ public:
     explicit MainToolManager(QWidget* parent = nullptr);
     ~MainToolManager() override;
 
-    SettingDialog* GetSettingDialog() const { return m_pSettingDialog; }
+    // Made when first asked for: the start-up shows neither.
+    SettingDialog* GetSettingDialog() const;
+    // The panorama panel's sliders and buttons that the tool panel serves,
+    // once that work space is built.
+    void ConnectPanoramaPanel();
     // The capture overlay and capture-file service every view's capture uses.
     CaptureUtility* GetCaptureUtility() const { return m_pCaptureUtility.get(); }
     CaptureListWidget* GetCaptureList() const;
-    ReportToolManager* GetReportToolManager() const { return m_pReportToolManager; }
+    ReportToolManager* GetReportToolManager() const;
 
     void ToggleToolButtonsEnabled();
     void NotifySculptureChanged() {}

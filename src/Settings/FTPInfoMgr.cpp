@@ -34,17 +34,16 @@ bool FTPInfoMgr::LoadXML()
     m_strFTPPort = Value(QStringLiteral("FTPPort"));
     m_strFTPID = Value(QStringLiteral("FTPID"));
     m_strFTPPW.clear();
+    m_bPasswordRead = false;
 
+    // Only a clear password found in the files is a secret to deal with now.
     QString clear = Value(kPasswordKey);
     if (clear.isEmpty())
         clear = m_pConfig->GetBackUpValue(kPasswordKey);
     if (!clear.isEmpty()) {
         m_strFTPPW = clear;
+        m_bPasswordRead = true;
         MoveClearPasswordToStore(clear);
-    } else if (m_pStore->IsAvailable()) {
-        QString stored;
-        if (m_pStore->Read(kPasswordKey, &stored) == SecretStore::ReadResult::Found)
-            m_strFTPPW = stored;
     }
     // A backup cut off before its end does not parse, so the password it
     // still holds was found above by no one.
@@ -66,6 +65,17 @@ bool FTPInfoMgr::LoadXML()
         }
     }
     return true;
+}
+
+QString FTPInfoMgr::GetFTPPW() const
+{
+    if (!m_bPasswordRead) {
+        m_bPasswordRead = true;
+        QString stored;
+        if (m_pStore->IsAvailable() && m_pStore->Read(kPasswordKey, &stored) == SecretStore::ReadResult::Found)
+            m_strFTPPW = stored;
+    }
+    return m_strFTPPW;
 }
 
 bool FTPInfoMgr::IsSecretStoreAvailable()

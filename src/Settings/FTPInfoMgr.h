@@ -27,7 +27,8 @@ public:
     QString GetFTPIP() const { return m_strFTPIP; }
     QString GetFTPPort() const { return m_strFTPPort; }
     QString GetFTPID() const { return m_strFTPID; }
-    QString GetFTPPW() const { return m_strFTPPW; }
+    // The store is asked when the password is first wanted, not at start-up.
+    QString GetFTPPW() const;
     // False when passwords cannot be kept on this desktop (the settings
     // dialog tells the user).
     bool IsSecretStoreAvailable();
@@ -47,7 +48,8 @@ private:
     QString m_strFTPIP;
     QString m_strFTPPort;
     QString m_strFTPID;
-    QString m_strFTPPW;
+    mutable QString m_strFTPPW;
+    mutable bool m_bPasswordRead = false; // m_strFTPPW holds what the store or the files gave
     std::unique_ptr<SecretStore> m_pStore;
     bool m_bPasswordLackedStore = false;
     QString m_strClearPasswordNotice;

@@ -66,6 +66,8 @@ public:
     QStringList warnings() const { return m_warnings; }
     // The last read ended because the user cancelled it.
     bool wasCancelled() const { return m_cancel.load(); }
+    // Stops a read running on another thread; it ends as cancelled.
+    void RequestCancel() { m_cancel = true; }
     // The files the slices of the last successful read came from, each once,
     // in slice order, as the paths the read was given.
     const std::vector<std::string>& SeriesFiles() const { return m_seriesFiles; }

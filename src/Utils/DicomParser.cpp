@@ -12,6 +12,7 @@
 #include "platform/sys/WorkerThreads.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -213,9 +215,12 @@ QString LastPathFile()
 
 namespace {
 
+// The study's steps work on the work spaces built; one built later is
+// brought to the open study when it is built (BringPanoramaToStudy,
+// BringCrossSectionToStudy).
 PanoramaManager* PanoManager()
 {
-    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    return g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr;
 }
 
 PanoramaWidget* PanoPanel()
@@ -237,7 +242,7 @@ MPRWidget* MprPanel()
 
 CrossSectionManager* CsManager()
 {
-    return g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+    return g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr;
 }
 
 CrossSectionWidget* CsPanel()
@@ -617,25 +622,33 @@ void solvaneApp::LoadLastPath()
 // The panels go back to their default tool panels before a study comes in.
 // They are built hidden and shown only once the load has ended: shown at
 // once they would lie over the load's progress on a work space without views.
+static void RebuildPanoramaPanels(PanoramaWidget* p)
+{
+    p->BuildToolPanels();
+    p->ResizeToolBox();
+    // The only part its builder puts up at once; it waits with the rest.
+    if (p->m_pCurveInfoTitleBar)
+        p->m_pCurveInfoTitleBar->hide();
+}
+
 static void RebuildPanels()
 {
-    if (PanoramaWidget* p = PanoPanel()) {
-        p->BuildToolPanels();
-        p->ResizeToolBox();
-        // The only part its builder puts up at once; it waits with the rest.
-        if (p->m_pCurveInfoTitleBar)
-            p->m_pCurveInfoTitleBar->hide();
-    }
+    if (PanoramaWidget* p = PanoPanel())
+        RebuildPanoramaPanels(p);
+}
+
+static void ShowPanoramaPanels(PanoramaWidget* p)
+{
+    p->ShowDefaultPanels();
+    p->ShowToolPanels();
 }
 
 // Once the load has ended, whatever its outcome: the progress goes first.
 static void ShowRebuiltPanels(QProgressDialog* progress)
 {
     progress->cancel();
-    if (PanoramaWidget* p = PanoPanel()) {
-        p->ShowDefaultPanels();
-        p->ShowToolPanels();
-    }
+    if (PanoramaWidget* p = PanoPanel())
+        ShowPanoramaPanels(p);
     if (MPRWidget* m = MprPanel())
         m->ShowSliceInfoPanel();
 }
@@ -678,50 +691,101 @@ static void MarkStudyLoaded(solvaneApp* app)
         p->m_pOpacitySlider->setEnabled(app->m_bStudyLoaded != 0);
 }
 
+// The panorama's clipping after a load: flip and panel off, the sliders
+// where the tool panel's reset put them (quietly), disabled.
+static void ResetPanoramaClipping(PanoramaManager* pm, PanoramaWidget* pano, bool clearManagerFlag)
+{
+    pm->m_bClipFlip = false;
+    pano->m_bClippingPanelOpen = false;
+    if (const MainToolManager* tool = ToolPanel()) {
+        const int values[3] = {tool->m_nPanoClipAxial, tool->m_nPanoClipSagittal, tool->m_nPanoClipCoronal};
+        for (int i = 0; i < 3; ++i) {
+            const QSignalBlocker quiet(pano->m_pClipSlider[i]);
+            pano->m_pClipSlider[i]->setValue(values[i]);
+        }
+    }
+    for (QSlider* s : pano->m_pClipSlider)
+        s->setEnabled(false);
+    if (clearManagerFlag)
+        pm->m_bClipping = false;
+}
+
 // Clipping back to its start: defaults pending, clipping and flip off, sliders disabled.
 static void ResetClipping(bool clearManagerFlag)
 {
     MainToolManager* tool = ToolPanel();
-    PanoramaWidget* pano = PanoPanel();
     if (tool) {
         tool->m_bClipResetPending = true;
         tool->m_bClippingOff = true;
-    }
-    if (PanoManager())
-        PanoManager()->m_bClipFlip = false;
-    if (pano)
-        pano->m_bClippingPanelOpen = false;
-    if (tool)
         tool->DefaultSliderValue(1);
-    if (pano)
-        for (QSlider* s : pano->m_pClipSlider)
-            s->setEnabled(false);
-    if (clearManagerFlag && PanoManager())
-        PanoManager()->m_bClipping = false;
+    }
+    if (PanoramaManager* pm = PanoManager())
+        ResetPanoramaClipping(pm, pm->GetPanoramaWidget(), clearManagerFlag);
+}
+
+static void ResetSuperPano(PanoramaWidget* p)
+{
+    p->m_pSuperPanoButton->setChecked(true);
+    p->OnBnClickedSuperPanoButton();
+}
+
+static void ResetSuperPano(CrossSectionWidget* c)
+{
+    c->m_pSuperPanoButton->setChecked(true);
+    c->OnBnClickedSuperPanoButton();
 }
 
 static void ResetSuperPanoButtons()
 {
-    if (PanoramaWidget* p = PanoPanel()) {
-        p->m_pSuperPanoButton->setChecked(true);
-        p->OnBnClickedSuperPanoButton();
-    }
-    if (CrossSectionWidget* c = CsPanel()) {
-        c->m_pSuperPanoButton->setChecked(true);
-        c->OnBnClickedSuperPanoButton();
-    }
+    if (PanoramaWidget* p = PanoPanel())
+        ResetSuperPano(p);
+    if (CrossSectionWidget* c = CsPanel())
+        ResetSuperPano(c);
 }
 
 namespace {
+
+// Keeps what a read hands over. A read started before the device exists
+// waits for the device's video memory where it comes to need it.
+class StagedHost : public PlainDicomReaderHost
+{
+public:
+    unsigned VideoMemoryMB() const override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_told.wait(lock, [this] { return m_bKnown; });
+        return videoMemoryMB;
+    }
+    void AwaitVideoMemory()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_bKnown = false;
+    }
+    void TellVideoMemory(unsigned mb)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_bKnown)
+                videoMemoryMB = mb;
+            m_bKnown = true;
+        }
+        m_told.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_told;
+    bool m_bKnown = true;
+};
 
 // A study read beside the open one: its own reader and a host that keeps
 // what the read hands over until the study replaces the open one.
 struct StagedStudy
 {
-    PlainDicomReaderHost host;
+    StagedHost host;
     DcmtkVolumeReader reader;
 
-    bool Read(solvaneApp& app, const QString& path, QProgressDialog* progress)
+    void TakeChoices(const solvaneApp& app)
     {
         host.halfResolution = app.HalfResolution();
         host.quarterResolution = app.QuarterResolution();
@@ -729,6 +793,18 @@ struct StagedStudy
         host.cropPercent = app.CropPercent();
         host.videoMemoryMB = app.VideoMemoryMB();
         reader.SetHost(&host);
+    }
+    // The read was made with the choices the application has now.
+    bool MadeWith(const solvaneApp& app) const
+    {
+        return host.halfResolution == app.HalfResolution() && host.quarterResolution == app.QuarterResolution()
+            && host.cropEnabled == app.CropEnabled() && host.cropPercent == app.CropPercent()
+            && host.VideoMemoryMB() == app.VideoMemoryMB();
+    }
+
+    bool Read(solvaneApp& app, const QString& path, QProgressDialog* progress)
+    {
+        TakeChoices(app);
         return reader.readDICOMDIR(ReaderPath(path), std::string(), progress);
     }
 
@@ -806,6 +882,94 @@ void ShowReadWarnings()
 }
 
 } // namespace
+
+// A read begun while the program sets itself up, on a thread of its own.
+struct solvaneApp::StartedRead
+{
+    QString path;
+    StagedStudy staged;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool read = false;
+
+    ~StartedRead()
+    {
+        // Not taken over: stopped, and nothing waits for the device any more.
+        if (thread.joinable()) {
+            staged.reader.RequestCancel();
+            staged.host.TellVideoMemory(0);
+            thread.join();
+        }
+    }
+};
+
+void solvaneApp::StartedReadDeleter::operator()(StartedRead* read) const
+{
+    delete read;
+}
+
+void solvaneApp::StartStudyRead(const QString& path)
+{
+    m_pStartedRead.reset();
+    if (path.isEmpty())
+        return;
+    std::unique_ptr<StartedRead, StartedReadDeleter> started(new StartedRead);
+    started->path = path;
+    started->staged.TakeChoices(*this);
+    if (!m_pDevice)
+        started->staged.host.AwaitVideoMemory();
+    StartedRead* r = started.get();
+    const std::string readerPath = ReaderPath(path);
+    try {
+        r->thread = std::thread([r, readerPath] {
+            const bool read = r->staged.reader.readDICOMDIR(readerPath, std::string(), nullptr);
+            {
+                const std::lock_guard<std::mutex> lock(r->mutex);
+                r->read = read;
+                r->done = true;
+            }
+            r->ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return; // no thread: the load reads the study itself
+    }
+    m_pStartedRead = std::move(started);
+}
+
+void solvaneApp::TellStartedReadVideoMemory()
+{
+    if (m_pStartedRead)
+        m_pStartedRead->staged.host.TellVideoMemory(VideoMemoryMB());
+}
+
+std::unique_ptr<solvaneApp::StartedRead, solvaneApp::StartedReadDeleter>
+solvaneApp::TakeStartedRead(const QString& path, QProgressDialog* progress)
+{
+    std::unique_ptr<StartedRead, StartedReadDeleter> started = std::move(m_pStartedRead);
+    if (!started || started->path != path)
+        return nullptr;
+    started->staged.host.TellVideoMemory(VideoMemoryMB());
+    // The progress keeps answering, its cancel too, while the read ends.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(started->mutex);
+            if (started->ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return started->done; }))
+                break;
+        }
+        if (progress) {
+            QCoreApplication::processEvents();
+            if (progress->wasCanceled())
+                started->staged.reader.RequestCancel();
+        }
+    }
+    started->thread.join();
+    // Choices changed since it began (no step of the start-up changes them): read again.
+    if (!started->staged.reader.wasCancelled() && !started->staged.MadeWith(*this))
+        return nullptr;
+    return started;
+}
 
 bool solvaneApp::OpenDicomFile(int mode)
 {
@@ -917,8 +1081,11 @@ int solvaneApp::LoadStudyPath(const QString& path)
     std::optional<RenderScheduler::BusyWork> busy(std::in_place);
     const PutAway putAway = PutCurveInfoAwayForLoad(*this);
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
-    StagedStudy staged;
-    if (!staged.Read(*this, path, progress.get())) {
+    // A read begun at start-up is taken over; any other study is read now.
+    const std::unique_ptr<StartedRead, StartedReadDeleter> started = TakeStartedRead(path, progress.get());
+    StagedStudy fresh;
+    StagedStudy& staged = started ? started->staged : fresh;
+    if (!(started ? started->read : staged.Read(*this, path, progress.get()))) {
         progress->cancel();
         ShowAgain(putAway);
         busy.reset();
@@ -1015,8 +1182,8 @@ void solvaneApp::CloseStudy()
     if (PanoramaWidget* pano = PanoPanel()) {
         pano->GetAdjVolumeView()->ResetRange();
     }
-    if (g_pViewer && g_pViewer->GetVolumeMeasureDialog())
-        g_pViewer->GetVolumeMeasureDialog()->OnStudyChanged();
+    if (VolumeMeasureDialog* measure = g_pViewer ? g_pViewer->VolumeMeasureDialogIfMade() : nullptr)
+        measure->StudyReplaced();
 }
 
 bool solvaneApp::LoadDicomFiles(bool defaultCurve)
@@ -1064,7 +1231,7 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, Q
         return false;
     }
     if (g_pViewer && g_pViewer->GetTransferFunctionsDialog())
-        g_pViewer->GetTransferFunctionsDialog()->BuildHistogram();
+        g_pViewer->GetTransferFunctionsDialog()->OnStudyChanged();
     if (PanoramaWidget* p = PanoPanel())
         p->GetAxialView()->RebuildCurve(defaultCurve);
     LoadImplantCatalogs();
@@ -1083,11 +1250,50 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, Q
     ResetViewZoom();
     ApplyViewPresets();
     ApplyCrossSliceSettings();
-    if (g_pViewer && g_pViewer->GetVolumeMeasureDialog())
-        g_pViewer->GetVolumeMeasureDialog()->OnStudyChanged();
+    if (VolumeMeasureDialog* measure = g_pViewer ? g_pViewer->VolumeMeasureDialogIfMade() : nullptr)
+        measure->StudyReplaced();
     if (progress)
         progress->cancel();
     return true;
+}
+
+// The panorama work space's share of the load (LoadStudyPath's order), for
+// one built while the study is open; the parts for every work space (the
+// texture, the catalogue, the tool panel, the MPR views) were done at the load.
+void solvaneApp::BringPanoramaToStudy()
+{
+    PanoramaManager* pm = PanoManager();
+    PanoramaWidget* p = PanoPanel();
+    if (!m_bStudyLoaded || !pm || !p)
+        return;
+    RenderScheduler::BusyWork busy;
+    RebuildPanoramaPanels(p);
+    p->GetAxialView()->RebuildCurve(true);
+    p->FillCurveCombos();
+    p->RestoreComboSelections(true);
+    p->FillNerveThicknessCombo();
+    ResetPanoramaZoom(p);
+    ApplyPanoramaPresets(p);
+    ApplyPanoramaSliceSettings(p);
+    ShowPanoramaPanels(p);
+    p->m_pOpacitySlider->setEnabled(true);
+    ResetPanoramaClipping(pm, p, false);
+    ResetSuperPano(p);
+    pm->UpdateViews(0, 0, 0);
+}
+
+void solvaneApp::BringCrossSectionToStudy()
+{
+    CrossSectionManager* cm = CsManager();
+    CrossSectionWidget* c = CsPanel();
+    if (!m_bStudyLoaded || !cm || !c)
+        return;
+    RenderScheduler::BusyWork busy;
+    c->FillCurveCombos();
+    c->RestoreCurveCombos(true);
+    ResetCrossSectionZoom(c);
+    ResetSuperPano(c);
+    cm->UpdateViews(0, 0, 0);
 }
 
 void solvaneApp::InitVolumeRanges()
@@ -1118,45 +1324,42 @@ void solvaneApp::InitVolumeRanges()
         m_pVolume[1]->ResizePlaneSet();
 }
 
+namespace {
+
+// Panorama slabs stay 8 cm high, centred on the curve's height: the slab
+// height h and the height e cut off, from the panorama's curve (0 without).
+void PanoramaSlab(const PanoramaWidget* pano, float* h, float* e)
+{
+    *h = pano ? pano->GetAxialView()->m_curve.m_fHeight : 0.0f;
+    *e = 0.0f;
+    if (*h > 7.9999f) {
+        *e = *h - 7.9999f;
+        *h = *h / (*h / 8);
+    }
+}
+
+// The preset row of the view settings' colour preset (the panel's Bone, Soft
+// Tissue or Grayscale button).
+int StoredPresetLook()
+{
+    const QString preset = ViewSetMgr::GetInstance()->GetColorPreset();
+    if (preset == QLatin1String("Default"))
+        return 0;
+    return preset == QLatin1String("Soft Tissue1") ? 2 : 1;
+}
+
+} // namespace
+
 void solvaneApp::ResetViewZoom()
 {
+    if (PanoramaWidget* pano = PanoPanel())
+        ResetPanoramaZoom(pano);
     const float X = m_volumeInfo.extent[0];
     const float Y = m_volumeInfo.extent[1];
     const float Z = m_volumeInfo.extent[2];
-    const float a = X / 10;
-
-    PanoramaWidget* pano = PanoPanel();
-    float h = pano ? pano->GetAxialView()->m_curve.m_fHeight : 0.0f;
-    float e = 0.0f;
-    if (h > 7.9999f) {
-        // Panorama slabs stay 8 cm high, centred on the curve's height.
-        e = h - 7.9999f;
-        h = h / (h / 8);
-        if (pano) {
-            pano->GetPanoramaView()->m_fSlabCenterOffset = e / 2;
-            pano->GetCrossSection0View()->m_fSlabCenterOffset = e / 2;
-            pano->GetCrossSection1View()->m_fSlabCenterOffset = e / 2;
-            pano->GetCrossSection2View()->m_fSlabCenterOffset = e / 2;
-        }
-        for (Vec3& corner : m_mprPlaneQuads[1])
-            corner.z = -e / 2;
-    }
-    // The 3D views open on the whole box as their home camera sees it.
+    // The 3D view opens on the whole box as its home camera sees it.
     float boxWidth = 0, boxHeight = 0;
     ViewCamera::HomeExtent(Vec3(X, Y, Z), &boxWidth, &boxHeight);
-    if (pano) {
-        pano->GetAxialView()->m_fZoom = 10 * a;
-        pano->GetTangentView()->m_fSlabHeight = h;
-        pano->GetPanoramaView()->m_fSlabHeight = h;
-        pano->GetVolumeView()->m_fZoom = 12 * a;
-        pano->GetVolumeView()->m_fit = {12 * a, boxWidth + 0.6f, boxHeight + 0.6f};
-        pano->GetAdjVolumeView()->m_fFullHeight = 8 * a;
-        pano->GetSuperPano()->m_fSlabHeight = h;
-        pano->GetCrossSection0View()->m_fSlabHeight = h;
-        pano->GetCrossSection1View()->m_fSlabHeight = h;
-        pano->GetCrossSection2View()->m_fSlabHeight = h;
-        pano->GetVolumeView()->m_vEye = pano->GetVolumeView()->m_vEye * (Y / 8);
-    }
     if (MPRWidget* m = MprPanel()) {
         m->GetAxialView()->m_fZoom = X + 0.6f;
         m->GetSagittalView()->m_fZoom = Z + 0.6f;
@@ -1168,23 +1371,60 @@ void solvaneApp::ResetViewZoom()
         m->GetCoronalView()->m_fit = {Z + 0.6f, X + 0.6f, Z + 0.6f};
         m->GetVolumeView()->m_fit = {Z + 0.6f, boxWidth + 0.6f, boxHeight + 0.6f};
     }
-    if (CrossSectionWidget* c = CsPanel()) {
-        c->GetAxialView()->m_fZoom = 10 * a;
-        const auto set = [h, e](auto* view) {
-            view->m_fSlabHeight = h;
-            view->m_fSlabCenterOffset = e / 2;
-        };
-        set(c->GetPanoramaView());
-        set(c->GetCrossSection0View());
-        set(c->GetCrossSection1View());
-        set(c->GetCrossSection2View());
-        set(c->GetCrossSection3View());
-        set(c->GetCrossSection4View());
-        set(c->GetCrossSection5View());
-        set(c->GetCrossSection6View());
-        set(c->GetCrossSection7View());
-        set(c->GetCrossSection8View());
+    if (CrossSectionWidget* c = CsPanel())
+        ResetCrossSectionZoom(c);
+}
+
+void solvaneApp::ResetPanoramaZoom(PanoramaWidget* pano)
+{
+    const float a = m_volumeInfo.extent[0] / 10;
+    const float Y = m_volumeInfo.extent[1];
+    float h = 0.0f, e = 0.0f;
+    PanoramaSlab(pano, &h, &e);
+    if (e > 0.0f) {
+        pano->GetPanoramaView()->m_fSlabCenterOffset = e / 2;
+        pano->GetCrossSection0View()->m_fSlabCenterOffset = e / 2;
+        pano->GetCrossSection1View()->m_fSlabCenterOffset = e / 2;
+        pano->GetCrossSection2View()->m_fSlabCenterOffset = e / 2;
+        for (Vec3& corner : m_mprPlaneQuads[1])
+            corner.z = -e / 2;
     }
+    pano->GetAxialView()->m_fZoom = 10 * a;
+    pano->GetTangentView()->m_fSlabHeight = h;
+    pano->GetPanoramaView()->m_fSlabHeight = h;
+    pano->GetVolumeView()->m_fZoom = 12 * a;
+    // The 3D view opens on the whole box as its home camera sees it.
+    float boxWidth = 0, boxHeight = 0;
+    ViewCamera::HomeExtent(Vec3(m_volumeInfo.extent[0], Y, m_volumeInfo.extent[2]), &boxWidth, &boxHeight);
+    pano->GetVolumeView()->m_fit = {12 * a, boxWidth + 0.6f, boxHeight + 0.6f};
+    pano->GetAdjVolumeView()->m_fFullHeight = 8 * a;
+    pano->GetSuperPano()->m_fSlabHeight = h;
+    pano->GetCrossSection0View()->m_fSlabHeight = h;
+    pano->GetCrossSection1View()->m_fSlabHeight = h;
+    pano->GetCrossSection2View()->m_fSlabHeight = h;
+    pano->GetVolumeView()->m_vEye = pano->GetVolumeView()->m_vEye * (Y / 8);
+}
+
+void solvaneApp::ResetCrossSectionZoom(CrossSectionWidget* c)
+{
+    const float a = m_volumeInfo.extent[0] / 10;
+    float h = 0.0f, e = 0.0f;
+    PanoramaSlab(PanoPanel(), &h, &e);
+    c->GetAxialView()->m_fZoom = 10 * a;
+    const auto set = [h, e](auto* view) {
+        view->m_fSlabHeight = h;
+        view->m_fSlabCenterOffset = e / 2;
+    };
+    set(c->GetPanoramaView());
+    set(c->GetCrossSection0View());
+    set(c->GetCrossSection1View());
+    set(c->GetCrossSection2View());
+    set(c->GetCrossSection3View());
+    set(c->GetCrossSection4View());
+    set(c->GetCrossSection5View());
+    set(c->GetCrossSection6View());
+    set(c->GetCrossSection7View());
+    set(c->GetCrossSection8View());
 }
 
 void solvaneApp::ApplyViewPresets()
@@ -1192,19 +1432,11 @@ void solvaneApp::ApplyViewPresets()
     ViewSetMgr* view = ViewSetMgr::GetInstance();
     m_fBrightness = view->GetBrightnessValue().toFloat() * 0.01f - 0.5f;
     m_fContrast = 2 * view->GetContrastValue().toFloat() * 0.01f;
+    // The stored colour preset is the program's, panorama built or not.
     PanoramaWidget* pano = PanoPanel();
     if (pano)
-        pano->GetVolumeView()->m_fOpacity = 2 * view->GetOpacityValue().toFloat() * 0.01f;
-
-    const QString preset = view->GetColorPreset();
-    if (pano) {
-        if (preset == QLatin1String("Default"))
-            pano->OnBnClickedPreset_Bone();
-        else if (preset == QLatin1String("Soft Tissue1"))
-            pano->OnBnClickedPreset_SoftTissue();
-        else
-            pano->OnBnClickedPreset_Grayscale();
-    }
+        ApplyPanoramaPresets(pano);
+    PanoramaWidget::ChoosePreset(StoredPresetLook(), false, pano);
 
     const auto clearManagerFlags = [] {
         if (PanoramaManager* p = PanoManager())
@@ -1243,6 +1475,12 @@ void solvaneApp::ApplyViewPresets()
             m->m_pThicknessCombo->setCurrentIndex(index);
 }
 
+void solvaneApp::ApplyPanoramaPresets(PanoramaWidget* pano)
+{
+    pano->GetVolumeView()->m_fOpacity = 2 * ViewSetMgr::GetInstance()->GetOpacityValue().toFloat() * 0.01f;
+    pano->ShowPresetLook(StoredPresetLook());
+}
+
 void solvaneApp::ApplyCrossSliceSettings()
 {
     CrossSliceSetMgr* cs = CrossSliceSetMgr::GetInstance();
@@ -1253,16 +1491,19 @@ void solvaneApp::ApplyCrossSliceSettings()
     const int wi = width == 20.0f ? 0 : width == 40.0f ? 1 : width == 60.0f ? 2 : 3;
     const int ti = thickness == 0.0f ? 0 : thickness == 1.0f ? 1 : thickness == 2.0f ? 2 : 3;
     const int ii = interval == 0.5f ? 0 : interval == 1.0f ? 1 : interval == 2.0f ? 2 : 3;
-    static const float widths[4] = {2, 4, 6, 8};
-    static const float thicknesses[4] = {0, 1, 2, 3};
-    static const float intervals[4] = {0.05f, 0.1f, 0.2f, 0.5f};
-
     m_nCurveCombo[0] = wi;
     m_nCurveCombo[1] = ti;
     m_nCurveCombo[2] = ii;
-    PanoramaWidget* pano = PanoPanel();
-    if (!pano)
-        return;
+    if (PanoramaWidget* pano = PanoPanel())
+        ApplyPanoramaSliceSettings(pano);
+}
+
+void solvaneApp::ApplyPanoramaSliceSettings(PanoramaWidget* pano)
+{
+    static const float widths[4] = {2, 4, 6, 8};
+    static const float thicknesses[4] = {0, 1, 2, 3};
+    static const float intervals[4] = {0.05f, 0.1f, 0.2f, 0.5f};
+    const int wi = m_nCurveCombo[0], ti = m_nCurveCombo[1], ii = m_nCurveCombo[2];
     pano->m_pWidthCombo->setCurrentIndex(wi);
     pano->m_pThicknessCombo->setCurrentIndex(ti);
     pano->m_pIntervalCombo->setCurrentIndex(ii);

@@ -97,6 +97,7 @@ protected:
         app.m_strEffectFolder = solvane::test::effectDir();
         SetApp(&app);
         window = std::make_unique<solvaneViewer>();
+        BeforeDevice();
         ASSERT_TRUE(app.InitDirect3D(window.get()));
         ASSERT_TRUE(app.CreateVolumeObjects());
         ASSERT_TRUE(window->InitWorkspaces());
@@ -115,6 +116,10 @@ protected:
             Settle(20);
         Settle(200);
     }
+
+    // What main does between the window's construction and the device: a
+    // test that starts as main does with a study named puts it here.
+    virtual void BeforeDevice() {}
 
     void TearDown() override
     {

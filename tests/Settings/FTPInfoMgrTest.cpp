@@ -18,13 +18,18 @@ namespace {
 class FakeStore : public SecretStore
 {
 public:
-    FakeStore(QMap<QString, QString>* secrets, bool available, bool refuses = false)
-        : m_secrets(secrets), m_available(available), m_refuses(refuses)
+    FakeStore(QMap<QString, QString>* secrets, bool available, bool refuses = false, int* asked = nullptr)
+        : m_secrets(secrets), m_available(available), m_refuses(refuses), m_asked(asked)
     {
     }
-    bool IsAvailable() override { return m_available; }
+    bool IsAvailable() override
+    {
+        Asked();
+        return m_available;
+    }
     ReadResult Read(const QString& key, QString* value) override
     {
+        Asked();
         if (!m_available)
             return ReadResult::Failed;
         if (!m_secrets->contains(key))
@@ -34,6 +39,7 @@ public:
     }
     bool Write(const QString& key, const QString& value) override
     {
+        Asked();
         if (!m_available || m_refuses)
             return false;
         m_secrets->insert(key, value);
@@ -42,9 +48,16 @@ public:
     bool Remove(const QString& key) override { return m_available && m_secrets->remove(key) >= 0; }
 
 private:
+    void Asked()
+    {
+        if (m_asked)
+            ++*m_asked;
+    }
+
     QMap<QString, QString>* m_secrets;
     bool m_available;
     bool m_refuses;
+    int* m_asked;
 };
 
 const QString kEndpoint = QStringLiteral("<FTPIP>10.0.0.5</FTPIP><FTPPort>21</FTPPort><FTPID>scan</FTPID>");
@@ -76,6 +89,25 @@ TEST(FTPInfoMgr, ClearPasswordMovesToTheStoreAndLeavesBothFiles)
     EXPECT_TRUE(ftp.SaveXML());
     ASSERT_TRUE(config.SaveConfigFile());
     EXPECT_FALSE(ReadFile(ConfigPath(base)).contains("s3cret"));
+}
+
+// A desktop's secret store can take long to answer (or to say there is
+// none): it is asked when the password is wanted, never for the endpoint, a
+// save of it, or the program's start.
+TEST(FTPInfoMgr, TheStoreIsAskedOnlyWhenThePasswordIsWanted)
+{
+    TempBase base;
+    ASSERT_TRUE(WriteFile(ConfigPath(base), SettingsXml(kEndpoint)));
+    QMap<QString, QString> secrets{{QStringLiteral("FTPPW"), QStringLiteral("kept")}};
+    int asked = 0;
+    MainXMLConfigManager config;
+    FTPInfoMgr ftp(&config, std::make_unique<FakeStore>(&secrets, true, false, &asked));
+    EXPECT_EQ(ftp.GetFTPIP(), QStringLiteral("10.0.0.5"));
+    EXPECT_TRUE(ftp.SaveXML());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(secrets.value(QStringLiteral("FTPPW")), QStringLiteral("kept"));
+    EXPECT_EQ(ftp.GetFTPPW(), QStringLiteral("kept"));
+    EXPECT_GT(asked, 0);
 }
 
 TEST(FTPInfoMgr, PasswordOnlyInTheBackUpIsMovedToo)

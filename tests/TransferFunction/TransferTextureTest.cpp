@@ -63,12 +63,22 @@ TEST(TransferTextures, StudyLoadLeavesAllTwentyTexturesFilledFromTheTables)
     const QString file = WritePhantom(root);
     ASSERT_EQ(env.app.LoadStudyPath(file), 1);
 
-    // The histogram of the study rebuilt the 2D preset's points.
+    // The study's value range rebuilt the 2D preset's points; its voxels are
+    // counted only when the editor draws the histogram, and the points are
+    // the ones the histogram gives.
     const VolumeInfo& vi = env.app.m_volumeInfo;
-    EXPECT_EQ(dlg->m_vecHistogram.size(), size_t(vi.m_nMaxVoxel - vi.m_nMinVoxel));
-    EXPECT_FALSE(dlg->m_vecHistogramColumns.empty());
+    EXPECT_TRUE(dlg->m_vecHistogram.empty());
     ASSERT_FALSE(dlg->m_presets[8].colors.empty());
     EXPECT_EQ(dlg->m_presets[8].colors.back().cx, 650.0f);
+    const std::vector<TfColorPoint> atLoad = dlg->m_presets[8].colors;
+    dlg->BuildHistogram();
+    EXPECT_EQ(dlg->m_vecHistogram.size(), size_t(vi.m_nMaxVoxel - vi.m_nMinVoxel));
+    EXPECT_FALSE(dlg->m_vecHistogramColumns.empty());
+    ASSERT_EQ(dlg->m_presets[8].colors.size(), atLoad.size());
+    for (std::size_t k = 0; k < atLoad.size(); ++k) {
+        EXPECT_EQ(dlg->m_presets[8].colors[k].cx, atLoad[k].cx) << k;
+        EXPECT_EQ(dlg->m_presets[8].colors[k].r, atLoad[k].r) << k;
+    }
 
     dlg->BuildTransferTables();
     dlg->UpdateTransferTextures();

@@ -31,7 +31,9 @@
 
 namespace {
 
-PanoramaManager* Pano() { return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr; }
+// Not built by asking: implants are placed and loaded through the panorama
+// work space, so without it there are none to draw or move.
+PanoramaManager* Pano() { return g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr; }
 
 // Axis lines 3, 4, 5 and handle lines 6, 7, 8 run along the fixture's own x, y and z.
 gfx::Vec3 HandleDirection(int line)

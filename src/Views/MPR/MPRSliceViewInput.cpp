@@ -41,9 +41,11 @@ MainToolManager* ToolPanel()
     return g_pViewer ? g_pViewer->GetMainToolManager() : nullptr;
 }
 
+// Not built by asking: a panorama work space not yet built has no tool
+// armed and no fixture waiting (placing one builds it).
 PanoramaManager* PanoManager()
 {
-    return g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    return g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr;
 }
 
 } // namespace

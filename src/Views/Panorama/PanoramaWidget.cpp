@@ -1113,6 +1113,14 @@ void PanoramaWidget::ApplyPresetLook(int index, bool twoD)
 {
     if (index < 0 || index >= 10)
         return;
+    ShowPresetLook(index);
+    ChoosePreset(index, twoD, this);
+}
+
+void PanoramaWidget::ShowPresetLook(int index)
+{
+    if (index < 0 || index >= 10)
+        return;
     const PresetLook& look = kPresetLooks[index];
     if (look.expand)
         SetShown({m_pPreset1Button, m_pPreset2Button, m_pPreset3Button}, false);
@@ -1124,6 +1132,13 @@ void PanoramaWidget::ApplyPresetLook(int index, bool twoD)
     }
     if (look.expand)
         m_bPresetMenuOpen = false;
+}
+
+void PanoramaWidget::ChoosePreset(int index, bool twoD, PanoramaWidget* panel)
+{
+    if (index < 0 || index >= 10)
+        return;
+    const PresetLook& look = kPresetLooks[index];
     if (solvaneApp* app = GetApp())
         (twoD ? app->m_nTF2DPreset : app->m_nTFPreset) = index;
     if (auto* editor = g_pViewer ? g_pViewer->GetTransferFunctionsDialog() : nullptr) {
@@ -1132,7 +1147,8 @@ void PanoramaWidget::ApplyPresetLook(int index, bool twoD)
     }
     if (MainToolManager* tool = ToolPanel())
         tool->ResetTransferSlider();
-    PanoramaManager* m = Manager();
+    // The panorama's own views draw only when it is built.
+    PanoramaManager* m = panel ? Manager() : nullptr;
     switch (look.render) {
     case PresetRender::ByWorkspace:
         switch (Workspace()) {
@@ -1141,7 +1157,10 @@ void PanoramaWidget::ApplyPresetLook(int index, bool twoD)
                 mpr->RefreshViews(0, 0, 0);
             break;
         case 1:
-        case 2: RefreshViews(); break;
+        case 2:
+            if (panel)
+                panel->RefreshViews();
+            break;
         case 3:
             if (CrossSectionManager* cs = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
                 cs->UpdateViews(0, 0, 0);
@@ -1149,8 +1168,14 @@ void PanoramaWidget::ApplyPresetLook(int index, bool twoD)
         default: break;
         }
         break;
-    case PresetRender::Panorama: RefreshViews(); break;
-    case PresetRender::VolumeView: m_pVolumeView->RenderScene(false); break;
+    case PresetRender::Panorama:
+        if (panel)
+            panel->RefreshViews();
+        break;
+    case PresetRender::VolumeView:
+        if (panel)
+            panel->m_pVolumeView->RenderScene(false);
+        break;
     case PresetRender::PanoramaAndMpr:
         if (m)
             m->UpdateViews(0, 0, 0);

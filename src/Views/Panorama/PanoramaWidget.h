@@ -139,6 +139,13 @@ public slots:
     void onBnclicked3DClipingButton();
     void OnBnClickedPresetButton();
     void OnBnClickedViewportButton();
+    // The preset of row index (0..9) chosen for the program: the 3D views,
+    // the editor's row and the 3D HU slider follow, and what shows it draws
+    // again; with the panel built, its views too. A button's choice is its
+    // face (ShowPresetLook) and this.
+    static void ChoosePreset(int index, bool twoD, PanoramaWidget* panel);
+    // The preset button's face for row index, as a choice leaves it.
+    void ShowPresetLook(int index);
     void OnBnClickedPreset_Bone();
     void OnBnClickedPreset_SoftTissue();
     void OnBnClickedPreset_Grayscale();

@@ -733,7 +733,7 @@ quint32 TransferFunctionsDialog::HistogramBarColor(quint32 entry)
 void TransferFunctionsDialog::DrawHistogram()
 {
     // Built on first sight: the dialog may be shown before any other redraw.
-    if (m_vecHistogram.empty() && (BuildHistogram(), m_vecHistogram.empty()))
+    if (m_vecHistogram.empty() && (CountHistogram(), m_vecHistogram.empty()))
         return;
     if (!m_pLine || m_fHistogramMax <= 0.0f || m_pColorTable[0].size() < size_t(W)
         || m_vecHistogramColumns.size() < size_t(W))
@@ -1081,13 +1081,20 @@ void TransferFunctionsDialog::ComputePresetThresholds()
 
 int TransferFunctionsDialog::BuildHistogram()
 {
+    CountHistogram();
+    BuildDefaultPreset();
+    return 1;
+}
+
+void TransferFunctionsDialog::CountHistogram()
+{
     m_vecHistogram.clear();
     m_vecHistogramColumns.clear();
     m_fHistogramMax = 0.0f;
 
     solvaneApp* app = GetApp();
     if (!app)
-        return 1;
+        return;
     const int vmin = app->m_volumeInfo.m_nMinVoxel;
     const int vmax = app->m_volumeInfo.m_nMaxVoxel;
     const long long n = (long long)vmax - vmin;
@@ -1095,7 +1102,7 @@ int TransferFunctionsDialog::BuildHistogram()
     // Without a value range or voxels there is nothing to count, and the
     // 2D preset keeps the points it has.
     if (n <= 0 || !data)
-        return 1;
+        return;
     m_vecHistogram.assign(size_t(n), 0);
 
     const VolumeInfo& info = app->m_volumeInfo;
@@ -1115,8 +1122,7 @@ int TransferFunctionsDialog::BuildHistogram()
             ++bins[size_t(b)];
         }
     };
-    // On all cores: every study load counts its voxels before its first
-    // picture (a sixth of the sample study's start-up on one thread).
+    // On all cores: the editor waits for it.
     const long long samples = (end + stride - 1) / stride;
     const int threads = int(std::clamp<long long>(samples >> 20, 1, std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::vector<int>> parts(size_t(threads - 1), std::vector<int>(size_t(n), 0));
@@ -1151,20 +1157,30 @@ int TransferFunctionsDialog::BuildHistogram()
     std::sort(sorted.begin(), sorted.end());
     sorted.pop_back();
     m_fHistogramMax = sorted.empty() ? 0.0f : float(sorted.back());
+}
 
+void TransferFunctionsDialog::OnStudyChanged()
+{
+    // Counting every voxel is the editor's alone: no view draws with it.
+    m_vecHistogram.clear();
+    m_vecHistogramColumns.clear();
+    m_fHistogramMax = 0.0f;
     BuildDefaultPreset();
-    return 1;
 }
 
 void TransferFunctionsDialog::BuildDefaultPreset()
 {
-    // Without a histogram slot 8 keeps its points.
-    if (m_vecHistogram.empty())
-        return;
+    // The histogram's bins span the value range; without a range or voxels
+    // slot 8 keeps its points.
     solvaneApp* app = GetApp();
-    const int vmin = app ? app->m_volumeInfo.m_nMinVoxel : 0;
+    if (!app || !DcmtkVolumeReader::GetInstance()->m_pVolume)
+        return;
+    const int vmin = app->m_volumeInfo.m_nMinVoxel;
+    const long long bins = (long long)app->m_volumeInfo.m_nMaxVoxel - vmin;
+    if (bins <= 0)
+        return;
     const long long shift = std::llabs(vmin);
-    const float r = float(m_vecHistogram.size()) / float(W);
+    const float r = float(bins) / float(W);
 
     TfPreset& p = m_presets[8];
     p.colors.clear();

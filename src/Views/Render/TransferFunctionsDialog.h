@@ -118,9 +118,13 @@ public:
     void UpdateTransferTextures();
     // Surface threshold and the other preset levels from the value range.
     void ComputePresetThresholds();
-    // Histogram of the loaded volume's values; rebuilds slot 8 from it. 1.
+    // Histogram of the loaded volume's values, and slot 8 from its range. 1.
     int BuildHistogram();
+    // Slot 8 from the loaded volume's value range; without voxels it keeps its points.
     void BuildDefaultPreset();
+    // A study came in or went: slot 8 follows its value range at once, the
+    // histogram is counted when the editor next draws it.
+    void OnStudyChanged();
     // Moves the active 3D preset by the 3D HU slider and renders the 3D view.
     void ShiftPresetWindow(int value);
 
@@ -226,6 +230,8 @@ public:
     int m_bLineHovered = 0;
 
 private:
+    // The bins and columns of the loaded volume's values; the presets stay.
+    void CountHistogram();
     void SetupEditorDrawing();
     void DrawHistogram();
     void DrawColorBar();

@@ -226,7 +226,7 @@ void MPRVolumeView::mousePressEvent(QMouseEvent* event)
         if (m_bCaptureArmed) {
             if (m)
                 m->m_bCaptureMode = false;
-            if (PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr)
+            if (PanoramaManager* pano = g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr)
                 pano->m_bCaptureMode = false;
             m_bCaptureArmed = 0;
             // The cross-section work space's copy of the tool goes too.
@@ -328,7 +328,7 @@ void MPRVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
 void MPRVolumeView::PlaceFixtureAtPick()
 {
     solvaneApp* app = GetApp();
-    PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    PanoramaManager* pano = g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr;
     if (!app || !m_bPickHit)
         return;
     const int s = app->m_nSelectedFixture;
@@ -509,8 +509,9 @@ void MPRVolumeView::DrawNerveCanals()
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return;
-    // Shown or hidden by the nerve button of the 3D tools, as in the panorama's 3D view.
-    const PanoramaManager* pano = g_pViewer ? g_pViewer->GetPanoramaManager() : nullptr;
+    // Shown or hidden by the nerve button of the 3D tools, as in the panorama's
+    // 3D view (shown while that work space is not yet built, as it starts).
+    const PanoramaManager* pano = g_pViewer ? g_pViewer->PanoramaManagerIfBuilt() : nullptr;
     if (pano && !pano->m_bShowNerves)
         return;
     DrawNerveTubes(app->m_vecNerves);

@@ -1,0 +1,312 @@
+// The work spaces the first picture does not show are built when first
+// needed, as main starts with a study named on the command line: its read
+// beside the set-up, MPR entered at set-up. Each one built late must show
+// what it shows built at the start (the reference here: the same start with
+// every work space asked for before the load, as the set-up built them):
+// entered after the start, after a second study, after a project load, in
+// Korean; the report lists the captures of other work spaces; and closing
+// asks to save only when the plan changed.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFileSystemModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+
+#include "App/StudyFixture.h"
+#include "PanoramaViews/RodPhantomFixture.h"
+#include "Report/ReportManager.h"
+#include "Report/ReportWidget.h"
+#include "RoundTripSupport.h"
+#include "SampleWindow.h"
+#include "Views/CrossSection/CrossSection4View.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/Volume/MPRVolumeView.h"
+#include "fixtures/TextLayout.h"
+
+namespace {
+
+using namespace sessiontest;
+
+// What a user sees of the work spaces behind the first picture, and reads.
+struct Seen
+{
+    QImage panorama, cross, report;
+    QStringList texts; // tooltips and shown texts of the panorama and cross-section panels
+};
+
+class LateWorkspaces : public SampleWindow
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    // Started as main starts with study named; eager asks for every work
+    // space before the load, as the set-up built them all.
+    void Start(const QString& study, bool eager)
+    {
+        m_startStudy = study;
+        ShowWindow();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (eager) {
+            ASSERT_TRUE(window->GetPanoramaManager());
+            ASSERT_TRUE(window->GetCrossSectionManager());
+            ASSERT_TRUE(window->GetReportManager());
+        }
+        ASSERT_EQ(app.LoadStudyPath(study), 1) << messages.join(" | ").toStdString();
+        Settle(300);
+        ASSERT_EQ(app.m_nWorkspace, 0) << "the study opens in MPR";
+    }
+    void BeforeDevice() override
+    {
+        if (m_startStudy.isEmpty())
+            return;
+        app.StartStudyRead(m_startStudy);
+        window->SetStartWorkspace(1);
+    }
+    // The window closed and gone, for the next start of the same test.
+    void Restart()
+    {
+        app.CloseStudy();
+        window->hide();
+        window.reset();
+        Settle(100);
+    }
+    bool NoneBuilt() const
+    {
+        return !window->PanoramaManagerIfBuilt() && !window->CrossSectionManagerIfBuilt()
+            && !window->ReportManagerIfBuilt() && !window->VolumeMeasureDialogIfMade();
+    }
+
+    // The work spaces entered by their tabs, MPR last again.
+    Seen Look()
+    {
+        Seen s;
+        ClickTab(0);
+        RestOnDemand(250);
+        s.panorama = ShotOf(Panel());
+        ClickTab(2);
+        RestOnDemand(250);
+        s.cross = ShotOf(window->GetCrossSectionManager()->GetCrossSectionWidget());
+        ClickTab(3);
+        Settle(300);
+        s.report = ShotOf(window->GetReportManager()->GetReportWidget());
+        for (QWidget* root : {static_cast<QWidget*>(Manager()), static_cast<QWidget*>(window->GetCrossSectionManager())}) {
+            for (QAbstractButton* b : FacedButtons(root))
+                s.texts << b->toolTip();
+            for (const texttest::ShownText& t : texttest::ShownTexts(root))
+                s.texts << t.text;
+        }
+        ClickTab(1);
+        Settle(200);
+        return s;
+    }
+
+    static void ExpectSameAs(const Seen& late, const Seen& early)
+    {
+        EXPECT_LE(DifferingPixels(late.panorama, early.panorama), late.panorama.width() * late.panorama.height() / 500)
+            << "the panorama work space";
+        EXPECT_LE(DifferingPixels(late.cross, early.cross), late.cross.width() * late.cross.height() / 500)
+            << "the cross-section work space";
+        EXPECT_LE(DifferingPixels(late.report, early.report), late.report.width() * late.report.height() / 500)
+            << "the report work space";
+        EXPECT_EQ(late.texts, early.texts);
+    }
+
+    // The study's image in the panorama view: far from the blank of no study.
+    static int Lit(const QImage& shot)
+    {
+        int n = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                n += qGray(shot.pixel(x, y)) > 60;
+        return n;
+    }
+
+    void SaveShots(const Seen& s, const QString& name) const
+    {
+        const QString dir = qEnvironmentVariable("SOLVANE_SHOTS_DIR");
+        if (dir.isEmpty())
+            return;
+        s.panorama.save(QDir(dir).filePath(name + "-panorama.png"));
+        s.cross.save(QDir(dir).filePath(name + "-cross.png"));
+        s.report.save(QDir(dir).filePath(name + "-report.png"));
+    }
+
+    QString m_startStudy;
+    QTemporaryDir root;
+};
+
+} // namespace
+
+TEST_F(LateWorkspaces, EnteredAfterTheStartTheyShowWhatTheyShowBuiltAtTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+    if (IsSkipped())
+        return;
+    // The first picture needed MPR alone: nothing else was built for it.
+    EXPECT_TRUE(NoneBuilt());
+    for (QWidget* v : {static_cast<QWidget*>(window->GetMPRManager()->GetMPRWidget()->GetAxialView()),
+                       static_cast<QWidget*>(window->GetMPRManager()->GetMPRWidget()->GetVolumeView())})
+        EXPECT_GT(RenderScheduler::Instance().CounterOf(v).renders, 0) << v->metaObject()->className();
+    const Seen late = Look();
+    SaveShots(late, "late");
+    EXPECT_GT(Lit(late.panorama), 1000) << "the panorama work space shows the study";
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", true));
+    const Seen early = Look();
+    SaveShots(early, "early");
+    ExpectSameAs(late, early);
+}
+
+TEST_F(LateWorkspaces, ASecondStudyOpenedBeforeThemIsTheOneTheyShow)
+{
+    const QString rod = studytest::WriteSeries(root, QStringLiteral("rod"), rodphantom::RodPhantom());
+    const auto openRod = [&] {
+        sample = rod;
+        window->GetUi().m_btnMainOpen->click();
+        Settle(300);
+        ASSERT_EQ(app.m_strStudyPath, rod) << messages.join(" | ").toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(openRod());
+    EXPECT_TRUE(NoneBuilt());
+    const Seen late = Look();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", true));
+    ASSERT_NO_FATAL_FAILURE(openRod());
+    const Seen early = Look();
+    ExpectSameAs(late, early);
+}
+
+// A project saved with its own arch curve, loaded into a start whose
+// panorama is not built yet: the curve it shows is the project's, as the
+// same project loaded where the panorama was built shows it.
+TEST_F(LateWorkspaces, AProjectLoadedBeforeThePanoramaIsBuiltShowsItsCurve)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", true));
+    if (IsSkipped())
+        return;
+    ClickTab(0);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    std::vector<gfx::Vec3> saved;
+    for (const CurveControlPoint& p : Panel()->GetAxialView()->m_curve.m_vecControlPoints)
+        saved.push_back(p.m_vWorld);
+    ASSERT_GE(saved.size(), 3u);
+    const QString project = SaveProject(QStringLiteral("late"));
+    ASSERT_TRUE(QFileInfo::exists(project)) << project.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    QImage shown[2];
+    for (const bool eager : {false, true}) {
+        SCOPED_TRACE(eager ? "panorama built before" : "panorama not built");
+        ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", eager));
+        EXPECT_EQ(NoneBuilt(), !eager);
+        ReopenProject(project);
+        ClickTab(0);
+        const std::vector<CurveControlPoint>& loaded = Panel()->GetAxialView()->m_curve.m_vecControlPoints;
+        ASSERT_EQ(loaded.size(), saved.size());
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            EXPECT_LT(gfx::Vec3Length(loaded[i].m_vWorld - saved[i]), 1e-4f) << i;
+        RestOnDemand(250);
+        shown[eager] = ShotOf(Panel()->GetAxialView());
+        ASSERT_NO_FATAL_FAILURE(Restart());
+    }
+    EXPECT_LE(DifferingPixels(shown[0], shown[1]), shown[0].width() * shown[0].height() / 500)
+        << "the curve on the axial view";
+}
+
+TEST_F(LateWorkspaces, InKoreanTheySpeakKorean)
+{
+    texttest::Korean korean;
+    ASSERT_TRUE(korean.Loaded());
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+    if (IsSkipped())
+        return;
+    const Seen late = Look();
+    const bool hangul = std::any_of(late.texts.begin(), late.texts.end(), [](const QString& t) {
+        return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+    });
+    EXPECT_TRUE(hangul) << late.texts.join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", true));
+    ExpectSameAs(late, Look());
+}
+
+// A capture of the MPR axial view, taken before the report is built: the
+// report lists it when it is first entered and its folder chosen.
+TEST_F(LateWorkspaces, TheReportBuiltLateListsTheCapturesTakenBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+    if (IsSkipped())
+        return;
+    window->GetMPRManager()->GetMPRWidget()->GetAxialView()->CaptureView();
+    Settle(200);
+    QString shot;
+    for (QDirIterator it(base.path(), {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        shot = it.next();
+    ASSERT_FALSE(shot.isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_FALSE(window->ReportManagerIfBuilt());
+    ClickTab(3);
+    ReportWidget* report = window->GetReportManager()->GetReportWidget();
+    QTreeView* tree = report->CaptureTree();
+    auto* folders = static_cast<QFileSystemModel*>(tree->model());
+    const QString folder = QFileInfo(shot).absolutePath();
+    ASSERT_TRUE(WaitUntil([&] { return folders->index(folder).isValid(); }, 20000)) << folder.toStdString();
+    tree->setCurrentIndex(folders->index(folder));
+    emit tree->clicked(folders->index(folder));
+    report->ThumbnailTask().waitForFinished();
+    Settle(100);
+    QStringList listed;
+    for (int r = 0; r < report->ThumbnailModel()->rowCount(); ++r)
+        listed << report->ThumbnailModel()->item(r)->text();
+    EXPECT_TRUE(listed.contains(QFileInfo(shot).fileName())) << listed.join(" | ").toStdString();
+}
+
+// Closing asks to save only a plan that changed: a study opened and its
+// other work spaces built afterwards has nothing to save; a distance
+// measured in MPR before they were built has.
+TEST_F(LateWorkspaces, ClosingAsksOnlyWhenThePlanChanged)
+{
+    QStringList asked;
+    const auto closeAnswering = [&] {
+        asked.clear();
+        solvane::SetMessageHandler([&asked](solvane::MessageKind, const QString& t, const QString& x) {
+            asked << t + ": " + x;
+            return QMessageBox::No;
+        });
+        window->close();
+        Settle(100);
+    };
+    for (const bool measured : {false, true}) {
+        SCOPED_TRACE(measured ? "measured in MPR first" : "nothing changed");
+        ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+        if (IsSkipped())
+            return;
+        if (measured) {
+            MPRAxialView* axial = window->GetMPRManager()->GetMPRWidget()->GetAxialView();
+            Buttons().m_pBtnDistance->setChecked(true);
+            window->GetMainToolManager()->OnAnnotation2Ddistance();
+            Click(axial, At(axial, 0.4, 0.5));
+            Settle(80);
+            Click(axial, At(axial, 0.6, 0.5));
+            Settle(120);
+            ASSERT_FALSE(axial->m_vecMeasurements.empty());
+        }
+        window->BuildRemainingWorkspacesWhenIdle();
+        ASSERT_TRUE(WaitUntil([&] { return window->ReportManagerIfBuilt() != nullptr; }));
+        ASSERT_TRUE(window->PanoramaManagerIfBuilt() && window->CrossSectionManagerIfBuilt());
+        closeAnswering();
+        EXPECT_EQ(asked.size(), measured ? 1 : 0) << asked.join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(Restart());
+    }
+}
