@@ -1,7 +1,9 @@
-// Reading a 512 x 512 x 400 16-bit study from page cache, against reading
-// the same files' bytes through the page cache with 8 threads into a buffer
-// of the reader's own kind (ratio: reader / bytes).
-// SOLVANE_BENCH_SLICES overrides the slice count.
+// Reading a 512 x 512 x 400 16-bit study from page cache, in rounds that
+// interleave the reader with its references: the bare DCMTK loop of
+// BareDicomRead.h (ratio: reader / bare loop) and the same files' bytes read
+// through the page cache by 8 threads into a buffer of the reader's own kind
+// (over_bytes: reader / bytes). Each side's voxels are checked against the
+// phantom's. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -24,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "BareDicomRead.h"
+#include "BenchStats.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
 #include "fixtures/DicomPhantom.h"
@@ -183,14 +187,22 @@ void BM_ReadStudy(benchmark::State& state)
     const QStringList& files = study.files[std::size_t(state.range(0))];
     const std::string path = QFile::encodeName(files.first()).toStdString();
     PlainDicomReaderHost host;
-    double readSum = 0, bytesSum = 0, peak = 0;
+    std::vector<double> reads, bares, bytes;
+    double peak = 0;
     for (auto _ : state) {
+        // Each round runs all three, so that load on the machine hits them alike.
         bool whole = false;
-        bytesSum += ReadBytes(files, &whole);
+        bytes.push_back(ReadBytes(files, &whole));
         if (!whole) {
             state.SkipWithError("the bare read did not read every file whole");
             return;
         }
+        const benchread::BareRead bare = benchread::BareDcmtkRead(files, 512 * 512 * 2, false);
+        if (!bare.ok || bare.storedSum != study.storedSum) {
+            state.SkipWithError("the bare DCMTK loop read the wrong voxels");
+            return;
+        }
+        bares.push_back(bare.seconds);
         auto reader = std::make_unique<DcmtkVolumeReader>();
         reader->SetHost(&host);
         ResetPeak();
@@ -212,12 +224,15 @@ void BM_ReadStudy(benchmark::State& state)
             return;
         }
         state.SetIterationTime(t);
-        readSum += t;
+        reads.push_back(t);
     }
-    const double n = double(state.iterations());
-    state.counters["bytes_s"] = bytesSum / n;
-    state.counters["read_s"] = readSum / n;
-    state.counters["ratio"] = bytesSum > 0 ? readSum / bytesSum : 0;
+    const double read = benchstats::Median(reads), bare = benchstats::Median(bares),
+                 byteRead = benchstats::Median(bytes);
+    state.counters["read_s"] = read;
+    state.counters["bare_dcmtk_s"] = bare;
+    state.counters["bytes_s"] = byteRead;
+    state.counters["ratio"] = bare > 0 ? read / bare : 0;
+    state.counters["over_bytes"] = byteRead > 0 ? read / byteRead : 0;
     state.counters["peak_MiB"] = peak;
     state.counters["volume_MiB"] = 512.0 * 512.0 * 2.0 * files.size() / 1048576.0;
 }
@@ -231,7 +246,7 @@ BENCHMARK(BM_ReadStudy)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
 int main(int argc, char** argv)
 {

@@ -48,6 +48,7 @@
 #include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileStream.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -143,12 +144,7 @@ constexpr Uint32 kProbeReadLength = 4096;
 bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
     // Runs on the GUI thread: a FIFO or a deeply nested file must not reach DCMTK.
-    if (!DicomReadHazard(file).isEmpty())
-        return false;
-    const QByteArray name = QFile::encodeName(file);
-    return ff.loadFile(OFFilename(name.constData()), EXS_Unknown, EGL_noChange, kProbeReadLength,
-                       ERM_autoDetect)
-        .good();
+    return LoadDicomFile(ff, QFile::encodeName(file).toStdString(), kProbeReadLength, nullptr).good();
 }
 
 bool IsDicomImageFile(const QString& file)
