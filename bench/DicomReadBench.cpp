@@ -190,41 +190,53 @@ void BM_ReadStudy(benchmark::State& state)
     std::vector<double> reads, bares, bytes;
     double peak = 0;
     for (auto _ : state) {
-        // Each round runs all three, so that load on the machine hits them alike.
+        // Each round runs all three, so that load on the machine hits them
+        // alike. What runs right after another read pays for the pages that
+        // one freed: the reader and the bare loop take turns first, and the
+        // bytes are read last.
+        const auto bareRound = [&] {
+            const benchread::BareRead bare = benchread::BareDcmtkRead(files, 512 * 512 * 2, false);
+            if (!bare.ok || bare.storedSum != study.storedSum) {
+                state.SkipWithError("the bare DCMTK loop read the wrong voxels");
+                return false;
+            }
+            bares.push_back(bare.seconds);
+            return true;
+        };
+        const auto readerRound = [&] {
+            auto reader = std::make_unique<DcmtkVolumeReader>();
+            reader->SetHost(&host);
+            ResetPeak();
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = reader->readDICOMDIR(path, "", nullptr);
+            const double t = Seconds(std::chrono::steady_clock::now() - t0);
+            peak = std::max(peak, PeakMiB());
+            if (!ok) {
+                state.SkipWithError(qPrintable(reader->lastError()));
+                return false;
+            }
+            // The voxels read must be the phantom's.
+            std::int64_t sum = 0;
+            VData* v = reader->m_pVolume.get();
+            for (std::size_t i = 0, n = v ? v->GetCount() : 0; i < n; ++i)
+                sum += v->GetVoxel(int(i));
+            if (sum != study.storedSum) {
+                state.SkipWithError("the reader read the wrong voxels");
+                return false;
+            }
+            reads.push_back(t);
+            return true;
+        };
+        const bool bareFirst = reads.size() % 2 == 0;
+        if (!(bareFirst ? bareRound() && readerRound() : readerRound() && bareRound()))
+            return;
         bool whole = false;
         bytes.push_back(ReadBytes(files, &whole));
         if (!whole) {
             state.SkipWithError("the bare read did not read every file whole");
             return;
         }
-        const benchread::BareRead bare = benchread::BareDcmtkRead(files, 512 * 512 * 2, false);
-        if (!bare.ok || bare.storedSum != study.storedSum) {
-            state.SkipWithError("the bare DCMTK loop read the wrong voxels");
-            return;
-        }
-        bares.push_back(bare.seconds);
-        auto reader = std::make_unique<DcmtkVolumeReader>();
-        reader->SetHost(&host);
-        ResetPeak();
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = reader->readDICOMDIR(path, "", nullptr);
-        const double t = Seconds(std::chrono::steady_clock::now() - t0);
-        peak = std::max(peak, PeakMiB());
-        if (!ok) {
-            state.SkipWithError(qPrintable(reader->lastError()));
-            return;
-        }
-        // The voxels read must be the phantom's.
-        std::int64_t sum = 0;
-        VData* v = reader->m_pVolume.get();
-        for (std::size_t i = 0, n = v ? v->GetCount() : 0; i < n; ++i)
-            sum += v->GetVoxel(int(i));
-        if (sum != study.storedSum) {
-            state.SkipWithError("the reader read the wrong voxels");
-            return;
-        }
-        state.SetIterationTime(t);
-        reads.push_back(t);
+        state.SetIterationTime(reads.back());
     }
     const double read = benchstats::Median(reads), bare = benchstats::Median(bares),
                  byteRead = benchstats::Median(bytes);
@@ -246,7 +258,7 @@ BENCHMARK(BM_ReadStudy)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
+    ->Iterations(8);
 
 int main(int argc, char** argv)
 {

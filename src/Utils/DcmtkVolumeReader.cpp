@@ -172,62 +172,129 @@ int ReadThreads()
     return std::clamp(cores, 1, 8);
 }
 
-// Runs work(i) for i in [0, count) on the read's threads; tick(done) runs on the
-// calling thread while it waits, so a modal progress dialog keeps moving.
-// Once stop is set, the work left is passed over. Threads the system refuses
-// leave the work to the others, or to the calling thread alone. An exception
-// of the work passes over the rest and is thrown again on the calling thread.
-void RunParallel(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
-                 const std::atomic<bool>* stop = nullptr)
+// The threads of one read, kept from its header pass to its decoding: each
+// pass runs work(i) for i in [0, count) on them and on the calling thread,
+// which starts at once and at the end waits only for the items still on the
+// others. tick(done) runs on the calling thread between its items and while
+// it waits, so a modal progress dialog keeps moving. Once stop is set, the
+// work left is passed over. Threads the system refuses leave the work to the
+// others, or to the calling thread alone. An exception of the work passes
+// over the rest and is thrown again on the calling thread.
+class ReadThreadPool
 {
-    if (count <= 0)
-        return;
-    const int threads = std::max(1, std::min(count, ReadThreads()));
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    sys::FirstError error;
-    // One item; false when none is left.
-    const auto step = [&] {
-        const int i = next.fetch_add(1);
-        if (i >= count)
-            return false;
-        if ((!stop || !stop->load()) && !error.failed())
-            error.run([&] { work(i); });
-        if (done.fetch_add(1) + 1 == count) {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished.notify_all();
-        }
-        return true;
-    };
+public:
+    ReadThreadPool() : m_threads(ReadThreads() - 1, [this](int) { Loop(); }) {}
+    ~ReadThreadPool()
     {
-        sys::WorkerThreads pool(threads, [&](int) {
-            while (step()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        m_threads.join();
+    }
+    ReadThreadPool(const ReadThreadPool&) = delete;
+    ReadThreadPool& operator=(const ReadThreadPool&) = delete;
+
+    void Run(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
+             const std::atomic<bool>* stop = nullptr)
+    {
+        if (count <= 0)
+            return;
+        sys::FirstError error;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_count = count;
+            m_work = &work;
+            m_stop = stop;
+            m_error = &error;
+            m_next = 0;
+            m_done = 0;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        const auto tickEvery = std::chrono::milliseconds(30);
+        auto ticked = std::chrono::steady_clock::now();
+        while (Step()) {
+            if (tick && (m_threads.started() == 0 || std::chrono::steady_clock::now() - ticked >= tickEvery)) {
+                tick(m_done.load());
+                ticked = std::chrono::steady_clock::now();
             }
-        });
-        if (pool.started() == 0) {
-            while (step())
-                if (tick)
-                    tick(done.load());
-        } else {
-            std::unique_lock<std::mutex> lock(mutex);
-            while (done.load() < count) {
-                finished.wait_for(lock, std::chrono::milliseconds(30));
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (m_done.load() < count || m_busy > 0) {
+                m_finished.wait_for(lock, tickEvery);
                 if (tick) {
                     lock.unlock();
-                    tick(done.load());
+                    tick(m_done.load());
                     lock.lock();
                 }
             }
+            m_work = nullptr;
+        }
+        error.rethrow();
+        // Once more at the end, so that a cancel pressed meanwhile is seen
+        // however quickly the work went.
+        if (tick)
+            tick(count);
+    }
+
+private:
+    // One item; false when none is left.
+    bool Step()
+    {
+        const int i = m_next.fetch_add(1);
+        if (i >= m_count)
+            return false;
+        if ((!m_stop || !m_stop->load()) && !m_error->failed())
+            m_error->run([&] { (*m_work)(i); });
+        if (m_done.fetch_add(1) + 1 == m_count) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished.notify_all();
+        }
+        return true;
+    }
+
+    void Loop()
+    {
+        unsigned long long seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_generation != seen; });
+                seen = m_generation;
+                if (m_quit)
+                    return;
+                if (!m_work)
+                    continue;
+                ++m_busy;
+            }
+            while (Step()) {
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_busy;
+            }
+            m_finished.notify_all();
         }
     }
-    error.rethrow();
-    // Once more at the end, so that a cancel pressed meanwhile is seen
-    // however quickly the work went.
-    if (tick)
-        tick(count);
-}
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    unsigned long long m_generation = 0;
+    bool m_quit = false;
+    int m_busy = 0;  // threads in a pass
+    int m_count = 0;
+    const std::function<void(int)>* m_work = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
+    sys::FirstError* m_error = nullptr;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+    // Last: the threads start once the members they use exist.
+    sys::WorkerThreads m_threads;
+};
 
 // The leading number of one value of a decimal element, trimmed.
 bool ElementDecimal(DcmElement* element, unsigned long pos, double& out)
@@ -754,11 +821,12 @@ public:
     {
         if (!m_base || bytesPerVoxel != m_bpv || count * std::size_t(bytesPerVoxel) > m_capacity)
             return false;
-        // Pages past the volume go back to the system.
+        // The pages past the volume that the buffer holds whole go back to
+        // the system (a page it shares holds the heap's other blocks).
         const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-        const auto begin = (reinterpret_cast<std::uintptr_t>(m_base) + count * std::size_t(bytesPerVoxel) + page - 1)
-            / page * page;
-        const auto end = reinterpret_cast<std::uintptr_t>(m_base) + m_capacity;
+        const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+        const auto begin = (base + count * std::size_t(bytesPerVoxel) + page - 1) / page * page;
+        const auto end = (base + m_capacity) / page * page;
         if (end > begin)
             ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
         raw = std::move(m_raw);
@@ -1386,7 +1454,8 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     // Headers only: long elements such as Pixel Data stay on disk.
     std::vector<ListedFile> listed(files.size());
     VolumePrefault prefault(files.size(), m_host->FreeMemoryBytes());
-    RunParallel(
+    ReadThreadPool pool;
+    pool.Run(
         fileCount,
         [&](int i) {
             // DCMTK blocks on a FIFO and recurses without a limit: such files
@@ -1959,7 +2028,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     int failedSlice = -1;
     QString sliceError;
     thread_local std::vector<unsigned char> scratch;
-    RunParallel(
+    pool.Run(
         int(jobs.size()),
         [&](int j) {
             for (int k : jobs[std::size_t(j)]) {
