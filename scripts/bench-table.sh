@@ -6,7 +6,7 @@
 # README's form. Run it on a machine nothing else is using.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLVANE_BUILD_TESTS=ON >/dev/null
 cmake --build build-bench
 out=build-bench/table

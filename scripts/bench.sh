@@ -2,7 +2,7 @@
 # Builds the benchmarks in release mode and runs them under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLVANE_BUILD_TESTS=ON >/dev/null
 cmake --build build-bench
 export LIBGL_ALWAYS_SOFTWARE=1

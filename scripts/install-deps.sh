@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
+# Installs the Debian packages the build, the program and the tests need;
+# with --bench also what the benchmarks' references run on.
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -15,6 +16,10 @@ PACKAGES=(
   fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
   openssl libgdcm3.0 python3 poppler-utils
 )
+# The surface export's reference runs VTK from Debian's python3.
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(python3-vtk9)
+fi
 
 # One query for all of them: a query per package costs seconds on every start.
 # dpkg-query exits non-zero when any of them is unknown or absent, which is

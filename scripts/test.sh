@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test under Xvfb.
+# Installs what is missing, builds everything (the viewer, the tools, the tests
+# and the benchmarks) and runs every test under Xvfb.
 # SOLVANE_SANITIZE=0 builds without AddressSanitizer/UBSan (on by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,9 @@ else
 fi
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD_DIR" -G Ninja "${CMAKE_FLAGS[@]}" >/dev/null
+# The benchmarks are built too (not run): a README command builds them, so a
+# fault in them must fail here.
+cmake -S . -B "$BUILD_DIR" -G Ninja "${CMAKE_FLAGS[@]}" -DSOLVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # Mesa's llvmpipe stands in for a GPU; leaks inside the GL and font stacks are not ours.

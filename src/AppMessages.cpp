@@ -1,6 +1,9 @@
 #include "AppMessages.h"
 
+#include "platform/sys/Process.h"
+
 #include <QApplication>
+#include <QDir>
 
 namespace solvane {
 
@@ -85,6 +88,15 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
         break;
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void ShowFolder(QWidget* parent, const QString& folder)
+{
+    if (sys::openFolder(folder))
+        return;
+    ShowMessage(parent, MessageKind::Information, QObject::tr("solvaneViewer"),
+                QObject::tr("No file browser is set up on this computer to show the folder:\n%1")
+                    .arg(QDir::toNativeSeparators(folder)));
 }
 
 void SetMessageHandler(MessageHandler handler)

@@ -22,6 +22,10 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
                                         const QString& text, const QString& styleSheet);
 
+// Shows a folder in the desktop's file browser; where the desktop has none,
+// an information box says where the files are.
+void ShowFolder(QWidget* parent, const QString& folder);
+
 // Replaces the boxes (tests answer without a window); an empty handler
 // restores them.
 using MessageHandler =

@@ -1,6 +1,7 @@
 // Program entry: single instance, update check, device and work spaces, the
 // host program's files, the event loop and the shutdown in a fixed order.
 #include "AppMessages.h"
+#include "Utils/ProgramLog.h"
 #include "Dialogs/ReleaseNote.h"
 #include "Project/ProjectExport.h"
 #include "Settings/GeneralSettingMgr.h"
@@ -116,7 +117,7 @@ int main(int argc, char* argv[])
     if (role == sys::SingleInstance::Role::Secondary) {
         g_pMainWindow->SetDuplicateInstance(true);
         if (!instance.notifyRunningInstance()) {
-            qDebug() << "It is failed to send the broadcast message notify.";
+            qCDebug(lcProgram) << "It is failed to send the broadcast message notify.";
             tellTerminal(QObject::tr("A solvaneViewer is already running, but it does not answer. "
                                      "Close it and start again."));
             teardown();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -136,6 +137,7 @@ struct NerveHistoryEntry
     int point = 0;
     gfx::Vec3 m_vVolumePos; // swapped with the point's own on undo and redo
     gfx::Vec3 m_vPanoPos;
+    long long stamp = 0; // when the move was made (EditClock)
 };
 
 // A three-button overlay of the implant and panorama views.
@@ -176,6 +178,9 @@ struct VolumeRayCache;
 // values panels hand to each other. One instance, reached through GetApp.
 class solvaneApp : public QObject, public DicomReaderHost
 {
+    // Its texts are translated under its own name (QObject's tr would look
+    // them up under "QObject").
+    Q_DECLARE_TR_FUNCTIONS(solvaneApp)
 public:
     solvaneApp();
     ~solvaneApp() override;

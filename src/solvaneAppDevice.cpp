@@ -14,6 +14,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Font.h"
 #include "solvaneViewer.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QFile>
@@ -34,8 +35,8 @@ const char* const kGeneralEffectFile = "solvaneViewer.asm";
 // Reads an effect source once; the copy is what every later device uses.
 bool readEffectSource(const QString& path, QByteArray* source)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!solvane::OpenForReading(file, path))
         return false;
     *source = file.read(gfx::Effect::kMaxSourceBytes);
     return true;

@@ -5,6 +5,7 @@
 #include "Utils/FileSave.h"
 #include "Utils/FileTokenizer.h"
 #include "solvaneViewer.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QDir>
@@ -173,9 +174,10 @@ constexpr int kFieldsPerImplant = 1 + 3 + 16 + 8 + 1;
 
 bool solvaneApp::LoadProjectData(const QString& path, ProjectTextData& data) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Project text file cannot be opened:" << path << file.errorString();
+    QFile file;
+    QString why;
+    if (!solvane::OpenForReading(file, path, &why)) {
+        qWarning().noquote() << "Project text file cannot be opened:" << path << why;
         return false;
     }
     if (file.size() > kMaxProjectTextBytes) {
@@ -266,8 +268,8 @@ QString solvaneApp::InterworkingFilePath()
 
 bool solvaneApp::ReadInterworkingFilePath(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text))
         return false;
 
     FileTokenizer tokenizer;

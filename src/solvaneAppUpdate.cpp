@@ -1,9 +1,11 @@
 // Update check: the revision the update server announces against the one
 // compiled into this program.
 #include "solvaneApp.h"
+#include "Utils/ProgramLog.h"
 
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QDir>
@@ -64,9 +66,9 @@ bool solvaneApp::GetVersionInfo(bool interlocked)
         const QString configPath =
             QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Config/solvaneImageViewerConfig.xml"));
         if (QFileInfo::exists(configPath)) {
-            QFile file(configPath);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                qDebug() << "Failed to open the file for reading.";
+            QFile file;
+            if (!solvane::OpenForReading(file, configPath, nullptr, nullptr, QIODevice::Text)) {
+                qCDebug(lcProgram) << "Failed to open the file for reading.";
                 return false;
             }
             QDomDocument doc;
@@ -107,18 +109,18 @@ bool solvaneApp::GetServerVerFile(const QString& url, const QString& folder)
         if (reply->error() == QNetworkReply::NoError) {
             QString reason;
             if (!solvane::SaveWholeFile(QDir(folder).filePath(fileName), reply->readAll(), &reason))
-                qDebug().noquote() << "Update check:" << reason;
+                qCDebug(lcProgram).noquote() << "Update check:" << reason;
         } else {
-            qDebug() << "Update check:" << reply->errorString();
+            qCDebug(lcProgram) << "Update check:" << reply->errorString();
         }
         delete reply;
     }
 
     if (!QFileInfo::exists(versionPath))
         return false;
-    QFile file(versionPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Failed to open the file for reading.";
+    QFile file;
+    if (!solvane::OpenForReading(file, versionPath, nullptr, nullptr, QIODevice::Text)) {
+        qCDebug(lcProgram) << "Failed to open the file for reading.";
         return false;
     }
     QDomDocument doc;
@@ -135,6 +137,6 @@ int solvaneApp::GetInstalledVersion()
     const int major = parts.value(0).toInt();
     const int minor = parts.value(1).toInt();
     const int patch = parts.value(2).toInt();
-    qDebug("version : %d,%d,%d,%d", major, minor, patch, InstalledRevision());
+    qCDebug(lcProgram, "version : %d,%d,%d,%d", major, minor, patch, InstalledRevision());
     return InstalledRevision();
 }

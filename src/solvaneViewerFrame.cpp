@@ -294,7 +294,7 @@ void solvaneViewer::keyPressEvent(QKeyEvent* event)
     if (m_pPanoramaManager && m_pPanoramaManager->CancelPlacement())
         return;
     if (m_pMainToolManager)
-        m_pMainToolManager->ResetToolState();
+        m_pMainToolManager->ResetToolStateOnEscape();
 }
 
 void solvaneViewer::paintEvent(QPaintEvent* /*event*/)

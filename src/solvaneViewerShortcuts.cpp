@@ -286,6 +286,20 @@ void solvaneViewer::OnShortCutLineProfile()
 
 namespace {
 
+// An implant dragged on the work space's super-panorama, when that is the
+// newer step; else the nerve points, from whichever view.
+void StepCrossHistory(PanoramaManager* pano, CrossSectionManager* cross, bool undo)
+{
+    if (!pano)
+        return;
+    const PlacementHistory& nerves = pano->m_nerveHistory;
+    const long long nerve = (undo ? nerves.NextUndo() : nerves.NextRedo()).stamp;
+    const bool stepped = pano->PanoramaPlacementStepFirst(undo, nerve) ? pano->StepPlacementHistory(undo)
+                                                                         : pano->StepNerveHistory(undo);
+    if (stepped && cross)
+        cross->UpdateViews(0, 0, 0);
+}
+
 // The cross-section work space draws the reference curve, which shares the
 // curve history with its copy there: the step is the reference's.
 void StepCrossCurve(PanoramaManager* pano, CrossSectionManager* cross, bool undo)
@@ -294,6 +308,15 @@ void StepCrossCurve(PanoramaManager* pano, CrossSectionManager* cross, bool undo
     PanoramaAxialView* reference = panel ? panel->GetAxialView() : nullptr;
     if (!reference || !cross)
         return;
+    // A new curve drawn there is its own until finished: its last point goes back.
+    CrossSectionWidget* sections = cross->GetCrossSectionWidget();
+    if (PanoramaAxialView* drawing = sections ? sections->GetAxialView() : nullptr; drawing && drawing->m_bCreatingCurve) {
+        if (undo)
+            drawing->Undo();
+        else
+            drawing->Redo();
+        return;
+    }
     if (undo)
         reference->Undo();
     else
@@ -316,10 +339,8 @@ void solvaneViewer::Undo()
     // The cross-section work space's curve points from its axial view.
     else if (app && app->m_nWorkspace == 3 && app->m_nActiveView == 1)
         StepCrossCurve(m_pPanoramaManager, m_pCrossSectionManager, true);
-    // The cross-section work space's nerve points, from whichever view.
-    else if (app && app->m_nWorkspace == 3 && m_pPanoramaManager && m_pPanoramaManager->StepNerveHistory(true)
-             && m_pCrossSectionManager)
-        m_pCrossSectionManager->UpdateViews(0, 0, 0);
+    else if (app && app->m_nWorkspace == 3)
+        StepCrossHistory(m_pPanoramaManager, m_pCrossSectionManager, true);
 }
 
 void solvaneViewer::Redo()
@@ -333,10 +354,8 @@ void solvaneViewer::Redo()
         m_pMPRManager->RefreshViews(0, 0, 0);
     else if (app && app->m_nWorkspace == 3 && app->m_nActiveView == 1)
         StepCrossCurve(m_pPanoramaManager, m_pCrossSectionManager, false);
-    // The cross-section work space's nerve points, from whichever view.
-    else if (app && app->m_nWorkspace == 3 && m_pPanoramaManager && m_pPanoramaManager->StepNerveHistory(false)
-             && m_pCrossSectionManager)
-        m_pCrossSectionManager->UpdateViews(0, 0, 0);
+    else if (app && app->m_nWorkspace == 3)
+        StepCrossHistory(m_pPanoramaManager, m_pCrossSectionManager, false);
 }
 
 void solvaneViewer::HiddenOpen1()

@@ -512,10 +512,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1: not a readable DICOMDIR (%2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Loading DICOM data Files Empty !!!</source>
         <translation type="unfinished"></translation>
     </message>
@@ -711,6 +707,22 @@
         <source>%1; the study is not shown without this slice.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: its pixels are %2 x %3 mm where those of %4 are %5 x %6 mm; slices of different pixel spacing cannot be stacked into one volume, whose lengths would be off on some of them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a radiotherapy dose grid (RT Dose), not an image of the patient: its values are doses, not densities, so it is not opened as a study.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its slices lie evenly and are numbered without a gap).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>
@@ -861,6 +873,25 @@
     </message>
     <message>
         <source>The damaged settings backup %1 held the FTP password as clear text. The password was removed from it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileRead</name>
+    <message>
+        <source>the file does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is larger than %1 bytes</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1505,15 +1536,15 @@ The default settings are used, and changed settings are not saved until the file
 <context>
     <name>ModeHint</name>
     <message>
-        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Click along the arch to add curve points. Double-click ends the curve.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-click on the bone in the 3D view to place the fixture. Esc cancels.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2362,6 +2393,15 @@ The damaged file is kept as %3.</source>
     </message>
     <message>
         <source>The implant catalogue %1 is in use by another program (%2). Try again when it is free.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The implant catalogue %1 cannot be used: this user may not read it, or not change it where reading needs that (%2). Nothing was changed; ask whoever looks after this computer for the rights to it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file browser is set up on this computer to show the folder:
+%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

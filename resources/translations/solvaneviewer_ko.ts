@@ -64,11 +64,11 @@
     </message>
     <message>
         <source>Bone </source>
-        <translation>뼈 </translation>
+        <translation>기본 </translation>
     </message>
     <message>
         <source>SoftTissue</source>
-        <translation>연조직</translation>
+        <translation>연조직1</translation>
     </message>
     <message>
         <source>GrayScale</source>
@@ -184,11 +184,11 @@
     </message>
     <message>
         <source>Bone2</source>
-        <translation>뼈2</translation>
+        <translation>뼈</translation>
     </message>
     <message>
         <source>SoftTissue_Bone1</source>
-        <translation>연조직_뼈1</translation>
+        <translation>연조직 + 뼈1</translation>
     </message>
     <message>
         <source>Xray</source>
@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>Xray_Filing</source>
-        <translation>X선_채움</translation>
+        <translation>X선 + 충전물</translation>
     </message>
     <message>
         <source>BoneDensity</source>
@@ -208,7 +208,7 @@
     </message>
     <message>
         <source>Xray Filling(2D)</source>
-        <translation>X선 채움(2D)</translation>
+        <translation>X선 충전물(2D)</translation>
     </message>
     <message>
         <source>Implant Info</source>
@@ -513,10 +513,6 @@
         <translation>%1: DICOMDIR 파일이 아닙니다</translation>
     </message>
     <message>
-        <source>%1: not a readable DICOMDIR (%2)</source>
-        <translation>%1: 읽을 수 없는 DICOMDIR입니다(%2)</translation>
-    </message>
-    <message>
         <source>Loading DICOM data Files Empty !!!</source>
         <translation>불러올 DICOM 파일이 없습니다!</translation>
     </message>
@@ -712,6 +708,22 @@
         <source>%1; the study is not shown without this slice.</source>
         <translation>%1. 이 슬라이스 없이는 검사를 표시하지 않습니다.</translation>
     </message>
+    <message>
+        <source>%1: its pixels are %2 x %3 mm where those of %4 are %5 x %6 mm; slices of different pixel spacing cannot be stacked into one volume, whose lengths would be off on some of them.</source>
+        <translation>%1: 픽셀 크기가 %2 x %3 mm이지만 %4의 픽셀 크기는 %5 x %6 mm입니다. 픽셀 간격이 다른 슬라이스는 하나의 볼륨으로 쌓을 수 없습니다. 쌓으면 일부 슬라이스에서 길이가 틀리게 됩니다.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not read.</source>
+        <translation>%1은(는) 일반 파일이 아닙니다. 읽지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is a radiotherapy dose grid (RT Dose), not an image of the patient: its values are doses, not densities, so it is not opened as a study.</source>
+        <translation>%1은(는) 환자의 영상이 아니라 방사선 치료 선량 격자(RT Dose)입니다. 값이 밀도가 아니라 선량이므로 스터디로 열지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its slices lie evenly and are numbered without a gap).</source>
+        <translation>%1을(를) 읽을 수 없어(%2) 제외했습니다. 시리즈에 빠진 슬라이스의 흔적이 없습니다(슬라이스가 고르게 놓여 있고 번호에 빈 곳이 없습니다).</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>
@@ -863,6 +875,25 @@
     <message>
         <source>The damaged settings backup %1 held the FTP password as clear text. The password was removed from it.</source>
         <translation>손상된 설정 백업 파일 %1에 FTP 비밀번호가 평문으로 들어 있었습니다. 비밀번호를 파일에서 제거했습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>FileRead</name>
+    <message>
+        <source>the file does not exist</source>
+        <translation>파일이 없습니다</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>파일이 아니라 폴더입니다</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the file is larger than %1 bytes</source>
+        <translation>파일이 %1바이트보다 큽니다</translation>
     </message>
 </context>
 <context>
@@ -1514,16 +1545,16 @@ The default settings are used, and changed settings are not saved until the file
 <context>
     <name>ModeHint</name>
     <message>
-        <source>Double-click on the bone to place the fixture. Esc cancels.</source>
-        <translation>뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
-    </message>
-    <message>
         <source>Click along the arch to add curve points. Double-click ends the curve.</source>
         <translation>악궁을 따라 클릭하여 곡선 점을 추가하십시오. 더블클릭하면 곡선이 끝납니다.</translation>
     </message>
     <message>
         <source>Click along the canal to add nerve points. Double-click ends the nerve.</source>
         <translation>신경관을 따라 클릭하여 신경 점을 추가하십시오. 더블클릭하면 신경이 끝납니다.</translation>
+    </message>
+    <message>
+        <source>Double-click on the bone in the 3D view to place the fixture. Esc cancels.</source>
+        <translation>3D 뷰의 뼈 위를 더블클릭하여 픽스처를 식립하십시오. Esc 키로 취소합니다.</translation>
     </message>
 </context>
 <context>
@@ -2382,6 +2413,16 @@ The damaged file is kept as %3.</source>
     <message>
         <source>The implant catalogue %1 is in use by another program (%2). Try again when it is free.</source>
         <translation>임플란트 카탈로그 %1을(를) 다른 프로그램이 사용 중입니다 (%2). 사용이 끝난 뒤 다시 시도하십시오.</translation>
+    </message>
+    <message>
+        <source>The implant catalogue %1 cannot be used: this user may not read it, or not change it where reading needs that (%2). Nothing was changed; ask whoever looks after this computer for the rights to it.</source>
+        <translation>임플란트 카탈로그 %1을(를) 사용할 수 없습니다. 이 사용자는 이 파일을 읽을 수 없거나, 읽는 데 필요한 변경을 할 수 없습니다 (%2). 아무것도 바꾸지 않았습니다. 이 컴퓨터의 관리자에게 파일 권한을 요청하십시오.</translation>
+    </message>
+    <message>
+        <source>No file browser is set up on this computer to show the folder:
+%1</source>
+        <translation>이 컴퓨터에는 폴더를 보여 줄 파일 탐색기가 설정되어 있지 않습니다:
+%1</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "Capture/CaptureUtility.h"
+#include "Utils/FileRead.h"
 
 namespace {
 const QStringList kImageFilters = {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")};
@@ -57,8 +58,12 @@ int CaptureListWidget::FillCaptures(const QString& folder, const QSize& workspac
     m_nColumnCount = shown;
     for (int c = 0; c < shown; ++c) {
         const QString path = QDir(folder).filePath(files.at(files.size() - 1 - c));
-        QImageReader reader(path);
-        QImage image = reader.read();
+        QFile file;
+        QImage image;
+        if (solvane::OpenForReading(file, path)) {
+            QImageReader reader(&file);
+            image = reader.read();
+        }
         auto* item = new QTableWidgetItem;
         if (!image.isNull())
             item->setData(Qt::DecorationRole,

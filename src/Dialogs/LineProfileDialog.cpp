@@ -1,4 +1,5 @@
 #include "Dialogs/LineProfileDialog.h"
+#include "Utils/ProgramLog.h"
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/Render/VoxelValue.h"
@@ -184,7 +185,7 @@ void LineProfileDialog::CalcDataValueAll()
                 m_fValues[bin] += 1.0f;
             }
     for (int i = 0; i < kSamples; ++i)
-        qDebug() << "histogram bin" << m_fMin + range * 0.01f * float(i + 1) << m_fValues[i];
+        qCDebug(lcProgram) << "histogram bin" << m_fMin + range * 0.01f * float(i + 1) << m_fValues[i];
     m_bHistogram = 1;
 }
 

@@ -1,5 +1,6 @@
 #include "Dialogs/ReleaseNote.h"
 
+#include <QImageReader>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QTextStream>
 
 #include "Utils/BaseFolder.h"
+#include "Utils/FileRead.h"
 
 ReleaseNote::ReleaseNote(QWidget* parent)
     : QDialog(parent)
@@ -47,9 +49,9 @@ QString ReleaseNote::NotePath()
 
 QString ReleaseNote::ReadNote(const QString& path)
 {
-    QFile file(path);
+    QFile file;
     // Binary: text mode would split the line ends of a UTF-16 file.
-    if (!file.open(QIODevice::ReadOnly))
+    if (!solvane::OpenForReading(file, path))
         return QString();
     QTextStream stream(&file);
     stream.setAutoDetectUnicode(true);
@@ -102,7 +104,8 @@ void SoftwareTeamPic::ShowPicture()
     m_strCurrentPath.clear();
     if (m_nPictureCount > 0) {
         m_strCurrentPath = folder + QLatin1Char('/') + names.at(m_nCurrentPicture);
-        const QImage image(m_strCurrentPath);
+        QFile file;
+        const QImage image = solvane::OpenForReading(file, m_strCurrentPath) ? QImageReader(&file).read() : QImage();
         if (!image.isNull())
             palette.setBrush(backgroundRole(),
                              QBrush(QPixmap::fromImage(image).scaled(width(), height(), Qt::IgnoreAspectRatio,

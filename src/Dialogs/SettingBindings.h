@@ -58,7 +58,7 @@ struct ComboBinding
     std::function<QStringList(const SettingManagers&)> factoryList;
     std::function<QString(const SettingManagers&)> factoryValue;
     // An item's name as shown (translated); null: items show as stored.
-    std::function<QString(const QString&)> itemName;
+    std::function<QString(const QString&)> itemName{};
 };
 const std::vector<ComboBinding>& ComboTable();
 

@@ -1,4 +1,5 @@
 #include "Dialogs/SettingDialog.h"
+#include "Utils/ProgramLog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -507,7 +508,7 @@ void SettingDialog::keyPressEvent(QKeyEvent* event)
     if (text.isEmpty())
         return;
     if (m & (Qt::ShiftModifier | Qt::ControlModifier))
-        qDebug() << text;
+        qCDebug(lcProgram) << text;
     // Never handed on: Escape and Enter become shortcuts too.
     CheckShortCutDuplication(text);
 }

@@ -1,6 +1,5 @@
 #include "Dialogs/StlExport.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
@@ -111,7 +109,7 @@ StlExport::StlExport(QWidget* parent)
         return QFileDialog::getExistingDirectory(owner, tr("Select Export Directory"), QDir::homePath(),
                                                  QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     };
-    m_openFolder = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+    m_openFolder = [this](const QString& dir) { solvane::ShowFolder(this, dir); };
 
     connect(btn_OK, &QPushButton::clicked, this, &StlExport::OnBnclickedOK);
     connect(btn_Cancel, &QPushButton::clicked, this, &StlExport::OnBnclickedCancel);

@@ -1,4 +1,5 @@
 #include "Interlock/InterlockMngr.h"
+#include "Utils/ProgramLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QtDebug>
 
 #include "platform/sys/HostNotifier.h"
+#include "Utils/FileRead.h"
 
 const char* const InterlockMngr::ImageCapturedMessage = "ImageCaptured.Notification";
 const char* const InterlockMngr::CaptureNotifyMessage = "Pevrin.ImageCapture.Notification";
@@ -21,7 +23,7 @@ class HostFileReader
 public:
     enum class Status { Line, End, Bad };
 
-    explicit HostFileReader(QFile& file) : m_file(file) {}
+    HostFileReader(QFile& file, const QString& name) : m_file(file), m_name(name) {}
 
     Status next(QString* line)
     {
@@ -40,13 +42,13 @@ public:
         if (bytes.size() > InterlockMngr::MaxLineLength || (!ended && !m_file.atEnd())) {
             qWarning().noquote() << QStringLiteral("Line %1 of %2 is longer than %3 characters.")
                                         .arg(m_lineNumber)
-                                        .arg(m_file.fileName())
+                                        .arg(m_name)
                                         .arg(InterlockMngr::MaxLineLength);
             return m_status = Status::Bad;
         }
         if (bytes.contains('\0')) {
             qWarning().noquote()
-                << QStringLiteral("Line %1 of %2 is not text.").arg(m_lineNumber).arg(m_file.fileName());
+                << QStringLiteral("Line %1 of %2 is not text.").arg(m_lineNumber).arg(m_name);
             return m_status = Status::Bad;
         }
         *line = QString::fromLocal8Bit(bytes);
@@ -55,6 +57,7 @@ public:
 
 private:
     QFile& m_file;
+    QString m_name;
     int m_lineNumber = 0;
     Status m_status = Status::Line;
 };
@@ -77,7 +80,7 @@ bool notifyHost(const char* name, int wparam, int lparam, const char* what)
             << QStringLiteral("It is failed to send the broadcast message notify [%1].").arg(QLatin1String(what));
         return false;
     }
-    qDebug().noquote()
+    qCDebug(lcProgram).noquote()
         << QStringLiteral("It is succeeded to send the broadcast message notify [%1].").arg(QLatin1String(what));
     return true;
 }
@@ -135,12 +138,10 @@ bool InterlockMngr::ParsingOrvistoInputFile(const QString& path)
 {
     ClearLists();
     m_strProblem.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_strProblem = file.errorString();
+    QFile file;
+    if (!solvane::OpenForReading(file, path, &m_strProblem))
         return false;
-    }
-    HostFileReader reader(file);
+    HostFileReader reader(file, path);
     QString line;
 
     // Everything up to the marker line is the host's own preamble.
@@ -209,12 +210,10 @@ bool InterlockMngr::ParsingOrvistoInputFile(const QString& path)
 bool InterlockMngr::ParsingOutPutFile(const QString& path)
 {
     m_strProblem.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_strProblem = file.errorString();
+    QFile file;
+    if (!solvane::OpenForReading(file, path, &m_strProblem))
         return false;
-    }
-    HostFileReader reader(file);
+    HostFileReader reader(file, path);
     QString line;
     for (;;) {
         if (reader.next(&line) != HostFileReader::Status::Line)
@@ -258,8 +257,8 @@ bool InterlockMngr::IsDicomStudyPath(const QString& path)
     if (!info.isFile())
         return false;
     // DICOMDIR and every DICOM part-10 file carry "DICM" after a 128-byte preamble.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(128))
+    QFile file;
+    if (!solvane::OpenForReading(file, path) || !file.seek(128))
         return false;
     return file.read(4) == "DICM";
 }

@@ -36,6 +36,7 @@
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
 #include "Views/MPR/MPRAxialView.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/MPR/MPRSagittalView.h"
@@ -471,7 +472,7 @@ void MainToolManager::resizeEvent(QResizeEvent*)
 void MainToolManager::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
-        ResetToolState();
+        ResetToolStateOnEscape();
     event->accept();
 }
 
@@ -824,6 +825,8 @@ void MainToolManager::RunToolSlot(QPushButton* button, int kind, bool measureCur
     const bool chosen = button->isChecked();
     CheckAnnotationDraw();
     button->setChecked(chosen);
+    // What the finish leaves half made is no measurement.
+    MeasureEngine::GiveUpRecordsInProgress();
     if (pano)
         pano->m_bAnnotationInProgress = false;
     if (mpr)
@@ -886,6 +889,7 @@ void MainToolManager::OnAnnotationText() { RunToolSlot(m_pGroupButtons->m_pBtnTe
 
 void MainToolManager::OnButtonVolumeSculpture()
 {
+    MeasureEngine::GiveUpRecordsInProgress();
     if (PanoramaManager* p = Pano())
         p->SetToolVolumeSculpture();
     if (MPRManager* m = Mpr())
@@ -937,6 +941,8 @@ void MainToolManager::OnBnClickedAnnotation()
 
 void MainToolManager::ResetToolState()
 {
+    // A measurement being drawn goes with its tool.
+    MeasureEngine::GiveUpRecordsInProgress();
     ToolGroupButtons* g = m_pGroupButtons;
     for (QPushButton* b : {g->m_pBtnArrow, g->m_pBtnCircle, g->m_pBtnArea, g->m_pBtnPath, g->m_pBtnText,
                            g->m_pBtnAngle, g->m_pBtnDistance, g->m_pBtnLineProfile, g->m_pBtnHU,
@@ -969,8 +975,34 @@ void MainToolManager::ResetToolState()
         c->ResetCursor(c);
 }
 
+bool MainToolManager::GiveUpDrawing()
+{
+    bool any = false;
+    if (PanoramaManager* p = Pano())
+        any = p->CancelPlacement() || any;
+    if (PanoramaWidget* pw = PanoPanel()) {
+        if (PanoramaAxialView* axial = pw->GetAxialView())
+            any = axial->GiveUpNewCurve() || any;
+        any = pw->GiveUpNerve() || any;
+        if (PanoramaVolumeView* volume = pw->GetVolumeView())
+            any = volume->GiveUpDrawing() || any;
+    }
+    if (CrossSectionManager* c = Cross())
+        if (CrossSectionWidget* cw = c->GetCrossSectionWidget())
+            if (PanoramaAxialView* axial = cw->GetAxialView())
+                any = axial->GiveUpNewCurve() || any;
+    return MeasureEngine::GiveUpRecordsInProgress() || any;
+}
+
+void MainToolManager::ResetToolStateOnEscape()
+{
+    GiveUpDrawing();
+    ResetToolState();
+}
+
 void MainToolManager::LetGoOfArmedTool()
 {
+    GiveUpDrawing();
     const solvaneApp* app = GetApp();
     const bool capture = (Pano() && Pano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
                          || (Cross() && Cross()->m_bCaptureMode);

@@ -74,9 +74,17 @@ public:
     void NotifySculptureChanged() {}
     void CheckAnnotationDraw();
     void ResetToolState();
-    // Escape over a view: the armed tool goes, a measurement's or the frame
-    // capture's, which arms no tool flag of its own.
+    // Escape over a view: what is being drawn is given up, then the armed
+    // tool goes, a measurement's or the frame capture's, which arms no tool
+    // flag of its own.
     void LetGoOfArmedTool();
+    // Escape where it resets the tools whether or not one is armed.
+    void ResetToolStateOnEscape();
+    // What Escape gives up before the tools go: the fixture waiting for its
+    // place, a new curve (the one it would replace comes back), a nerve
+    // being drawn, a 3D measurement's first points or a sculpture outline,
+    // and a 2D measurement's first points. False when nothing was begun.
+    bool GiveUpDrawing();
     void UncheckOtherToolButtons();
 
     // Windowing, clipping and filters.

@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,15 +74,92 @@ QString shown(const QByteArray& path)
     return QDir::toNativeSeparators(QFile::decodeName(path));
 }
 
+struct FolderId
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId& o) const { return device == o.device && inode == o.inode; }
+};
+
+bool IdOf(int fd, FolderId& id)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+// What path is and every folder above it, by identity, as the system walks
+// up from it (".." of a bind mount's root is the folder it is mounted in).
+// A path that does not exist starts at its nearest existing folder, and
+// exact is then false. Empty when nothing of it can be reached.
+std::vector<FolderId> IdentityChain(const QString& path, bool* exact)
+{
+    *exact = true;
+    std::vector<FolderId> chain;
+    QByteArray p = QFile::encodeName(path);
+    if (!p.startsWith('/'))
+        p = QFile::encodeName(QDir::currentPath()) + '/' + p;
+    int fd = -1;
+    while ((fd = ::open(p.constData(), O_PATH | O_CLOEXEC)) < 0) {
+        if ((errno != ENOENT && errno != ENOTDIR) || p == "/")
+            return chain;
+        *exact = false;
+        while (p.size() > 1 && p.endsWith('/'))
+            p.chop(1);
+        const int cut = p.lastIndexOf('/');
+        p = cut <= 0 ? QByteArray("/") : p.left(cut);
+    }
+    FolderId id;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        // A file: the folder it really lies in comes next.
+        chain.push_back({st.st_dev, st.st_ino});
+        ::close(fd);
+        char* real = ::realpath(p.constData(), nullptr);
+        if (!real)
+            return chain;
+        QByteArray folder(real);
+        std::free(real);
+        folder = folder.left(std::max(1, folder.lastIndexOf('/')));
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return chain;
+    }
+    // No tree is deeper than this; a loop of mounts would be.
+    for (int depth = 0; depth < 4096 && IdOf(fd, id); ++depth) {
+        if (!chain.empty() && chain.back() == id)
+            break;  // the root is its own parent
+        chain.push_back(id);
+        const int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = parent;
+        if (fd < 0)
+            break;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return chain;
+}
+
 } // namespace
 
 bool IsInsideFolder(const QString& path, const QString& folder)
 {
     if (path.isEmpty() || folder.isEmpty())
         return false;
+    bool folderExists = false;
+    const std::vector<FolderId> f = IdentityChain(folder, &folderExists);
+    if (folderExists && !f.empty()) {
+        bool pathExists = false;
+        const std::vector<FolderId> p = IdentityChain(path, &pathExists);
+        return std::find(p.begin(), p.end(), f.front()) != p.end();
+    }
+    // Nothing is there yet to be: only the spelling can tell.
     const QString p = resolved(path);
-    const QString f = resolved(folder);
-    return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+    const QString r = resolved(folder);
+    return p == r || p.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
 }
 
 QString FolderReplacedBy(const QString& target, const QStringList& folders)

@@ -14,11 +14,17 @@ struct ZipFileEntry;
 // Copies of study folders and the portable viewer export, free of any window.
 namespace solvane {
 
-// True when path is folder or lies below it (links resolved).
+// True when path is folder or lies below it. Compared by what the folders
+// are (device and inode of each folder up from path, as the system reaches
+// them), not how they are spelled: links, "..", bind mounts and names that
+// differ in case on a file system that ignores case all come to the same
+// folder. A path that does not exist yet counts from its nearest existing
+// folder; a folder that does not exist is compared by its spelling.
 bool IsInsideFolder(const QString& path, const QString& folder);
 
-// The first of folders that target is, holds or lies inside (links
-// resolved); empty when none. Replacing target must spare them all.
+// The first of folders that target is, holds or lies inside (as
+// IsInsideFolder compares them); empty when none. Replacing target must
+// spare them all.
 QString FolderReplacedBy(const QString& target, const QStringList& folders);
 
 // Copies source (a folder with its sub-folders, or a file) to target.

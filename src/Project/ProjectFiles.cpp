@@ -3,6 +3,7 @@
 #include "Project/ProjectPlan.h"
 #include "Utils/FileSave.h"
 #include "Utils/SafeFileName.h"
+#include "Utils/FileRead.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -44,11 +45,9 @@ bool WriteProjectFiles(const QString& xmlPath, const QByteArray& xml, const QIma
 
 bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    QFile file;
+    if (!OpenForReading(file, path, &reason))
         return false;
-    }
     if (file.size() > kProjectFileMaxBytes) {
         reason = QCoreApplication::translate("ProjectFile", "the file is larger than any project (%1 bytes)").arg(file.size());
         return false;

@@ -10,7 +10,9 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/FileRead.h"
 
+#include <QImageReader>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -306,7 +308,10 @@ void ProjectLoad::ListFolder(const QString& folder)
 void ProjectLoad::Save_List(QFileInfoList files, QSize size, int generation)
 {
     for (int i = 0; i < files.size() && m_bRunning; ++i) {
-        QImage image(files[i].absoluteFilePath());
+        QFile file;
+        if (!solvane::OpenForReading(file, files[i].absoluteFilePath()))
+            continue;
+        QImage image = QImageReader(&file).read();
         if (image.isNull())
             continue;
         image = image.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -3,7 +3,9 @@
 #include "AppMessages.h"
 #include "Interlock/InterlockMngr.h"
 #include "solvaneViewer.h"
+#include "Utils/FileRead.h"
 
+#include <QImageReader>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,7 +30,10 @@ ProjectLoadDlg::ProjectLoadDlg(const QStringList& imagePaths, QWidget* parent, s
     for (const QString& path : imagePaths) {
         if (!QFileInfo(path).isFile())
             continue;
-        QListWidgetItem* item = new QListWidgetItem(QIcon(QPixmap(path).scaledToWidth(430)), QString(), m_pList);
+        QFile file;
+        const QImage image = solvane::OpenForReading(file, path) ? QImageReader(&file).read() : QImage();
+        QListWidgetItem* item =
+            new QListWidgetItem(QIcon(QPixmap::fromImage(image).scaledToWidth(430)), QString(), m_pList);
         item->setToolTip(path);
     }
     QHBoxLayout* buttons = new QHBoxLayout;

@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
@@ -37,7 +36,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTime>
-#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -232,7 +230,7 @@ void ProjectSaveDlg::OpenFolder(const QString& folder)
     if (hooks().openFolder)
         hooks().openFolder(folder);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        solvane::ShowFolder(nullptr, folder);
 }
 
 void ProjectSaveDlg::MarkSaved()

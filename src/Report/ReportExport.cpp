@@ -4,6 +4,7 @@
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -114,7 +115,7 @@ void ReportExport::RenderPage(QWidget* page, QPainter* painter)
         QPainter recorder(&recording);
         page->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
-    painter->setRenderHint(QPainter::HighQualityAntialiasing);
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->setWindow(0, 0, page->width(), page->height());
     painter->setRenderHint(QPainter::TextAntialiasing);
     // Playing a recording scales it by the device's resolution over the
@@ -139,7 +140,7 @@ bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPaperSize(QPrinter::A4);
+        printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFileName(part);
         QPainter painter;
         if (!painter.begin(&printer)) {
@@ -152,9 +153,9 @@ bool ReportExport::WritePdf(QWidget* page, const QString& path, QString* reason)
             return false;
         }
     }
-    QFile written(part);
+    QFile written;
     QByteArray bytes;
-    if (written.open(QIODevice::ReadOnly))
+    if (solvane::OpenForReading(written, part))
         bytes = written.readAll();
     // A whole PDF ends with its end-of-file marker; a full scratch disk cuts it off.
     if (bytes.isEmpty() || !bytes.trimmed().endsWith("%%EOF")) {

@@ -18,6 +18,7 @@
 #include "Utils/ThumbnailPool.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Utils/FileRead.h"
 
 #include <QColorDialog>
 #include <QDateTime>
@@ -531,7 +532,10 @@ void ReportWidget::RunThumbTask(const QFileInfoList& files, QSize size, int gene
     for (int i = 0; i < files.size(); ++i) {
         if (!m_bThumbTaskRunning)
             return;
-        QImageReader reader(files[i].filePath());
+        QFile file;
+        if (!solvane::OpenForReading(file, files[i].filePath()))
+            continue;
+        QImageReader reader(&file);
         reader.setAutoTransform(true);
         const QImage img = reader.read();
         if (img.isNull())
@@ -805,13 +809,13 @@ void ReportWidget::Print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     printer.setResolution(900);
-    printer.setPageSize(QPrinter::A4);
-    printer.setPaperSize(QPrinter::A4);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPaperSource(QPrinter::Auto);
-    printer.setOrientation(QPrinter::Portrait);
-    printer.setPageMargins(5, 5, 5, 5, QPrinter::Millimeter);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
     printer.setFullPage(false);
-    printer.setOutputFormat(QPrinter::NativeFormat);
+    // The output stays the one chosen in the dialog: where that is printing to
+    // a file, a native format would send the page to a printer instead.
     QPainter painter;
     if (!painter.begin(&printer)) {
         solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("Print"),
@@ -1081,11 +1085,11 @@ bool ReportWidget::loadFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QFile file(path);
+    QFile file;
     QString reason;
     ReportRecord record;
-    if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
+    if (!solvane::OpenForReading(file, path, &reason))
+        ;
     else if (!ReportFile::Read(file.readAll(), &record, &reason))
         ;
     else {

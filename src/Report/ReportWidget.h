@@ -116,7 +116,10 @@ public:
     int m_nLayout = 0;
     DrawScene* m_pScene = nullptr;
     QFont m_font;
-    QColor m_color;
+    // The colour of new texts, from the start the one the tool panel's swatch
+    // shows and the arrows take: texts placed before a colour was chosen came
+    // out black, lost on the dark captures they annotate.
+    QColor m_color{0, 255, 0};
     QString m_strReportFolderPath;
     QString m_strCaptureFolderPath;
     QString m_strImportFilePath;

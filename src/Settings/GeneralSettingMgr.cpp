@@ -8,6 +8,7 @@
 
 #include "Utils/BaseFolder.h"
 #include "Utils/CryptographyHelper.h"
+#include "Utils/FileRead.h"
 
 GeneralSettingMgr::GeneralSettingMgr(MainXMLConfigManager* config) : XMLMgr(config)
 {
@@ -111,8 +112,13 @@ void GeneralSettingMgr::ApplyLanguage()
     if (m_qtTranslator.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
                             QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&m_qtTranslator);
-    if (m_translator.load(GetTranslationFilePath(code)))
+    // Read the one checked way, and kept for the translator that points into it.
+    QByteArray bytes;
+    if (solvane::ReadWholeFile(GetTranslationFilePath(code), &bytes, kMaxTranslationBytes)
+        && m_translator.load(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size())) {
+        m_translationBytes.swap(bytes);
         QCoreApplication::installTranslator(&m_translator);
+    }
 }
 
 QString GeneralSettingMgr::GetEnableToolTip()

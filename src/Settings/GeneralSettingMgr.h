@@ -62,6 +62,9 @@ private:
     QString m_strEnableConsoleWindow;
     QString m_strEnableConsoleWindowDefault;
     QTranslator m_translator;
+    QByteArray m_translationBytes;  // what m_translator reads from
+    // Far more than the interface's texts take in any language.
+    static constexpr qint64 kMaxTranslationBytes = 16 * 1024 * 1024;
     QTranslator m_qtTranslator;
     QMap<QString, QString> m_languages;
 };

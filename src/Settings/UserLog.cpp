@@ -1,4 +1,5 @@
 #include "Settings/UserLog.h"
+#include "Utils/ProgramLog.h"
 
 #include <limits>
 
@@ -11,6 +12,7 @@
 
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ int UserLog::GetStoredCount(int index) const
 bool UserLog::GatherCounters()
 {
     if (m_bMerged) {
-        qDebug() << "Usage log already merged in this run";
+        qCDebug(lcProgram) << "Usage log already merged in this run";
         return false;
     }
     m_bMerged = true;
@@ -113,8 +115,8 @@ bool UserLog::GatherCounters()
 
 void UserLog::ReadLogFile()
 {
-    QFile file(LogFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (solvane::OpenForReading(file, LogFilePath())) {
         QXmlStreamReader reader(&file);
         while (!reader.atEnd()) {
             if (reader.readNext() != QXmlStreamReader::StartElement)

@@ -1,4 +1,5 @@
 #include "Utils/BinaryFile.h"
+#include "Utils/FileRead.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -18,8 +19,8 @@ void BinaryFile::SetPath(const char* path)
 
 bool BinaryFile::LoadToMemory()
 {
-    QFile file(m_path);
-    if (!QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!solvane::OpenForReading(file, m_path))
         return false;
     const qint64 size = file.size();
     if (size < 0 || size > qint64(UINT32_MAX))
@@ -117,7 +118,9 @@ bool BinaryFile::openHandle(QIODevice::OpenMode mode, bool mustExist)
     if (mustExist && !QFileInfo(m_path).isFile())
         return false;
     auto file = std::make_unique<QFile>(m_path);
-    if (!file->open(mode))
+    // A file only read is opened the one checked way; one written may be
+    // created, and opened for writing never waits.
+    if (mode == QIODevice::ReadOnly ? !solvane::OpenForReading(*file, m_path) : !file->open(mode))
         return false;
     const QString path = m_path;
     Close();

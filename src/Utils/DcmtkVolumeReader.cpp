@@ -20,17 +20,17 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcdicdir.h>
 #include <dcmtk/dcmdata/dcdirrec.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
@@ -64,6 +64,11 @@ struct FileLayout
     // Why its pixel data cannot hold the frames it states, or cannot be
     // decoded here; empty when it can.
     QString pixelData;
+    // Its Pixel Spacing, where a file without functional groups has its one
+    // place: 0 none, 1 usable distances, 2 not; -1 not taken here.
+    int spacing = -1;
+    double pixelSpacing[2] = {0, 0};
+    QString spacingText;
 };
 
 // What the series choice and the slice list read of a file, taken on the
@@ -72,6 +77,7 @@ struct FileFacts
 {
     FileLayout layout;
     bool image = false;  // Pixel Data and a size
+    bool doseGrid = false;  // an RT dose grid, no image of the patient
     bool named = false;  // it names its series
     std::string uid;     // its series
     Uint16 rows = 0, cols = 0;
@@ -128,27 +134,99 @@ QString Q(const std::string& s)
     return QFile::decodeName(s.c_str());
 }
 
-// The file IDs of the records a DICOMDIR's sequence holds, in its order,
-// whatever the links between the records say; each once.
-std::vector<std::string> ListedFileIds(const std::string& path)
+// The records of a DICOMDIR as its file holds them, and the tree their
+// offsets link, built here rather than by DCMTK's own DICOMDIR class: that
+// opens the file again by its name (a FIFO put there since would block the
+// read) and writes the file back when it finds something to mend. Records
+// retired by their in-use flag (0000H, an image deleted from the disc the
+// way the standard allows) are in neither.
+class DicomDirRecords
 {
-    std::vector<std::string> ids;
-    DcmFileFormat ff;
-    if (LoadDicomFile(ff, path, 4096, nullptr).bad())
-        return ids;
-    DcmSequenceOfItems* records = nullptr;
-    if (ff.getDataset()->findAndGetSequence(DCM_DirectoryRecordSequence, records).bad() || !records)
-        return ids;
-    std::unordered_set<std::string> seen;
-    for (unsigned long i = 0; i < records->card(); ++i) {
-        OFString id;
-        DcmItem* record = records->getItem(i);
-        if (record && record->findAndGetOFStringArray(DCM_ReferencedFileID, id).good() && !id.empty()
-            && seen.insert(id.c_str()).second)
-            ids.push_back(id.c_str());
+public:
+    explicit DicomDirRecords(DcmDataset* ds)
+    {
+        ds->findAndGetUint32(DCM_OffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity, m_root);
+        DcmSequenceOfItems* records = nullptr;
+        if (ds->findAndGetSequence(DCM_DirectoryRecordSequence, records).bad() || !records)
+            return;
+        for (unsigned long i = 0; i < records->card(); ++i) {
+            DcmItem* item = records->getItem(i);
+            auto* record = dynamic_cast<DcmDirectoryRecord*>(item);
+            if (!record)
+                continue;
+            Uint16 inUse = 0xFFFF;
+            if (item->findAndGetUint16(DCM_RecordInUseFlag, inUse).good() && inUse == 0) {
+                m_retiredAt.emplace(record->getFileOffset(), item);
+                continue;
+            }
+            m_inUse.push_back(item);
+            m_atOffset.emplace(record->getFileOffset(), item);
+        }
     }
-    return ids;
-}
+
+    // The file IDs of the records in use, in the sequence's order, whatever
+    // the links between them say; each once.
+    std::vector<std::string> ListedFileIds() const
+    {
+        std::vector<std::string> ids;
+        std::unordered_set<std::string> seen;
+        for (DcmItem* record : m_inUse) {
+            OFString id;
+            if (record->findAndGetOFStringArray(DCM_ReferencedFileID, id).good() && !id.empty()
+                && seen.insert(id.c_str()).second)
+                ids.push_back(id.c_str());
+        }
+        return ids;
+    }
+
+    // The records of the root entity.
+    std::vector<DcmItem*> Root() { return Entity(m_root); }
+    // The records of the entity one level below record.
+    std::vector<DcmItem*> Below(DcmItem* record)
+    {
+        Uint32 lower = 0;
+        record->findAndGetUint32(DCM_OffsetOfReferencedLowerLevelDirectoryEntity, lower);
+        return Entity(lower);
+    }
+
+private:
+    // The records in use along the next links from offset; a record is
+    // reached once in the whole walk, so links in a ring end.
+    std::vector<DcmItem*> Entity(Uint32 offset)
+    {
+        std::vector<DcmItem*> out;
+        std::unordered_set<Uint32> here;
+        while (offset != 0 && here.insert(offset).second) {
+            DcmItem* record = nullptr;
+            const auto found = m_atOffset.find(offset);
+            // A retired record still linked is passed over, its next taken.
+            if (found == m_atOffset.end()) {
+                record = RetiredAt(offset);
+                if (!record)
+                    break;
+            } else if (m_walked.insert(found->second).second) {
+                out.push_back(found->second);
+                record = found->second;
+            } else {
+                break;
+            }
+            offset = 0;
+            record->findAndGetUint32(DCM_OffsetOfTheNextDirectoryRecord, offset);
+        }
+        return out;
+    }
+    DcmItem* RetiredAt(Uint32 offset) const
+    {
+        const auto found = m_retiredAt.find(offset);
+        return found == m_retiredAt.end() ? nullptr : found->second;
+    }
+
+    Uint32 m_root = 0;
+    std::vector<DcmItem*> m_inUse;
+    std::unordered_map<Uint32, DcmItem*> m_atOffset;
+    std::unordered_map<Uint32, DcmItem*> m_retiredAt;
+    std::unordered_set<DcmItem*> m_walked;
+};
 
 // The slice as the user finds it: the file, and the frame of a multi-frame file.
 QString Label(const SliceFileEntry& e)
@@ -499,6 +577,29 @@ void NormalizeSlice(unsigned char* data, std::size_t count, int bytesPerVoxel, b
     }
 }
 
+// The gaps between neighbouring slices in order (at least two), sorted too,
+// their median, and whether one strays from it by more than text rounding
+// of the positions does.
+struct SliceGaps
+{
+    std::vector<float> gaps, sorted;
+    float median = 0;
+    bool uneven = false;
+};
+
+SliceGaps GapsOf(const std::vector<SliceFileEntry>& entries)
+{
+    SliceGaps g;
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        g.gaps.push_back(entries[i].position - entries[i - 1].position);
+    g.sorted = g.gaps;
+    std::sort(g.sorted.begin(), g.sorted.end());
+    g.median = g.sorted[g.sorted.size() / 2];
+    const float tolerance = std::max(1e-3f, std::fabs(g.median) * 0.01f);
+    g.uneven = std::fabs(g.sorted.front() - g.median) > tolerance || std::fabs(g.sorted.back() - g.median) > tolerance;
+    return g;
+}
+
 // Orders the slices along the normal (by instance number and frame when a
 // slice has no usable position) and answers the slice spacing in mm; what
 // the user should know about it goes to warnings.
@@ -556,14 +657,11 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
         return hasBetween ? float(between) : 1.0f;
     }
     // Checked over all slices: an uneven series gets the median gap.
-    std::vector<float> gaps;
-    for (std::size_t i = 1; i < entries.size(); ++i)
-        gaps.push_back(entries[i].position - entries[i - 1].position);
-    std::vector<float> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    const float median = sorted[sorted.size() / 2];
-    const float tolerance = std::max(1e-3f, std::fabs(median) * 0.01f);
-    if (std::fabs(sorted.front() - median) > tolerance || std::fabs(sorted.back() - median) > tolerance) {
+    const SliceGaps spread = GapsOf(entries);
+    const std::vector<float>& gaps = spread.gaps;
+    const std::vector<float>& sorted = spread.sorted;
+    const float median = spread.median;
+    if (spread.uneven) {
         qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
         // The gap furthest from the rest, named: a slice missing there, say.
         std::size_t worst = 0;
@@ -878,12 +976,29 @@ bool ClaimsImage(DcmFileFormat& file)
     return !uid.empty() && dcmIsImageStorageSOPClassUID(uid.c_str());
 }
 
+// An RT dose grid, by its SOP class or its modality: its values are doses,
+// not the patient's densities, and shown as a study they would read as HU.
+bool IsDoseGrid(DcmFileFormat& file)
+{
+    for (DcmItem* item : {static_cast<DcmItem*>(file.getMetaInfo()), static_cast<DcmItem*>(file.getDataset())}) {
+        OFString uid;
+        const DcmTagKey tag = item == file.getMetaInfo() ? DCM_MediaStorageSOPClassUID : DCM_SOPClassUID;
+        if (item->findAndGetOFString(tag, uid).good() && TrimString(uid.c_str(), kBlanks) == UID_RTDoseStorage)
+            return true;
+    }
+    std::string modality = TrimString(DcmtkVolumeReader::GetTagValue(file.getDataset(), DCM_Modality), kBlanks);
+    std::transform(modality.begin(), modality.end(), modality.begin(),
+                   [](unsigned char ch) { return char(std::toupper(ch)); });
+    return modality == "RTDOSE";
+}
+
 // Why a file cannot be read at all: it cannot be opened, or its first byte
 // cannot be read, or it is a DICOM file (its preamble says so) whose header
-// is damaged before it names its series. Empty for any other file: one that
-// is not DICOM is no slice.
-QString ReadError(const std::string& path)
+// is damaged before it names its series (damaged then set). Empty for any
+// other file: one that is not DICOM is no slice.
+QString ReadError(const std::string& path, bool* damaged)
 {
+    *damaged = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -893,8 +1008,10 @@ QString ReadError(const std::string& path)
     ::close(fd);
     if (n < 0)
         return QString::fromLocal8Bit(std::strerror(error));
-    if (n == ssize_t(sizeof head) && std::memcmp(head + 128, "DICM", 4) == 0)
+    if (n == ssize_t(sizeof head) && std::memcmp(head + 128, "DICM", 4) == 0) {
+        *damaged = true;
         return DcmtkVolumeReader::tr("a damaged DICOM file whose series cannot be told");
+    }
     return QString();
 }
 
@@ -909,6 +1026,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     DcmElement *series = nullptr, *rows = nullptr, *cols = nullptr, *frames = nullptr, *instance = nullptr;
     DcmElement *orientation = nullptr, *position = nullptr, *slope = nullptr, *intercept = nullptr;
     DcmElement *samples = nullptr, *allocated = nullptr, *photometric = nullptr, *pixels = nullptr;
+    DcmElement* spacing = nullptr;
     bool groups = false;
     for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
         const DcmTagKey key = o->getTag();
@@ -939,6 +1057,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             slope = e;
         else if (key == DCM_RescaleIntercept)
             intercept = e;
+        else if (key == DCM_PixelSpacing)
+            spacing = e;
         else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
             groups = true;
     }
@@ -948,6 +1068,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         series->getOFString(uid, 0);
         f.uid = uid.c_str();
     }
+    f.doseGrid = IsDoseGrid(file);
     Uint16 r = 0, c = 0;
     f.image = pixels != nullptr && rows && cols && rows->getUint16(r).good() && cols->getUint16(c).good() && r > 0 && c > 0;
     if (!f.image)
@@ -981,6 +1102,17 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             f.intercept = v;
         return;
     }
+    // As CheckedDistances reads it.
+    l.spacing = 0;
+    if (spacing) {
+        OFString whole;
+        spacing->getOFStringArray(whole);
+        l.spacingText = QString::fromLatin1(whole.c_str());
+        l.spacing = 1;
+        for (unsigned long i = 0; i < 2 && l.spacing == 1; ++i)
+            if (!ElementDecimal(spacing, i, l.pixelSpacing[i]) || !UsableDistance(l.pixelSpacing[i]))
+                l.spacing = 2;
+    }
     f.hasOrientation = true;
     for (unsigned long i = 0; i < 6 && f.hasOrientation; ++i)
         f.hasOrientation = ElementDecimal(orientation, i, f.orientation[i]);
@@ -991,6 +1123,74 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         f.slope = v;
     if (ElementDecimal(intercept, 0, v))
         f.intercept = v;
+}
+
+// Slices of one volume share its pixel spacing: one that differs would be
+// stacked at the scale of the others, and lengths on it would be off. Text
+// rounding of the values stays far below the tolerance. Answers why not,
+// or an empty text; slices without a spacing are not compared.
+QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const double* reference,
+                          const QString& referenceName)
+{
+    for (const SliceFileEntry& e : entries) {
+        double s[2] = {0, 0};
+        QString text;
+        // Taken on the loading thread where the file has it in one place.
+        int state = e.frame == 0 ? e.layout.spacing : -1;
+        if (state >= 0) {
+            std::copy(e.layout.pixelSpacing, e.layout.pixelSpacing + 2, s);
+            text = e.layout.spacingText;
+        } else {
+            DcmDataset* ds = e.file->getDataset();
+            state = !DecimalHolder(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing) ? 0
+                : CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text) ? 1
+                                                                                                           : 2;
+        }
+        if (state == 0)
+            continue;
+        if (state == 2)
+            return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
+                .arg(Label(e), text);
+        if (!reference)
+            continue;
+        for (int i = 0; i < 2; ++i)
+            if (std::fabs(s[i] - reference[i]) > std::max(1e-4, 1e-3 * reference[i]))
+                return DcmtkVolumeReader::tr("%1: its pixels are %2 x %3 mm where those of %4 are %5 x %6 mm; slices "
+                                             "of different pixel spacing cannot be stacked into one volume, whose "
+                                             "lengths would be off on some of them.")
+                    .arg(Label(e))
+                    .arg(s[1])
+                    .arg(s[0])
+                    .arg(referenceName)
+                    .arg(reference[1])
+                    .arg(reference[0]);
+    }
+    return QString();
+}
+
+// Whether the ordered slices show a sign of one they lack: a gap between
+// their positions, a hole in the instance numbers of their files (which
+// start at 1), or fewer slices than the Images in Acquisition they state.
+// Without such a sign a damaged file beside them is no slice they miss.
+bool MayLackASlice(const std::vector<SliceFileEntry>& entries)
+{
+    if (entries.size() < 2)
+        return true;
+    if (std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })
+        && GapsOf(entries).uneven)
+        return true;
+    std::vector<long> instances;
+    std::unordered_set<const DcmFileFormat*> files;
+    for (const SliceFileEntry& e : entries)
+        if (files.insert(e.file.get()).second)
+            instances.push_back(e.instance);
+    std::sort(instances.begin(), instances.end());
+    for (std::size_t i = 0; i < instances.size(); ++i)
+        if (instances[i] != long(i) + 1)
+            return true;
+    double stated = 0;
+    return DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
+        && stated > double(entries.size());
 }
 
 } // namespace
@@ -1142,19 +1342,34 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
     m_lastError.clear();
     m_warnings.clear();
     m_cancel = false;
-    const QFileInfo info(Q(path));
-    const bool namesDicomDir = info.fileName().compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0;
-    const auto slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
-    std::string picked;
-    if (!namesDicomDir && info.isDir() && !path.empty() && path.back() != '/')
-        folder = path;  // a folder chosen as such: no file picked
-    else if (!namesDicomDir && info.isFile())
-        picked = path;
-    if (folder.empty())
-        folder = "/";
-
-    if (!namesDicomDir && IsDirectory(folder)) {
+    const QString shownPath = QDir::toNativeSeparators(Q(path));
+    // Asked by the path's own bytes: a name that is not UTF-8 passes through
+    // no QString unchanged.
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        // Never the folder above in its place: that holds another study, or
+        // the slices of one that has moved.
+        return Fail(tr("%1: no such file or folder").arg(shownPath));
+    const bool isDir = S_ISDIR(st.st_mode);
+    if (!isDir && !S_ISREG(st.st_mode)) {
+        const QString hazard = DicomReadHazardNative(path);
+        return Fail(hazard.isEmpty() ? tr("%1 is not a regular file; it is not read.").arg(shownPath) : hazard);
+    }
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const auto slash = trimmed.rfind('/');
+    const std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    const bool namesDicomDir = !isDir && QString::fromLatin1(name.c_str()).compare(QLatin1String("DICOMDIR"),
+                                                                                   Qt::CaseInsensitive) == 0;
+    if (!namesDicomDir) {
+        // A folder, or the folder that holds the chosen file.
+        std::string folder = trimmed;
+        std::string picked;
+        if (!isDir) {
+            folder = slash == std::string::npos ? std::string(".") : trimmed.substr(0, std::max<std::size_t>(slash, 1));
+            picked = (folder == "/" ? folder : folder + '/') + name;
+        }
         const std::vector<std::string> files = ListDirectoryFiles(folder);
         m_noImages = false;
         m_unreadableFiles = false;
@@ -1164,10 +1379,10 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
             return false;
         // The top of a disc: no images of its own, a DICOMDIR beside them.
         for (const std::string& f : files) {
-            const QString name = QFileInfo(Q(f)).fileName();
+            const QString fileName = QFileInfo(Q(f)).fileName();
             DcmFileFormat probe;
-            if (name.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0 && DicomReadHazard(Q(f)).isEmpty()
-                && probe.loadFile(OFFilename(f.c_str()), EXS_Unknown, EGL_noChange, 4096).good()
+            if (fileName.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0
+                && DicomReadHazardNative(f).isEmpty() && LoadDicomFile(probe, f, 4096, nullptr).good()
                 && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
                 qCDebug(lcDicomRead) << "No image in" << folder.c_str() << "- reading its DICOMDIR";
                 return readDICOMDIR(f, seriesInstanceUID, progress);
@@ -1179,92 +1394,90 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
         return Fail(tr("%1 holds no DICOM image.").arg(QDir::toNativeSeparators(Q(folder))));
     }
 
-    if (!info.isFile())
-        return Fail(tr("%1: no such file or folder").arg(info.filePath()));
-    const QString hazard = DicomReadHazard(info.filePath());
+    const QString hazard = DicomReadHazardNative(path);
     if (!hazard.isEmpty())
         return Fail(hazard);
-    {
-        // DCMTK would start a fresh DICOMDIR on anything else; check first.
-        DcmFileFormat probe;
-        if (probe.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, 4096).bad()
-            || !probe.getDataset()->tagExists(DCM_DirectoryRecordSequence))
-            return Fail(tr("%1: not a DICOMDIR").arg(info.filePath()));
-    }
-    DcmDicomDir dicomDir(OFFilename(path.c_str()));
-    if (dicomDir.error().bad())
-        return Fail(tr("%1: not a readable DICOMDIR (%2)")
-                        .arg(info.filePath(), QString::fromLatin1(dicomDir.error().text())));
-    DicomFileIdResolver resolver(info.absolutePath());
+    // Read once, through the checked open every DICOM file takes.
+    DcmFileFormat dicomDir;
+    if (LoadDicomFile(dicomDir, path, 4096, nullptr).bad()
+        || !dicomDir.getDataset()->tagExists(DCM_DirectoryRecordSequence))
+        return Fail(tr("%1: not a DICOMDIR").arg(shownPath));
+    const auto cut = path.rfind('/');
+    DicomFileIdResolver resolver(cut == std::string::npos ? QStringLiteral(".")
+                                                          : Q(path.substr(0, std::max<std::size_t>(cut, 1))));
+    DicomDirRecords records(dicomDir.getDataset());
     std::vector<std::string> files;
-    DcmDirectoryRecord& root = dicomDir.getRootRecord();
-    // DCMTK builds the tree by the records' offsets; a record no offset
-    // reaches is left out of it without a word. The sequence lists them all.
-    const std::vector<std::string> listed = ListedFileIds(path);
+    // The links between the records may leave some out without a word; the
+    // sequence lists them all.
+    const std::vector<std::string> listed = records.ListedFileIds();
+    std::vector<std::pair<DcmItem*, std::vector<DcmItem*>>> series;  // taken series and their images
     std::unordered_set<std::string> reached;
-    const std::function<void(DcmDirectoryRecord*)> reach = [&](DcmDirectoryRecord* record) {
+    const auto note = [&](DcmItem* record) {
         OFString id;
         if (record->findAndGetOFStringArray(DCM_ReferencedFileID, id).good())
             reached.insert(id.c_str());
-        for (unsigned long i = 0; i < record->cardSub(); ++i)
-            reach(record->getSub(i));
     };
-    reach(&root);
+    for (DcmItem* patient : records.Root()) {
+        note(patient);
+        qCDebug(lcDicomRead) << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
+        for (DcmItem* study : records.Below(patient)) {
+            note(study);
+            qCDebug(lcDicomRead) << "Study, UID : " << GetTagValue(study, DCM_StudyInstanceUID).c_str();
+            qCDebug(lcDicomRead) << "Study Description : " << GetTagValue(study, DCM_StudyDescription).c_str();
+            for (DcmItem* serie : records.Below(study)) {
+                note(serie);
+                std::vector<DcmItem*> images = records.Below(serie);
+                for (DcmItem* image : images)
+                    note(image);
+                series.emplace_back(serie, std::move(images));
+            }
+        }
+    }
     const std::size_t lost = std::size_t(
         std::count_if(listed.begin(), listed.end(), [&](const std::string& id) { return !reached.count(id); }));
     QString damagedLinks;
+    const auto outside = [&](const std::string& fileId) {
+        return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, nor is the series.")
+                        .arg(shownPath, Q(fileId)));
+    };
     if (lost > 0) {
         damagedLinks = tr("%1: the links between its records are damaged and reach %2 of the %3 images it lists; "
                           "the images were taken from its list instead.")
-                           .arg(info.filePath())
+                           .arg(shownPath)
                            .arg(listed.size() - lost)
                            .arg(listed.size());
         for (const std::string& fileId : listed) {
             const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
             if (resolved.outside)
-                return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, "
-                               "nor is the series.")
-                                .arg(info.filePath(), Q(fileId)));
+                return outside(fileId);
             files.push_back(QFile::encodeName(resolved.path).toStdString());
         }
     }
-    for (unsigned long p = 0; lost == 0 && p < root.cardSub(); ++p) {
-        DcmDirectoryRecord* patient = root.getSub(p);
-        qCDebug(lcDicomRead) << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
-        for (unsigned long s = 0; s < patient->cardSub(); ++s) {
-            DcmDirectoryRecord* study = patient->getSub(s);
-            qCDebug(lcDicomRead) << "Study, UID : " << GetTagValue(study, DCM_StudyInstanceUID).c_str();
-            qCDebug(lcDicomRead) << "Study Description : " << GetTagValue(study, DCM_StudyDescription).c_str();
-            for (unsigned long r = 0; r < study->cardSub(); ++r) {
-                DcmDirectoryRecord* series = study->getSub(r);
-                const std::string uid = GetTagValue(series, DCM_SeriesInstanceUID);
-                if (!seriesInstanceUID.empty() && uid != seriesInstanceUID)
-                    continue;
-                qCDebug(lcDicomRead) << "Series, Instance UID : " << uid.c_str();
-                qCDebug(lcDicomRead) << "Series Description : " << GetTagValue(series, DCM_SeriesDescription).c_str();
-                qCDebug(lcDicomRead) << "Modality : " << GetTagValue(series, DCM_Modality).c_str();
-                for (unsigned long i = 0; i < series->cardSub(); ++i) {
-                    DcmDirectoryRecord* image = series->getSub(i);
-                    OFString fileId;
-                    if (image->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).bad()) {
-                        qCDebug(lcDicomRead) << "Can't retrieve DCM_ReferencedFileID from DICOMDIR file!";
-                        continue;
-                    }
-                    const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
-                    // Left out, the image would leave a gap the series could not show.
-                    if (resolved.outside)
-                        return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, "
-                                       "nor is the series.")
-                                        .arg(info.filePath(), Q(fileId.c_str())));
-                    files.push_back(QFile::encodeName(resolved.path).toStdString());
-                }
+    for (std::size_t r = 0; lost == 0 && r < series.size(); ++r) {
+        DcmItem* serie = series[r].first;
+        const std::string uid = GetTagValue(serie, DCM_SeriesInstanceUID);
+        if (!seriesInstanceUID.empty() && uid != seriesInstanceUID)
+            continue;
+        qCDebug(lcDicomRead) << "Series, Instance UID : " << uid.c_str();
+        qCDebug(lcDicomRead) << "Series Description : " << GetTagValue(serie, DCM_SeriesDescription).c_str();
+        qCDebug(lcDicomRead) << "Modality : " << GetTagValue(serie, DCM_Modality).c_str();
+        for (DcmItem* image : series[r].second) {
+            OFString fileId;
+            if (image->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).bad()) {
+                qCDebug(lcDicomRead) << "Can't retrieve DCM_ReferencedFileID from DICOMDIR file!";
+                continue;
             }
+            const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
+            // Left out, the image would leave a gap the series could not show.
+            if (resolved.outside)
+                return outside(fileId.c_str());
+            files.push_back(QFile::encodeName(resolved.path).toStdString());
         }
     }
     if (files.empty())
         return Fail(seriesInstanceUID.empty()
-                        ? tr("%1: the DICOMDIR names no image.").arg(info.filePath())
-                        : tr("%1: the DICOMDIR names no image of the series %2.").arg(info.filePath(),
+                        ? tr("%1: the DICOMDIR names no image.").arg(shownPath)
+                        : tr("%1: the DICOMDIR names no image of the series %2.").arg(shownPath,
                                                                                      Q(seriesInstanceUID)));
     if (readDicomFiles(files, seriesInstanceUID, false, progress)) {
         if (!damagedLinks.isEmpty())
@@ -1273,7 +1486,7 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
     }
     if (m_noImages)
         return Fail(tr("%1: none of the %2 files the DICOMDIR names holds a DICOM image.")
-                        .arg(info.filePath())
+                        .arg(shownPath)
                         .arg(files.size()));
     return false;
 }
@@ -1500,7 +1713,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             if (files[i] != pickedFile)
                 continue;
             ListedFile& lf = listed[i];
-            if (lf.status.good() && lf.facts.image) {
+            if (lf.status.good() && lf.facts.image && !lf.facts.doseGrid) {
                 filter = lf.facts.uid;
                 haveFilter = true;
                 qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << filter.c_str();
@@ -1526,7 +1739,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         std::vector<Group> groups;
         for (std::size_t i = 0; i < files.size(); ++i) {
             ListedFile& lf = listed[i];
-            if (lf.status.bad() || !lf.facts.image)
+            if (lf.status.bad() || !lf.facts.image || lf.facts.doseGrid)
                 continue;
             const FileFacts& ff = lf.facts;
             const double* o = ff.orientation;
@@ -1575,7 +1788,17 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     double seriesRow[3] = {0, 0, 0}, seriesCol[3] = {0, 0, 0};
     bool haveSeriesOrientation = false;
     // Files that cannot be read at all: any of them may be a slice.
-    std::vector<std::pair<std::string, QString>> unreadable;
+    struct Unreadable
+    {
+        std::string name;
+        QString why;
+        bool damaged;  // a DICOM file, damaged: a stray copy or a slice
+    };
+    std::vector<Unreadable> unreadable;
+    // The first RT dose grid met: no image of the patient.
+    QString doseGrid;
+    // The file the series' pixel spacing came from.
+    std::string spacingFrom;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& name = files[i];
         ListedFile& lf = listed[i];
@@ -1583,13 +1806,14 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             return Fail(OutOfMemory(Q(name)));
         const bool named = lf.status.good() ? lf.facts.named
                                             : lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
+        bool damaged = false;
         if (lf.unreadable.isEmpty() && lf.hazard.isEmpty() && lf.status.bad() && !named)
-            lf.unreadable = ReadError(name);
+            lf.unreadable = ReadError(name, &damaged);
         if (!lf.unreadable.isEmpty()) {
             if (!skipBroken)
                 return Fail(tr("%1 cannot be read: %2").arg(Q(name), lf.unreadable));
             qWarning().noquote() << "Cannot read" << Q(name) << ":" << lf.unreadable;
-            unreadable.emplace_back(name, lf.unreadable);
+            unreadable.push_back({name, lf.unreadable, damaged});
             lf.file.reset();
             continue;
         }
@@ -1618,6 +1842,13 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         if (!facts.named)
             qCDebug(lcDicomRead) << "no SeriesInstanceUID in file " << name.c_str();
         const std::string& uid = facts.uid;
+        if (facts.doseGrid) {
+            qCDebug(lcDicomRead) << "  File " << name.c_str() << " is an RT dose grid - skipping";
+            if (doseGrid.isEmpty())
+                doseGrid = Q(name);
+            lf.file.reset();
+            continue;
+        }
         // A DICOMDIR, a report or any file without an image never picks
         // the series nor becomes a slice.
         if (!facts.image) {
@@ -1627,7 +1858,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                 if (!facts.named) {
                     if (!skipBroken)
                         return Fail(tr("%1 cannot be read: %2").arg(Q(name), why));
-                    unreadable.emplace_back(name, why);
+                    unreadable.push_back({name, why, true});
                     lf.file.reset();
                 } else {
                     broken.push_back({name, why, std::move(lf.file)});
@@ -1650,6 +1881,8 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                 headerDone = ReadHeader(ds, name, pixelSpacing, &problem);
                 if (!problem.isEmpty())
                     return Fail(problem);
+                if (DecimalHolder(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing))
+                    spacingFrom = name;
             }
         }
         if (uid != filter) {
@@ -1794,17 +2027,21 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     if (entries.empty() && unreadable.empty() && !broken.empty())
         return Fail(tr("%1: damaged slice of the series (%2)").arg(Q(broken.front().name), broken.front().why));
     if (entries.empty()) {
+        if (!anyImage && unreadable.empty() && !doseGrid.isEmpty())
+            return Fail(tr("%1 is a radiotherapy dose grid (RT Dose), not an image of the patient: its values are "
+                           "doses, not densities, so it is not opened as a study.")
+                            .arg(QDir::toNativeSeparators(doseGrid)));
         m_noImages = !anyImage;
         if (m_noImages && m_unreadableFiles) {
             const QString folder = QDir::toNativeSeparators(QFileInfo(Q(files.front())).absolutePath());
             if (int(unreadable.size()) == fileCount)
                 return Fail(tr("None of the %1 files in %2 can be read (%3: %4).")
                                 .arg(fileCount)
-                                .arg(folder, Q(unreadable.front().first), unreadable.front().second));
+                                .arg(folder, Q(unreadable.front().name), unreadable.front().why));
             return Fail(tr("%1 of the %2 files in %3 cannot be read (%4: %5); the others hold no DICOM image.")
                             .arg(unreadable.size())
                             .arg(fileCount)
-                            .arg(folder, Q(unreadable.front().first), unreadable.front().second));
+                            .arg(folder, Q(unreadable.front().name), unreadable.front().why));
         }
         if (m_noImages)
             return Fail(tr("No DICOM image found among %1 files.").arg(fileCount));
@@ -1815,15 +2052,20 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     }
     // Where an unreadable file would go in the series cannot be told; shown
     // without it, the series could lose its last slice or half its spacing.
-    if (unreadable.size() == 1)
-        return Fail(tr("%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.")
-                        .arg(Q(unreadable.front().first), unreadable.front().second));
-    if (!unreadable.empty())
+    // Only damaged DICOM files are weighed against the series once it is in
+    // order (below); a file the system will not hand over refuses it here.
+    const auto refuseUnreadable = [&] {
+        if (unreadable.size() == 1)
+            return Fail(tr("%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.")
+                            .arg(Q(unreadable.front().name), unreadable.front().why));
         return Fail(tr("%1 and %2 other files cannot be read (%3); they may be slices of the series, which is not "
                        "shown without them.")
-                        .arg(Q(unreadable.front().first))
+                        .arg(Q(unreadable.front().name))
                         .arg(unreadable.size() - 1)
-                        .arg(unreadable.front().second));
+                        .arg(unreadable.front().why));
+    };
+    if (std::any_of(unreadable.begin(), unreadable.end(), [](const Unreadable& u) { return !u.damaged; }))
+        return refuseUnreadable();
     if (!tilted.isEmpty())
         return Fail(tr("%1: this slice is turned against the first slice of its series; a series of slices "
                        "in different orientations (radial or localizer images) cannot be stacked into a volume.")
@@ -1890,9 +2132,21 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     }
 
     QString orderError;
-    const float sliceSpacing = OrderSlices(entries, m_vNormal, m_warnings, orderError);
+    QStringList orderWarnings;
+    const float sliceSpacing = OrderSlices(entries, m_vNormal, orderWarnings, orderError);
     if (!orderError.isEmpty())
         return Fail(orderError);
+    // A damaged file the series shows no sign of missing is left out, said
+    // by name; real study folders often hold a stray broken copy.
+    if (!unreadable.empty()) {
+        if (MayLackASlice(entries))
+            return refuseUnreadable();
+        for (const Unreadable& u : unreadable)
+            Warn(tr("%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its "
+                    "slices lie evenly and are numbered without a gap).")
+                     .arg(QDir::toNativeSeparators(Q(u.name)), u.why));
+    }
+    m_warnings << orderWarnings;
     std::shared_ptr<DcmFileFormat> firstFile = entries.front().file;
     DcmDataset* first = firstFile->getDataset();
     double origin[3] = {0, 0, 0};
@@ -1927,6 +2181,10 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     const QString layoutError = CheckFrameLayout(entries, m_nRows, m_nCols, m_nBytesPerVoxel, m_nBitsStored);
     if (!layoutError.isEmpty())
         return Fail(layoutError);
+    const QString spacingError = CheckPixelSpacing(entries, spacingFrom.empty() ? nullptr : pixelSpacing,
+                                                   QDir::toNativeSeparators(Q(spacingFrom)));
+    if (!spacingError.isEmpty())
+        return Fail(spacingError);
 
     // Pixel Spacing's first value is the distance between rows (y).
     m_fSpacing[0] = float(pixelSpacing[1] * 0.1);

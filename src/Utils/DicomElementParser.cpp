@@ -30,11 +30,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("DicomElementParser", text);
-}
-
 constexpr std::uint32_t Tag(std::uint16_t g, std::uint16_t e)
 {
     return (std::uint32_t(g) << 16) | e;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ enum DicomPassResult : int {
 
 class DicomElementParser
 {
+    Q_DECLARE_TR_FUNCTIONS(DicomElementParser)
 public:
     enum class Status {
         Element,   // an element was read

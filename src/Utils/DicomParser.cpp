@@ -1,6 +1,7 @@
 // The application object's study operations: open, load and close a study,
 // and upload its voxels as the volume texture.
 #include "Utils/DicomParser.h"
+#include "Utils/ProgramLog.h"
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
@@ -81,6 +82,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/FileRead.h"
 
 using gfx::Vec3;
 
@@ -144,7 +146,8 @@ constexpr Uint32 kProbeReadLength = 4096;
 
 bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
-    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach DCMTK.
+    // Runs on the GUI thread: a FIFO or a deeply nested file must not reach
+    // DCMTK, which is handed the file through the checked open.
     return LoadDicomFile(ff, QFile::encodeName(file).toStdString(), kProbeReadLength, nullptr).good();
 }
 
@@ -661,8 +664,8 @@ void solvaneApp::SaveLastPath(const QString& path)
 
 void solvaneApp::LoadLastPath()
 {
-    QFile in(solvane::LastPathFile());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!solvane::OpenForReading(in, solvane::LastPathFile()))
         return;
     QXmlStreamReader xml(&in);
     while (!xml.atEnd()) {
@@ -1017,11 +1020,11 @@ int solvaneApp::LoadStudyPath(const QString& path)
 void solvaneApp::CloseStudy()
 {
     if (m_bStudyLoaded == 1) {
-        if (m_nWorkspace == 2) {
-            m_bImplantMode = 0;
-            if (g_pViewer)
-                g_pViewer->SwitchWorkspace(0);
-        }
+        // The implant tab opens on the panorama layout, as at a fresh start,
+        // from whichever work space the study is closed: its implants go.
+        m_bImplantMode = 0;
+        if (m_nWorkspace == 2 && g_pViewer)
+            g_pViewer->SwitchWorkspace(0);
         PanoramaWidget* pano = PanoPanel();
         if (pano)
             pano->GetAxialView()->ResetCurve(true);
@@ -1085,6 +1088,8 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
         qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
+        progress->cancel();
+        ShowReadFailure(staged.reader.lastError());
         return false;
     }
     staged.Adopt(*this);
@@ -1325,7 +1330,7 @@ try {
     DcmtkVolumeReader* reader = DcmtkVolumeReader::GetInstance();
     UploadGrid g{};
     if (!m_pDevice || !UploadGridOf(*reader, m_nSampleStep, &g)) {
-        qDebug() << "Failed Texture Loading !!";
+        qCDebug(lcProgram) << "Failed Texture Loading !!";
         return solvane::TextureNoVolume;
     }
 
@@ -1338,7 +1343,7 @@ try {
         // in for the software fallback.
         tex = m_pDevice->createVolumeTexture(g.dims[0], g.dims[1], g.dims[2], format);
         if (!tex) {
-            qDebug() << "Failed Texture Loading !!";
+            qCDebug(lcProgram) << "Failed Texture Loading !!";
             return solvane::TextureCreateFailed;
         }
         if (progress)
@@ -1351,7 +1356,7 @@ try {
     VolumeBlockRangeBuilder ranges(g.dims[0], g.dims[1], g.dims[2], format);
     if (!FillFromReader(*reader, g, m_volumeInfo.rescaleSlope, m_volumeInfo.rescaleIntercept, *tex, progress, &lo,
                         &hi, &ranges)) {
-        qDebug() << "error";
+        qCDebug(lcProgram) << "error";
         return solvane::TextureLockFailed;
     }
     m_volumeInfo.m_nMinVoxel = int(lo);

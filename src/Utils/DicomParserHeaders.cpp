@@ -38,8 +38,9 @@ Parser& TheParser(solvaneApp& app)
 
 void CopyText(char* field, std::size_t size, const char* text)
 {
-    std::strncpy(field, text, size - 1);
-    field[size - 1] = '\0';
+    // Cut to the field, the rest of it zero.
+    std::memset(field, 0, size);
+    std::memcpy(field, text, strnlen(text, size - 1));
 }
 
 void FillRecord(DicomHeaderRecord& r, const Parser::Element& e)

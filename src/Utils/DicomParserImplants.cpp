@@ -16,6 +16,7 @@
 #include "Utils/CryptographyHelper.h"
 #include "AppMessages.h"
 #include "solvaneApp.h"
+#include "Utils/FileRead.h"
 
 namespace {
 
@@ -42,20 +43,28 @@ int loadCatalog(std::vector<Info>& list, bool (*read)(const QString&, std::vecto
     applyModelKeyMaterial();
     const QString folder = catalogueFolder();
     QStringList said;
+    // The list in hand is kept where the file was left as it is.
+    const auto keepList = [notices](const QString& text) {
+        if (notices)
+            *notices << text;
+        else
+            solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), text);
+        return 1;
+    };
     {
         FixtureDBManager db(folder); // creates the database from its scripts when missing or damaged
         db.BuildImplantDataFromDB();
-        if (!db.BusyFound().isEmpty()) {
-            // The list in hand is kept; a read now would only wait again.
-            const QString text = QObject::tr("The implant catalogue %1 is in use by another program (%2). Try again "
-                                             "when it is free.")
-                                     .arg(QDir::toNativeSeparators(db.DatabasePath()), db.BusyFound());
-            if (notices)
-                *notices << text;
-            else
-                solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, QString(), text);
-            return 1;
-        }
+        // A read now would only wait again.
+        if (!db.BusyFound().isEmpty())
+            return keepList(QObject::tr("The implant catalogue %1 is in use by another program (%2). Try again "
+                                        "when it is free.")
+                                .arg(QDir::toNativeSeparators(db.DatabasePath()), db.BusyFound()));
+        // Nothing was moved or rebuilt.
+        if (!db.DeniedFound().isEmpty())
+            return keepList(QObject::tr("The implant catalogue %1 cannot be used: this user may not read it, "
+                                        "or not change it where reading needs that (%2). Nothing was changed; "
+                                        "ask whoever looks after this computer for the rights to it.")
+                                .arg(QDir::toNativeSeparators(db.DatabasePath()), db.DeniedFound()));
         if (!db.DamageFound().isEmpty())
             said << QObject::tr("The implant catalogue %1 was damaged (%2) and has been rebuilt from its "
                                 "scripts.\n\nThe damaged file is kept as %3.")
@@ -168,9 +177,10 @@ void solvaneApp::LoadMapMesh()
     // An installation without a map has nothing to say about it.
     if (!QFileInfo::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("No map mesh read from %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString why;
+    if (!solvane::OpenForReading(file, path, &why)) {
+        qWarning().noquote() << QStringLiteral("No map mesh read from %1: %2").arg(path, why);
         return;
     }
     const QByteArray data = file.readAll();

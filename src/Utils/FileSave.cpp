@@ -1,4 +1,5 @@
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -138,8 +139,8 @@ bool SaveWholeFiles(const QVector<FileBytes>& files, QString* reason)
     std::vector<std::pair<bool, QByteArray>> before;
     if (files.size() > 1) {
         for (const FileBytes& f : files) {
-            QFile old(f.path);
-            const bool existed = old.open(QIODevice::ReadOnly);
+            QFile old;
+            const bool existed = OpenForReading(old, f.path);
             before.emplace_back(existed, existed ? old.readAll() : QByteArray());
         }
     }

@@ -30,6 +30,7 @@ FileStamp FileStamp::Of(const struct stat& st)
     s.inode = quint64(st.st_ino);
     s.size = qint64(st.st_size);
     s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000LL + qint64(st.st_ctim.tv_nsec);
     return s;
 }
 
@@ -45,7 +46,7 @@ QString StampMismatch(const struct stat& now, const FileStamp& was, const QByteA
                                            "%1 is another file than the one the study was read from; it was "
                                            "replaced since")
             .arg(shown(path));
-    if (is.size != was.size || is.modifiedNs != was.modifiedNs)
+    if (is.size != was.size || is.modifiedNs != was.modifiedNs || is.changedNs != was.changedNs)
         return QCoreApplication::translate("FileStamp", "%1 was changed since the study was read from it")
             .arg(shown(path));
     return {};

@@ -18,12 +18,15 @@ struct FileStamp
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    // The inode's change time: a rewrite that sets the modification time
+    // back (touch -r) still moves it.
+    qint64 changedNs = 0;
 
     static FileStamp Of(const struct stat& st);
     bool operator==(const FileStamp& o) const
     {
         return known == o.known && device == o.device && inode == o.inode && size == o.size
-            && modifiedNs == o.modifiedNs;
+            && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
     }
     bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };

@@ -1,4 +1,5 @@
 #include "Utils/FileTree.h"
+#include "Utils/FileRead.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -251,14 +252,15 @@ QByteArray CreateFolderBeside(const QByteArray& target, QString* reason)
 bool CopyFileNative(const QByteArray& source, const QByteArray& target, QString* reason, const FileStamp* expected)
 {
     // Not blocking: a FIFO in the place of a file would wait for a writer.
-    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (expected ? O_NOFOLLOW : 0));
-    if (in < 0)
-        return fail(reason, expected ? FileStampMismatch(source, *expected) : cannotRead(source, errno));
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
+    int error = 0;
+    const int in = OpenRegularFile(source, st, &error, !expected);
+    if (in < 0 && expected)
+        return fail(reason, FileStampMismatch(source, *expected));
+    if (in < 0 && (error == EINVAL || error == EISDIR))
         return fail(reason, QCoreApplication::translate("FileTree", "%1 is not a regular file").arg(shown(source)));
-    }
+    if (in < 0)
+        return fail(reason, cannotRead(source, error));
     if (expected) {
         const QString changed = StampMismatch(st, *expected, source);
         if (!changed.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "Utils/ImageFileReader.h"
+#include "Utils/FileRead.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -141,25 +142,20 @@ QImage ReadImageFile(const QString& path, QString* why, qint64 maxBytes, qint64 
     };
     if (path.isEmpty())
         return refuse(QCoreApplication::translate("ImageFileReader", "no file is named"));
-    const QByteArray native = QFile::encodeName(path);
     struct stat st;
-    if (::stat(native.constData(), &st) != 0)
-        return refuse(errno == ENOENT ? QCoreApplication::translate("ImageFileReader", "the file does not exist")
-                                      : errorText(errno));
-    if (S_ISDIR(st.st_mode))
-        return refuse(QCoreApplication::translate("ImageFileReader", "it is a folder, not a picture"));
-    if (!S_ISREG(st.st_mode))
-        return refuse(QCoreApplication::translate("ImageFileReader", "it is not a regular file"));
-    if (st.st_size > maxBytes)
-        return refuse(tooLarge(maxBytes));
-    // Not blocking, and checked again once open: the name may have been
-    // given to a FIFO meanwhile.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(errorText(errno));
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = 0;
+    const int fd = OpenRegularFile(QFile::encodeName(path), st, &error);
+    if (fd < 0) {
+        switch (error) {
+        case ENOENT: return refuse(QCoreApplication::translate("ImageFileReader", "the file does not exist"));
+        case EISDIR: return refuse(QCoreApplication::translate("ImageFileReader", "it is a folder, not a picture"));
+        case EINVAL: return refuse(QCoreApplication::translate("ImageFileReader", "it is not a regular file"));
+        default: return refuse(errorText(error));
+        }
+    }
+    if (st.st_size > maxBytes) {
         ::close(fd);
-        return refuse(QCoreApplication::translate("ImageFileReader", "it is not a regular file"));
+        return refuse(tooLarge(maxBytes));
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -1,4 +1,5 @@
 #include "Utils/MainXMLConfigManager.h"
+#include "Utils/ProgramLog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -11,6 +12,7 @@
 #include "AppMessages.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileRead.h"
 
 namespace {
 
@@ -27,12 +29,9 @@ bool IsSettingDocument(const QByteArray& bytes)
 
 bool ReadAll(const QString& path, QByteArray* bytes, QString* why = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = file.errorString();
+    QFile file;
+    if (!solvane::OpenForReading(file, path, why))
         return false;
-    }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (why)
@@ -159,7 +158,7 @@ MainXMLConfigManager::MainXMLConfigManager()
     EnsureSettingFile();
     m_bLoaded = LoadSettingFile(m_strConfigPath);
     if (!m_bLoaded)
-        qDebug() << "Load Failed";
+        qCDebug(lcProgram) << "Load Failed";
     else
         ReplaceUnusableNumbers();
 }
@@ -389,8 +388,8 @@ bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
 
 bool MainXMLConfigManager::LoadSettingFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text))
         return false;
     QDomDocument doc;
     if (!doc.setContent(&file, false))
@@ -529,9 +528,9 @@ bool MainXMLConfigManager::SaveSettingFile(const QString& path)
 
 bool MainXMLConfigManager::BackUpBeforeSettingFile()
 {
-    QFile file(m_strConfigPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Failed to open file for reading.";
+    QFile file;
+    if (!solvane::OpenForReading(file, m_strConfigPath, nullptr, nullptr, QIODevice::Text)) {
+        qCDebug(lcProgram) << "Failed to open file for reading.";
         return false;
     }
     QDomDocument doc;

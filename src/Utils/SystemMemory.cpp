@@ -1,4 +1,5 @@
 #include "Utils/SystemMemory.h"
+#include "Utils/FileRead.h"
 
 #include <QFile>
 
@@ -15,8 +16,8 @@ quint64 SystemFreeMemoryBytes()
     status.dwLength = sizeof status;
     return GlobalMemoryStatusEx(&status) ? quint64(status.ullAvailPhys) : 0;
 #elif defined(Q_OS_LINUX)
-    QFile info(QStringLiteral("/proc/meminfo"));
-    if (!info.open(QIODevice::ReadOnly))
+    QFile info;
+    if (!solvane::OpenForReading(info, QStringLiteral("/proc/meminfo")))
         return 0;
     // "MemAvailable:   21974528 kB"
     for (QByteArray line = info.readLine(); !line.isEmpty(); line = info.readLine())

@@ -1,4 +1,6 @@
 #include "Utils/ZipWriter.h"
+#include "Utils/FileRead.h"
+#include "Utils/FileTree.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,8 +30,11 @@ ZipWriter::ZipWriter(const QString& archivePath, int append)
     QFile::remove(m_partPath);
     int mode = APPEND_STATUS_CREATE;
     if (append && QFileInfo::exists(m_finalPath)) {
-        // Appending works on a copy so the original stays whole until the rename.
-        if (!QFile::copy(m_finalPath, m_partPath)) {
+        // Appending works on a copy so the original stays whole until the
+        // rename; the copy reads the archive the one checked way.
+        QString why;
+        if (!solvane::CopyFileNative(QFile::encodeName(m_finalPath), QFile::encodeName(m_partPath), &why)) {
+            qWarning().noquote() << why;
             noteError(QCoreApplication::translate("ZipWriter", "%1 cannot be read")
                           .arg(QDir::toNativeSeparators(m_finalPath)));
             m_failed = true;
@@ -99,17 +104,18 @@ bool ZipWriter::addFile(const QByteArray& name, const ZipFileEntry& entry)
     // A file stamped when it was read is taken only as that file: never a
     // link, nor another file or a changed one under its name.
     const bool stamped = entry.stamp.known;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (stamped ? O_NOFOLLOW : 0));
     struct stat st;
+    int error = 0;
+    const int fd = solvane::OpenRegularFile(path, st, &error, !stamped);
     QFile file;
     QString problem;
     QString changed;
     if (fd < 0 && stamped)
         changed = solvane::FileStampMismatch(path, entry.stamp);
-    else if (fd < 0)
-        problem = QString::fromLocal8Bit(std::strerror(errno));
-    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    else if (fd < 0 && (error == EINVAL || error == EISDIR))
         problem = QCoreApplication::translate("ZipWriter", "not a regular file");
+    else if (fd < 0)
+        problem = QString::fromLocal8Bit(std::strerror(error));
     else if (stamped)
         changed = solvane::StampMismatch(st, entry.stamp, path);
     if (fd >= 0 && problem.isEmpty() && changed.isEmpty()

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,6 +72,54 @@ TEST(StartupProcess, SecondPlainStartHandsOverAndExits)
     first.kill();
     first.waitForFinished(10000);
     second.waitForFinished(10000);
+}
+
+// Whether the screen shows anything but its empty background.
+bool ScreenShowsAWindow()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QImage shot = screen->grabWindow(0).toImage();
+    if (shot.isNull())
+        return false;
+    const QRgb background = shot.pixel(0, 0);
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            if (shot.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+// A plain start without a study writes nothing on its terminal: the debugging
+// lines (the installed version among them) are off unless asked for.
+TEST(StartupProcess, APlainStartWritesNothingOnTheTerminal)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const QString program = viewerProgram();
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
+    ASSERT_FALSE(ScreenShowsAWindow()) << "the screen is not empty before the start";
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+
+    QProcess viewer;
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::MergedChannels);
+    viewer.start(program, QStringList());
+    ASSERT_TRUE(viewer.waitForStarted(30000));
+    // Up to its window on the screen, drawn: everything before the event loop has run.
+    QDeadlineTimer up(180000);
+    while (!ScreenShowsAWindow() && !up.hasExpired() && viewer.state() == QProcess::Running)
+        viewer.waitForFinished(200);
+    const bool shown = viewer.state() == QProcess::Running && ScreenShowsAWindow();
+    viewer.kill();
+    viewer.waitForFinished(10000);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QString::fromLocal8Bit(viewer.readAll()).toStdString(), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -505,8 +506,9 @@ TEST_F(CrossSectionSampleStudy, DeleteTakesTheMeasurementFirstAndAsksBeforeTheCa
         const QImage after = frame();
         EXPECT_EQ(questions.size(), step.questions);
         EXPECT_EQ(canalShown(after), step.canal);
-        if (step.canal)
+        if (step.canal) {
             EXPECT_LT(changed(after, withCanal), 10) << "only the distance left the picture";
+        }
     }
     ASSERT_FALSE(questions.empty());
     EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete selected nerve?"));
@@ -874,4 +876,58 @@ TEST_F(SectionMeasureElsewhere, DeleteOneSectionOnKeepsTheMeasurementSelectedInI
     // Where it is shown, Delete takes it.
     QCoreApplication::sendEvent(v, &key);
     EXPECT_FALSE(LineNear(Frame(), Mid(a, b)));
+}
+
+// A note being typed, then the wheel one section on: the keys typed there
+// reach no note out of sight. Back in its section the note reads what was
+// typed before the wheel, and it is no longer being typed (red, not green).
+TEST_F(SectionMeasureElsewhere, ANoteLeftBehindByTheWheelTakesNoMoreKeys)
+{
+    const auto type = [this](Qt::Key key, const char* text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(v, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(v, &release);
+    };
+    const QPoint at(v->SliceScreenRect().center().x(), 200);
+    // The note's pixels in a colour, in its box: green while typed, red once done.
+    const auto notePixels = [at](const QImage& image, bool green) {
+        std::vector<QPoint> out;
+        for (int y = at.y() - 12; y <= at.y() + 12; ++y)
+            for (int x = at.x() - 100; x <= at.x() + 100; ++x) {
+                const QRgb p = image.pixel(x, y);
+                const bool g = qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80;
+                const bool r = qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80;
+                if (green ? g : r)
+                    out.push_back(QPoint(x, y));
+            }
+        return out;
+    };
+    env.viewer->GetPanoramaManager()->SetToolText();
+    env.app.m_bToolActive = 1;
+    Click(v, at);
+    env.app.m_bToolActive = 0;
+    ASSERT_EQ(v->m_vecMeasurements.size(), 2u);
+    // The main window's single-key shortcuts that are on.
+    const auto shortcutsOn = [this] {
+        const QList<QShortcut*> all = env.viewer->findChildren<QShortcut*>();
+        return std::count_if(all.begin(), all.end(), [](const QShortcut* s) { return s->isEnabled(); });
+    };
+    type(Qt::Key_W, "w");
+    type(Qt::Key_I, "i");
+    const std::vector<QPoint> typed = notePixels(Frame(), true);
+    ASSERT_GT(typed.size(), 20u) << "the note shows green while typed";
+    const auto whileTyped = shortcutsOn();
+    Wheel(-120);
+    ASSERT_TRUE(notePixels(Frame(), true).empty()) << "the note is not shown one section on";
+    EXPECT_GT(shortcutsOn(), whileTyped) << "the keys went back to the shortcuts";
+    for (Qt::Key key : {Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M})
+        type(key, "m");
+    type(Qt::Key_Backspace, "");
+    Wheel(120);
+    const QImage back = Frame();
+    EXPECT_TRUE(notePixels(back, true).empty()) << "the note is still being typed";
+    const std::vector<QPoint> done = notePixels(back, false);
+    EXPECT_TRUE(done == typed) << "the note does not read what was typed before the wheel: " << done.size()
+                               << " pixels, " << typed.size() << " before";
 }

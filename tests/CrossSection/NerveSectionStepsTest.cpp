@@ -117,7 +117,7 @@ TEST(NerveSectionSteps, DragNeedsAPickedPointOfASelectedCanal)
 TEST(NerveSectionSteps, DeleteRemovesFirstSelectedWithItsHistory)
 {
     std::vector<NerveCanal> canals = {Canal({Vec3(0, 0, 0)}), Canal({Vec3(1, 0, 0)}), Canal({Vec3(2, 0, 0)})};
-    std::vector<NerveHistoryEntry> history = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+    std::vector<NerveHistoryEntry> history = {{0, 0, {}, {}}, {1, 0, {}, {}}, {1, 1, {}, {}}, {2, 0, {}, {}}, {2, 1, {}, {}}};
     int cursor = 4; // the last entry undone
     const NerveEngine::History h{history, cursor};
     // nothing selected: nothing goes

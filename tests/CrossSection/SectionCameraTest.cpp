@@ -339,9 +339,10 @@ TEST(SectionCamera, GlyphLettersKeepTheirSidesAndClearOfEachOtherAtEverySize)
                 ++shown;
                 EXPECT_TRUE(big.letters[i].visible) << a.text.toStdString();
                 for (size_t j = i + 1; j < 6; ++j)
-                    if (f.letters[j].visible)
+                    if (f.letters[j].visible) {
                         EXPECT_FALSE(a.rect.intersects(f.letters[j].rect))
                             << a.text.toStdString() << " " << f.letters[j].text.toStdString();
+                    }
                 const QPointF large = QPointF(big.letters[i].rect.center()) - bigCentre;
                 const QPointF small = QPointF(a.rect.center()) - centre;
                 if (std::hypot(large.x(), large.y()) < 4.0)

@@ -235,14 +235,23 @@ TEST(CryptographyHelper, ReadingDecryptsIntoAPrivateFileRemovedAfterwards)
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(seen));
 
-    // a failing decryption never calls the reader and leaves nothing behind
+    // a failing decryption never calls the reader and leaves nothing behind,
+    // looked at in a temporary folder of this test's own: other test processes
+    // write their models to the shared one meanwhile
     const QString bad = dir.filePath(QStringLiteral("bad.txt"));
     writeFile(bad, "QUJD\n");
     bool called = false;
-    const QStringList before = QDir::temp().entryList({QStringLiteral("solvane-model-*")});
+    QTemporaryDir ownTemp;
+    const QByteArray sharedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
     EXPECT_FALSE(CryptographyHelper::DecryptVelmoraFileForReading(bad, [&](const QString&) { return called = true; }));
+    const QStringList left = QDir(ownTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (sharedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", sharedTemp);
     EXPECT_FALSE(called);
-    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("solvane-model-*")}), before);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 TEST(CryptographyHelper, MatchesOpensslAes128Cbc)

@@ -1,17 +1,27 @@
 // The shipped catalogue damaged on disk: reads refuse rather than hand out
 // part of it, and the manager rebuilds it from its scripts, keeping the
 // damaged file beside the new one.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DB/Framework/FixtureDBManager.h"
 #include "DB/Framework/ImplantCatalogue.h"
 #include "DB/Framework/SqliteManager.h"
+#include "AppMessages.h"
 #include "TestHelpers.h"
 #include "fixtures/TempBase.h"
+#include "solvaneApp.h"
 
 using dbtest::readFile;
 using dbtest::writeFile;
@@ -105,9 +115,10 @@ TEST(DamagedCatalogue, ReadsRefuseAndNameTheFile)
         EXPECT_TRUE(abutmentsRead ? abutments.size() == 9u : abutments.empty()) << k.name;
         EXPECT_FALSE(fixturesRead && abutmentsRead && crownsRead) << k.name << ": the damage went unseen";
         for (const QString& why : {fixtureWhy, abutmentWhy, crownWhy})
-            if (!why.isEmpty())
+            if (!why.isEmpty()) {
                 EXPECT_TRUE(why.startsWith(c.dbPath() + ": ") && why.size() > c.dbPath().size() + 2)
                     << k.name << ": " << why.toStdString();
+            }
         EXPECT_FALSE(DatabaseDamage(c.dbPath()).isEmpty()) << k.name;
     }
     ASSERT_TRUE(writeFile(c.dbPath(), c.sound));
@@ -212,4 +223,139 @@ TEST(DamagedCatalogue, ALockedDatabaseIsBusyNotDamaged)
     EXPECT_TRUE(ReadCrownCatalog(c.folder, crowns, &why)) << why.toStdString();
     EXPECT_EQ(crowns.size(), 29u) << "the other program's row is lost";
     EXPECT_TRUE(FindCrown(crowns, QStringLiteral("40")) != nullptr);
+}
+
+namespace {
+
+// The bytes of a hot journal beside the catalogue: what a program writing to
+// it leaves when it stops inside a transaction. SQLite must roll it back
+// before it reads the file.
+QByteArray HotJournal(const ShippedCatalogue& c)
+{
+    SqliteManager writer;
+    EXPECT_TRUE(writer.OpenDB(c.dbPath()));
+    EXPECT_TRUE(writer.ExecuteQuery(QStringLiteral("BEGIN")));
+    EXPECT_TRUE(writer.ExecuteQuery(QStringLiteral("UPDATE TB_CROWN SET FilePath = FilePath || 'x'")));
+    QByteArray journal = readFile(c.dbPath() + "-journal");
+    EXPECT_GT(journal.size(), 28);
+    EXPECT_TRUE(writer.Rollback());
+    writer.CloseDB();
+    // Its header as SQLite completes it when it syncs the journal, which it
+    // does before it changes the database: the magic and the records held.
+    const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const quint32 sector = qFromBigEndian<quint32>(journal.constData() + 20);
+    const quint32 page = qFromBigEndian<quint32>(journal.constData() + 24);
+    EXPECT_GT(page, 0u);
+    const quint32 records = page > 0 ? quint32((journal.size() - int(sector)) / int(page + 8)) : 0;
+    EXPECT_GT(records, 0u);
+    journal.replace(0, 8, magic);
+    qToBigEndian<quint32>(records, journal.data() + 8);
+    return journal;
+}
+
+const char kPlainUserBase[] = "SOLVANE_CATALOGUE_BASE";
+
+// Run as another process by the test below: the catalogue loaded at a study
+// load by a plain user (root reads and writes every file, so it gives that
+// up first), what the user is told printed for the parent to check.
+TEST(DamagedCatalogueChild, LoadsAsAPlainUser)
+{
+    const QByteArray base = qgetenv(kPlainUserBase);
+    if (base.isEmpty())
+        GTEST_SKIP() << "started by the out-of-reach catalogue test only";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::setgid(65534), 0);
+        ASSERT_EQ(::setuid(65534), 0);
+    }
+    solvane::SetAppBaseFolderOverride(QFile::decodeName(base));
+    solvaneApp app;
+    SetApp(&app);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString& text) {
+        std::printf("TOLD: %s\n", text.toUtf8().replace('\n', ' ').constData());
+        return QMessageBox::Ok;
+    });
+    app.LoadImplantCatalogs();
+    std::fflush(stdout);
+    solvane::SetMessageHandler(nullptr);
+    SetApp(nullptr);
+}
+
+} // namespace
+
+// A catalogue this user may not read, or may read but not change while its
+// journal needs rolling back, is no damaged file: the user is told what
+// stands in the way, and nothing is moved or rebuilt (set aside, its rows
+// would leave the catalogue and its journal be rolled into the new file).
+TEST(DamagedCatalogue, ACatalogueOutOfTheUsersReachIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char* what;
+        mode_t mode;
+        bool journal;
+    };
+    const Case cases[] = {{"not readable", 0000, false}, {"read-only with a journal to roll back", 0444, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ShippedCatalogue c;
+        const QByteArray journal = k.journal ? HotJournal(c) : QByteArray();
+        if (k.journal)
+            ASSERT_TRUE(writeFile(c.dbPath() + "-journal", journal));
+        // Every folder of the base open to the plain user, who could rename in them.
+        for (QString f = c.folder; f.startsWith(c.base.path()); f = QFileInfo(f).path())
+            ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
+        ASSERT_TRUE(QDir().mkpath(c.base.filePath("Config")));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.base.filePath("Config")).constData(), 0777), 0);
+        for (const QString& f : QDir(c.base.filePath("Config")).entryList(QDir::Files))
+            ASSERT_EQ(::chmod(QFile::encodeName(c.base.filePath("Config/" + f)).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.dbPath()).constData(), k.mode), 0);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kPlainUserBase), c.base.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DamagedCatalogueChild.LoadsAsAPlainUser")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        ::chmod(QFile::encodeName(c.dbPath()).constData(), 0644);
+        ASSERT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
+        EXPECT_EQ(output.count("TOLD: "), 1) << output.constData();
+        EXPECT_TRUE(output.contains("cannot be used: this user may not read it")) << output.constData();
+        EXPECT_TRUE(output.contains(QFile::encodeName(QDir::toNativeSeparators(c.dbPath())))) << output.constData();
+        EXPECT_FALSE(output.contains("damaged")) << output.constData();
+        EXPECT_EQ(readFile(c.dbPath()), c.sound);
+        if (k.journal)
+            EXPECT_EQ(readFile(c.dbPath() + "-journal"), journal);
+        EXPECT_TRUE(QDir(c.folder).entryList({DatabaseFileName() + ".damaged-*"}, QDir::AllEntries).isEmpty());
+    }
+}
+
+// A damaged file set aside takes its journal, write-ahead log and shared
+// memory file along, under the names that pair them with the copy: left
+// beside the new file, SQLite would roll the old journal into it.
+TEST(DamagedCatalogue, ADamagedFileGoesAsideWithItsJournal)
+{
+    ShippedCatalogue c;
+    const QByteArray journal = HotJournal(c);
+    ASSERT_TRUE(writeFile(c.dbPath(), QByteArray()));
+    ASSERT_TRUE(writeFile(c.dbPath() + "-journal", journal));
+    ASSERT_TRUE(writeFile(c.dbPath() + "-wal", "wal"));
+    ASSERT_TRUE(writeFile(c.dbPath() + "-shm", "shm"));
+
+    FixtureDBManager db;
+    ASSERT_TRUE(db.BuildImplantDataFromDB());
+    ASSERT_FALSE(db.DamagedCopy().isEmpty());
+    EXPECT_EQ(readFile(db.DamagedCopy() + "-journal"), journal);
+    EXPECT_EQ(readFile(db.DamagedCopy() + "-wal"), "wal");
+    EXPECT_EQ(readFile(db.DamagedCopy() + "-shm"), "shm");
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(c.dbPath() + companion)) << companion;
+    EXPECT_TRUE(DatabaseDamage(c.dbPath()).isEmpty()) << DatabaseDamage(c.dbPath()).toStdString();
+    std::vector<CrownInfo> crowns;
+    QString why;
+    EXPECT_TRUE(ReadCrownCatalog(c.folder, crowns, &why)) << why.toStdString();
+    EXPECT_EQ(crowns.size(), 28u);
 }

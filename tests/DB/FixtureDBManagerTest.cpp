@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
@@ -161,8 +162,11 @@ TEST(FixtureDBManager, EmptyCompanyTableGivesEmptyListsAndTrue)
     Catalogue c;
     c.write(kTables, "INSERT INTO TB_PRODUCT_LINE VALUES (1, 1, 'Corvale');\n" + fixtureRow(1, 1, "CV40100"));
     FixtureDBManager db;
+    // Debugging lines of the catalogue, on as QT_LOGGING_RULES would turn them.
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.catalogue.debug=true"));
     LogCapture log;
     EXPECT_TRUE(db.BuildImplantDataFromDB());
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_TRUE(db.GetCompanyList().empty());
     EXPECT_TRUE(db.GetProductLineList().empty());
     EXPECT_TRUE(db.GetFixtureInfoList().empty());

@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -162,4 +163,22 @@ TEST(SqliteManager, TransactionRollsBackTheScript)
     ASSERT_TRUE(db.LoadScript(script));
     ASSERT_TRUE(db.Rollback());
     EXPECT_TRUE(db.GetRecordByQuery(QStringLiteral("SELECT A FROM T")).isEmpty());
+}
+
+// The catalogue is opened for each list it reads; with the debugging lines on,
+// a file's successful open is said once, not at every open.
+TEST(SqliteManager, ASuccessfulOpenIsSaidOnceAFile)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.database.debug=true"));
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.db"));
+    const QString second = dir.filePath(QStringLiteral("second.db"));
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        for (const QString& path : {first, second}) {
+            SqliteManager db;
+            ASSERT_TRUE(db.OpenDB(path));
+        }
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(log.lines().count(QStringLiteral("Success to open Database.")), 2) << log.lines().join('\n').toStdString();
 }

@@ -657,8 +657,9 @@ TEST(DicomElementParser, NestingHazard)
         ExactBuffer buf(c.bytes.data(), c.bytes.size());
         const QString why = DicomNestingHazard(buf.data.get(), buf.size, QStringLiteral("deep.dcm"));
         EXPECT_EQ(!why.isEmpty(), c.refused) << c.name << ": " << why.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(why.startsWith(QStringLiteral("deep.dcm: "))) << c.name << ": " << why.toStdString();
+        }
     }
 }
 

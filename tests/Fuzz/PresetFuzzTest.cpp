@@ -79,8 +79,9 @@ TEST(PresetFuzz, CorpusAndItsMutationsAreReadOrGiveWayWithAMessage)
         std::array<TfPreset, TransferFunctionsDialog::PresetCount> read;
         QString reason;
         const bool sound = TransferFunctionsDialog::ReadPresetFile(current, &read, &reason);
-        if (!sound)
+        if (!sound) {
             EXPECT_FALSE(reason.isEmpty()) << what;
+        }
 
         messages = 0;
         const bool firstTaken = dlg.LoadFirstSoundPresets({current, backup, TransferFunctionsDialog::ShippedPresetFilePath()});

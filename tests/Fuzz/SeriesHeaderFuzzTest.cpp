@@ -75,10 +75,11 @@ Outcome ReadBoth(const QString& folder, const QString& file)
         for (float s : reader.m_fSpacing)
             EXPECT_TRUE(std::isfinite(s) && s > 0) << s;
         EXPECT_TRUE(std::isfinite(host.slope) && std::isfinite(host.intercept));
-        if (reader.m_pVolume)
+        if (reader.m_pVolume) {
             EXPECT_EQ(reader.m_pVolume->GetCount(), std::size_t(reader.m_nStoredDims[0])
                                                         * std::size_t(reader.m_nStoredDims[1])
                                                         * std::size_t(reader.m_nStoredDims[2]));
+        }
     } else {
         EXPECT_FALSE(out.error.isEmpty());
         EXPECT_FALSE(reader.m_pVolume);
@@ -129,8 +130,9 @@ TEST(SeriesHeaderFuzz, Corpus)
         const Outcome o = ReadBoth(dir.path(), seed->name);
         EXPECT_EQ(o.headerPass, x.headerPass);
         EXPECT_EQ(o.opened, x.opens) << o.error.toStdString();
-        if (!x.opens)
+        if (!x.opens) {
             EXPECT_TRUE(o.error.contains(seed->name)) << o.error.toStdString();
+        }
     }
 }
 

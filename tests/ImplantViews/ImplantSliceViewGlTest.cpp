@@ -149,6 +149,7 @@ protected:
         const gfx::Matrix m = fixture().GetWorldMatrix();
         return v->Camera().WorldToScreen(model, &m).toPoint();
     }
+    QPoint OnRing(ImplantSliceView* v, double degrees) { return implanttest::OnRing(v, fixture(), degrees); }
 
     studytest::StudyEnv env{gfx::Device::Mode::Gl, CopyCatalogue};
     PanoramaManager* pano = nullptr;
@@ -538,9 +539,10 @@ int LinePixelsAround(const QImage& im, QPointF centre, int radius)
 
 } // namespace
 
-// A distance's end lying on the turning ring is dragged round it as a
-// measurement handle: the fixture does not turn. So in the axial view and
-// in the sagittal one, whose ring turns the fixture about its own x axis.
+// A distance's end lying on the turning ring, where the view draws it, is
+// dragged round it as a measurement handle: the fixture does not turn. So in
+// the axial view and in the sagittal one, whose ring turns the fixture about
+// its own x axis.
 TEST_F(ImplantSliceViewGl, AMeasurementHandleOnTheRingIsDraggedWithoutTurningTheFixture)
 {
     ImplantSliceView* sagittal = panel->GetImplantSagitalView();
@@ -551,13 +553,12 @@ TEST_F(ImplantSliceViewGl, AMeasurementHandleOnTheRingIsDraggedWithoutTurningThe
     for (ImplantSliceView* v : {static_cast<ImplantSliceView*>(axial), sagittal}) {
         SCOPED_TRACE(v->metaObject()->className());
         v->RenderScene();
-        const auto table = ImplantSliceSteps::RingTable(v->Constants());
-        const float r = implanttest::RingRadius(fixture(), v->Constants().ringMesh);
         std::vector<QPoint> path;
         for (int d = 45; d <= 105; d += 10)
-            path.push_back(Pixel(v, table[size_t(d)] * r));
+            path.push_back(OnRing(v, d));
+        const QPoint centre = Pixel(v, Vec3(0, 0, 0));
         pano->SetToolDistance();
-        Click(v, Pixel(v, table[45] * (1.8f * r)));
+        Click(v, centre + (path.front() - centre) * 1.8);
         Click(v, path.front());
         const auto& records = v->Measure().m_vecMeasurements;
         ASSERT_EQ(records.size(), 1u);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
+
 #include <cmath>
 
 #include "DB/Framework/ImplantObject.h"
+#include "Views/Implant/ImplantSliceView.h"
 #include "Views/Render/Volume.h"
 #include "Views/Volume/PanoramaVolumeSteps.h"
 #include "solvaneApp.h"
@@ -74,6 +78,29 @@ inline float RingRadius(const FixtureObject& f, int slot)
     for (const MeshVertex& v : m)
         sum += std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     return m.empty() ? 0.0f : float(sum / double(m.size()));
+}
+
+// Where slice view v draws fixture f's turning ring at a screen angle
+// (degrees, counterclockwise) round the fixture's centre: the middle of the
+// ring triangle nearest that direction.
+inline QPoint OnRing(ImplantSliceView* v, const FixtureObject& f, double degrees)
+{
+    const gfx::Matrix M = f.GetWorldMatrix();
+    const auto& ring = f.m_vecManipMesh[size_t(v->Constants().ringMesh)];
+    const QPointF centre = v->Camera().WorldToScreen(gfx::Vec3(), &M);
+    QPoint best;
+    double nearest = 1e9;
+    for (size_t k = 0; k + 2 < ring.size(); k += 3) {
+        const gfx::Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3, (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
+                          (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
+        const QPointF p = v->Camera().WorldToScreen(c, &M) - centre;
+        const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - degrees, 360.0));
+        if (off < nearest) {
+            nearest = off;
+            best = (p + centre).toPoint();
+        }
+    }
+    return best;
 }
 
 } // namespace implanttest

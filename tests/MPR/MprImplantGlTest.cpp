@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -622,82 +624,144 @@ TEST_F(MprImplantGl, HandleLinesOfEachViewAndTheImplantAxisSwitch)
     }
 }
 
-// With the implant axis switched off in the panorama panel, the slice views
-// hide the turning handles; a press and a drag where a handle lay turn nothing,
-// so the handles come back where they were when the axis is shown again.
+// The slice views hide the turning handles when the implant axis is switched
+// off in the panorama panel, and when the implant's crown is picked in the
+// panorama 3D view; a press and a drag where a handle lay turn nothing, so
+// the handles come back where they were once they show again (the axis
+// switched on, the fixture picked again in the view).
 TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
 {
     ChooseAndPlace();
     DoubleClick(axial, axial->WorldToScreen(Vec3(0.2f, 0.1f, 0)).toPoint());
     ASSERT_EQ(fixture().m_bPlaced, 1);
-    QPushButton* axisButton = pano->GetPanoramaWidget()->m_pVisibleImplantAxisButton;
+    const int s = env.app.m_nSelectedFixture;
+    ASSERT_LT(size_t(s), env.app.m_vecCrowns.size());
+    ASSERT_EQ(env.app.m_vecCrowns[size_t(s)].m_bPlaced, 1);
+    PanoramaWidget* panoPanel = pano->GetPanoramaWidget();
+    QPushButton* axisButton = panoPanel->m_pVisibleImplantAxisButton;
     ASSERT_TRUE(axisButton);
     MPRWidget* panel = env.viewer->GetMPRManager()->GetMPRWidget();
     MPRSliceView* const views[3] = {axial, panel->GetCoronalView(), panel->GetSagittalView()};
     ShowSliceViews(views);
-    const char* names[3] = {"axial", "coronal", "sagittal"};
-    for (int v = 0; v < 3; ++v) {
-        SCOPED_TRACE(names[v]);
-        MPRSliceView* view = views[v];
-        // Off the plane lines first: slide it down and right in this slice.
-        const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
-        Drag(view, at, QPoint(25, 25), 5);
-        const int line = view->Constants().handleLines[0];
-        const FixtureObject& f = fixture();
-        const QPoint handle =
-            view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()))
-                .toPoint();
-        // The yellow pixels of the view with the pointer on the handle.
-        auto yellowPixels = [&] {
-            SendTo(view, QEvent::MouseMove, handle, Qt::NoButton, Qt::NoButton);
-            view->RenderScene();
-            const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
-            std::vector<QPoint> yellow;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const QRgb px = image.pixel(x, y);
-                    if (qRed(px) - qBlue(px) > 40 && qGreen(px) - qBlue(px) > 40)
-                        yellow.push_back(QPoint(x, y));
-                }
-            return yellow;
-        };
-        const std::vector<QPoint> withHandles = yellowPixels();
-        axisButton->click();
-        // What stays yellow with the axis hidden (a plane line) is not a handle.
-        const std::vector<QPoint> rest = yellowPixels();
-        const auto handlesOf = [&](const std::vector<QPoint>& pixels) {
-            std::vector<QPoint> out;
-            for (QPoint p : pixels)
-                if (std::find(rest.begin(), rest.end(), p) == rest.end())
-                    out.push_back(p);
-            return out;
-        };
-        const auto near = [&](const std::vector<QPoint>& pixels) {
-            return std::any_of(pixels.begin(), pixels.end(),
-                               [&](QPoint p) { return (p - handle).manhattanLength() <= 2; });
-        };
-        const std::vector<QPoint> shown = handlesOf(withHandles);
-        ASSERT_TRUE(near(shown)) << "the handle is drawn while the axis shows";
-        ASSERT_FALSE(near(rest)) << "hidden by the switch";
-
-        // Round the fixture from the hidden handle, as a turn of it would go.
-        const QPointF centre = view->WorldToScreen(fixture().m_vPosition);
-        const float r = float(std::hypot(handle.x() - centre.x(), handle.y() - centre.y()));
-        const float start = float(std::atan2(handle.y() - centre.y(), handle.x() - centre.x()));
-        SendTo(view, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
-        QPoint last = handle;
-        for (int step = 1; step <= 10; ++step) {
-            const float a = start + 0.08f * float(step);
-            last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
-            SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+    // The panorama 3D view beside them; its crown is picked there.
+    PanoramaVolumeView* volume = panoPanel->GetVolumeView();
+    volume->setParent(nullptr);
+    volume->resize(300, 300);
+    volume->show();
+    // A locked crown rides on its fixture and is not picked apart from it.
+    panoPanel->m_pCrownCombo->setCurrentIndex(1);
+    panoPanel->m_pCrownCombo->activated(1);
+    ASSERT_EQ(fixture().m_bLockCrown, 0) << "the crown unlocked";
+    const auto pickCrownIn3D = [&] {
+        env.app.m_nWorkspace = 1; // the panorama work space, where the 3D view draws
+        volume->RenderScene(false);
+        const CrownObject& c = env.app.m_vecCrowns[size_t(s)];
+        gfx::Matrix M;
+        volume->GetCrownPickMatrix(&M, s);
+        const Vec3 middle = (c.m_vBoundsMin + c.m_vBoundsMax) * 0.5f;
+        float at[2];
+        volume->WorldToScreen(&middle, at, &M);
+        const QPoint p{int(at[0]), int(at[1])};
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, volume->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(volume, &e);
         }
-        SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+        env.app.m_nWorkspace = 0;
+        ASSERT_EQ(c.m_bHighlighted, 1) << "the crown picked";
+    };
+    // A click on the middle of the fixture's body picks it.
+    const auto pickFixtureIn = [&](MPRSliceView* view) {
+        const FixtureObject& f = fixture();
+        const QPoint body =
+            view->WorldToScreen(gfx::Vec3TransformCoord((f.m_vBoundsMin + f.m_vBoundsMax) * 0.5f, f.GetWorldMatrix()))
+                .toPoint();
+        SendTo(view, QEvent::MouseMove, body, Qt::NoButton, Qt::NoButton);
+        SendTo(view, QEvent::MouseButtonPress, body, Qt::LeftButton, Qt::LeftButton);
+        SendTo(view, QEvent::MouseButtonRelease, body, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(fixture().m_bViewTarget, 1) << "the fixture picked again";
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void(MPRSliceView*)> hide, show;
+    } hidings[] = {
+        {"implant axis switched off", [&](MPRSliceView*) { axisButton->click(); },
+         [&](MPRSliceView*) { axisButton->click(); }},
+        {"crown picked in the 3D view", [&](MPRSliceView*) { pickCrownIn3D(); }, pickFixtureIn},
+    };
+    const char* names[3] = {"axial", "coronal", "sagittal"};
+    for (const auto& hiding : hidings)
+        for (int v = 0; v < 3; ++v) {
+            SCOPED_TRACE(std::string(hiding.how) + ", " + names[v]);
+            MPRSliceView* view = views[v];
+            // Off the plane lines first: slide it down and right in this slice.
+            const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
+            Drag(view, at, QPoint(25, 25), 5);
+            const int line = view->Constants().handleLines[0];
+            const FixtureObject& f = fixture();
+            const QPoint handle =
+                view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()))
+                    .toPoint();
+            // The yellow pixels of the view with the pointer on the handle.
+            auto yellowPixels = [&] {
+                SendTo(view, QEvent::MouseMove, handle, Qt::NoButton, Qt::NoButton);
+                view->RenderScene();
+                const QImage image = apptest::readImage(*env.app.m_pDevice, *view->SwapChain());
+                std::vector<QPoint> yellow;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QRgb px = image.pixel(x, y);
+                        if (qRed(px) - qBlue(px) > 40 && qGreen(px) - qBlue(px) > 40)
+                            yellow.push_back(QPoint(x, y));
+                    }
+                return yellow;
+            };
+            const std::vector<QPoint> withHandles = yellowPixels();
+            hiding.hide(view);
+            ASSERT_FALSE(HasFatalFailure());
+            // What stays yellow with the handles hidden (a plane line) is not a handle.
+            const std::vector<QPoint> rest = yellowPixels();
+            const auto handlesOf = [&](const std::vector<QPoint>& pixels) {
+                std::vector<QPoint> out;
+                for (QPoint p : pixels)
+                    if (std::find(rest.begin(), rest.end(), p) == rest.end())
+                        out.push_back(p);
+                return out;
+            };
+            const auto near = [&](const std::vector<QPoint>& pixels) {
+                return std::any_of(pixels.begin(), pixels.end(),
+                                   [&](QPoint p) { return (p - handle).manhattanLength() <= 2; });
+            };
+            const std::vector<QPoint> shown = handlesOf(withHandles);
+            ASSERT_TRUE(near(shown)) << "the handle is drawn before";
+            ASSERT_FALSE(near(rest)) << "the handle is hidden";
 
-        axisButton->click();
-        const std::vector<QPoint> after = handlesOf(yellowPixels());
-        EXPECT_TRUE(after == shown) << "the fixture was turned by a handle it did not show: " << after.size()
-                                    << " handle pixels, " << shown.size() << " before";
-    }
+            // Round the fixture from the hidden handle, as a turn of it would go.
+            const QPointF centre = view->WorldToScreen(fixture().m_vPosition);
+            const float r = float(std::hypot(handle.x() - centre.x(), handle.y() - centre.y()));
+            const float start = float(std::atan2(handle.y() - centre.y(), handle.x() - centre.x()));
+            SendTo(view, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+            QPoint last = handle;
+            for (int step = 1; step <= 10; ++step) {
+                const float a = start + 0.08f * float(step);
+                last = (centre + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
+                SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+            }
+            SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+
+            hiding.show(view);
+            ASSERT_FALSE(HasFatalFailure());
+            const std::vector<QPoint> after = handlesOf(yellowPixels());
+            // A pixel or two of the lines' ends may differ; a turn moves them all.
+            const auto missing = [](const std::vector<QPoint>& a, const std::vector<QPoint>& b) {
+                return std::count_if(a.begin(), a.end(),
+                                     [&](QPoint p) { return std::find(b.begin(), b.end(), p) == b.end(); });
+            };
+            EXPECT_LE(missing(after, shown) + missing(shown, after), 8)
+                << "the fixture was turned by a handle it did not show: " << after.size() << " handle pixels, "
+                << shown.size() << " before";
+        }
 }
 
 // A distance selected in the coronal view and the fixture picked in the
@@ -1095,7 +1159,8 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         SendTo(view, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(f.m_bSelected, 1);
 
-        // Delete: No keeps the implant and the history; Yes removes it and its own records.
+        // Delete: No keeps the implant and the history; Yes removes it and
+        // ends the history, whose older steps Ctrl+Z would take back next.
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         const size_t count = env.app.m_vecFixtures.size();
         solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::No; });
@@ -1107,7 +1172,7 @@ TEST_F(MprImplantSampleStudy, PlacedOnTheCrossingThenPickedMovedTurnedAndDeleted
         EXPECT_EQ(env.app.m_vecFixtures.size(), count - 1);
         EXPECT_EQ(env.app.m_vecAbutments.size(), count - 1);
         EXPECT_EQ(env.app.m_vecCrowns.size(), count - 1);
-        EXPECT_EQ(pano->m_placementHistory.Size(), history - 1) << "the implant's placement and drags dropped";
+        EXPECT_EQ(pano->m_placementHistory.Size(), 0) << "the placement history ended";
     }
     EXPECT_TRUE(env.app.m_vecFixtures.empty());
     EXPECT_EQ(env.app.m_nSelectedFixture, -1);

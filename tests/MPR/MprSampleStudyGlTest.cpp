@@ -513,8 +513,9 @@ TEST_F(MprVolumeViewGl, MiddleDragMovesTheVolumeByTheDraggedPixels)
     // The dragged pixels match best, the head neither lagging nor running ahead.
     for (int dy = -4; dy <= 4; dy += 2)
         for (int dx = -4; dx <= 4; dx += 2)
-            if (dx || dy)
+            if (dx || dy) {
                 EXPECT_LT(moved, difference(after, shift + QPoint(dx, dy))) << dx << "," << dy;
+            }
 
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &esc);

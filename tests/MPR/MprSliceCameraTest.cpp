@@ -190,8 +190,9 @@ TEST(MprSliceCamera, GlyphSitsBottomRightAtOneScaleAndHidesTheFarLetter)
             EXPECT_GE(centre.y, -0.8f);
         }
         for (const MiniAxisLetter& letter : f.letters)
-            if (letter.visible)
+            if (letter.visible) {
                 EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(letter.rect)) << letter.text.toStdString();
+            }
         // An axis seen side-on spans 0.28 of the device range: 14 % of the height.
         const gfx::Matrix wvp = f.world * f.view * f.proj;
         float top[2], bottom[2];
@@ -305,9 +306,10 @@ TEST(MprSliceCamera, GlyphLettersKeepClearOfEachOtherInASmallView)
                         continue;
                     ++shown;
                     for (size_t j = i + 1; j < 6; ++j)
-                        if (f.letters[j].visible)
+                        if (f.letters[j].visible) {
                             EXPECT_FALSE(a.rect.intersects(f.letters[j].rect))
                                 << a.text.toStdString() << " " << f.letters[j].text.toStdString();
+                        }
                     // Still on the side of its axis end.
                     const Vec3 end = gfx::Vec3TransformCoord(
                         i < 2 ? Vec3(0, i == 0 ? -1.f : 1.f, 0)
@@ -316,8 +318,9 @@ TEST(MprSliceCamera, GlyphLettersKeepClearOfEachOtherInASmallView)
                     const QPointF axis(0.5 * size.width() * (end.x + 1) - centre.x(),
                                        0.5 * size.height() * (1 - end.y) - centre.y());
                     const QPointF letter = QPointF(a.rect.center()) + QPointF(0.5, 0.5) - centre;
-                    if (std::hypot(axis.x(), axis.y()) > 3)
+                    if (std::hypot(axis.x(), axis.y()) > 3) {
                         EXPECT_GT(axis.x() * letter.x() + axis.y() * letter.y(), 0) << a.text.toStdString();
+                    }
                 }
                 if (!tilted)
                     EXPECT_EQ(shown, 5);

@@ -174,8 +174,9 @@ TEST(MprVolumeInteraction, GlyphHidesOneLetterAndIgnoresPanAndZoom)
         // Near the bottom-right corner, each letter shown whole in the view.
         EXPECT_GT(l.rect.center().x(), 300);
         EXPECT_GT(l.rect.center().y(), 200);
-        if (l.visible)
+        if (l.visible) {
             EXPECT_TRUE(client.contains(l.rect)) << l.text.toStdString();
+        }
     }
     // The far end's letter, and at this slant one landing on another's box.
     EXPECT_GE(hidden, 1);

@@ -96,6 +96,14 @@ TEST_F(PanelFixture, MaximisingTheAxialViewAndBack)
     EXPECT_TRUE(p->m_pSliceInfoPanel->isVisible());
     for (QWidget* frame : {p->m_pAxialFrame, p->m_pVolumeFrame, p->m_pCoronalFrame, p->m_pSagittalFrame})
         EXPECT_TRUE(frame->isVisible());
+    // The full-screen frame lies over the four cells: left shown, it would
+    // cover them with an empty ground.
+    EXPECT_FALSE(p->m_pFullScreenFrame->isVisible());
+    for (QWidget* view : std::initializer_list<QWidget*>{p->GetAxialView(), p->GetVolumeView(), p->GetCoronalView(),
+                                                          p->GetSagittalView()}) {
+        QWidget* top = p->childAt(view->mapTo(p, view->rect().center()));
+        EXPECT_TRUE(top == view || view->isAncestorOf(top)) << "a view is covered after the restore";
+    }
     EXPECT_EQ(manager->drawn.size(), 4u);
 }
 

@@ -39,6 +39,42 @@ TEST_F(Editing, RectangleCornersFollowTheTwoPresses)
     expectFinished(*this, true);
 }
 
+// Escape, a tool reset or another tool while a record is half made: that
+// record goes, and only it; the finished ones, here and in another view, and
+// a note just placed stay.
+TEST_F(Editing, AHalfMadeRecordIsGivenUpAndOnlyIt)
+{
+    measure_test::FakeHost otherHost;
+    MeasureEngine other{otherHost, tools, 3};
+    arm(kMeasureDistance);
+    other.CreateMeasurement(QPoint(20, 20));
+    other.CreateMeasurement(QPoint(80, 20));
+    arm(kMeasureText);
+    press(200, 200);
+    arm(kMeasureDistance);
+    press(10, 10);
+    press(60, 10);
+    arm(kMeasureAngle3);
+    press(100, 100);
+    press(150, 100);
+    move(150, 150);
+    ASSERT_EQ(engine.m_vecMeasurements.size(), 3u);
+    ASSERT_TRUE(tools.m_bAnnotationInProgress);
+
+    EXPECT_TRUE(MeasureEngine::GiveUpRecordsInProgress());
+    ASSERT_EQ(engine.m_vecMeasurements.size(), 2u);
+    EXPECT_EQ(rec(0).m_nKind, kMeasureText);
+    EXPECT_EQ(rec(1).m_nKind, kMeasureDistance);
+    expectNear(rec(1).m_distance.m_points[1].m_vPos, W(60, 10));
+    EXPECT_EQ(other.m_vecMeasurements.size(), 1u);
+    EXPECT_FALSE(tools.m_bAnnotationInProgress);
+    EXPECT_FALSE(MeasureEngine::GiveUpRecordsInProgress()) << "nothing is being drawn";
+    // The tool still armed begins a record of its own at the next press.
+    press(200, 100);
+    ASSERT_EQ(engine.m_vecMeasurements.size(), 3u);
+    EXPECT_EQ(rec(2).m_angle.m_points.size(), 2u);
+}
+
 TEST_F(Editing, ArrowEndsWhereTheSecondPressWas)
 {
     arm(kMeasureArrow);

@@ -531,7 +531,7 @@ TEST_F(AddFixture, ListsHaveCaptionsAndNoTextOverAnother)
     }
 }
 
-TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndItsUndoRecords)
+TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndEndsThePlacementHistory)
 {
     manager->m_fixtureSetting = app.m_vecFixtureCatalog.front();
     for (int tooth : {2, 5, 20})
@@ -544,8 +544,6 @@ TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndItsUndoRecords)
     }
     ASSERT_EQ(manager->m_placementHistory.Size(), 6);
     const int nerveRecords = manager->m_nerveHistory.Size();
-    const int middle = app.m_vecFixtures[1].m_nImplantId;
-    const int last = app.m_vecFixtures[2].m_nImplantId;
 
     ASSERT_TRUE(MprImplantSteps::DeleteImplant(*manager, app, 1));
     EXPECT_EQ(app.m_vecFixtures.size(), 2u);
@@ -555,13 +553,10 @@ TEST_F(AddFixture, DeletionTakesTheSelectedImplantAndItsUndoRecords)
     EXPECT_TRUE(manager->IsToothImplanted(2));
     EXPECT_TRUE(manager->IsToothImplanted(20));
     EXPECT_EQ(app.m_nSelectedFixture, 1);
-    EXPECT_EQ(manager->m_placementHistory.Size(), 4);
-    EXPECT_EQ(manager->m_placementHistory.Cursor(), 4);
-    for (int r = 0; r < manager->m_placementHistory.Size(); ++r)
-        EXPECT_NE(manager->m_placementHistory.ImplantId(r), middle);
+    // No step from before the deletion is left to undo, of either implant left.
+    EXPECT_EQ(manager->m_placementHistory.Size(), 0);
+    EXPECT_EQ(manager->m_placementHistory.Cursor(), 0);
     EXPECT_EQ(manager->m_nerveHistory.Size(), nerveRecords);
-    // The last implant's records still reach it at its new index.
-    EXPECT_EQ(app.m_vecFixtures[1].m_nImplantId, last);
     EXPECT_FALSE(MprImplantSteps::DeleteImplant(*manager, app, 5));
 }
 

@@ -428,6 +428,66 @@ TEST(PanoramaCurveEdit, CreationModeAddsPointsAndEndsAtThicknessOne)
     EXPECT_EQ(e.m_curve.m_nControlPoints, 3);
 }
 
+// A new curve keeps the one it would replace until it is finished: given
+// up, the old curve comes back with its samples and its history of moves;
+// while it is drawn, its last points are taken back and put back.
+TEST(PanoramaCurveEdit, ANewCurveGivenUpLeavesTheOldOneAndItsHistory)
+{
+    PanoramaCurveEditor e = ArchEditor();
+    Drag(e, 2, {{100, 100}});
+    const PanoramaCurveState old = e.m_curve;
+    const std::vector<CurveUndoEntry> history = *e.m_pCurveHistory;
+    ASSERT_EQ(history.size(), 1u);
+    e.m_bCreatingCurve = 1;
+    e.BeginNewCurve();
+    EXPECT_TRUE(e.m_curve.m_vecControlPoints.empty());
+    EXPECT_TRUE(e.m_pCurveHistory->empty()) << "the new curve starts without the old one's moves";
+    e.AddControlPoint(40, 200);
+    e.AddControlPoint(200, 350);
+    e.AddControlPoint(360, 200);
+    const std::vector<CurveSample> three = e.m_curve.m_vecSamples;
+
+    ASSERT_TRUE(e.TakeBackCurvePoint());
+    EXPECT_EQ(e.m_curve.m_nControlPoints, 2);
+    EXPECT_NE(e.m_curve.m_vecSamples.size(), three.size());
+    ASSERT_TRUE(e.PutBackCurvePoint());
+    EXPECT_EQ(e.m_curve.m_nControlPoints, 3);
+    ASSERT_EQ(e.m_curve.m_vecSamples.size(), three.size());
+    ExpectNear(e.m_curve.m_vecSamples.back().m_vWorld, three.back().m_vWorld);
+    EXPECT_FALSE(e.PutBackCurvePoint()) << "only what was taken back comes back";
+    // A point clicked anew ends the way back to those taken back.
+    e.TakeBackCurvePoint();
+    e.AddControlPoint(300, 300);
+    EXPECT_FALSE(e.PutBackCurvePoint());
+    while (e.TakeBackCurvePoint()) {
+    }
+    EXPECT_EQ(e.m_curve.m_nControlPoints, 0);
+    EXPECT_TRUE(e.m_curve.m_vecSamples.empty());
+
+    ASSERT_TRUE(e.GiveUpNewCurve());
+    EXPECT_EQ(e.m_bCreatingCurve, 0);
+    ASSERT_EQ(e.m_curve.m_vecControlPoints.size(), old.m_vecControlPoints.size());
+    for (size_t i = 0; i < old.m_vecControlPoints.size(); ++i)
+        ExpectNear(e.m_curve.m_vecControlPoints[i].m_vWorld, old.m_vecControlPoints[i].m_vWorld);
+    ASSERT_EQ(e.m_curve.m_vecSamples.size(), old.m_vecSamples.size());
+    EXPECT_EQ(e.m_curve.m_nColumns, old.m_nColumns);
+    EXPECT_EQ(e.m_curve.m_fThickness, old.m_fThickness);
+    ASSERT_EQ(e.m_pCurveHistory->size(), 1u);
+    EXPECT_EQ(e.m_nCurveHistoryCursor, 1);
+    e.UndoCurve();
+    ExpectNear(e.m_curve.m_vecControlPoints[2].m_vWorld, history[0].position);
+    EXPECT_FALSE(e.GiveUpNewCurve()) << "nothing is being drawn";
+
+    // A finished new curve replaces the old one for good.
+    e.m_bCreatingCurve = 1;
+    e.BeginNewCurve();
+    e.AddControlPoint(40, 200);
+    e.AddControlPoint(360, 200);
+    e.KeepNewCurve();
+    EXPECT_FALSE(e.GiveUpNewCurve());
+    EXPECT_EQ(e.m_curve.m_nControlPoints, 2);
+}
+
 TEST(PanoramaCurveEdit, NerveProjectionOnlyWhileTheCurveChanges)
 {
     PanoramaCurveEditor e = ArchEditor();

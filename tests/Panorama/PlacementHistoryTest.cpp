@@ -284,3 +284,32 @@ TEST(PlacementHistory, PushesErasesAndKinds)
     EXPECT_EQ(placements.Size(), 0);
     EXPECT_EQ(placements.Cursor(), 0);
 }
+
+// The step each history would take next, with when and in which view it was
+// made: a view whose Ctrl+Z reaches two histories takes back the newer step
+// and redoes the one undone last.
+TEST(PlacementHistory, NextStepsTellWhenAndWhereTheyWereMade)
+{
+    FakeStudy s;
+    s.pos(0) = Vec3();
+    PlacementHistory placements(false), nerves(true);
+    EXPECT_EQ(placements.NextUndo().stamp, 0);
+    EXPECT_EQ(placements.NextRedo().stamp, 0);
+    ASSERT_TRUE(nerves.Push(Kind(UndoNerveStarted)));
+    ASSERT_TRUE(placements.Push(Move(0, Vec3(1, 0, 0)), 0, -1, 3));
+    ASSERT_TRUE(nerves.Push(Point(2)));
+    s.nerve.push_back(NerveUndoState{});
+    const PlacementHistory::Next move = placements.NextUndo();
+    EXPECT_EQ(move.view, 3);
+    EXPECT_GT(move.stamp, 0);
+    EXPECT_GT(nerves.NextUndo().stamp, move.stamp) << "the point came after the move";
+    EXPECT_EQ(placements.NextRedo().stamp, 0);
+    // Undone, the move is the one to redo, with its own stamp; the newer
+    // nerve point is redone after it.
+    ASSERT_TRUE(nerves.Undo(s));
+    ASSERT_TRUE(placements.Undo(s));
+    EXPECT_EQ(placements.NextRedo().stamp, move.stamp);
+    EXPECT_EQ(placements.NextRedo().view, 3);
+    EXPECT_LT(placements.NextRedo().stamp, nerves.NextRedo().stamp);
+    EXPECT_EQ(placements.NextUndo().stamp, 0);
+}

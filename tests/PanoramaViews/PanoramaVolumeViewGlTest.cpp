@@ -32,6 +32,7 @@
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Common/ViewCamera.h"
@@ -442,6 +443,57 @@ TEST_F(PanoramaVolumeGl, RingDragAndWheelTurnTheFixture)
     EXPECT_NEAR(std::acos(std::min(1.0f, gfx::Vec3Dot(before, f.m_vAxisX))) * 57.29578f, 5.0f, 0.01f);
 }
 
+// The views here draw at every request, as tools and tests that drive a view
+// draw them: the release of a ring drag projects the implant's outlines onto
+// the panorama before it asks the views to draw, so the panorama the release
+// draws shows the implant as the drag left it, as a fresh frame does.
+TEST_F(PanoramaVolumeGl, TheReleaseOfARingDragDrawsThePanoramaWithTheOutlineMoved)
+{
+    ASSERT_NO_FATAL_FAILURE(AddImplant(20));
+    const int s = env.app.m_nSelectedFixture;
+    ASSERT_GE(PlaceOnBone(s).x(), 0);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(s)].m_bPlaced, 1);
+    PanoramaView* panorama = manager->GetPanoramaWidget()->GetPanoramaView();
+    panorama->setParent(nullptr);
+    panorama->resize(kW, 300);
+    panorama->show();
+    QCoreApplication::processEvents();
+    const auto shown = [&] { return apptest::readImage(*env.app.m_pDevice, *panorama->SwapChain()); };
+    const auto fresh = [&] {
+        panorama->RenderScene();
+        return shown();
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40
+                     || std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))) > 40;
+        return n;
+    };
+    FixtureObject& f = env.app.m_vecFixtures[size_t(s)];
+    ASSERT_FALSE(f.m_vecPanoOutline.empty()) << "the implant lies in the panorama's band";
+    const QImage placed = fresh();
+
+    // Round its X ring from sample 45 to sample 85: the fixture tilts.
+    Matrix M;
+    view->GetFixturePickMatrix(&M, s);
+    const QPoint a = Project(f.m_manip.m_vRing[0][45], &M);
+    const QPoint b = Project(f.m_manip.m_vRing[0][85], &M);
+    const Vec3 z0 = f.m_vAxisZ;
+    mouse(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 4; ++k)
+        mouse(QEvent::MouseMove, a + (b - a) * k / 4, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    ASSERT_GT(gfx::Vec3Length(f.m_vAxisZ - z0), 0.2f) << "the ring drag tilted the fixture";
+
+    const QImage released = shown();
+    const QImage now = fresh();
+    EXPECT_GT(differing(placed, now), 30) << "the tilt shows on the panorama";
+    EXPECT_LT(differing(released, now), 5) << "the release drew the outline where the drag began";
+}
+
 // A crown picked while unlocked and then locked shows no manipulator: a drag
 // from where its ring was turns the view and leaves the crown as it sits.
 TEST_F(PanoramaVolumeGl, ALockedCrownsHiddenRingTurnsTheViewNotTheCrown)
@@ -763,10 +815,11 @@ TEST_F(PanoramaVolumeGl, AHorizontalWheelTurnsNothing)
     EXPECT_FALSE(frame() == before) << "a vertical notch turns the implant";
 }
 
-// Deleting one of two implants with this view's Delete keeps the other
-// implant's records, as the implant views do: the main window's undo then
-// takes the other implant's placement back, leaving the jaw as it was.
-TEST_F(PanoramaVolumeGl, DeleteKeepsTheOtherImplantsUndoRecords)
+// Deleting one of two implants with this view's Delete ends the placement
+// history, as in every view that deletes implants: the main window's undo
+// and redo then change nothing, where the undo took the other implant's
+// placement back.
+TEST_F(PanoramaVolumeGl, DeleteEndsThePlacementHistory)
 {
     // The pointer over the view, as for the key, frames it.
     mouse(QEvent::MouseMove, QPoint(kW / 2, kH / 2), Qt::NoButton, Qt::NoButton);
@@ -803,9 +856,13 @@ TEST_F(PanoramaVolumeGl, DeleteKeepsTheOtherImplantsUndoRecords)
                 n += std::abs(qGray(x.pixel(i, j)) - qGray(y.pixel(i, j))) > 6;
         return n;
     };
-    ASSERT_GT(changed(frame(), bare), 50) << "the first implant is shown";
+    const QImage deleted = frame();
+    ASSERT_GT(changed(deleted, bare), 50) << "the first implant is shown";
     env.viewer->Undo();
-    EXPECT_LT(changed(frame(), bare), 10) << "the undo took the first implant's placement back";
+    EXPECT_LT(changed(frame(), deleted), 10) << "the undo changed the screen";
+    EXPECT_EQ(env.app.m_vecFixtures.size(), 1u);
+    env.viewer->Redo();
+    EXPECT_LT(changed(frame(), deleted), 10) << "the redo changed the screen";
 }
 
 // Every move and turn of the selected fixture in this view re-samples the

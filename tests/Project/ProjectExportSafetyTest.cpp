@@ -13,10 +13,14 @@
 #include "solvaneApp.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -24,7 +28,11 @@
 #include <vector>
 
 #include <dirent.h>
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +158,27 @@ protected:
         dlg.m_lineEditFileName->setText(QStringLiteral("plan"));
         dlg.SaveAs();
         return dlg.result() == QDialog::Accepted;
+    }
+
+    // Chosen as the export's place with the program running from
+    // baseFolder: refused with a warning naming it, nothing asked, and the
+    // other patient's plan on the stick stays as the only file.
+    void ExpectRefusedSparingThePlans(const QByteArray& stick, const QByteArray& chosen, const QByteArray& baseFolder)
+    {
+        ASSERT_TRUE(WriteBytes(stick + "/miniViewer/inner/ProjectFiles/OTHER/plan.xml", "other patient"));
+        SetAppBaseFolderOverride(QFile::decodeName(baseFolder));
+        folderAnswer = QFile::decodeName(chosen);
+        answer = QMessageBox::Yes;
+        shown.clear();
+        EXPECT_FALSE(save(true));
+        SetAppBaseFolderOverride(base.path());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().kind, MessageKind::Warning);
+        EXPECT_TRUE(shown.back().text.contains(QFile::decodeName(baseFolder))) << shown.back().text.toStdString();
+        for (const Shown& s : shown)
+            EXPECT_NE(s.kind, MessageKind::Question) << "asked to replace: " << s.text.toStdString();
+        EXPECT_EQ(ReadBytes(stick + "/miniViewer/inner/ProjectFiles/OTHER/plan.xml"), "other patient");
+        EXPECT_EQ(FilesBelow(stick + "/miniViewer"), std::set<QByteArray>{"inner/ProjectFiles/OTHER/plan.xml"});
     }
 
     // A folder the links point into, with a file that must survive.
@@ -294,6 +323,19 @@ TEST_F(ExportSafety, ASliceChangedSinceTheReadIsNeitherCopiedNorExported)
              ASSERT_TRUE(WriteBytes(p, ReadBytes(other)));
          }},
         {"cut short", [&](const QByteArray& p) { ASSERT_EQ(::truncate(p.constData(), 1000), 0); }},
+        {"rewritten in place, its size and time kept",
+         [&](const QByteArray& p) {
+             struct stat before;
+             ASSERT_EQ(::stat(p.constData(), &before), 0);
+             const QByteArray bytes = ReadBytes(other);
+             ASSERT_EQ(qint64(bytes.size()), qint64(before.st_size));
+             const int fd = ::open(p.constData(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+             ::close(fd);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, p.constData(), times, 0), 0);
+         }},
     };
     for (const bool exportViewer : {false, true}) {
         for (const Case& c : cases) {
@@ -354,21 +396,82 @@ TEST_F(ExportSafety, TheExportNeverReplacesTheProgramsOwnFolders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteBytes(stick + "/miniViewer/inner/ProjectFiles/OTHER/plan.xml", "other patient"));
-        SetAppBaseFolderOverride(QFile::decodeName(c.baseFolder));
-        folderAnswer = QFile::decodeName(c.chosen);
-        answer = QMessageBox::Yes;
-        shown.clear();
-        EXPECT_FALSE(save(true));
-        SetAppBaseFolderOverride(base.path());
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().kind, MessageKind::Warning);
-        EXPECT_TRUE(shown.back().text.contains(QFile::decodeName(c.baseFolder))) << shown.back().text.toStdString();
-        for (const Shown& s : shown)
-            EXPECT_NE(s.kind, MessageKind::Question) << "asked to replace: " << s.text.toStdString();
-        EXPECT_EQ(ReadBytes(stick + "/miniViewer/inner/ProjectFiles/OTHER/plan.xml"), "other patient");
-        EXPECT_EQ(FilesBelow(stick + "/miniViewer"), std::set<QByteArray>{"inner/ProjectFiles/OTHER/plan.xml"});
+        ExpectRefusedSparingThePlans(stick, c.chosen, c.baseFolder);
     }
+}
+
+namespace {
+
+const char kBindMountChild[] = "SOLVANE_BIND_MOUNT_CHILD";
+
+// Binds folder at place, as an administrator would mount a stick twice.
+bool Bind(const QByteArray& folder, const QByteArray& place)
+{
+    return ::mkdir(place.constData(), 0755) == 0
+        && ::mount(folder.constData(), place.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+} // namespace
+
+// Run in a user and mount namespace of its own by the test below: the stick,
+// or the base folder itself, mounted a second time elsewhere. Chosen through
+// the other mount, the export is still the program's own folder.
+TEST_F(ExportSafety, ThroughABindMountTheExportSparesTheProgramsFolders)
+{
+    if (qEnvironmentVariableIsEmpty(kBindMountChild))
+        GTEST_SKIP() << "started in a mount namespace of its own by the bind-mount test only";
+    MainXMLConfigManager::GetInstance();
+    ApplicationPathSetMgr::GetInstance();
+    const QByteArray stick = at("stick");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(stick + "/miniViewer/inner/ProjectFiles/OTHER")));
+    if (!Bind(stick, at("stickAgain")))
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] {
+        for (const QByteArray& place : {at("holder") + "/miniViewer", at("stickAgain")})
+            ::umount2(place.constData(), MNT_DETACH);
+    });
+    ASSERT_EQ(::mkdir(at("holder").constData(), 0755), 0);
+    ASSERT_TRUE(Bind(stick + "/miniViewer", at("holder") + "/miniViewer")) << std::strerror(errno);
+    struct Case
+    {
+        const char* what;
+        QByteArray chosen;
+        QByteArray baseFolder;
+    };
+    const Case cases[] = {
+        {"the stick mounted again", at("stickAgain"), stick + "/miniViewer"},
+        {"the base folder mounted again", at("holder"), stick + "/miniViewer"},
+        {"the export holds the base folder through the other mount", at("stickAgain"), stick + "/miniViewer/inner"},
+        {"the other mount is the base folder", stick, at("stickAgain") + "/miniViewer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefusedSparingThePlans(stick, c.chosen, c.baseFolder);
+    }
+}
+
+// An export through a bind mount of the stick or of the base folder: refused
+// as any other spelling of the program's own folders, the other patient's
+// plan kept. Needs a namespace of its own to mount in (unshare -rm).
+TEST(ExportSafetyBindMount, AnExportThroughABindMountIsRefused)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "no unshare program";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kBindMountChild), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, {QStringLiteral("-rm"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=ExportSafety.ThroughABindMountTheExportSparesTheProgramsFolders")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QByteArray output = child.readAll();
+    if (!output.contains("[==========]") || output.contains("[  SKIPPED ] 1 test"))
+        GTEST_SKIP() << "no namespace to mount in: " << output.left(400).constData();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
 }
 
 // Whatever state the settings folder is in (a cut-off backup, a settings

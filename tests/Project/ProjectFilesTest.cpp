@@ -186,6 +186,41 @@ TEST(ProjectFiles, TreeCopySkipsNamesAndPatternsAndFollowsNoLinks)
     EXPECT_FALSE(IsInsideFolder(target, study));
 }
 
+// What the paths are decides, not how they are spelled: a chain of links,
+// ".." after a link (which leaves where the link points), doubled slashes,
+// the working folder reached through /proc.
+TEST(ProjectFiles, InsideAFolderIsToldByWhatThePathsAre)
+{
+    QTemporaryDir dir;
+    const QString study = dir.filePath("study");
+    writeFile(study + "/sub/IM1", "1");
+    writeFile(dir.filePath("elsewhere/deep/x"), "x");
+    ASSERT_TRUE(QFile::link(study, dir.filePath("b")));
+    ASSERT_TRUE(QFile::link(dir.filePath("b"), dir.filePath("a")));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere/deep"), study + "/out"));
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Case
+    {
+        QString path, folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {dir.filePath("a/sub/new"), study, true},
+        {dir.filePath("a"), study, true},
+        {study, dir.filePath("a/sub"), false},
+        {study + "/out/../new", study, false},
+        {study + "/out/../new", dir.filePath("elsewhere"), true},
+        {study + "/out/x", dir.filePath("elsewhere/deep"), true},
+        {dir.path() + "//study///sub/", study, true},
+        {QStringLiteral("/proc/self/cwd/study/sub/IM1"), study, true},
+        {QStringLiteral("/proc/self/cwd/elsewhere"), dir.filePath("a"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInsideFolder(c.path, c.folder), c.inside) << c.path.toStdString() << " in " << c.folder.toStdString();
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+}
+
 TEST(ProjectFiles, ExportTakesOnlyThisPatientsFoldersFromTheInstallation)
 {
     QTemporaryDir dir;

@@ -965,6 +965,32 @@ TEST(ReportArrowOnScreen, PickingTextEndsAnArrowBegun)
     EXPECT_FALSE(GreenNear(after, QPointF(180, 300), 2)) << "an arrow from the first arrow's start";
 }
 
+// A text placed before any colour was chosen takes the colour the panel's
+// swatch shows from the start, the arrows' green: in black it was lost on the
+// dark captures it annotates.
+TEST(ReportTextOnScreen, ANewTextTakesTheColourTheSwatchShows)
+{
+    ShownPage p;
+    ASSERT_NE(p.surface, nullptr);
+    const QRgb swatch = p.tools.findChild<QLabel*>(QStringLiteral("label_ColorState"))->grab().toImage().pixel(4, 4);
+    EXPECT_GT(qGreen(swatch), 200);
+    const QPoint at(300, 250);
+    p.Pick(p.tools.TextButton());
+    p.Move(at);
+    p.Click(at);
+    ASSERT_NE(p.page.m_pScene->m_pNewText, nullptr);
+    QTest::keyClicks(p.surface, QStringLiteral("LESION"));
+    QApplication::processEvents();
+    const QImage shown = p.Screen();
+    int green = 0;
+    for (int y = at.y() - 10; y < at.y() + 40; ++y)
+        for (int x = at.x() - 10; x < at.x() + 120; ++x) {
+            const QRgb c = shown.pixel(x, y);
+            green += qGreen(c) > 150 && qRed(c) < 110 && qBlue(c) < 110;
+        }
+    EXPECT_GT(green, 40) << "the text in the swatch's green";
+}
+
 // The delete dialog's three choices and Cancel, through its own buttons:
 // what stays on the page is read from the page as it is drawn (red
 // pictures, a blue arrow). "Delete All" and "Delete All Images" ask first;
@@ -1306,7 +1332,7 @@ TEST(ReportPrint, ThePagePrintsInPortraitOnA4WithItsTextsAndPicture)
         if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
             file->setText(pdf);
         dialog->printer()->setOutputFileName(pdf);
-        dialog->printer()->setOrientation(QPrinter::Landscape);
+        dialog->printer()->setPageOrientation(QPageLayout::Landscape);
         dialog->accept();
     });
     driver.start(20);

@@ -108,5 +108,12 @@ for s in scripts/test.sh scripts/run.sh; do
              { read i; c=$(grep -n "^cmake" <<<"$1" | head -n1 | cut -d: -f1); [ -n "$c" ] && [ "$c" -gt "$i" ]; }' _ "$asked"
 done
 
+# The benchmarks also install what their references run on; the tests do not.
+run scripts/bench.sh
+check "bench.sh on a bare machine: installs the references' packages" grep -q 'install .*python3-vtk9' <<<"$asked"
+check "bench.sh on a bare machine: builds after installing" grep -q '^cmake' <<<"$asked"
+run scripts/test.sh
+check "test.sh: leaves the references' packages out" bash -c '! grep -q python3-vtk9 <<<"$1"' _ "$asked"
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -636,41 +636,11 @@ namespace {
 class ClinicalSessionSteps : public ClinicalSession
 {
 protected:
-    // Where fixture k's own origin shows in the panorama's 3D view.
-    QPoint FixtureIn3D(int k)
-    {
-        PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
-        gfx::Matrix M;
-        view->GetFixturePickMatrix(&M, k);
-        float s[2];
-        const Vec3 origin(0, 0, 0);
-        view->WorldToScreen(&origin, s, &M);
-        return QPoint(int(s[0]), int(s[1]));
-    }
-
     // A click on fixture k in the 3D view.
     void ClickFixtureIn3D(int k)
     {
         const QPoint at = FixtureIn3D(k);
         Click(Panel()->GetVolumeView(), at);
-        Settle();
-    }
-
-    // A drag along the selected fixture's ring in an implant view, from the
-    // top of the ring round by the given angle (counterclockwise on screen).
-    void TurnByRing(ImplantSliceView* v, double degrees)
-    {
-        ASSERT_TRUE(v->isVisible());
-        v->RenderScene();
-        ASSERT_FALSE(app.m_vecFixtures[size_t(app.m_nSelectedFixture)]
-                         .m_vecManipMesh[size_t(v->Constants().ringMesh)]
-                         .empty());
-        const auto onRing = [&](double at) { return OnImplantRing(v, at); };
-        Press(v, onRing(90));
-        for (int step = 1; step <= 4; ++step)
-            Move(v, onRing(90 + degrees * step / 4), Qt::LeftButton);
-        Release(v, onRing(90 + degrees));
         Settle();
     }
 
@@ -744,7 +714,7 @@ TEST_F(ClinicalSessionSteps, TurnUndoneMeasuredSavedReopenedAndSelected)
     const ImplantDensity::Texels texels = model->m_texels;
     const Vec3 axis = app.m_vecFixtures[0].m_vAxisZ;
     const std::vector<Vec3> outline = app.m_vecFixtures[0].m_vecPanoOutline;
-    ASSERT_NO_FATAL_FAILURE(TurnByRing(Panel()->GetImplantCoronalView(), 40));
+    ASSERT_NO_FATAL_FAILURE(TurnByImplantRing(Panel()->GetImplantCoronalView(), 40));
     ASSERT_GT(gfx::Vec3Length(app.m_vecFixtures[0].m_vAxisZ - axis), 0.3f) << "the ring turned the fixture";
     const QImage turned = Picture(model);
     const ImplantDensity::Texels turnedTexels = model->m_texels;

@@ -15,6 +15,8 @@
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantSagitalView.h"
+#include "Views/Implant/ImplantSliceCamera.h"
+#include "Views/MPR/MprImplantSteps.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
@@ -57,13 +59,7 @@ protected:
         if (points.front().x() > points.back().x())
             std::reverse(points.begin(), points.end());
         // "Do you want draw new Curve line?": OK.
-        WhenModal([](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (box && box->button(QMessageBox::Ok))
-                box->button(QMessageBox::Ok)->click();
-            else
-                modal->close();
-        });
+        AnswerNextBoxOk();
         ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
         ASSERT_TRUE(axial->m_bCreatingCurve);
         for (const QPoint& p : points)
@@ -88,14 +84,7 @@ protected:
     void PlaceAndPickImplant(int tooth, int dx)
     {
         ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(tooth, dx));
-        PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
-        gfx::Matrix M;
-        view->GetFixturePickMatrix(&M, int(app.m_vecFixtures.size()) - 1);
-        float s[2];
-        const gfx::Vec3 origin(0, 0, 0);
-        view->WorldToScreen(&origin, s, &M);
-        Click(view, QPoint(int(s[0]), int(s[1])));
+        Click(Panel()->GetVolumeView(), FixtureIn3D(int(app.m_vecFixtures.size()) - 1));
         ASSERT_EQ(app.m_vecFixtures.back().m_bHighlighted, 1) << "the click did not pick the implant";
     }
 
@@ -178,22 +167,38 @@ protected:
         // The pointer comes to rest once; the 3D views' full frames follow
         // their fast ones while it rests.
         bool moved = false;
+        std::vector<QImage> now;
         WaitUntil([&] {
             off.clear();
-            const std::vector<QImage> now = ViewShots(rest, !moved);
+            now = ViewShots(rest, !moved);
             moved = true;
             const auto views = ShownViews();
             if (now.size() != pictures.size())
                 off << QStringLiteral("the views shown");
             for (size_t i = 0; i < now.size() && i < pictures.size(); ++i) {
-                const int n = DifferingPixels(now[i], pictures[i]);
+                const int n = DifferingPixels(now[i], pictures[i], kFrame);
                 if (n > 30)
                     off << QStringLiteral("%1 (%2 pixels)").arg(QLatin1String(views[i].first)).arg(n);
             }
             return off.isEmpty();
         }, 20000);
+        // The views that differ, as they were and as they are, where shots are kept.
+        const QString dir = qEnvironmentVariable("SOLVANE_SHOTS_DIR");
+        const auto views = ShownViews();
+        for (size_t i = 0; !dir.isEmpty() && !off.isEmpty() && i < now.size() && i < pictures.size(); ++i)
+            if (DifferingPixels(now[i], pictures[i], kFrame) > 30) {
+                const QString name = QStringLiteral("differs-%1-%2").arg(++m_nDiffers).arg(QLatin1String(views[i].first))
+                                         .replace(QLatin1Char(' '), QLatin1Char('-'));
+                pictures[i].save(QDir(dir).filePath(name + "-was.png"));
+                now[i].save(QDir(dir).filePath(name + "-is.png"));
+            }
         return off;
     }
+
+    int m_nDiffers = 0;
+    // The frame a view draws when it was the one last pointed at, left out of
+    // the comparisons: the views not redrawn by a move over another keep it.
+    static constexpr int kFrame = 2;
 
     FixtureObject& Selected() { return app.m_vecFixtures[size_t(app.m_nSelectedFixture)]; }
 
@@ -286,22 +291,6 @@ protected:
         const gfx::Matrix M = Selected().GetWorldMatrix();
         const QPoint centre = v->Camera().WorldToScreen(gfx::Vec3(0, 0, 0), &M).toPoint();
         Drag(v, centre, centre + by);
-    }
-
-    // A drag along the selected implant's ring in an implant slice view,
-    // from the top of the ring round by the given angle.
-    void TurnByRingInSlice(ImplantSliceView* v, double degrees)
-    {
-        v->RenderScene();
-        ASSERT_FALSE(Selected().m_vecManipMesh[size_t(v->Constants().ringMesh)].empty());
-        const auto onRing = [&](double at) { return OnImplantRing(v, at); };
-        const QPoint from = onRing(90);
-        Mouse(v, QEvent::MouseMove, from);
-        Mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int step = 1; step <= 4; ++step)
-            Mouse(v, QEvent::MouseMove, onRing(90 + degrees * step / 4), Qt::NoButton, Qt::LeftButton);
-        Mouse(v, QEvent::MouseButtonRelease, onRing(90 + degrees), Qt::LeftButton);
-        Settle(80);
     }
 
     // A point of the single-layer panorama's image.
@@ -434,10 +423,10 @@ TEST_F(EditRoundTrip, DragsOfImplantsAndCanalPointsUndoneAndRedoneInEveryView)
     std::vector<gfx::Vec3> canal;
     const std::vector<DragCase> cases = {
         // The canal being drawn: its third point, clicked on the panorama.
+        // The sections go to its column; its undo brings them back to the
+        // column of the point before, where they were.
         {Panorama, "canal point added", [p] { return p->GetPanoramaView(); },
-         // Below the last point, in the column the sections went to with it:
-         // the sections stay where the user put them, undo or not.
-         [this] { Click(Pano(), OnPano(0.4, 0.78)); Settle(80); },
+         [this] { Click(Pano(), OnPano(0.5, 0.78)); Settle(80); },
          [this] {
              ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
              for (double fx : {0.3, 0.4}) {
@@ -477,7 +466,7 @@ TEST_F(EditRoundTrip, DragsOfImplantsAndCanalPointsUndoneAndRedoneInEveryView)
          [this] { DragFixtureInSlice(Panel()->GetImplantCoronalView(), QPoint(16, 0)); },
          [&] { PlaceAndPickInImplantSpace(22, -80, Panel()->GetImplantCoronalView()); keepPose(); }, moved},
         {Implant, "implant turned by its ring in the implant coronal view", [p] { return p->GetImplantCoronalView(); },
-         [this] { TurnByRingInSlice(Panel()->GetImplantCoronalView(), 40); },
+         [this] { TurnByImplantRing(Panel()->GetImplantCoronalView(), 40); },
          [&] { PlaceAndPickInImplantSpace(23, 100, Panel()->GetImplantCoronalView()); keepPose(); }, turned},
     };
     for (const DragCase& c : cases) {
@@ -514,4 +503,148 @@ TEST_F(EditRoundTrip, DragsOfImplantsAndCanalPointsUndoneAndRedoneInEveryView)
         Keep(name + "-redone");
     }
 
+}
+
+// Two implants, and the edits Ctrl+Z must take back alone, or not at all:
+// a placement by a double click, taken back over the 3D view and, once more,
+// from the implant layout, which then gives way to the panorama layout as
+// the tab shows it (it stayed on empty implant views); a drag on the
+// super-panorama, which recorded no step (Ctrl+Z there did nothing, and over
+// the implant views took the placement back); a deletion, after which Ctrl+Z
+// took back the other implant's turn; a measurement, which has no step.
+// Every view is compared with what it showed before, then after, and the
+// implant not edited keeps its pose throughout.
+TEST_F(EditRoundTrip, WithTwoImplantsEachUndoTakesBackTheLastEditOnly)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    PanoramaWidget* p = Panel();
+    QWidget* view3D = p->GetVolumeView();
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    const int first = app.m_vecFixtures.front().m_nImplantId;
+    const FixtureUndoState firstPose = MprImplantSteps::PoseOf(app, 0);
+    // Implant `first` where it was placed, wherever the lists hold it.
+    const auto firstKept = [&] {
+        for (size_t i = 0; i < app.m_vecFixtures.size(); ++i)
+            if (app.m_vecFixtures[i].m_nImplantId == first)
+                return !ImplantSliceSteps::PoseChanged(firstPose, app.m_vecFixtures[i]);
+        return false;
+    };
+    // Ctrl+Z or Ctrl+Y with the pointer over a view.
+    const auto press = [this](QWidget* over, int key) {
+        Mouse(over, QEvent::MouseMove, QPoint(over->width() - 6, 6));
+        PressKey(key, Qt::ControlModifier);
+    };
+    const auto undo = [&](QWidget* over) { press(over, Qt::Key_Z); };
+    const auto redo = [&](QWidget* over) { press(over, Qt::Key_Y); };
+    // The views once each has drawn the edit: after a placement only the 3D
+    // view draws at once, the others at the next move over it.
+    const auto drawn = [this](QWidget* rest) {
+        Manager()->UpdateViews(0, 0, 0);
+        return ViewShots(rest);
+    };
+
+    // ---- A second implant placed, taken back and placed again over the 3D view.
+    const std::vector<QImage> one = drawn(view3D);
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(21, 60));
+    const std::vector<QImage> two = drawn(view3D);
+    EXPECT_NE(ViewsNotAt(one, view3D).join(", ").toStdString(), "") << "the placement shows";
+    Keep("two-implants-1-placed");
+    undo(view3D);
+    EXPECT_EQ(app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(ViewsNotAt(one, view3D).join(", ").toStdString(), "") << "placement undone";
+    redo(view3D);
+    EXPECT_EQ(app.m_vecFixtures.size(), 2u);
+    EXPECT_EQ(ViewsNotAt(two, view3D).join(", ").toStdString(), "") << "placement redone";
+    EXPECT_TRUE(firstKept());
+
+    // ---- The same placement taken back from its implant layout.
+    Click(view3D, FixtureIn3D(1));
+    Settle();
+    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+    undo(p->GetImplantSagitalView());
+    EXPECT_EQ(app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(app.m_nWorkspace, 1) << "the panorama layout, as with no implant selected";
+    const QImage left = Seen();
+    Keep("two-implants-2-undone-in-implant-layout");
+    Enter(Mpr);
+    Enter(Panorama);
+    EXPECT_TRUE(ComesBackTo(left, "the placement undone in the implant layout, the tab entered again"));
+    redo(view3D);
+    ASSERT_EQ(app.m_vecFixtures.size(), 2u);
+    EXPECT_TRUE(firstKept());
+
+    // ---- The second implant dragged along the super-panorama of its layout.
+    Click(view3D, FixtureIn3D(1));
+    Settle();
+    ASSERT_EQ(app.m_nWorkspace, 2);
+    if (!SuperPano()->isVisible())
+        p->m_pSuperPanoButton->click();
+    Settle(100);
+    ASSERT_TRUE(SuperPano()->isVisible());
+    PanoramaSuperPano* super = SuperPano();
+    // Its release lets the implant go in every view: a press and release
+    // first, so that the drag changes the implant's place alone.
+    const QPoint from = OnSuperPano(1);
+    Click(super, from);
+    Settle();
+    const std::vector<QImage> undragged = ViewShots(super);
+    const gfx::Vec3 placed = app.m_vecFixtures[1].m_vPosition;
+    Drag(super, from, from + QPoint(super->width() / 8, 0));
+    ASSERT_GT(gfx::Vec3Length(app.m_vecFixtures[1].m_vPosition - placed), 0.1f) << "the drag moved the implant";
+    const std::vector<QImage> dragged = ViewShots(super);
+    Keep("two-implants-3-dragged-on-super-panorama");
+    for (QWidget* over : {static_cast<QWidget*>(super), static_cast<QWidget*>(p->GetImplantSagitalView())}) {
+        SCOPED_TRACE(over == super ? "Ctrl+Z over the super-panorama" : "Ctrl+Z over the implant sagittal view");
+        undo(over);
+        EXPECT_EQ(app.m_vecFixtures.size(), 2u) << "the placement was taken back";
+        EXPECT_EQ(ViewsNotAt(undragged, super).join(", ").toStdString(), "") << "drag undone";
+        Keep("two-implants-4-drag-undone");
+        redo(over);
+        EXPECT_EQ(ViewsNotAt(dragged, super).join(", ").toStdString(), "") << "drag redone";
+        EXPECT_TRUE(firstKept());
+    }
+
+    // ---- The second implant turned, the first deleted: Ctrl+Z and Ctrl+Y
+    // change nothing, and the turn stays.
+    ImplantCoronalView* coronal = p->GetImplantCoronalView();
+    // Picked again: the super-panorama's release let it go.
+    Click(view3D, FixtureIn3D(1));
+    Settle();
+    const FixtureUndoState unturned = MprImplantSteps::PoseOf(app, 1);
+    ASSERT_NO_FATAL_FAILURE(TurnByImplantRing(coronal, 45));
+    ASSERT_TRUE(ImplantSliceSteps::PoseChanged(unturned, app.m_vecFixtures[1])) << "the ring turned the implant";
+    const gfx::Matrix turn = app.m_vecFixtures[1].m_matRotation;
+    Enter(Panorama);
+    Click(view3D, FixtureIn3D(0));
+    Settle();
+    ASSERT_EQ(app.m_nSelectedFixture, 0);
+    Enter(Panorama);
+    Mouse(view3D, QEvent::MouseMove, QPoint(view3D->width() - 6, 6));
+    QTest::keyClick(view3D, Qt::Key_Delete);
+    Settle(200);
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u) << "the first implant deleted";
+    const std::vector<QImage> deleted = ViewShots(view3D);
+    Keep("two-implants-5-deleted");
+    undo(view3D);
+    EXPECT_EQ(app.m_vecFixtures.size(), 1u);
+    EXPECT_TRUE(app.m_vecFixtures[0].m_matRotation == turn) << "the other implant lost its turn";
+    EXPECT_EQ(ViewsNotAt(deleted, view3D).join(", ").toStdString(), "") << "undo after the deletion";
+    redo(view3D);
+    EXPECT_EQ(ViewsNotAt(deleted, view3D).join(", ").toStdString(), "") << "redo after the deletion";
+
+    // ---- A distance on the panorama: no step of its own, none older taken back.
+    ShowSingleLayerPanorama();
+    const QRect image = Pano()->SliceScreenRect() & Pano()->rect();
+    Buttons().m_pBtnDistance->click();
+    Settle();
+    Click(Pano(), image.center() - QPoint(image.width() / 8, 0));
+    Click(Pano(), image.center() + QPoint(image.width() / 8, 0));
+    const std::vector<QImage> measured = ViewShots(Pano());
+    ASSERT_EQ(Pano()->Measure().m_vecMeasurements.size(), 1u);
+    undo(Pano());
+    EXPECT_EQ(ViewsNotAt(measured, Pano()).join(", ").toStdString(), "") << "undo after the distance";
+    redo(Pano());
+    EXPECT_EQ(ViewsNotAt(measured, Pano()).join(", ").toStdString(), "") << "redo after the distance";
+    EXPECT_TRUE(app.m_vecFixtures[0].m_matRotation == turn);
 }

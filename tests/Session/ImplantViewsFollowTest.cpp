@@ -8,6 +8,7 @@
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
 #include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 
@@ -46,14 +47,7 @@ protected:
     // A click on implant k where the 3D view shows it: its implant layout.
     void SelectIn3D(int k)
     {
-        PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
-        gfx::Matrix M;
-        view->GetFixturePickMatrix(&M, k);
-        float s[2];
-        const Vec3 origin(0, 0, 0);
-        view->WorldToScreen(&origin, s, &M);
-        Click(view, QPoint(int(s[0]), int(s[1])));
+        Click(Panel()->GetVolumeView(), FixtureIn3D(k));
         Settle();
         ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
         // The canal was traced on the single layer; the thick slab comes back.
@@ -61,31 +55,6 @@ protected:
             Panel()->m_pSuperPanoButton->click();
         Settle(100);
         ASSERT_TRUE(SuperPano()->isVisible()) << "the implant layout shows the super-panorama";
-    }
-
-    PanoramaSuperPano* SuperPano() const { return Panel()->GetSuperPano(); }
-
-    // Where the super-panorama draws implant k: its outline point nearest the outline's middle.
-    QPoint OnSuperPano(int k) const
-    {
-        const std::vector<Vec3>& outline = app.m_vecFixtures[size_t(k)].m_vecPanoOutline;
-        gfx::Vec2 mid(0, 0);
-        for (const Vec3& v : outline) {
-            const gfx::Vec2 s = SuperPano()->ToScreen(v);
-            mid.x += s.x / float(outline.size());
-            mid.y += s.y / float(outline.size());
-        }
-        QPoint best;
-        float nearest = 1e9f;
-        for (const Vec3& v : outline) {
-            const gfx::Vec2 s = SuperPano()->ToScreen(v);
-            const float d = std::hypot(s.x - mid.x, s.y - mid.y);
-            if (d < nearest) {
-                nearest = d;
-                best = QPoint(int(s.x), int(s.y));
-            }
-        }
-        return best;
     }
 
     // A left drag on the super-panorama in eight steps.
@@ -112,14 +81,18 @@ protected:
     {
         const char* name;
         QWidget* widget;
-        bool showsSurroundings; // the density view shows the fixture alone, whose mean the even phantom keeps
+        // The density view shows the fixture alone, as it stands wherever it is.
+        bool showsSurroundings;
     };
+    // The model view shows the bone around the fixture on its cylinder,
+    // sampled anew when the implant moves or another one is selected.
     std::vector<View> ImplantViews() const
     {
         return {{"implant axial", Panel()->GetImplantAxialView(), true},
                 {"implant coronal", Panel()->GetImplantCoronalView(), true},
                 {"implant sagittal", Panel()->GetImplantSagitalView(), true},
-                {"implant density", Panel()->GetImplantDensityView(), false}};
+                {"implant density", Panel()->GetImplantDensityView(), false},
+                {"implant model", Panel()->GetImplantModelView(), true}};
     }
     std::vector<QImage> Shots() const
     {

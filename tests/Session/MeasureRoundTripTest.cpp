@@ -142,16 +142,6 @@ protected:
         return ShotOf(w);
     }
 
-    void OpenMeasureGroup()
-    {
-        QPushButton* distance = Buttons().m_pBtnDistance;
-        if (distance->isVisible() && distance->height() > 40)
-            return;
-        Press(window->GetMainToolManager()->m_ui.Button_2DMeasurement, QStringLiteral("Measurement(2D)"));
-        ASSERT_TRUE(WaitUntil([distance] { return distance->isVisible() && distance->height() > 40; }));
-        Settle(600);
-    }
-
     // The distance tool armed on the tool panel, then a click on each end.
     void MeasureOn(const MeasureCase& c, QPoint a, QPoint b)
     {

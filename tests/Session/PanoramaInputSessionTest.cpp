@@ -174,16 +174,22 @@ TEST_F(PanoramaInput, DoubleClickTogglesFullScreenAndEscapeResetsTheWorkSpace)
     Click(Pano(), OnImage(Pano(), 0.4, 0.3));
     EXPECT_EQ(Pano()->Measure().m_vecMeasurements.size(), records) << "no tool left armed";
 
-    // Delete takes the record picked, records made before it or not.
-    ASSERT_GT(records, 0u);
+    // Delete takes the record picked, records made before it or not. (The
+    // distances the double clicks above began went with Escape.)
+    Buttons().m_pBtnDistance->click();
+    Settle();
+    Click(Pano(), OnImage(Pano(), 0.6, 0.6));
+    Click(Pano(), OnImage(Pano(), 0.7, 0.65));
+    const size_t earlier = Pano()->Measure().m_vecMeasurements.size();
+    ASSERT_EQ(earlier, records + 1);
     Buttons().m_pBtnDistance->click();
     Settle();
     Click(Pano(), OnImage(Pano(), 0.2, 0.3));
     Click(Pano(), OnImage(Pano(), 0.3, 0.35));
-    ASSERT_EQ(Pano()->Measure().m_vecMeasurements.size(), records + 1);
+    ASSERT_EQ(Pano()->Measure().m_vecMeasurements.size(), earlier + 1);
     Click(Pano(), OnImage(Pano(), 0.3, 0.35));
     QTest::keyClick(Pano(), Qt::Key_Delete);
-    EXPECT_EQ(Pano()->Measure().m_vecMeasurements.size(), records);
+    EXPECT_EQ(Pano()->Measure().m_vecMeasurements.size(), earlier);
 }
 
 // The capture tool let go by Escape leaves no view armed, and a capture on

@@ -1,12 +1,19 @@
-// A session on the sample study writes no debugging lines to the console:
-// opening the study, the tool panel, a measurement and the catalogue dialog
-// leave the Qt log without debug messages unless QT_LOGGING_RULES asks.
+// A session on the sample study writes nothing to the console: opening the
+// study, the tool panel, a measurement, the catalogue dialog, the report page
+// and an STL export on a desktop without a file browser leave the Qt log
+// empty unless QT_LOGGING_RULES asks for debugging lines.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "DB/Framework/AddFixtureDialog.h"
+#include "Dialogs/StlExport.h"
+#include "Report/ReportManager.h"
+#include "Report/ReportWidget.h"
+#include "Report/annotation/DrawScene.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
 #include "SampleWindow.h"
@@ -16,16 +23,16 @@ namespace {
 
 using namespace sessiontest;
 
-QStringList& DebugLines()
+QStringList& ConsoleLines()
 {
     static QStringList lines;
     return lines;
 }
 
-void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+// Every line the program hands to Qt's log would reach the terminal.
+void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    if (type == QtDebugMsg)
-        DebugLines() << text;
+    ConsoleLines() << text;
 }
 
 class QuietConsole : public SampleWindow
@@ -35,11 +42,15 @@ protected:
     void SetUp() override { ShowWindow(); }
 };
 
-TEST_F(QuietConsole, ASessionWritesNoDebugLines)
+TEST_F(QuietConsole, ASessionWritesNothingOnTheConsole)
 {
     if (IsSkipped())
         return;
-    DebugLines().clear();
+    // The desktop has no program to show a folder with.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    ConsoleLines().clear();
     const QtMessageHandler previous = qInstallMessageHandler(&Collect);
     window->GetUi().m_btnMainOpen->click();
     Settle(300);
@@ -65,10 +76,32 @@ TEST_F(QuietConsole, ASessionWritesNoDebugLines)
         Settle();
         window->GetMainToolManager()->m_pGroupButtons->m_pBtnAngle->click();
         Settle();
+
+        // Clicks on the report page.
+        window->GetUi().MainTabWidgetContainer->setCurrentIndex(3);
+        Settle();
+        DrawView* page = window->GetReportManager()->GetReportWidget()->View();
+        Click(page->viewport(), page->viewport()->rect().center());
+        Click(page->viewport(), page->viewport()->rect().center() + QPoint(20, 20));
+        Settle();
+
+        // A surface exported: the folder cannot be shown, which the user is told.
+        QTemporaryDir out;
+        StlExport stl(window.get());
+        stl.SetFolderChooser([&](QWidget*) { return out.path(); });
+        stl.line_filename->setText(QStringLiteral("jaw"));
+        stl.show();
+        messages.clear();
+        stl.OnBnclickedOK();
+        EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("jaw.stl"))));
+        ASSERT_EQ(messages.size(), 2) << messages.join(" | ").toStdString();
+        EXPECT_TRUE(messages[1].contains(QDir::toNativeSeparators(out.path())) && messages[1].contains("file browser"))
+            << messages[1].toStdString();
     }
     qInstallMessageHandler(previous);
+    qputenv("PATH", path);
     ASSERT_TRUE(opened) << messages.join(" | ").toStdString();
-    EXPECT_TRUE(DebugLines().isEmpty()) << DebugLines().join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(ConsoleLines().isEmpty()) << ConsoleLines().join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace

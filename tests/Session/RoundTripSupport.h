@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -17,16 +18,18 @@
 
 namespace sessiontest {
 
-// Pixels of two pictures that differ by more than a few levels.
-inline int DifferingPixels(const QImage& a, const QImage& b)
+// Pixels of two pictures that differ by more than a few levels; margin
+// pixels along the edges are not looked at (a view's frame marks the view
+// last pointed at).
+inline int DifferingPixels(const QImage& a, const QImage& b, int margin = 0)
 {
     if (a.size() != b.size() || a.isNull())
         return 1 << 30;
     int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
+    for (int y = margin; y < a.height() - margin; ++y) {
         const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
+        for (int x = margin; x < a.width() - margin; ++x)
             n += std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
                            std::abs(qBlue(p[x]) - qBlue(q[x]))})
                  > 24;
@@ -128,6 +131,29 @@ protected:
             Mouse(w, QEvent::MouseMove, from + (to - from) * k / 4, Qt::NoButton, Qt::LeftButton);
         Mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton);
         Settle(80);
+    }
+
+    // The tool panel's Measurement(2D) group opened, its buttons at full size.
+    void OpenMeasureGroup()
+    {
+        QPushButton* distance = Buttons().m_pBtnDistance;
+        if (distance->isVisible() && distance->height() > 40)
+            return;
+        Press(window->GetMainToolManager()->m_ui.Button_2DMeasurement, QStringLiteral("Measurement(2D)"));
+        ASSERT_TRUE(WaitUntil([distance] { return distance->isVisible() && distance->height() > 40; }));
+        Settle(600);
+    }
+
+    // The message box the next step opens answered Ok (any other dialog closed).
+    static void AnswerNextBoxOk()
+    {
+        WhenModal([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && box->button(QMessageBox::Ok))
+                box->button(QMessageBox::Ok)->click();
+            else
+                modal->close();
+        });
     }
 
     // A user's click on a button: it must be on the screen to be clicked.

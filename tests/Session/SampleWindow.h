@@ -43,12 +43,14 @@
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Render/Volume.h"
 #include "Views/Render/VoxelLookup.h"
 #include "Views/Render/VoxelValue.h"
+#include "ImplantViews/ImplantViewTestSupport.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/TempBase.h"
 #include "platform/gfx/Device.h"
@@ -290,29 +292,70 @@ protected:
         ASSERT_EQ(app.m_vecFixtures.back().m_bPlaced, 1);
     }
 
+    // Where implant k's own origin shows in the panorama work space's 3D view.
+    QPoint FixtureIn3D(int k) const
+    {
+        PanoramaVolumeView* view = Panel()->GetVolumeView();
+        view->RenderScene(false);
+        gfx::Matrix M;
+        view->GetFixturePickMatrix(&M, k);
+        float s[2];
+        const gfx::Vec3 origin(0, 0, 0);
+        view->WorldToScreen(&origin, s, &M);
+        return QPoint(int(s[0]), int(s[1]));
+    }
+
+    PanoramaSuperPano* SuperPano() const { return Panel()->GetSuperPano(); }
+
+    // Where the super-panorama draws implant k: its outline point nearest the outline's middle.
+    QPoint OnSuperPano(int k) const
+    {
+        const std::vector<gfx::Vec3>& outline = app.m_vecFixtures[size_t(k)].m_vecPanoOutline;
+        gfx::Vec2 mid(0, 0);
+        for (const gfx::Vec3& v : outline) {
+            const gfx::Vec2 s = SuperPano()->ToScreen(v);
+            mid.x += s.x / float(outline.size());
+            mid.y += s.y / float(outline.size());
+        }
+        QPoint best;
+        float nearest = 1e9f;
+        for (const gfx::Vec3& v : outline) {
+            const gfx::Vec2 s = SuperPano()->ToScreen(v);
+            const float d = std::hypot(s.x - mid.x, s.y - mid.y);
+            if (d < nearest) {
+                nearest = d;
+                best = QPoint(int(s.x), int(s.y));
+            }
+        }
+        return best;
+    }
+
+    // A drag along the selected implant's ring in an implant slice view,
+    // from the top of the ring round by the given angle (counterclockwise on
+    // the screen).
+    void TurnByImplantRing(ImplantSliceView* v, double degrees)
+    {
+        ASSERT_TRUE(v->isVisible());
+        v->RenderScene();
+        ASSERT_FALSE(app.m_vecFixtures[size_t(app.m_nSelectedFixture)]
+                         .m_vecManipMesh[size_t(v->Constants().ringMesh)]
+                         .empty());
+        const auto onRing = [&](double at) { return OnImplantRing(v, at); };
+        const QPoint from = onRing(90);
+        Mouse(v, QEvent::MouseMove, from);
+        Mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            Mouse(v, QEvent::MouseMove, onRing(90 + degrees * step / 4), Qt::NoButton, Qt::LeftButton);
+        Mouse(v, QEvent::MouseButtonRelease, onRing(90 + degrees), Qt::LeftButton);
+        Settle();
+    }
+
     // Where the selected implant's ring shows in an implant slice view, at
     // the angle (degrees, counterclockwise on the screen) from its centre:
     // the middle of the ring triangle nearest that direction.
     QPoint OnImplantRing(ImplantSliceView* v, double at) const
     {
-        const FixtureObject& f = app.m_vecFixtures[size_t(app.m_nSelectedFixture)];
-        const gfx::Matrix M = f.GetWorldMatrix();
-        const auto& ring = f.m_vecManipMesh[size_t(v->Constants().ringMesh)];
-        const QPointF centre = v->Camera().WorldToScreen(gfx::Vec3(), &M);
-        QPoint best;
-        double nearest = 1e9;
-        for (size_t k = 0; k + 2 < ring.size(); k += 3) {
-            const gfx::Vec3 c((ring[k].x + ring[k + 1].x + ring[k + 2].x) / 3,
-                              (ring[k].y + ring[k + 1].y + ring[k + 2].y) / 3,
-                              (ring[k].z + ring[k + 1].z + ring[k + 2].z) / 3);
-            const QPointF p = v->Camera().WorldToScreen(c, &M) - centre;
-            const double off = std::fabs(std::remainder(std::atan2(-p.y(), p.x()) * 180 / M_PI - at, 360.0));
-            if (off < nearest) {
-                nearest = off;
-                best = (p + centre).toPoint();
-            }
-        }
-        return best;
+        return implanttest::OnRing(v, app.m_vecFixtures[size_t(app.m_nSelectedFixture)], at);
     }
 
     void SelectPanoramaWorkspace()

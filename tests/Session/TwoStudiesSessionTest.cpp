@@ -20,7 +20,8 @@
 #include "Dialogs/LineProfileDialog.h"
 #include "PanoramaViews/ArchPhantomFixture.h"
 #include "PanoramaViews/RodPhantomFixture.h"
-#include "SampleWindow.h"
+#include "RoundTripSupport.h"
+#include "Views/Implant/ImplantCoronalView.h"
 #include "Views/CrossSection/CrossSection0View.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/Volume/MPRVolumeView.h"
@@ -428,4 +429,57 @@ TEST_F(TwoStudies, TheSecondStudyShowsNothingOfTheFirst)
     Key(pano, Qt::Key_Z, Qt::ControlModifier);
     Key(pano, Qt::Key_Y, Qt::ControlModifier);
     nothingOfA("after undo and redo");
+}
+
+// A session with implants, one turned in its layout and the MPR work space
+// left last, then the next study opened: every work space shows what a fresh
+// start shows with that study. The implant tab showed the first study's
+// implant layout, on empty views.
+TEST_F(TwoStudies, AfterImplantsTheNextStudyShowsEveryWorkSpaceAsAFreshStart)
+{
+    const QString rods = studytest::WriteSeries(root, QStringLiteral("B"), rodphantom::RodPhantom());
+    const struct
+    {
+        const char* name;
+        int tab;
+    } spaces[] = {{"IMPLANT", 0}, {"MPR", 1}, {"Cross", 2}};
+    const auto screenOf = [this](int tab) {
+        ClickTab(tab);
+        RestOnDemand(200);
+        return Screen();
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenStudy(rods));
+    std::vector<QImage> fresh;
+    for (const auto& s : spaces)
+        fresh.push_back(screenOf(s.tab));
+
+    ASSERT_NO_FATAL_FAILURE(OpenStudy(BuiltData() + "/SampleStudy/IM0001"));
+    ClickTab(0);
+    SelectPanoramaWorkspace();
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(21, 60));
+    Click(Panel()->GetVolumeView(), FixtureIn3D(1));
+    Settle();
+    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+    ASSERT_NO_FATAL_FAILURE(TurnByImplantRing(Panel()->GetImplantCoronalView(), 40));
+    Shot("next-study-1-implants");
+    ClickTab(1);
+
+    ASSERT_NO_FATAL_FAILURE(OpenStudy(rods));
+    for (size_t i = 0; i < std::size(spaces); ++i) {
+        SCOPED_TRACE(spaces[i].name);
+        // A few pixels may differ: the frame of the view last pointed at.
+        const int allowed = fresh[i].width() * fresh[i].height() / 500;
+        QImage now;
+        const bool same = WaitUntil([&] {
+            now = screenOf(spaces[i].tab);
+            return DifferingPixels(now, fresh[i]) <= allowed;
+        }, 20000);
+        EXPECT_TRUE(same) << DifferingPixels(now, fresh[i]) << " pixels differ from a fresh start";
+        if (const QString dir = qEnvironmentVariable("SOLVANE_SHOTS_DIR"); !dir.isEmpty()) {
+            fresh[i].save(QDir(dir).filePath(QStringLiteral("next-study-%1-fresh.png").arg(spaces[i].name)));
+            now.save(QDir(dir).filePath(QStringLiteral("next-study-%1-after-implants.png").arg(spaces[i].name)));
+        }
+    }
 }

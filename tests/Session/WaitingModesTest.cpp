@@ -23,6 +23,7 @@
 #include "Views/Common/ModeHint.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -235,4 +236,43 @@ TEST_F(WaitingModes, AFixtureStillWaitingIsNotSavedWithTheProject)
     Settle(200);
     ASSERT_TRUE(asked) << "the catalogue dialog came up";
     EXPECT_TRUE(offered) << "the tooth is free";
+}
+
+// The hint says where the double click places: the panorama's double click
+// maximises the panorama and places nothing, the 3D view's double click of
+// the hand (press, release, double click) places the fixture at once.
+TEST_F(WaitingModes, TheHintNamesThe3DViewWhereTheDoubleClickPlaces)
+{
+    ChooseFixture();
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
+    ModeHint* hint = Panel()->m_pPlacementHint;
+    PanoramaVolumeView* view = Panel()->GetVolumeView();
+    ASSERT_TRUE(QTest::qWaitFor([hint] { return hint->isVisible(); }, 30000));
+    EXPECT_EQ(hint->View(), view);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("3D view"))) << hint->text().toStdString();
+    Shot("walk-8-fixture-waits-hint-names-the-3D-view");
+
+    QWidget* pano = Panel()->GetPanoramaView()->isVisible() ? static_cast<QWidget*>(Panel()->GetPanoramaView())
+                                                            : static_cast<QWidget*>(Panel()->GetSuperPano());
+    DoubleClick(pano, At(pano, 0.5, 0.6));
+    Settle();
+    EXPECT_NE(app.m_nFullScreenView, 0) << "the panorama's double click maximises it";
+    EXPECT_NE(app.m_vecFixtures[0].m_bPlaced, 1);
+    DoubleClick(pano, At(pano, 0.5, 0.6));
+    Settle();
+    ASSERT_EQ(app.m_nFullScreenView, 0);
+
+    view->RenderScene(false);
+    QPoint bone(-1, -1);
+    for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
+        if (view->HitTestBone(float(view->width() / 2 + r), float(view->height() / 2)))
+            bone = QPoint(view->width() / 2 + r, view->height() / 2);
+    ASSERT_GE(bone.x(), 0) << "no bone under the 3D view";
+    Mouse(view, QEvent::MouseMove, bone);
+    Settle();
+    DoubleClick(view, bone);
+    Settle();
+    EXPECT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "the first double click on the bone places the fixture";
+    EXPECT_EQ(app.m_nFullScreenView, 0) << "the placing double click maximised the view";
+    ExpectNoHint(hint);
 }

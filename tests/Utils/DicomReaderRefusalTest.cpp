@@ -13,15 +13,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +46,14 @@ namespace {
 std::string S(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+std::vector<int> Voxels(const VData& v)
+{
+    std::vector<int> out(v.GetCount());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = v.GetVoxel(int(i));
+    return out;
 }
 
 struct Reading
@@ -99,10 +111,11 @@ void RewriteFileIds(const QString& dicomDir, const std::function<QString(const Q
     ASSERT_TRUE(dd.error().good());
     std::function<void(DcmDirectoryRecord*)> walk = [&](DcmDirectoryRecord* rec) {
         OFString id;
-        if (rec->findAndGetOFStringArray(DCM_ReferencedFileID, id).good())
+        if (rec->findAndGetOFStringArray(DCM_ReferencedFileID, id).good()) {
             ASSERT_TRUE(rec->putAndInsertString(DCM_ReferencedFileID,
                                                 change(QString::fromLatin1(id.c_str())).toLatin1().constData())
                             .good());
+        }
         for (unsigned long i = 0; i < rec->cardSub(); ++i)
             walk(rec->getSub(i));
     };
@@ -131,9 +144,11 @@ TEST(DicomReaderRefusalChild, ReadsAsAPlainUser)
 
 } // namespace
 
-// A slice that cannot be read leaves no gap when it is the last, or when
-// every other one is: shown without them, the series would lose a slice or
-// half its spacing. Refused, naming the file.
+// A slice that cannot be read leaves no gap in the positions when it is the
+// last, or when every other one is: shown without them, the series would
+// lose a slice or half its spacing. Refused, naming the file, where the
+// series shows it lacks one: its numbers start late or have holes, or it
+// states more images than remain.
 TEST(DicomReaderRefusal, DamagedSliceThatLeavesNoGapIsRefused)
 {
     struct Case
@@ -141,16 +156,19 @@ TEST(DicomReaderRefusal, DamagedSliceThatLeavesNoGapIsRefused)
         const char* what;
         std::vector<int> cut;
         std::function<void(const QString&)> damage;
+        int stated;  // Images in Acquisition, 0 for none
     };
-    const Case cases[] = {{"last slice", {7}, CutInHeader},
-                          {"first slice", {0}, CutInHeader},
-                          {"every other slice", {1, 3, 5, 7}, CutInHeader},
-                          {"last slice without its pixels", {7}, CutBeforePixels},
-                          {"every other slice without its pixels", {0, 2, 4, 6}, CutBeforePixels}};
+    const Case cases[] = {{"last slice of a series that states its count", {7}, CutInHeader, 8},
+                          {"first slice", {0}, CutInHeader, 0},
+                          {"every other slice", {1, 3, 5, 7}, CutInHeader, 0},
+                          {"last slice without its pixels", {7}, CutBeforePixels, 0},
+                          {"every other slice without its pixels", {0, 2, 4, 6}, CutBeforePixels, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        const QStringList files = WriteOrFail(Series(8), dir.path());
+        PhantomSpec spec = Series(8);
+        spec.imagesInAcquisition = c.stated;
+        const QStringList files = WriteOrFail(spec, dir.path());
         for (int z : c.cut)
             c.damage(files[z]);
         Reading r;
@@ -488,4 +506,278 @@ TEST(DicomReaderRefusal, DicomDirWithDamagedRecordLinksReadsTheImagesItLists)
         EXPECT_EQ(r.reader.warnings().join('\n').contains("links between its records are damaged"), damaged)
             << r.reader.warnings().join('\n').toStdString();
     }
+}
+
+// A study folder with a stray broken file beside complete series (here the
+// copy of a slice of another series, cut to a third): the series is shown,
+// with a warning naming the file. Only where the series shows it may lack a
+// slice (a gap in its positions) is the study refused.
+TEST(DicomReaderRefusal, DamagedStrayFileLeavesAWholeSeriesShown)
+{
+    for (const bool gap : {false, true}) {
+        SCOPED_TRACE(gap ? "a slice of the series missing" : "the series whole");
+        QTemporaryDir dir;
+        PhantomSpec a = Series(12);
+        a.fileName = [](int z) { return QStringLiteral("A%1").arg(z + 1, 3, 10, QLatin1Char('0')); };
+        const QStringList aFiles = WriteOrFail(a, dir.path());
+        PhantomSpec b = Series(5);
+        b.fileName = [](int z) { return QStringLiteral("B%1").arg(z + 1, 3, 10, QLatin1Char('0')); };
+        const QStringList bFiles = WriteOrFail(b, dir.path());
+        {
+            QFile readme(dir.filePath("README"));
+            ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+            readme.write("Exported by the scanner.\n");
+        }
+        const QString stray = dir.filePath("B002 copy");
+        ASSERT_TRUE(QFile::copy(bFiles[1], stray));
+        {
+            QFile f(stray);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(f.size() / 3));
+        }
+        if (gap)
+            ASSERT_TRUE(QFile::remove(aFiles[5]));
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (gap) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(r.reader.m_pVolume);
+            EXPECT_TRUE(r.reader.lastError().contains("B002 copy")) << r.Error();
+            continue;
+        }
+        ASSERT_TRUE(read) << r.Error();
+        EXPECT_EQ(r.reader.m_nSlices, 12);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(a));
+        ASSERT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
+        EXPECT_TRUE(r.reader.warnings().first().contains(QDir::toNativeSeparators(stray)))
+            << r.reader.warnings().first().toStdString();
+    }
+}
+
+// Slices whose pixel spacing differs from the series' would be stacked at
+// its scale, lengths on them off by a third or a half: refused, naming the
+// slice and both spacings. Text rounding of the values is no difference.
+TEST(DicomReaderRefusal, SlicesOfDifferentPixelSpacingAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int slices;
+        std::function<void(int z, double* spacing)> spacingOf;
+        int odd;  // the slice named, -1: the series reads
+    };
+    const Case cases[] = {
+        {"one slice of 25 at 0.45 mm among 0.3 mm", 25,
+         [](int z, double* s) { s[0] = s[1] = z == 12 ? 0.45 : 0.3; }, 12},
+        {"the last 8 of 40 at 0.4 mm", 40, [](int z, double* s) { s[0] = s[1] = z >= 32 ? 0.4 : 0.3; }, 32},
+        {"one slice whose rows alone lie further apart", 8,
+         [](int z, double* s) {
+             s[0] = 0.3;
+             s[1] = z == 3 ? 0.31 : 0.3;
+         },
+         3},
+        {"values that differ by their rounding only", 8, [](int z, double* s) { s[0] = s[1] = z == 3 ? 0.30001 : 0.3; },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Series(c.slices);
+        spec.cols = 8;
+        spec.rows = 6;
+        spec.pixelSpacingOf = c.spacingOf;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (c.odd < 0) {
+            EXPECT_TRUE(read) << r.Error();
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(r.reader.m_pVolume);
+        EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[c.odd]).fileName())) << r.Error();
+        EXPECT_TRUE(r.reader.lastError().contains("pixel spacing")) << r.Error();
+    }
+}
+
+// A study path that names nothing is refused by its name, never read as the
+// folder above it (which holds another study, or the slices of a moved one);
+// nor is a FIFO. A folder whose name is not UTF-8 is read as itself.
+TEST(DicomReaderRefusal, PathThatNamesNothingIsRefusedByName)
+{
+    QTemporaryDir dir;
+    WriteOrFail(Series(4), dir.path());
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(S(fifo).c_str(), 0600), 0);
+    struct Case
+    {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {{S(dir.filePath("gone_folder")), "no such file or folder"},
+                          {S(dir.filePath("gone_folder")) + "/", "no such file or folder"},
+                          {S(dir.filePath("IM0001")) + "/", "no such file or folder"},
+                          {S(fifo), "not a regular file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Reading r;
+        EXPECT_FALSE(r.reader.readDICOMDIR(c.path, "", nullptr));
+        EXPECT_FALSE(r.reader.m_pVolume);
+        EXPECT_TRUE(r.reader.lastError().contains(QFile::decodeName(c.path.c_str()).section('/', -1, -1, QString::SectionSkipEmpty)))
+            << r.Error();
+        EXPECT_TRUE(r.reader.lastError().contains(c.says)) << r.Error();
+    }
+    const std::string odd = S(dir.path()) + "/study\xff\xfe";
+    ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+    PhantomSpec other = Series(3);
+    other.cols = 10;
+    const QString staged = dir.filePath("staged");
+    WriteOrFail(other, staged);
+    for (const QString& f : QDir(staged).entryList(QDir::Files))
+        ASSERT_EQ(::rename(S(QDir(staged).filePath(f)).c_str(), (odd + '/' + S(f)).c_str()), 0);
+    for (const std::string& path : {odd, odd + "/", odd + "/IM0002"}) {
+        Reading r;
+        ASSERT_TRUE(r.reader.readDICOMDIR(path, "", nullptr)) << r.Error();
+        EXPECT_EQ(r.reader.m_nSlices, 3);
+        EXPECT_EQ(r.reader.m_nCols, 10);
+    }
+}
+
+// RT dose grids hold doses, not the patient's densities: never the study's
+// series, and alone refused by what they are.
+TEST(DicomReaderRefusal, DoseGridIsNoStudy)
+{
+    QTemporaryDir dir;
+    PhantomSpec dose = Series(20);
+    dose.modality = "RTDOSE";
+    dose.fileName = [](int z) { return QStringLiteral("RD%1").arg(z + 1, 3, 10, QLatin1Char('0')); };
+    const QStringList doseFiles = WriteOrFail(dose, dir.filePath("dose"));
+    Reading alone;
+    EXPECT_FALSE(alone.Folder(dir.filePath("dose")));
+    EXPECT_FALSE(alone.reader.m_pVolume);
+    EXPECT_TRUE(alone.reader.lastError().contains("dose grid")) << alone.Error();
+    EXPECT_TRUE(alone.reader.lastError().contains("RD0")) << alone.Error();
+
+    // Beside a CT series, the larger dose grid is passed over.
+    const PhantomSpec ct = Series(6);
+    WriteOrFail(ct, dir.filePath("dose"));
+    Reading both;
+    ASSERT_TRUE(both.Folder(dir.filePath("dose"))) << both.Error();
+    EXPECT_EQ(both.reader.m_nSlices, 6);
+    EXPECT_EQ(Voxels(*both.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+    Reading picked;
+    ASSERT_TRUE(picked.reader.readDICOMDIR(S(doseFiles[3]), "", nullptr)) << picked.Error();
+    EXPECT_EQ(picked.reader.m_nSlices, 6);
+}
+
+namespace {
+
+// The values of one (0004,gggg) element of every record of a DICOMDIR in
+// little-endian explicit VR, in the order the file holds them: where each
+// value lies.
+std::vector<int> RecordValues(const QByteArray& b, quint16 element, const char* vr)
+{
+    std::vector<int> at;
+    const QByteArray tag = QByteArray("\x04\x00", 2) + char(element & 0xff) + char(element >> 8) + QByteArray(vr, 2);
+    for (int i = b.indexOf(tag); i >= 0; i = b.indexOf(tag, i + 1))
+        at.push_back(i + 8);
+    return at;
+}
+
+// Retires the last image record of a DICOMDIR of one series the way the
+// standard allows: its in-use flag 0000H, the image before it linked past it.
+void RetireLastImageRecord(const QString& dicomDir)
+{
+    QFile f(dicomDir);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const std::vector<int> nexts = RecordValues(b, 0x1400, "UL");
+    const std::vector<int> flags = RecordValues(b, 0x1410, "US");
+    ASSERT_EQ(nexts.size(), flags.size());
+    ASSERT_GE(nexts.size(), 5u);
+    const int last = int(nexts.size()) - 1;
+    b.replace(nexts[std::size_t(last - 1)], 4, b.mid(nexts[std::size_t(last)], 4));
+    b.replace(flags[std::size_t(last)], 2, QByteArray(2, '\0'));
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+} // namespace
+
+// An image deleted from a disc the way the standard allows (its record
+// retired, unlinked, its file removed or left): the disc reads without it
+// and without a word of damaged links.
+TEST(DicomReaderRefusal, RetiredDicomDirRecordsAreSkipped)
+{
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "its file removed" : "its file left");
+        QTemporaryDir disc;
+        PhantomSpec spec = Series(6);
+        spec.writeDicomDir = true;
+        const QStringList files = WriteOrFail(spec, disc.path());
+        const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
+        RetireLastImageRecord(dicomDir);
+        if (removed)
+            ASSERT_TRUE(QFile::remove(files.last()));
+        Reading r;
+        ASSERT_TRUE(r.DicomDir(dicomDir)) << r.Error();
+        EXPECT_EQ(r.reader.m_nSlices, 5);
+        EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        for (const std::string& f : r.reader.SeriesFiles())
+            EXPECT_NE(QFileInfo(QFile::decodeName(f.c_str())).fileName(), QFileInfo(files.last()).fileName());
+    }
+}
+
+// A DICOMDIR swapped for a FIFO the moment the reader has checked it: the
+// read ends without waiting for a writer (were it to, the guard opens the
+// FIFO's other end after a generous wait and fails the case, not hang).
+TEST(DicomReaderRefusal, DicomDirSwappedForAFifoIsNeverWaitedOn)
+{
+    QTemporaryDir disc;
+    QTemporaryDir beside;
+    PhantomSpec spec = Series(4);
+    spec.writeDicomDir = true;
+    WriteOrFail(spec, disc.path());
+    const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
+    const std::string fifo = S(beside.filePath("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The first time the DICOMDIR is closed after a read, the FIFO takes its name.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, S(disc.path()).c_str(), IN_CLOSE_NOWRITE), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> swapped{false};
+    std::thread swapper([&] {
+        alignas(struct inotify_event) char buffer[4096];
+        while (!stop && !swapped) {
+            pollfd p{watch, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (e->len > 0 && std::strcmp(e->name, "DICOMDIR") == 0 && !swapped) {
+                    swapped = ::rename(fifo.c_str(), S(dicomDir).c_str()) == 0;
+                }
+                at += ssize_t(sizeof(struct inotify_event) + e->len);
+            }
+        }
+    });
+    Reading r;
+    auto read = std::async(std::launch::async, [&] { return r.DicomDir(dicomDir); });
+    const bool ended = read.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    for (int i = 0; !ended && i < 1000 && read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
+         ++i) {
+        const int fd = ::open(S(dicomDir).c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const bool ok = read.get();
+    stop = true;
+    swapper.join();
+    ::close(watch);
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(ended) << "the read waited on the FIFO";
+    if (!ok)
+        EXPECT_TRUE(r.reader.lastError().contains("DICOMDIR")) << r.Error();
 }

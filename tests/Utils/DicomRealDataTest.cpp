@@ -85,7 +85,7 @@ TEST(DicomRealDataTest, EveryFileReadsOrFailsCleanly)
 // The values pydicom gives for the files the reader loads: sums and first
 // values of the stored values of the uncompressed originals, and the
 // spacing the files state (mm: Pixel Spacing, then Slice Thickness for one
-// slice or the frames' offsets for a dose grid; 1 mm where none is stated).
+// slice; 1 mm where none is stated).
 struct Known
 {
     const char* name;
@@ -102,12 +102,6 @@ const Known kKnown[] = {
     {"MR_small_expb.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
     {"MR_small_implicit.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
     {"MR_small_padded.dcm", 64, 64, 1, 2125338, 905, 0, {0.3125, 0.3125, 0.8}},
-    {"rtdose_1frame.dcm", 10, 10, 1, 101378000, 1249000, 0, {10, 10, 1}},
-    {"rtdose_expb_1frame.dcm", 10, 10, 1, 101378000, 1249000, 0, {10, 10, 1}},
-    {"rtdose_rle_1frame.dcm", 10, 10, 1, 101378000, 1249000, 0, {10, 10, 1}},
-    {"rtdose.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
-    {"rtdose_expb.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
-    {"rtdose_rle.dcm", 10, 10, 15, 1519910000, 1249000, 0, {10, 10, 5}},
     {"image_dfl.dcm", 512, 512, 1, 33322688, 213, 0, {1, 1, 1}},
 };
 
@@ -171,8 +165,7 @@ TEST(DicomRealDataTest, EncodingsOfOneImageAgree)
     const std::vector<std::pair<const char*, std::vector<const char*>>> groups = {
         {"MR_small.dcm",
          {"MR_small_RLE.dcm", "MR_small_bigendian.dcm", "MR_small_expb.dcm", "MR_small_implicit.dcm",
-          "MR_small_padded.dcm"}},
-        {"rtdose_1frame.dcm", {"rtdose_rle_1frame.dcm", "rtdose_expb_1frame.dcm"}}};
+          "MR_small_padded.dcm"}}};
     for (const auto& [reference, copies] : groups) {
         Read ref(reference);
         ASSERT_TRUE(ref.ok) << reference;
@@ -183,6 +176,23 @@ TEST(DicomRealDataTest, EncodingsOfOneImageAgree)
             ASSERT_TRUE(r.ok) << copy << ": " << r.reader.lastError().toStdString();
             EXPECT_EQ(r.Voxels(), ref.Voxels()) << copy;
         }
+    }
+}
+
+// Dose grids of radiotherapy planning hold doses, not densities: shown as a
+// study they read as HU values of a million. Refused by their class, named.
+TEST(DicomRealDataTest, DoseGridsAreRefusedAsNoImageOfThePatient)
+{
+    REQUIRE_TEST_FILES();
+    for (const char* name : {"rtdose.dcm", "rtdose_1frame.dcm", "rtdose_expb.dcm", "rtdose_expb_1frame.dcm",
+                             "rtdose_rle.dcm", "rtdose_rle_1frame.dcm"}) {
+        if (!QFileInfo::exists(QDir(TestFiles()).filePath(name)))
+            continue;
+        Read r(name);
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_FALSE(r.reader.m_pVolume) << name;
+        const QString error = r.reader.lastError();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(name)) && error.contains("dose grid")) << error.toStdString();
     }
 }
 

@@ -75,7 +75,7 @@ struct Writer
     const char* name;
     QStringList targets;                // relative to the base folder; the last is written last
     std::function<Said(Env&)> save;     // one save of new content
-    std::function<bool(Env&)> oldFiles; // puts sound old files in place; empty: raw bytes
+    std::function<bool(Env&)> oldFiles{}; // puts sound old files in place; empty: raw bytes
     bool fitsInAPage = false;           // its new content is a few kilobytes at most
 };
 

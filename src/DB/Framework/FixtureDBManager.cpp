@@ -10,6 +10,10 @@
 #include <QVariant>
 
 #include <exception>
+#include <vector>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "DB/Framework/ImplantCatalogue.h"
 #include <QLoggingCategory>
@@ -44,13 +48,22 @@ bool FixtureDBManager::BuildImplantDataFromDB()
     m_strDamage.clear();
     m_strDamagedCopy.clear();
     m_strBusy.clear();
+    m_strDenied.clear();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         QString busy;
-        const QString damage = DatabaseDamage(path, &busy);
+        QString denied;
+        const QString damage = DatabaseDamage(path, &busy, &denied);
         if (!busy.isEmpty()) {
             // Another program holds it: its rows are kept, nothing is rebuilt.
             qWarning().noquote() << QStringLiteral("The implant DB %1 is busy: %2").arg(path, busy);
             m_strBusy = busy;
+            return false;
+        }
+        if (!denied.isEmpty()) {
+            // Out of this user's reach, not damaged: moved aside, its rows
+            // would leave the catalogue for good.
+            qWarning().noquote() << QStringLiteral("The implant DB %1 cannot be used by this user: %2").arg(path, denied);
+            m_strDenied = denied;
             return false;
         }
         if (!damage.isEmpty()) {
@@ -58,10 +71,16 @@ bool FixtureDBManager::BuildImplantDataFromDB()
             const QString stamp = path + QStringLiteral(".damaged-")
                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
             QString aside = stamp;
-            for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            const auto taken = [](const QString& name) {
+                struct stat st;
+                return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
+            };
+            for (int n = 2; taken(aside) || taken(aside + QLatin1String("-journal"))
+                 || taken(aside + QLatin1String("-wal")) || taken(aside + QLatin1String("-shm"));
+                 ++n)
                 aside = stamp + QLatin1Char('-') + QString::number(n);
             qWarning().noquote() << QStringLiteral("The implant DB %1 is damaged: %2").arg(path, damage);
-            if (!QDir().rename(path, aside)) {
+            if (!SetAside(path, aside)) {
                 qWarning().noquote() << QStringLiteral("Can NOT move the damaged Implant DB aside: %1").arg(path);
                 return false;
             }
@@ -88,6 +107,34 @@ bool FixtureDBManager::BuildImplantDataFromDB()
         return false;
     }
     m_sqliteMgr.CloseDB();
+    return true;
+}
+
+bool FixtureDBManager::SetAside(const QString& path, const QString& aside)
+{
+    // SQLite finds a database's journal and write-ahead log by its name:
+    // left beside the new file, a journal would be rolled into it. They go
+    // first, with the names that pair them with the copy; should one stay,
+    // those moved come back and nothing is rebuilt.
+    const char* const companions[] = {"-journal", "-wal", "-shm"};
+    std::vector<QByteArray> moved;
+    const auto undo = [&] {
+        for (const QByteArray& suffix : moved)
+            ::rename(QFile::encodeName(aside + QLatin1String(suffix)).constData(),
+                     QFile::encodeName(path + QLatin1String(suffix)).constData());
+        return false;
+    };
+    for (const char* suffix : companions) {
+        const QByteArray from = QFile::encodeName(path + QLatin1String(suffix));
+        struct stat st;
+        if (::lstat(from.constData(), &st) != 0)
+            continue;
+        if (::rename(from.constData(), QFile::encodeName(aside + QLatin1String(suffix)).constData()) != 0)
+            return undo();
+        moved.emplace_back(suffix);
+    }
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return undo();
     return true;
 }
 
@@ -216,7 +263,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
 FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 {
     if (m_listCompany.empty()) {
-        qDebug() << "CompanyInfo list is empty.";
+        qCDebug(lcCatalogue) << "CompanyInfo list is empty.";
         return nullptr;
     }
     for (const auto& c : m_listCompany)
@@ -228,7 +275,7 @@ FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 {
     if (m_listProductLine.empty()) {
-        qDebug() << "ProductLineInfo list is empty.";
+        qCDebug(lcCatalogue) << "ProductLineInfo list is empty.";
         return nullptr;
     }
     for (const auto& p : m_listProductLine)
@@ -240,7 +287,7 @@ FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 FixtureInfo* FixtureDBManager::GetFixtureInfoByID(int id) const
 {
     if (m_listFixtureInfo.empty()) {
-        qDebug() << "FixtureInfo list is empty.";
+        qCDebug(lcCatalogue) << "FixtureInfo list is empty.";
         return nullptr;
     }
     for (const auto& f : m_listFixtureInfo) {

@@ -22,13 +22,18 @@ public:
     FixtureDBManager& operator=(const FixtureDBManager&) = delete;
 
     // Opens (creating when missing) and reads the catalogue; closes the
-    // connection on success. A damaged database is moved aside and built
-    // anew from the scripts (DamageFound and DamagedCopy then say so). One
-    // that another connection keeps locked past the busy timeout is left as
-    // it is: false, and BusyFound says why.
+    // connection on success. A damaged database is moved aside with its
+    // journal and write-ahead log and built anew from the scripts
+    // (DamageFound and DamagedCopy then say so). One that another
+    // connection keeps locked past the busy timeout is left as it is: false,
+    // and BusyFound says why; so is one out of the user's reach (DeniedFound).
     bool BuildImplantDataFromDB();
     // Why the last build found the database in use; empty when it was not.
     QString BusyFound() const { return m_strBusy; }
+    // Why the last build found the database out of this user's reach (no
+    // right to read it, or to roll back its journal); empty when it was not.
+    // Such a file is left as it is.
+    QString DeniedFound() const { return m_strDenied; }
     // Why the last build found the database damaged; empty when it was not.
     QString DamageFound() const { return m_strDamage; }
     // Where the damaged database was kept.
@@ -51,10 +56,15 @@ public:
     QString DatabasePath() const;
 
 private:
+    // Renames path and its journal, write-ahead log and shared-memory file
+    // to aside and the same names beside it; false with nothing moved.
+    bool SetAside(const QString& path, const QString& aside);
+
     QString m_strFolder;
     QString m_strDamage;
     QString m_strDamagedCopy;
     QString m_strBusy;
+    QString m_strDenied;
     SqliteManager m_sqliteMgr;
     std::vector<std::unique_ptr<FixtureCompany>> m_listCompany;
     std::vector<std::unique_ptr<FixtureProductLine>> m_listProductLine;

@@ -10,6 +10,9 @@
 
 #include "DB/Framework/SqliteManager.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileRead.h"
+
+#include <cerrno>
 
 namespace ImplantCatalogue {
 
@@ -105,36 +108,71 @@ bool IsBusyError(const QSqlError& error)
     return ok && ((code & 0xFF) == 5 || (code & 0xFF) == 6);
 }
 
-QString DatabaseDamage(const QString& path, QString* busy)
+bool IsAccessError(const QSqlError& error)
+{
+    // SQLITE_PERM, SQLITE_READONLY (a hot journal the user may not roll
+    // back among them), SQLITE_CANTOPEN and SQLITE_AUTH, extended codes included.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == 3 || code == 8 || code == 14 || code == 23);
+}
+
+QString DatabaseDamage(const QString& path, QString* busy, QString* denied)
 {
     if (busy)
         busy->clear();
+    if (denied)
+        denied->clear();
     const QFileInfo info(path);
     if (!info.isFile())
         return QCoreApplication::translate("ImplantCatalogue", "it is not a file");
+    // One the user may not read is not damaged, only out of reach.
+    {
+        QFile file;
+        QString why;
+        int error = 0;
+        if (!solvane::OpenForReading(file, path, &why, &error)) {
+            if (error == EACCES || error == EPERM) {
+                if (denied)
+                    *denied = why;
+                return QString();
+            }
+            return why;
+        }
+    }
     if (info.size() == 0)
         return QCoreApplication::translate("ImplantCatalogue", "the file is empty");
     SqliteManager db;
-    if (!db.OpenDB(path))
+    if (!db.OpenDB(path)) {
+        if (IsAccessError(db.OpenError())) {
+            if (denied)
+                *denied = db.OpenError().text().trimmed();
+            return QString();
+        }
         return QCoreApplication::translate("ImplantCatalogue", "the database cannot be opened");
+    }
     QString why;
     {
         QSqlQuery query(db.GetDatabase());
         query.setForwardOnly(true);
         bool locked = false;
+        bool refused = false;
         auto damaged = [&](const QString& text) {
             why = text.trimmed().isEmpty() ? QCoreApplication::translate("ImplantCatalogue", "the database is damaged")
                                            : text.trimmed();
         };
-        // In use by another connection after the busy timeout: nothing is
-        // known of its pages, so it is not taken for damaged.
+        // In use by another connection after the busy timeout, or out of
+        // the user's rights: nothing is known of its pages, so it is not
+        // taken for damaged.
         auto failed = [&]() {
-            if (IsBusyError(query.lastError())) {
+            if (IsBusyError(query.lastError()))
                 locked = true;
+            else if (IsAccessError(query.lastError()))
+                refused = true;
+            if (locked || refused)
                 why = query.lastError().text().trimmed();
-            } else {
+            else
                 damaged(query.lastError().text());
-            }
         };
         // Every page of the file, then every row of the tables the program reads.
         if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
@@ -157,6 +195,10 @@ QString DatabaseDamage(const QString& path, QString* busy)
         if (locked) {
             if (busy)
                 *busy = why.isEmpty() ? QStringLiteral("database is locked") : why;
+            why.clear();
+        } else if (refused) {
+            if (denied)
+                *denied = why;
             why.clear();
         }
     }

@@ -38,15 +38,20 @@ bool ReadAbutmentCatalog(const QString& folder, std::vector<AbutmentInfo>& list,
 bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list, QString* reason = nullptr);
 
 // Why the database file at path cannot serve as the catalogue (not a file,
-// empty, unreadable, failing its page check, a table missing or not
-// readable to its end); empty when it is sound. A database another
-// connection keeps locked past the busy timeout is not damaged: the result
-// is then empty and busy (when given) says why.
-QString DatabaseDamage(const QString& path, QString* busy = nullptr);
+// empty, failing its page check, a table missing or not readable to its
+// end); empty when it is sound. A database another connection keeps locked
+// past the busy timeout is not damaged: the result is then empty and busy
+// (when given) says why. Nor is one the user has no right to read, or to
+// change where reading needs it (a journal to roll back): denied (when
+// given) then says why.
+QString DatabaseDamage(const QString& path, QString* busy = nullptr, QString* denied = nullptr);
 
 // True when the error is SQLite's "busy" or "locked": the file is in use,
 // not broken.
 bool IsBusyError(const QSqlError& error);
+// True when the error is one of rights or of a read-only file: the file is
+// out of the user's reach, not broken.
+bool IsAccessError(const QSqlError& error);
 
 // First entry, in list order, whose key texts equal the wanted record's
 // (fixtures: product, platform, body, length; abutments: product,

@@ -14,6 +14,7 @@
 #include "AppMessages.h"
 #include "Utils/BaseFolder.h"
 #include "solvaneApp.h"
+#include "Utils/FileRead.h"
 
 namespace ImplantManipulators {
 
@@ -70,13 +71,14 @@ const QByteArray* Files::Data(int file)
         return nullptr;
     const size_t k = size_t(file);
     if (m_state[k] == Unread) {
-        QFile f(QDir(m_folder).filePath(FileName(file)));
-        if (f.open(QIODevice::ReadOnly)) {
+        const QString path = QDir(m_folder).filePath(FileName(file));
+        QFile f;
+        QString why;
+        if (solvane::OpenForReading(f, path, &why)) {
             m_data[k] = f.readAll();
             m_state[k] = Read;
         } else {
-            qWarning().noquote() << QStringLiteral("Can not read the manipulator file %1: %2")
-                                        .arg(f.fileName(), f.errorString());
+            qWarning().noquote() << QStringLiteral("Can not read the manipulator file %1: %2").arg(path, why);
             m_state[k] = Unreadable;
         }
     }

@@ -1,4 +1,5 @@
 #include "DB/Framework/ImplantStl.h"
+#include "Utils/FileRead.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -90,11 +91,12 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
 {
     if (vertices.size() > 1)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString cannot;
+    if (!solvane::OpenForReading(file, path, &cannot)) {
+        qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, cannot);
         if (why)
-            *why = QCoreApplication::translate("ImplantStl", "the file cannot be read (%1)").arg(file.errorString());
+            *why = QCoreApplication::translate("ImplantStl", "the file cannot be read (%1)").arg(cannot);
         return false;
     }
     const QByteArray data = file.readAll();

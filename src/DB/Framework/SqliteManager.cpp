@@ -1,8 +1,11 @@
 #include "DB/Framework/SqliteManager.h"
+#include "Utils/FileRead.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -20,6 +23,18 @@ QString nextConnectionName()
 {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("solvane_catalogue_%1").arg(++counter);
+}
+
+bool FirstOpenOf(const QString& name)
+{
+    static QMutex mutex;
+    static QSet<QString> opened;
+    const QMutexLocker lock(&mutex);
+    const QString key = QFileInfo(name).absoluteFilePath();
+    if (opened.contains(key))
+        return false;
+    opened.insert(key);
+    return true;
 }
 
 } // namespace
@@ -50,6 +65,7 @@ bool SqliteManager::OpenDB(const QString& name, const QString& user, const QStri
 bool SqliteManager::open(const QString& name, const QString& user, const QString& password, bool withCredentials)
 {
     CloseDB();
+    m_openError = QSqlError();
     m_strDBName = name;
     if (withCredentials) {
         m_strUserName = user;
@@ -67,6 +83,7 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
     }
     if (!m_db.open()) {
         qCritical() << "Error : " + m_db.lastError().text();
+        m_openError = m_db.lastError();
         CloseDB();
         return false;
     }
@@ -74,7 +91,9 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
         CloseDB();
         return false;
     }
-    qCDebug(lcDatabase) << "Success to open Database.";
+    // The catalogue is opened for every list it reads: said once a file.
+    if (FirstOpenOf(name))
+        qCDebug(lcDatabase) << "Success to open Database.";
     return true;
 }
 
@@ -137,8 +156,8 @@ bool SqliteManager::LoadScript(const QString& path)
         qCritical().noquote() << QStringLiteral("Script File does not exist.\n - Path : %1").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text)) {
         qCritical().noquote() << QStringLiteral("Can not open Script File.\n - Path : %1").arg(path);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 
@@ -32,6 +33,8 @@ public:
     // first line that fails (a blank line fails).
     bool LoadScript(const QString& path);
     QString GetLastErrorText() const;
+    // Why the last OpenDB failed; no error after a successful one.
+    QSqlError OpenError() const { return m_openError; }
 
     bool BeginTransaction();
     bool Rollback();
@@ -41,6 +44,7 @@ private:
     bool open(const QString& name, const QString& user, const QString& password, bool withCredentials);
 
     QSqlDatabase m_db;
+    QSqlError m_openError;
     QString m_strDBName;
     QString m_strUserName;
     QString m_strPassword;

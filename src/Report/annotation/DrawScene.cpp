@@ -288,7 +288,6 @@ void DrawScene::keyPressEvent(QKeyEvent* event)
 void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF p = event->scenePos();
-    qDebug() << "report scene press" << p;
     if (m_bArrowMode) {
         if (event->button() == Qt::LeftButton) {
             if (!m_bDrawing) {

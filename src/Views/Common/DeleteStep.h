@@ -16,8 +16,9 @@ namespace DeleteStep {
 bool DeleteSelectedCanal(QWidget* view, solvaneApp& app);
 
 // Implant index, after "Do you want to delete this fixture?" (Yes and No):
-// its parts, its tooth and its own undo records go; the other implants'
-// records stay. False when there is no such implant or the answer was not Yes.
+// its parts and its tooth go, and no placement step from before can be
+// undone after it. False when there is no such implant or the answer was
+// not Yes; nothing changes then.
 bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index);
 
 } // namespace DeleteStep

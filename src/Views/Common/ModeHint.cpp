@@ -26,7 +26,7 @@ ModeHint::ModeHint(QWidget* view, std::function<QString()> text, QWidget* owner,
 
 QString ModeHint::PlaceFixtureText()
 {
-    return tr("Double-click on the bone to place the fixture. Esc cancels.");
+    return tr("Double-click on the bone in the 3D view to place the fixture. Esc cancels.");
 }
 
 QString ModeHint::DrawCurveText()

@@ -1,4 +1,5 @@
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Utils/ProgramLog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -422,10 +423,10 @@ void CrossSectionWidget::OnBnClickedCreateCurveButton()
             m_pAxialView->m_bCreatingCurve = 0;
             return;
         }
-        m_pAxialView->ResetCurve(true);
+        // The current curve stays until the new one is finished: given up,
+        // it comes back as it was.
+        m_pAxialView->StartNewCurve();
         m_pAxialView->RenderScene();
-        app->m_vecCurveHistory.clear();
-        m_pAxialView->m_nCurveHistoryCursor = 0;
         if (tools)
             tools->ToggleToolButtonsEnabled();
         return;
@@ -438,6 +439,7 @@ void CrossSectionWidget::OnBnClickedCreateCurveButton()
         box.exec();
         return;
     }
+    m_pAxialView->KeepNewCurve();
     m_pAxialView->ComputeSectionFrames();
     // The stored canals and the placed implants onto the new curve, as the
     // panorama panel's button does.
@@ -540,7 +542,7 @@ void CrossSectionWidget::OnBnClickedSuperPanoButton()
 
 void CrossSectionWidget::keyPressEvent(QKeyEvent*)
 {
-    qDebug() << "pano Widget!!!!";
+    qCDebug(lcProgram) << "pano Widget!!!!";
 }
 
 // ---------------------------------------------------------------- radial menu

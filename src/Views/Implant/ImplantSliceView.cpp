@@ -132,6 +132,19 @@ FixtureObject* ImplantSliceView::EditedFixture()
     return f;
 }
 
+FixtureObject* ImplantSliceView::ShownRingFixture() const
+{
+    FixtureObject* f = EditedFixture();
+    // Without a section the view shows no fixture at all.
+    return f && f->m_bHighlighted && m_camera.HasSection() ? f : nullptr;
+}
+
+FixtureObject* ImplantSliceView::ShownTraceFixture() const
+{
+    FixtureObject* f = EditedFixture();
+    return f && f->m_bPlaced && m_camera.HasSection() ? f : nullptr;
+}
+
 bool ImplantSliceView::SiblingRotating() const
 {
     for (const ImplantSliceView* v : LiveViews())
@@ -376,11 +389,10 @@ void ImplantSliceView::DrawCrowns()
 
 void ImplantSliceView::DrawRotationPlane()
 {
-    solvaneApp* app = GetApp();
-    FixtureObject* f = EditedFixture();
+    FixtureObject* f = ShownRingFixture();
     gfx::Device* dev = SharedDevice();
     gfx::Effect* fx = MainEffect();
-    if (!app || !f || !f->m_bHighlighted || !dev || !fx)
+    if (!f || !dev || !fx)
         return;
     const auto& ring = f->m_vecManipMesh[size_t(Constants().ringMesh)];
     dev->setFVF(gfx::FVF_XYZ);
@@ -439,10 +451,10 @@ void ImplantSliceView::DrawBorder()
 
 void ImplantSliceView::DrawFixtureAxis()
 {
-    FixtureObject* f = EditedFixture();
+    FixtureObject* f = ShownTraceFixture();
     gfx::Device* dev = SharedDevice();
     gfx::Effect* fx = MainEffect();
-    if (!f || !f->m_bPlaced || !dev || !fx)
+    if (!f || !dev || !fx)
         return;
     // Line 0 is the fixture's A-B line on its axial section; the coronal view
     // sees it edge-on, as the section's trace.
@@ -599,9 +611,9 @@ Vec3 ImplantSliceView::AxisPointUnder(const FixtureObject& f, QPoint p) const
 
 void ImplantSliceView::PickingRotationPlane(QPoint p)
 {
-    FixtureObject* f = EditedFixture();
+    FixtureObject* f = ShownRingFixture();
     // A measurement handle grabbed on the ring is dragged, not the ring.
-    if (!f || !f->m_bHighlighted || m_measure.m_bMeasurementPicked)
+    if (!f || m_measure.m_bMeasurementPicked)
         return;
     m_bRotatingFixture = 0;
     Vec3 origin, dir;
@@ -644,7 +656,7 @@ void ImplantSliceView::PickingFixtureData(QPoint p)
 void ImplantSliceView::PickFixtureAxisLine(QPoint p)
 {
     PanoramaManager* m = Manager();
-    FixtureObject* f = EditedFixture();
+    FixtureObject* f = ShownTraceFixture();
     if (!Constants().traceDrag || !f || f->m_bHighlighted || ToolArmed(m) || m_measure.m_bMeasurementPicked)
         return;
     m_vAxisDragPoint[0] = m_vAxisDragPoint[1] = AxisPointUnder(*f, p);

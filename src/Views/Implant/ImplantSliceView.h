@@ -152,6 +152,11 @@ protected:
     static PanoramaWidget* Panel();
     // The selected fixture, the part being edited of its implant; null otherwise.
     static FixtureObject* EditedFixture();
+    // The fixture whose turning ring, or whose section trace, this view
+    // shows; null when it shows none. The one rule of both what is drawn
+    // and what a press can grab.
+    FixtureObject* ShownRingFixture() const;
+    FixtureObject* ShownTraceFixture() const;
     static FixtureObject* SelectedFixture();
     // Re-renders the work space's views for an event of this view.
     void Refresh(int event);

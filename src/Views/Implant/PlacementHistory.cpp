@@ -1,8 +1,10 @@
 #include "Views/Implant/PlacementHistory.h"
 
+#include "Views/Common/EditClock.h"
+
 #include <algorithm>
 
-bool PlacementHistory::Push(std::unique_ptr<PlacementUndoRecord> record, int implantId, int toothIndex)
+bool PlacementHistory::Push(std::unique_ptr<PlacementUndoRecord> record, int implantId, int toothIndex, int view)
 {
     if (!record)
         return false;
@@ -11,7 +13,7 @@ bool PlacementHistory::Push(std::unique_ptr<PlacementUndoRecord> record, int imp
     if (nerveKind != m_bNerves || (!nerveKind && (kind < 5 || kind > 8)))
         return false;
     Erase(m_nCursor);
-    m_records.push_back(Entry{std::move(record), implantId, toothIndex});
+    m_records.push_back(Entry{std::move(record), implantId, toothIndex, EditClock::Next(), view});
     // After the end of a nerve its drawing steps can no longer be undone.
     if (kind == UndoNerveEnded)
         m_records.clear();
@@ -25,6 +27,18 @@ void PlacementHistory::Erase(int index)
     if (index < int(m_records.size()))
         m_records.erase(m_records.begin() + index, m_records.end());
     m_nCursor = std::min(std::max(m_nCursor, 0), int(m_records.size()));
+}
+
+PlacementHistory::Next PlacementHistory::NextUndo() const
+{
+    const int i = std::min(m_nCursor, int(m_records.size())) - 1;
+    return i >= 0 ? Next{m_records[size_t(i)].stamp, m_records[size_t(i)].view} : Next{};
+}
+
+PlacementHistory::Next PlacementHistory::NextRedo() const
+{
+    const int i = std::max(m_nCursor, 0);
+    return i < int(m_records.size()) ? Next{m_records[size_t(i)].stamp, m_records[size_t(i)].view} : Next{};
 }
 
 int PlacementHistory::DropImplant(int implantId)

@@ -42,8 +42,10 @@ class PlacementUndoTarget
 public:
     virtual ~PlacementUndoTarget() = default;
     virtual void SetCreateNerve(bool on) = 0;
-    // Removes the drawn nerve's last point; false when it has none.
+    // Removes the drawn nerve's last point, and puts the sections back where
+    // they stood before it was added; false when it has none.
     virtual bool RemoveLastNervePoint(NerveUndoState* removed) = 0;
+    // Adds the point again, the sections where its adding put them.
     virtual void AppendNervePoint(const NerveUndoState& point) = 0;
     // Where the implant with this id is in the lists now; -1 when it is gone.
     virtual int FixtureIndexOf(int implantId) const = 0;
@@ -63,8 +65,9 @@ public:
     explicit PlacementHistory(bool nerves) : m_bNerves(nerves) {}
 
     // implantId names the implant a placement or move record is about;
-    // toothIndex is the placed implant's tooth (placements only).
-    bool Push(std::unique_ptr<PlacementUndoRecord> record, int implantId = 0, int toothIndex = -1);
+    // toothIndex is the placed implant's tooth (placements only); view is the
+    // code of the view the step was made in.
+    bool Push(std::unique_ptr<PlacementUndoRecord> record, int implantId = 0, int toothIndex = -1, int view = -1);
     // Drops the records from index on; the cursor stays within what is left.
     void Erase(int index);
     // Drops the records about this implant (it was deleted); the others keep
@@ -74,6 +77,16 @@ public:
     // no longer be made, are dropped on the way. False when nothing was done.
     bool Undo(PlacementUndoTarget& target);
     bool Redo(PlacementUndoTarget& target);
+
+    // The step Undo or Redo would take next: when it was made (EditClock) and
+    // in which view; stamp 0 when there is none.
+    struct Next
+    {
+        long long stamp = 0;
+        int view = -1;
+    };
+    Next NextUndo() const;
+    Next NextRedo() const;
 
     int Size() const { return int(m_records.size()); }
     int Cursor() const { return m_nCursor; }
@@ -86,6 +99,8 @@ private:
         std::unique_ptr<PlacementUndoRecord> record;
         int implantId = 0;
         int toothIndex = -1;
+        long long stamp = 0;
+        int view = -1;
     };
     // False when the record's step cannot be made (it is then dropped).
     bool Apply(Entry& e, bool undo, PlacementUndoTarget& target);

@@ -262,8 +262,7 @@ void MPRSliceView::RenderScene()
         ReadBackBuffer();
         DrawFilterPass();
         // The handles a press grabs go over the filtered picture, never under it.
-        if (m_bMouseInside || Constants().fixtureLinesOffPointer)
-            DrawFixtureManipulator();
+        DrawFixtureManipulator();
         DrawLineProfileLine();
         DrawMeasurements();
         if (m_bShowPlaneOverlay && !AxisHidden())

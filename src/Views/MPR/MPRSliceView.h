@@ -15,6 +15,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
 
+class FixtureObject;
 class MPRManager;
 class MPRWidget;
 class SpanSlider;
@@ -130,6 +131,10 @@ public:
     // The 3D view's implant-axis switch (the panorama panel's button) shows
     // and hides the handles, as in the implant views.
     bool ImplantAxisShown() const;
+    // The fixture whose handles this view shows, or null: the one rule of
+    // both what is drawn and what a press can grab. pointerHere: the pointer
+    // is over the view, as it is at a press.
+    const FixtureObject* ShownHandles(bool pointerHere) const;
     // The panorama panel's catalogue choosers follow a placement, a pick or
     // a deletion at once.
     void RefreshImplantPanels();

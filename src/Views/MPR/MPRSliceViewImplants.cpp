@@ -258,13 +258,11 @@ void MPRSliceView::PickRotationHandle(QPoint p)
     if (!app || (m && m->m_bCrosshairHit) || app->m_vecFixtures.empty() || !pano || PanoToolArmed(pano)
         || m_bFixtureRotating || m_bMeasurementPicked || m_bFixturePicked)
         return;
-    const int s = app->m_nSelectedFixture;
-    if (s < 0 || s >= int(app->m_vecFixtures.size()))
+    // A handle this view does not show is not grabbed.
+    const FixtureObject* shown = ShownHandles(true);
+    if (!shown)
         return;
-    // The implant-axis switch hides the handles; a hidden handle is not grabbed.
-    if (!ImplantAxisShown())
-        return;
-    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    const FixtureObject& f = *shown;
     const gfx::Matrix M = f.GetWorldMatrix() * m_matWorld * m_matView * m_matProj;
     for (int line : Constants().handleLines)
         for (int k = 40; k < 60; ++k) {
@@ -412,19 +410,33 @@ gfx::Effect* SharedEffect()
 
 } // namespace
 
-void MPRSliceView::DrawFixtureManipulator()
+const FixtureObject* MPRSliceView::ShownHandles(bool pointerHere) const
 {
-    solvaneApp* app = GetApp();
-    gfx::Effect* fx = SharedEffect();
-    if (!app || !fx || app->m_vecFixtures.empty())
-        return;
+    const solvaneApp* app = GetApp();
+    if (!app || app->m_vecFixtures.empty())
+        return nullptr;
     const int s = app->m_nSelectedFixture;
     if (s < 0 || s >= int(app->m_vecFixtures.size()))
-        return;
+        return nullptr;
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
-    // A press beside every fixture unselects it but leaves its handles.
+    // A press beside every fixture unselects it but leaves its handles; a
+    // pick of another part (a crown in the 3D view) takes them away.
     if (!f.m_bViewTarget || f.m_bPlaced != 1)
+        return nullptr;
+    if (!ImplantAxisShown())
+        return nullptr;
+    if (!pointerHere && !Constants().fixtureLinesOffPointer)
+        return nullptr;
+    return &f;
+}
+
+void MPRSliceView::DrawFixtureManipulator()
+{
+    gfx::Effect* fx = SharedEffect();
+    const FixtureObject* shown = ShownHandles(m_bMouseInside != 0);
+    if (!fx || !shown)
         return;
+    const FixtureObject& f = *shown;
     fx->setMatrix("matWorld", f.GetWorldMatrix() * m_matWorld);
     DrawRotationHandles();
     fx->setMatrix("matWorld", m_matWorld);
@@ -448,10 +460,9 @@ void MPRSliceView::DrawRotationHandles()
     fx->begin(nullptr, 0);
     fx->beginPass(4);
     // Fifty separate segments each: dashes through the fixture.
-    if (ImplantAxisShown())
-        for (int line : Constants().handleLines)
-            dev->drawPrimitiveUP(gfx::PT_LINELIST, ManipulatorGeometry::kLinePoints / 2,
-                                 f.m_manip.m_vLine[size_t(line)].data(), int(sizeof(gfx::Vec3)));
+    for (int line : Constants().handleLines)
+        dev->drawPrimitiveUP(gfx::PT_LINELIST, ManipulatorGeometry::kLinePoints / 2,
+                             f.m_manip.m_vLine[size_t(line)].data(), int(sizeof(gfx::Vec3)));
     fx->endPass();
     fx->end();
 }

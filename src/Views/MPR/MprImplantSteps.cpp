@@ -81,10 +81,11 @@ bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index)
 {
     if (index < 0 || index >= int(app.m_vecFixtures.size()))
         return false;
-    const int implantId = app.m_vecFixtures[size_t(index)].m_nImplantId;
     if (!manager.RemoveImplant(index))
         return false;
-    manager.m_placementHistory.DropImplant(implantId);
+    // No step from before the deletion can be undone after it: the next
+    // undo would take back an older step than the last, or another implant's.
+    manager.EraseUndoRecords(0, 0);
     app.m_nSelectedFixture = int(app.m_vecFixtures.size()) - 1;
     return true;
 }

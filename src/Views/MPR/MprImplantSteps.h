@@ -43,9 +43,8 @@ gfx::Vec3 DialogPlacement(const gfx::Vec3& crossing, const gfx::Vec3& axialNorma
                           bool upperJaw);
 
 // Removes implant index (fixture, abutment and crown), clears its tooth and
-// drops its placement-undo records; the last implant left becomes the
-// selected one. The nerve history is not touched. False when there is no
-// such implant.
+// empties the placement history; the last implant left becomes the selected
+// one. The nerve history is not touched. False when there is no such implant.
 bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index);
 
 // Undo records: kind 5 for implant i just placed, kind 7 for a pose from

@@ -2,6 +2,7 @@
 
 #include "Dialogs/LineProfileDialog.h"
 #include "Views/Common/ModeHint.h"
+#include "Views/Common/RenderScheduler.h"
 #include "Views/Common/ViewFrame.h"
 #include "Views/Common/WorkspaceTools.h"
 #include "Views/Measure/MeasureDrawer.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -146,6 +148,40 @@ std::vector<QRect> MeasureViewHost::LabelCovers() const
 MeasureEngine::MeasureEngine(MeasureViewHost& host, WorkspaceTools& tools, int viewCode)
     : m_host(host), m_pTools(&tools), m_nViewCode(viewCode)
 {
+    Engines().push_back(this);
+}
+
+MeasureEngine::~MeasureEngine()
+{
+    std::vector<MeasureEngine*>& all = Engines();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::vector<MeasureEngine*>& MeasureEngine::Engines()
+{
+    static std::vector<MeasureEngine*> engines;
+    return engines;
+}
+
+bool MeasureEngine::GiveUpRecordsInProgress()
+{
+    bool any = false;
+    for (MeasureEngine* e : Engines()) {
+        const int i = e->m_nDrawingRecord;
+        if (i < 0)
+            continue;
+        if (i < int(e->m_vecMeasurements.size())) {
+            e->m_vecMeasurements.erase(e->m_vecMeasurements.begin() + i);
+            e->RecordErased(i);
+        }
+        e->m_nDrawingRecord = -1;
+        if (e->m_pTools->m_nAnnotationView == e->m_nViewCode)
+            e->m_pTools->m_bAnnotationInProgress = false;
+        if (auto* view = dynamic_cast<QWidget*>(&e->m_host))
+            RenderScheduler::Instance().RequestAgain(view);
+        any = true;
+    }
+    return any;
 }
 
 void MeasureEngine::SetDrawCurrentSectionOnly(bool on, float tolerance)
@@ -184,8 +220,27 @@ bool MeasureEngine::ShownHere(const MeasurementRecord& r) const
     return MeasureDrawer::OnSection(r, corners, m_fSectionTolerance);
 }
 
+void MeasureEngine::EndTypingOffSection()
+{
+    if (!m_bCurrentSectionOnly)
+        return;
+    bool ended = false;
+    for (MeasurementRecord& r : m_vecMeasurements) {
+        if (r.m_nKind != kMeasureText || !r.m_text.m_anchor.m_bActive || ShownHere(r))
+            continue;
+        r.m_text.m_anchor.m_bActive = 0;
+        r.m_text.m_anchor.m_bDragging = 0;
+        r.m_text.m_bDefaultWord = 0;
+        ended = true;
+    }
+    // The shortcuts come back with the end of the typing.
+    if (ended)
+        m_host.OnTextEntryEnded();
+}
+
 void MeasureEngine::FinishTool(bool resetPanel)
 {
+    m_nDrawingRecord = -1;
     m_pTools->m_bAnnotationMode = false;
     m_pTools->m_bAnnotationInProgress = false;
     setToolActive(0);
@@ -206,6 +261,10 @@ void MeasureEngine::RecordErased(int index)
     if (index >= 0 && size_t(index) < m_vecDrawnLabels.size()
         && m_vecDrawnLabels.size() == m_vecMeasurements.size() + 1)
         m_vecDrawnLabels.erase(m_vecDrawnLabels.begin() + index);
+    if (index == m_nDrawingRecord)
+        m_nDrawingRecord = -1;
+    else if (index < m_nDrawingRecord)
+        --m_nDrawingRecord;
     if (index == m_nEditingAnnotation) {
         m_nEditingAnnotation = -1;
         // The record being drawn is gone: release the other views.
@@ -268,6 +327,7 @@ void MeasureEngine::CreateMeasurement(QPoint p)
             r.m_angle4.m_bFirstLineDone = 0;
         m_vecMeasurements.push_back(r);
         m_nEditingAnnotation = int(m_vecMeasurements.size()) - 1;
+        m_nDrawingRecord = m_nEditingAnnotation;
         m_pTools->m_bAnnotationInProgress = true;
         return;
     }
@@ -433,6 +493,7 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
 {
     if (!event)
         return;
+    EndTypingOffSection();
     m_bUpperCase = UpperCaseFor(*event) ? 1 : 0;
     const int key = event->key();
     for (MeasurementRecord& r : m_vecMeasurements) {
@@ -742,6 +803,7 @@ void MeasureEngine::ClearAnnotations()
     m_vecMeasurements.clear();
     m_vecDrawnLabels.clear();
     m_nEditingAnnotation = -1;
+    m_nDrawingRecord = -1;
     if (OwnsRecordInProgress())
         m_pTools->m_bAnnotationInProgress = false;
 }
@@ -752,6 +814,9 @@ void MeasureEngine::DrawMeasurements()
 {
     // The views draw the pending end's rubber band from this list.
     DropStaleLineProfileEnd();
+    // The frame shows the section as it now stands: a note left behind by it
+    // is typed no more.
+    EndTypingOffSection();
     MeasureDrawer drawer(m_host);
     drawer.SetSectionFilter(m_bCurrentSectionOnly, m_fSectionTolerance);
     drawer.SetHeldRegionRedsStdOnly(m_bHeldRegionRedsStdOnly);

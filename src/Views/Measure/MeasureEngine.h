@@ -70,6 +70,9 @@ class MeasureEngine
 {
 public:
     MeasureEngine(MeasureViewHost& host, WorkspaceTools& tools, int viewCode);
+    ~MeasureEngine();
+    MeasureEngine(const MeasureEngine&) = delete;
+    MeasureEngine& operator=(const MeasureEngine&) = delete;
     // The work space's tool state, once the work space exists.
     void SetTools(WorkspaceTools& tools) { m_pTools = &tools; }
 
@@ -101,6 +104,10 @@ public:
     void FinishAnnotation();
     void OnAnnotationTextKey(QKeyEvent* event);
     void ClearAnnotations();
+    // Escape, a tool reset or another tool chosen while a record is being
+    // drawn: the half-made record goes, in whichever view it was begun, and
+    // that view draws again. False when none was being drawn.
+    static bool GiveUpRecordsInProgress();
     int CountAnnotations() const { return static_cast<int>(m_vecMeasurements.size()); }
 
     // Draws every record inside the view's scene, with the view's matrices set on the effect.
@@ -135,6 +142,10 @@ private:
     // The record is drawn in the view as it stands: on the shown section
     // where the view draws only that one's records.
     bool ShownHere(const MeasurementRecord& r) const;
+    // A note being typed whose section the view no longer shows (the wheel
+    // or the curve moved the section on) stops taking keys: its typing
+    // ends as Return ends it, so no key edits a note out of sight.
+    void EndTypingOffSection();
     // Clears every text's edit and drag flags, then picks r's text box under
     // p, moved with the text where the last frame drew it elsewhere.
     bool PickText(MeasurementRecord& r, QPoint p, const DrawnLabel* drawn);
@@ -148,6 +159,10 @@ private:
     bool m_bCurrentSectionOnly = false;
     float m_fSectionTolerance = 0.05f;
     bool m_bHeldRegionRedsStdOnly = false;
+
+    // The record this view is drawing, from its first press to its finish; -1 none.
+    int m_nDrawingRecord = -1;
+    static std::vector<MeasureEngine*>& Engines();
 
     // The arming of the line profile whose first end is kept; an end of an
     // earlier arming (the tool reset or changed since) is dropped.

@@ -127,6 +127,10 @@ struct NerveUndoState
 {
     gfx::Vec3 m_vVolumePos;
     gfx::Vec3 m_vPanoPos;
+    // Where the sections stood along the curve before the point was added
+    // and where the point put them; -1 where the point moved none.
+    int m_nSectionBefore = -1;
+    int m_nSectionAfter = -1;
 };
 
 struct FixtureUndoState

@@ -1,5 +1,6 @@
 #include "Views/Panorama/NerveEngine.h"
 
+#include "Views/Common/EditClock.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "solvaneApp.h"
@@ -321,6 +322,7 @@ bool MovePoint(std::vector<NerveCanal>& canals, History h, int k, int j, const V
         e.point = j;
         e.m_vVolumePos = c.m_controlPoints[size_t(j)].m_vPos;
         e.m_vPanoPos = HasPanoramaPoint(c, j) ? c.m_panoControlPoints[size_t(j)].m_vPos : panorama;
+        e.stamp = EditClock::Next();
         h.entries.push_back(e);
         h.cursor = int(h.entries.size());
     }
@@ -352,6 +354,18 @@ bool Redo(std::vector<NerveCanal>& canals, History h)
             return true;
     }
     return false;
+}
+
+long long NextUndoStamp(History h)
+{
+    KeepCursor(h);
+    return h.cursor > 0 ? h.entries[size_t(h.cursor - 1)].stamp : 0;
+}
+
+long long NextRedoStamp(History h)
+{
+    KeepCursor(h);
+    return h.cursor < int(h.entries.size()) ? h.entries[size_t(h.cursor)].stamp : 0;
 }
 
 bool DeleteCanal(std::vector<NerveCanal>& canals, History h, int k)

@@ -105,6 +105,10 @@ bool MovePoint(std::vector<NerveCanal>& canals, History h, int k, int j, const g
 // canal or point no longer exists is skipped. False when nothing applied.
 bool Undo(std::vector<NerveCanal>& canals, History h);
 bool Redo(std::vector<NerveCanal>& canals, History h);
+// When the move Undo or Redo would take next was made (EditClock); 0 when
+// there is none.
+long long NextUndoStamp(History h);
+long long NextRedoStamp(History h);
 // Erases canal k with its entries; later entries are re-indexed and the
 // cursor lowered by the erased ones below it.
 bool DeleteCanal(std::vector<NerveCanal>& canals, History h, int k);

@@ -144,7 +144,8 @@ void WriteCurveToReference(PanoramaAxialView& copy, bool frames)
     if (!app || app->m_nWorkspace != 3 || !g_pViewer || !g_pViewer->GetPanoramaManager())
         return;
     PanoramaAxialView* ref = g_pViewer->GetPanoramaManager()->GetPanoramaWidget()->GetAxialView();
-    if (!ref || ref == &copy)
+    // A new curve being drawn replaces the reference's only once it is finished.
+    if (!ref || ref == &copy || copy.m_bCreatingCurve)
         return;
     ref->m_curve = copy.m_curve;
     ref->m_nCurveHistoryCursor = copy.m_nCurveHistoryCursor;
@@ -159,6 +160,8 @@ void WriteCurveToReference(PanoramaAxialView& copy, bool frames)
 void PanoramaAxialView::ResetCurve(bool clearControlPoints)
 {
     BindToApp();
+    // A new curve being drawn replaces nothing once the curve is replaced.
+    PanoramaCurveEditor::KeepNewCurve();
     ResetCurveState(clearControlPoints);
     if (clearControlPoints)
         ClearCurveHistory();
@@ -167,6 +170,7 @@ void PanoramaAxialView::ResetCurve(bool clearControlPoints)
 void PanoramaAxialView::RebuildCurve(bool defaultArch)
 {
     BindToApp();
+    PanoramaCurveEditor::KeepNewCurve();
     ClearCurveHistory();
     if (defaultArch)
         BuildDefaultArch();
@@ -201,11 +205,51 @@ void PanoramaAxialView::SetAxialPlaneHeight(const gfx::Vec3& point)
         PanoramaCurveEditor::SetAxialPlaneHeight(app->m_mprPlaneQuads[1], point, app->m_volumeInfo.extent[2] / 2);
 }
 
+void PanoramaAxialView::StartNewCurve()
+{
+    BindToApp();
+    BeginNewCurve();
+}
+
+bool PanoramaAxialView::GiveUpNewCurve()
+{
+    BindToApp();
+    if (!PanoramaCurveEditor::GiveUpNewCurve())
+        return false;
+    ComputeSectionFrames();
+    WriteCurveToReference(*this, true);
+    if (g_pViewer)
+        g_pViewer->UpdateTabsEnabled();
+    // Drawing a curve had turned the tool buttons off.
+    if (MainToolManager* tool = ToolPanel())
+        tool->ToggleToolButtonsEnabled();
+    PlaceSectionLineOnPanoramas();
+    if (PanoramaManager* m = Manager())
+        m->UpdateViews(0, 0, 0);
+    if (CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr)
+        c->UpdateViews(0, 0, 0);
+    RenderScene();
+    return true;
+}
+
+void PanoramaAxialView::KeepNewCurve()
+{
+    PanoramaCurveEditor::KeepNewCurve();
+    PanoramaManager* m = Manager();
+    if (m && m->GetPanoramaWidget() && m->GetPanoramaWidget()->GetAxialView() == this)
+        m->ClearAnnotations();
+}
+
 // A step back or forward reshapes the curve as the drag did: what the
 // panorama draws from copies projected onto the curve follows it.
 void PanoramaAxialView::Undo()
 {
     BindToApp();
+    if (m_bCreatingCurve) {
+        if (TakeBackCurvePoint())
+            RenderScene();
+        return;
+    }
     const int cursor = m_nCurveHistoryCursor;
     UndoCurve();
     if (m_nCurveHistoryCursor != cursor)
@@ -215,6 +259,11 @@ void PanoramaAxialView::Undo()
 void PanoramaAxialView::Redo()
 {
     BindToApp();
+    if (m_bCreatingCurve) {
+        if (PutBackCurvePoint())
+            RenderScene();
+        return;
+    }
     const int cursor = m_nCurveHistoryCursor;
     RedoCurve();
     if (m_nCurveHistoryCursor != cursor)
@@ -898,6 +947,7 @@ void PanoramaAxialView::mouseDoubleClickEvent(QMouseEvent*)
         if (m_curve.m_vecControlPoints.size() == 1)
             return;
         m_bCreatingCurve = 0;
+        KeepNewCurve();
         if (g_pViewer)
             g_pViewer->UpdateTabsEnabled();
         m_bCurveChanged = 1;
@@ -972,7 +1022,7 @@ void PanoramaAxialView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Control: m_bCtrl = 1; break;
     case Qt::Key_Escape:
         if (MainToolManager* tool = ToolPanel())
-            tool->ResetToolState();
+            tool->ResetToolStateOnEscape();
         ResetCamera();
         break;
     default: break;

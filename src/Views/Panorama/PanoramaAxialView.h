@@ -33,8 +33,22 @@ public:
     void ComputeSectionFrames();
     void StepAxialPlane(int direction);
     void SetAxialPlaneHeight(const gfx::Vec3& point);
+    // Ctrl+Z and Ctrl+Y: a step of the curve's moves, or while a new curve
+    // is drawn its last point taken back and put back.
     void Undo();
     void Redo();
+
+    // Draw New Curve answered Ok: the new curve starts empty and the current
+    // one is kept until the new one is finished.
+    void StartNewCurve();
+    // Escape while a new curve is drawn: it is given up and the curve it
+    // would replace comes back as it was, with its sections and history; the
+    // tool panel and the tabs as before it was begun. False when no new
+    // curve was being drawn.
+    bool GiveUpNewCurve();
+    // The new curve finished: the measurements of the panorama work space,
+    // made along the curve it replaces, go with that curve.
+    void KeepNewCurve();
     // Only while a control point is dragged or a finished curve is applied.
     void ProjectNerveSamplesToPanorama();
     // The placed implants' panorama outlines from the current curve.

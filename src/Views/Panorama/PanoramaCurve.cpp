@@ -390,6 +390,8 @@ void PanoramaCurveEditor::AddControlPoint(float px, float py)
     p.m_vWorld = ScreenToVolume(m_sliceRect, px, py, m_sliceCorners);
     p.m_vVoxel = m_grid.WorldToVoxel(p.m_vWorld + m_grid.Half());
     m_curve.m_vecControlPoints.push_back(p);
+    // A point clicked anew: those taken back do not come back over it.
+    m_takenBackPoints.clear();
     m_creationSpline.AddPoint(0, &p.m_vWorld);
     m_curve.m_nControlPoints = int(m_curve.m_vecControlPoints.size());
     ResampleCurve();
@@ -484,6 +486,76 @@ void PanoramaCurveEditor::ClearCurveHistory()
 {
     m_pCurveHistory->clear();
     m_nCurveHistoryCursor = 0;
+}
+
+void PanoramaCurveEditor::BeginNewCurve()
+{
+    ReplacedCurve old;
+    old.curve = m_curve;
+    std::copy(std::begin(m_handles), std::end(m_handles), std::begin(old.handles));
+    old.sectionIndex = m_nSectionIndex;
+    old.history = *m_pCurveHistory;
+    old.historyCursor = m_nCurveHistoryCursor;
+    m_replacedCurve = std::move(old);
+    m_takenBackPoints.clear();
+    ResetCurveState(true);
+    ClearCurveHistory();
+}
+
+bool PanoramaCurveEditor::GiveUpNewCurve()
+{
+    if (!m_bCreatingCurve || !m_replacedCurve)
+        return false;
+    ReplacedCurve& old = *m_replacedCurve;
+    m_curve = std::move(old.curve);
+    std::copy(std::begin(old.handles), std::end(old.handles), std::begin(m_handles));
+    m_nSectionIndex = old.sectionIndex;
+    *m_pCurveHistory = std::move(old.history);
+    m_nCurveHistoryCursor = old.historyCursor;
+    m_creationSpline.Clear();
+    m_bCreatingCurve = 0;
+    KeepNewCurve();
+    return true;
+}
+
+void PanoramaCurveEditor::KeepNewCurve()
+{
+    m_replacedCurve.reset();
+    m_takenBackPoints.clear();
+}
+
+void PanoramaCurveEditor::ResampleNewCurve()
+{
+    m_creationSpline.Clear();
+    for (const CurveControlPoint& p : m_curve.m_vecControlPoints)
+        m_creationSpline.AddPoint(0, &p.m_vWorld);
+    m_curve.m_nControlPoints = int(m_curve.m_vecControlPoints.size());
+    if (m_curve.m_vecControlPoints.empty()) {
+        ResetCurveState(true);
+        return;
+    }
+    ResampleCurve();
+    ComputeOffsetCurves();
+}
+
+bool PanoramaCurveEditor::TakeBackCurvePoint()
+{
+    if (!m_bCreatingCurve || m_curve.m_vecControlPoints.empty())
+        return false;
+    m_takenBackPoints.push_back(m_curve.m_vecControlPoints.back());
+    m_curve.m_vecControlPoints.pop_back();
+    ResampleNewCurve();
+    return true;
+}
+
+bool PanoramaCurveEditor::PutBackCurvePoint()
+{
+    if (!m_bCreatingCurve || m_takenBackPoints.empty())
+        return false;
+    m_curve.m_vecControlPoints.push_back(m_takenBackPoints.back());
+    m_takenBackPoints.pop_back();
+    ResampleNewCurve();
+    return true;
 }
 
 void PanoramaCurveEditor::SectionLine(int slot, Vec3* a, Vec3* b) const

@@ -3,6 +3,7 @@
 #include "Views/Panorama/CatmullRomSpline.h"
 #include "platform/gfx/Math.h"
 
+#include <optional>
 #include <vector>
 
 // One point of the arch curve or of a list derived from it.
@@ -97,6 +98,18 @@ public:
     // Starting or replacing a curve forgets the moves of the old one.
     void ClearCurveHistory();
 
+    // A new curve drawn in place of the current one starts empty, without
+    // history; the current one with its history is kept until the new one is
+    // finished (KeepNewCurve) and comes back as it was when the new one is
+    // given up (false: no new curve was being drawn).
+    void BeginNewCurve();
+    bool GiveUpNewCurve();
+    void KeepNewCurve();
+    // While a new curve is drawn: its last point taken back, and put back
+    // again; false when there is none.
+    bool TakeBackCurvePoint();
+    bool PutBackCurvePoint();
+
     // Handles and whole-curve grabs. Screen positions come from the view's
     // projection; boxes include both edges, as the view's hit rectangles do.
     using Projector = gfx::Vec2 (*)(const void* view, const gfx::Vec3& world);
@@ -167,6 +180,20 @@ protected:
 
 private:
     std::vector<CurveUndoEntry> m_ownHistory;
+    // Samples the new curve from its control points as drawn so far.
+    void ResampleNewCurve();
+
+    // What a new curve being drawn replaces.
+    struct ReplacedCurve
+    {
+        PanoramaCurveState curve;
+        CurveHandle handles[4];
+        int sectionIndex = 0;
+        std::vector<CurveUndoEntry> history;
+        int historyCursor = 0;
+    };
+    std::optional<ReplacedCurve> m_replacedCurve;
+    std::vector<CurveControlPoint> m_takenBackPoints;
 };
 
 // Where the panorama's columns stand. The n columns lie at equal arc length

@@ -20,6 +20,7 @@
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/Implant/ImplantSeat.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
+#include "Views/Panorama/NerveEngine.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
@@ -267,6 +268,7 @@ public:
             removed->m_vPanoPos = n.m_panoControlPoints.back().m_vPos;
             n.m_panoControlPoints.pop_back();
         }
+        MoveSectionsTo(removed->m_nSectionBefore);
         return true;
     }
     void AppendNervePoint(const NerveUndoState& p) override
@@ -276,6 +278,7 @@ public:
         q.m_vPos = p.m_vPanoPos;
         m_app->m_curNerve.m_controlPoints.push_back(v);
         m_app->m_curNerve.m_panoControlPoints.push_back(q);
+        MoveSectionsTo(p.m_nSectionAfter);
     }
     int FixtureIndexOf(int implantId) const override
     {
@@ -320,6 +323,14 @@ public:
     }
 
 private:
+    // The sections follow a canal point's undo and redo; -1 leaves them.
+    void MoveSectionsTo(int section)
+    {
+        PanoramaWidget* w = m_manager->GetPanoramaWidget();
+        if (PanoramaView* v = section >= 0 && w ? w->GetPanoramaView() : nullptr)
+            v->MoveSectionsTo(section);
+    }
+
     PanoramaManager* m_manager;
     solvaneApp* m_app;
 };
@@ -346,6 +357,7 @@ bool PanoramaManager::PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& recor
     }
     const solvaneApp* app = GetApp();
     int implantId = 0, tooth = -1;
+    const int view = app ? app->m_nActiveView : -1;
     if (app && index >= 0 && index < int(app->m_vecFixtures.size())) {
         implantId = app->m_vecFixtures[size_t(index)].m_nImplantId;
         bool ok = false;
@@ -353,7 +365,7 @@ bool PanoramaManager::PushUndoRecord(std::unique_ptr<PlacementUndoRecord>& recor
         if (!ok)
             tooth = -1;
     }
-    return m_placementHistory.Push(std::move(record), implantId, tooth);
+    return m_placementHistory.Push(std::move(record), implantId, tooth, view);
 }
 
 void PanoramaManager::EraseUndoRecords(int index, int history)
@@ -369,7 +381,17 @@ bool PanoramaManager::StepPlacementHistory(bool undo)
     if (!app)
         return false;
     StudyUndoTarget target(this, app);
-    return undo ? m_placementHistory.Undo(target) : m_placementHistory.Redo(target);
+    if (!(undo ? m_placementHistory.Undo(target) : m_placementHistory.Redo(target)))
+        return false;
+    // An undone placement takes the selected implant: its layout would show
+    // an empty set of implant views.
+    const int s = app->m_nSelectedFixture;
+    if (app->m_bImplantMode == 1 && !HasImplant(app, s, false)) {
+        app->m_bImplantMode = 0;
+        if (g_pViewer && app->m_nWorkspace == 2)
+            g_pViewer->SwitchWorkspace(0);
+    }
+    return true;
 }
 
 void PanoramaManager::Redo() { RunUndoStep(false); }
@@ -379,7 +401,6 @@ void PanoramaManager::RunUndoStep(bool undo)
     solvaneApp* app = GetApp();
     if (!app || !m_pPanoramaWidget)
         return;
-    StudyUndoTarget target(this, app);
     switch (app->m_nActiveView) {
     case 1: {
         // The axial view's undo is the curve's alone.
@@ -397,7 +418,7 @@ void PanoramaManager::RunUndoStep(bool undo)
     case 4:
     case 5:
     case 7:
-        if (undo ? m_placementHistory.Undo(target) : m_placementHistory.Redo(target))
+        if (StepPlacementHistory(undo))
             UpdateViews(0, 0, 0);
         return;
     case 3:
@@ -406,7 +427,16 @@ void PanoramaManager::RunUndoStep(bool undo)
     case 14: {
         // The steps of the canal being drawn while there are any, else the
         // point moves of the stored canals, which the panorama view keeps.
-        if (m_nerveHistory.Size() > 0) {
+        const bool drawing = m_nerveHistory.Size() > 0;
+        const NerveEngine::History moves{app->m_vecNerveHistory, app->m_nNerveHistoryCursor};
+        const long long canal = drawing ? (undo ? m_nerveHistory.NextUndo() : m_nerveHistory.NextRedo()).stamp
+                                        : (undo ? NerveEngine::NextUndoStamp(moves) : NerveEngine::NextRedoStamp(moves));
+        if (PanoramaPlacementStepFirst(undo, canal)) {
+            if (StepPlacementHistory(undo))
+                UpdateViews(0, 0, 0);
+            return;
+        }
+        if (drawing) {
             if (StepNerveHistory(undo))
                 UpdateViews(0, 0, 0);
             return;
@@ -419,6 +449,17 @@ void PanoramaManager::RunUndoStep(bool undo)
     }
     default: return;
     }
+}
+
+bool PanoramaManager::PanoramaPlacementStepFirst(bool undo, long long otherStamp) const
+{
+    // The panorama views also drag implants (the super-panorama): the
+    // placement step is theirs when it was made there, and it goes before or
+    // after the other step by when each was made.
+    const solvaneApp* app = GetApp();
+    const PlacementHistory::Next placed = undo ? m_placementHistory.NextUndo() : m_placementHistory.NextRedo();
+    return app && app->m_nActiveView == 3 && placed.view == 3 && placed.stamp > 0
+           && (otherStamp == 0 || (undo ? placed.stamp > otherStamp : placed.stamp < otherStamp));
 }
 
 void PanoramaManager::NervePointMoved()
@@ -1096,6 +1137,9 @@ void PanoramaManager::ClearHoverFlags()
         w->GetAxialView()->m_bHovered = 0;
     if (w->GetAdjVolumeView())
         w->GetAdjVolumeView()->m_bHovered = 0;
+    // Else its frame stayed lit once it had been pointed at.
+    if (w->GetVolumeView())
+        w->GetVolumeView()->m_bHovered = 0;
     for (PanoramaImageView* v : {static_cast<PanoramaImageView*>(w->GetPanoramaView()),
                                  static_cast<PanoramaImageView*>(w->GetTangentView()),
                                  static_cast<PanoramaImageView*>(w->GetSuperPano())})
@@ -1207,7 +1251,7 @@ void PanoramaManager::keyPressEvent(QKeyEvent* event)
     if (CancelPlacement())
         return;
     if (MainToolManager* tool = g_pViewer ? g_pViewer->GetMainToolManager() : nullptr)
-        tool->ResetToolState();
+        tool->ResetToolStateOnEscape();
 }
 
 // Found here, where the panel that holds the curve is known.

@@ -178,6 +178,11 @@ public:
     // cross-section work space's Undo and Redo); the canal being drawn gets
     // its tubes again. False when there was none.
     bool StepNerveHistory(bool undo);
+    // Whether an undo (or redo) over a panorama view steps the placement
+    // history rather than the step of otherStamp (EditClock; 0 for none):
+    // its next step was made in a panorama view, after that one (before it
+    // for a redo).
+    bool PanoramaPlacementStepFirst(bool undo, long long otherStamp) const;
     // A point of a stored canal was moved: a new step, over which the undone
     // steps of canal drawing can no longer be redone.
     void NervePointMoved();

@@ -11,6 +11,8 @@
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantModelView.h"
+#include "Views/Implant/ImplantSliceCamera.h"
+#include "Views/MPR/MprImplantSteps.h"
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
@@ -507,6 +509,10 @@ void PanoramaSuperPano::DragFixture(QPoint p)
     if (picked < 0)
         return;
     app->m_nSelectedFixture = picked;
+    // The pose before the drag, for its undo step at the release.
+    PanoramaManager* m = Manager();
+    if (m && m->m_dragStartFixture.m_nFixture < 0)
+        m->m_dragStartFixture = MprImplantSteps::PoseOf(*app, picked);
     // The fixture slides along the layer the panorama view shows.
     app->m_vecFixtures[size_t(picked)].m_vPosition = FixtureDragTarget(
         axial->m_curve.m_vecLevelPoints, m_rcImage, m_vecShownCorner, float(p.x()), float(p.y()));
@@ -654,11 +660,23 @@ void PanoramaSuperPano::mouseReleaseEvent(QMouseEvent*)
     }
     // Only a pick of this view is let go: other views keep their own.
     if (m_bFixturePicked) {
-        if (solvaneApp* app = GetApp())
+        solvaneApp* app = GetApp();
+        PanoramaManager* m = Manager();
+        // A drag that moved the implant is one undo step, as in every view
+        // that drags implants.
+        const int s = app ? app->m_nSelectedFixture : -1;
+        if (m && s >= 0 && s < int(app->m_vecFixtures.size()) && m->m_dragStartFixture.m_nFixture == s
+            && ImplantSliceSteps::PoseChanged(m->m_dragStartFixture, app->m_vecFixtures[size_t(s)])) {
+            std::unique_ptr<PlacementUndoRecord> record = MprImplantSteps::MovedRecord(m->m_dragStartFixture);
+            m->PushUndoRecord(record);
+        }
+        if (m)
+            m->m_dragStartFixture.m_nFixture = -1;
+        if (app)
             for (FixtureObject& f : app->m_vecFixtures)
                 f.m_bHighlighted = 0;
         // The views that drew the implant picked draw it let go.
-        if (PanoramaManager* m = Manager()) {
+        if (m) {
             m->UpdateViews(kSuperPanoViewCode, PanoramaUpdate::Release, 0);
             m->UpdateViews(kSuperPanoViewCode, PanoramaUpdate::ImplantShown, 0);
         }

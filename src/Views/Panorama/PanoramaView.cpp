@@ -404,6 +404,14 @@ void PanoramaView::WriteSectionIndex(int s)
             a->m_nSectionIndex = s;
 }
 
+void PanoramaView::MoveSectionsTo(int s)
+{
+    WriteSectionIndex(s);
+    for (PanoramaAxialView* a : {AxialView(), SectionPanelAxialView()})
+        if (a)
+            a->ComputeSectionFrames();
+}
+
 void PanoramaView::WriteAxialIndex(int a)
 {
     for (PanoramaAxialView* v : {AxialView(), SectionPanelAxialView()})
@@ -549,6 +557,8 @@ bool PanoramaView::AddNervePoint(QPoint p)
         std::fputs("Message : Mouse Point Range Out!!\n", stdout);
         return false;
     }
+    // The sections go to the new point; its undo brings them back.
+    const int sectionBefore = axial->m_nSectionIndex;
     WriteSectionIndex(q.column);
     app->m_curNerve.m_controlPoints.push_back(NervePoint{q.volume, 0});
     BuildCurrentNerveMesh();
@@ -559,6 +569,8 @@ bool PanoramaView::AddNervePoint(QPoint p)
     auto state = std::make_unique<PlacementUndoData<NerveUndoState>>();
     state->m_state.m_vVolumePos = q.volume;
     state->m_state.m_vPanoPos = q.panorama;
+    state->m_state.m_nSectionBefore = sectionBefore;
+    state->m_state.m_nSectionAfter = q.column;
     record->m_pPayload = std::move(state);
     m->PushUndoRecord(record);
     return true;

@@ -48,6 +48,8 @@ public:
     void StepAxialLevel(float delta) { StepPanoramaLayer(delta); }
     // Into both panels' axial views, which keep a copy each.
     void WriteSectionIndex(int s);
+    // The sections to curve column s in both panels, their frames made anew.
+    void MoveSectionsTo(int s);
     void WriteAxialIndex(int a);
     // The super-panorama view of the same panel.
     PanoramaSuperPano* Twin() const;

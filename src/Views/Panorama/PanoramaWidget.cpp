@@ -30,8 +30,10 @@
 #include "Views/MPR/MPRWidget.h"
 #include "Views/Render/TransferFunctionsDialog.h"
 #include "Views/Common/ModeHint.h"
+#include "Views/Measure/MeasureEngine.h"
 #include "Views/Panorama/NerveEngine.h"
 #include "Views/CrossSection/CrossSectionManager.h"
+#include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/CrossSection/CrossSection0View.h"
 #include "Views/CrossSection/CrossSection1View.h"
@@ -893,7 +895,7 @@ void PanoramaWidget::keyPressEvent(QKeyEvent* event)
         if (PanoramaManager* m = Manager(); m && m->CancelPlacement())
             return;
         if (MainToolManager* tool = ToolPanel())
-            tool->ResetToolState();
+            tool->ResetToolStateOnEscape();
     }
 }
 
@@ -1344,7 +1346,9 @@ void ArmTool3D(PanoramaWidget& panel, bool distance)
     if (!m)
         return;
     m->m_bAnnotationMode = false;
-    m->m_bAnnotationInProgress = false; // a measurement being drawn is abandoned
+    // A measurement being drawn is abandoned.
+    MeasureEngine::GiveUpRecordsInProgress();
+    m->m_bAnnotationInProgress = false;
     m->m_b3DAngle = false;
     m->m_b3DDistance = false;
     if (solvaneApp* app = GetApp())
@@ -1405,7 +1409,10 @@ void PanoramaWidget::OnBnClickedDicomCropButton()
         crop->ResetCropRange();
         m_pAxialView->ResetCurve(true);
         app->CloseStudy();
-        app->LoadDicomFiles(true);
+        // A study that can no longer be read (its folder moved, say) was
+        // told by name; there is nothing left to crop.
+        if (!app->LoadDicomFiles(true))
+            return;
         app->m_bStudyLoaded = 1;
     }
     // The dialog's OK applies the crop and reads the study again; Cancel leaves it.
@@ -1639,13 +1646,10 @@ void PanoramaWidget::OnBnClickedCreateCurveButton()
             axial->m_bCreatingCurve = 0;
             return;
         }
-        axial->ResetCurve(true);
-        if (PanoramaManager* m = Manager())
-            m->ClearAnnotations();
+        // The current curve and the measurements along it stay until the new
+        // one is finished: given up, it leaves them as they were.
+        axial->StartNewCurve();
         axial->RenderScene();
-        if (solvaneApp* app = GetApp())
-            app->m_vecCurveHistory.clear();
-        axial->m_nCurveHistoryCursor = 0;
         if (g_pViewer)
             g_pViewer->UpdateTabsEnabled();
         if (MainToolManager* tool = ToolPanel())
@@ -1659,6 +1663,7 @@ void PanoramaWidget::OnBnClickedCreateCurveButton()
         return;
     }
     axial->m_bCreatingCurve = 0;
+    axial->KeepNewCurve();
     axial->m_bCurveChanged = 1;
     if (g_pViewer)
         g_pViewer->UpdateTabsEnabled();
@@ -1683,6 +1688,7 @@ void PanoramaWidget::OnBnClickedCreateNerveButton()
     const float radius = app->m_curNerve.m_fRadius;
     if (m->m_bCreateNerve) {
         app->m_curNerve.Reset();
+        m_nNerveStartSection = m_pAxialView ? m_pAxialView->m_nSectionIndex : -1;
         if (m_pNerveThicknessCombo)
             m->m_nNerveSize = m_pNerveThicknessCombo->currentIndex();
     } else {
@@ -1698,6 +1704,38 @@ void PanoramaWidget::OnBnClickedCreateNerveButton()
     m->PushUndoRecord(record);
     if (g_pViewer)
         g_pViewer->UpdateTabsEnabled();
+}
+
+bool PanoramaWidget::GiveUpNerve()
+{
+    solvaneApp* app = GetApp();
+    PanoramaManager* m = Manager();
+    if (!app || !m || !m->m_bCreateNerve)
+        return false;
+    m->m_bCreateNerve = false;
+    const float radius = app->m_curNerve.m_fRadius;
+    app->m_curNerve.Reset();
+    app->m_curNerve.m_fRadius = radius;
+    SetCreateNerve(false);
+    // Each point showed its section: the sections shown before come back.
+    if (m_nNerveStartSection >= 0 && m_pAxialView) {
+        CrossSectionManager* c = g_pViewer ? g_pViewer->GetCrossSectionManager() : nullptr;
+        PanoramaAxialView* twin = c && c->GetCrossSectionWidget() ? c->GetCrossSectionWidget()->GetAxialView() : nullptr;
+        for (PanoramaAxialView* a : {m_pAxialView, twin})
+            if (a)
+                a->m_nSectionIndex = m_nNerveStartSection;
+        m_pAxialView->ComputeSectionFrames();
+    }
+    m_nNerveStartSection = -1;
+    // The end of a drawing empties its steps: none of the given-up points
+    // comes back with Ctrl+Y.
+    auto record = std::make_unique<PlacementUndoRecord>();
+    record->m_nKind = UndoNerveEnded;
+    m->PushUndoRecord(record);
+    if (g_pViewer)
+        g_pViewer->UpdateTabsEnabled();
+    m->UpdateViews(0, 0, 0);
+    return true;
 }
 
 void PanoramaWidget::SetCreateNerve(bool on)

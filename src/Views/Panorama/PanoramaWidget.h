@@ -67,6 +67,10 @@ public:
     void StoreFixtureComboIndices();
     void RestoreComboSelections(bool update);
     void StoreCurrentNerve();
+    // Escape while a nerve is drawn: its points go with their drawing steps,
+    // and the button and the tabs leave the drawing mode. False when no
+    // nerve was being drawn.
+    bool GiveUpNerve();
     void NotifyViewChanged(int /*viewKind*/, int /*changeCode*/) {}
 
     // ---- Implant catalogue choosers ----
@@ -302,6 +306,7 @@ public:
     // Nerve Info panel over the panorama view.
     bool m_bNerveInfoOpen = true;
     bool m_bCreateNerve = false; // the create-nerve button shows drawing
+    int m_nNerveStartSection = -1; // the centre section when the nerve drawn was begun
     QLabel* m_pNerveInfoPanel = nullptr;
     QPushButton* m_pNerveInfoTitleBar = nullptr;
     QPushButton* m_pNerveInfoTitleButton = nullptr;

@@ -1,6 +1,7 @@
 // The panel's Implant Info and Abutment Info panels: the catalogue choosers
 // that follow the selected implant and swap its fixture or abutment model.
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Utils/ProgramLog.h"
 
 #include <QFileInfo>
 #include <QComboBox>
@@ -423,7 +424,7 @@ void PanoramaWidget::ShowAbutmentInfo(bool open)
 void PanoramaWidget::OnBnClickedFixtureInfoBtn()
 {
     if (m_bFixtureInfoOpen)
-        qDebug() << "Close Fixture combobox";
+        qCDebug(lcProgram) << "Close Fixture combobox";
     ShowFixtureInfo(!m_bFixtureInfoOpen);
     m_bFixtureInfoOpen = !m_bFixtureInfoOpen;
 }

@@ -1,5 +1,6 @@
 // Surface buffers, proxy box and normal volume of the surface object.
 #include "Views/Render/MarchingCubePoly.h"
+#include "Utils/ProgramLog.h"
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
@@ -112,7 +113,7 @@ bool MarchingCubePoly::BuildVolumePolygonMarchingCube2(QProgressBar*, float thre
     const std::vector<unsigned char> image = MakeSurfaceVertices(grid, mesh);
     m_pSurfaceVB = dev->createVertexBuffer(int(nv * 28));
     if (!m_pSurfaceVB) {
-        qDebug() << " Vertex Buffer Create Error !!!";
+        qCDebug(lcProgram) << " Vertex Buffer Create Error !!!";
         return false;
     }
     m_pSurfaceDecl = dev->createVertexDeclaration(kSurfaceDecl);
@@ -127,7 +128,7 @@ bool MarchingCubePoly::BuildVolumePolygonMarchingCube2(QProgressBar*, float thre
     if (!mesh.indices.empty()) {
         m_pSurfaceIB = dev->createIndexBuffer(int(mesh.indices.size() * 4), gfx::FMT_INDEX32);
         if (!m_pSurfaceIB) {
-            qDebug() << " Index Buffer Create Error !!!";
+            qCDebug(lcProgram) << " Index Buffer Create Error !!!";
             return true;
         }
         void* ib = nullptr;
@@ -273,7 +274,7 @@ bool MarchingCubePoly::BuildVolumePolygon()
         return false;
     m_pSurfaceVB = dev->createVertexBuffer(int(data.size()));
     if (!m_pSurfaceVB) {
-        qDebug() << " Vertex Buffer Create Error !!!";
+        qCDebug(lcProgram) << " Vertex Buffer Create Error !!!";
         return false;
     }
     m_pSurfaceDecl = dev->createVertexDeclaration(kSurfaceDecl);
@@ -313,12 +314,12 @@ bool MarchingCubePoly::BuildVolumeNormal()
                           ? dev->createVolumeTexture(d[0], d[1], d[2], gfx::FMT_A8R8G8B8)
                           : nullptr;
     if (!m_pNormalVolume) {
-        qDebug() << "error";
+        qCDebug(lcProgram) << "error";
         return false;
     }
     gfx::LockedBox box;
     if (!m_pNormalVolume->lockBox(&box, gfx::LOCK_DISCARD) || !box.bits) {
-        qDebug() << "error";
+        qCDebug(lcProgram) << "error";
         m_pNormalVolume.reset();
         return false;
     }
@@ -358,7 +359,7 @@ bool MarchingCubePoly::BuildRayVolume()
     const std::vector<float> v = MakeBoxVertices();
     m_pBoxVB = dev->createVertexBuffer(int(v.size() * sizeof(float)));
     if (!m_pBoxVB) {
-        qDebug() << " Vertex Buffer Create Error !!!";
+        qCDebug(lcProgram) << " Vertex Buffer Create Error !!!";
         return false;
     }
     m_pBoxDecl = dev->createVertexDeclaration(

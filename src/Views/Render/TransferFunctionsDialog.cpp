@@ -45,6 +45,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Utils/FileRead.h"
 
 namespace solvaneDialogs {
 
@@ -1220,8 +1221,8 @@ void TransferFunctionsDialog::InstallDefaultPresetFiles()
     for (const QString& path : {PresetFilePath(), BackupPresetFilePath()}) {
         if (QFileInfo::exists(path))
             continue;
-        QFile source(kTemplatePath);
-        if (!QDir().mkpath(QFileInfo(path).path()) || !source.open(QIODevice::ReadOnly)) {
+        QFile source;
+        if (!QDir().mkpath(QFileInfo(path).path()) || !solvane::OpenForReading(source, kTemplatePath)) {
             qWarning() << "Cannot install the default presets as" << path;
             continue;
         }
@@ -1256,11 +1257,9 @@ bool TransferFunctionsDialog::ReadPresetFile(const QString& path, std::array<TfP
         p.colors.clear();
         p.opacities.clear();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *reason = file.errorString();
+    QFile file;
+    if (!solvane::OpenForReading(file, path, reason, nullptr, QIODevice::Text))
         return false;
-    }
     // Twenty slots of the most points the reader takes stay below this.
     if (file.size() > kMaxPresetFileBytes) {
         *reason = tr("the file is larger than any preset file (%1 bytes)").arg(file.size());

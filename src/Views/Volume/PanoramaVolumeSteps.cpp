@@ -19,11 +19,6 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 
-Matrix Translation(const Vec3& p)
-{
-    return gfx::MatrixTranslation(p.x, p.y, p.z);
-}
-
 // Box of whole triangles of a mesh (a trailing partial triangle is left out).
 void MeshBox(const std::vector<MeshVertex>& mesh, Vec3* lo, Vec3* hi)
 {
@@ -389,7 +384,7 @@ double SegmentTriangle(const P3& p, const P3& q, const P3& a, const P3& b, const
     }
     const P3* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
     for (const auto& e : edges) {
-        P3 on;
+        P3 on{};
         const double d = SegmentSegment(*e[0], *e[1], p, q, &on);
         if (best < 0.0 || d < best) {
             best = d;
@@ -445,7 +440,7 @@ NerveProximity FixtureNerveDistance(const FixtureObject& f, const std::vector<Ne
                 const double bound = SegmentSegment(s0, s1, t.centre, t.centre) - t.reach - r;
                 if (bound >= double(out.distance) || bound > 1.0)
                     continue;
-                P3 on;
+                P3 on{};
                 const double d = SegmentTriangle(s0, s1, v[t.a], v[t.b], v[t.c], &on) - r;
                 if (d <= 1.0 && d < double(out.distance)) {
                     out.distance = float(d);

@@ -656,7 +656,7 @@ void PanoramaVolumeView::DrawImplantParts()
     const FixtureObject& f = app->m_vecFixtures[size_t(s)];
     // The implant-axis switch hides the axis arrows alone: the manipulators
     // stay in sight, since a press on them still grabs them.
-    if (f.m_bPlaced && f.m_bHighlighted) {
+    if (ManipulatorShown(0, s)) {
         const Matrix W = PanoVolume::FixturePickMatrix(f, C);
         for (int k = 0; k < 6; ++k)
             DrawMesh(f.m_vecManipMesh[size_t(meshes[k])], W, colors[k], 3, k == 0);
@@ -684,7 +684,7 @@ void PanoramaVolumeView::DrawImplantParts()
         }
     }
     const CrownObject& c = app->m_vecCrowns[size_t(s)];
-    if (c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown) {
+    if (ManipulatorShown(1, s)) {
         const Matrix W = PanoVolume::CrownPickMatrix(c, f, C);
         for (int k = 0; k < 6; ++k)
             DrawMesh(c.m_vecManipMesh[size_t(meshes[k])], W, k == 4 ? colors[1] : colors[k], 3, true);
@@ -915,6 +915,27 @@ bool PanoramaVolumeView::PickPartManipulator(int kind, int index, QPoint pos)
     return false;
 }
 
+bool PanoramaVolumeView::ManipulatorShown(int kind, int index) const
+{
+    const solvaneApp* app = GetApp();
+    const int s = app ? app->m_nSelectedFixture : -1;
+    // Only the selected implant shows its manipulators: another one left
+    // highlighted by an earlier pick shows none, and grabs none.
+    if (index != s || !AllParts(app, s))
+        return false;
+    const FixtureObject& f = app->m_vecFixtures[size_t(s)];
+    switch (kind) {
+    case 0: return f.m_bPlaced && f.m_bHighlighted;
+    case 1: {
+        // A locked crown follows its fixture and shows no manipulator: a
+        // press where its rings would be turns the view, not the crown.
+        const CrownObject& c = app->m_vecCrowns[size_t(s)];
+        return c.m_bPlaced && c.m_bHighlighted && !f.m_bLockCrown;
+    }
+    default: return false; // no abutment manipulator is drawn
+    }
+}
+
 void PanoramaVolumeView::CheckFixtureManipulatorPicking(QPoint pos)
 {
     solvaneApp* app = GetApp();
@@ -925,7 +946,7 @@ void PanoramaVolumeView::CheckFixtureManipulatorPicking(QPoint pos)
         SetPickFlagZ(f, -1);
     }
     for (int i = 0; i < int(app->m_vecFixtures.size()); ++i) {
-        if (!AllParts(app, i) || !app->m_vecFixtures[size_t(i)].m_bHighlighted)
+        if (!ManipulatorShown(0, i))
             continue;
         m_bFixturePicked = PickPartManipulator(0, i, pos) ? 1 : 0;
         if (m_bFixturePicked)
@@ -943,10 +964,7 @@ void PanoramaVolumeView::CheckCrownManipulatorPicking(QPoint pos)
         SetPickFlagZ(c, -1);
     }
     for (int i = 0; i < int(app->m_vecCrowns.size()); ++i) {
-        // A locked crown follows its fixture and shows no manipulator: a press
-        // where its hidden rings would be turns the view, not the crown.
-        if (!AllParts(app, i) || !app->m_vecCrowns[size_t(i)].m_bHighlighted
-            || app->m_vecFixtures[size_t(i)].m_bLockCrown)
+        if (!ManipulatorShown(1, i))
             continue;
         m_bCrownPicked = PickPartManipulator(1, i, pos) ? 1 : 0;
         if (m_bCrownPicked)
@@ -962,7 +980,7 @@ void PanoramaVolumeView::CheckAbutmentManipulatorPicking(QPoint pos)
     for (AbutmentObject& a : app->m_vecAbutments)
         SetPickFlag(a, -1);
     for (int i = 0; i < int(app->m_vecAbutments.size()); ++i) {
-        if (!AllParts(app, i) || !app->m_vecAbutments[size_t(i)].m_bHighlighted)
+        if (!ManipulatorShown(2, i))
             continue;
         m_bAbutmentPicked = PickPartManipulator(2, i, pos) ? 1 : 0;
         if (m_bAbutmentPicked)
@@ -1432,6 +1450,30 @@ bool PanoramaVolumeView::DeleteSelectedMeasurement()
             return true;
         }
     return false;
+}
+
+bool PanoramaVolumeView::GiveUpDrawing()
+{
+    bool any = false;
+    if (m_bMeasuring3D) {
+        if (m_nCurMeasurement >= 0 && m_nCurMeasurement < int(m_vecMeasurements.size()))
+            m_vecMeasurements.erase(m_vecMeasurements.begin() + m_nCurMeasurement);
+        m_bMeasuring3D = 0;
+        m_nCurMeasurement = -1;
+        m_bDistanceEndSet = false;
+        any = true;
+    }
+    PanoramaManager* m = Manager();
+    // The sculpture armed goes too, whether or not its outline was begun.
+    if (m && (m->m_bSculpture || m->m_bSculptReady)) {
+        m_vecSculptPolygon.clear();
+        m->m_bSculpture = false;
+        m->m_bSculptReady = 0;
+        any = true;
+    }
+    if (any)
+        RenderScene(false);
+    return any;
 }
 
 void PanoramaVolumeView::ClearAnnotations()

@@ -70,6 +70,10 @@ public:
     void ShowWaitingFixture();
 
     // ---- manipulators ----
+    // Whether the view shows the manipulator of a part kind (0 fixture,
+    // 1 crown, 2 abutment) on implant index: the one rule of both what is
+    // drawn and what a press can grab.
+    bool ManipulatorShown(int kind, int index) const;
     void CheckFixtureManipulatorPicking(QPoint pos);
     void CheckCrownManipulatorPicking(QPoint pos);
     void CheckAbutmentManipulatorPicking(QPoint pos);
@@ -112,6 +116,10 @@ public:
     // Removes the first selected measurement; true when one went.
     bool DeleteSelectedMeasurement();
     void ClearAnnotations();
+    // Escape while a 3D distance or angle has only its first points, or a
+    // sculpture outline is open or waits for its cut: it is given up and the
+    // view draws again. False when nothing was being drawn.
+    bool GiveUpDrawing();
 
     // ---- implant drawing and the rest ----
     void DrawImplantParts();

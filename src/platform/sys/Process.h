@@ -11,4 +11,8 @@ namespace sys {
 bool startProgram(const QString& program, const QStringList& arguments,
                   const QString& workingDirectory = QString(), qint64* pid = nullptr);
 
+// Shows a folder in the desktop's file browser. False when the desktop has
+// no program for it; nothing is written on the terminal either way.
+bool openFolder(const QString& folder);
+
 } // namespace sys

@@ -1,0 +1,112 @@
+#include "Utils/FileRead.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace solvane {
+
+int OpenRegularFile(const QByteArray& path, struct stat& st, int* error, bool followLinks)
+{
+    const auto fail = [error](int e) {
+        if (error)
+            *error = e;
+        return -1;
+    };
+    if (path.isEmpty())
+        return fail(ENOENT);
+    // Not blocking: a FIFO would wait for a writer, a device for its data.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return fail(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    // A regular file never blocks; reads then behave as on any other handle.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (error)
+        *error = 0;
+    return fd;
+}
+
+QString OpenFailure(int error)
+{
+    switch (error) {
+    case ENOENT: return QCoreApplication::translate("FileRead", "the file does not exist");
+    case EISDIR: return QCoreApplication::translate("FileRead", "it is a folder, not a file");
+    case EINVAL: return QCoreApplication::translate("FileRead", "it is not a regular file");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+bool OpenForReading(QFile& file, const QString& path, QString* why, int* error, QIODevice::OpenMode mode)
+{
+    if (error)
+        *error = 0;
+    // The program's own compiled-in resources live in its memory.
+    if (path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"))) {
+        file.setFileName(path);
+        if (file.open(mode | QIODevice::ReadOnly))
+            return true;
+        if (why)
+            *why = file.errorString();
+        if (error)
+            *error = ENOENT;
+        return false;
+    }
+    int e = 0;
+    struct stat st;
+    const int fd = OpenRegularFile(QFile::encodeName(path), st, &e);
+    if (error)
+        *error = e;
+    if (fd < 0) {
+        if (why)
+            *why = OpenFailure(e);
+        return false;
+    }
+    if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxBytes, QString* why)
+{
+    QFile file;
+    if (!OpenForReading(file, path, why))
+        return false;
+    const auto tooLarge = [&] {
+        if (why)
+            *why = QCoreApplication::translate("FileRead", "the file is larger than %1 bytes")
+                       .arg(maxBytes);
+        return false;
+    };
+    if (file.size() > maxBytes)
+        return tooLarge();
+    QByteArray read = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    if (read.size() > maxBytes)
+        return tooLarge();
+    *bytes = std::move(read);
+    return true;
+}
+
+} // namespace solvane

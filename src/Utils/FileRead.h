@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+struct stat;
+
+// The one way the program opens a file to read it. The open never waits: a
+// FIFO, socket or device put under the name (or swapped in for the file
+// since it was listed) is refused on the open handle itself, as is a
+// folder, so no check by name can be passed by a swap after it.
+namespace solvane {
+
+// The system's descriptor of the regular file at path (in the bytes the
+// system spells it with), open for reading, its status in st; -1 on failure
+// with the system's error number in error (EISDIR for a folder, EINVAL for
+// anything else that is not a regular file). followLinks false refuses a
+// link itself (ELOOP).
+int OpenRegularFile(const QByteArray& path, struct stat& st, int* error, bool followLinks = true);
+
+// Why OpenRegularFile failed with error, without the file's name.
+QString OpenFailure(int error);
+
+// Opens path for reading into file (mode adds Text where wanted); a path
+// of the program's compiled-in resources (":/...") opens as such. The file
+// opened from the system carries no name: messages take the path. On
+// failure why (when given) says why, without the file's name, and error
+// (when given) holds the system's error number.
+bool OpenForReading(QFile& file, const QString& path, QString* why = nullptr, int* error = nullptr,
+                    QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// The whole content of the file at path, which must hold at most maxBytes;
+// false (why set as above, or naming the limit) otherwise.
+bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxBytes, QString* why = nullptr);
+
+} // namespace solvane

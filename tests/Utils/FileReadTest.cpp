@@ -1,0 +1,166 @@
+// Every file the program reads is opened the one checked way: a FIFO, a
+// folder or a device under the name is refused at once, never waited on.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AppMessages.h"
+#include "DB/Framework/ImplantStl.h"
+#include "Interlock/InterlockMngr.h"
+#include "Project/ProjectFiles.h"
+#include "Report/ReportWidget.h"
+#include "Utils/FileRead.h"
+#include "Utils/ImageFileReader.h"
+#include "Views/Render/TransferFunctionsDialog.h"
+#include "solvaneApp.h"
+
+namespace {
+
+// Runs read here, as the program does on its own thread. Should it wait on
+// the FIFO for more than a generous while, a guard opens the FIFO's other
+// end so that the read ends, and waited says so.
+bool ReadGuarded(const QString& fifo, const std::function<bool()>& read, bool* waited)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool released = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (finished.wait_for(lock, std::chrono::minutes(2), [&] { return done; }))
+            return;
+        released = true;
+        while (!done) {
+            lock.unlock();
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lock.lock();
+        }
+    });
+    const bool ok = read();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    guard.join();
+    *waited = released;
+    return ok;
+}
+
+} // namespace
+
+TEST(FileRead, OpensRegularFilesAndResourcesOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("plain.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain\n");
+    }
+    QFile opened;
+    QString why;
+    ASSERT_TRUE(solvane::OpenForReading(opened, file, &why)) << why.toStdString();
+    EXPECT_EQ(opened.readAll(), "plain\n");
+    QFile resource;
+    EXPECT_TRUE(solvane::OpenForReading(resource, QStringLiteral(":/solvaneViewer/Resources/Config/Config.xml")));
+    struct Case
+    {
+        QString path;
+        int error;
+    };
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const Case& c : {Case{dir.path(), EISDIR}, Case{fifo, EINVAL}, Case{QStringLiteral("/dev/zero"), EINVAL},
+                          Case{dir.filePath("missing"), ENOENT}}) {
+        QFile f;
+        int error = 0;
+        why.clear();
+        EXPECT_FALSE(solvane::OpenForReading(f, c.path, &why, &error)) << c.path.toStdString();
+        EXPECT_EQ(error, c.error) << c.path.toStdString();
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(f.isOpen());
+    }
+    QByteArray bytes;
+    EXPECT_FALSE(solvane::ReadWholeFile(file, &bytes, 3, &why));
+    EXPECT_TRUE(solvane::ReadWholeFile(file, &bytes, 6, &why));
+    EXPECT_EQ(bytes, "plain\n");
+}
+
+// The readers of the presets, the host's exchange files, report pages,
+// projects, model files and pictures, each handed a FIFO in place of its
+// file: refused, without waiting for a writer.
+TEST(FileRead, EveryReaderRefusesAFifoWithoutWaiting)
+{
+    solvaneApp app;
+    SetApp(&app);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const QString&)> read;
+    };
+    const Case cases[] = {
+        {"transfer-function presets",
+         [](const QString& p) {
+             std::array<TfPreset, solvaneDialogs::TransferFunctionsDialog::PresetCount> presets;
+             QString why;
+             return solvaneDialogs::TransferFunctionsDialog::ReadPresetFile(p, &presets, &why);
+         }},
+        {"the interworking path file", [&](const QString& p) { return app.ReadInterworkingFilePath(p); }},
+        {"the host's input file", [](const QString& p) { return InterlockMngr().ParsingOrvistoInputFile(p); }},
+        {"the host's output file", [](const QString& p) { return InterlockMngr().ParsingOutPutFile(p); }},
+        {"a report page",
+         [](const QString& p) {
+             ReportWidget page;
+             return page.loadFile(p);
+         }},
+        {"a project",
+         [](const QString& p) {
+             QByteArray bytes;
+             QString reason;
+             return solvane::ReadProjectBytes(p, bytes, reason);
+         }},
+        {"a project text file",
+         [&](const QString& p) {
+             ProjectTextData data;
+             return app.LoadProjectData(p, data);
+         }},
+        {"a model file",
+         [](const QString& p) {
+             std::vector<MeshVertex> vertices;
+             BoxCorners box;
+             return ReadImplantStl(p, vertices, box, nullptr);
+         }},
+        {"a picture", [](const QString& p) { return !solvane::ReadImageFile(p, nullptr).isNull(); }},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fifo = dir.filePath(QStringLiteral("pipe%1").arg(++n));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        bool waited = false;
+        EXPECT_FALSE(ReadGuarded(fifo, [&] { return c.read(fifo); }, &waited));
+        EXPECT_FALSE(waited) << "the reader waited on the FIFO";
+    }
+    solvane::SetMessageHandler(nullptr);
+    SetApp(nullptr);
+}
