@@ -80,6 +80,7 @@ struct FileFacts
     bool doseGrid = false;  // an RT dose grid, no image of the patient
     bool named = false;  // it names its series
     std::string uid;     // its series
+    std::string geometry;  // its size and orientation, as the series choice groups files
     Uint16 rows = 0, cols = 0;
     int frames = 1;      // as FrameCount answers
     long instance = 0;
@@ -236,10 +237,11 @@ QString Label(const SliceFileEntry& e)
     return DcmtkVolumeReader::tr("%1 (frame %2)").arg(Q(e.name)).arg(e.frame + 1);
 }
 
-// Threads of a read: the cores the process may run on, eight at most. The
-// header pass touches the volume's fresh pages and the decoding copies into
-// them, work bound by memory more than by the cores: on fifteen cores, under
-// load, fifteen threads took a third longer than eight.
+// Threads of a read: one for each core the process may run on. The decoding
+// of compressed slices wants every core, and the header pass and the copying
+// of plain ones gain too (measured on 15 cores, lightly loaded: a JPEG
+// lossless study in two thirds of eight threads' time, a plain one in five
+// sixths).
 int ReadThreads()
 {
     int cores = int(std::thread::hardware_concurrency());
@@ -247,7 +249,7 @@ int ReadThreads()
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         cores = CPU_COUNT(&set);
-    return std::clamp(cores, 1, 8);
+    return std::max(cores, 1);
 }
 
 // The threads of one read, kept from its header pass to its decoding: each
@@ -1125,6 +1127,19 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         f.intercept = v;
 }
 
+// The facts of a file that loaded, and its geometry for the series choice.
+void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
+{
+    TakeFacts(file, name, f);
+    if (!f.image)
+        return;
+    const double* o = f.orientation;
+    char geometry[160];
+    std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", f.rows, f.cols, o[0], o[1], o[2],
+                  o[3], o[4], o[5]);
+    f.geometry = geometry;
+}
+
 // Slices of one volume share its pixel spacing: one that differs would be
 // stacked at the scale of the others, and lengths on it would be off. Text
 // rounding of the values stays far below the tolerance. Answers why not,
@@ -1678,7 +1693,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                 auto f = std::make_unique<DcmFileFormat>();
                 lf.status = LoadDicomFile(*f, files[std::size_t(i)], 4096, &lf.stamp, &lf.hazard);
                 if (lf.status.good()) {
-                    TakeFacts(*f, files[std::size_t(i)], lf.facts);
+                    TakeFileFacts(*f, files[std::size_t(i)], lf.facts);
                     const FileFacts& ff = lf.facts;
                     const int bpv = ff.layout.allocated / 8;
                     if (ff.image && ff.frames == 1 && ff.layout.samples == 1 && ff.layout.pixelData.isEmpty()
@@ -1742,10 +1757,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             if (lf.status.bad() || !lf.facts.image || lf.facts.doseGrid)
                 continue;
             const FileFacts& ff = lf.facts;
-            const double* o = ff.orientation;
-            char geometry[160];
-            std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", ff.rows, ff.cols, o[0], o[1],
-                          o[2], o[3], o[4], o[5]);
+            const std::string& geometry = ff.geometry;
             const std::string& uid = ff.uid;
             auto g = std::find_if(groups.begin(), groups.end(),
                                   [&](const Group& x) { return x.uid == uid && x.geometry == geometry; });
