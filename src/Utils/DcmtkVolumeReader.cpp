@@ -1397,7 +1397,7 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
             const QString fileName = QFileInfo(Q(f)).fileName();
             DcmFileFormat probe;
             if (fileName.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0
-                && DicomReadHazardNative(f).isEmpty() && LoadDicomFile(probe, f, 4096, nullptr).good()
+                && LoadDicomFile(probe, f, 4096, nullptr).good()
                 && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
                 qCDebug(lcDicomRead) << "No image in" << folder.c_str() << "- reading its DICOMDIR";
                 return readDICOMDIR(f, seriesInstanceUID, progress);
@@ -1409,13 +1409,13 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
         return Fail(tr("%1 holds no DICOM image.").arg(QDir::toNativeSeparators(Q(folder))));
     }
 
-    const QString hazard = DicomReadHazardNative(path);
-    if (!hazard.isEmpty())
-        return Fail(hazard);
     // Read once, through the checked open every DICOM file takes.
     DcmFileFormat dicomDir;
-    if (LoadDicomFile(dicomDir, path, 4096, nullptr).bad()
-        || !dicomDir.getDataset()->tagExists(DCM_DirectoryRecordSequence))
+    QString hazard;
+    const OFCondition loaded = LoadDicomFile(dicomDir, path, 4096, nullptr, &hazard);
+    if (!hazard.isEmpty())
+        return Fail(hazard);
+    if (loaded.bad() || !dicomDir.getDataset()->tagExists(DCM_DirectoryRecordSequence))
         return Fail(tr("%1: not a DICOMDIR").arg(shownPath));
     const auto cut = path.rfind('/');
     DicomFileIdResolver resolver(cut == std::string::npos ? QStringLiteral(".")
