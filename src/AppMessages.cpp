@@ -59,7 +59,8 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
 }
 
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
-                                        const QString& text, const QString& styleSheet)
+                                        const QString& text, const QString& styleSheet,
+                                        QMessageBox::StandardButton defaultButton)
 {
     if (handlerSlot())
         return handlerSlot()(kind, title, text);
@@ -87,6 +88,8 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const
         box.setDefaultButton(QMessageBox::Cancel);
         break;
     }
+    if (defaultButton != QMessageBox::NoButton && box.button(defaultButton))
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -18,9 +18,11 @@ enum class MessageKind { Information, Warning, Question, QuestionWithCancel, Pla
 // the default); the others one OK button. Returns the button pressed.
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
                                         const QString& text);
-// The same with the program's message-box style sheet.
+// The same with the program's message-box style sheet; defaultButton, one
+// of the kind's buttons, replaces the kind's default.
 QMessageBox::StandardButton ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
-                                        const QString& text, const QString& styleSheet);
+                                        const QString& text, const QString& styleSheet,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Shows a folder in the desktop's file browser; where the desktop has none,
 // an information box says where the files are.

@@ -242,7 +242,19 @@ void LineProfileDialog::DrawTextLabel(const QString& text, int left, int top, in
     font->drawText(text, &rc, format, kTextColor);
 }
 
-// Frame, dashed grid and labels; the value axis runs from the maximum at the top to the minimum.
+std::pair<float, float> LineProfileDialog::ValueAxis(float low, float high)
+{
+    // One unit between neighbouring lines at least, or two labels read alike.
+    if (!(high - low < float(kValueLines - 1)))
+        return {low, high};
+    constexpr float kStep = 10.0f;
+    const float middle = std::round((low + high) / 2 / kStep) * kStep;
+    const float bottom = middle - 4 * kStep;
+    return {bottom, bottom + float(kValueLines - 1) * kStep};
+}
+
+// Frame, dashed grid and labels; the value axis runs from its top at the top
+// to its bottom.
 void LineProfileDialog::DrawGrid(bool histogram)
 {
     const QPoint p0(m_rcClient.left() + 50, m_rcClient.top() + 30);
@@ -254,15 +266,18 @@ void LineProfileDialog::DrawGrid(bool histogram)
     m_pLine->setWidth(1.0f);
     m_pLine->setPatternScale(1.0f);
     m_pLine->setAntialias(false);
+    const std::pair<float, float> axis = histogram ? std::make_pair(m_fMin, m_fMax) : ValueAxis(m_fMin, m_fMax);
     for (int i = 0; i < kValueLines; ++i) {
         const float y = float(p0.y()) + float(p3.y() - p0.y()) * float(i) / float(kValueLines - 1);
         m_pLine->setPattern(kDashed);
         DrawLine(float(p0.x()), y, float(p1.x()), y, kGridColor);
         m_pLine->setPattern(kSolid);
         DrawLine(float(p0.x()), y, float(p0.x() - 5), y, kWhite);
-        const float value = m_fMin + (m_fMax - m_fMin) * float(kValueLines - 1 - i) / float(kValueLines - 1);
+        const float value = axis.first + (axis.second - axis.first) * float(kValueLines - 1 - i) / float(kValueLines - 1);
+        // Ending short of the tick: a four-digit value below zero ("-1000")
+        // is wider than the margin left of the label's start.
         DrawTextLabel(QString("%1").arg(double(value), 0, 'f', 0, QLatin1Char(' ')), p0.x() - 35, int(y - 5),
-                      p0.x() - 10, int(y + 5), gfx::DT_VCENTER);
+                      p0.x() - 10, int(y + 5), gfx::DT_RIGHT | gfx::DT_VCENTER);
     }
     for (int j = 0; j < kDistanceLines; ++j) {
         const float x = float(p0.x()) + float(p1.x() - p0.x()) * float(j) / float(kDistanceLines - 1);
@@ -274,7 +289,8 @@ void LineProfileDialog::DrawGrid(bool histogram)
                                         : QString("%1").arg(double(m_fDistance * float(j) / 9.0f * 10.0f), 0, 'f', 1);
         DrawTextLabel(label, int(x - 20), p3.y() + 10, int(x + 20), p3.y() + 25, gfx::DT_CENTER);
     }
-    DrawTextLabel(tr("[H.U.]"), p0.x() - 20, p0.y() - 20, p0.x() + 20, p0.y() - 5, gfx::DT_CENTER);
+    // Right of the axis, clear of the top value's number left of it.
+    DrawTextLabel(tr("[H.U.]"), p0.x() + 6, p0.y() - 20, p0.x() + 46, p0.y() - 5, gfx::DT_LEFT);
     DrawTextLabel(histogram ? tr("[Count.]") : tr("[mm]"), p2.x() + 10, p2.y() - 10,
                   p2.x() + 30, p2.y() + 10, gfx::DT_VCENTER);
     m_pLine->setWidth(2.0f);
@@ -300,11 +316,11 @@ void LineProfileDialog::DrawProfileCurve()
     m_pLine->setAntialias(true);
     const float left = float(m_rcGraph.left()), right = float(m_rcGraph.right());
     const float top = float(m_rcGraph.top()), bottom = float(m_rcGraph.bottom());
-    const float range = m_fMax - m_fMin;
+    const std::pair<float, float> axis = ValueAxis(m_fMin, m_fMax);
+    const float range = axis.second - axis.first;
     Vec2 pts[kSamples];
     for (int k = 0; k < kSamples; ++k) {
-        // A flat profile sits in the middle of the graph.
-        const float f = range > 0 ? (m_fValues[k] - m_fMin) / range : 0.5f;
+        const float f = range > 0 ? (m_fValues[k] - axis.first) / range : 0.5f;
         pts[k] = Vec2(left + (right - left) * float(k) / float(kSamples - 1), bottom - (bottom - top) * f);
     }
     m_pLine->draw(pts, kSamples, kCurveColor);
@@ -346,7 +362,8 @@ void LineProfileDialog::DrawCursorReadout()
     const float fx = (mx - float(m_rcGraph.left())) / float(m_rcGraph.right() - m_rcGraph.left());
     const float fy = (my - float(m_rcGraph.top())) / float(m_rcGraph.bottom() - m_rcGraph.top());
     const float dist = fx * m_fDistance * 10;
-    const float value = m_fMin + (m_fMax - m_fMin) * (1 - fy);
+    const std::pair<float, float> axis = m_bHistogram ? std::make_pair(m_fMin, m_fMax) : ValueAxis(m_fMin, m_fMax);
+    const float value = axis.first + (axis.second - axis.first) * (1 - fy);
     DrawTextLabel(tr("Dis : %1, H.U. : %2").arg(double(dist), 0, 'f', 1).arg(double(value), 0, 'f', 1),
                   m_ptMouse.x() + 5, m_ptMouse.y(), m_ptMouse.x() + 50, m_ptMouse.y() + 20,
                   gfx::DT_LEFT | gfx::DT_TOP);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QWindow;
@@ -53,6 +54,12 @@ public:
     void Render();
 
     QPaintEngine* paintEngine() const override { return nullptr; }
+
+    // The value axis, bottom and top, for values from low to high: the values'
+    // own range, unless it is too narrow for its whole-number labels to
+    // differ (a flat line); then eight lines ten units apart, the value on
+    // the fourth from the bottom, each label its own number.
+    static std::pair<float, float> ValueAxis(float low, float high);
 
     LineProfileDialogForm m_ui;
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;

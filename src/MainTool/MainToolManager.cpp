@@ -21,7 +21,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AppMessages.h"
 #include "Capture/CaptureListWidget.h"
@@ -685,30 +687,48 @@ void MainToolManager::BuildHelpPopup()
 // The columns are laid out for a panel about 1040 px high; in a lower window
 // the scroll area cannot hold an open column and the buttons below it, so
 // it scrolls to the open column's rows and Button_Capture under them, and a
-// slim scroll bar shows while anything lies outside it.
+// slim scroll bar shows while anything lies outside it. It stops where no
+// button is cut by the area's top or bottom edge: a button is shown whole or
+// not at all.
 void MainToolManager::KeepOpenColumnInView()
 {
     if (!m_pGroupButtons)
         return;
     QScrollArea* area = m_ui.scrollArea;
     QWidget* contents = m_ui.scrollAreaWidgetContents;
+    const QRect& A = m_rcButtonAnnotation;
     const QRect& M = m_rcButton2DMeasurement;
     const QRect& C = m_rcButtonCapture;
-    // Where the open column's first row and the lowest button end up.
-    int top = 0, bottom = C.bottom() + 1;
+    // Where the buttons stand once the columns have slid, and where the open
+    // column's first row is.
+    std::vector<QRect> buttons{A};
+    int top = 0;
+    const auto rows = [&buttons](int y, int step, int count) {
+        for (int k = 0; k < count; ++k)
+            buttons.push_back(QRect(25, y + step * k, 50, 50));
+    };
     if (m_bAnnotationGroupOpen) {
         top = M.y();
-        bottom = C.bottom() + 1 + 300;
+        rows(M.y(), 60, 5);
+        buttons.push_back(M.translated(0, 300));
+        buttons.push_back(C.translated(0, 300));
     } else if (m_b2DMeasureGroupOpen) {
         top = C.y();
-        bottom = C.bottom() + 1 + 240;
-    } else if (m_bCaptureGroupOpen) {
-        top = C.y();
-        bottom = C.y() + 70 + 3 * 60 + 50;
+        buttons.push_back(M);
+        rows(C.y(), 60, 4);
+        buttons.push_back(C.translated(0, 240));
+    } else {
+        buttons.push_back(M);
+        buttons.push_back(C);
+        if (m_bCaptureGroupOpen) {
+            top = C.y();
+            rows(C.y() + 70, 60, 4);
+        }
     }
+    int bottom = 0;
+    for (const QRect& b : buttons)
+        bottom = std::max(bottom, b.bottom() + 1);
     const int margin = 10;
-    if (contents->height() < bottom + margin)
-        contents->setFixedHeight(bottom + margin);
 
     QScrollBar* bar = area->verticalScrollBar();
     const bool overflow = bottom + margin > area->height();
@@ -725,7 +745,32 @@ void MainToolManager::KeepOpenColumnInView()
     // Button_Capture whole, and the column's first row too where both fit.
     const int view = area->viewport()->height();
     const int least = std::max(0, bottom - view);
-    bar->setValue(std::max(least, std::min(bottom + margin - view, top)));
+    const int wanted = std::max(least, std::min(bottom + margin - view, top));
+    // Of the places where neither edge cuts a button, the nearest one that
+    // keeps Button_Capture whole; none such: where it was wanted.
+    const auto cuts = [&buttons](int y) {
+        return std::any_of(buttons.begin(), buttons.end(), [y](const QRect& b) { return b.top() < y && y <= b.bottom(); });
+    };
+    std::vector<int> places{wanted, least};
+    for (const QRect& b : buttons) {
+        places.push_back(b.top() - 4);
+        places.push_back(b.bottom() + 1);
+    }
+    int scroll = wanted;
+    int nearest = -1;
+    for (const int y : places) {
+        if (y < least || y < 0 || cuts(y) || cuts(y + view) || (view > 0 && y > std::max(wanted, top)))
+            continue;
+        if (nearest < 0 || std::abs(y - wanted) < nearest) {
+            nearest = std::abs(y - wanted);
+            scroll = y;
+        }
+    }
+    // Room below the buttons to stop there.
+    const int height = std::max(bottom + margin, overflow ? scroll + view : 0);
+    if (contents->height() < height)
+        contents->setFixedHeight(height);
+    bar->setValue(scroll);
 }
 
 void MainToolManager::CreateRefreshTimer()

@@ -5,6 +5,7 @@
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
+#include "Views/Common/ViewCamera.h"
 #include "Views/Render/VolumeBlockRanges.h"
 #include "Views/Render/VolumeSlicing.h"
 #include "Views/Render/VoxelValue.h"
@@ -1201,11 +1202,15 @@ void solvaneApp::ResetViewZoom()
         for (Vec3& corner : m_mprPlaneQuads[1])
             corner.z = -e / 2;
     }
+    // The 3D views open on the whole box as their home camera sees it.
+    float boxWidth = 0, boxHeight = 0;
+    ViewCamera::HomeExtent(Vec3(X, Y, Z), &boxWidth, &boxHeight);
     if (pano) {
         pano->GetAxialView()->m_fZoom = 10 * a;
         pano->GetTangentView()->m_fSlabHeight = h;
         pano->GetPanoramaView()->m_fSlabHeight = h;
         pano->GetVolumeView()->m_fZoom = 12 * a;
+        pano->GetVolumeView()->m_fit = {12 * a, boxWidth + 0.6f, boxHeight + 0.6f};
         pano->GetAdjVolumeView()->m_fFullHeight = 8 * a;
         pano->GetSuperPano()->m_fSlabHeight = h;
         pano->GetCrossSection0View()->m_fSlabHeight = h;
@@ -1218,6 +1223,11 @@ void solvaneApp::ResetViewZoom()
         m->GetSagittalView()->m_fZoom = Z + 0.6f;
         m->GetCoronalView()->m_fZoom = Z + 0.6f;
         m->GetVolumeView()->m_fZoom = Z + 0.6f;
+        // Each slice whole with the same margin, whatever the volume's shape.
+        m->GetAxialView()->m_fit = {X + 0.6f, X + 0.6f, Y + 0.6f};
+        m->GetSagittalView()->m_fit = {Z + 0.6f, Y + 0.6f, Z + 0.6f};
+        m->GetCoronalView()->m_fit = {Z + 0.6f, X + 0.6f, Z + 0.6f};
+        m->GetVolumeView()->m_fit = {Z + 0.6f, boxWidth + 0.6f, boxHeight + 0.6f};
     }
     if (CrossSectionWidget* c = CsPanel()) {
         c->GetAxialView()->m_fZoom = 10 * a;

@@ -197,8 +197,8 @@ TEST_F(CrossSectionSampleStudy, CentreSectionCutsTheJawAndADistanceAcrossItReads
 }
 
 // Between the line profile's two presses the section shows the red line to
-// the pointer with a 2 mm arrowhead at each end: red at the first point, blue
-// at the pointer, both pointing outwards.
+// the pointer with a 2 mm arrowhead at each end, both red and pointing
+// outwards.
 TEST_F(CrossSectionSampleStudy, LineProfileBandHasAnArrowheadAtEachEnd)
 {
     CrossSectionView* v = Panel()->Section(0);
@@ -226,18 +226,18 @@ TEST_F(CrossSectionSampleStudy, LineProfileBandHasAnArrowheadAtEachEnd)
     const Vec3 d = gfx::Vec3Normalize(e - s);
     const Vec3 side = gfx::Vec3Normalize(gfx::Vec3Cross(d, n));
     const auto isRed = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
-    const auto isBlue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; };
-    // Inside each head, 1.5 mm in from its tip and 0.4 mm off the line, on both sides.
+    // Inside each head, 1.5 mm in from its tip and 0.4 mm off the line, on
+    // both sides: both heads in the line's red.
     for (float aside : {-0.04f, 0.04f}) {
         const QPointF atStart = v->WorldToScreen(s + d * 0.15f + side * aside, nullptr);
         const QPointF atEnd = v->WorldToScreen(e - d * 0.15f + side * aside, nullptr);
         EXPECT_TRUE(isRed(image.pixel(atStart.toPoint()))) << atStart.x() << "," << atStart.y();
-        EXPECT_TRUE(isBlue(image.pixel(atEnd.toPoint()))) << atEnd.x() << "," << atEnd.y();
+        EXPECT_TRUE(isRed(image.pixel(atEnd.toPoint()))) << atEnd.x() << "," << atEnd.y();
         // Outside the heads, past the ends, nothing of the band.
         const QPointF beforeStart = v->WorldToScreen(s - d * 0.1f + side * aside, nullptr);
         const QPointF pastEnd = v->WorldToScreen(e + d * 0.1f + side * aside, nullptr);
         EXPECT_FALSE(isRed(image.pixel(beforeStart.toPoint())));
-        EXPECT_FALSE(isBlue(image.pixel(pastEnd.toPoint())));
+        EXPECT_FALSE(isRed(image.pixel(pastEnd.toPoint())));
     }
     env.viewer->GetPanoramaManager()->m_bLineProfileMode = false;
 }

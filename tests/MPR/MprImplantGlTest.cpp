@@ -22,6 +22,7 @@
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
+#include "fixtures/ShownBox.h"
 #include "AppMessages.h"
 #include "DB/Framework/AddFixtureDialog.h"
 #include "DB/Framework/ToothChart.h"
@@ -695,9 +696,12 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
         for (int v = 0; v < 3; ++v) {
             SCOPED_TRACE(std::string(hiding.how) + ", " + names[v]);
             MPRSliceView* view = views[v];
-            // Off the plane lines first: slide it down and right in this slice.
+            // Off the plane lines first: slide it down and right in this slice,
+            // by a twelfth of the slice (the same stretch of the small
+            // phantom in every view, whatever room the view gives the slice).
             const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
-            Drag(view, at, QPoint(25, 25), 5);
+            const int by = view->SliceScreenRect().width() / 12;
+            Drag(view, at, QPoint(by, by), 5);
             const int line = view->Constants().handleLines[0];
             const FixtureObject& f = fixture();
             const QPoint handle =
@@ -766,7 +770,8 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
 
 // A distance selected in the coronal view and the fixture picked in the
 // axial view: one Delete over the coronal view takes the distance alone,
-// with no question about the fixture; the next Delete asks about it.
+// with no question about the fixture; the next Delete asks about it, and
+// Enter, its default answer, deletes the fixture.
 TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
 {
     ChooseAndPlace();
@@ -818,14 +823,16 @@ TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
     const size_t asked = questions.size();
     const QImage afterOne = corner();
     const size_t fixtures = env.app.m_vecFixtures.size();
-    QCoreApplication::sendEvent(coronal, &del);
-    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
     EXPECT_EQ(asked, 0u) << "the first Delete asked about the fixture";
     EXPECT_EQ(fixtures, 1u);
     EXPECT_LT(changed(afterOne, plain), 5) << "the distance left the picture";
-    ASSERT_EQ(questions.size(), asked + 1);
-    EXPECT_EQ(questions.back(), QStringLiteral("Do you want to delete this fixture?"));
-    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    // The question as the user meets it, answered with Enter.
+    const boxtest::ShownBox box = boxtest::AnswerBox([&] { QCoreApplication::sendEvent(coronal, &del); },
+                                                     QMessageBox::NoButton);
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    EXPECT_EQ(box.text, QStringLiteral("Do you want to delete this fixture?"));
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Enter did not answer Yes";
 }
 
 // The handles a press grabs stay drawn over the picture with either sharpen

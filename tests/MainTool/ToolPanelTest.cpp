@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <QEventLoop>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QTableWidget>
 
@@ -703,38 +704,79 @@ TEST(RadialMenu, PanelSlotsArmThePanoramaTools)
     }
 }
 
-TEST(RadialMenu, ItemsAndTheViewsThatOpenIt)
+// A right click (press and release in place) on a view opens its panel's
+// pie menu, with the four 2D tools; on the panorama image and the 3D views
+// it opens none.
+TEST(RadialMenu, ARightClickOnAViewOpensItsPanelsMenu)
 {
     Panel p;
+    // The views take the pointer once a study is open.
+    QTemporaryDir root;
+    solvane::test::PhantomSpec spec;
+    spec.cols = spec.rows = 8;
+    spec.slices = 4;
+    p.env.dialogAnswer = studytest::WriteSeries(root, "study", spec);
+    p.tool->OnBnClickedFileOpen();
+    ASSERT_EQ(p.env.app.m_bStudyLoaded, 1);
     PanoramaWidget* pw = p.pano->GetPanoramaWidget();
     CrossSectionWidget* cw = p.cross->GetCrossSectionWidget();
     for (PieMenu* menu : {pw->GetPieMenu(), cw->GetPieMenu()}) {
-        ASSERT_EQ(menu->items().size(), 4);
         QStringList tips;
         for (QButtonGraphicsItem* item : menu->items())
             tips << item->toolTip();
         EXPECT_EQ(tips, QStringList({"2D_ROI", "2D_Distance", "2D_Angle", "2D_LineProfile"}));
     }
+    // The panels on their own: their work spaces' pages are not shown here.
+    for (QWidget* w : {static_cast<QWidget*>(pw), static_cast<QWidget*>(cw)}) {
+        w->setParent(nullptr);
+        w->resize(1200, 800);
+        w->show();
+    }
+    Wait(0);
+    // Whether the menu is up once the menu's own delay after the click is
+    // over: a timer started after the click's fires after the menu's.
     const auto opens = [](QWidget* view, PieMenu* menu) {
-        return view->contextMenuPolicy() == Qt::CustomContextMenu
-            && QObject::disconnect(view, &QWidget::customContextMenuRequested, menu, &PieMenu::showMenu);
+        EXPECT_TRUE(view->isVisible() && view->isEnabled()) << "the view takes no click";
+        menu->hideMenu();
+        const QPoint at(12, 12);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, view->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &e);
+        }
+        Wait(150);
+        const bool open = menu->menuWindow()->isVisible();
+        menu->hideMenu();
+        return open;
     };
-    EXPECT_TRUE(opens(pw->GetAxialView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(pw->GetTangentView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(pw->GetCrossSection2View(), pw->GetPieMenu()));
-    EXPECT_FALSE(opens(pw->GetPanoramaView(), pw->GetPieMenu()));
-    EXPECT_FALSE(opens(pw->GetVolumeView(), pw->GetPieMenu()));
+    const auto check = [&](const char* name, QWidget* view, PieMenu* menu, bool expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(opens(view, menu), expected);
+    };
+    // The panorama image shown rather than the super-panorama.
+    pw->m_pSuperPanoButton->setChecked(false);
+    pw->OnBnClickedSuperPanoButton();
+    check("panorama axial", pw->GetAxialView(), pw->GetPieMenu(), true);
+    check("tangent", pw->GetTangentView(), pw->GetPieMenu(), true);
+    check("panorama section", pw->GetCrossSection2View(), pw->GetPieMenu(), true);
+    check("panorama image", pw->GetPanoramaView(), pw->GetPieMenu(), false);
+    check("panorama 3D", pw->GetVolumeView(), pw->GetPieMenu(), false);
     // The implant views, the slice views once the implant layout has built them.
     p.env.app.m_nWorkspace = 2;
     pw->ShowImplantLayout(1);
-    EXPECT_TRUE(opens(pw->GetImplantAxialView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(pw->GetImplantSagitalView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(pw->GetImplantCoronalView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(pw->GetImplantDensityView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(pw->GetImplantModelView(), pw->GetPieMenu()));
-    EXPECT_TRUE(opens(cw->GetAxialView(), cw->GetPieMenu()));
-    EXPECT_TRUE(opens(cw->GetCrossSection8View(), cw->GetPieMenu()));
-    EXPECT_FALSE(opens(cw->GetPanoramaView(), cw->GetPieMenu()));
+    check("implant axial", pw->GetImplantAxialView(), pw->GetPieMenu(), true);
+    check("implant sagittal", pw->GetImplantSagitalView(), pw->GetPieMenu(), true);
+    check("implant coronal", pw->GetImplantCoronalView(), pw->GetPieMenu(), true);
+    check("implant density", pw->GetImplantDensityView(), pw->GetPieMenu(), true);
+    check("implant model", pw->GetImplantModelView(), pw->GetPieMenu(), true);
+    // The cross-section work space with all nine sections.
+    cw->ActivateLayout(3);
+    Wait(0);
+    check("cross-section axial", cw->GetAxialView(), cw->GetPieMenu(), true);
+    check("ninth section", cw->GetCrossSection8View(), cw->GetPieMenu(), true);
+    check("cross-section panorama", cw->GetPanoramaView()->isVisible() ? static_cast<QWidget*>(cw->GetPanoramaView())
+                                                                        : cw->GetSuperPano(),
+          cw->GetPieMenu(), false);
 }
 
 // --- file commands ---

@@ -37,7 +37,8 @@ TEST(LineProfileGl, DrawsAxesAndTheCurveIntoItsGraphWidget)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         d.InitDevice();
         ASSERT_TRUE(d.m_pSwapChain);
-        // A flat profile: the curve runs across the middle of the graph.
+        // A flat profile: the curve runs along the value line that reads its
+        // value, the fourth from the top (30 + 231 x 3 / 7).
         for (float& v : d.m_fValues)
             v = 1000;
         d.m_fMin = d.m_fMax = 1000;
@@ -53,9 +54,9 @@ TEST(LineProfileGl, DrawsAxesAndTheCurveIntoItsGraphWidget)
         const gfxtest::Pixel axis = rb.at(400, 261);
         EXPECT_GT(axis.r, 200);
         EXPECT_GT(axis.b, 200);
-        // The curve at mid height, yellow, on one of the two rows a 2 px line covers.
+        // The curve yellow, on one of the two rows a 2 px line covers.
         bool yellow = false;
-        for (int y = 144; y <= 147; ++y) {
+        for (int y = 127; y <= 131; ++y) {
             const gfxtest::Pixel p = rb.at(300, y);
             yellow = yellow || (p.r > 200 && p.g > 200 && p.b < 80);
         }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 using gfx::Record;
@@ -201,22 +202,57 @@ TEST_F(Profile, GraphLabelsCurveAndReadout)
     EXPECT_EQ(render(QPoint(702, 261)).first.size(), 20u);
 }
 
-TEST_F(Profile, FlatProfileIsDrawnMidHeight)
+// A flat profile (air along the whole line) does not label every value line
+// with its one value: the lines stand ten units apart, each with its own
+// number, and the profile runs level on the one that reads its value.
+TEST_F(Profile, FlatProfileGetsAnAxisOfItsOwnNumbers)
 {
     ASSERT_TRUE(installRecordingDevice());
+    app.m_pResources.setFont(ResourceTable::LargeFont, gfx::Font::create(app.m_pDevice.get(), 20, 8, 100, "Calibri"));
     LineProfileDialog d;
     d.m_vStart = d.m_vEnd = Vec3(1, 1, 1);
     d.InitDevice();
     d.CalcDataValue();
+    const float v = float(hu(1, 1, 1));
+    ASSERT_EQ(d.m_fMin, v);
+    ASSERT_EQ(d.m_fMax, v);
     app.m_pDevice->clearRecords();
     d.Render();
     const Record* curve = nullptr;
-    for (const Record& r : app.m_pDevice->records())
+    QStringList labels;
+    for (const Record& r : app.m_pDevice->records()) {
         if (r.kind == Record::Kind::Line && r.points.size() == 100)
             curve = &r;
+        if (r.kind == Record::Kind::Text && labels.size() < 8)
+            labels << r.text;
+    }
     ASSERT_TRUE(curve);
+    ASSERT_EQ(labels.size(), 8);
+    const int middle = int(std::lround(v / 10)) * 10;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(labels[i], QString::number(middle + 30 - 10 * i)) << i;
+    // The value's own line is the fourth from the top, 30 + 231 x 3 / 7.
+    const float line = 30.0f + 231.0f * 3.0f / 7.0f;
     for (const gfx::Vec2& p : curve->points)
-        EXPECT_FLOAT_EQ(p.y, (30.0f + 261.0f) / 2);
+        EXPECT_NEAR(p.y, line - (v - float(middle)) / 70.0f * 231.0f, 0.01f);
+}
+
+// Where the values differ by too little for whole numbers to tell the lines
+// apart, the same axis of tens; otherwise the values' own range.
+TEST(ProfileAxis, TensWhereTheRangeIsTooNarrowForItsLabels)
+{
+    struct Case {
+        float low, high, bottom, top;
+    };
+    const Case cases[] = {
+        {-1000, -1000, -1040, -970}, {-1000, -997, -1040, -970}, {0, 0, -40, 30},
+        {12, 18, -20, 50},           {296, 305, 296, 305},       {-1000, 2000, -1000, 2000},
+    };
+    for (const Case& c : cases) {
+        const std::pair<float, float> axis = LineProfileDialog::ValueAxis(c.low, c.high);
+        EXPECT_EQ(axis.first, c.bottom) << c.low << ".." << c.high;
+        EXPECT_EQ(axis.second, c.top) << c.low << ".." << c.high;
+    }
 }
 
 // ---- the line-profile tool of a view ----

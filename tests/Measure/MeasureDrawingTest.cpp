@@ -441,6 +441,8 @@ TEST(LabelPlace, InsideTheViewAndClearOfWhatIsThere)
         {"past the edge onto a panel", QRect(380, 280, 60, 12), {QRect(300, 270, 100, 30)}, QRect(340, 256, 60, 12)},
         {"no room anywhere: its own place", QRect(100, 100, 60, 12), {QRect(0, 0, 400, 300)},
          QRect(100, 100, 60, 12)},
+        {"no room clear: where it hides the least", QRect(100, 50, 60, 20), {QRect(0, 0, 400, 150), QRect(0, 153, 400, 147)},
+         QRect(100, 152, 60, 20)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaceLabelBox(c.box, area, c.taken), c.expect) << c.name;

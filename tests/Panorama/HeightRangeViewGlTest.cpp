@@ -56,9 +56,11 @@ protected:
         PanoramaWidget* w = env.viewer->GetPanoramaManager()->GetPanoramaWidget();
         view = w->GetAdjVolumeView();
         panorama = w->GetPanoramaView();
+        // The panorama as wide as the work space lays it out: its height,
+        // not its length, is what fills the view.
         for (QWidget* v : {static_cast<QWidget*>(view), static_cast<QWidget*>(panorama)}) {
             v->setParent(nullptr);
-            v->resize(kSize, kSize);
+            v->resize(v == panorama ? 3 * kSize : kSize, kSize);
             v->show();
         }
         QApplication::processEvents();

@@ -248,3 +248,42 @@ TEST(ImplantProjection, AbutmentsAndCrownsKeepTheirWidthAlongTheArch)
         EXPECT_NEAR(k.m_vecPanoOutline[2].x, c.crownHalf, step);
     }
 }
+
+// An implant whose top stands just outside the band: the abutment and its
+// crown are still found along the arch within W/2 plus 0.3 of the
+// abutment's length, as the fixture is within W/2 plus half its own, and
+// show beside it. A little farther out they are not found.
+TEST(ImplantProjection, AbutmentAndCrownNearTheBandsEdgeAreFoundByTheAbutmentsLength)
+{
+    const PanoramaCurveState curve = straightCurve(); // W = 2
+    const struct
+    {
+        const char* what;
+        float seatOff; // the seat's distance from the curve
+        bool found;
+    } cases[] = {
+        {"inside the band", 0.9f, true},
+        {"past W/2, within W/2 + e", 1.05f, true},  // e = 5.5 mm x 0.3 = 0.165
+        {"past W/2 + e", 1.2f, false},
+    };
+    for (const auto& k : cases) {
+        solvaneApp app;
+        addImplant(app, Vec3(0, k.seatOff, 0), mesh({{0, 0, 0}}), QStringLiteral("10.0"));
+        app.m_vecFixtures[0].m_bLockCrown = 1;
+        AbutmentObject& a = app.m_vecAbutments[0];
+        a.m_vPosition = Vec3(0, 0, 0.5f);
+        a.m_info.m_strLength = QStringLiteral("5.5");
+        a.m_vecMesh = mesh({{0, 0, 0}});
+        CrownObject& c = app.m_vecCrowns[0];
+        c.m_vPosition = Vec3(0, 0, 1.0f);
+        c.m_vecMesh = mesh({{0, 0, 0}});
+        ip::ProjectImplant(curve, app, 0);
+        EXPECT_EQ(app.m_vecFixtures[0].m_vecPanoOutline.size(), 1u) << k.what << ": the fixture";
+        EXPECT_EQ(a.m_vecPanoOutline.size(), k.found ? 1u : 0u) << k.what << ": the abutment";
+        EXPECT_EQ(c.m_vecPanoOutline.size(), k.found ? 1u : 0u) << k.what << ": the crown";
+        if (k.found && !a.m_vecPanoOutline.empty() && !c.m_vecPanoOutline.empty()) {
+            EXPECT_NEAR(a.m_vecPanoOutline[0].x, 0.0f, 1e-4f) << k.what;
+            EXPECT_NEAR(c.m_vecPanoOutline[0].x, 0.0f, 1e-4f) << k.what;
+        }
+    }
+}

@@ -41,34 +41,45 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f)
 
 } // namespace
 
-TEST(PanoramaCurveState, DefaultsResetAndSelfAssignment)
+// A saved plan's arch is put back by a reset that keeps the control points
+// and a rebuild from them: the same arch comes back, on the band and layer a
+// new curve starts with, with the rows the default arch made (a rebuild does
+// not make rows). A reset that drops the points leaves no curve to rebuild.
+TEST(PanoramaCurveState, AResetKeepingThePointsRebuildsTheSameArch)
 {
-    PanoramaCurveState s;
-    EXPECT_EQ(s.m_fLevel, 0.5f);
-    EXPECT_EQ(s.m_fThickness, 2.0f);
-    EXPECT_EQ(s.m_nColumns + s.m_nRows + s.m_nSlabRows + s.m_nControlPoints, 0);
-    EXPECT_TRUE(s.m_vecControlPoints.empty() && s.m_vecSamples.empty() && s.m_vecRowPoints.empty());
+    PanoramaCurveEditor e = MakeEditor();
+    e.BuildDefaultArch();
+    e.ComputeOffsetCurves();
+    const PanoramaCurveState first = e.m_curve;
+    // The band widened and the layer moved since.
+    ASSERT_TRUE(e.RestoreThickness(3.0f));
+    e.m_curve.m_fLevel = 0.8f;
+    e.ComputeOffsetCurves();
 
-    s.m_vecControlPoints.resize(3);
-    s.m_nControlPoints = 3;
-    Fill(s.m_vecSamples, 4, 0.1f);
-    Fill(s.m_vecRowPoints, 5, 0.1f);
-    s.m_vecLevelPoints = s.m_vecOffsetCurve1 = s.m_vecOffsetCurve2 = s.m_vecSamples;
-    s.m_fThickness = 3;
-    s = *&s;
-    EXPECT_EQ(s.m_vecSamples.size(), 4u);
+    e.ResetCurveState(false);
+    e.RebuildSplineFromControlPoints();
+    e.ComputeOffsetCurves();
+    const PanoramaCurveState& again = e.m_curve;
+    ASSERT_EQ(again.m_vecControlPoints.size(), first.m_vecControlPoints.size());
+    ASSERT_EQ(again.m_vecSamples.size(), first.m_vecSamples.size());
+    ASSERT_EQ(again.m_vecOffsetCurve1.size(), first.m_vecOffsetCurve1.size());
+    ASSERT_EQ(again.m_vecRowPoints.size(), first.m_vecRowPoints.size()) << "the rows of the arch are gone";
+    EXPECT_EQ(again.m_nColumns, first.m_nColumns);
+    EXPECT_FLOAT_EQ(again.m_fLength, first.m_fLength);
+    EXPECT_FLOAT_EQ(again.m_fThickness, 2.0f) << "the band of a new curve";
+    EXPECT_FLOAT_EQ(again.m_fLevel, 0.5f) << "the layer of a new curve";
+    for (size_t i = 0; i < first.m_vecSamples.size(); i += 37) {
+        ExpectNear(again.m_vecSamples[i].m_vWorld, first.m_vecSamples[i].m_vWorld);
+        ExpectNear(again.m_vecOffsetCurve1[i].m_vWorld, first.m_vecOffsetCurve1[i].m_vWorld);
+        ExpectNear(again.m_vecOffsetCurve2[i].m_vWorld, first.m_vecOffsetCurve2[i].m_vWorld);
+    }
 
-    s.Reset(false);
-    EXPECT_EQ(s.m_vecControlPoints.size(), 3u);
-    EXPECT_EQ(s.m_nControlPoints, 3);
-    EXPECT_TRUE(s.m_vecSamples.empty() && s.m_vecLevelPoints.empty() && s.m_vecOffsetCurve1.empty()
-                && s.m_vecOffsetCurve2.empty());
-    EXPECT_EQ(s.m_vecRowPoints.size(), 5u);
-    EXPECT_EQ(s.m_fThickness, 2.0f);
-    s.Reset(true);
-    EXPECT_TRUE(s.m_vecControlPoints.empty());
-    EXPECT_EQ(s.m_nControlPoints, 0);
-    EXPECT_EQ(s.m_vecRowPoints.size(), 5u);
+    e.ResetCurveState(true);
+    e.RebuildSplineFromControlPoints();
+    EXPECT_TRUE(e.m_curve.m_vecControlPoints.empty());
+    EXPECT_EQ(e.m_curve.m_nControlPoints, 0);
+    EXPECT_TRUE(e.m_curve.m_vecSamples.empty());
+    EXPECT_EQ(e.m_curve.m_nColumns, 0);
 }
 
 TEST(PanoramaCurveBuild, DefaultArchOnTenByTenVolume)

@@ -531,3 +531,72 @@ TEST_F(PanoramaPanel, The3DViewRedrawsTheOpenTransferFunctionEditor)
     }
     editor->hide();
 }
+
+// Every opacity point of the edited preset shows its value number, also
+// where the points stand so close that the places beside them are taken;
+// no number covers another.
+TEST_F(PanoramaPanel, EveryOpacityPointOfTheEditorShowsItsNumber)
+{
+    solvaneDialogs::TransferFunctionsDialog* editor = env.viewer->GetTransferFunctionsDialog();
+    ASSERT_TRUE(editor);
+    editor->show();
+    QCoreApplication::processEvents();
+    TfPreset& preset = editor->m_presets[size_t(editor->m_nCurPreset)];
+    // Six points a few pixels apart on a short rise, the ends at the edges.
+    preset.opacities.resize(8);
+    for (size_t k = 0; k < preset.opacities.size(); ++k) {
+        TfOpacityPoint& q = preset.opacities[k];
+        q.cx = k == 0 ? 0.0f : k == 7 ? 651.0f : 300.0f + 4.0f * float(k);
+        q.cy = k == 0 ? 161.0f : k == 7 ? 27.0f : 100.0f - 2.0f * float(k);
+    }
+    editor->BuildTransferTables();
+    env.app.m_pDevice->clearRecords();
+    editor->RenderEditor();
+    std::vector<gfx::Rect> numbers;
+    for (const gfx::Record& r : env.app.m_pDevice->records())
+        if (r.kind == gfx::Record::Kind::Text && r.color == 0xFF7D7DC0u)
+            numbers.push_back(r.rect);
+    EXPECT_EQ(numbers.size(), preset.opacities.size()) << "a point without its number";
+    for (size_t i = 0; i < numbers.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const QRect a(QPoint(numbers[i].left, numbers[i].top), QPoint(numbers[i].right - 1, numbers[i].bottom - 1));
+            const QRect b(QPoint(numbers[j].left, numbers[j].top), QPoint(numbers[j].right - 1, numbers[j].bottom - 1));
+            EXPECT_FALSE(a.intersects(b)) << "numbers " << j << " and " << i << " overlap";
+        }
+    editor->hide();
+}
+
+// The buttons of the 3D view's viewport row each show their own picture (a
+// back view that looked like the front one read as a second front view);
+// the nerve button looks pressed while a canal is being drawn, and as it
+// was once the canal is ended.
+TEST_F(PanoramaPanel, ViewportAndNerveButtonsShowWhatTheyDo)
+{
+    const auto differ = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return true;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n > a.width() * a.height() / 50;
+    };
+    panel->OnBnClickedViewportButton();
+    ASSERT_TRUE(panel->m_pViewportBackButton->isVisibleTo(panel->m_p3DToolBox));
+    const QImage front = panel->m_pViewportFrontButton->grab().toImage();
+    const QImage side = panel->m_pViewportSideButton->grab().toImage();
+    const QImage back = panel->m_pViewportBackButton->grab().toImage();
+    EXPECT_TRUE(differ(front, back)) << "the back view's button shows the front one's picture";
+    EXPECT_TRUE(differ(front, side));
+    EXPECT_TRUE(differ(side, back));
+
+    QPushButton* nerve = panel->m_pCreateNerveButton;
+    const QImage idle = nerve->grab().toImage();
+    nerve->click();
+    ASSERT_TRUE(env.viewer->GetPanoramaManager()->m_bCreateNerve);
+    const QImage drawing = nerve->grab().toImage();
+    nerve->click();
+    ASSERT_FALSE(env.viewer->GetPanoramaManager()->m_bCreateNerve);
+    EXPECT_TRUE(differ(idle, drawing)) << "the button looks the same while a canal is drawn";
+    EXPECT_FALSE(differ(idle, nerve->grab().toImage())) << "and not as before once it is ended";
+}

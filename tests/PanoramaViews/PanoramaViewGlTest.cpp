@@ -189,8 +189,9 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
     EXPECT_NEAR(cur.m_panoControlPoints[0].m_vPos.z, H * 0.2f, H / 50);
     // The tangent view, standing at the last point's column, shows the canal through its plane.
     PanoramaTangentView* tangent = panel->GetTangentView();
+    // Wide enough for the whole plane at this zoom, which sets the scale.
     tangent->setParent(nullptr);
-    tangent->resize(300, 300);
+    tangent->resize(900, 300);
     tangent->show();
     tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
     tangent->RenderScene();
@@ -227,8 +228,9 @@ TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
 TEST_F(PanoramaViewGl, TangentAndSuperPanoramaViewsShowTheirImages)
 {
     PanoramaTangentView* tangent = panel->GetTangentView();
+    // Wide enough for the whole plane at this zoom, which sets the scale.
     tangent->setParent(nullptr);
-    tangent->resize(300, 300);
+    tangent->resize(900, 300);
     tangent->show();
     tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
     tangent->RenderScene();
@@ -1125,6 +1127,57 @@ TEST_F(SuperPanoramaGl, ADraggedFixtureTakesItsAbutmentAndItsOutlinesAlong)
     EXPECT_LT(qGray(im.pixel(grab)), 250) << "nothing is left where it was";
 }
 
+// An implant whose seat stands just outside the band, nearer its edge than
+// 0.3 of the abutment's length: its abutment shows above the fixture, as the
+// fixture itself does. Both parts are flat squares facing the panorama, set
+// towards the arch so that they reach into the band.
+TEST_F(SuperPanoramaGl, AnAbutmentSeatedJustOutsideTheBandShowsAboveItsFixture)
+{
+    // A band narrower than the phantom's arch is wide: the implant stands
+    // beside the front of the arch, nearer to it than to the sides.
+    ASSERT_TRUE(axial->RestoreThickness(0.6f));
+    axial->RebuildCurve(false);
+    const PanoramaCurveState& curve = axial->m_curve;
+    const int n = int(curve.m_vecSamples.size());
+    const float L = curve.m_fLength, H = curve.m_fHeight, W = curve.m_fThickness;
+    const int j = n / 2;
+    const Vec3 s = curve.m_vecSamples[size_t(j)].m_vWorld;
+    Vec3 middle;
+    for (const CurveSample& c : curve.m_vecSamples)
+        middle += c.m_vWorld / float(n);
+    Vec3 in = curve.m_vecOffsetCurve1[size_t(j)].m_vWorld - s;
+    in.z = 0;
+    in = gfx::Vec3Normalize(in);
+    if (gfx::Vec3Dot(in, middle - s) < 0)
+        in = in * -1.0f;
+    const float z = 0.2f * H, r = 0.06f * H;
+    // The seat 0.03 past the band's edge, which the abutment "5" reaches by 0.15.
+    PlaceImplant(env.app, s + in * (W / 2 + 0.03f) + Vec3(0, 0, z), r);
+    const auto square = [&](float half) {
+        const Vec3 c = in * -0.06f; // towards the arch, into the band
+        const auto v = [&](float x, float zz) {
+            MeshVertex m;
+            m.x = c.x + x * -in.y;
+            m.y = c.y + x * in.x;
+            m.z = zz;
+            return m;
+        };
+        return std::vector<MeshVertex>{v(-half, half), v(half, half), v(half, -half),
+                                       v(-half, half), v(half, -half), v(-half, -half)};
+    };
+    env.app.m_vecFixtures[0].m_vecMesh = square(r);
+    env.app.m_vecAbutments[0].m_vecMesh = square(r / 2);
+    ImplantProjection::ProjectImplant(curve, env.app, 0);
+    ASSERT_FALSE(env.app.m_vecFixtures[0].m_vecPanoOutline.empty());
+    ASSERT_FALSE(env.app.m_vecAbutments[0].m_vecPanoOutline.empty()) << "the abutment is not found along the arch";
+    sp->RenderScene();
+    const QImage im = spFrame();
+    // Beside the section line that runs through the column.
+    const float x = CurveColumns::ImageX(n, L, float(j)) + 0.06f;
+    EXPECT_GE(qGray(im.pixel(spScreen(Vec3(x, 0, z)))), 250) << "the fixture";
+    EXPECT_GT(GreenExcess(im, spScreen(Vec3(x, 0, z + 2 * r))), 50) << "its abutment above it";
+}
+
 TEST_F(SuperPanoramaGl, ASectionDragOnTheBandMovesTheSectionsOfBothPanels)
 {
     PanoramaAxialView* other = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget()->GetAxialView();
@@ -1411,20 +1464,11 @@ TEST_F(PanoramaMeasureGl, LineProfileBandHasARedHeadAtEachEnd)
 // keeps the canal on screen, OK takes it away.
 TEST_F(PanoramaViewGl, DeletingASelectedCanalAsksInTheStyledBox)
 {
-    manager->m_bCreateNerve = true;
-    const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
-    const QPoint a(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
-    const QPoint b(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
-    for (QPoint p : {a, b}) {
-        send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, b, view->mapToGlobal(b), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &dbl);
+    QPoint a, b;
+    TraceCanal(&a, &b);
     ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
     env.app.m_vecNerves[0].m_bSelected = 1;
-    const QPoint mid((a.x() + b.x()) / 2, int(y));
+    const QPoint mid((a.x() + b.x()) / 2, a.y());
     const auto canalShown = [&] {
         view->RenderScene();
         const QRgb c = frame().pixel(mid);
@@ -1444,6 +1488,65 @@ TEST_F(PanoramaViewGl, DeletingASelectedCanalAsksInTheStyledBox)
     boxtest::AnswerBox(pressDelete, QMessageBox::Ok);
     EXPECT_TRUE(env.app.m_vecNerves.empty());
     EXPECT_FALSE(canalShown()) << "OK deletes";
+}
+
+// A canal picked where it crosses the tangent view: Delete there asks about
+// it; Cancel keeps it, OK takes it out of the tangent view's picture. With
+// no canal picked Delete asks nothing.
+TEST_F(PanoramaViewGl, DeleteInTheTangentViewTakesTheCanalPickedThere)
+{
+    QPoint a, b;
+    TraceCanal(&a, &b);
+    ASSERT_EQ(env.app.m_vecNerves.size(), 1u);
+
+    PanoramaTangentView* tangent = panel->GetTangentView();
+    tangent->setParent(nullptr);
+    tangent->resize(300, 300);
+    tangent->show();
+    tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
+    // The canal's pixels in the tangent view, and their middle; the
+    // orientation glyph in the lower right corner left out.
+    const auto canal = [&](QPoint* middle) {
+        tangent->RenderScene();
+        const QImage t = apptest::readImage(*env.app.m_pDevice, *tangent->SwapChain());
+        int n = 0;
+        QPoint sum;
+        for (int ty = 0; ty < t.height() * 2 / 3; ++ty)
+            for (int tx = 0; tx < t.width(); ++tx) {
+                const QRgb c = t.pixel(tx, ty);
+                if (qRed(c) > qGreen(c) + 60) {
+                    ++n;
+                    sum += QPoint(tx, ty);
+                }
+            }
+        if (middle && n > 0)
+            *middle = sum / n;
+        return n;
+    };
+    QPoint on;
+    ASSERT_GT(canal(&on), 20) << "the canal crosses the tangent plane";
+
+    const auto click = [&](QPoint p) {
+        send(tangent, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(tangent, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(tangent, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
+    const auto pressDelete = [&] { Key(tangent, QEvent::KeyPress, Qt::Key_Delete); };
+    // A press beside the canal picks none: Delete asks nothing.
+    click(QPoint(10, 10));
+    EXPECT_TRUE(boxtest::AnswerBox([&] { pressDelete(); QCoreApplication::processEvents(); }, QMessageBox::Ok)
+                    .text.isEmpty());
+    EXPECT_EQ(env.app.m_vecNerves.size(), 1u);
+
+    click(on);
+    const boxtest::ShownBox box = boxtest::AnswerBox(pressDelete, QMessageBox::Cancel);
+    EXPECT_EQ(box.text, QStringLiteral("Do you want to delete selected nerve?"));
+    EXPECT_EQ(env.app.m_vecNerves.size(), 1u) << "Cancel keeps the canal";
+    EXPECT_GT(canal(nullptr), 20);
+
+    boxtest::AnswerBox(pressDelete, QMessageBox::Ok);
+    EXPECT_TRUE(env.app.m_vecNerves.empty());
+    EXPECT_EQ(canal(nullptr), 0) << "the canal is still drawn in the tangent view";
 }
 
 // A tool button pressed after another leaves only the last tool armed: the

@@ -736,18 +736,31 @@ TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
             const QRgb a = after.pixel(x, y);
             cleared += std::abs(qGray(a) - qGray(bg)) < 12 && qGray(before.pixel(x, y)) > qGray(bg) + 30;
         }
-    int shownBefore = 0;
+    // Outside it the volume stays where it was, in the colour it had: the
+    // copy is drawn the way round the volume is, not mirrored front to back,
+    // and the bone keeps its hue (red over blue), not covered by a grey fog.
+    int shownBefore = 0, appeared = 0;
+    long hueBefore = 0, hueAfter = 0;
     for (int y = 0; y < kH; y += 6)
         for (int x = 0; x < kW; x += 6) {
             if (std::abs(x - c.x()) < 80 && std::abs(y - c.y()) < 80)
                 continue;
-            if (qGray(before.pixel(x, y)) <= qGray(bg) + 30)
+            const QRgb b = before.pixel(x, y), a = after.pixel(x, y);
+            const bool wasShown = qGray(b) > qGray(bg) + 30, isShown = qGray(a) > qGray(bg) + 30;
+            appeared += isShown && !wasShown;
+            if (!wasShown)
                 continue;
             ++shownBefore;
-            kept += qGray(after.pixel(x, y)) > qGray(bg) + 30;
+            kept += isShown;
+            if (isShown) {
+                hueBefore += qRed(b) - qBlue(b);
+                hueAfter += qRed(a) - qBlue(a);
+            }
         }
     EXPECT_GT(cleared, 100);
-    EXPECT_GT(kept, shownBefore / 4) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
+    EXPECT_GT(kept, shownBefore * 19 / 20) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
+    EXPECT_LT(appeared, shownBefore / 20) << "the volume shows where it did not before";
+    EXPECT_GT(hueAfter, hueBefore / 2) << "the bone lost its colour";
 
     // The 3D reset brings the whole volume back.
     manager->GetPanoramaWidget()->BtnClickd3D_Reset();

@@ -239,7 +239,8 @@ TEST_F(PanoramaStepsGl, AStoredCanalsPointDragGoesBackAndForthWithUndoAndRedo)
 // level to the middle of the cross-sections.
 TEST_F(PanoramaStepsGl, TheSectionsCentreOnTheLevelTheLinesChoose)
 {
-    CrossSectionView* cs = alone(static_cast<CrossSectionView*>(panel->GetCrossSection0View()), 240, 300);
+    // Wide enough for the whole section at its first zoom: the zoom is its height.
+    CrossSectionView* cs = alone(static_cast<CrossSectionView*>(panel->GetCrossSection0View()), 480, 300);
     PanoramaSuperPano* sp = panel->GetSuperPano();
     sp->setParent(nullptr);
     sp->resize(640, 320);
@@ -368,12 +369,15 @@ TEST_F(PanoramaStepsGl, AFastAxialDragStopsShortOfTheEdgeAsASlowOneDoes)
 // each end runs from that end to the pointer.
 TEST_F(PanoramaStepsGl, TheTangentViewDrawsTheLineProfileBand)
 {
-    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    // Wide enough for the whole plane at this zoom, which sets the scale.
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 900, 300);
     tangent->m_fZoom = axial->m_curve.m_fHeight * 1.2f;
     tangent->RenderScene();
-    // The plane is wider than the view: both ends on the view, on the plane.
-    const QPoint a(90, 100), b(210, 100);
-    ASSERT_TRUE(tangent->ImageScreenRect().contains(a));
+    // Both ends on the plane, well inside it.
+    const QRect image = tangent->ImageScreenRect() & tangent->rect();
+    const QPoint a(image.left() + image.width() * 3 / 10, image.top() + image.height() / 3);
+    const QPoint b(image.left() + image.width() * 7 / 10, a.y());
+    ASSERT_GT(b.x() - a.x(), 60);
     manager->SetToolLineProfile();
     click(tangent, a);
     send(tangent, QEvent::MouseMove, b, Qt::NoButton, Qt::NoButton);
@@ -390,7 +394,7 @@ TEST_F(PanoramaStepsGl, TheTangentViewDrawsTheLineProfileBand)
     };
     EXPECT_GT(excess((a + b) / 2, 0), 100) << "the red band";
     // The heads are 0.2 units long and 0.2 wide: 5 px beside the line, 0.1 unit in.
-    const float unit = float(tangent->height()) / tangent->m_fZoom;
+    const float unit = tangent->ToScreen(Vec3(0, 0, 0)).y - tangent->ToScreen(Vec3(0, 0, 1)).y;
     const int in = int(0.1f * unit), off = 5;
     EXPECT_GT(excess(QPoint(a.x() + in, a.y() - off), 0), 100) << "the red head at the first end";
     EXPECT_GT(excess(QPoint(b.x() - in, b.y() - off), 0), 100) << "the red head at the pointer, as on the panorama";

@@ -130,6 +130,22 @@ protected:
         QMouseEvent e(type, p, w->mapToGlobal(p), b, held, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     }
+    // A canal traced on the panorama in nerve mode from a to b, above the
+    // middle, and ended with a double click on b.
+    void TraceCanal(QPoint* a, QPoint* b)
+    {
+        manager->m_bCreateNerve = true;
+        const float y = view->m_rcImage[1] + 0.3f * (view->m_rcImage[3] - view->m_rcImage[1]);
+        *a = QPoint(int(view->m_rcImage[0] + 0.3f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
+        *b = QPoint(int(view->m_rcImage[0] + 0.6f * (view->m_rcImage[2] - view->m_rcImage[0])), int(y));
+        for (QPoint p : {*a, *b}) {
+            send(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            send(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        }
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, *b, view->mapToGlobal(*b), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dbl);
+    }
 
     studytest::StudyEnv env{gfx::Device::Mode::Gl};
     QTemporaryDir root;

@@ -40,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -1514,4 +1515,99 @@ TEST(ReportCaptureList, AfterOpeningAReportRemoveStillTakesAReport)
     EXPECT_FALSE(QFileInfo::exists(reports + "/page2.xml"));
     EXPECT_TRUE(QFileInfo::exists(reports + "/page1.jpg"));
     EXPECT_EQ(EntryNames(page), QStringList({"page1.jpg"}));
+}
+
+namespace {
+
+// Runs step on the report's name dialog once its own event loop has it up.
+void OnSaveDialog(std::function<void(ReportSaveDlg*)> step)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, step] {
+        auto* dialog = qobject_cast<ReportSaveDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        step(dialog);
+    });
+    poll->start();
+}
+
+void TypeName(ReportSaveDlg* d, const QString& name)
+{
+    d->line_filename->selectAll();
+    QTest::keyClick(d->line_filename, Qt::Key_Backspace);
+    QTest::keyClicks(d->line_filename, name);
+}
+
+// The report files of that name below the base folder.
+QStringList ReportsNamed(const QString& base, const QString& name)
+{
+    QStringList found;
+    QDirIterator it(base, {name + ".xml"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
+// The name dialog of a report save: it proposes the time as "hhmmss"; OK
+// saves under the typed name; an empty name is refused with its message and
+// the dialog stays, as it does on Enter; Cancel, Escape and the window's
+// close button save nothing and keep the name the page had.
+TEST(ReportSaveDialog, OkSavesUnderTheTypedNameAndEveryOtherWayOutSavesNothing)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    QString proposed;
+    OnSaveDialog([&](ReportSaveDlg* d) {
+        proposed = d->line_filename->text();
+        TypeName(d, QStringLiteral("first visit"));
+        QTest::mouseClick(d->btn_OK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(page.saveAs());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-2][0-9][0-5][0-9][0-5][0-9]$")).match(proposed).hasMatch())
+        << proposed.toStdString();
+    EXPECT_EQ(ReportsNamed(base.path(), QStringLiteral("first visit")).size(), 1);
+
+    const struct
+    {
+        const char* way;
+        std::function<void(ReportSaveDlg*)> leave;
+    } ways[] = {
+        {"Cancel", [](ReportSaveDlg* d) { QTest::mouseClick(d->btn_Cancel, Qt::LeftButton); }},
+        {"Escape", [](ReportSaveDlg* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"the close button", [](ReportSaveDlg* d) { d->close(); }},
+    };
+    for (const auto& w : ways) {
+        OnSaveDialog([&](ReportSaveDlg* d) {
+            TypeName(d, QStringLiteral("not saved"));
+            w.leave(d);
+        });
+        EXPECT_FALSE(page.saveAs()) << w.way;
+        EXPECT_TRUE(ReportsNamed(base.path(), QStringLiteral("not saved")).isEmpty()) << w.way;
+        EXPECT_EQ(page.m_strSaveFileName, QStringLiteral("first visit")) << w.way;
+    }
+
+    bool stayedOnEmpty = false, stayedOnEnter = false;
+    answers.titles.clear();
+    OnSaveDialog([&](ReportSaveDlg* d) {
+        TypeName(d, QString());
+        QTest::mouseClick(d->btn_OK, Qt::LeftButton);
+        stayedOnEmpty = d->isVisible();
+        TypeName(d, QStringLiteral("second visit"));
+        QTest::keyClick(d->line_filename, Qt::Key_Return);
+        stayedOnEnter = d->isVisible();
+        QTest::mouseClick(d->btn_OK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(page.saveAs());
+    EXPECT_TRUE(answers.titles.contains(QStringLiteral("File name is empty")))
+        << answers.titles.join(", ").toStdString();
+    EXPECT_TRUE(stayedOnEmpty) << "an empty name closed the dialog";
+    EXPECT_TRUE(stayedOnEnter) << "Enter closed the dialog";
+    EXPECT_EQ(ReportsNamed(base.path(), QStringLiteral("second visit")).size(), 1);
 }

@@ -580,8 +580,10 @@ TEST_F(ClinicalSession, ThePlanSurvivesSavingAndReopening)
                 again.panoramaPixels, again.implantAxial);
     EXPECT_GT(again.volume, 20) << "the reopened fixture in the 3D view";
     EXPECT_EQ(again.panorama, shown.panorama) << "its outline on the panorama";
-    // The same band as before saving, so the same place across it.
-    EXPECT_FLOAT_EQ(again.thickness, shown.thickness);
+    // The same band as before saving, so the same place across it. The
+    // band's width is measured again from the curve the file gave back, in
+    // the file's six digits: the same to well under a micrometre.
+    EXPECT_NEAR(again.thickness, shown.thickness, 1e-5f);
     EXPECT_FLOAT_EQ(again.bandMin, shown.bandMin);
     EXPECT_FLOAT_EQ(again.bandMax, shown.bandMax);
     EXPECT_GT(again.panoramaPixels, 20) << "the reopened fixture on the panorama";

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
@@ -127,6 +128,18 @@ protected:
         SetApp(nullptr);
         solvane::SetOpenFileDialog(nullptr);
         solvane::SetMessageHandler(nullptr);
+    }
+
+    // The open button, and the study's first file chosen in the file dialog.
+    void OpenStudy(const QString& first)
+    {
+        ASSERT_FALSE(first.isEmpty());
+        sample = first;
+        messages.clear();
+        window->GetUi().m_btnMainOpen->click();
+        Settle(300);
+        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
     }
 
     PanoramaManager* Manager() const { return window->GetPanoramaManager(); }
@@ -561,6 +574,22 @@ protected:
     std::unique_ptr<solvaneViewer> window;
     QString sample;
     QStringList messages;
+};
+
+// The main window shown without a study, and a folder for the studies the
+// test writes and opens.
+class StudiesWindow : public SampleWindow
+{
+protected:
+    void SetUp() override
+    {
+        ShowWindow();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(root.isValid());
+    }
+
+    QTemporaryDir root;
 };
 
 } // namespace sessiontest

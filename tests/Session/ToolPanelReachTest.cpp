@@ -1,6 +1,7 @@
 // The tool panel's group buttons, clicked where the screen shows them in a
 // window lower than the panel was laid out for: whichever column is open,
-// the capture button stays whole inside the panel and a click on it works.
+// the capture button stays whole inside the panel and a click on it works,
+// and no button is cut by the panel's edge.
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +47,15 @@ protected:
         if (window->childAt(b->mapTo(window.get(), b->rect().center())) != b)
             return QStringLiteral("is covered");
         return {};
+    }
+
+    // A button the panel's edge cuts: partly in sight, partly not.
+    bool Cut(QWidget* b) const
+    {
+        QWidget* viewport = Tools()->m_ui.scrollArea->viewport();
+        const QRect shown(b->mapTo(viewport, QPoint(0, 0)), b->size());
+        return b->isVisible() && !shown.isEmpty() && shown.intersects(viewport->rect())
+               && !viewport->rect().contains(shown);
     }
 
     // Turns of the wheel over the tool panel's groups, away from the user for n > 0.
@@ -100,6 +110,9 @@ TEST_F(ToolPanelReach, CaptureButtonStaysWholeWithEveryGroupOpen)
             ASSERT_TRUE(ClickShown(group.button));
             Shot(QStringLiteral("tool-panel-%1-%2").arg(size.height()).arg(group.name));
             EXPECT_EQ(Reach(capture).toStdString(), "") << "the capture button";
+            // Every button the panel shows is whole; what does not fit is out of sight.
+            for (QPushButton* b : tools->m_ui.scrollAreaWidgetContents->findChildren<QPushButton*>())
+                EXPECT_FALSE(Cut(b)) << b->toolTip().toStdString() << " cut by the panel's edge";
             // What the panel cannot hold at once the wheel brings in sight,
             // and a scroll bar shows that there is more.
             std::vector<QPushButton*> open = group.rows;

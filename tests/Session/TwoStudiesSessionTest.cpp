@@ -62,29 +62,9 @@ QRect Around(QPoint p, int r)
     return QRect(p - QPoint(r, r), QSize(2 * r + 1, 2 * r + 1));
 }
 
-class TwoStudies : public SampleWindow
+class TwoStudies : public StudiesWindow
 {
 protected:
-    void SetUp() override
-    {
-        ShowWindow();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(root.isValid());
-    }
-
-    // The open button, and the study's first file chosen in the file dialog.
-    void OpenStudy(const QString& first)
-    {
-        ASSERT_FALSE(first.isEmpty());
-        sample = first;
-        messages.clear();
-        window->GetUi().m_btnMainOpen->click();
-        Settle(300);
-        ASSERT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
-        ASSERT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-    }
-
     // The view's picture once the event loop has drawn what changed.
     QImage Seen(QWidget* v)
     {
@@ -109,8 +89,6 @@ protected:
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         Settle();
     }
-
-    QTemporaryDir root;
 };
 
 } // namespace
@@ -274,7 +252,7 @@ TEST_F(TwoStudies, TheSecondStudyShowsNothingOfTheFirst)
     // ---- 3. The canal traced along it; its second point, between the first
     // two beads, dragged up and the drag undone and redone.
     const std::vector<QPoint> canal = {
-        QPoint(int(std::max(beads[0].x() - 0.3 * pxPerCm, image.left() + 0.15 * image.width())), canalY),
+        QPoint(int(std::max(beads[0].x() - 0.3 * pxPerCm, image.left() + 0.04 * image.width())), canalY),
         QPoint(int(beads[0].x() + beads[1].x()) / 2, canalY), QPoint(int(beads[1].x()), canalY),
         QPoint(int(std::min(beads[1].x() + 0.4 * pxPerCm, image.left() + 0.9 * image.width())), canalY)};
     QPushButton* nerve = Panel()->m_pCreateNerveButton;

@@ -65,16 +65,6 @@ TEST(StyleSheetUI, EveryNamedImageIsCompiledIn)
     }
 }
 
-// The back view's button has its own picture, not the front one's; the
-// nerve button's on and off faces differ.
-TEST(StyleSheetUI, ButtonsThatShowDifferentThingsLookDifferent)
-{
-    StyleSheetUI ui;
-    EXPECT_NE(ui.GetViewportBackStyle(), ui.GetViewportFrontStyle());
-    EXPECT_TRUE(ui.GetViewportBackStyle().contains(QLatin1String("Front Group/Back.png")));
-    EXPECT_NE(ui.GetNeuralOnStyle(), ui.GetNeuralOffStyle());
-}
-
 TEST(StyleSheetUI, ImageButtonsKeepTheirSize)
 {
     StyleSheetUI ui;

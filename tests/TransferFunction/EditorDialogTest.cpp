@@ -124,48 +124,77 @@ TEST(TransferDialog, AxisNumbersKeepClearOfEachOther)
         EXPECT_EQ(TransferFunctionsDialog::ClearAxisLabels(c.spans, 6), c.keep) << c.name;
 }
 
-// The value numbers of the opacity points never run together ("888896") nor
-// leave the editor ("3516" cut at its right edge).
-TEST(TransferDialog, PointNumbersKeepClearOfEachOtherAndInsideTheEditor)
+// The axis's numbers never lie under a point's number or its disc, and the
+// end number is not shown a second time under the end point's own ("3518"
+// twice at the right end).
+TEST(TransferDialog, AxisNumbersGiveWayToThePointsNumbers)
+{
+    TransferFunctionsDialog::PointNumbers points;
+    points.points = {{0, 161}, {210, 90}, {650, 27}, {400, 161}};
+    points.texts = {QStringLiteral("0"), QStringLiteral("1270"), QStringLiteral("3518"), QStringLiteral("1148")};
+    points.boxes = {QRect(2, 135, 10, 20), QRect(), QRect(606, 32, 40, 20), QRect(402, 135, 30, 20)};
+    struct Case {
+        const char* name;
+        QRect box;
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the end number under the end point's own", QRect(610, 30, 40, 16), "3518", false},
+        {"a grid number under a point's number", QRect(404, 86 + 50, 30, 16), "1407", false},
+        {"a grid number on a point's disc", QRect(197, 86, 30, 16), "1055", false},
+        {"a grid number clear of every point", QRect(67, 86, 30, 16), "351", true},
+        {"the first number, the same as a point's far below it but close beside", QRect(3, 30, 10, 16), "0", false},
+        {"a number the same as a point's far along the axis", QRect(132, 86, 30, 16), "1148", true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<bool> shown =
+            TransferFunctionsDialog::AxisNumbersShown({c.box}, {QString::fromLatin1(c.text)}, points);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], c.shown) << c.name;
+    }
+    // Readable on the black editor: light and opaque.
+    const quint32 colour = TransferFunctionsDialog::kAxisNumberColor;
+    EXPECT_EQ(colour >> 24, 0xFFu);
+    EXPECT_GT(qGray(QRgb(colour)), 150);
+}
+
+// Every opacity point shows its value number, and the numbers never run
+// together ("888896") nor leave the editor ("3516" cut at its right edge).
+TEST(TransferDialog, EveryPointNumberShowsClearOfTheOthersAndInsideTheEditor)
 {
     struct Case {
         const char* name;
         std::vector<QPoint> points;
         std::vector<int> widths;
-        bool allShown;
     };
     const Case cases[] = {
-        {"two points side by side", {{300, 100}, {310, 100}}, {30, 30}, true},
-        {"three points up a slope", {{400, 130}, {420, 110}, {440, 90}}, {30, 40, 30}, true},
-        {"three points close on a slope", {{400, 120}, {412, 112}, {424, 104}}, {30, 30, 30}, false},
-        {"a point at the right edge", {{650, 60}}, {40}, true},
-        {"a point at the top edge", {{200, 2}}, {30}, true},
-        {"a point at the bottom right corner", {{649, 179}}, {40}, true},
-        {"far apart", {{0, 160}, {325, 60}, {650, 30}}, {30, 30, 40}, true},
+        {"two points side by side", {{300, 100}, {310, 100}}, {30, 30}},
+        {"three points up a slope", {{400, 130}, {420, 110}, {440, 90}}, {30, 40, 30}},
+        {"three points close on a slope", {{400, 120}, {412, 112}, {424, 104}}, {30, 30, 30}},
+        {"a point at the right edge", {{650, 60}}, {40}},
+        {"a point at the top edge", {{200, 2}}, {30}},
+        {"a point at the bottom right corner", {{649, 179}}, {40}},
+        {"far apart", {{0, 160}, {325, 60}, {650, 30}}, {30, 30, 40}},
+        {"six on one spot", std::vector<QPoint>(6, QPoint(300, 90)), std::vector<int>(6, 30)},
+        {"five close at the top", {{100, 3}, {104, 4}, {108, 3}, {112, 5}, {116, 3}}, std::vector<int>(5, 30)},
     };
     for (const Case& c : cases) {
         const std::vector<QRect> r = TransferFunctionsDialog::PlacePointLabels(c.points, c.widths, 650, 180);
         ASSERT_EQ(r.size(), c.points.size()) << c.name;
         for (size_t i = 0; i < r.size(); ++i) {
-            EXPECT_TRUE(!r[i].isEmpty() || !c.allShown) << c.name << " " << i;
-            if (r[i].isEmpty())
-                continue;
+            EXPECT_FALSE(r[i].isEmpty()) << c.name << ": point " << i << " shows no number";
             EXPECT_TRUE(QRect(0, 0, 651, 181).contains(r[i])) << c.name << " " << i;
             EXPECT_EQ(r[i].width(), c.widths[i]) << c.name << " " << i;
             for (size_t j = 0; j < i; ++j)
                 EXPECT_FALSE(r[i].intersects(r[j])) << c.name << " " << j << " and " << i;
         }
-        EXPECT_FALSE(r.front().isEmpty()) << c.name << ": the first number always shows";
     }
-    // Nowhere left: the number is not drawn rather than over another.
-    const std::vector<QPoint> crowd(6, QPoint(300, 90));
-    const std::vector<QRect> r = TransferFunctionsDialog::PlacePointLabels(crowd, std::vector<int>(6, 30), 650, 180);
-    int drawn = 0;
-    for (size_t i = 0; i < r.size(); ++i)
-        if (!r[i].isEmpty()) {
-            ++drawn;
-            for (size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(r[i].intersects(r[j]));
-        }
-    EXPECT_EQ(drawn, 4);
+    // More numbers than the editor has room for: each still has one, inside.
+    const std::vector<QPoint> crowd(80, QPoint(300, 90));
+    const std::vector<QRect> r = TransferFunctionsDialog::PlacePointLabels(crowd, std::vector<int>(80, 30), 650, 180);
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_FALSE(r[i].isEmpty()) << i;
+        EXPECT_TRUE(QRect(0, 0, 651, 181).contains(r[i])) << i;
+    }
 }

@@ -382,7 +382,7 @@ TEST_F(RecordedSlicing, MembersDrawTheirPassesWithTheirInputs)
     const float cut[2] = {1500, 2500};
     const float appRange = 1.0f / (14000.0f + 3660.0f);
     const std::vector<Case> cases = {
-        {"Clipped", [&] { RenderVolumeSlicesClipped(general(), &along, 4, 11, 0.6f, 2); }, 6, 8, true,
+        {"Clipped", [&] { RenderVolumeSlicesClipped(general(), &along, 4, 11, 0.6f, 2); }, 6, 8, false,
          app.m_pSculptTexture.get(), 11, 0.6f, vec(-3660, 14000, appRange, 0)},
         {"Windowed", [&] { RenderVolumeSlicesWindowed(general(), &along, 8, 0.5f, 1, 50); }, 6, 4, false,
          app.m_pVolumeTexture.get(), 8, 0.75f, vec(-1000, 3000, 1.0f / 4000, 0)},

@@ -38,10 +38,11 @@ bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int
 {
     if (index < 0 || index >= int(app.m_vecFixtures.size()))
         return false;
+    // Yes the default: the Delete key was pressed on the implant picked for it.
     if (solvane::ShowMessage(view, solvane::MessageKind::Question,
                              QCoreApplication::translate("DeleteStep", "Delete Fixture"),
                              QCoreApplication::translate("DeleteStep", "Do you want to delete this fixture?"),
-                             BoxStyle())
+                             BoxStyle(), QMessageBox::Yes)
         != QMessageBox::Yes)
         return false;
     return MprImplantSteps::DeleteImplant(manager, app, index);

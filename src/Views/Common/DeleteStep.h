@@ -15,10 +15,10 @@ namespace DeleteStep {
 // False when no canal is selected or the answer was not OK.
 bool DeleteSelectedCanal(QWidget* view, solvaneApp& app);
 
-// Implant index, after "Do you want to delete this fixture?" (Yes and No):
-// its parts and its tooth go, and no placement step from before can be
-// undone after it. False when there is no such implant or the answer was
-// not Yes; nothing changes then.
+// Implant index, after "Do you want to delete this fixture?" (Yes and No,
+// Yes the default): its parts and its tooth go, and no placement step from
+// before can be undone after it. False when there is no such implant or the
+// answer was not Yes; nothing changes then.
 bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index);
 
 } // namespace DeleteStep

@@ -1,5 +1,7 @@
 #include "Views/Common/ViewCamera.h"
 
+#include <algorithm>
+
 using namespace gfx;
 
 namespace {
@@ -76,6 +78,34 @@ Vec3* ViewCamera::Unproject(Vec3* out, float x, float y, float width, float heig
 Vec3* ViewCamera::Project(Vec3* out, const Vec3* point, float width, float height) const
 {
     return ProjectToScreen(out, point, width, height, &m_matView, &m_matProj, nullptr);
+}
+
+void ViewCamera::HomeExtent(const Vec3& box, float* width, float* height)
+{
+    ViewCamera home;
+    home.Reset(nullptr, 0.0f);
+    home.UpdateMatrices(1.0f);
+    const Matrix m = MatrixMultiply(home.m_matWorld, home.m_matView);
+    float lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 corner((k & 1 ? 0.5f : -0.5f) * box.x, (k & 2 ? 0.5f : -0.5f) * box.y,
+                          (k & 4 ? 0.5f : -0.5f) * box.z);
+        const Vec3 v = Vec3TransformCoord(corner, m);
+        lo[0] = k ? std::min(lo[0], v.x) : v.x;
+        hi[0] = k ? std::max(hi[0], v.x) : v.x;
+        lo[1] = k ? std::min(lo[1], v.y) : v.y;
+        hi[1] = k ? std::max(hi[1], v.y) : v.y;
+    }
+    *width = hi[0] - lo[0];
+    *height = hi[1] - lo[1];
+}
+
+float FittedOrthoHeight(float zoom, float aspect, const OrthoFit& fit)
+{
+    if (!(fit.home > 0.0f) || !(aspect > 0.0f))
+        return zoom;
+    const float scale = std::max({1.0f, fit.height / fit.home, fit.width / (fit.home * aspect)});
+    return zoom * scale;
 }
 
 Vec3* ScreenToNdc(Vec3* out, float x, float y, float width, float height)

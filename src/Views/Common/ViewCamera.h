@@ -21,6 +21,10 @@ public:
     gfx::Matrix* GetRotationMatrix(gfx::Matrix* out, bool baseOnly) const;
     gfx::Vec3* Unproject(gfx::Vec3* out, float x, float y, float width, float height) const;
     gfx::Vec3* Project(gfx::Vec3* out, const gfx::Vec3* point, float width, float height) const;
+    // Width and height on the screen, in world units, of a box of this
+    // extent centred at the origin, seen from the camera's home position
+    // (the default eye, no user turn).
+    static void HomeExtent(const gfx::Vec3& box, float* width, float* height);
 
     gfx::Matrix m_matWorld;
     gfx::Matrix m_matView;
@@ -38,6 +42,21 @@ public:
 private:
     void appendRotation(const gfx::Vec3& axis, float angle);
 };
+
+// What an orthographic view keeps whole in sight at its home zoom: the
+// world extent of its picture, measured at that zoom. Where the view is
+// narrower or lower than the picture there, its projection widens so that
+// nothing of it is cut; a zoom away from home scales the same, and a view
+// with room to spare keeps its zoom. home 0: no fit, the zoom as it is.
+struct OrthoFit
+{
+    float home = 0.0f;   // the zoom (orthographic height) the extent belongs to
+    float width = 0.0f;  // world width to keep in sight at that zoom
+    float height = 0.0f; // world height to keep in sight at that zoom
+};
+
+// The orthographic height a view of aspect (width / height) uses for zoom.
+float FittedOrthoHeight(float zoom, float aspect, const OrthoFit& fit);
 
 // Window coordinates: x to the right, y downwards, pixels of a width x height view.
 gfx::Vec3* ScreenToNdc(gfx::Vec3* out, float x, float y, float width, float height);

@@ -1,5 +1,6 @@
 #include "Views/Common/ViewFrame.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 #include <QtDebug>
 
@@ -132,27 +133,60 @@ QStringList StudyBlockLines(const StudyInfo& s, StudyBlock kind)
             s.Shown(StudyText::StudyDate)};
 }
 
+namespace {
+
+constexpr int kBlockLineStep = 15;
+constexpr int kBlockGap = 10;  // from the right edge
+constexpr int kBlockEdge = 4;  // least room left of the block
+
+// The left edge of the block's lines and the width they are held to.
+void PlaceBlock(const QStringList& lines, const StudyBlockLayout& layout, const gfx::Font& font, int* left,
+                int* width)
+{
+    const int right = layout.right - kBlockGap;
+    int l = right - layout.boxWidth;
+    const QFontMetrics fm(font.qfont());
+    for (const QString& line : lines)
+        l = std::min(l, right - fm.horizontalAdvance(line));
+    *left = std::max(l, kBlockEdge);
+    *width = std::max(right - *left, 0);
+}
+
+} // namespace
+
 void DrawStudyBlock(const QStringList& lines, const StudyBlockLayout& layout, gfx::Color colour)
 {
     solvaneApp* app = GetApp();
-    if (!app)
+    gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    if (!font)
         return;
-    const int right = layout.right;
-    int left = right - 10 - layout.boxWidth;
-    if (gfx::Font* font = app->m_pResources.font(ResourceTable::LargeFont)) {
-        for (const QString& line : lines) {
-            gfx::Rect measure{0, 0, layout.boxWidth, layout.boxHeight};
-            font->drawText(line, &measure, gfx::DT_VCENTER | gfx::DT_CALCRECT, colour);
-            left = std::min(left, right - 10 - (measure.right - measure.left));
-        }
-    }
-    const gfx::Rect box{std::max(left, 0), layout.top, right - 10, layout.top + layout.boxHeight};
+    int left = 0, width = 0;
+    PlaceBlock(lines, layout, *font, &left, &width);
+    const QFontMetrics fm(font->qfont());
+    const gfx::Rect box{left, layout.top, left + width, layout.top + layout.boxHeight};
     for (int i = 0; i < lines.size(); ++i) {
         gfx::Rect r = box;
-        r.top += 15 * i;
-        r.bottom += 15 * i;
-        DrawText(lines[i], r, gfx::DT_VCENTER, colour, false);
+        r.top += kBlockLineStep * i;
+        r.bottom += kBlockLineStep * i;
+        const QString& line = lines[i];
+        DrawText(fm.horizontalAdvance(line) > width ? fm.elidedText(line, Qt::ElideRight, width) : line, r,
+                 gfx::DT_VCENTER, colour, false);
     }
+}
+
+QRect StudyBlockBox(const QStringList& lines, const StudyBlockLayout& layout)
+{
+    const solvaneApp* app = GetApp();
+    const gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    if (!font || lines.isEmpty())
+        return QRect();
+    int left = 0, width = 0;
+    PlaceBlock(lines, layout, *font, &left, &width);
+    // Each line centred in its box, as DT_VCENTER draws it.
+    const int half = font->lineHeight() / 2;
+    const int top = layout.top + layout.boxHeight / 2 - half;
+    const int bottom = layout.top + kBlockLineStep * int(lines.size() - 1) + layout.boxHeight / 2 + half;
+    return QRect(QPoint(left, top), QPoint(left + width, bottom));
 }
 
 } // namespace viewframe

@@ -63,7 +63,9 @@ QStringList StudyBlockLines(const StudyInfo& s, StudyBlock kind);
 
 // Where the block stands: lines 15 pixels apart in a box of boxWidth x
 // boxHeight whose top is at top, ending 10 pixels left of right. A line
-// wider than the box moves the whole block left until it ends there too.
+// wider than the box moves the whole block left until it ends there too,
+// but never out of the view: a line longer than the view has room for is
+// shortened with an ellipsis.
 struct StudyBlockLayout
 {
     int right = 0;
@@ -72,6 +74,8 @@ struct StudyBlockLayout
     int boxHeight = 55;
 };
 void DrawStudyBlock(const QStringList& lines, const StudyBlockLayout& layout, gfx::Color colour);
+// The client-pixel box the block's lines are drawn in; empty without a font.
+QRect StudyBlockBox(const QStringList& lines, const StudyBlockLayout& layout);
 
 } // namespace viewframe
 

@@ -490,7 +490,7 @@ void CrossSectionView::DrawLineProfileLine()
         return;
     fx->setMatrix("matWorld", m_camera.m_matWorld);
     DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptLast.x()), float(m_ptLast.y())),
-                        QuadNormal(m_vCorner));
+                        QuadNormal(m_vCorner), LineProfileBandStyle::RedHeads());
 }
 
 void CrossSectionView::DrawMeasurements()
@@ -500,6 +500,14 @@ void CrossSectionView::DrawMeasurements()
     if (gfx::Effect* fx = MainEffect())
         fx->setMatrix("matWorld", m_camera.m_matWorld);
     m_measure.DrawMeasurements();
+}
+
+std::vector<QRect> CrossSectionView::FixedTextBoxes() const
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !SectionShowsGlyph(m_slot, app->m_nWorkspace) || !StudyLoaded())
+        return {};
+    return {MiniAxisArea(m_camera.MiniAxis(m_rcView.width(), m_rcView.height()))};
 }
 
 void CrossSectionView::DrawMiniAxis()

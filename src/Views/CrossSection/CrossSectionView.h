@@ -170,6 +170,7 @@ public:
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
     void OnLineProfileClosed() override;
+    std::vector<QRect> FixedTextBoxes() const override;
     MeasureEngine& Measure() { return m_measure; }
 
     // Zoom, pan and the section shown: the plain camera part.

@@ -94,7 +94,12 @@ void SectionCamera::UpdateMatrices()
 {
     const float w = m_nWidth > 0 ? float(m_nWidth) : 1.0f;
     const float h = m_nHeight > 0 ? float(m_nHeight) : 1.0f;
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * (w / h), m_fZoom, kNear, kFar);
+    // The home zoom is the section's height (8 units of a taller study): a
+    // section wider than a narrow view there shows whole too.
+    const float high = gfx::Vec3Length(m_vCorner[0] - m_vCorner[3]);
+    const float home = high > kMaxShownHeight ? 8.0f : high;
+    const float shown = FittedOrthoHeight(m_fZoom, w / h, OrthoFit{home, gfx::Vec3Length(m_vCorner[1] - m_vCorner[0]), home});
+    m_matProj = gfx::MatrixOrthoLH(shown * (w / h), shown, kNear, kFar);
     m_matView = gfx::MatrixLookAtLH(m_vEye - m_vPan, m_vTarget - m_vPan, m_vUp);
 }
 

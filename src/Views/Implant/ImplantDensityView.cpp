@@ -60,68 +60,28 @@ void ImplantDensityView::RenderScene()
     if (gfx::Device* dev = Device())
         dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
     DrawBorder();
-    DrawFixtureInfoLines(0, gfx::DT_VCENTER, InfoBlockOrigin());
+    DrawFixtureInfoLines(0, gfx::DT_VCENTER);
     EndFrame();
 }
 
 QRect ImplantDensityView::FixtureScreenRect() const
 {
     const FixtureObject* f = SelectedFixture();
-    const int w = m_rcClient.width(), h = m_rcClient.height();
-    if (!f || !f->m_bPlaced || f->m_vecMesh.empty() || w <= 0 || h <= 0)
+    if (!f || !f->m_bPlaced || f->m_vecMesh.empty() || m_rcClient.isEmpty())
         return QRect();
-    // As SetEffectMatrices projects: the eye's axes, 45 degrees high.
-    const float fy = 1.0f / std::tan(0.7853982f / 2), fx = fy * float(h) / float(w);
-    float left = float(w), right = 0, top = float(h), bottom = 0;
-    for (const MeshVertex& v : f->m_vecMesh) {
-        const Vec3 p = Vec3(v.x, v.y, v.z) - m_vEye;
-        const float z = gfx::Vec3Dot(p, m_vDir);
-        if (!(z > 1.0f))
-            continue;
-        const float x = (gfx::Vec3Dot(p, m_vRight) * fx / z + 1) * 0.5f * float(w);
-        const float y = (1 - gfx::Vec3Dot(p, m_vUp) * fy / z) * 0.5f * float(h);
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-    if (right < left || bottom < top)
-        return QRect();
-    return QRect(QPoint(int(std::floor(left)), int(std::floor(top))),
-                 QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    gfx::Matrix world, view, proj;
+    Matrices(&world, &view, &proj);
+    std::vector<Vec3> points;
+    points.reserve(f->m_vecMesh.size());
+    for (const MeshVertex& v : f->m_vecMesh)
+        points.emplace_back(v.x, v.y, v.z);
+    return ProjectedBox(points, world * view * proj);
 }
 
-QPoint ImplantDensityView::InfoBlockOrigin() const
+std::vector<QRect> ImplantDensityView::InfoBlockCovers() const
 {
-    constexpr int kGap = 4, kMargin = 2;
-    const QPoint usual(10, 30);
-    const QRect block = FixtureInfoRect(0, gfx::DT_VCENTER, usual);
-    const QRect fixture = FixtureScreenRect().adjusted(-kGap, -kGap, kGap, kGap);
-    if (block.isEmpty() || fixture.isEmpty() || !block.intersects(fixture))
-        return usual;
-    // Above the fixture, below it, or right of it, each kept inside the view.
-    const int lowestTop = m_rcClient.height() - 1 - kMargin - block.height() + 1;
-    const int rightmostLeft = m_rcClient.width() - 1 - kMargin - block.width() + 1;
-    const QPoint moves[] = {
-        QPoint(0, std::max(fixture.top() - 1 - block.bottom(), kMargin - block.top())),
-        QPoint(0, std::min(fixture.bottom() + 1 - block.top(), lowestTop - block.top())),
-        QPoint(std::min(fixture.right() + 1 - block.left(), rightmostLeft - block.left()), 0),
-    };
-    // The first place clear of the fixture; in a view too small for that,
-    // the place covering the least of it.
-    QPoint best;
-    long long least = -1;
-    for (const QPoint& move : moves) {
-        const QRect covered = block.translated(move) & fixture;
-        const long long area = covered.isEmpty() ? 0 : (long long)covered.width() * covered.height();
-        if (least < 0 || area < least) {
-            least = area;
-            best = move;
-        }
-        if (area == 0)
-            break;
-    }
-    return usual + best;
+    const QRect fixture = FixtureScreenRect();
+    return fixture.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{fixture};
 }
 
 void ImplantDensityView::SetCameraFromFixture()
@@ -156,18 +116,25 @@ void ImplantDensityView::SetEffectMatrices()
     fx->setFloat("fPow", m_fPow);
     fx->setFloat("fAmb", m_fAmb);
     fx->setFloatArray("vecLight", &m_vEye.x, 3);
-    const gfx::Matrix world = gfx::MatrixTranslation(-m_vEye.x, -m_vEye.y, -m_vEye.z);
-    gfx::Matrix view = gfx::MatrixIdentity();
-    const Vec3 cols[3] = {m_vRight, m_vUp, m_vDir};
-    for (int c = 0; c < 3; ++c) {
-        view.m[0][c] = cols[c].x;
-        view.m[1][c] = cols[c].y;
-        view.m[2][c] = cols[c].z;
-    }
-    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
+    gfx::Matrix world, view, proj;
+    Matrices(&world, &view, &proj);
     fx->setMatrix("matWorld", world);
     fx->setMatrix("matView", view);
-    fx->setMatrix("matProj", gfx::MatrixPerspectiveFovLH(0.7853982f, aspect, 1.0f, 10000.0f));
+    fx->setMatrix("matProj", proj);
+}
+
+void ImplantDensityView::Matrices(gfx::Matrix* world, gfx::Matrix* view, gfx::Matrix* proj) const
+{
+    *world = gfx::MatrixTranslation(-m_vEye.x, -m_vEye.y, -m_vEye.z);
+    *view = gfx::MatrixIdentity();
+    const Vec3 cols[3] = {m_vRight, m_vUp, m_vDir};
+    for (int c = 0; c < 3; ++c) {
+        view->m[0][c] = cols[c].x;
+        view->m[1][c] = cols[c].y;
+        view->m[2][c] = cols[c].z;
+    }
+    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
+    *proj = gfx::MatrixPerspectiveFovLH(0.7853982f, aspect, 1.0f, 10000.0f);
 }
 
 void ImplantDensityView::DrawFixtureMesh()

@@ -44,12 +44,13 @@ protected:
 
 private:
     void SetEffectMatrices();
+    // World, view and projection of the view's camera on the fixture.
+    void Matrices(gfx::Matrix* world, gfx::Matrix* view, gfx::Matrix* proj) const;
     void SetCameraFromFixture();
     void DrawFixtureMesh();
     // The selected fixture's bounding box in client pixels under the current
     // matrices; empty without a placed fixture with a mesh.
     QRect FixtureScreenRect() const;
-    // Where the info block starts: the top left unless the block would cover
-    // the fixture (a narrow or short view), then above, below or right of it.
-    QPoint InfoBlockOrigin() const;
+    // The fixture, which the info block keeps clear of.
+    std::vector<QRect> InfoBlockCovers() const override;
 };

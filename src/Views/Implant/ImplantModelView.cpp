@@ -396,6 +396,32 @@ void ImplantModelView::DrawBoneClassBar()
         DrawQuad(0.80f, -0.88f, 0.82f, *top, Vec4(0, 0, 0, 0.5f));
 }
 
+QRect ImplantModelView::BoneClassBarArea() const
+{
+    // As DrawBoneClassBar lays it out: the outlines 0.903 of the width
+    // across, 0.025 of it either side, from 0.116 to 0.942 of the height, the
+    // labels 30 pixels left of them.
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    return QRect(QPoint(int(0.878f * w) - 30, int(0.116f * h)), QPoint(int(std::ceil(0.928f * w)), int(std::ceil(0.942f * h))));
+}
+
+std::vector<QRect> ImplantModelView::InfoBlockCovers() const
+{
+    std::vector<QRect> covers{BoneClassBarArea()};
+    const FixtureObject* f = SelectedFixture();
+    if (!f || !f->m_bPlaced)
+        return covers;
+    std::vector<Vec3> points;
+    for (const MeshVertex& v : f->m_vecMesh)
+        points.emplace_back(v.x, v.y, v.z);
+    if (f->m_densityCylinder[D::kPoints - 1].v == 1.0f)
+        for (const DensityVertex& v : f->m_densityCylinder)
+            points.emplace_back(v.x, v.y, v.z);
+    if (const QRect model = ProjectedBox(points, m_matWorld * m_matView * m_matProj); !model.isEmpty())
+        covers.push_back(model);
+    return covers;
+}
+
 void ImplantModelView::mousePressEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())

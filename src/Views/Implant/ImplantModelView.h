@@ -96,8 +96,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     std::vector<FontSpec> FontSpecs() const override;
+    // The fixture in its density cylinder, and the bone-class scale.
+    std::vector<QRect> InfoBlockCovers() const override;
 
 private:
+    // The bone-class scale with its labels, client pixels.
+    QRect BoneClassBarArea() const;
     void ResampleSelected();
     void SampleInto(const FixtureObject& fixture);
     void FinishUpdate();

@@ -1,10 +1,13 @@
 #include "Views/Implant/ImplantPerspectiveView.h"
 
+#include <algorithm>
+#include <cmath>
 
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Views/MPR/MPRManager.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Views/Measure/MeasureDrawer.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -134,12 +137,41 @@ void ImplantPerspectiveView::DrawFixtureInfoLines(int font, unsigned format, QPo
     const FixtureObject* f = SelectedFixture();
     if (!StudyLoaded() || !f)
         return;
+    constexpr int kGap = 4, kEdge = 3;
+    const QRect block = FixtureInfoRect(font, format, at);
+    std::vector<QRect> covers = InfoBlockCovers();
+    for (QRect& c : covers)
+        c.adjust(-kGap, -kGap, kGap, kGap);
+    if (!block.isEmpty())
+        at += PlaceLabelBox(block, QRect(0, 0, m_rcClient.width(), m_rcClient.height()).adjusted(kEdge, kEdge, -kEdge, -kEdge),
+                            covers)
+                  .topLeft()
+              - block.topLeft();
     int top = at.y();
     for (const QString& line : FixtureInfoLines(*f)) {
         QRect r(at.x(), top, 110, 25);
         DrawTextLabel(line, r, format, 0xFFE1FFFF, font);
         top += 15;
     }
+}
+
+QRect ImplantPerspectiveView::ProjectedBox(const std::vector<gfx::Vec3>& points, const gfx::Matrix& wvp) const
+{
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    float left = w, right = 0, top = h, bottom = 0;
+    for (const gfx::Vec3& p : points) {
+        const gfx::Vec4 c = gfx::Vec3Transform(p, wvp);
+        if (!(c.w > 0.0f))
+            continue;
+        const float x = (c.x / c.w + 1) * 0.5f * w, y = (1 - c.y / c.w) * 0.5f * h;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (right < left || bottom < top)
+        return QRect();
+    return QRect(QPoint(int(std::floor(left)), int(std::floor(top))), QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
 }
 
 QRect ImplantPerspectiveView::FixtureInfoRect(int font, unsigned format, QPoint at) const

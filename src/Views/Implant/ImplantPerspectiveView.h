@@ -68,8 +68,16 @@ protected:
     // a marked view disarms both work spaces and captures. True when captured.
     void MarkCaptureTarget();
     bool CaptureOnPress();
-    // The info block of the selected fixture, its first line's box at 'at'.
+    // The info block of the selected fixture, its first line's box at 'at'
+    // unless the block would lie over what InfoBlockCovers names; then where
+    // the shared label placement finds it clear, nearest that place.
     void DrawFixtureInfoLines(int font, unsigned format, QPoint at = QPoint(10, 30));
+    // Client-pixel boxes of what the view shows that its info block must not
+    // cover (the model, a scale); none by default.
+    virtual std::vector<QRect> InfoBlockCovers() const { return {}; }
+    // Where a block of points lies on the screen through world x view x
+    // projection; empty when none lies in front of the eye.
+    QRect ProjectedBox(const std::vector<gfx::Vec3>& points, const gfx::Matrix& wvp) const;
     // Header and the five catalogue lines of the selected fixture.
     static QStringList FixtureInfoLines(const FixtureObject& fixture);
 

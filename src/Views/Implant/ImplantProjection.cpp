@@ -23,6 +23,13 @@ bool Valid(const solvaneApp& app, int i)
            && size_t(i) < app.m_vecCrowns.size();
 }
 
+// How far beyond the band's half width an abutment or its crown is still
+// found along the arch: 0.3 of the abutment's length (mm, to world units).
+float AbutmentReach(const AbutmentObject& a)
+{
+    return a.m_info.m_strLength.toFloat() * 0.1f * 0.3f;
+}
+
 } // namespace
 
 Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& mesh, const gfx::Matrix& M,
@@ -115,8 +122,10 @@ void ProjectAbutment(const PanoramaCurveState& curve, solvaneApp& app, int i)
     const gfx::Vec3 seat = a.m_vPosition;
     const gfx::Matrix M = gfx::MatrixTranslation(seat.x, seat.y, seat.z) * F;
     // Abutments and crowns are wider than they are long: a window sized by
-    // their length would squash them, so every column is searched.
-    a.m_vecPanoOutline = Project(curve, a.m_vecMesh, M, gfx::Vec3TransformCoord(seat, F), 0.0f, Columns::All).points;
+    // their length would squash them, so every column is searched. Their
+    // length still widens the reach of the band, as the fixture's does.
+    a.m_vecPanoOutline =
+        Project(curve, a.m_vecMesh, M, gfx::Vec3TransformCoord(seat, F), AbutmentReach(a), Columns::All).points;
 }
 
 void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i)
@@ -132,7 +141,9 @@ void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i)
     const bool locked = f.m_bLockCrown != 0;
     const gfx::Matrix M = locked ? own * f.GetWorldMatrix() : own;
     const gfx::Vec3 reference = locked ? gfx::Vec3TransformCoord(seat, f.GetWorldMatrix()) : seat;
-    c.m_vecPanoOutline = Project(curve, c.m_vecMesh, M, reference, 0.0f, Columns::All).points;
+    // The crown reaches as far as its abutment does.
+    c.m_vecPanoOutline =
+        Project(curve, c.m_vecMesh, M, reference, AbutmentReach(app.m_vecAbutments[size_t(i)]), Columns::All).points;
 }
 
 void ProjectImplant(const PanoramaCurveState& curve, solvaneApp& app, int i)

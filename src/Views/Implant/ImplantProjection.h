@@ -40,6 +40,8 @@ Outline Project(const PanoramaCurveState& curve, const std::vector<MeshVertex>& 
 void ProjectFixture(const PanoramaCurveState& curve, solvaneApp& app, int i);
 // The abutment's and a locked crown's seat, moved once by the fixture's
 // matrix, is their reference; a crown not locked stands at its own position.
+// Both are found within W/2 plus 0.3 of the abutment's length of the curve
+// and may take any column.
 void ProjectAbutment(const PanoramaCurveState& curve, solvaneApp& app, int i);
 void ProjectCrown(const PanoramaCurveState& curve, solvaneApp& app, int i);
 void ProjectImplant(const PanoramaCurveState& curve, solvaneApp& app, int i);

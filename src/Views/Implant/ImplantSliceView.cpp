@@ -513,21 +513,40 @@ void ImplantSliceView::DrawMiniAxis()
     gfx::Effect* fx = MainEffect();
     if (!dev || !fx)
         return;
-    const MiniAxisFrame f = ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcClient.width()),
-                                                 float(m_rcClient.height()));
+    const MiniAxisFrame f = GlyphFrame();
     DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
         QRect r = letter.rect;
         DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, kStudyText, false);
     });
 }
 
+MiniAxisFrame ImplantSliceView::GlyphFrame() const
+{
+    return ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcClient.width()), float(m_rcClient.height()));
+}
+
+QStringList ImplantSliceView::StudyLines() const
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !StudyLoaded() || !ValidSelection(app) || !Constants().studyText)
+        return {};
+    return viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Implant);
+}
+
 void ImplantSliceView::DrawStudyInfo()
 {
-    solvaneApp* app = GetApp();
-    if (!app || !StudyLoaded() || !ValidSelection(app))
-        return;
-    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Implant),
-                              {m_rcClient.width() - 1, 30, 90, 25}, kStudyText);
+    const QStringList lines = StudyLines();
+    if (!lines.isEmpty())
+        viewframe::DrawStudyBlock(lines, {m_rcClient.width() - 1, 30, 90, 25}, kStudyText);
+}
+
+std::vector<QRect> ImplantSliceView::FixedTextBoxes() const
+{
+    std::vector<QRect> boxes{MiniAxisArea(GlyphFrame())};
+    if (const QRect block = viewframe::StudyBlockBox(StudyLines(), {m_rcClient.width() - 1, 30, 90, 25});
+        !block.isEmpty())
+        boxes.push_back(block);
+    return boxes;
 }
 
 void ImplantSliceView::CaptureView()

@@ -11,6 +11,7 @@
 #include "Views/Common/ViewFrame.h"
 #include "Views/Common/WorkspaceTools.h"
 #include "Views/Implant/ImplantSliceCamera.h"
+#include "Views/MPR/MprSliceCamera.h"
 #include "Views/Implant/PlacementHistory.h"
 #include "Views/Measure/MeasureEngine.h"
 #include "platform/gfx/Math.h"
@@ -64,6 +65,9 @@ public:
     virtual void DrawFixtureAxis();
     void DrawMiniAxis();
     void DrawStudyInfo();
+    // The study block's lines where and while this view shows them.
+    QStringList StudyLines() const;
+    MiniAxisFrame GlyphFrame() const;
     void CaptureView();
 
     // --- input steps ---
@@ -97,6 +101,7 @@ public:
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
     void OnLineProfileClosed() override;
+    std::vector<QRect> FixedTextBoxes() const override;
     MeasureEngine& Measure() { return m_measure; }
 
     // A ring drag of any implant slice view other than this one runs.

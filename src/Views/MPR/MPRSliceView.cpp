@@ -429,13 +429,31 @@ void MPRSliceView::DrawBorder()
                        viewframe::BorderColour(m_bCaptureArmed, m_bMouseInside));
 }
 
+QStringList MPRSliceView::StudyLines() const
+{
+    const solvaneApp* app = GetApp();
+    if (!app || !StudyLoaded() || !Constants().showsStudyText)
+        return {};
+    return viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice);
+}
+
 void MPRSliceView::DrawStudyInfo()
 {
-    solvaneApp* app = GetApp();
-    if (!app || !StudyLoaded() || !Constants().showsStudyText)
-        return;
-    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice),
-                              {m_rcClient.width(), 0, 70, 55}, kStudyText);
+    const QStringList lines = StudyLines();
+    if (!lines.isEmpty())
+        viewframe::DrawStudyBlock(lines, StudyLayout(), kStudyText);
+}
+
+std::vector<QRect> MPRSliceView::FixedTextBoxes() const
+{
+    std::vector<QRect> boxes;
+    if (!StudyLoaded())
+        return boxes;
+    boxes.push_back(MiniAxisArea(m_camera.ComputeMiniAxis()));
+    if (m_bShowPlaneOverlay)
+        if (const QRect block = viewframe::StudyBlockBox(StudyLines(), StudyLayout()); !block.isEmpty())
+            boxes.push_back(block);
+    return boxes;
 }
 
 SpanSlider* MPRSliceView::CropSlider() const

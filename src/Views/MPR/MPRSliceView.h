@@ -61,6 +61,9 @@ public:
     void DrawPlaneLines();
     void DrawBorder();
     void DrawStudyInfo();
+    // The study block's lines where this view shows them; none elsewhere.
+    QStringList StudyLines() const;
+    viewframe::StudyBlockLayout StudyLayout() const { return {m_rcClient.width(), 0, 70, 55}; }
     void DrawCropLowerLine();
     void DrawCropUpperLine();
     void DrawMiniAxis();
@@ -154,6 +157,7 @@ public:
     void OnLineProfileClosed() override;
     gfx::Vec3 ViewerSide() const override;
     int DistanceLabelGap() const override { return 20; }
+    std::vector<QRect> FixedTextBoxes() const override;
 
     const MprSliceConstants& Constants() const { return m_camera.Constants(); }
     MprSliceCamera& Camera() { return m_camera; }
@@ -171,6 +175,7 @@ public:
     gfx::Vec3& m_vEye = m_camera.m_vEye;
     gfx::Vec3& m_vPan = m_camera.m_vPan;
     float& m_fZoom = m_camera.m_fZoom;
+    OrthoFit& m_fit = m_camera.m_fit;
     float (&m_rcSliceScreen)[4] = m_camera.m_rcSliceScreen;
     gfx::Vec3 (&m_vSliceCorners)[4] = m_camera.m_vSliceCorners;
 

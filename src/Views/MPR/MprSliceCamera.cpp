@@ -92,7 +92,8 @@ void MprSliceCamera::UpdateProjection(const solvane::Volume& renderer, gfx::Plan
 
     const float w = Width() > 0 ? Width() : 1.0f;
     const float h = Height() > 0 ? Height() : 1.0f;
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * (w / h), m_fZoom, 1.0f, 100.0f);
+    const float shown = FittedOrthoHeight(m_fZoom, w / h, m_fit);
+    m_matProj = gfx::MatrixOrthoLH(shown * (w / h), shown, 1.0f, 100.0f);
 
     // Planes transform with the inverse transpose of the point transform.
     Matrix inv;

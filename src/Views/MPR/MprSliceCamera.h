@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Views/Common/ViewCamera.h"
 #include "platform/gfx/Math.h"
 
 class MprPlaneSet;
@@ -141,6 +142,7 @@ public:
     gfx::Vec3 m_vEye;
     gfx::Vec3 m_vPan;
     float m_fZoom = 10.0f;
+    OrthoFit m_fit; // the slice kept whole at the home zoom
     float m_rcSliceScreen[4] = {0, 0, 0, 0}; // x0, y0 of corner 0; x2, y2 of corner 2
     gfx::Vec3 m_vSliceCorners[4];
 

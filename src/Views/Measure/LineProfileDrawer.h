@@ -12,6 +12,14 @@ struct LineProfileBandStyle
 {
     int linePass = 0;       // effect pass of the line (the arrowheads always use pass 0)
     gfx::Vec4 endHeadColour{0, 0, 1, 1}; // of the head at the pointer; the first point's is red
+
+    // Both heads in the line's red: the panorama, its tangent and the sections.
+    static LineProfileBandStyle RedHeads()
+    {
+        LineProfileBandStyle s;
+        s.endHeadColour = gfx::Vec4(1, 0, 0, 1);
+        return s;
+    }
 };
 
 // The line-profile tool's rubber band on a slice: a red line from the first

@@ -71,22 +71,39 @@ QRect PlaceLabelBox(const QRect& box, const QRect& area, const std::vector<QRect
         ys.push_back(t.bottom() + 3);
         ys.push_back(t.top() - box.height() - 2);
     }
-    QRect best = start;
-    long least = -1;
+    // How much of the taken boxes a place would cover.
+    const auto covered = [&taken](const QRect& r) {
+        long area = 0;
+        for (const QRect& t : taken) {
+            const QRect both = r & t;
+            if (!both.isEmpty())
+                area += long(both.width()) * both.height();
+        }
+        return area;
+    };
+    QRect best = start, fallback = start;
+    long least = -1, leastCovered = covered(start);
     for (const int x : xs)
         for (const int y : ys) {
             const QRect c = inside(QRect(QPoint(x, y), box.size()));
-            if (!clear(c))
-                continue;
             // Further lines of a list read on downward: down costs least.
             const long dx = std::abs(c.left() - start.left()), dy = c.top() - start.top();
             const long cost = 3 * dx + (dy >= 0 ? dy : -3 * dy);
+            if (!clear(c)) {
+                // With no place clear, the one that hides the least.
+                const long hidden = covered(c);
+                if (hidden < leastCovered) {
+                    leastCovered = hidden;
+                    fallback = c;
+                }
+                continue;
+            }
             if (least < 0 || cost < least) {
                 least = cost;
                 best = c;
             }
         }
-    return best;
+    return least < 0 ? fallback : best;
 }
 
 MeasureDrawer::MeasureDrawer(MeasureViewHost& host) : m_host(host)
@@ -146,6 +163,8 @@ void MeasureDrawer::Draw(const std::vector<MeasurementRecord>& records, std::vec
     m_labelsDrawn.clear();
     m_area = m_host.LabelArea();
     m_covers = m_host.LabelCovers();
+    const std::vector<QRect> fixed = m_host.FixedTextBoxes();
+    m_covers.insert(m_covers.end(), fixed.begin(), fixed.end());
 
     for (size_t i = 0; i < records.size(); ++i) {
         const MeasurementRecord& r = records[i];

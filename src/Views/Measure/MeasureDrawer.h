@@ -31,7 +31,8 @@ struct DrawnLabel
 
 // Where a label box goes: inside area (when area is not empty), clear of the
 // boxes taken, as near its own place as it can, going down sooner than up or
-// sideways; inside area at its own place when nothing is clear.
+// sideways; when nothing is clear, where it covers the least of them (its
+// own place, inside area, when nowhere covers less).
 QRect PlaceLabelBox(const QRect& box, const QRect& area, const std::vector<QRect>& taken);
 
 // Draws a view's records for one frame: lines and rings in the slice's world
@@ -84,7 +85,7 @@ private:
     };
     // Draws the lines of a value label right of anchor (left edge gap pixels
     // from it), inside the view and clear of the labels this frame drew before
-    // and of the panels over the view.
+    // and of the panels and fixed texts over the view.
     // Lines from firstRedLine on are red while the label is picked.
     Placed Label(const gfx::Vec3& anchor, const QStringList& lines, bool picked, int gap = 20, int firstRedLine = 0);
     // The box's place kept for the record being drawn, and taken for the
@@ -103,7 +104,7 @@ private:
     gfx::Vec3 m_u, m_v, m_n;      // slice axes and normal
     gfx::Vec3 m_corners[4];
     std::vector<QRect> m_labelsDrawn; // client-pixel boxes of this frame's texts
-    std::vector<QRect> m_covers;      // panels over the view
+    std::vector<QRect> m_covers;      // panels over the view and its fixed texts
     QRect m_area;                     // where labels stay
     DrawnLabel* m_pDrawn = nullptr;   // the entry of the record being drawn
 };

@@ -136,8 +136,9 @@ static Vec3* labelPos(MeasurementRecord& r)
 // The hosts are the views: their widget gives the area and what floats over it.
 QRect MeasureViewHost::LabelArea() const
 {
+    constexpr int kEdge = 3;
     const auto* view = dynamic_cast<const QWidget*>(this);
-    return view ? view->rect() : QRect();
+    return view ? view->rect().adjusted(kEdge, kEdge, -kEdge, -kEdge) : QRect();
 }
 
 std::vector<QRect> MeasureViewHost::LabelCovers() const

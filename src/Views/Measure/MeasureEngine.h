@@ -55,12 +55,17 @@ public:
     // slices keep the gap of their other labels.
     virtual int DistanceLabelGap() const { return 10; }
     // The client area labels and notes stay inside, so none is cut at an
-    // edge; empty for no limit. By default the view widget's own area.
+    // edge; empty for no limit. By default the view widget's own area, a few
+    // pixels in from its edges and the frame drawn along them.
     virtual QRect LabelArea() const;
     // Client-pixel boxes of the panels and buttons floating over the view,
     // which would hide a label drawn under them. By default the view widget's
     // visible siblings over it.
     virtual std::vector<QRect> LabelCovers() const;
+    // Client-pixel boxes of the texts the view itself draws in fixed places
+    // (the study block, the orientation glyph and its letters): labels keep
+    // clear of them as of the panels. None by default.
+    virtual std::vector<QRect> FixedTextBoxes() const { return {}; }
 };
 
 // The measurement tools of every 2D view: creating records, the rubber band,

@@ -325,7 +325,11 @@ void PanoramaAxialView::SetEffectMatrices()
         return;
     const float w = m_rcClient.width() > 0 ? float(m_rcClient.width()) : 1.0f;
     const float h = m_rcClient.height() > 0 ? float(m_rcClient.height()) : 1.0f;
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * w / h, m_fZoom, 1.0f, 100.0f);
+    // The home zoom shows the slice's width (x); a deeper slice or a narrow
+    // view shows more, so that the whole slice stays in sight.
+    const float X = app->m_volumeInfo.extent[0], Y = app->m_volumeInfo.extent[1];
+    const float shown = FittedOrthoHeight(m_fZoom, w / h, OrthoFit{X, X, Y});
+    m_matProj = gfx::MatrixOrthoLH(shown * w / h, shown, 1.0f, 100.0f);
     BuildLookAtMatrix(&m_matView, &m_vEye, &m_vTarget, &m_vUp);
     m_matWorld = gfx::MatrixIdentity();
     if (app->m_pCamera[0])
@@ -645,24 +649,38 @@ void PanoramaAxialView::DrawBorder()
                        viewframe::BorderColour(m_bCaptureTarget, m_bHovered));
 }
 
-void PanoramaAxialView::DrawStudyInfo()
+QStringList PanoramaAxialView::StudyLines() const
 {
-    solvaneApp* app = GetApp();
+    const solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
-        return;
+        return {};
     // Each work space's 2D-info button, checked, hides the study text.
     if (g_pViewer && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2)) {
         const PanoramaManager* m = g_pViewer->GetPanoramaManager();
         if (m && m->GetPanoramaWidget()->m_bPatientInfoShown)
-            return;
+            return {};
     } else if (g_pViewer && app->m_nWorkspace == 3) {
         const CrossSectionManager* m = g_pViewer->GetCrossSectionManager();
         const CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr;
         if (panel && panel->m_pPatientInfoButton && panel->m_pPatientInfoButton->isChecked())
-            return;
+            return {};
     }
-    viewframe::DrawStudyBlock(viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice),
-                              {m_rcClient.width(), 0, 70, 55}, kStudyText);
+    return viewframe::StudyBlockLines(app->m_studyInfo, viewframe::StudyBlock::Slice);
+}
+
+void PanoramaAxialView::DrawStudyInfo()
+{
+    const QStringList lines = StudyLines();
+    if (!lines.isEmpty())
+        viewframe::DrawStudyBlock(lines, {m_rcClient.width(), 0, 70, 55}, kStudyText);
+}
+
+std::vector<QRect> PanoramaAxialView::FixedTextBoxes() const
+{
+    std::vector<QRect> boxes{MiniAxisArea()};
+    if (const QRect block = viewframe::StudyBlockBox(StudyLines(), {m_rcClient.width(), 0, 70, 55}); !block.isEmpty())
+        boxes.push_back(block);
+    return boxes;
 }
 
 QRect PanoramaAxialView::MiniAxisArea() const

@@ -98,6 +98,7 @@ public:
     void OnMeasureToolFinished(bool resetPanel) override;
     void OnTextEntryEnded() override;
     void OnLineProfileClosed() override;
+    std::vector<QRect> FixedTextBoxes() const override;
 
     // Use counters, in this order: arrow, circle, text, three-point angle,
     // rectangle, distance, polygon, lines, line profile.
@@ -152,6 +153,8 @@ private:
     void DrawLineProfileLine();
     void DrawBorder();
     void DrawStudyInfo();
+    // The study block's lines unless the work space's 2D-info button hides them.
+    QStringList StudyLines() const;
     void DrawMiniAxis();
     void DrawStrip(const gfx::Vec3* points, int count, const float rgba[4], bool tilted);
     // The press, move and release chains' curve steps.

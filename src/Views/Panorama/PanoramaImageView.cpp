@@ -29,6 +29,11 @@ using gfx::Matrix;
 using gfx::Vec3;
 using gfx::Vec4;
 
+namespace {
+// A taller study's panorama keeps a slab of this height (world units).
+constexpr float kTallestImage = 8.0f;
+} // namespace
+
 PanoramaImageView::PanoramaImageView(QWidget* parent)
     : QWidget(parent)
 {
@@ -129,7 +134,13 @@ void PanoramaImageView::SetProjection()
 {
     const float w = float(std::max(m_rcView.width(), 1));
     const float h = float(std::max(m_rcView.height(), 1));
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * (w / h), m_fZoom, 1.0f, 100.0f);
+    // The home zoom is the image's height, up to the 8 units a tall study's
+    // slab keeps: an image wider than the view then shows whole too.
+    const Vec3* c = WholeImageCorners();
+    const float high = gfx::Vec3Length(c[0] - c[3]);
+    const float home = high > kTallestImage ? kTallestImage : high;
+    const float shown = FittedOrthoHeight(m_fZoom, w / h, OrthoFit{home, gfx::Vec3Length(c[1] - c[0]), home});
+    m_matProj = gfx::MatrixOrthoLH(shown * (w / h), shown, 1.0f, 100.0f);
 }
 
 void PanoramaImageView::PlaceCamera(const Vec3& centre, const Vec3& normal, float tiltDegrees)
@@ -438,11 +449,8 @@ void PanoramaMeasuringView::DrawLineProfileLine()
     gfx::Effect* fx = Effect();
     if (!Tools().m_bLineProfileMode || pts.empty() || !dev || !fx)
         return;
-    // On the panorama and its tangent both heads are red.
-    LineProfileBandStyle style;
-    style.endHeadColour = gfx::Vec4(1, 0, 0, 1);
     DrawLineProfileBand(*dev, *fx, pts.front().m_vWorld, ScreenToWorld(float(m_ptPrev.x()), float(m_ptPrev.y())),
-                        QuadNormal(MeasuredCorners()), style);
+                        QuadNormal(MeasuredCorners()), LineProfileBandStyle::RedHeads());
 }
 
 Vec3 PanoramaMeasuringView::ScreenToWorld(float x, float y) const

@@ -112,6 +112,9 @@ protected:
     // Orthographic camera looking along the image normal from distance d.
     void PlaceCamera(const gfx::Vec3& centre, const gfx::Vec3& normal, float tiltDegrees);
     void SetProjection();
+    // The corners of the whole image the view opens on: by default the
+    // image's own.
+    virtual const gfx::Vec3* WholeImageCorners() const { return m_vecImageCorner; }
     void UpdateWVP();
     void SetEffectCamera();
     // Image rectangle in pixels from the projected corners 0 and 2.

@@ -54,6 +54,8 @@ public:
     bool m_bFixturePicked = false;
 
 protected:
+    // The whole band, of which the chosen height range is shown.
+    const gfx::Vec3* WholeImageCorners() const override { return m_vecImageBounds; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

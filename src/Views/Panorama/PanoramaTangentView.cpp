@@ -169,15 +169,24 @@ void PanoramaTangentView::DrawAbutments()
     }
 }
 
+// Which way the plane faces in the patient: the glyph shared by the 2D views.
+MiniAxisFrame PanoramaTangentView::GlyphFrame() const
+{
+    return ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcView.width()), float(m_rcView.height()));
+}
+
+std::vector<QRect> PanoramaTangentView::FixedTextBoxes() const
+{
+    return {MiniAxisArea(GlyphFrame())};
+}
+
 void PanoramaTangentView::DrawMiniAxis()
 {
     gfx::Device* dev = Device();
     gfx::Effect* fx = Effect();
     if (!dev || !fx)
         return;
-    // Which way the plane faces in the patient: the glyph shared by the 2D views.
-    const MiniAxisFrame f =
-        ComputeMiniAxisFrame(m_matWorld, m_matView, float(m_rcView.width()), float(m_rcView.height()));
+    const MiniAxisFrame f = GlyphFrame();
     DrawMiniAxisGlyph(*dev, *fx, f, [this](const MiniAxisLetter& letter) {
         QRect r = letter.rect;
         DrawTextLabel(letter.text, r, gfx::DT_CENTER | gfx::DT_VCENTER, 0xFFE1FFFF, false);

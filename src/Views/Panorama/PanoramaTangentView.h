@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/MPR/MprSliceCamera.h"
 #include "Views/Panorama/PanoramaImageView.h"
 
 // The slab tangent to the arch curve at the centre cross-section, with the
@@ -43,6 +44,8 @@ protected:
 
 private:
     const gfx::Vec3* MeasuredCorners() const override { return m_vecPlaneCorner; }
+    std::vector<QRect> FixedTextBoxes() const override;
+    MiniAxisFrame GlyphFrame() const;
     void NotifyManager(int event, int value);
     void DrawPartMesh(const std::vector<MeshVertex>& mesh, const gfx::Matrix& world);
 };

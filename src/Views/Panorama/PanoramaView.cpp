@@ -99,12 +99,12 @@ void PanoramaView::SetEffectMatrices()
     const float L = c.m_fLength;
     const float T = c.m_fThickness;
     const float W = c.m_fHeight > 0 ? c.m_fHeight : (app ? app->m_volumeInfo.extent[2] : 0.0f);
-    SetProjection();
     const float y0 = (1 - c.m_fLevel) * T - T / 2;
     m_vecImageCorner[0] = Vec3(-L / 2, y0, W / 2);
     m_vecImageCorner[1] = Vec3(L / 2, y0, W / 2);
     m_vecImageCorner[2] = Vec3(L / 2, y0, -W / 2);
     m_vecImageCorner[3] = Vec3(-L / 2, y0, -W / 2);
+    SetProjection();
     if (PanoramaWidget* w = Panel())
         if (PanoramaSuperPano* sp = w->GetSuperPano())
             std::copy(m_vecImageCorner, m_vecImageCorner + 4, sp->m_vecImageCorner);

@@ -219,13 +219,11 @@ void PanoramaWidget::BuildRadialMenu()
     for (QWidget* view : std::initializer_list<QWidget*>{m_pAxialView, m_pTangentView, m_pCrossSection0View,
                                                          m_pCrossSection1View, m_pCrossSection2View})
         m_pPieMenu->OpenOnRightClick(view);
-    // So do the implant views: those made so far here, the others where
-    // they are made (AddImplantDensityViews, ShowImplantSliceViews).
-    for (QWidget* view : std::initializer_list<QWidget*>{m_pImplantAxialView, m_pImplantSagitalView,
-                                                         m_pImplantCoronalView, m_pImplantDensityView,
-                                                         m_pImplantModelView})
-        if (view)
-            m_pPieMenu->OpenOnRightClick(view);
+    // So do the implant views: the axial and coronal ones, which the first
+    // layout made; the sagittal, density and model views where they are
+    // made (AddImplantDensityViews).
+    for (QWidget* view : std::initializer_list<QWidget*>{m_pImplantAxialView, m_pImplantCoronalView})
+        m_pPieMenu->OpenOnRightClick(view);
 }
 
 // ---------------------------------------------------------------- grid
@@ -1830,9 +1828,6 @@ void PanoramaWidget::ShowImplantSliceViews(bool implant)
         m_pImplantCoronalView = new ImplantCoronalView(this);
         ContainerLayout(m_pAxialContainer)->addWidget(m_pImplantAxialView);
         ContainerLayout(m_pTangentContainer)->addWidget(m_pImplantCoronalView);
-        if (m_pPieMenu)
-            for (QWidget* view : {static_cast<QWidget*>(m_pImplantAxialView), static_cast<QWidget*>(m_pImplantCoronalView)})
-                m_pPieMenu->OpenOnRightClick(view);
     }
     SetShown({m_pImplantAxialView, m_pImplantCoronalView}, implant);
     if (implant)

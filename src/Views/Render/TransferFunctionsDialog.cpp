@@ -658,6 +658,7 @@ void TransferFunctionsDialog::RenderEditor()
     DrawColorBar();
     DrawColorPoints();
     DrawOpacityCurve();
+    DrawAxisNumbers();
     DrawColorBarFrame();
     DrawColorReadout();
     dev.endScene();
@@ -739,41 +740,11 @@ void TransferFunctionsDialog::DrawHistogram()
         return;
     m_pLine->setWidth(1.0f);
     m_pLine->setAntialias(false);
-    const solvaneApp* app = GetApp();
-    const int vmin = app ? std::abs(app->m_volumeInfo.m_nMinVoxel) : 0;
-    const float step = float(m_vecHistogram.size()) / float(W);
     const int T = m_rcOpacity.top(), B = m_rcOpacity.bottom();
-    const int gridEvery = W / 10;
-    // The value numbers: the first and last column's at the ends, the grid
-    // lines' between them where they do not run into a neighbour.
-    std::vector<int> columns;
-    std::vector<QString> texts;
-    std::vector<std::pair<int, int>> spans;
-    for (int i = 0; i < W; ++i) {
-        if (i != 0 && i != W - 1 && i % gridEvery != 0)
-            continue;
-        const QString label = QString::number(int(step * float(i)) - vmin);
-        const int width = EditorTextWidth(label);
-        const int left = i == 0 ? i + 3 : i == W - 1 ? i - width : i + 2;
-        columns.push_back(i);
-        texts.push_back(label);
-        spans.emplace_back(left, left + width);
-    }
-    const std::vector<bool> keep = ClearAxisLabels(spans, 6);
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const int i = columns[k];
-        if (i != 0 && i != W - 1) {
-            const gfx::Vec2 grid[2] = {{float(i), float(T)}, {float(i), float(B)}};
-            m_pLine->draw(grid, 2, 0x46C0C0C0);
-        }
-        if (!keep[k])
-            continue;
-        if (i == 0)
-            DrawEditorText(texts[k], i + 3, T + 5, i, T + 5, gfx::DT_VCENTER, 0x647D7DC0);
-        else if (i == W - 1)
-            DrawEditorText(texts[k], i - 40, T + 5, i, T + 5, gfx::DT_RIGHT | gfx::DT_VCENTER, 0x647D7DC0);
-        else
-            DrawEditorText(texts[k], i + 2, T, i, B, gfx::DT_VCENTER, 0x647D7DC0);
+    // The grid under the bars; its numbers come after the opacity curve.
+    for (int i = W / 10; i < W - 1; i += W / 10) {
+        const gfx::Vec2 grid[2] = {{float(i), float(T)}, {float(i), float(B)}};
+        m_pLine->draw(grid, 2, 0x46C0C0C0);
     }
     for (int i = 0; i < W; ++i) {
         const gfx::Color c = HistogramBarColor(m_pColorTable[0][size_t(i)]);
@@ -782,6 +753,65 @@ void TransferFunctionsDialog::DrawHistogram()
         const gfx::Vec2 bar[2] = {{float(i), float(top)}, {float(i), float(B)}};
         m_pLine->draw(bar, 2, c);
     }
+}
+
+void TransferFunctionsDialog::DrawAxisNumbers()
+{
+    if (m_vecHistogram.empty() || m_fHistogramMax <= 0.0f)
+        return;
+    const solvaneApp* app = GetApp();
+    gfx::Font* font = app ? app->m_pResources.font(ResourceTable::LargeFont) : nullptr;
+    if (!font)
+        return;
+    const int vmin = std::abs(app->m_volumeInfo.m_nMinVoxel);
+    const float step = float(m_vecHistogram.size()) / float(W);
+    const int T = m_rcOpacity.top(), B = m_rcOpacity.bottom();
+    const int gridEvery = W / 10;
+    const int h = font->lineHeight();
+    // The first and last column's numbers at the ends, just under the colour
+    // bar; the grid lines' beside them, half way down, where they do not run
+    // into a neighbour.
+    std::vector<QString> texts;
+    std::vector<std::pair<int, int>> spans;
+    std::vector<QRect> boxes;
+    for (int i = 0; i < W; ++i) {
+        if (i != 0 && i != W - 1 && i % gridEvery != 0)
+            continue;
+        const QString label = QString::number(int(step * float(i)) - vmin);
+        const int width = EditorTextWidth(label);
+        const int left = i == 0 ? i + 3 : i == W - 1 ? i - width : i + 2;
+        const int top = i == 0 || i == W - 1 ? T + 3 : (T + B) / 2 - h / 2;
+        texts.push_back(label);
+        spans.emplace_back(left, left + width);
+        boxes.push_back(QRect(left, top, width, h));
+    }
+    const std::vector<bool> clear = ClearAxisLabels(spans, 6);
+    const std::vector<bool> shown = AxisNumbersShown(boxes, texts, m_pointNumbers);
+    for (size_t k = 0; k < boxes.size(); ++k)
+        if (clear[k] && shown[k])
+            DrawEditorText(texts[k], boxes[k].left(), boxes[k].top(), boxes[k].right() + 1, boxes[k].top(), 0,
+                           kAxisNumberColor);
+}
+
+std::vector<bool> TransferFunctionsDialog::AxisNumbersShown(const std::vector<QRect>& boxes,
+                                                            const std::vector<QString>& texts,
+                                                            const PointNumbers& points)
+{
+    constexpr int kDisc = 6, kBeside = 60;
+    std::vector<bool> shown(boxes.size(), true);
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const QRect room = boxes[k].adjusted(-3, -1, 3, 1);
+        for (size_t j = 0; j < points.points.size(); ++j) {
+            const QPoint p = points.points[j];
+            const QRect disc(p.x() - kDisc, p.y() - kDisc, 2 * kDisc + 1, 2 * kDisc + 1);
+            const QRect number = j < points.boxes.size() ? points.boxes[j] : QRect();
+            const bool repeats = !number.isEmpty() && j < points.texts.size() && points.texts[j] == texts[k]
+                                 && std::abs(number.center().x() - boxes[k].center().x()) < kBeside;
+            if (room.intersects(disc) || (!number.isEmpty() && room.intersects(number)) || repeats)
+                shown[k] = false;
+        }
+    }
+    return shown;
 }
 
 std::vector<bool> TransferFunctionsDialog::ClearAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap)
@@ -815,17 +845,34 @@ std::vector<QRect> TransferFunctionsDialog::PlacePointLabels(const std::vector<Q
             continue;
         // Right of the point unless the editor's edge cuts it, then left.
         const int right = std::min(p.x() + 2, width - w), left = std::max(p.x() - w - 2, 0);
-        const int above = std::max(p.y() - h - 3, 0), below = std::min(p.y() + 6, height - h);
-        for (const QRect& r : {QRect(right, above, w, h), QRect(right, below, w, h), QRect(left, above, w, h),
-                               QRect(left, below, w, h)}) {
-            // Clear of the numbers before it by a few pixels.
+        const auto above = [&](int row) { return std::max(p.y() - h - 3 - row * h, 0); };
+        const auto below = [&](int row) { return std::min(p.y() + 6 + row * h, height - h); };
+        // Clear of the numbers before it by a few pixels.
+        const auto free = [&taken](const QRect& r) {
             const QRect room = r.adjusted(-3, 0, 3, 0);
-            if (std::none_of(taken.begin(), taken.end(), [&room](const QRect& t) { return t.intersects(room); })) {
-                placed[k] = r;
-                taken.push_back(r);
+            return std::none_of(taken.begin(), taken.end(), [&room](const QRect& t) { return t.intersects(room); });
+        };
+        // Row by row away from the point, until both the top and the bottom
+        // of the editor are reached.
+        QRect chosen;
+        for (int row = 0; chosen.isNull(); ++row) {
+            const bool pastTop = above(row) == 0 && row > 0 && above(row - 1) == 0;
+            const bool pastBottom = below(row) == height - h && row > 0 && below(row - 1) == height - h;
+            if (pastTop && pastBottom)
                 break;
-            }
+            for (const QRect& r : {QRect(right, above(row), w, h), QRect(right, below(row), w, h),
+                                   QRect(left, above(row), w, h), QRect(left, below(row), w, h)})
+                if (free(r)) {
+                    chosen = r;
+                    break;
+                }
         }
+        // A crowd fills the editor: the number goes over another rather than
+        // leave its point without one.
+        if (chosen.isNull())
+            chosen = QRect(right, above(0), w, h);
+        placed[k] = chosen;
+        taken.push_back(chosen);
     }
     return placed;
 }
@@ -907,6 +954,7 @@ void TransferFunctionsDialog::DrawOpacityCurve()
         widths.push_back(EditorTextWidth(texts.back()));
     }
     const std::vector<QRect> labels = PlacePointLabels(at, widths, W - 1, int(kEditorRows));
+    m_pointNumbers = {at, texts, labels};
     for (size_t k = 0; k < labels.size(); ++k)
         if (!labels[k].isEmpty())
             DrawEditorText(texts[k], labels[k].left(), labels[k].top(), labels[k].right() + 1, labels[k].bottom() + 1,

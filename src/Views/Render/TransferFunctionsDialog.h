@@ -156,12 +156,30 @@ public:
     static std::vector<bool> ClearAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap);
     // Where the value numbers of the opacity points go, given the points (in
     // x order) and the numbers' widths, inside an editor of width x height:
-    // above and right of its point, else below it, else on its left; wholly
-    // inside the editor and clear of the numbers placed before. An empty
-    // rectangle: no room for that number.
+    // above and right of its point, else below it, else on its left; where
+    // those are taken, the nearest free row above or below on either side;
+    // wholly inside the editor and clear of the numbers placed before. Every
+    // point gets its number: where the editor has no free place left, the
+    // one above and right. An empty rectangle only for a number of no width
+    // or wider than the editor.
     static std::vector<QRect> PlacePointLabels(const std::vector<QPoint>& points, const std::vector<int>& widths,
                                                int width, int height);
     static constexpr int kPointLabelHeight = 20;
+    // The opacity points' numbers as the last frame drew them: where each
+    // point stands, its number and the box it went into (empty: not drawn).
+    struct PointNumbers
+    {
+        std::vector<QPoint> points;
+        std::vector<QString> texts;
+        std::vector<QRect> boxes;
+    };
+    // Which of the axis numbers (their boxes and texts) are drawn: none over
+    // a point's number or its disc, and none that repeats, close beside it,
+    // the number a point shows (the end number under the end point).
+    static std::vector<bool> AxisNumbersShown(const std::vector<QRect>& boxes, const std::vector<QString>& texts,
+                                              const PointNumbers& points);
+    // The axis numbers' colour: light enough to read on the black editor.
+    static constexpr quint32 kAxisNumberColor = 0xFFB4BCCC;
 
     std::array<TfPreset, PresetCount> m_presets;
     // Per slot: 0xAARRGGBB per column, and the opacity 0..1 per column.
@@ -213,6 +231,8 @@ private:
     void DrawColorBar();
     void DrawColorPoints();
     void DrawOpacityCurve();
+    // The value axis's numbers, over the bars and clear of the points' numbers.
+    void DrawAxisNumbers();
     void DrawColorBarFrame();
     void DrawColorReadout();
     void DrawEditorText(const QString& text, int left, int top, int right, int bottom, quint32 format,
@@ -224,6 +244,7 @@ private:
 
     std::unique_ptr<gfx::SwapChain> m_pSwapChain;
     std::unique_ptr<gfx::LineDrawer> m_pLine;
+    PointNumbers m_pointNumbers;
 };
 
 } // namespace solvaneDialogs

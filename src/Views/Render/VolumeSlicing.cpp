@@ -824,7 +824,9 @@ void RenderVolumeSlicesClipped(gfx::Effect* effect, const Matrix* texTransform, 
     effect->setVector("Range", rangeVector(app->m_fRange[0], app->m_fRange[1]));
     effect->setVector("CutRange", rangeVector(app->m_fCutRange[0], app->m_fCutRange[1]));
     effect->setMatrix("TexTransform", *texTransform);
-    drawSlices(effect, *texTransform, sliceCount * scale, 6, true);
+    // The copy lies as the volume texture does and is sampled as the lit
+    // volume is: with its rows flipped it showed the jaw mirrored front to back.
+    drawSlices(effect, *texTransform, sliceCount * scale, 6, false);
 }
 
 namespace {

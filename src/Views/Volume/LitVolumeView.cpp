@@ -102,7 +102,8 @@ gfx::Effect* LitVolumeView::SetLightAndProjection(const Vec3* eye)
     fx->setFloat("fAmb", m_fAmb);
     const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
     camera->UpdateMatrices(aspect);
-    m_matProj = gfx::MatrixOrthoLH(m_fZoom * aspect, m_fZoom, 1.0f, 100.0f);
+    const float shown = FittedOrthoHeight(m_fZoom, aspect, m_fit);
+    m_matProj = gfx::MatrixOrthoLH(shown * aspect, shown, 1.0f, 100.0f);
     return fx;
 }
 

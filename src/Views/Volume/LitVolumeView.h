@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Views/Common/ViewCamera.h"
 #include "Views/Measure/MeasurementRecord.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Math.h"
@@ -59,6 +60,7 @@ public:
     float m_fPow = 10.0f;
     float m_fAmb = 0.1f;
     float m_fZoom; // orthographic height in world units
+    OrthoFit m_fit; // the volume kept whole at the home zoom
     float m_fManipulatorScale = 2.0f;
 
 protected:

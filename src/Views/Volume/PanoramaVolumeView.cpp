@@ -180,7 +180,9 @@ void PanoramaVolumeView::RenderVolume(bool interactive)
     if (!volumeFx)
         return;
     if (app->m_bSculptActive && app->m_pSculptTexture) {
-        // The sculpted copy, always with the full slice count and the current 3D preset.
+        // The sculpted copy, always with the full slice count and the current
+        // 3D preset, at the opacity the whole volume is drawn with: at the
+        // full opacity its unlit slices pile the soft tissue's grey over the bone.
         if (gfx::Effect* fx = MainEffect()) {
             fx->setMatrix("matWorld", camera->m_matWorld);
             fx->setMatrix("matView", camera->m_matView);

@@ -1,0 +1,186 @@
+// The texts a clinician reads in the views keep out of each other's way and
+// inside their view, in English and in Korean: a region's statistics and a
+// distance measured next to the study block and the orientation glyph move
+// clear of them, a distance by the view's edge keeps its label off the edge;
+// the fixture's text block in the two implant model views stands clear of
+// the model. Read off the
+// screen by the texts' colours. SOLVANE_SHOTS_DIR keeps the screens.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "KoreanSampleWindow.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "fixtures/ScreenInk.h"
+
+namespace {
+
+using namespace sessiontest;
+using solvane::test::InkPixels;
+
+// Value labels: pure green.
+bool LabelGreen(QRgb c)
+{
+    return qGreen(c) > 170 && qRed(c) < 90 && qBlue(c) < 90;
+}
+// The views' own texts (study block, glyph letters, fixture block): a pale
+// cyan, red a little under green and blue.
+bool ViewText(QRgb c)
+{
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    return g > 120 && b > 120 && std::abs(g - b) < 16 && r < g * 0.95 && r > g * 0.7;
+}
+// The model view's density cylinder and the density view's fixture.
+bool Model(QRgb c)
+{
+    return qRed(c) > 90 && qRed(c) - qBlue(c) > 40 && qRed(c) - qGreen(c) > 20;
+}
+
+// The box round the ink found within area.
+QRect InkBox(const QImage& im, const solvane::test::Ink& ink, const QRect& area)
+{
+    QRect box;
+    const QRect a = area & im.rect();
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x)
+            if (ink(im.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Pixels of ink within area that the earlier picture did not have there
+// (the glyph's own axis is green).
+int NewInk(const QImage& now, const QImage& before, const solvane::test::Ink& ink, const QRect& area)
+{
+    int n = 0;
+    const QRect a = area & now.rect() & before.rect();
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x)
+            n += ink(now.pixel(x, y)) && !ink(before.pixel(x, y));
+    return n;
+}
+
+template <typename Window>
+class ViewTextsClear : public Window
+{
+protected:
+    void Enter(int tab)
+    {
+        this->ClickTab(tab);
+        QApplication::setActiveWindow(this->window.get());
+        Settle(100);
+    }
+    QImage Look(QWidget* v)
+    {
+        QCursor::setPos(this->window->mapToGlobal(QPoint(2, this->window->height() - 2)));
+        EXPECT_TRUE(RestOnDemand(150));
+        return this->ShotOf(v);
+    }
+    void Arm(QAbstractButton* tool)
+    {
+        tool->click();
+        Settle(80);
+    }
+
+    // A region's statistics beside the study block and a distance beside the
+    // glyph, in a view that shows both.
+    void MeasureBesideTheFixedTexts(QWidget* v, bool glyphToo)
+    {
+        const int w = v->width(), h = v->height();
+        // Where the view's own texts stand before anything is measured.
+        const QImage clean = Look(v);
+        const QRect block = InkBox(clean, ViewText, QRect(w / 2, 0, w / 2, h / 3)).adjusted(-2, -2, 2, 2);
+        const QRect glyph = InkBox(clean, ViewText, QRect(w - 130, h - 130, 130, 130)).adjusted(-3, -3, 3, 3);
+        ASSERT_FALSE(block.isEmpty()) << "no study block";
+        // The region left of the block, its label (right of its corner) reaching over it.
+        Arm(this->Buttons().m_pBtnHU);
+        this->Click(v, QPoint(block.left() - 110, block.top() + 8));
+        Settle(60);
+        this->Click(v, QPoint(block.left() - 60, block.top() + 40));
+        if (glyphToo) {
+            ASSERT_FALSE(glyph.isEmpty()) << "no glyph";
+            Arm(this->Buttons().m_pBtnDistance);
+            this->Click(v, QPoint(glyph.left() - 120, glyph.center().y() + 4));
+            Settle(60);
+            this->Click(v, QPoint(glyph.left() - 60, glyph.center().y()));
+        }
+        // A distance ending by the right edge, its label reaching past it.
+        Arm(this->Buttons().m_pBtnDistance);
+        this->Click(v, QPoint(w - 90, h / 2 + 20));
+        Settle(60);
+        this->Click(v, QPoint(w - 30, h / 2 + 30));
+        const QImage shot = Look(v);
+        EXPECT_GT(InkPixels(shot, LabelGreen), 100) << "the labels are drawn";
+        EXPECT_EQ(NewInk(shot, clean, LabelGreen, block), 0) << "a label over the study block";
+        if (glyphToo) {
+            EXPECT_EQ(NewInk(shot, clean, LabelGreen, glyph), 0) << "a label over the glyph";
+        }
+        // None at the view's edges, where the frame runs.
+        for (const QRect& edge : {QRect(0, 0, 3, h), QRect(w - 3, 0, 3, h), QRect(0, 0, w, 3), QRect(0, h - 3, w, 3)})
+            EXPECT_EQ(InkPixels(shot, LabelGreen, edge), 0) << "a label at the edge";
+        // The study block itself whole inside the view.
+        const QRect shown = InkBox(shot, ViewText, QRect(w / 2, 0, w / 2, h / 3));
+        EXPECT_GE(shown.left(), 3);
+        EXPECT_LE(shown.right(), w - 4) << "the study block runs to the edge";
+    }
+
+    // The fixture's text block clear of what the view shows of the model.
+    void InfoBlockClearOfTheModel(QWidget* v)
+    {
+        const QImage shot = Look(v);
+        // The model in the view's left part, the bone-class scale to its right.
+        const QRect model = InkBox(shot, Model, QRect(0, 0, v->width() * 3 / 4, v->height()));
+        ASSERT_FALSE(model.isEmpty()) << "no model";
+        EXPECT_GT(InkPixels(shot, ViewText), 100) << "the fixture's text is drawn";
+        EXPECT_EQ(InkPixels(shot, ViewText, model), 0) << "the text over the model";
+    }
+
+    void Walk(const QString& tag)
+    {
+        Enter(1);
+        MPRAxialView* axial = this->window->GetMPRManager()->GetMPRWidget()->GetAxialView();
+        {
+            SCOPED_TRACE("MPR axial");
+            ASSERT_NO_FATAL_FAILURE(MeasureBesideTheFixedTexts(axial, true));
+        }
+        this->Shot(tag + "-mpr");
+        Enter(0);
+        this->SelectPanoramaWorkspace();
+        {
+            SCOPED_TRACE("panorama axial");
+            ASSERT_NO_FATAL_FAILURE(MeasureBesideTheFixedTexts(this->Panel()->GetAxialView(), false));
+        }
+        this->Shot(tag + "-panorama");
+        ASSERT_NO_FATAL_FAILURE(this->AddAndPlaceAt(20, 0));
+        this->SelectImplantWorkspace();
+        this->Shot(tag + "-implant");
+        {
+            SCOPED_TRACE("implant model view");
+            InfoBlockClearOfTheModel(this->Panel()->GetImplantModelView());
+        }
+        {
+            SCOPED_TRACE("implant density view");
+            InfoBlockClearOfTheModel(this->Panel()->GetImplantDensityView());
+        }
+    }
+};
+
+using ViewTextsClearEnglish = ViewTextsClear<SampleWindow>;
+using ViewTextsClearKorean = ViewTextsClear<KoreanSampleWindow>;
+
+} // namespace
+
+TEST_F(ViewTextsClearEnglish, LabelsKeepOffTheViewsOwnTextsAndEdges)
+{
+    Walk(QStringLiteral("texts-en"));
+}
+
+TEST_F(ViewTextsClearKorean, LabelsKeepOffTheViewsOwnTextsAndEdges)
+{
+    Walk(QStringLiteral("texts-ko"));
+}
