@@ -1,7 +1,9 @@
-// Reading a 512 x 512 x 400 16-bit study from page cache, against reading
-// the same files' bytes through the page cache with 8 threads into a buffer
-// of the reader's own kind (ratio: reader / bytes).
-// SOLVANE_BENCH_SLICES overrides the slice count.
+// Reading a 512 x 512 x 400 16-bit study from page cache, in rounds that
+// interleave the reader with its references: the bare DCMTK loop of
+// BareDicomRead.h (ratio: reader / bare loop) and the same files' bytes read
+// through the page cache by 8 threads into a buffer of the reader's own kind
+// (over_bytes: reader / bytes). Each side's voxels are checked against the
+// phantom's. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -24,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "BareDicomRead.h"
+#include "BenchStats.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/VolumeData.h"
 #include "fixtures/DicomPhantom.h"
@@ -183,41 +187,64 @@ void BM_ReadStudy(benchmark::State& state)
     const QStringList& files = study.files[std::size_t(state.range(0))];
     const std::string path = QFile::encodeName(files.first()).toStdString();
     PlainDicomReaderHost host;
-    double readSum = 0, bytesSum = 0, peak = 0;
+    std::vector<double> reads, bares, bytes;
+    double peak = 0;
     for (auto _ : state) {
+        // Each round runs all three, so that load on the machine hits them
+        // alike. What runs right after another read pays for the pages that
+        // one freed: the reader and the bare loop take turns first, and the
+        // bytes are read last.
+        const auto bareRound = [&] {
+            const benchread::BareRead bare = benchread::BareDcmtkRead(files, 512 * 512 * 2, false);
+            if (!bare.ok || bare.storedSum != study.storedSum) {
+                state.SkipWithError("the bare DCMTK loop read the wrong voxels");
+                return false;
+            }
+            bares.push_back(bare.seconds);
+            return true;
+        };
+        const auto readerRound = [&] {
+            auto reader = std::make_unique<DcmtkVolumeReader>();
+            reader->SetHost(&host);
+            ResetPeak();
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = reader->readDICOMDIR(path, "", nullptr);
+            const double t = Seconds(std::chrono::steady_clock::now() - t0);
+            peak = std::max(peak, PeakMiB());
+            if (!ok) {
+                state.SkipWithError(qPrintable(reader->lastError()));
+                return false;
+            }
+            // The voxels read must be the phantom's.
+            std::int64_t sum = 0;
+            VData* v = reader->m_pVolume.get();
+            for (std::size_t i = 0, n = v ? v->GetCount() : 0; i < n; ++i)
+                sum += v->GetVoxel(int(i));
+            if (sum != study.storedSum) {
+                state.SkipWithError("the reader read the wrong voxels");
+                return false;
+            }
+            reads.push_back(t);
+            return true;
+        };
+        const bool bareFirst = reads.size() % 2 == 0;
+        if (!(bareFirst ? bareRound() && readerRound() : readerRound() && bareRound()))
+            return;
         bool whole = false;
-        bytesSum += ReadBytes(files, &whole);
+        bytes.push_back(ReadBytes(files, &whole));
         if (!whole) {
             state.SkipWithError("the bare read did not read every file whole");
             return;
         }
-        auto reader = std::make_unique<DcmtkVolumeReader>();
-        reader->SetHost(&host);
-        ResetPeak();
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = reader->readDICOMDIR(path, "", nullptr);
-        const double t = Seconds(std::chrono::steady_clock::now() - t0);
-        peak = std::max(peak, PeakMiB());
-        if (!ok) {
-            state.SkipWithError(qPrintable(reader->lastError()));
-            return;
-        }
-        // The voxels read must be the phantom's.
-        std::int64_t sum = 0;
-        VData* v = reader->m_pVolume.get();
-        for (std::size_t i = 0, n = v ? v->GetCount() : 0; i < n; ++i)
-            sum += v->GetVoxel(int(i));
-        if (sum != study.storedSum) {
-            state.SkipWithError("the reader read the wrong voxels");
-            return;
-        }
-        state.SetIterationTime(t);
-        readSum += t;
+        state.SetIterationTime(reads.back());
     }
-    const double n = double(state.iterations());
-    state.counters["bytes_s"] = bytesSum / n;
-    state.counters["read_s"] = readSum / n;
-    state.counters["ratio"] = bytesSum > 0 ? readSum / bytesSum : 0;
+    const double read = benchstats::Median(reads), bare = benchstats::Median(bares),
+                 byteRead = benchstats::Median(bytes);
+    state.counters["read_s"] = read;
+    state.counters["bare_dcmtk_s"] = bare;
+    state.counters["bytes_s"] = byteRead;
+    state.counters["ratio"] = bare > 0 ? read / bare : 0;
+    state.counters["over_bytes"] = byteRead > 0 ? read / byteRead : 0;
     state.counters["peak_MiB"] = peak;
     state.counters["volume_MiB"] = 512.0 * 512.0 * 2.0 * files.size() / 1048576.0;
 }
@@ -231,7 +258,7 @@ BENCHMARK(BM_ReadStudy)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(8);
 
 int main(int argc, char** argv)
 {

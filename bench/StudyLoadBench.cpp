@@ -1,22 +1,25 @@
 // From a study path to the uploaded volume texture for a 512 x 512 x 400
-// 16-bit study, in interleaved rounds with its bare references: a bare
-// 8-thread DCMTK loop reading the pixel data, our reader alone, and a bare
+// 16-bit study, in interleaved rounds with its bare references: the bare
+// 8-thread DCMTK loop of BareDicomRead.h, our reader alone, and a bare
 // glTexImage3D of ready texels in the format the load chose, both in this
 // process and in a fresh process of its own (this binary run with
 // --bare-upload), which does nothing else. ratio holds the load against the
-// fastest references: the faster read (ours or the bare loop) plus the
-// faster bare upload; texture_ratio the texture build against the faster
-// bare upload; peak_over_volume the load's peak resident memory against the
-// volume's bytes. Every round checks the reader's voxels and the texture read
-// back against the phantom's ground truth. SOLVANE_BENCH_SLICES overrides the
-// slice count.
+// bare read plus the faster bare upload; texture_ratio the texture build
+// against the faster bare upload; peak_over_volume the load's peak resident
+// memory against the volume's bytes. Each round also runs the first load of a
+// fresh process (--cold-load) beside a fresh process that reads the study with
+// the bare loop and uploads it bare (--cold-bare): cold_ratio. Every round
+// checks the reader's voxels and the texture read back against the phantom's
+// ground truth. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -30,12 +33,17 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppMessages.h"
+#include "BareDicomRead.h"
+#include "BenchStats.h"
+#include "Utils/DicomCodecs.h"
 #include "Settings/ApplicationPathSetMgr.h"
+#include "Utils/BaseFolder.h"
 #include "Utils/DcmtkVolumeReader.h"
 #include "Views/Common/ViewCamera.h"
 #include "Views/Render/Volume.h"
@@ -55,14 +63,7 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchstats::Median;
 
 double Hu(int x, int y, int z)
 {
@@ -76,27 +77,47 @@ struct Study
     QStringList files;
     PhantomSpec spec;
     std::uint64_t storedSum = 0; // ground truth of the reader's voxels
+    std::int64_t storedValues = 0; // of the bare loop's
 };
+
+PhantomSpec StudySpec()
+{
+    PhantomSpec spec;
+    spec.cols = 512;
+    spec.rows = 512;
+    spec.slices = 400;
+    if (const char* env = std::getenv("SOLVANE_BENCH_SLICES"))
+        spec.slices = std::max(1, std::atoi(env));
+    spec.pixelRepresentation = 0;
+    spec.intercept = -1024;
+    spec.hu = Hu;
+    return spec;
+}
+
+// The ground truth of the reader's voxels (each biased by 32768) and of the
+// bare loop's stored values.
+void TrueSums(const PhantomSpec& spec, std::uint64_t* biased, std::int64_t* stored)
+{
+    *biased = 0;
+    *stored = 0;
+    for (int v : DicomPhantom::ExpectedStored(spec)) {
+        *biased += std::uint64_t(std::int64_t(v) + 32768);
+        *stored += v;
+    }
+}
 
 Study& TheStudy()
 {
     static Study study;
     static const bool written = [] {
-        PhantomSpec& spec = study.spec;
-        spec.cols = 512;
-        spec.rows = 512;
-        spec.slices = 400;
-        if (const char* env = std::getenv("SOLVANE_BENCH_SLICES"))
-            spec.slices = std::max(1, std::atoi(env));
-        spec.pixelRepresentation = 0;
-        spec.intercept = -1024;
-        spec.hu = Hu;
+        study.spec = StudySpec();
         QString error;
-        study.files = DicomPhantom::Write(spec, study.root.filePath("study"), &error);
+        study.files = DicomPhantom::Write(study.spec, study.root.filePath("study"), &error);
         if (study.files.isEmpty())
             std::fprintf(stderr, "writing the study failed: %s\n", qPrintable(error));
-        for (int v : DicomPhantom::ExpectedStored(spec))
-            study.storedSum += std::uint64_t(std::int64_t(v) + 32768);
+        std::int64_t stored = 0;
+        TrueSums(study.spec, &study.storedSum, &stored);
+        study.storedValues = stored;
         return true;
     }();
     (void)written;
@@ -118,41 +139,16 @@ double StatusMiB(const char* key)
     return 0;
 }
 
-// Bare DCMTK: every file's pixel data into its slice of one buffer, 8 threads.
-// The buffer is left unfilled, as any reader's would be: zero-filling 200 MiB
-// on one thread first would time the page faults, not the read.
-double TimeBareDcmtk(const QStringList& files, std::size_t sliceVoxels, std::uint64_t* sum, bool* ok)
+// Reads every file's bytes once, so that the page cache holds them.
+void WarmPageCache(const QStringList& files)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::size_t count = sliceVoxels * std::size_t(files.size());
-    std::unique_ptr<Uint16[]> volume(new Uint16[count]);
-    std::atomic<int> next{0};
-    std::atomic<bool> good{true};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
-            for (int i = next++; i < files.size(); i = next++) {
-                DcmFileFormat ff;
-                const Uint16* px = nullptr;
-                unsigned long count = 0;
-                if (ff.loadFile(QFile::encodeName(files[i]).constData()).bad()
-                    || ff.getDataset()->findAndGetUint16Array(DCM_PixelData, px, &count).bad() || !px
-                    || count < sliceVoxels) {
-                    good = false;
-                    continue;
-                }
-                std::memcpy(volume.get() + std::size_t(i) * sliceVoxels, px, sliceVoxels * 2);
+    std::vector<char> buffer(1 << 20);
+    for (const QString& f : files) {
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly))
+            while (file.read(buffer.data(), qint64(buffer.size())) > 0) {
             }
-        });
-    for (auto& t : threads)
-        t.join();
-    const double s = Seconds(std::chrono::steady_clock::now() - t0);
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        total += std::uint64_t(volume[i]) + 32768; // unsigned stored values, the same bias as the ground truth
-    *sum = total;
-    *ok = good;
-    return s;
+    }
 }
 
 std::uint64_t VoxelSum(DcmtkVolumeReader& reader)
@@ -303,19 +299,187 @@ int StandaloneUpload(const QStringList& args)
     return 0;
 }
 
-// The bare upload in a fresh process; seconds, or a negative number when it failed.
-double TimeStandaloneUpload(gfx::Format format, const int dims[3])
+// This binary in a process of its own with args; its printed numbers, or
+// none when it failed.
+std::vector<double> RunChild(const QStringList& args)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--bare-upload"), QString::number(dims[0]), QString::number(dims[1]),
-                 QString::number(dims[2]), QString::number(int(format))});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return -1;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    std::vector<double> out;
+    for (const QString& v : QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        out.push_back(v.trimmed().toDouble(&ok));
+        if (!ok)
+            return {};
+    }
+    return out;
+}
+
+// The bare upload in a fresh process; seconds, or a negative number when it failed.
+double TimeStandaloneUpload(gfx::Format format, const int dims[3])
+{
+    const std::vector<double> s = RunChild({QStringLiteral("--bare-upload"), QString::number(dims[0]),
+                                            QString::number(dims[1]), QString::number(dims[2]),
+                                            QString::number(int(format))});
+    return s.size() == 1 ? s[0] : -1;
+}
+
+// An application object as the program has one for a study load: a base
+// folder of its own with this checkout's catalogue scripts (the load reads
+// the catalogue after the texture), a GL device, the two volumes and cameras.
+// The messages the load would show are kept.
+struct LoadingApp
+{
+    std::optional<solvane::test::TempBase> ownBase;
+    QString baseFolder;
+    std::string error;
+    const bool based;
+    std::vector<QString> messages;
+    solvaneApp app;
+
+    // In a base folder of its own, or in the one given (whose catalogue is
+    // made already, as on any start but the first).
+    explicit LoadingApp(const QString& folder = QString()) : based(Base(folder))
+    {
+        solvane::SetMessageHandler([this](solvane::MessageKind, const QString&, const QString& text) {
+            messages.push_back(text);
+            return QMessageBox::Ok;
+        });
+        SetApp(&app);
+        app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Gl);
+        if (!app.m_pDevice->isValid())
+            error = "no GL device";
+        for (int i = 0; i < 2; ++i) {
+            app.m_pVolume[i] = new solvane::Volume;
+            app.m_pCamera[i] = new ViewCamera;
+        }
+    }
+    ~LoadingApp()
+    {
+        solvane::SetMessageHandler(nullptr);
+        SetApp(nullptr);
+        if (!ownBase)
+            solvane::SetAppBaseFolderOverride(QString());
+    }
+    LoadingApp(const LoadingApp&) = delete;
+    LoadingApp& operator=(const LoadingApp&) = delete;
+
+    bool Base(const QString& folder)
+    {
+        if (!folder.isEmpty()) {
+            solvane::SetAppBaseFolderOverride(folder);
+            baseFolder = folder;
+            return true;
+        }
+        ownBase.emplace();
+        baseFolder = ownBase->path();
+        const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
+        QDir().mkpath(catalogue);
+        for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"})
+            if (!QFile::copy(QDir(QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/resources/catalogue")).filePath(name),
+                             QDir(catalogue).filePath(name))) {
+                error = "no catalogue scripts to copy";
+                return false;
+            }
+        return true;
+    }
+
+    // The timed load of file, to the texture uploaded; checks what the load
+    // left (messages, texture, GL errors, the voxels against sum). Seconds,
+    // or negative with wrong set.
+    double Load(const QString& file, const int dims[3], std::uint64_t sum, std::string* wrong)
+    {
+        messages.clear();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int loaded = app.LoadStudyPath(file);
+        app.m_pDevice->gl()->glFinish();
+        const double t = Seconds(std::chrono::steady_clock::now() - t0);
+        GlFormat fmt{};
+        if (!messages.empty())
+            *wrong = "the load showed: " + messages.front().toStdString();
+        else if (loaded != 1 || !app.m_pVolumeTexture)
+            *wrong = "study load failed";
+        else if (app.m_pDevice->gl()->glGetError() != GL_NO_ERROR)
+            *wrong = "GL error after the load";
+        else if (app.m_pVolumeTexture->width() != dims[0] || app.m_pVolumeTexture->height() != dims[1]
+                 || app.m_pVolumeTexture->depth() != dims[2] || !FormatOf(app.m_pVolumeTexture->format(), &fmt))
+            *wrong = "texture of the wrong size or format";
+        else if (VoxelSum(*DcmtkVolumeReader::GetInstance()) != sum)
+            *wrong = "the loaded study holds the wrong voxels";
+        return wrong->empty() ? t : -1;
+    }
+};
+
+// The first load of a process of its own (this binary with --cold-load, the
+// study's first file, the base folder and the ground truth of the voxels):
+// prints the seconds, or fails.
+int ColdLoad(const QStringList& args)
+{
+    if (args.size() < 3)
+        return 2;
+    const PhantomSpec spec = StudySpec();
+    const std::uint64_t sum = args[2].toULongLong();
+    LoadingApp loading(args[1]);
+    if (!loading.error.empty()) {
+        std::fprintf(stderr, "%s\n", loading.error.c_str());
+        return 3;
+    }
+    // The program loads a study with its window up: Qt's style and fonts
+    // are made by then. Here a dialog like the load's own makes them.
+    {
+        QProgressDialog warm;
+        warm.setLabelText(QStringLiteral("Loading"));
+    }
+    const int dims[3] = {spec.cols, spec.rows, spec.slices};
+    std::string wrong;
+    const double t = loading.Load(args.first(), dims, sum, &wrong);
+    if (t < 0) {
+        std::fprintf(stderr, "%s\n", wrong.c_str());
+        return 4;
+    }
+    std::printf("%.6f\n", t);
+    return 0;
+}
+
+// The same study read and uploaded bare in a process of its own (this binary
+// with --cold-bare, the study's folder, the texture format and the ground
+// truth of the stored values): DCMTK's start (its dictionary) and the bare
+// loop, then one bare upload of the phantom's texels; prints both seconds, or
+// fails.
+int ColdBare(const QStringList& args)
+{
+    if (args.size() < 3)
+        return 2;
+    const PhantomSpec spec = StudySpec();
+    const std::int64_t stored = args[2].toLongLong();
+    QStringList files;
+    const QDir folder(args[0]);
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        files << folder.filePath(name);
+    GlFormat fmt{};
+    if (!FormatOf(gfx::Format(args[1].toInt()), &fmt))
+        return 2;
+    gfx::Device device(gfx::Device::Mode::Gl);
+    if (!device.isValid())
+        return 3;
+    const int dims[3] = {spec.cols, spec.rows, spec.slices};
+    const std::vector<unsigned char> texels = PhantomTexels(fmt, dims);
+    const auto t0 = std::chrono::steady_clock::now();
+    DicomCodecs::RegisterDecoders();
+    const benchread::BareRead read =
+        benchread::BareDcmtkRead(files, std::size_t(dims[0]) * std::size_t(dims[1]) * 2, false);
+    const double r = Seconds(std::chrono::steady_clock::now() - t0);
+    if (!read.ok || read.storedSum != stored)
+        return 4;
     bool ok = false;
-    const double s = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? s : -1;
+    const double u = TimeBareUpload(device, texels, fmt, dims, &ok);
+    if (!ok)
+        return 5;
+    std::printf("%.6f %.6f\n", r, u);
+    return 0;
 }
 
 void BM_StudyPathToTexture(benchmark::State& state)
@@ -323,77 +487,46 @@ void BM_StudyPathToTexture(benchmark::State& state)
     Study& study = TheStudy();
     if (study.files.isEmpty())
         return state.SkipWithError("study not written");
-    solvane::test::TempBase base;
-    // The catalogue the load reads after the texture, from this checkout's scripts.
-    const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
-    QDir().mkpath(catalogue);
-    for (const char* name : {"ImplantDBTableScript.sql", "ImplantDBDataScript.sql"})
-        if (!QFile::copy(QDir(QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/resources/catalogue")).filePath(name),
-                         QDir(catalogue).filePath(name)))
-            return state.SkipWithError("no catalogue scripts to copy");
-    std::vector<QString> messages;
-    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
-        messages.push_back(text);
-        return QMessageBox::Ok;
-    });
-    solvaneApp app;
-    SetApp(&app);
-    struct Reset
-    {
-        ~Reset()
-        {
-            solvane::SetMessageHandler(nullptr);
-            SetApp(nullptr);
-        }
-    } reset;
-    app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Gl);
-    if (!app.m_pDevice->isValid())
-        return state.SkipWithError("no GL device");
-    for (int i = 0; i < 2; ++i) {
-        app.m_pVolume[i] = new solvane::Volume;
-        app.m_pCamera[i] = new ViewCamera;
-    }
+    LoadingApp loading;
+    if (!loading.error.empty())
+        return state.SkipWithError(loading.error.c_str());
+    solvaneApp& app = loading.app;
     const int dims[3] = {study.spec.cols, study.spec.rows, study.spec.slices};
     const std::size_t sliceVoxels = std::size_t(dims[0]) * dims[1];
     const double volumeMiB = double(sliceVoxels) * dims[2] * 2 / 1048576.0;
     const std::string path = QFile::encodeName(study.files.first()).toStdString();
-    std::vector<double> bareRead, reader, bareUpload, standaloneUpload, load, build, peak;
+    std::vector<double> bareRead, reader, bareUpload, standaloneUpload, load, build, peak, coldLoad, coldRead,
+        coldUpload;
     double textureMiB = 0;
     std::vector<unsigned char> texels;
     GlFormat fmt{};
     for (auto _ : state) {
         // Rounds interleave the parts so that other load on the machine hits them alike.
+        // The files in the page cache first, untimed: whichever reads first must not pay for the others.
+        WarmPageCache(study.files);
+        const benchread::BareRead bare = benchread::BareDcmtkRead(study.files, sliceVoxels * 2, false);
+        if (!bare.ok || bare.storedSum != study.storedValues)
+            return state.SkipWithError("bare DCMTK read the wrong voxels");
+        bareRead.push_back(bare.seconds);
         bool ok = false;
         std::uint64_t sum = 0;
-        bareRead.push_back(TimeBareDcmtk(study.files, sliceVoxels, &sum, &ok));
-        if (!ok || sum != study.storedSum)
-            return state.SkipWithError("bare DCMTK read the wrong voxels");
         reader.push_back(TimeReader(path, &sum, &ok));
         if (!ok || sum != study.storedSum)
             return state.SkipWithError("the reader read the wrong voxels");
 
-        messages.clear();
         const double before = StatusMiB("VmRSS:");
         ResetPeak();
-        const auto t0 = std::chrono::steady_clock::now();
-        const int loaded = app.LoadStudyPath(study.files.first());
-        app.m_pDevice->gl()->glFinish();
-        const double t = Seconds(std::chrono::steady_clock::now() - t0);
+        std::string wrong;
+        const double t = loading.Load(study.files.first(), dims, study.storedSum, &wrong);
         peak.push_back(StatusMiB("VmHWM:") - before);
-        if (!messages.empty())
-            return state.SkipWithError(("the load showed: " + messages.front().toStdString()).c_str());
-        if (loaded != 1 || !app.m_pVolumeTexture)
-            return state.SkipWithError("study load failed");
-        if (app.m_pDevice->gl()->glGetError() != GL_NO_ERROR)
-            return state.SkipWithError("GL error after the load");
+        if (t < 0)
+            return state.SkipWithError(wrong.c_str());
         gfx::VolumeTexture& tex = *app.m_pVolumeTexture;
-        if (tex.width() != dims[0] || tex.height() != dims[1] || tex.depth() != dims[2]
-            || !FormatOf(tex.format(), &fmt))
-            return state.SkipWithError("texture of the wrong size or format");
-        if (VoxelSum(*DcmtkVolumeReader::GetInstance()) != study.storedSum)
-            return state.SkipWithError("the loaded study holds the wrong voxels");
+        // Taken now: the texture goes before the uploads below.
+        const gfx::Format format = tex.format();
+        FormatOf(format, &fmt);
         texels = ReadBack(*app.m_pDevice, tex, fmt);
-        const std::string wrong = CheckTexels(texels, fmt, dims);
+        wrong = CheckTexels(texels, fmt, dims);
         if (!wrong.empty())
             return state.SkipWithError(wrong.c_str());
         textureMiB = double(texels.size()) / 1048576.0;
@@ -414,16 +547,32 @@ void BM_StudyPathToTexture(benchmark::State& state)
         if (!ok)
             return state.SkipWithError("bare upload failed");
         std::vector<unsigned char>().swap(texels);
-        standaloneUpload.push_back(TimeStandaloneUpload(tex.format(), dims));
+        standaloneUpload.push_back(TimeStandaloneUpload(format, dims));
         if (standaloneUpload.back() < 0)
             return state.SkipWithError("the bare upload in a process of its own failed");
+
+        // The first load of a fresh process, beside a fresh bare read and upload.
+        const std::vector<double> cold =
+            RunChild({QStringLiteral("--cold-load"), study.files.first(), loading.baseFolder,
+                      QString::number(study.storedSum)});
+        if (cold.size() != 1)
+            return state.SkipWithError("the first load in a process of its own failed");
+        coldLoad.push_back(cold[0]);
+        const std::vector<double> coldBare =
+            RunChild({QStringLiteral("--cold-bare"), QFileInfo(study.files.first()).absolutePath(),
+                      QString::number(int(format)), QString::number(study.storedValues)});
+        if (coldBare.size() != 2)
+            return state.SkipWithError("the bare read and upload in a process of its own failed");
+        coldRead.push_back(coldBare[0]);
+        coldUpload.push_back(coldBare[1]);
     }
-    // The load is held against the fastest references: the faster of the two
-    // reads (ours or the bare loop) and the faster bare upload (in this
-    // process, or in a fresh one that does nothing else).
-    const double bare = Median(bareRead), r = std::min(Median(reader), bare),
-                 u = std::min(Median(bareUpload), Median(standaloneUpload)), l = Median(load), b = Median(build);
-    state.counters["bare_dcmtk_s"] = bare;
+    // The load against the bare read and the faster bare upload (in this
+    // process, or in a fresh one that does nothing else); the first load of a
+    // fresh process against a fresh bare read and upload.
+    const double r = Median(bareRead), u = std::min(Median(bareUpload), Median(standaloneUpload)),
+                 l = Median(load), b = Median(build), cl = Median(coldLoad), cr = Median(coldRead),
+                 cu = Median(coldUpload);
+    state.counters["bare_dcmtk_s"] = r;
     state.counters["reader_s"] = Median(reader);
     state.counters["bare_upload_in_process_s"] = Median(bareUpload);
     state.counters["bare_upload_standalone_s"] = Median(standaloneUpload);
@@ -431,6 +580,10 @@ void BM_StudyPathToTexture(benchmark::State& state)
     state.counters["texture_s"] = b;
     state.counters["texture_ratio"] = u > 0 ? b / u : 0;
     state.counters["ratio"] = r + u > 0 ? l / (r + u) : 0;
+    state.counters["cold_load_s"] = cl;
+    state.counters["cold_bare_read_s"] = cr;
+    state.counters["cold_bare_upload_s"] = cu;
+    state.counters["cold_ratio"] = cr + cu > 0 ? cl / (cr + cu) : 0;
     state.counters["peak_MiB"] = Median(peak);
     state.counters["volume_MiB"] = volumeMiB;
     state.counters["texture_MiB"] = textureMiB;
@@ -451,6 +604,10 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--bare-upload") == 0)
         return StandaloneUpload(QCoreApplication::arguments().mid(2));
+    if (argc > 1 && std::strcmp(argv[1], "--cold-load") == 0)
+        return ColdLoad(QCoreApplication::arguments().mid(2));
+    if (argc > 1 && std::strcmp(argv[1], "--cold-bare") == 0)
+        return ColdBare(QCoreApplication::arguments().mid(2));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

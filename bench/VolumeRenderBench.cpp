@@ -634,6 +634,34 @@ GLuint bareProgram(QOpenGLFunctions_3_3_Core* f, const char* vs, const char* fs)
     return p;
 }
 
+// Why the bare picture just drawn is not the slicing's (want), empty when it
+// is; its difference goes to the counters.
+std::string NotTheSlicing(benchmark::State& state, QOpenGLFunctions_3_3_Core* f, const std::vector<unsigned char>& want,
+                          const char* what)
+{
+    const PictureDifference d = pictureDifference(benchcheck::ReadPixels(f, kSize, kSize), want, kFarStep);
+    state.counters["mean_diff"] = d.mean;
+    state.counters["far_pixels"] = double(d.far);
+    if (d.mean <= kFullMean && d.far <= kFullFar)
+        return {};
+    char b[160];
+    std::snprintf(b, sizeof b, "%s is not the slicing's (mean %.2f, %zu pixels by more than %d)", what, d.mean, d.far,
+                  kFarStep);
+    return b;
+}
+
+// The volume's sampler as the layer sets it: linear, border outside.
+GLuint volumeSampler(QOpenGLFunctions_3_3_Core* f)
+{
+    GLuint sampler = 0;
+    f->glGenSamplers(1, &sampler);
+    f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        f->glSamplerParameteri(sampler, w, GL_CLAMP_TO_BORDER);
+    return sampler;
+}
+
 void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, const Matrix& wvp, bool flipY,
                 int legendSlot, Vec4 range, Phantom phantom = Phantom::Ball,
                 const std::vector<unsigned char>* want = nullptr, float alpha = 0.8f, const std::string& key = {},
@@ -667,12 +695,7 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
     Matrix invWorld;
     MatrixInverse(&invWorld, nullptr, g_env->world);
     const Vec4 light = Vec4Transform(Vec4(1, 1, 1, 1), invWorld);
-    GLuint sampler = 0, vao = 0, vbo = 0;
-    f->glGenSamplers(1, &sampler);
-    f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
-        f->glSamplerParameteri(sampler, w, GL_CLAMP_TO_BORDER);
+    GLuint sampler = volumeSampler(f), vao = 0, vbo = 0;
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);
     f->glBindVertexArray(vao);
@@ -717,18 +740,7 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
     };
     warmUp(frame);
     // A reference must draw the picture it stands for.
-    std::string differs;
-    if (want) {
-        const PictureDifference d = pictureDifference(benchcheck::ReadPixels(f, kSize, kSize), *want, kFarStep);
-        state.counters["mean_diff"] = d.mean;
-        state.counters["far_pixels"] = double(d.far);
-        if (d.mean > kFullMean || d.far > kFullFar) {
-            char b[160];
-            std::snprintf(b, sizeof b, "the bare picture is not the slicing's (mean %.2f, %zu pixels by more than %d)",
-                          d.mean, d.far, kFarStep);
-            differs = b;
-        }
-    }
+    const std::string differs = want ? NotTheSlicing(state, f, *want, "the bare picture") : std::string();
     for (auto _ : state)
         frame();
     CheckFrame(state);
@@ -817,6 +829,147 @@ void BM_CtSlicesLit_BareGL(benchmark::State& state)
                Phantom::Ct, &sliced);
 }
 BENCHMARK(BM_CtSlicesLit_BareGL)->Arg(kDepth)->Unit(benchmark::kMillisecond);
+
+// A bare ray cast of the same picture: one full-target quad, one ray a pixel
+// through the sweep's planes (the slicing's sample points), front to back,
+// the bare slicing's shading, ending near full opacity; no block skipping,
+// no tiles. Samples under half a level of the 8-bit target are left out, as
+// any ray cast that draws the slicing's picture must (hundreds of them would
+// sum to a haze the slicing never draws).
+const char* kBareRayVs = R"(#version 330 core
+layout(location = 0) in vec2 pos; out vec2 clip;
+uniform vec2 shift; // Direct3D's pixel centres, rows top first, as the layer draws
+void main() { clip = vec2(pos.x - shift.x, shift.y - pos.y); gl_Position = vec4(pos, 0.0, 1.0); })";
+
+const char* kBareRayFs = R"(#version 330 core
+in vec2 clip; out vec4 o;
+uniform mat4 invWvp; uniform vec3 extent; uniform vec4 plane; uniform vec3 steps;
+uniform sampler3D vol; uniform sampler2D lut; uniform vec4 range; uniform vec4 cut; uniform vec3 light; uniform float alpha;
+uniform vec2 decode; // 16-bit texels hold value + 32768
+float val(vec3 p) { return (texture(vol, p).r - decode.y) * decode.x; }
+vec3 unit(float z) { vec4 m = vec4(clip, z, 1.0) * invWvp; return m.xyz / m.w / extent + 0.5; }
+void main() {
+    vec3 p0 = unit(0.0), dir = unit(1.0) - p0;
+    vec3 inv = 1.0 / mix(dir, vec3(1e-20), equal(dir, vec3(0.0)));
+    vec3 ta = -p0 * inv, tb = (1.0 - p0) * inv;
+    vec3 lo = min(ta, tb), hi = max(ta, tb);
+    float t0 = max(max(max(lo.x, lo.y), lo.z), 0.0), t1 = min(min(min(hi.x, hi.y), hi.z), 1.0);
+    if (t1 <= t0) discard;
+    // Plane k lies at depth far - k * spacing of the unit cube's points.
+    float D0 = dot(p0, plane.xyz) + plane.w, dD = dot(dir, plane.xyz);
+    if (abs(dD) < 1e-12) discard;
+    float far = steps.x, spacing = steps.y;
+    float ka = (far - (D0 + t0 * dD)) / spacing, kb = (far - (D0 + t1 * dD)) / spacing;
+    float k0 = clamp(dD > 0.0 ? floor(ka) : ceil(ka), 0.0, steps.z - 1.0);
+    float k1 = clamp(dD > 0.0 ? ceil(kb) : floor(kb), 0.0, steps.z - 1.0);
+    float kStep = dD > 0.0 ? -1.0 : 1.0;
+    int n = int((k1 - k0) * kStep) + 1;
+    vec3 d = 1.0 / vec3(textureSize(vol, 0));
+    vec4 acc = vec4(0.0);
+    for (int i = 0; i < n && acc.a < 0.99; ++i) {
+        vec3 p = p0 + ((far - (k0 + float(i) * kStep) * spacing - D0) / dD) * dir;
+        float v = val(p);
+        if (v < cut.x || v > cut.y) continue;
+        vec4 c = texture(lut, vec2(clamp((v - range.x) * range.z, 0.0, 1.0), 0.5));
+        float a = c.a * alpha;
+        if (c.a <= 0.0 || a < 0.5 / 255.0) continue;
+        vec3 g = vec3(val(p + vec3(d.x, 0, 0)) - val(p - vec3(d.x, 0, 0)),
+                      val(p + vec3(0, d.y, 0)) - val(p - vec3(0, d.y, 0)),
+                      val(p + vec3(0, 0, d.z)) - val(p - vec3(0, 0, d.z)));
+        float gl = length(g);
+        vec3 rgb = gl > 0.0 ? c.rgb * (0.35 + 0.65 * abs(dot(-g / gl, normalize(light)))) : c.rgb;
+        a = clamp(a, 0.0, 1.0);
+        acc.rgb += (1.0 - acc.a) * a * clamp(rgb, 0.0, 1.0);
+        acc.a += (1.0 - acc.a) * a;
+    }
+    if (acc.a <= 0.0) discard;
+    o = acc;
+})";
+
+// The CT head's full frame by the bare ray cast: the reference of the
+// program's ray cast, checked against the slicing's picture of all planes.
+void BM_CtRayCast_BareGL(benchmark::State& state)
+{
+    if (!setUp(Phantom::Ct))
+        return state.SkipWithError("no device");
+    const std::vector<unsigned char> sliced = litPicture(RenderVolumeSlicesLitSliced, float(state.range(0)));
+    solvaneApp& app = *g_env->app;
+    Device& dev = *app.m_pDevice;
+    dev.makeCurrent();
+    auto* f = dev.gl();
+    const Matrix worldView = g_env->world * g_env->view;
+    Matrix wvp = worldView * g_env->proj, invWvp;
+    MatrixInverse(&invWvp, nullptr, wvp);
+    // The sweep's planes, as the slicing lays them.
+    float depth[8];
+    SliceCornerDepths(worldView, depth);
+    const float dmin = *std::min_element(depth, depth + 8), dmax = *std::max_element(depth, depth + 8);
+    const float spacing = (dmax - dmin) / float(state.range(0));
+    const float planes = std::ceil((dmax - dmin) / spacing);
+    const GLuint prog = bareProgram(f, kBareRayVs, kBareRayFs);
+    Matrix invWorld;
+    MatrixInverse(&invWorld, nullptr, g_env->world);
+    const Vec4 light = Vec4Transform(Vec4(1, 1, 1, 1), invWorld);
+    GLuint sampler = volumeSampler(f), vao = 0, vbo = 0;
+    const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    f->glGenVertexArrays(1, &vao);
+    f->glGenBuffers(1, &vbo);
+    f->glBindVertexArray(vao);
+    f->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    f->glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    const Vec4 range(-3660, 14000, 1.f / 17660, 0);
+    auto frame = [&] {
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        f->glDisable(GL_DEPTH_TEST);
+        f->glDepthMask(GL_FALSE);
+        f->glDisable(GL_CULL_FACE);
+        f->glUseProgram(prog);
+        f->glUniformMatrix4fv(f->glGetUniformLocation(prog, "invWvp"), 1, GL_TRUE, &invWvp._11);
+        f->glUniform2f(f->glGetUniformLocation(prog, "shift"), 1.f / kSize, 1.f / kSize);
+        f->glUniform3f(f->glGetUniformLocation(prog, "extent"), app.m_volumeInfo.extent[0], app.m_volumeInfo.extent[1],
+                       app.m_volumeInfo.extent[2]);
+        f->glUniform4f(f->glGetUniformLocation(prog, "plane"), worldView._13, worldView._23, worldView._33,
+                       worldView._43);
+        f->glUniform3f(f->glGetUniformLocation(prog, "steps"), dmax, spacing, planes);
+        f->glUniform1i(f->glGetUniformLocation(prog, "vol"), 0);
+        f->glUniform1i(f->glGetUniformLocation(prog, "lut"), 1);
+        f->glUniform4f(f->glGetUniformLocation(prog, "range"), range.x, range.y, range.z, range.w);
+        f->glUniform4f(f->glGetUniformLocation(prog, "cut"), 500, 10000, 1.f / 9500, 0);
+        f->glUniform3f(f->glGetUniformLocation(prog, "light"), light.x, light.y, light.z);
+        f->glUniform1f(f->glGetUniformLocation(prog, "alpha"), g_env->alpha);
+        const VolumeTexture& volume = *app.m_pVolumeTexture;
+        f->glUniform2f(f->glGetUniformLocation(prog, "decode"), volume.valueScale(), volume.valueZero());
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindSampler(0, sampler);
+        f->glBindTexture(GL_TEXTURE_3D, volume.glTexture());
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindSampler(1, 0);
+        f->glBindTexture(GL_TEXTURE_2D, app.GetTFTexture(0)->glTexture());
+        f->glBindVertexArray(vao);
+        f->glDrawArrays(GL_TRIANGLES, 0, 6);
+        f->glFinish();
+    };
+    warmUp(frame);
+    // A reference must draw the picture it stands for.
+    const std::string differs = NotTheSlicing(state, f, sliced, "the bare ray cast's picture");
+    for (auto _ : state)
+        frame();
+    CheckFrame(state);
+    if (!differs.empty())
+        state.SkipWithError(differs.c_str());
+    f->glDeleteBuffers(1, &vbo);
+    f->glDeleteVertexArrays(1, &vao);
+    f->glDeleteSamplers(1, &sampler);
+    f->glDeleteProgram(prog);
+    // The layer caches GL bindings: start the next run from a fresh device.
+    tearDown();
+}
+BENCHMARK(BM_CtRayCast_BareGL)->Arg(kDepth)->Unit(benchmark::kMillisecond);
 
 // The first full frame after the volume's texels change (a study loaded).
 // Argument 1, as a study load leaves it: the upload kept the rays' block

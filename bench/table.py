@@ -103,10 +103,15 @@ def main():
         row("20 wheel steps, after the last: screen settled", "%.1f ms" % b["settled_after_last_ms"])
 
     ct_full, ct_drag = case("BM_CtRayCast/400"), case("BM_CtRayCast/133")
-    ct_bare = case("BM_CtSlicesLit_BareGL/400")
+    ct_bare, ct_bare_ray = case("BM_CtSlicesLit_BareGL/400"), case("BM_CtRayCast_BareGL/400")
     if ct_full and ct_bare:
         row("CT head, full frame", "%.1f ms" % ms(ct_full), "bare 400-plane slicing: %.0f ms" % ms(ct_bare),
             "%.3f×" % (ms(ct_full) / ms(ct_bare)), "≤ 0.33×")
+    if ct_full and ct_bare_ray:
+        row("CT head, full frame against a bare ray cast", "%.1f ms" % ms(ct_full),
+            "bare ray cast through the same 400 planes, no skipping (%.2f/255 off the slicing): %.0f ms"
+            % (ct_bare_ray["mean_diff"], ms(ct_bare_ray)),
+            "%.3f×" % (ms(ct_full) / ms(ct_bare_ray)), "")
     if ct_full and ct_drag:
         row("CT head, drag frame (far from the full frame: share of pixels off by > 48/255, mean)",
             "%.1f ms (%.2f %%, %.2f/255)" % (ms(ct_drag), 100 * ct_drag["far_share"], ct_drag["mean_diff"]),
@@ -122,23 +127,28 @@ def main():
 
     b = case("BM_StudyPathToTexture")
     if b:
-        read = min(b["reader_s"], b["bare_dcmtk_s"])
         upload = min(b["bare_upload_in_process_s"], b["bare_upload_standalone_s"])
-        row("study folder → uploaded texture (512×512×400, 16-bit)", "%.3f s" % b["load_s"],
-            "faster read %.3f s (ours %.3f, bare DCMTK %.3f) + faster bare upload %.3f s (in process %.3f, own process %.3f)"
-            % (read, b["reader_s"], b["bare_dcmtk_s"], upload, b["bare_upload_in_process_s"],
-               b["bare_upload_standalone_s"]),
+        row("study folder → uploaded texture (512×512×400, 16-bit)", "%.3f s (our read %.3f s)" % (b["load_s"], b["reader_s"]),
+            "bare DCMTK read %.3f s + faster bare upload %.3f s (in process %.3f, own process %.3f)"
+            % (b["bare_dcmtk_s"], upload, b["bare_upload_in_process_s"], b["bare_upload_standalone_s"]),
             "%.2f×" % b["ratio"], "≤ 1.3×")
+        if "cold_load_s" in b:
+            row("the same, the first load of a fresh process", "%.3f s" % b["cold_load_s"],
+                "a fresh process: DCMTK's start and the bare read %.3f s + bare upload %.3f s"
+                % (b["cold_bare_read_s"], b["cold_bare_upload_s"]),
+                "%.2f×" % b["cold_ratio"], "≤ 1.3×")
         row("texture build (voxels → texture)", "%.3f s" % b["texture_s"], "faster bare upload: %.3f s" % upload,
             "%.2f×" % b["texture_ratio"], "≤ 1.1×")
         row("peak resident memory of the load", "%.0f MiB" % b["peak_MiB"],
             "the volume: %.0f MiB (the texture, in memory under llvmpipe: %.0f MiB)" % (b["volume_MiB"], b["texture_MiB"]),
             "%.2f× the volume" % b["peak_over_volume"], "")
-    b = case("BM_ReadStudy/syntax:0")
-    if b:
-        row("our reader, uncompressed series", "%.3f s" % b["read_s"],
-            "the files' bytes by 8 threads into a buffer of the reader's kind: %.3f s" % b["bytes_s"],
-            "%.2f×" % b["ratio"], "")
+    for arg, what in (("0", "uncompressed"), ("2", "JPEG lossless")):
+        b = case("BM_ReadStudy/syntax:" + arg)
+        if b:
+            row("our reader, %s series (512×512×400)" % what, "%.3f s" % b["read_s"],
+                "bare 8-thread DCMTK loop: %.3f s (the files' bytes alone: %.3f s, %.2f×)"
+                % (b["bare_dcmtk_s"], b["bytes_s"], b["over_bytes"]),
+                "%.2f×" % b["ratio"], "≤ 1×")
     for arg, what in (("0", "panorama layer 1126×400"), ("1", "panorama band, 50 layers")):
         ours, bare = find(runs, "BM_PanoramaFrame/" + arg), find(runs, "BM_PanoramaFrame_BareGL/" + arg)
         if ours and bare:

@@ -21,12 +21,12 @@ run() {
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@"
 }
 interleaved=(--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
-# These two interleave their own rounds (launches; reads, loads and uploads).
+# These three interleave their own rounds (launches; reads, loads and uploads).
 run StartUpBench
 run StudyLoadBench
-run DicomReadBench --benchmark_repetitions=5 "${interleaved[@]}" --benchmark_filter='syntax:0'
+run DicomReadBench --benchmark_filter='syntax:(0|2)'
 run VolumeRenderBench --benchmark_repetitions=5 "${interleaved[@]}" \
-  --benchmark_filter='BM_(CtRayCast|CtSlicesLit_BareGL|SampleRayCast|SampleSlicesLit)/'
+  --benchmark_filter='BM_(CtRayCast|CtSlicesLit_BareGL|CtRayCast_BareGL|SampleRayCast|SampleSlicesLit)/'
 run PanoramaBench --benchmark_repetitions=5 "${interleaved[@]}"
 run InteractionBench --benchmark_repetitions=3 "${interleaved[@]}"
 python3 bench/table.py "$out"

@@ -848,6 +848,14 @@
         <source>%1 is not a regular file; it is not read.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file cannot be read at byte %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: from byte %2 on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FTPInfoMgr</name>

@@ -849,6 +849,14 @@
         <source>%1 is not a regular file; it is not read.</source>
         <translation>%1은(는) 일반 파일이 아닙니다. 읽지 않습니다.</translation>
     </message>
+    <message>
+        <source>The file cannot be read at byte %1.</source>
+        <translation>%1 바이트에서 파일을 읽을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1: from byte %2 on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
+        <translation>%1: %2 바이트부터 DICOM 요소가 있어야 할 자리에 0만 있습니다. 손상되었거나 DICOM 파일이 아니므로 읽지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>FTPInfoMgr</name>

@@ -24,6 +24,8 @@
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +56,46 @@ namespace {
 
 const char* const kBlanks = " \t\n\r";
 
+// A file's own pixel layout, taken on the thread that loaded it.
+struct FileLayout
+{
+    Uint16 rows = 0, cols = 0, samples = 1, allocated = 0;
+    std::string photometric;  // trimmed
+    // Why its pixel data cannot hold the frames it states, or cannot be
+    // decoded here; empty when it can.
+    QString pixelData;
+    // Its Pixel Spacing, where a file without functional groups has its one
+    // place: 0 none, 1 usable distances, 2 not; -1 not taken here.
+    int spacing = -1;
+    double pixelSpacing[2] = {0, 0};
+    QString spacingText;
+};
+
+// What the series choice and the slice list read of a file, taken on the
+// thread that loaded it, so that the serial part of the read only compares.
+struct FileFacts
+{
+    FileLayout layout;
+    bool image = false;  // Pixel Data and a size
+    bool doseGrid = false;  // an RT dose grid, no image of the patient
+    bool named = false;  // it names its series
+    std::string uid;     // its series
+    std::string geometry;  // its size and orientation, as the series choice groups files
+    Uint16 rows = 0, cols = 0;
+    int frames = 1;      // as FrameCount answers
+    long instance = 0;
+    bool hasOrientation = false;
+    double orientation[6] = {0, 0, 0, 0, 0, 0};  // of frame 0, as far as it could be read
+    // Frame 0, which is the slice of a single-frame file.
+    bool hasPosition = false;
+    double position[3] = {0, 0, 0};
+    double slope = 1, intercept = 0;
+};
+
 // One listed file after the parallel header load.
 struct ListedFile
 {
+    FileFacts facts;  // of a file that loaded
     std::unique_ptr<DcmFileFormat> file;
     OFCondition status = EC_Normal;
     QString hazard;  // why it was not handed to DCMTK at all
@@ -77,6 +116,7 @@ struct SliceFileEntry
     double slope = 1, intercept = 0;
     std::shared_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
     solvane::FileStamp stamp;  // its file when the header was read
+    FileLayout layout;         // of its file
 
     static bool IsBefore(const SliceFileEntry& a, const SliceFileEntry& b)
     {
@@ -197,68 +237,150 @@ QString Label(const SliceFileEntry& e)
     return DcmtkVolumeReader::tr("%1 (frame %2)").arg(Q(e.name)).arg(e.frame + 1);
 }
 
-// Runs work(i) for i in [0, count) on all cores; tick(done) runs on the
-// calling thread while it waits, so a modal progress dialog keeps moving.
-// Once stop is set, the work left is passed over. Threads the system refuses
-// leave the work to the others, or to the calling thread alone. An exception
-// of the work passes over the rest and is thrown again on the calling thread.
-void RunParallel(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
-                 const std::atomic<bool>* stop = nullptr)
+// Threads of a read: one for each core the process may run on. The decoding
+// of compressed slices wants every core, and the header pass and the copying
+// of plain ones gain too (measured on 15 cores, lightly loaded: a JPEG
+// lossless study in two thirds of eight threads' time, a plain one in five
+// sixths).
+int ReadThreads()
 {
-    if (count <= 0)
-        return;
-    const int threads = std::max(1, std::min(count, int(std::thread::hardware_concurrency())));
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    sys::FirstError error;
-    // One item; false when none is left.
-    const auto step = [&] {
-        const int i = next.fetch_add(1);
-        if (i >= count)
-            return false;
-        if ((!stop || !stop->load()) && !error.failed())
-            error.run([&] { work(i); });
-        if (done.fetch_add(1) + 1 == count) {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished.notify_all();
-        }
-        return true;
-    };
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    return std::max(cores, 1);
+}
+
+// The threads of one read, kept from its header pass to its decoding: each
+// pass runs work(i) for i in [0, count) on them and on the calling thread,
+// which starts at once and at the end waits only for the items still on the
+// others. tick(done) runs on the calling thread between its items and while
+// it waits, so a modal progress dialog keeps moving. Once stop is set, the
+// work left is passed over. Threads the system refuses leave the work to the
+// others, or to the calling thread alone. An exception of the work passes
+// over the rest and is thrown again on the calling thread.
+class ReadThreadPool
+{
+public:
+    ReadThreadPool() : m_threads(ReadThreads() - 1, [this](int) { Loop(); }) {}
+    ~ReadThreadPool()
     {
-        sys::WorkerThreads pool(threads, [&](int) {
-            while (step()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        m_threads.join();
+    }
+    ReadThreadPool(const ReadThreadPool&) = delete;
+    ReadThreadPool& operator=(const ReadThreadPool&) = delete;
+
+    void Run(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
+             const std::atomic<bool>* stop = nullptr)
+    {
+        if (count <= 0)
+            return;
+        sys::FirstError error;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_count = count;
+            m_work = &work;
+            m_stop = stop;
+            m_error = &error;
+            m_next = 0;
+            m_done = 0;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        const auto tickEvery = std::chrono::milliseconds(30);
+        auto ticked = std::chrono::steady_clock::now();
+        while (Step()) {
+            if (tick && (m_threads.started() == 0 || std::chrono::steady_clock::now() - ticked >= tickEvery)) {
+                tick(m_done.load());
+                ticked = std::chrono::steady_clock::now();
             }
-        });
-        if (pool.started() == 0) {
-            while (step())
-                if (tick)
-                    tick(done.load());
-        } else {
-            std::unique_lock<std::mutex> lock(mutex);
-            while (done.load() < count) {
-                finished.wait_for(lock, std::chrono::milliseconds(30));
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (m_done.load() < count || m_busy > 0) {
+                m_finished.wait_for(lock, tickEvery);
                 if (tick) {
                     lock.unlock();
-                    tick(done.load());
+                    tick(m_done.load());
                     lock.lock();
                 }
             }
+            m_work = nullptr;
+        }
+        error.rethrow();
+        // Once more at the end, so that a cancel pressed meanwhile is seen
+        // however quickly the work went.
+        if (tick)
+            tick(count);
+    }
+
+private:
+    // One item; false when none is left.
+    bool Step()
+    {
+        const int i = m_next.fetch_add(1);
+        if (i >= m_count)
+            return false;
+        if ((!m_stop || !m_stop->load()) && !m_error->failed())
+            m_error->run([&] { (*m_work)(i); });
+        if (m_done.fetch_add(1) + 1 == m_count) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished.notify_all();
+        }
+        return true;
+    }
+
+    void Loop()
+    {
+        unsigned long long seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_generation != seen; });
+                seen = m_generation;
+                if (m_quit)
+                    return;
+                if (!m_work)
+                    continue;
+                ++m_busy;
+            }
+            while (Step()) {
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_busy;
+            }
+            m_finished.notify_all();
         }
     }
-    error.rethrow();
-    // Once more at the end, so that a cancel pressed meanwhile is seen
-    // however quickly the work went.
-    if (tick)
-        tick(count);
-}
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    unsigned long long m_generation = 0;
+    bool m_quit = false;
+    int m_busy = 0;  // threads in a pass
+    int m_count = 0;
+    const std::function<void(int)>* m_work = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
+    sys::FirstError* m_error = nullptr;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+    // Last: the threads start once the members they use exist.
+    sys::WorkerThreads m_threads;
+};
 
 // The leading number of one value of a decimal element, trimmed.
-bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out)
+bool ElementDecimal(DcmElement* element, unsigned long pos, double& out)
 {
     OFString v;
-    if (item->findAndGetOFString(tag, v, pos).bad())
+    if (!element || element->getOFString(v, pos).bad())
         return false;
     const std::string t = TrimString(v.c_str(), kBlanks);
     if (t.empty())
@@ -269,6 +391,12 @@ bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double
         return false;
     out = d;
     return true;
+}
+
+bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out)
+{
+    DcmElement* element = nullptr;
+    return item->findAndGetElement(tag, element).good() && ElementDecimal(element, pos, out);
 }
 
 bool Position(DcmItem* item, double p[3])
@@ -305,6 +433,18 @@ bool FrameDecimal(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKe
     return DecimalValue(ds, tag, pos, out);
 }
 
+// Values [0, count) of a decimal element of one frame, each from its
+// functional-group macro where the file has it there, else from the dataset;
+// the macro item is looked up once.
+bool FrameDecimals(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count, double* out)
+{
+    DcmItem* m = MacroItem(ds, frame, macro);
+    for (int i = 0; i < count; ++i)
+        if (!(m && DecimalValue(m, tag, unsigned(i), out[i])) && !DecimalValue(ds, tag, unsigned(i), out[i]))
+            return false;
+    return true;
+}
+
 bool FramePosition(DcmItem* ds, int frame, bool ownOnly, double p[3])
 {
     if (ownOnly) {
@@ -315,25 +455,20 @@ bool FramePosition(DcmItem* ds, int frame, bool ownOnly, double p[3])
             return false;
         return Position(item, p);
     }
-    return FrameDecimal(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 0, p[0])
-        && FrameDecimal(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 1, p[1])
-        && FrameDecimal(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 2, p[2]);
+    return FrameDecimals(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 3, p);
 }
 
 bool FrameOrientation(DcmItem* ds, int frame, double o[6])
 {
-    for (unsigned long i = 0; i < 6; ++i)
-        if (!FrameDecimal(ds, frame, DCM_PlaneOrientationSequence, DCM_ImageOrientationPatient, i, o[i]))
-            return false;
-    return true;
+    return FrameDecimals(ds, frame, DCM_PlaneOrientationSequence, DCM_ImageOrientationPatient, 6, o);
 }
 
 // Frames of a file: 1 when Number of Frames is missing, -1 when it is not
 // a number (the file's frames cannot be told).
-int FrameCount(DcmItem* ds)
+int FramesOf(DcmElement* numberOfFrames)
 {
     OFString v;
-    if (ds->findAndGetOFString(DCM_NumberOfFrames, v).bad())
+    if (!numberOfFrames || numberOfFrames->getOFString(v, 0).bad())
         return 1;
     const std::string t = TrimString(v.c_str(), kBlanks);
     if (t.empty())
@@ -345,6 +480,12 @@ int FrameCount(DcmItem* ds)
     if (n > INT_MAX)
         return INT_MAX;
     return n > 1 ? int(n) : 1;
+}
+
+int FrameCount(DcmItem* ds)
+{
+    DcmElement* element = nullptr;
+    return ds->findAndGetElement(DCM_NumberOfFrames, element).good() ? FramesOf(element) : 1;
 }
 
 // Angle in degrees between two directions, 180 for a zero vector.
@@ -581,10 +722,10 @@ quint64 LeastCompressedFrameBytes(E_TransferSyntax xfer, int rows, int cols, int
 // Compressed pixel data must hold the frames its header declares: at least
 // one fragment each, and no fewer bytes than the codec can write them in.
 // Checked before a volume is reserved for them.
-QString CheckCompressedFrames(const SliceFileEntry& e, DcmDataset* ds, int rows, int cols, int bytesPerPixel)
+QString CheckCompressedFrames(const std::string& name, int frames, DcmElement* element, int rows, int cols,
+                              int bytesPerPixel)
 {
-    DcmElement* element = nullptr;
-    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+    if (!element)
         return QString();
     auto* pixels = dynamic_cast<DcmPixelData*>(element);
     E_TransferSyntax current = EXS_Unknown;
@@ -605,25 +746,54 @@ QString CheckCompressedFrames(const SliceFileEntry& e, DcmDataset* ds, int rows,
         if (sequence->getItem(item, k).good() && item)
             compressed += item->getLength();
     }
-    if (fragments < quint64(e.frames))
+    if (fragments < quint64(frames))
         return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
-            .arg(Q(e.name))
+            .arg(Q(name))
             .arg(fragments)
-            .arg(e.frames);
-    const quint64 least = LeastCompressedFrameBytes(current, rows, cols, bytesPerPixel) * quint64(e.frames);
+            .arg(frames);
+    const quint64 least = LeastCompressedFrameBytes(current, rows, cols, bytesPerPixel) * quint64(frames);
     if (compressed < least)
         return DcmtkVolumeReader::tr("%1: its %2 bytes of compressed pixel data cannot hold %3 frames of %4 x %5 "
                                      "pixels; the file is damaged.")
-            .arg(Q(e.name))
+            .arg(Q(name))
             .arg(compressed)
-            .arg(e.frames)
+            .arg(frames)
             .arg(cols)
             .arg(rows);
     return QString();
 }
 
+// Whether a file's pixel data can hold the frames it states, of the size it
+// states, and be decoded here; answers why not, or an empty text.
+QString CheckPixelData(const std::string& name, int frames, DcmDataset* ds, DcmElement* pixels, int rows, int cols,
+                       int allocated)
+{
+    const E_TransferSyntax xfer = ds->getOriginalXfer();
+    const DcmXfer x(xfer);
+    if (!x.isEncapsulated() && pixels) {
+        // Native pixel data says how many frames it holds.
+        const quint64 frame = quint64(rows) * quint64(cols) * quint64(allocated / 8);
+        const quint64 length = pixels->getLength();
+        // Too much is another frame; too little a file cut short or a
+        // size no memory need be reserved for.
+        if (frame > 0 && (length >= frame * quint64(frames + 1) || length < frame * quint64(frames)))
+            return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
+                .arg(Q(name))
+                .arg(length / frame)
+                .arg(frames);
+    }
+    if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
+        return DcmtkVolumeReader::tr("%1: no decoder for the transfer syntax %2")
+            .arg(Q(name), QString::fromLatin1(x.getXferName()));
+    if (x.isEncapsulated())
+        return CheckCompressedFrames(name, frames, pixels, rows, cols, allocated / 8);
+    return QString();
+}
+
 // Every file of the series must match its frame layout before anything is
-// written into the shared buffer; answers why not, or an empty text.
+// written into the shared buffer; answers why the first that does not, in
+// slice order, does not, or an empty text. Each file's own layout was taken
+// on the thread that loaded it.
 QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, int cols, int bytesPerVoxel,
                          int bitsStored)
 {
@@ -632,41 +802,19 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
         if (e.file.get() == last)
             continue;
         last = e.file.get();
-        DcmDataset* ds = e.file->getDataset();
-        const int alloc = U16(ds, DCM_BitsAllocated, 0);
-        if (U16(ds, DCM_Rows, 0) != rows || U16(ds, DCM_Columns, 0) != cols || U16(ds, DCM_SamplesPerPixel, 1) != 1)
+        const FileLayout& l = e.layout;
+        if (l.rows != rows || l.cols != cols || l.samples != 1)
             return DcmtkVolumeReader::tr("%1: image size differs from the rest of the series").arg(Q(e.name));
-        if (alloc != bytesPerVoxel * 8)
+        if (l.allocated != bytesPerVoxel * 8)
             return DcmtkVolumeReader::tr("%1: unsupported pixel format (%2 bits allocated for %3 bits stored)")
                 .arg(Q(e.name))
-                .arg(alloc)
+                .arg(l.allocated)
                 .arg(bitsStored);
-        const std::string pi = TrimString(DcmtkVolumeReader::GetTagValue(ds, DCM_PhotometricInterpretation), kBlanks);
+        const std::string& pi = l.photometric;
         if (!pi.empty() && pi != "MONOCHROME1" && pi != "MONOCHROME2")
             return DcmtkVolumeReader::tr("%1: unsupported pixel format (%2)").arg(Q(e.name), Q(pi));
-        const E_TransferSyntax xfer = ds->getOriginalXfer();
-        const DcmXfer x(xfer);
-        DcmElement* pixels = nullptr;
-        if (!x.isEncapsulated() && ds->findAndGetElement(DCM_PixelData, pixels).good() && pixels) {
-            // Native pixel data says how many frames it holds.
-            const quint64 frame = quint64(rows) * quint64(cols) * quint64(alloc / 8);
-            const quint64 length = pixels->getLength();
-            // Too much is another frame; too little a file cut short or a
-            // size no memory need be reserved for.
-            if (frame > 0 && (length >= frame * quint64(e.frames + 1) || length < frame * quint64(e.frames)))
-                return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
-                    .arg(Q(e.name))
-                    .arg(length / frame)
-                    .arg(e.frames);
-        }
-        if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
-            return DcmtkVolumeReader::tr("%1: no decoder for the transfer syntax %2")
-                .arg(Q(e.name), QString::fromLatin1(x.getXferName()));
-        if (x.isEncapsulated()) {
-            const QString why = CheckCompressedFrames(e, ds, rows, cols, alloc / 8);
-            if (!why.isEmpty())
-                return why;
-        }
+        if (!l.pixelData.isEmpty())
+            return l.pixelData;
     }
     return QString();
 }
@@ -713,6 +861,111 @@ struct RawBuffer
         solvane::AdviseHugePages(p, count * std::size_t(bytesPerVoxel));
         return p;
     }
+    unsigned char* Data() const
+    {
+        if (u8)
+            return u8.get();
+        if (u16)
+            return reinterpret_cast<unsigned char*>(u16.get());
+        return reinterpret_cast<unsigned char*>(u32.get());
+    }
+};
+
+// The volume's pages first touched while the headers are read. The kernel
+// zeroes every page it hands out; left to the decoding threads, all of them
+// touching fresh pages at once, that zeroing took longer than the decoding,
+// while spread over the header reads it overlaps their parsing. A buffer
+// for as many slices as files of the first image size read is reserved, but
+// pages are touched only up to the pixel bytes of the image files read so
+// far, and never more than eight times their bytes on disk: a header that
+// claims a huge image costs nothing. The volume takes the buffer when the
+// series fits it; its pages past the volume go back at once.
+class VolumePrefault
+{
+public:
+    static constexpr std::size_t kChunk = std::size_t(2) << 20;
+
+    VolumePrefault(std::size_t files, quint64 freeBytes) : m_files(files), m_free(freeBytes) {}
+
+    // A file of one frame of rows x cols voxels of bytesPerVoxel whose
+    // pixel data holds it; fileBytes its size on disk. Any thread.
+    void Add(int bytesPerVoxel, int rows, int cols, quint64 fileBytes)
+    {
+        const std::size_t frame = std::size_t(rows) * std::size_t(cols);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_started) {
+                m_started = true;
+                const quint64 bytes = quint64(frame) * quint64(bytesPerVoxel) * quint64(m_files);
+                // Only what fits the memory free now, as the read would check.
+                if (frame == 0 || (m_free > 0 && bytes > m_free / 2) || bytes > (quint64(1) << 40))
+                    return;
+                m_base = m_raw.Allocate(bytesPerVoxel, frame * m_files);
+                if (!m_base)
+                    return;
+                m_bpv = bytesPerVoxel;
+                m_frame = frame;
+                m_capacity = std::size_t(bytes);
+            }
+            if (!m_base || bytesPerVoxel != m_bpv || frame != m_frame)
+                return;
+            m_owed = std::min<quint64>({m_owed + frame * std::size_t(bytesPerVoxel), quint64(m_capacity),
+                                        m_onDisk * 8 + fileBytes * 8});
+            m_onDisk += fileBytes;
+        }
+        Touch();
+    }
+
+    // The buffer into raw when it holds count voxels of bytesPerVoxel.
+    bool Take(int bytesPerVoxel, std::size_t count, RawBuffer& raw)
+    {
+        if (!m_base || bytesPerVoxel != m_bpv || count * std::size_t(bytesPerVoxel) > m_capacity)
+            return false;
+        // The pages past the volume that the buffer holds whole go back to
+        // the system (a page it shares holds the heap's other blocks).
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+        const auto begin = (base + count * std::size_t(bytesPerVoxel) + page - 1) / page * page;
+        const auto end = (base + m_capacity) / page * page;
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+        raw = std::move(m_raw);
+        m_base = nullptr;
+        return true;
+    }
+
+private:
+    // Chunks up to what is owed, each by the thread that claims it.
+    void Touch()
+    {
+        for (;;) {
+            std::size_t chunk = m_next.load();
+            std::size_t owed = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                owed = std::size_t(m_owed);
+            }
+            if (chunk * kChunk >= owed)
+                return;
+            if (!m_next.compare_exchange_weak(chunk, chunk + 1))
+                continue;
+            volatile unsigned char* p = m_base + chunk * kChunk;
+            const std::size_t n = std::min(kChunk, m_capacity - chunk * kChunk);
+            for (std::size_t i = 0; i < n; i += 4096)
+                p[i] = 0;
+        }
+    }
+
+    const std::size_t m_files;
+    const quint64 m_free;
+    std::mutex m_mutex;
+    bool m_started = false;
+    RawBuffer m_raw;
+    unsigned char* m_base = nullptr;
+    int m_bpv = 0;
+    std::size_t m_frame = 0, m_capacity = 0;
+    quint64 m_owed = 0, m_onDisk = 0;
+    std::atomic<std::size_t> m_next{0};
 };
 
 // Whether a file says it is an image, by its SOP class (in its meta header
@@ -764,6 +1017,129 @@ QString ReadError(const std::string& path, bool* damaged)
     return QString();
 }
 
+// The facts of a file that loaded, read as FrameOrientation, FramePosition,
+// FrameDecimal and the others read them. DCMTK finds an element by walking
+// the data set's list, a missing one by walking all of it: the elements are
+// taken in one pass, and a file with functional groups (an enhanced
+// multi-frame object) goes the long way.
+void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
+{
+    DcmDataset* ds = file.getDataset();
+    DcmElement *series = nullptr, *rows = nullptr, *cols = nullptr, *frames = nullptr, *instance = nullptr;
+    DcmElement *orientation = nullptr, *position = nullptr, *slope = nullptr, *intercept = nullptr;
+    DcmElement *samples = nullptr, *allocated = nullptr, *photometric = nullptr, *pixels = nullptr;
+    DcmElement* spacing = nullptr;
+    bool groups = false;
+    for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
+        const DcmTagKey key = o->getTag();
+        auto* e = static_cast<DcmElement*>(o);
+        if (key == DCM_SeriesInstanceUID)
+            series = e;
+        else if (key == DCM_Rows)
+            rows = e;
+        else if (key == DCM_Columns)
+            cols = e;
+        else if (key == DCM_PixelData)
+            pixels = e;
+        else if (key == DCM_SamplesPerPixel)
+            samples = e;
+        else if (key == DCM_BitsAllocated)
+            allocated = e;
+        else if (key == DCM_PhotometricInterpretation)
+            photometric = e;
+        else if (key == DCM_NumberOfFrames)
+            frames = e;
+        else if (key == DCM_InstanceNumber)
+            instance = e;
+        else if (key == DCM_ImageOrientationPatient)
+            orientation = e;
+        else if (key == DCM_ImagePositionPatient)
+            position = e;
+        else if (key == DCM_RescaleSlope)
+            slope = e;
+        else if (key == DCM_RescaleIntercept)
+            intercept = e;
+        else if (key == DCM_PixelSpacing)
+            spacing = e;
+        else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
+            groups = true;
+    }
+    if (series) {
+        f.named = true;
+        OFString uid;
+        series->getOFString(uid, 0);
+        f.uid = uid.c_str();
+    }
+    f.doseGrid = IsDoseGrid(file);
+    Uint16 r = 0, c = 0;
+    f.image = pixels != nullptr && rows && cols && rows->getUint16(r).good() && cols->getUint16(c).good() && r > 0 && c > 0;
+    if (!f.image)
+        return;
+    f.rows = r;
+    f.cols = c;
+    f.frames = FramesOf(frames);
+    FileLayout& l = f.layout;
+    l.rows = r;
+    l.cols = c;
+    // As U16 and GetTagValue read them.
+    if (!samples || samples->getUint16(l.samples).bad())
+        l.samples = 1;
+    if (!allocated || allocated->getUint16(l.allocated).bad())
+        l.allocated = 0;
+    OFString pi;
+    if (photometric && photometric->getOFString(pi, 0).good())
+        l.photometric = TrimString(pi.c_str(), kBlanks);
+    if (f.frames >= 0)
+        l.pixelData = CheckPixelData(name, f.frames, ds, pixels, r, c, l.allocated);
+    OFString inst;
+    if (instance && instance->getOFString(inst, 0).good())
+        f.instance = std::atol(inst.c_str());
+    double v = 0;
+    if (groups) {
+        f.hasOrientation = FrameOrientation(ds, 0, f.orientation);
+        f.hasPosition = FramePosition(ds, 0, false, f.position);
+        if (FrameDecimal(ds, 0, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
+            f.slope = v;
+        if (FrameDecimal(ds, 0, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
+            f.intercept = v;
+        return;
+    }
+    // As CheckedDistances reads it.
+    l.spacing = 0;
+    if (spacing) {
+        OFString whole;
+        spacing->getOFStringArray(whole);
+        l.spacingText = QString::fromLatin1(whole.c_str());
+        l.spacing = 1;
+        for (unsigned long i = 0; i < 2 && l.spacing == 1; ++i)
+            if (!ElementDecimal(spacing, i, l.pixelSpacing[i]) || !UsableDistance(l.pixelSpacing[i]))
+                l.spacing = 2;
+    }
+    f.hasOrientation = true;
+    for (unsigned long i = 0; i < 6 && f.hasOrientation; ++i)
+        f.hasOrientation = ElementDecimal(orientation, i, f.orientation[i]);
+    f.hasPosition = true;
+    for (unsigned long i = 0; i < 3 && f.hasPosition; ++i)
+        f.hasPosition = ElementDecimal(position, i, f.position[i]);
+    if (ElementDecimal(slope, 0, v) && v != 0)
+        f.slope = v;
+    if (ElementDecimal(intercept, 0, v))
+        f.intercept = v;
+}
+
+// The facts of a file that loaded, and its geometry for the series choice.
+void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
+{
+    TakeFacts(file, name, f);
+    if (!f.image)
+        return;
+    const double* o = f.orientation;
+    char geometry[160];
+    std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", f.rows, f.cols, o[0], o[1], o[2],
+                  o[3], o[4], o[5]);
+    f.geometry = geometry;
+}
+
 // Slices of one volume share its pixel spacing: one that differs would be
 // stacked at the scale of the others, and lengths on it would be off. Text
 // rounding of the values stays far below the tolerance. Answers why not,
@@ -772,12 +1148,22 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const doub
                           const QString& referenceName)
 {
     for (const SliceFileEntry& e : entries) {
-        DcmDataset* ds = e.file->getDataset();
-        if (!DecimalHolder(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing))
-            continue;
         double s[2] = {0, 0};
         QString text;
-        if (!CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text))
+        // Taken on the loading thread where the file has it in one place.
+        int state = e.frame == 0 ? e.layout.spacing : -1;
+        if (state >= 0) {
+            std::copy(e.layout.pixelSpacing, e.layout.pixelSpacing + 2, s);
+            text = e.layout.spacingText;
+        } else {
+            DcmDataset* ds = e.file->getDataset();
+            state = !DecimalHolder(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing) ? 0
+                : CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text) ? 1
+                                                                                                           : 2;
+        }
+        if (state == 0)
+            continue;
+        if (state == 2)
             return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
                 .arg(Label(e), text);
         if (!reference)
@@ -1011,7 +1397,7 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
             const QString fileName = QFileInfo(Q(f)).fileName();
             DcmFileFormat probe;
             if (fileName.compare(QLatin1String("DICOMDIR"), Qt::CaseInsensitive) == 0
-                && DicomReadHazardNative(f).isEmpty() && LoadDicomFile(probe, f, 4096, nullptr).good()
+                && LoadDicomFile(probe, f, 4096, nullptr).good()
                 && probe.getDataset()->tagExists(DCM_DirectoryRecordSequence)) {
                 qCDebug(lcDicomRead) << "No image in" << folder.c_str() << "- reading its DICOMDIR";
                 return readDICOMDIR(f, seriesInstanceUID, progress);
@@ -1023,13 +1409,13 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
         return Fail(tr("%1 holds no DICOM image.").arg(QDir::toNativeSeparators(Q(folder))));
     }
 
-    const QString hazard = DicomReadHazardNative(path);
-    if (!hazard.isEmpty())
-        return Fail(hazard);
     // Read once, through the checked open every DICOM file takes.
     DcmFileFormat dicomDir;
-    if (LoadDicomFile(dicomDir, path, 4096, nullptr).bad()
-        || !dicomDir.getDataset()->tagExists(DCM_DirectoryRecordSequence))
+    QString hazard;
+    const OFCondition loaded = LoadDicomFile(dicomDir, path, 4096, nullptr, &hazard);
+    if (!hazard.isEmpty())
+        return Fail(hazard);
+    if (loaded.bad() || !dicomDir.getDataset()->tagExists(DCM_DirectoryRecordSequence))
         return Fail(tr("%1: not a DICOMDIR").arg(shownPath));
     const auto cut = path.rfind('/');
     DicomFileIdResolver resolver(cut == std::string::npos ? QStringLiteral(".")
@@ -1295,21 +1681,27 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
 
     // Headers only: long elements such as Pixel Data stay on disk.
     std::vector<ListedFile> listed(files.size());
-    RunParallel(
+    VolumePrefault prefault(files.size(), m_host->FreeMemoryBytes());
+    ReadThreadPool pool;
+    pool.Run(
         fileCount,
         [&](int i) {
             // DCMTK blocks on a FIFO and recurses without a limit: such files
             // never reach it.
-            listed[std::size_t(i)].hazard = DicomReadHazardNative(files[std::size_t(i)]);
-            if (!listed[std::size_t(i)].hazard.isEmpty()) {
-                listed[std::size_t(i)].status = EC_InvalidStream;
-                return;
-            }
+            ListedFile& lf = listed[std::size_t(i)];
             try {
                 auto f = std::make_unique<DcmFileFormat>();
-                listed[std::size_t(i)].status =
-                    LoadDicomFile(*f, files[std::size_t(i)], 4096, &listed[std::size_t(i)].stamp);
-                listed[std::size_t(i)].file = std::move(f);
+                lf.status = LoadDicomFile(*f, files[std::size_t(i)], 4096, &lf.stamp, &lf.hazard);
+                if (lf.status.good()) {
+                    TakeFileFacts(*f, files[std::size_t(i)], lf.facts);
+                    const FileFacts& ff = lf.facts;
+                    const int bpv = ff.layout.allocated / 8;
+                    if (ff.image && ff.frames == 1 && ff.layout.samples == 1 && ff.layout.pixelData.isEmpty()
+                        && (bpv == 1 || bpv == 2 || bpv == 4) && ff.layout.allocated % 8 == 0)
+                        prefault.Add(bpv, ff.rows, ff.cols, quint64(lf.stamp.size));
+                }
+                if (lf.hazard.isEmpty())
+                    lf.file = std::move(f);
             } catch (const std::bad_alloc&) {
                 listed[std::size_t(i)].file.reset();
                 listed[std::size_t(i)].status = EC_MemoryExhausted;
@@ -1336,8 +1728,8 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             if (files[i] != pickedFile)
                 continue;
             ListedFile& lf = listed[i];
-            if (lf.status.good() && IsImage(lf.file->getDataset()) && !IsDoseGrid(*lf.file)) {
-                filter = uidOf(lf.file.get());
+            if (lf.status.good() && lf.facts.image && !lf.facts.doseGrid) {
+                filter = lf.facts.uid;
                 haveFilter = true;
                 qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << filter.c_str();
             } else if (lf.status.bad() && lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID)) {
@@ -1362,22 +1754,18 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         std::vector<Group> groups;
         for (std::size_t i = 0; i < files.size(); ++i) {
             ListedFile& lf = listed[i];
-            if (lf.status.bad() || !IsImage(lf.file->getDataset()) || IsDoseGrid(*lf.file))
+            if (lf.status.bad() || !lf.facts.image || lf.facts.doseGrid)
                 continue;
-            DcmDataset* ds = lf.file->getDataset();
-            double o[6] = {0, 0, 0, 0, 0, 0};
-            FrameOrientation(ds, 0, o);
-            char geometry[160];
-            std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", U16(ds, DCM_Rows, 0),
-                          U16(ds, DCM_Columns, 0), o[0], o[1], o[2], o[3], o[4], o[5]);
-            const std::string uid = uidOf(lf.file.get());
+            const FileFacts& ff = lf.facts;
+            const std::string& geometry = ff.geometry;
+            const std::string& uid = ff.uid;
             auto g = std::find_if(groups.begin(), groups.end(),
                                   [&](const Group& x) { return x.uid == uid && x.geometry == geometry; });
             if (g == groups.end()) {
                 groups.push_back({uid, geometry, 0, i});
                 g = groups.end() - 1;
             }
-            g->slices += std::max(1, FrameCount(ds));
+            g->slices += std::max(1, ff.frames);
         }
         // Each series counts its largest group of one geometry; ties go to
         // the series listed first.
@@ -1428,7 +1816,8 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         ListedFile& lf = listed[i];
         if (lf.status == EC_MemoryExhausted)
             return Fail(OutOfMemory(Q(name)));
-        const bool named = lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
+        const bool named = lf.status.good() ? lf.facts.named
+                                            : lf.file && lf.file->getDataset()->tagExists(DCM_SeriesInstanceUID);
         bool damaged = false;
         if (lf.unreadable.isEmpty() && lf.hazard.isEmpty() && lf.status.bad() && !named)
             lf.unreadable = ReadError(name, &damaged);
@@ -1459,12 +1848,13 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             continue;
         }
         DcmDataset* ds = lf.file->getDataset();
-        if (!ds->tagExists(DCM_StudyInstanceUID))
+        const FileFacts& facts = lf.facts;
+        if (lcDicomRead().isDebugEnabled() && !ds->tagExists(DCM_StudyInstanceUID))
             qCDebug(lcDicomRead) << "no StudyInstanceUID in file " << name.c_str();
-        if (!ds->tagExists(DCM_SeriesInstanceUID))
+        if (!facts.named)
             qCDebug(lcDicomRead) << "no SeriesInstanceUID in file " << name.c_str();
-        const std::string uid = uidOf(lf.file.get());
-        if (IsDoseGrid(*lf.file)) {
+        const std::string& uid = facts.uid;
+        if (facts.doseGrid) {
             qCDebug(lcDicomRead) << "  File " << name.c_str() << " is an RT dose grid - skipping";
             if (doseGrid.isEmpty())
                 doseGrid = Q(name);
@@ -1473,11 +1863,11 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
         }
         // A DICOMDIR, a report or any file without an image never picks
         // the series nor becomes a slice.
-        if (!IsImage(ds)) {
+        if (!facts.image) {
             // One that says it is an image is a slice cut short.
             if (ClaimsImage(*lf.file)) {
                 const QString why = tr("its image data is missing");
-                if (!ds->tagExists(DCM_SeriesInstanceUID)) {
+                if (!facts.named) {
                     if (!skipBroken)
                         return Fail(tr("%1 cannot be read: %2").arg(Q(name), why));
                     unreadable.push_back({name, why, true});
@@ -1513,7 +1903,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             continue;
         }
         std::shared_ptr<DcmFileFormat> file(lf.file.release());
-        const int frames = FrameCount(ds);
+        const int frames = facts.frames;
         if (frames < 0)
             return Fail(tr("%1: its Number of Frames \"%2\" is not a number; its frames cannot be told.")
                             .arg(Q(name), Q(GetTagValue(ds, DCM_NumberOfFrames))));
@@ -1522,10 +1912,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                            "is not read.")
                             .arg(Q(name))
                             .arg(kMaxSlices));
-        OFString inst;
-        long instance = 0;
-        if (ds->findAndGetOFString(DCM_InstanceNumber, inst).good())
-            instance = std::atol(inst.c_str());
+        const long instance = facts.instance;
         // Frames without positions of their own advance by the spacing
         // the file states.
         bool ownPositions = frames > 1;
@@ -1573,8 +1960,9 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                 }
             }
         }
-        double base[3] = {0, 0, 0};
-        const bool hasBase = FramePosition(ds, 0, false, base);
+        // Frame 0 was read on the loading thread.
+        const double* base = facts.position;
+        const bool hasBase = facts.hasPosition;
         for (int f = 0; f < frames; ++f) {
             SliceFileEntry e;
             e.name = name;
@@ -1582,6 +1970,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             e.frames = frames;
             e.file = file;
             e.stamp = lf.stamp;
+            e.layout = facts.layout;
             e.instance = instance;
             double p[3];
             if (frames > 1 && !ownPositions) {
@@ -1593,7 +1982,9 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                         + float(frameOffsets.empty() ? f * frameStep : frameOffsets[std::size_t(f)]);
                 }
             } else {
-                e.hasPosition = FramePosition(ds, f, false, p);
+                e.hasPosition = f == 0 ? hasBase : FramePosition(ds, f, false, p);
+                if (f == 0)
+                    std::copy(base, base + 3, p);
                 if (e.hasPosition) {
                     Float3 pos;
                     pos.Set(float(p[0]), float(p[1]), float(p[2]));
@@ -1606,10 +1997,15 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             if (e.hasPosition && !std::isfinite(e.position))
                 return Fail(tr("%1: its image position is out of range; the file is damaged.").arg(Label(e)));
             double v = 0;
-            if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
-                e.slope = v;
-            if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
-                e.intercept = v;
+            if (f == 0) {
+                e.slope = facts.slope;
+                e.intercept = facts.intercept;
+            } else {
+                if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
+                    e.slope = v;
+                if (FrameDecimal(ds, f, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
+                    e.intercept = v;
+            }
             if (!UsableRescale(e.slope, e.intercept))
                 return Fail(tr("%1: its rescale (slope %2, intercept %3) gives values no image can hold; the "
                                "file is damaged.")
@@ -1617,7 +2013,14 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
                                 .arg(e.slope)
                                 .arg(e.intercept));
             double o[6];
-            if (FrameOrientation(ds, f, o)) {
+            bool oriented = false;
+            if (f == 0) {
+                std::copy(facts.orientation, facts.orientation + 6, o);
+                oriented = facts.hasOrientation;
+            } else {
+                oriented = FrameOrientation(ds, f, o);
+            }
+            if (oriented) {
                 if (!haveSeriesOrientation) {
                     std::copy(o, o + 3, seriesRow);
                     std::copy(o + 3, o + 6, seriesCol);
@@ -1840,7 +2243,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             m_nSliceStep = 2;
         }
         const std::size_t count = std::size_t(m_nCols) * std::size_t(m_nRows) * std::size_t(m_nSlices);
-        m_pSliceBuffer = raw.Allocate(m_nBytesPerVoxel, count);
+        m_pSliceBuffer = prefault.Take(m_nBytesPerVoxel, count, raw) ? raw.Data() : raw.Allocate(m_nBytesPerVoxel, count);
         return m_pSliceBuffer != nullptr;
     };
     if (!apply(choice) && choice.sampleStep == 1) {
@@ -1895,7 +2298,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     int failedSlice = -1;
     QString sliceError;
     thread_local std::vector<unsigned char> scratch;
-    RunParallel(
+    pool.Run(
         int(jobs.size()),
         [&](int j) {
             for (int k : jobs[std::size_t(j)]) {
@@ -2181,13 +2584,13 @@ bool DcmtkVolumeReader::UnifyRescale(const std::vector<double>& slopes, const st
 
 int DcmtkVolumeReader::loadSlice(const std::string& file, quint64 voxelOffset)
 {
-    const QString hazard = DicomReadHazardNative(file);
+    DcmFileFormat f;
+    QString hazard;
+    const OFCondition c = LoadDicomFile(f, file, 4096, nullptr, &hazard);
     if (!hazard.isEmpty()) {
         qCDebug(lcDicomRead).noquote() << hazard;
         return 0;
     }
-    DcmFileFormat f;
-    const OFCondition c = LoadDicomFile(f, file, 4096, nullptr);
     if (c.bad()) {
         qCDebug(lcDicomRead) << "Error loading file " << file.c_str() << ": " << c.text();
         return 0;

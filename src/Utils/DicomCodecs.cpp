@@ -1,5 +1,7 @@
 #include "Utils/DicomCodecs.h"
 
+#include "Utils/DicomLog.h"
+
 #include <QDebug>
 
 #include <mutex>
@@ -14,6 +16,7 @@ bool RegisterDecoders()
 {
     static std::once_flag once;
     static bool registered = false;
+    DicomLog::RouteDcmtkLog();
     std::call_once(once, [] {
         if (!dcmDataDict.isDictionaryLoaded()) {
             qWarning() << "Warning: no data dictionary loaded, check environment variable: "

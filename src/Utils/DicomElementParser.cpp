@@ -35,6 +35,18 @@ constexpr std::uint32_t Tag(std::uint16_t g, std::uint16_t e)
     return (std::uint32_t(g) << 16) | e;
 }
 
+std::uint16_t Read16(const unsigned char* p, bool big)
+{
+    return big ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t Read32(const unsigned char* p, bool big)
+{
+    return big ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]
+               : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+            | (std::uint32_t(p[3]) << 24);
+}
+
 constexpr std::uint32_t kTransferSyntaxTag = Tag(0x0002, 0x0010);
 constexpr std::uint32_t kPixelDataTag = Tag(0x7FE0, 0x0010);
 
@@ -230,10 +242,33 @@ DicomElementParser::Status DicomElementParser::Begin(const unsigned char* data, 
     return Status::Element;
 }
 
+DicomElementParser::Status DicomElementParser::Begin(Source& source, std::size_t size)
+{
+    Restart(nullptr, 0, 132, true);
+    m_source = &source;
+    m_size = size;
+    m_structureOnly = true;
+    m_scanPixels = false;
+    m_transferSyntax.clear();
+    m_implicit = m_bigEndian = m_encapsulatedSyntax = false;
+    const unsigned char* magic = size >= 132 ? Peek(128, 4) : nullptr;
+    if (!magic || std::memcmp(magic, "DICM", 4) != 0)
+        return Fail(Status::NotDicom, tr("The file is not DICOM: there is no \"DICM\" at byte 128."));
+    return Status::Element;
+}
+
+const unsigned char* DicomElementParser::Peek(std::uint64_t at, std::size_t n)
+{
+    if (m_source)
+        return m_source->Bytes(at, n);
+    return m_data + at;
+}
+
 void DicomElementParser::Restart(const unsigned char* data, std::size_t size, std::uint64_t offset,
                                  bool metaGroup)
 {
     m_data = data;
+    m_source = nullptr;
     m_size = data ? size : 0;
     m_offset = offset;
     m_metaGroup = metaGroup;
@@ -297,7 +332,11 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
         return Fail(Status::Truncated,
                     tr("An element at byte %1 runs past the end of the data or of its item.").arg(o));
 
-    if (m_metaGroup && (m_data[o] | (m_data[o + 1] << 8)) != 0x0002) {
+    // The element's header: tag, VR and length, twelve bytes at most.
+    const unsigned char* h = Peek(o, std::size_t(std::min<std::uint64_t>(12, limit - o)));
+    if (!h)
+        return Fail(Status::Truncated, tr("The file cannot be read at byte %1.").arg(o));
+    if (m_metaGroup && (h[0] | (h[1] << 8)) != 0x0002) {
         m_metaGroup = false;
         const QByteArray& ts = m_transferSyntax;
         if (ts == "1.2.840.10008.1.2.1.99" || ts == "1.2.840.10008.1.2.4.95")
@@ -316,8 +355,8 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
             big = m_bigEndian;
         }
     }
-    e.group = U16(o, big);
-    e.element = U16(o + 2, big);
+    e.group = Read16(h, big);
+    e.element = Read16(h + 2, big);
     e.depth = int(m_frames.size());
     e.metaGroup = m_metaGroup;
     e.vrMode = implicit ? 2 : 1;
@@ -325,7 +364,7 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
     const std::uint32_t tag = Tag(e.group, e.element);
 
     if (e.group == 0xFFFE) {
-        const std::uint32_t len = U32(o + 4, big);
+        const std::uint32_t len = Read32(h + 4, big);
         o += 8;
         std::memcpy(e.vr, "DL", 3);
         e.length = len;
@@ -386,10 +425,10 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
         e.vr[0] = vr[0];
         e.vr[1] = vr[1];
         e.vr[2] = '\0';
-        len = U32(o + 4, false);
+        len = Read32(h + 4, false);
         o += 8;
     } else {
-        const VrInfo* vr = FindVr(char(m_data[o + 4]), char(m_data[o + 5]));
+        const VrInfo* vr = FindVr(char(h[4]), char(h[5]));
         if (!vr)
             return Fail(Status::Damaged, tr("Element %1 at byte %2 has an unknown VR.")
                                              .arg(FormatTag(e.group, e.element)).arg(m_offset));
@@ -398,10 +437,10 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
             if (limit - o < 12)
                 return Fail(Status::Truncated, tr("Element %1 at byte %2 runs past the end of the data or of its item.")
                                                    .arg(FormatTag(e.group, e.element)).arg(m_offset));
-            len = U32(o + 8, big);
+            len = Read32(h + 8, big);
             o += 12;
         } else {
-            len = U16(o + 6, big);
+            len = Read16(h + 6, big);
             o += 8;
         }
     }
@@ -437,11 +476,20 @@ DicomElementParser::Status DicomElementParser::Next(Element& e)
         m_offset = o;
         return Status::Element;
     }
-    TakeValue(e, big);
-    if (e.depth == 0 && !e.metaGroup)
-        TakeImageAttribute(e, big);
-    if (tag == kTransferSyntaxTag && e.metaGroup)
-        m_transferSyntax = TrimmedValue(m_data + o, len);
+    if (!m_structureOnly) {
+        TakeValue(e, big);
+        if (e.depth == 0 && !e.metaGroup)
+            TakeImageAttribute(e, big);
+    }
+    if (tag == kTransferSyntaxTag && e.metaGroup) {
+        // A UID of 64 characters at most; what lies past a longer value's
+        // start never makes it one.
+        const std::size_t n = m_source ? std::min<std::size_t>(len, 4096) : len;
+        const unsigned char* v = Peek(o, n);
+        if (!v)
+            return Fail(Status::Truncated, tr("The file cannot be read at byte %1.").arg(o));
+        m_transferSyntax = TrimmedValue(v, n);
+    }
     if (tag == kPixelDataTag && e.depth == 0 && !e.metaGroup && !m_encapsulatedSyntax && m_scanPixels)
         ScanPixels(e, big);
     m_offset = o + len;
@@ -624,6 +672,25 @@ void DicomElementParser::ScanPixels(Element& e, bool big)
 
 namespace {
 
+// Bytes held in memory, as a source.
+class MemorySource : public DicomElementParser::Source
+{
+public:
+    MemorySource(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+    const unsigned char* Bytes(std::uint64_t at, std::size_t n) override
+    {
+        return m_data && at <= m_size && n <= m_size - at ? m_data + at : nullptr;
+    }
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+};
+
+} // namespace
+
+namespace {
+
 // Item tags (FFFE,E000) in either byte order: no object nests deeper than it
 // has items.
 std::size_t CountItemTags(const unsigned char* p, std::size_t size)
@@ -640,7 +707,8 @@ std::size_t CountItemTags(const unsigned char* p, std::size_t size)
 
 // Item tags of a deflated data set, counted as it inflates; stops early once
 // past limit. Bytes that do not inflate end the count where DCMTK stops too.
-std::size_t CountInflatedItemTags(const unsigned char* p, std::size_t size, std::size_t limit)
+std::size_t CountInflatedItemTags(DicomElementParser::Source& source, std::uint64_t from, std::uint64_t size,
+                                  std::size_t limit)
 {
     std::size_t count = 0;
     for (const int windowBits : {-MAX_WBITS, MAX_WBITS}) {  // raw, as the standard says; zlib, as some write
@@ -650,14 +718,17 @@ std::size_t CountInflatedItemTags(const unsigned char* p, std::size_t size, std:
         std::vector<unsigned char> out(1 << 16);
         unsigned char carry[3] = {0, 0, 0};
         std::size_t carried = 0;
-        std::size_t fed = 0;
+        std::uint64_t fed = 0;
         int status = Z_OK;
         count = 0;
         bool inflated = false;
         while (status == Z_OK && count <= limit) {
             if (zs.avail_in == 0 && fed < size) {
-                const std::size_t n = std::min<std::size_t>(size - fed, 1u << 30);
-                zs.next_in = const_cast<unsigned char*>(p + fed);
+                const std::size_t n = std::size_t(std::min<std::uint64_t>(size - fed, 1u << 16));
+                const unsigned char* p = source.Bytes(from + fed, n);
+                if (!p)
+                    break;
+                zs.next_in = const_cast<unsigned char*>(p);
                 zs.avail_in = uInt(n);
                 fed += n;
             }
@@ -693,45 +764,148 @@ QString TooDeep(const QString& name)
 
 } // namespace
 
-QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QString& name)
+
+DicomNestingWalk WalkDicomNesting(const unsigned char* data, std::size_t size, const QString& name)
 {
-    if (!data || size == 0)
-        return {};
+    MemorySource source(data, data ? size : 0);
+    return WalkDicomNesting(source, data ? size : 0, name);
+}
+
+DicomNestingWalk WalkDicomNesting(DicomElementParser::Source& source, std::size_t size, const QString& name)
+{
+    DicomNestingWalk w;
+    if (size == 0) {
+        w.complete = true;
+        return w;
+    }
     // A sequence and its item are two levels of the reader.
     const int maxDepth = 2 * kMaxDicomNesting;
-    std::uint64_t unchecked = 0;
-    int depth = 0;
-    if (size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0) {
-        DicomElementParser p;
-        p.SetScanPixels(false);
-        auto e = std::make_unique<DicomElementParser::Element>();
-        DicomElementParser::Status s = p.Begin(data, size);
-        std::uint64_t at = p.Offset();
-        while (s == DicomElementParser::Status::Element) {
-            at = p.Offset();
-            depth = p.Depth();
-            s = p.Next(*e);
-            if (p.Depth() > maxDepth)
-                return TooDeep(name);
+    DicomElementParser p;
+    DicomElementParser::Element element;  // on the stack: one walk a file, on every loading thread
+    DicomElementParser::Element* e = &element;
+    DicomElementParser::Status s = p.Begin(source, size);
+    if (s == DicomElementParser::Status::NotDicom)
+        return w;  // nothing could be followed
+    std::uint64_t at = p.Offset();
+    bool afterPixels = false;
+    while (s == DicomElementParser::Status::Element) {
+        at = p.Offset();
+        w.depth = p.Depth();
+        if (afterPixels && w.depth == 0 && size - at >= 8) {
+            const unsigned char* next = source.Bytes(at, 8);
+            if (next && std::all_of(next, next + 8, [](unsigned char b) { return b == 0; })) {
+                w.followed = at;
+                w.padding = true;
+                return w;
+            }
         }
-        if (s == DicomElementParser::Status::End)
-            return {};
-        if (s == DicomElementParser::Status::Deflated) {
-            const std::size_t limit = std::size_t(kMaxDicomNesting);
-            if (at < size && CountInflatedItemTags(data + at, size - std::size_t(at), limit) > limit)
-                return TooDeep(name);
-            return {};
+        s = p.Next(*e);
+        if (p.Depth() > maxDepth) {
+            w.hazard = TooDeep(name);
+            return w;
         }
-        // What the walk could not follow (damaged, deflated) is bounded by
-        // the items its bytes can hold.
-        unchecked = at;
+        if (s == DicomElementParser::Status::Element && e->depth == 0 && !e->metaGroup && e->group == 0x7FE0
+            && e->element == 0x0010)
+            afterPixels = true;
     }
-    if (unchecked > size)
-        unchecked = size;
-    const std::size_t items = CountItemTags(data + unchecked, size - std::size_t(unchecked));
-    if (std::size_t(depth / 2) + items > std::size_t(kMaxDicomNesting))
+    if (s == DicomElementParser::Status::End) {
+        w.followed = size;
+        w.complete = true;
+        return w;
+    }
+    w.followed = std::min<std::uint64_t>(at, size);
+    w.deflated = s == DicomElementParser::Status::Deflated;
+    return w;
+}
+
+QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QString& name)
+{
+    const DicomNestingWalk w = WalkDicomNesting(data, size, name);
+    if (!w.hazard.isEmpty() || w.complete)
+        return w.hazard;
+    const std::size_t at = std::size_t(w.followed);
+    if (w.deflated) {
+        MemorySource source(data, size);
+        return DicomDeflatedHazard(source, size, w, name);
+    }
+    // What the walk could not follow (damaged, not DICOM, padded) is bounded
+    // by the items its bytes can hold, as DCMTK reads them all.
+    const std::size_t items = CountItemTags(data + at, size - at);
+    if (std::size_t(w.depth / 2) + items > std::size_t(kMaxDicomNesting))
         return TooDeep(name);
     return {};
+}
+
+QString DicomDeflatedHazard(DicomElementParser::Source& source, std::size_t size, const DicomNestingWalk& walk,
+                            const QString& name)
+{
+    const std::size_t limit = std::size_t(kMaxDicomNesting);
+    if (walk.followed < size && CountInflatedItemTags(source, walk.followed, size - walk.followed, limit) > limit)
+        return TooDeep(name);
+    return {};
+}
+
+DicomReadGuard::DicomReadGuard(const DicomNestingWalk& walk, const QString& name)
+    : m_name(name), m_from(walk.complete ? ~std::uint64_t(0) : walk.followed), m_seen(m_from),
+      m_levels(std::size_t(walk.depth / 2))
+{
+    if (!walk.hazard.isEmpty())
+        m_hazard = walk.hazard;
+}
+
+bool DicomReadGuard::Pass(std::uint64_t at, const unsigned char* p, std::size_t n)
+{
+    if (!m_hazard.isEmpty() || !m_damage.isEmpty())
+        return false;
+    const std::uint64_t end = at + n;
+    if (end <= m_seen)
+        return true;  // accounted for by the walk, or read again after a putback
+    const std::uint64_t from = std::max(at, m_seen);
+    if (from != m_seen) {
+        // Bytes between were passed over unread.
+        m_tailSize = 0;
+        m_zeros = 0;
+    }
+    const unsigned char* q = p + (from - at);
+    const std::size_t k = std::size_t(end - from);
+    // Tags across the border of two reads.
+    unsigned char border[6];
+    std::memcpy(border, m_tail, m_tailSize);
+    const std::size_t head = std::min<std::size_t>(k, 3);
+    std::memcpy(border + m_tailSize, q, head);
+    m_levels += CountItemTags(border, m_tailSize + head) + CountItemTags(q, k);
+    if (m_levels > std::size_t(kMaxDicomNesting)) {
+        m_hazard = TooDeep(m_name);
+        return false;
+    }
+    // The longest run of zeros so far, through this read.
+    for (std::size_t i = 0; i < k; ++i) {
+        if (q[i] != 0) {
+            m_zeros = 0;
+            continue;
+        }
+        if (++m_zeros >= kZeroRun) {
+            m_damage = QCoreApplication::translate("DicomElementParser",
+                                                   "%1: from byte %2 on it holds only zeros where DICOM elements "
+                                                   "should stand; it is damaged or no DICOM file, and is not read.")
+                           .arg(m_name)
+                           .arg(from + i + 1 - m_zeros);
+            return false;
+        }
+    }
+    // The last bytes, for a tag that the next read completes.
+    unsigned char last[6];
+    const std::size_t kept = std::min<std::size_t>(3, m_tailSize + k);
+    if (k >= 3) {
+        std::memcpy(m_tail, q + k - 3, 3);
+    } else {
+        std::memcpy(last, m_tail, m_tailSize);
+        std::memcpy(last + m_tailSize, q, k);
+        std::memcpy(m_tail, last + m_tailSize + k - kept, kept);
+    }
+    m_tailSize = kept;
+    m_seen = end;
+    return true;
 }
 
 QString DicomReadHazard(const QString& path)

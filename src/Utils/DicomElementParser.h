@@ -71,9 +71,23 @@ public:
         double pixelMin = 0, pixelMax = 0;
     };
 
+    // Bytes of a file that is not held in memory, asked for as a walk needs
+    // them: [at, at + n), valid until the next call, or null when they
+    // cannot be read.
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+        virtual const unsigned char* Bytes(std::uint64_t at, std::size_t n) = 0;
+    };
+
     // Starts a file: checks the preamble's "DICM" and puts the cursor on the
     // first element of the file meta group. The data must outlive the reading.
     Status Begin(const unsigned char* data, std::size_t size);
+    // The same over size bytes of a source: structure only (no value texts,
+    // image attributes or pixel range), so that a walk reads the elements'
+    // headers and nothing else. The source must outlive the reading.
+    Status Begin(Source& source, std::size_t size);
     // Goes on at a top-level offset of the same data (the caller's own loop).
     void Restart(const unsigned char* data, std::size_t size, std::uint64_t offset, bool metaGroup);
 
@@ -94,6 +108,9 @@ public:
     int Depth() const { return int(m_frames.size()); }
     // Off: top-level Pixel Data is passed over without its value range.
     void SetScanPixels(bool scan) { m_scanPixels = scan; }
+    // On: the elements' structure only, without their value texts or the
+    // image attributes (the transfer syntax is still taken).
+    void SetStructureOnly(bool only) { m_structureOnly = only; }
     // Why the pass ended early; empty after a complete pass.
     QString ErrorText() const { return m_error; }
 
@@ -118,6 +135,8 @@ private:
     static constexpr std::uint64_t kOpenEnd = ~std::uint64_t(0);
 
     Status Fail(Status status, const QString& why);
+    // n bytes at an offset, from the data or the source; null when unreadable.
+    const unsigned char* Peek(std::uint64_t at, std::size_t n);
     std::uint16_t U16(std::uint64_t at, bool big) const;
     std::uint32_t U32(std::uint64_t at, bool big) const;
     std::uint64_t Limit() const;
@@ -126,6 +145,7 @@ private:
     void ScanPixels(Element& e, bool big);
 
     const unsigned char* m_data = nullptr;
+    Source* m_source = nullptr;
     std::size_t m_size = 0;
     std::uint64_t m_offset = 0;
     bool m_metaGroup = false;
@@ -133,6 +153,7 @@ private:
     bool m_bigEndian = false;
     bool m_encapsulatedSyntax = false;
     bool m_scanPixels = true;
+    bool m_structureOnly = false;
     QByteArray m_transferSyntax;
     std::vector<Frame> m_frames;
     Status m_status = Status::End;
@@ -159,6 +180,59 @@ QString DicomReadHazard(const QString& path);
 QString DicomReadHazardNative(const std::string& path);
 // The same for bytes in memory; name stands for the file in the reason.
 QString DicomNestingHazard(const unsigned char* data, std::size_t size, const QString& name);
+
+// How far the nesting check could follow a file's elements, for a reader
+// that hands DCMTK only what the check accounts for. Nothing is read past
+// the elements' headers: values are passed over by their lengths.
+struct DicomNestingWalk
+{
+    QString hazard;            // nested too deep: not to be read at all
+    std::uint64_t followed = 0; // where the elements could be followed to
+    int depth = 0;             // sequences and items open there
+    bool complete = false;     // followed to the end of the data
+    // Eight zero bytes where the next element of the data set should stand,
+    // after its Pixel Data: zeros a writer padded the file with, not elements.
+    bool padding = false;
+    bool deflated = false;     // the data set from `followed` on is deflated
+};
+DicomNestingWalk WalkDicomNesting(const unsigned char* data, std::size_t size, const QString& name);
+// The same over size bytes a source reads as the walk asks for them.
+DicomNestingWalk WalkDicomNesting(DicomElementParser::Source& source, std::size_t size, const QString& name);
+// Where the walk found the data set deflated: why it must not be read when,
+// inflated, it nests too deep; empty when it may be.
+QString DicomDeflatedHazard(DicomElementParser::Source& source, std::size_t size, const DicomNestingWalk& walk,
+                            const QString& name);
+
+// Watches the bytes DCMTK reads of a file beyond where the walk could follow
+// them. DCMTK nests one level an item, so the item tags among the bytes it
+// reads bound how deep it can go; and a long run of zeros is no element at
+// all (DCMTK would take every eight zero bytes for one, gigabytes of them
+// for minutes).
+class DicomReadGuard
+{
+public:
+    // Zero bytes in a row past which what DCMTK reads is no DICOM element.
+    static constexpr std::uint64_t kZeroRun = 64 * 1024;
+
+    DicomReadGuard(const DicomNestingWalk& walk, const QString& name);
+    // Whether bytes [at, at + n) may be read; once false it stays false.
+    bool Pass(std::uint64_t at, const unsigned char* p, std::size_t n);
+    // A skip: the bytes passed over are never parsed.
+    void Skipped() { m_zeros = 0; }
+    // Why not: too deep (a hazard) or not elements (the file is damaged).
+    const QString& Hazard() const { return m_hazard; }
+    const QString& Damage() const { return m_damage; }
+
+private:
+    QString m_name;
+    std::uint64_t m_from = 0;  // bytes before this the walk accounted for
+    std::uint64_t m_seen = 0;  // bytes up to this were counted
+    std::size_t m_levels = 0;  // levels at m_from, then one per item tag
+    std::uint64_t m_zeros = 0;
+    unsigned char m_tail[3] = {0, 0, 0};
+    std::size_t m_tailSize = 0;
+    QString m_hazard, m_damage;
+};
 
 // The files of a series folder: "*.dcm" and "*.dicom" in any case, each once,
 // ordered by the first number in its name, then by its name.

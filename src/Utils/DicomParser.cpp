@@ -35,6 +35,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -150,10 +151,7 @@ bool LoadHeader(const QString& file, DcmFileFormat& ff)
 {
     // Runs on the GUI thread: a FIFO or a deeply nested file must not reach
     // DCMTK, which is handed the file through the checked open.
-    const std::string name = QFile::encodeName(file).toStdString();
-    if (!DicomReadHazardNative(name).isEmpty())
-        return false;
-    return LoadDicomFile(ff, name, kProbeReadLength, nullptr).good();
+    return LoadDicomFile(ff, QFile::encodeName(file).toStdString(), kProbeReadLength, nullptr).good();
 }
 
 bool IsDicomImageFile(const QString& file)
@@ -308,7 +306,7 @@ void FillRow(const T* row, Texel* dst, int count, int step, float slope, float o
 // (stored values of up to 16 bits and the offset's integral float are exact
 // in float, and an offset beyond the 16-bit range saturates either way).
 template <typename T, bool Signed>
-void FillRowUnitSlope(const T* row, quint16* dst, int count, int offset, int* lo, int* hi)
+void FillRowUnitSlopeLoop(const T* row, quint16* dst, int count, int offset, int* lo, int* hi)
 {
     using S = std::make_signed_t<T>;
     int low = *lo, high = *hi;
@@ -321,6 +319,69 @@ void FillRowUnitSlope(const T* row, quint16* dst, int count, int offset, int* lo
     }
     *lo = low;
     *hi = high;
+}
+
+// The same for the 16-bit volumes of nearly every study, in 16-bit lanes: the
+// sum value + offset lies in the 16-bit range exactly when the value lies in
+// [low, high] below, so the value is clamped there first and the offset then
+// added with the wrap of 16-bit arithmetic, which gives the sum's two's
+// complement, and + 32768 the texel; the clamped values' extremes give the
+// sums'. Built for the vector unit the processor has: the texture build's
+// workers spend most of it here.
+template <typename V>
+inline __attribute__((always_inline)) void FillRow16(const V* row, quint16* dst, int count, int offset, int* lo,
+                                                     int* hi)
+{
+    constexpr int least = std::numeric_limits<V>::min(), most = std::numeric_limits<V>::max();
+    const int low = std::max(least, -32768 - offset), high = std::min(most, 32767 - offset);
+    if (low > high) {
+        // Every value saturates to one end.
+        const int t = offset > 0 ? 32767 : -32768;
+        std::fill(dst, dst + count, quint16(t + 32768));
+        if (count > 0) {
+            *lo = std::min(*lo, t);
+            *hi = std::max(*hi, t);
+        }
+        return;
+    }
+    const V l = V(low), h = V(high);
+    const quint16 add = quint16(offset + 32768);
+    V a = h, c = l;
+    for (int i = 0; i < count; ++i) {
+        const V v = std::min(std::max(row[i], l), h);
+        a = std::min(a, v);
+        c = std::max(c, v);
+        dst[i] = quint16(quint16(v) + add);
+    }
+    if (count > 0) {
+        *lo = std::min(*lo, int(a) + offset);
+        *hi = std::max(*hi, int(c) + offset);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void FillRowUnitSlopeU16(const unsigned short* row, quint16* dst,
+                                                                           int count, int offset, int* lo, int* hi)
+{
+    FillRow16(row, dst, count, offset, lo, hi);
+}
+
+__attribute__((target_clones("avx2", "default"))) void FillRowUnitSlopeS16(const unsigned short* row, quint16* dst,
+                                                                           int count, int offset, int* lo, int* hi)
+{
+    FillRow16(reinterpret_cast<const qint16*>(row), dst, count, offset, lo, hi);
+}
+
+template <typename T, bool Signed>
+void FillRowUnitSlope(const T* row, quint16* dst, int count, int offset, int* lo, int* hi)
+{
+    if constexpr (std::is_same_v<T, unsigned short>) {
+        if constexpr (Signed)
+            FillRowUnitSlopeS16(row, dst, count, offset, lo, hi);
+        else
+            FillRowUnitSlopeU16(row, dst, count, offset, lo, hi);
+    } else {
+        FillRowUnitSlopeLoop<T, Signed>(row, dst, count, offset, lo, hi);
+    }
 }
 
 // Texture rows [first, last) of the slab that starts at texture slice k0,
@@ -508,9 +569,9 @@ bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, 
         }
         if (!ok)
             return false;
+        // Once a slab: a modal dialog's every new value runs the event loop.
         if (progress)
-            for (int k = k0; k < k0 + count; ++k)
-                progress->setValue(k * g.step * 20 / depth + 80);
+            progress->setValue((k0 + count - 1) * g.step * 20 / depth + 80);
     }
     *lo = *std::min_element(low.begin(), low.end());
     *hi = *std::max_element(high.begin(), high.end());

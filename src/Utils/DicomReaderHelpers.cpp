@@ -92,7 +92,14 @@ std::vector<std::string> ListDirectory(const std::string& folder, bool sorted)
         if (name == "." || name == "..")
             continue;
         // Regular files only: a FIFO, socket or device would block whoever
-        // reads it. A link counts as what it points to.
+        // reads it. A link counts as what it points to. The entry's type,
+        // where the file system gives it, spares a stat of every file.
+        if (entry->d_type == DT_REG) {
+            out.push_back(name);
+            continue;
+        }
+        if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
         struct stat st;
         if (::stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             out.push_back(name);

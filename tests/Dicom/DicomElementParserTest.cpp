@@ -8,8 +8,14 @@
 
 #include <zlib.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dcmtk/dcmdata/dcfilefo.h>
+
 #include "Dicom/DicomBytes.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomFileStream.h"
 
 using solvane::test::DicomBytes;
 using solvane::test::DicomFile;
@@ -607,22 +613,20 @@ std::vector<unsigned char> Deflated(const DicomBytes& d)
     return file;
 }
 
-} // namespace
+struct NestingCase
+{
+    const char* name;
+    std::vector<unsigned char> bytes;
+    bool refused;
+};
 
-// DCMTK's reader recurses once a level without a limit: a file nested deeper
-// than any real object is refused before it gets there, also where this
-// reader cannot follow the file (no preamble, a damaged element first).
-TEST(DicomElementParser, NestingHazard)
+// Files nested to the limit or past it, as this reader can follow them and
+// where it cannot (no preamble, a damaged element first, deflated).
+std::vector<NestingCase> NestingCases()
 {
     DicomBytes damaged = Explicit();
     damaged.el(0x0008, 0x0060, "CS", "CT").el(0x0008, 0x0070, "ZZ", "AB");
-    struct Case
-    {
-        const char* name;
-        std::vector<unsigned char> bytes;
-        bool refused;
-    };
-    const Case cases[] = {
+    return {
         {"eight levels", DicomFile(kExplicitLittle, Nest(Explicit(), 8, false)).b, false},
         {"at the limit", DicomFile(kExplicitLittle, Nest(Explicit(), kMaxDicomNesting, false)).b, false},
         {"one past the limit", DicomFile(kExplicitLittle, Nest(Explicit(), kMaxDicomNesting + 1, false)).b, true},
@@ -636,14 +640,92 @@ TEST(DicomElementParser, NestingHazard)
         {"no preamble, shallow", Nest(Explicit(), 3, false).b, false},
         {"deflated, deep", Deflated(Nest(Explicit(), 50000, false)), true},
         {"deflated, shallow", Deflated(Nest(Explicit(), 8, false)), false},
+        {"damaged, then fifty thousand levels", DicomFile(kExplicitLittle, Nest(damaged, 50000, false)).b, true},
+        {"no preamble, fifty thousand levels", Nest(Explicit(), 50000, false).b, true},
         {"empty", {}, false},
     };
-    for (const Case& c : cases) {
+}
+
+} // namespace
+
+// DCMTK's reader recurses once a level without a limit: a file nested deeper
+// than any real object is refused before it gets there, also where this
+// reader cannot follow the file (no preamble, a damaged element first).
+TEST(DicomElementParser, NestingHazard)
+{
+    for (const NestingCase& c : NestingCases()) {
         ExactBuffer buf(c.bytes.data(), c.bytes.size());
         const QString why = DicomNestingHazard(buf.data.get(), buf.size, QStringLiteral("deep.dcm"));
         EXPECT_EQ(!why.isEmpty(), c.refused) << c.name << ": " << why.toStdString();
         if (c.refused) {
             EXPECT_TRUE(why.startsWith(QStringLiteral("deep.dcm: "))) << c.name << ": " << why.toStdString();
         }
+    }
+}
+
+// The reader's one load of a file reads its elements' headers once and
+// hands DCMTK only what the nesting check accounts for: where the check can
+// follow the file it refuses what nests too deep; where it cannot, it
+// watches the bytes DCMTK reads and stops DCMTK before it nests too deep.
+// Either way such a file is never loaded, and nothing recurses past the
+// limit (fifty thousand levels overflow DCMTK's stack).
+TEST(DicomElementParser, LoadStopsNestingWhereverItStands)
+{
+    QTemporaryDir dir;
+    for (const NestingCase& c : NestingCases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("deep.dcm"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(reinterpret_cast<const char*>(c.bytes.data()), qint64(c.bytes.size()));
+        }
+        DcmFileFormat ff;
+        QString hazard;
+        const OFCondition status = LoadDicomFile(ff, QFile::encodeName(path).toStdString(), 4096, nullptr, &hazard);
+        if (c.refused) {
+            EXPECT_TRUE(status.bad());
+            // DCMTK stops at the damaged element or the guard stops it in the nest.
+            if (!std::strstr(c.name, "damaged"))
+                EXPECT_TRUE(hazard.contains(QStringLiteral("deep.dcm"))) << hazard.toStdString();
+        } else {
+            EXPECT_TRUE(hazard.isEmpty()) << hazard.toStdString();
+        }
+    }
+}
+
+// The guard over what DCMTK reads past the walk: item tags count across the
+// border of two reads; a long run of zeros is no element, and a short one
+// is; bytes read again after a putback do not count twice.
+TEST(DicomElementParser, ReadGuardCountsWhatDcmtkReads)
+{
+    DicomNestingWalk walk;  // nothing followed: the guard watches from byte 0
+    {
+        DicomReadGuard guard(walk, QStringLiteral("f.dcm"));
+        const unsigned char item[4] = {0xFE, 0xFF, 0x00, 0xE0};
+        std::uint64_t at = 0;
+        bool passed = true;
+        for (int i = 0; i <= kMaxDicomNesting && passed; ++i) {
+            // Each tag split over two reads, and read once more after a putback.
+            passed = guard.Pass(at, item, 1) && guard.Pass(at + 1, item + 1, 3) && guard.Pass(at, item, 4);
+            at += 4;
+        }
+        EXPECT_FALSE(passed);
+        EXPECT_TRUE(guard.Hazard().startsWith(QStringLiteral("f.dcm: "))) << guard.Hazard().toStdString();
+    }
+    {
+        DicomReadGuard guard(walk, QStringLiteral("f.dcm"));
+        const std::vector<unsigned char> zeros(4096, 0);
+        std::uint64_t at = 0;
+        while (at < DicomReadGuard::kZeroRun - zeros.size() && guard.Pass(at, zeros.data(), zeros.size()))
+            at += zeros.size();
+        EXPECT_TRUE(guard.Damage().isEmpty()) << "a run shorter than the limit";
+        const unsigned char tag[8] = {0x08, 0x00, 0x60, 0x00, 'C', 'S', 2, 0};
+        EXPECT_TRUE(guard.Pass(at, tag, 8));
+        at += 8;
+        while (guard.Pass(at, zeros.data(), zeros.size()))
+            at += zeros.size();
+        EXPECT_TRUE(guard.Damage().contains(QStringLiteral("f.dcm"))) << guard.Damage().toStdString();
+        EXPECT_TRUE(guard.Hazard().isEmpty());
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -14,7 +15,7 @@ float ValueOf(float t) { return t; }
 
 // The range each x block of one texel row reads: its own texels and one beyond each side.
 template <typename Texel>
-void RowRanges(const Texel* p, int w, int bx, float* lo, float* hi)
+void RowRangesLoop(const Texel* p, int w, int bx, float* lo, float* hi)
 {
     for (int b = 0; b < bx; ++b) {
         const int xs = b * B, xe = std::min(w, xs + B);
@@ -34,6 +35,59 @@ void RowRanges(const Texel* p, int w, int bx, float* lo, float* hi)
         lo[b] = ValueOf(a);
         hi[b] = ValueOf(c);
     }
+}
+
+// The same for 16-bit texels, the texture of nearly every study, in passes
+// the vector unit runs: each texel's range with its two neighbours, then
+// blocks of B of those, by halves. Built for the vector unit the processor has.
+__attribute__((target_clones("avx2", "default"))) void RowRanges16(const quint16* p, int w, int bx, float* lo,
+                                                                   float* hi)
+{
+    static_assert(B == 8, "blocks of eight texels");
+    if (w < 2 || w % B != 0 || bx != w / B) {
+        RowRangesLoop(p, w, bx, lo, hi);
+        return;
+    }
+    // Each thread's rows, reused: the texel ranges, then those of 2, 4 and 8.
+    thread_local std::vector<quint16> buffer;
+    buffer.resize(std::size_t(w) * 4);
+    quint16* mn = buffer.data();
+    quint16* mx = mn + w;
+    quint16* mn2 = mx + w;
+    quint16* mx2 = mn2 + w / 2;
+    mn[0] = std::min(p[0], p[1]);
+    mx[0] = std::max(p[0], p[1]);
+    for (int x = 1; x < w - 1; ++x) {
+        mn[x] = std::min(std::min(p[x - 1], p[x]), p[x + 1]);
+        mx[x] = std::max(std::max(p[x - 1], p[x]), p[x + 1]);
+    }
+    mn[w - 1] = std::min(p[w - 2], p[w - 1]);
+    mx[w - 1] = std::max(p[w - 2], p[w - 1]);
+    // Pairs, back and forth between the two rows: blocks of 2, 4, 8.
+    const auto halve = [](const quint16* in, quint16* out, int n, bool low) {
+        for (int i = 0; i < n; ++i)
+            out[i] = low ? std::min(in[2 * i], in[2 * i + 1]) : std::max(in[2 * i], in[2 * i + 1]);
+    };
+    halve(mn, mn2, w / 2, true);
+    halve(mx, mx2, w / 2, false);
+    halve(mn2, mn, w / 4, true);
+    halve(mx2, mx, w / 4, false);
+    halve(mn, mn2, w / 8, true);
+    halve(mx, mx2, w / 8, false);
+    for (int b = 0; b < bx; ++b) {
+        lo[b] = ValueOf(mn2[b]);
+        hi[b] = ValueOf(mx2[b]);
+    }
+}
+
+void RowRanges(const quint16* p, int w, int bx, float* lo, float* hi)
+{
+    RowRanges16(p, w, bx, lo, hi);
+}
+
+void RowRanges(const float* p, int w, int bx, float* lo, float* hi)
+{
+    RowRangesLoop(p, w, bx, lo, hi);
 }
 
 template <typename Texel>
