@@ -804,7 +804,8 @@ static void ResetSuperPanoButtons()
         ResetSuperPano(c);
 }
 
-namespace {
+// Named, not anonymous: solvaneApp::StartedRead holds a StagedStudy.
+namespace studyread {
 
 // Keeps what a read hands over. A read started before the device exists
 // waits for the device's video memory where it comes to need it.
@@ -942,7 +943,8 @@ void ShowReadWarnings()
         solvane::ShowStudyMessage(nullptr, QObject::tr("Opening the study"), warnings.join(QStringLiteral("\n\n")));
 }
 
-} // namespace
+} // namespace studyread
+using namespace studyread;
 
 // A read begun while the program sets itself up, on a thread of its own.
 struct solvaneApp::StartedRead

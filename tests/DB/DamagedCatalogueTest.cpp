@@ -299,8 +299,9 @@ TEST(DamagedCatalogue, ACatalogueOutOfTheUsersReachIsLeftAsItIs)
         SCOPED_TRACE(k.what);
         ShippedCatalogue c;
         const QByteArray journal = k.journal ? HotJournal(c) : QByteArray();
-        if (k.journal)
+        if (k.journal) {
             ASSERT_TRUE(writeFile(c.dbPath() + "-journal", journal));
+        }
         // Every folder of the base open to the plain user, who could rename in them.
         for (QString f = c.folder; f.startsWith(c.base.path()); f = QFileInfo(f).path())
             ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
@@ -327,8 +328,9 @@ TEST(DamagedCatalogue, ACatalogueOutOfTheUsersReachIsLeftAsItIs)
         EXPECT_TRUE(output.contains(QFile::encodeName(QDir::toNativeSeparators(c.dbPath())))) << output.constData();
         EXPECT_FALSE(output.contains("damaged")) << output.constData();
         EXPECT_EQ(readFile(c.dbPath()), c.sound);
-        if (k.journal)
+        if (k.journal) {
             EXPECT_EQ(readFile(c.dbPath() + "-journal"), journal);
+        }
         EXPECT_TRUE(QDir(c.folder).entryList({DatabaseFileName() + ".damaged-*"}, QDir::AllEntries).isEmpty());
     }
 }

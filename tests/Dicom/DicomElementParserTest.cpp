@@ -686,8 +686,9 @@ TEST(DicomElementParser, LoadStopsNestingWhereverItStands)
         if (c.refused) {
             EXPECT_TRUE(status.bad());
             // DCMTK stops at the damaged element or the guard stops it in the nest.
-            if (!std::strstr(c.name, "damaged"))
+            if (!std::strstr(c.name, "damaged")) {
                 EXPECT_TRUE(hazard.contains(QStringLiteral("deep.dcm"))) << hazard.toStdString();
+            }
         } else {
             EXPECT_TRUE(hazard.isEmpty()) << hazard.toStdString();
         }

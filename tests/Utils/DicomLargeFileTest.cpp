@@ -132,8 +132,9 @@ TEST(DicomLargeFile, ZerosBesideTheSeriesAreRecognisedAtOnce)
         const QStringList files = DicomPhantom::Write(Series(), dir.path(), &error);
         ASSERT_FALSE(files.isEmpty()) << error.toStdString();
         const QString large = c.padSlice ? files[11] : QDir(dir.path()).filePath(QStringLiteral("junk.dcm"));
-        if (!c.padSlice)
+        if (!c.padSlice) {
             ASSERT_TRUE(QFile(large).open(QIODevice::WriteOnly));
+        }
         GrowSparse(large);
         ASSERT_EQ(QFileInfo(large).size(), kLarge);
 

@@ -535,8 +535,9 @@ TEST(DicomReaderRefusal, DamagedStrayFileLeavesAWholeSeriesShown)
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             ASSERT_TRUE(f.resize(f.size() / 3));
         }
-        if (gap)
+        if (gap) {
             ASSERT_TRUE(QFile::remove(aFiles[5]));
+        }
         Reading r;
         const bool read = r.Folder(dir.path());
         if (gap) {
@@ -717,8 +718,9 @@ TEST(DicomReaderRefusal, RetiredDicomDirRecordsAreSkipped)
         const QStringList files = WriteOrFail(spec, disc.path());
         const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
         RetireLastImageRecord(dicomDir);
-        if (removed)
+        if (removed) {
             ASSERT_TRUE(QFile::remove(files.last()));
+        }
         Reading r;
         ASSERT_TRUE(r.DicomDir(dicomDir)) << r.Error();
         EXPECT_EQ(r.reader.m_nSlices, 5);
@@ -778,6 +780,7 @@ TEST(DicomReaderRefusal, DicomDirSwappedForAFifoIsNeverWaitedOn)
     ::close(watch);
     EXPECT_TRUE(swapped);
     EXPECT_TRUE(ended) << "the read waited on the FIFO";
-    if (!ok)
+    if (!ok) {
         EXPECT_TRUE(r.reader.lastError().contains("DICOMDIR")) << r.Error();
+    }
 }
