@@ -29,6 +29,16 @@ bool waitFinished(QProcess& p, int ms)
     return p.state() == QProcess::NotRunning;
 }
 
+// The viewer's own runtime folder (its lock and socket) and no leak report.
+QProcessEnvironment ViewerEnvironment(const QString& runtime)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+    return env;
+}
+
 // A second plain start hands over to the running viewer and ends, saying so
 // with status 2, instead of running beside it (both would write the
 // configuration file).
@@ -39,10 +49,7 @@ TEST(StartupProcess, SecondPlainStartHandsOverAndExits)
     const QString program = viewerProgram();
     ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+    const QProcessEnvironment env = ViewerEnvironment(runtime.path());
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -101,10 +108,7 @@ TEST(StartupProcess, APlainStartWritesNothingOnTheTerminal)
     ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
     ASSERT_FALSE(ScreenShowsAWindow()) << "the screen is not empty before the start";
     QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+    const QProcessEnvironment env = ViewerEnvironment(runtime.path());
 
     QProcess viewer;
     viewer.setProcessEnvironment(env);
