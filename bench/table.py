@@ -63,7 +63,7 @@ def main():
         row("start-up: launch to the screen settled (first change)",
             "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
             "bare viewer reading and showing the same study: %.2f s (%.2f s)" % (b["bare_settled_s"], b["bare_first_s"]),
-            "%.2f×" % b["ratio"], "toward the bare viewer")
+            "%.2f×" % b["ratio"], "≤ 2×")
     b = case("BM_StartUp/")
     if b:
         row("start-up from the main window's construction (libraries loaded)",
@@ -86,6 +86,8 @@ def main():
         target = "≤ 100 ms, ≤ 2×" if prefix in ("BM_MprWheelStep/", "BM_PanoramaSectionDrag/",
                                                 "BM_CrossSectionWheelStep/", "BM_TabSwitch/from:1/to:2/",
                                                 "BM_TabSwitch/from:2/to:1/") else ""
+        if prefix.startswith("BM_TabSwitch/"):
+            target = "≤ 200 ms"
         row(what + ": every view presented", "%.1f ms (%d presents)" % (b["presented_ms"], b["presents"]),
             "its frames drawn alone: %.1f ms" % b["frames_alone_ms"], "%.2f×" % b["over_frames_alone"], target)
         if b.get("fast_frames", 0) > 0:
