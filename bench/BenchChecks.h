@@ -1,6 +1,7 @@
 #pragma once
-// Result checks shared by the rendering benchmarks: a benchmark whose picture
-// is wrong or that left a GL error measures nothing and must say so.
+// Result checks shared by the rendering benchmarks (a benchmark whose picture
+// is wrong or that left a GL error measures nothing and must say so), and the
+// bare references' own GL pieces.
 
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
@@ -24,6 +25,19 @@ inline std::vector<unsigned char> ReadPixels(QOpenGLFunctions_3_3_Core* f, int w
     f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
+}
+
+// A linear sampler whose three coordinates wrap as wrap says (GL_CLAMP_TO_BORDER:
+// the volume's black border; GL_CLAMP_TO_EDGE: a legend's end entries).
+inline GLuint LinearSampler(QOpenGLFunctions_3_3_Core* f, GLenum wrap)
+{
+    GLuint s = 0;
+    f->glGenSamplers(1, &s);
+    f->glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        f->glSamplerParameteri(s, w, GLint(wrap));
+    return s;
 }
 
 // Empty when no GL error is pending, else its code.

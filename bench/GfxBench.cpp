@@ -259,30 +259,6 @@ BENCHMARK(BM_ViewAlignedSlicing400)->Unit(benchmark::kMillisecond);
 
 // --- the same work in bare GL on the same context and framebuffer ---
 
-// The sampling the effect's volume passes use: linear, black border.
-GLuint bareSampler(QOpenGLFunctions_3_3_Core* f)
-{
-    GLuint s = 0;
-    f->glGenSamplers(1, &s);
-    f->glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f->glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
-        f->glSamplerParameteri(s, w, GL_CLAMP_TO_BORDER);
-    return s;
-}
-
-// The legend's sampling: linear, clamped to its end entries.
-GLuint bareLegendSampler(QOpenGLFunctions_3_3_Core* f)
-{
-    GLuint s = 0;
-    f->glGenSamplers(1, &s);
-    f->glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f->glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
-        f->glSamplerParameteri(s, w, GL_CLAMP_TO_EDGE);
-    return s;
-}
-
 GLuint bareProgram(QOpenGLFunctions_3_3_Core* f, const char* vs, const char* fs)
 {
     auto sh = [&](GLenum t, const char* s) {
@@ -316,7 +292,8 @@ void BM_SliceViewFrame_BareGL(benchmark::State& state)
     auto* f = dev.gl();
     dev.makeCurrent();
     const GLuint volProg = bareProgram(f, kBareVs, kBareVolumeFs), lineProg = bareProgram(f, kBareVs, kBareColorFs);
-    const GLuint sampler = bareSampler(f), legendSampler = bareLegendSampler(f);
+    const GLuint sampler = benchcheck::LinearSampler(f, GL_CLAMP_TO_BORDER),
+                 legendSampler = benchcheck::LinearSampler(f, GL_CLAMP_TO_EDGE);
     GLuint vao = 0, vbo = 0;
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);
@@ -385,7 +362,8 @@ void BM_ViewAlignedSlicing400_BareGL(benchmark::State& state)
     auto* f = dev.gl();
     dev.makeCurrent();
     const GLuint prog = bareProgram(f, kBareVs, kBareVolumeFs);
-    const GLuint sampler = bareSampler(f), legendSampler = bareLegendSampler(f);
+    const GLuint sampler = benchcheck::LinearSampler(f, GL_CLAMP_TO_BORDER),
+                 legendSampler = benchcheck::LinearSampler(f, GL_CLAMP_TO_EDGE);
     GLuint vao = 0, vbo = 0;
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);

@@ -650,18 +650,6 @@ std::string NotTheSlicing(benchmark::State& state, QOpenGLFunctions_3_3_Core* f,
     return b;
 }
 
-// The volume's sampler as the layer sets it: linear, border outside.
-GLuint volumeSampler(QOpenGLFunctions_3_3_Core* f)
-{
-    GLuint sampler = 0;
-    f->glGenSamplers(1, &sampler);
-    f->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
-        f->glSamplerParameteri(sampler, w, GL_CLAMP_TO_BORDER);
-    return sampler;
-}
-
 void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, const Matrix& wvp, bool flipY,
                 int legendSlot, Vec4 range, Phantom phantom = Phantom::Ball,
                 const std::vector<unsigned char>* want = nullptr, float alpha = 0.8f, const std::string& key = {},
@@ -695,7 +683,7 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
     Matrix invWorld;
     MatrixInverse(&invWorld, nullptr, g_env->world);
     const Vec4 light = Vec4Transform(Vec4(1, 1, 1, 1), invWorld);
-    GLuint sampler = volumeSampler(f), vao = 0, vbo = 0;
+    GLuint sampler = benchcheck::LinearSampler(f, GL_CLAMP_TO_BORDER), vao = 0, vbo = 0;
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);
     f->glBindVertexArray(vao);
@@ -910,7 +898,7 @@ void BM_CtRayCast_BareGL(benchmark::State& state)
     Matrix invWorld;
     MatrixInverse(&invWorld, nullptr, g_env->world);
     const Vec4 light = Vec4Transform(Vec4(1, 1, 1, 1), invWorld);
-    GLuint sampler = volumeSampler(f), vao = 0, vbo = 0;
+    GLuint sampler = benchcheck::LinearSampler(f, GL_CLAMP_TO_BORDER), vao = 0, vbo = 0;
     const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     f->glGenVertexArrays(1, &vao);
     f->glGenBuffers(1, &vbo);
