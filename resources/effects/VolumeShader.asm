@@ -46,6 +46,9 @@ uniform mat4 matRayToClip;
 // drawn scaled up (pass 2): the full frame blurred.
 uniform vec4 vecRayTarget;
 uniform sampler2D TexRayColor;
+// The drag frame's cells: rays a side (a power of two), the pixels from one
+// cell to the next, and the power.
+uniform vec4 vecRayCells;
 
 // Legend colour of value v at p, shaded by the value gradient; alpha 0 when
 // dropped: outside the cut, clear, or at an alpha (with fVolumeAlpha) below faint.
@@ -103,11 +106,29 @@ void main()
 
 @vertex vsRay
 out vec2 vClip;
+flat out vec3 vAtlas;
 void main()
 {
     vClip = inPosition.xy;
+    vAtlas = vec3(0.0);
     gfxEmit(vec4(inPosition.xy, 0.0, 1.0));
     // The quad covers the target; the user clip planes act on the samples.
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = 1.0;
+}
+
+// The drag frame's quads in the cells of its target (pass 3): each carries
+// how far, in pixels, its cell lies from where its rays stand in the
+// half-size picture, and (z) 1 where rays are cast, 2 where nothing can show.
+// Every pixel of a cell is written, so the target is never cleared.
+@vertex vsRayAtlas
+out vec2 vClip;
+flat out vec3 vAtlas;
+void main()
+{
+    vClip = vec2(0.0);
+    vAtlas = vec3(inTex0.xy, inTex0.z);
+    gfxEmit(vec4(inPosition.xy, 0.0, 1.0));
     for (int i = 0; i < 6; ++i)
         gl_ClipDistance[i] = 1.0;
 }
@@ -118,6 +139,7 @@ void main()
 // hides the volume as the slicing's depth test would.
 @fragment fsRay
 in vec2 vClip;
+flat in vec3 vAtlas;
 uniform vec4 gfxClipPlanes[6];
 uniform int gfxClipMask;
 // A sample on the cut side of an enabled user clip plane is not seen.
@@ -129,10 +151,27 @@ bool clippedAway(vec3 p)
             return true;
     return false;
 }
+// No ray: nothing drawn over the target, or a clear pixel of a cell.
+void noRay()
+{
+    if (vAtlas.z == 0.0)
+        discard;
+    fragColor = vec4(0.0);
+}
 void main()
 {
-    vec4 a = mul(vec4(vClip, 0.0, 1.0), matRay);
-    vec4 b = mul(vec4(vClip, 1.0, 1.0), matRay);
+    if (vAtlas.z > 1.5) {
+        noRay();
+        return;
+    }
+    // The pixel of the picture the rays are cast at, and its clip position.
+    vec2 frag = gl_FragCoord.xy, clip = vClip;
+    if (vAtlas.z != 0.0) {
+        frag -= vAtlas.xy;
+        clip = vec2(2.0 * (frag.x - 0.5) / vecRayTarget.z - 1.0, 1.0 - 2.0 * (frag.y - 0.5) / vecRayTarget.w);
+    }
+    vec4 a = mul(vec4(clip, 0.0, 1.0), matRay);
+    vec4 b = mul(vec4(clip, 1.0, 1.0), matRay);
     vec3 p0 = a.xyz / a.w;
     vec3 dir = b.xyz / b.w - p0;
     vec3 inv = 1.0 / mix(dir, vec3(1e-20), equal(dir, vec3(0.0)));
@@ -142,7 +181,7 @@ void main()
     float t1 = min(min(min(thi.x, thi.y), thi.z), 1.0);
     if (bDepthTest) {
         // The target's pixel whose ray this is (Direct3D centres: pixel i at i).
-        vec2 at = floor((gl_FragCoord.xy - 0.5) * vecRayTarget.xy / vecRayTarget.zw + 0.5);
+        vec2 at = floor((frag - 0.5) * vecRayTarget.xy / vecRayTarget.zw + 0.5);
         ivec2 last = textureSize(TexDepth, 0) - 1;
         float stored = texelFetch(TexDepth, clamp(ivec2(at), ivec2(0), last), 0).r;
         if (vecRayTarget.x != vecRayTarget.z) {
@@ -151,14 +190,14 @@ void main()
             for (int k = 1; k < 4; ++k)
                 stored = min(stored, texelFetch(TexDepth, clamp(ivec2(at) + ivec2(k & 1, k >> 1), ivec2(0), last), 0).r);
         }
-        vec4 s = mul(vec4(vClip, stored, 1.0), matRay);
+        vec4 s = mul(vec4(clip, stored, 1.0), matRay);
         t1 = min(t1, dot(s.xyz / s.w - p0, dir) / dot(dir, dir));
     }
-    if (t1 <= t0) discard;
+    if (t1 <= t0) { noRay(); return; }
     // Plane k lies at depth D = far - k * spacing; D grows along the ray.
     float D0 = dot(p0, vecSlicePlane.xyz) + vecSlicePlane.w;
     float dD = dot(dir, vecSlicePlane.xyz);
-    if (abs(dD) < 1e-12) discard;
+    if (abs(dD) < 1e-12) { noRay(); return; }
     float far = vecSliceSteps.x, spacing = vecSliceSteps.y;
     float ka = (far - (D0 + t0 * dD)) / spacing, kb = (far - (D0 + t1 * dD)) / spacing;
     float kFirst = dD > 0.0 ? floor(ka) : ceil(ka);
@@ -211,17 +250,30 @@ void main()
         }
         ++i;
     }
-    if (acc.a <= 0.0) discard;
+    if (acc.a <= 0.0) { noRay(); return; }
     fragColor = acc;
 }
 
-// The rays cast at reduced size, scaled up over the target: each pixel reads
-// where its own ray would have been cast among the reduced ones.
+// The rays cast at half size, scaled up over the target: each pixel reads
+// where its own ray would have been cast among the half-size ones, filtered
+// between the four nearest, each found in its cell.
 @fragment fsRayScaled
+ivec2 atlasTexel(ivec2 r)
+{
+    r = clamp(r, ivec2(0), ivec2(vecRayTarget.zw) - 1);
+    int cell = int(vecRayCells.x), stride = int(vecRayCells.y), power = int(vecRayCells.z);
+    return (r >> power) * stride + (r & (cell - 1));
+}
 void main()
 {
-    vec2 uv = (gl_FragCoord.xy - 0.5) / vecRayTarget.xy + 0.5 / vecRayTarget.zw;
-    fragColor = texture(TexRayColor, uv);
+    vec2 t = (gl_FragCoord.xy - 0.5) * vecRayTarget.zw / vecRayTarget.xy;
+    vec2 f = fract(t);
+    ivec2 i = ivec2(floor(t));
+    vec4 c00 = texelFetch(TexRayColor, atlasTexel(i), 0);
+    vec4 c10 = texelFetch(TexRayColor, atlasTexel(i + ivec2(1, 0)), 0);
+    vec4 c01 = texelFetch(TexRayColor, atlasTexel(i + ivec2(0, 1)), 0);
+    vec4 c11 = texelFetch(TexRayColor, atlasTexel(i + ivec2(1, 1)), 0);
+    fragColor = mix(mix(c00, c10, f.x), mix(c01, c11, f.x), f.y);
 }
 
 @sampler TexVolume filter=linear address=border
@@ -234,3 +286,4 @@ void main()
 @pass 0 vertex=vsLit fragment=fsLit blend=srcalpha,invsrcalpha zwrite=0 cull=none
 @pass 1 vertex=vsRay fragment=fsRay blend=one,invsrcalpha zenable=0 zwrite=0 cull=none
 @pass 2 vertex=vsRay fragment=fsRayScaled blend=one,invsrcalpha zenable=0 zwrite=0 cull=none
+@pass 3 vertex=vsRayAtlas fragment=fsRay blend=off zenable=0 zwrite=0 cull=none

@@ -433,6 +433,51 @@ TEST_F(RayCastGl, TheDragFrameAtHalfSizeShowsTheFullFramesPicture)
     EXPECT_GT(compare(drag, cutDrag).mean, 2.0) << "the plane cut nothing";
 }
 
+// The drag frame of a view of any size, its rays laid out in cells off
+// screen: in place, and no row or column of pixels (the cells' edges among
+// them) much further from the full frame than the picture as a whole: a
+// filter that read past a cell's edge drew a line of 20-50 levels there.
+TEST_F(RayCastGl, TheDragFrameOfAViewOfAnySizeShowsTheFullFramesPicture)
+{
+    Device& dev = *app.m_pDevice;
+    std::unique_ptr<SwapChain> square = std::move(chain);
+    const Matrix squareProj = proj;
+    for (auto [w, h] : {std::pair<int, int>{150, 98}, {97, 161}, {257, 190}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        chain = dev.createAdditionalSwapChain(nullptr, w, h);
+        ASSERT_TRUE(chain);
+        ASSERT_TRUE(dev.setRenderTarget(0, chain->getBackBuffer(0)));
+        const float unit = 12.0f / float(std::min(w, h));
+        proj = MatrixOrthoLH(unit * float(w), unit * float(h), 0.1f, 100);
+        fx()->setMatrix("matProj", proj);
+        const gfxtest::Readback full = picture(true, 120);
+        const gfxtest::Readback drag = picture(true, 40);
+        ASSERT_EQ(full.w, w);
+        const Vec3 a = shownCentre(full), b = shownCentre(drag);
+        EXPECT_GT(a.z, 0.0f) << "nothing shown";
+        EXPECT_NEAR(a.x, b.x, 0.35f);
+        EXPECT_NEAR(a.y, b.y, 0.35f);
+        const double mean = compare(full, drag).mean;
+        EXPECT_LE(mean, 4.0);
+        std::vector<double> rows(size_t(h), 0.0), cols(size_t(w), 0.0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const gfxtest::Pixel p = full.at(x, y), q = drag.at(x, y);
+                const double d = (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b)) / 3.0;
+                rows[size_t(y)] += d / w;
+                cols[size_t(x)] += d / h;
+            }
+        for (int y = 0; y < h; ++y)
+            EXPECT_LE(rows[size_t(y)], 4.0 * mean + 6.0) << "row " << y;
+        for (int x = 0; x < w; ++x)
+            EXPECT_LE(cols[size_t(x)], 4.0 * mean + 6.0) << "column " << x;
+    }
+    chain = std::move(square);
+    proj = squareProj;
+    fx()->setMatrix("matProj", proj);
+    ASSERT_TRUE(dev.setRenderTarget(0, chain->getBackBuffer(0)));
+}
+
 // User clip planes act inside the ray, sample by sample: a plane slanted in
 // depth cuts the rays as the device cuts the slicing's polygons (a clip of
 // the ray quad itself would cut at one depth only), and without planes the

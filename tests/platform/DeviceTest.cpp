@@ -508,6 +508,54 @@ TEST_F(GlTest, ColourCopiedIntoATextureDrawsBackAsItWas)
         }
 }
 
+// A chain drawing straight into a texture: what it draws is there to draw
+// from, with no copy, the right way up; only a live colour texture is taken.
+TEST_F(GlTest, AChainDrawingIntoATextureLeavesThePictureInIt)
+{
+    auto quadrants = s_device->createTexture(2, 2, FMT_A8R8G8B8);
+    ASSERT_TRUE(quadrants);
+    LockedRect lr;
+    ASSERT_TRUE(quadrants->lockRect(&lr, 0));
+    const quint32 texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, texels[y], 8);
+    ASSERT_TRUE(quadrants->unlockRect());
+    struct V { float x, y, z, u, v; };
+    const V quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+
+    auto single = s_device->createTexture(32, 32, FMT_R32F);
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(s_device->createTextureSwapChain(single.get())) << "another format";
+    EXPECT_FALSE(s_device->createTextureSwapChain(nullptr));
+    auto picture = s_device->createTexture(32, 32, FMT_A8R8G8B8);
+    ASSERT_TRUE(picture);
+    auto into = s_device->createTextureSwapChain(picture.get());
+    ASSERT_TRUE(into);
+    EXPECT_EQ(into->width(), 32);
+    EXPECT_EQ(into->height(), 32);
+    ASSERT_TRUE(s_device->setRenderTarget(0, into->getBackBuffer(0)));
+    s_device->clear(0xFF000000, 1.0f);
+    s_effect->setTexture("TexColor", quadrants.get());
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
+    // The chain gone, the texture keeps the picture.
+    into.reset();
+
+    ViewWidget w(32, 32);
+    auto sc = begin(w, 0xFF202020);
+    ASSERT_TRUE(sc);
+    const float h = 0.5f / 32;
+    const V exact[4] = {{-1, 1, 0.5f, h, h}, {1, 1, 0.5f, 1 + h, h}, {1, -1, 0.5f, 1 + h, 1 + h},
+                        {-1, -1, 0.5f, h, 1 + h}};
+    s_effect->setTexture("TexColor", picture.get());
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, exact, 20, FVF_XYZ | FVF_TEX1);
+    s_effect->setTexture("TexColor", nullptr);
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 2, 2, 255, 0, 0);
+    expectColor(rb, 29, 2, 0, 255, 0);
+    expectColor(rb, 2, 29, 0, 0, 255);
+    expectColor(rb, 29, 29, 255, 255, 255);
+}
+
 TEST_F(GlTest, TextureTheDriverCannotHoldIsRefused)
 {
     GLint max3d = 0;

@@ -237,6 +237,23 @@ constexpr int kRayBlock = kVolumeRangeBlock;
 constexpr int kRayCell = 2; // blocks a side of the cells projected to find the pixels that cast rays
 constexpr int kRayTile = 16; // pixels a side of those pixels' tiles
 constexpr int kReducedMinSize = 64; // smaller views draw the drag frame at full size
+// The drag frame's half-size rays lie in cells, each at the corner of a
+// kAtlasStride square of its target: the renderer shares a frame among its
+// threads by such squares, where a compact half-size picture of a view of
+// usual size would leave most threads idle while one casts the rays through
+// the bone. The cells are as large as keeps at least kAtlasSquares squares
+// (16 to 64 rays a side: the target holds up to 16 times the rays' pixels);
+// the squares' rest is never drawn or read.
+constexpr int kAtlasSquares = 256;
+constexpr int kAtlasStride = 64;
+
+int atlasCell(int rw, int rh)
+{
+    for (int cell : {kAtlasStride, kAtlasStride / 2})
+        if (((rw + cell - 1) / cell) * ((rh + cell - 1) / cell) >= kAtlasSquares)
+            return cell;
+    return kAtlasStride / 4;
+}
 
 } // namespace
 
@@ -301,10 +318,11 @@ struct VolumeRayCache
     // The legend the blocks are classified by (RayVisibleLegend of the current one).
     std::unique_ptr<gfx::Texture2D> visibleLegend;
     std::vector<quint32> visibleEntries;
-    // The drag frame's off-screen target of half the view's size and the copy
-    // of its colour that is drawn scaled up.
-    std::unique_ptr<gfx::SwapChain> reduced;
+    // The drag frame's rays of half the view's size, laid out in cells, and
+    // the off-screen chain that draws them into it; the texture is declared
+    // first to outlive the chain.
     std::unique_ptr<gfx::Texture2D> reducedColor;
+    std::unique_ptr<gfx::SwapChain> reduced;
     quint64 reducedGeneration = 0;
 };
 
@@ -542,9 +560,10 @@ gfx::Texture2D* raysLegend(VolumeRayCache& cache, gfx::Device& device, gfx::Text
     return cache.visibleLegend.get();
 }
 
-// The off-screen target of half the size of the w x h view target for the
-// drag frame's rays; null where the frame is cast at full size: a recording
-// device, a viewport that is not the whole target, a small view.
+// The off-screen target of the drag frame's rays for a w x h view target:
+// half the width and height, laid out in cells (atlasCell); null where the
+// frame is cast at full size: a recording device, a viewport that is not the
+// whole target, a small view.
 gfx::Surface* reducedTarget(VolumeRayCache& cache, gfx::Device& device, gfx::Surface* target, int w, int h)
 {
     if (device.isRecording() || !target || w < kReducedMinSize || h < kReducedMinSize)
@@ -553,37 +572,39 @@ gfx::Surface* reducedTarget(VolumeRayCache& cache, gfx::Device& device, gfx::Sur
     if (desc.width != w || desc.height != h)
         return nullptr;
     const int rw = (w + 1) / 2, rh = (h + 1) / 2;
+    const int cell = atlasCell(rw, rh);
+    const int aw = (rw + cell - 1) / cell * kAtlasStride, ah = (rh + cell - 1) / cell * kAtlasStride;
     const bool kept = cache.reduced && cache.reducedColor && cache.reducedGeneration == device.generation() &&
-                      device.isLiveTexture(cache.reducedColor.get()) && cache.reduced->width() == rw &&
-                      cache.reduced->height() == rh;
+                      device.isLiveTexture(cache.reducedColor.get()) && cache.reduced->width() == aw &&
+                      cache.reduced->height() == ah;
     if (!kept) {
-        cache.reducedColor.reset();
         cache.reduced.reset();
+        cache.reducedColor.reset();
         cache.reducedGeneration = device.generation();
-        cache.reduced = device.createAdditionalSwapChain(nullptr, rw, rh);
-        if (cache.reduced)
-            cache.reducedColor = device.createTexture(rw, rh, gfx::FMT_A8R8G8B8);
-        if (!cache.reducedColor) {
-            cache.reduced.reset();
+        cache.reducedColor = device.createTexture(aw, ah, gfx::FMT_A8R8G8B8);
+        if (cache.reducedColor)
+            cache.reduced = device.createTextureSwapChain(cache.reducedColor.get());
+        if (!cache.reduced) {
+            cache.reducedColor.reset();
             return nullptr;
         }
     }
     return cache.reduced->getBackBuffer(0);
 }
 
-// The tiles of a w x h target onto which some cell that can show projects
-// (unitToClip takes unit-cube points to clip space), as clip-space quads of
-// two triangles, a row's neighbouring tiles merged. A ray outside them meets
-// only what cannot show: its pixel need not run at all. False when the
-// projection can't tell (a cell behind the eye): then every pixel casts.
-bool rayTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int voxels[3], int w, int h,
-              std::vector<Vec3>* quads)
+// The tiles (kRayTile a side) of a w x h target onto which some cell that can
+// show projects (unitToClip takes unit-cube points to clip space), a tile's
+// flag by row. A ray outside them meets only what cannot show: its pixel need
+// not run at all. False when the projection can't tell (a cell behind the
+// eye): then every pixel casts.
+bool coveredTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int voxels[3], int w, int h,
+                  std::vector<quint8>* covered)
 {
-    quads->clear();
+    covered->clear();
     if (w <= 0 || h <= 0 || voxels[0] <= 0 || voxels[1] <= 0 || voxels[2] <= 0)
         return false;
     const int tx = (w + kRayTile - 1) / kRayTile, ty = (h + kRayTile - 1) / kRayTile;
-    std::vector<quint8> covered(size_t(tx) * ty, 0);
+    covered->assign(size_t(tx) * ty, 0);
     const float cell = float(kRayBlock * kRayCell);
     for (const std::array<quint16, 3>& c : cache.shownCells) {
         float x0 = std::numeric_limits<float>::max(), y0 = x0;
@@ -593,8 +614,10 @@ bool rayTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int v
                          std::min(1.0f, float(c[1] + ((k >> 1) & 1)) * cell / float(voxels[1])),
                          std::min(1.0f, float(c[2] + ((k >> 2) & 1)) * cell / float(voxels[2])));
             const Vec4 p = gfx::Vec3Transform(q, unitToClip);
-            if (!(p.w > 1e-6f))
+            if (!(p.w > 1e-6f)) {
+                covered->clear();
                 return false;
+            }
             const float px = (p.x / p.w + 1.0f) * 0.5f * float(w), py = (1.0f - p.y / p.w) * 0.5f * float(h);
             x0 = std::min(x0, px);
             x1 = std::max(x1, px);
@@ -610,9 +633,18 @@ bool rayTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int v
         if (c0 > c1 || r0 > r1) // off the target
             continue;
         for (int r = r0; r <= r1; ++r)
-            std::fill(covered.begin() + std::ptrdiff_t(size_t(r) * tx + c0),
-                      covered.begin() + std::ptrdiff_t(size_t(r) * tx + c1 + 1), quint8(1));
+            std::fill(covered->begin() + std::ptrdiff_t(size_t(r) * tx + c0),
+                      covered->begin() + std::ptrdiff_t(size_t(r) * tx + c1 + 1), quint8(1));
     }
+    return true;
+}
+
+// The covered tiles of a w x h target as clip-space quads of two triangles,
+// a row's neighbouring tiles merged.
+void tileQuads(const std::vector<quint8>& covered, int w, int h, std::vector<Vec3>* quads)
+{
+    quads->clear();
+    const int tx = (w + kRayTile - 1) / kRayTile, ty = (h + kRayTile - 1) / kRayTile;
     const auto clipX = [&](int col) { return std::min(1.0f, -1.0f + 2.0f * float(col * kRayTile) / float(w)); };
     const auto clipY = [&](int row) { return std::max(-1.0f, 1.0f - 2.0f * float(row * kRayTile) / float(h)); };
     for (int r = 0; r < ty; ++r)
@@ -630,7 +662,65 @@ bool rayTiles(const VolumeRayCache& cache, const Matrix& unitToClip, const int v
                 quads->push_back(v);
             c = e;
         }
-    return true;
+}
+
+// The tiles of the w x h target that read the covered tiles of the rw x rh
+// half-size picture when it is scaled up: each full-size pixel filters the
+// two nearest half-size ones a side, so a tile's reach grows by a few pixels.
+std::vector<quint8> scaledTiles(const std::vector<quint8>& covered, int rw, int rh, int w, int h)
+{
+    const int rtx = (rw + kRayTile - 1) / kRayTile, rty = (rh + kRayTile - 1) / kRayTile;
+    const int tx = (w + kRayTile - 1) / kRayTile, ty = (h + kRayTile - 1) / kRayTile;
+    std::vector<quint8> out(size_t(tx) * ty, 0);
+    const auto span = [](int tile, int reduced, int full, int tiles, int* lo, int* hi) {
+        const float scale = float(full) / float(reduced);
+        *lo = std::max(0, int(std::floor((float(tile * kRayTile) - 1.0f) * scale - 2.0f)) / kRayTile);
+        *hi = std::min(tiles - 1, int(std::ceil((float((tile + 1) * kRayTile) + 1.0f) * scale + 2.0f)) / kRayTile);
+    };
+    for (int r = 0; r < rty; ++r)
+        for (int c = 0; c < rtx; ++c) {
+            if (!covered[size_t(r) * rtx + c])
+                continue;
+            int c0, c1, r0, r1;
+            span(c, rw, w, tx, &c0, &c1);
+            span(r, rh, h, ty, &r0, &r1);
+            for (int y = r0; y <= r1; ++y)
+                std::fill(out.begin() + std::ptrdiff_t(size_t(y) * tx + c0),
+                          out.begin() + std::ptrdiff_t(size_t(y) * tx + c1 + 1), quint8(1));
+        }
+    return out;
+}
+
+// A vertex of the drag frame's ray quads in its cells: the target's clip
+// position, how far the cell lies, in pixels, from where its rays stand in
+// the half-size picture, and whether rays are cast (1) or the tile is clear (2).
+struct AtlasVertex
+{
+    float x, y, z, shiftX, shiftY, kind;
+};
+
+// Every tile of the rw x rh half-size picture where it lies in the cells of
+// the aw x ah target, one quad each: those outside covered are only cleared.
+void atlasQuads(const std::vector<quint8>* covered, int rw, int rh, int aw, int ah, std::vector<AtlasVertex>* quads)
+{
+    static_assert(kAtlasStride % (4 * kRayTile) == 0, "every cell holds whole tiles");
+    quads->clear();
+    const int tx = (rw + kRayTile - 1) / kRayTile;
+    const int cell = atlasCell(rw, rh), gap = kAtlasStride - cell;
+    for (int y = 0; y < rh; y += kRayTile)
+        for (int x = 0; x < rw; x += kRayTile) {
+            const bool cast = !covered || (*covered)[size_t(y / kRayTile) * tx + x / kRayTile];
+            const float sx = float(x / cell * gap), sy = float(y / cell * gap);
+            const float x0 = float(x) + sx, x1 = float(std::min(x + kRayTile, rw)) + sx;
+            const float y0 = float(y) + sy, y1 = float(std::min(y + kRayTile, rh)) + sy;
+            const float xa = -1.0f + 2.0f * x0 / float(aw), xb = -1.0f + 2.0f * x1 / float(aw);
+            const float ya = 1.0f - 2.0f * y0 / float(ah), yb = 1.0f - 2.0f * y1 / float(ah);
+            const float k = cast ? 1.0f : 2.0f;
+            for (const AtlasVertex& v : {AtlasVertex{xa, ya, 0, sx, sy, k}, AtlasVertex{xb, ya, 0, sx, sy, k},
+                                         AtlasVertex{xb, yb, 0, sx, sy, k}, AtlasVertex{xa, ya, 0, sx, sy, k},
+                                         AtlasVertex{xb, yb, 0, sx, sy, k}, AtlasVertex{xa, yb, 0, sx, sy, k}})
+                quads->push_back(v);
+        }
 }
 
 // The sweep's planes as the slicing would draw them: farthest depth, spacing and count.
@@ -760,56 +850,72 @@ void RenderVolumeSlicesLit(gfx::Effect* effect, const Matrix* world, const Matri
 
     // Rays only where something that can show projects; without the grid
     // one quad over the whole target, the rays finding the box themselves.
-    // False when nothing can show.
-    const auto castRays = [&](int cw, int ch) {
-        effect->setVector("vecRayTarget", Vec4(float(w), float(h), float(cw), float(ch)));
-        std::vector<Vec3> tiles;
-        bool whole = true;
-        if (occupancy && projects) {
-            const gfx::VolumeTexture& volume = *app->m_pVolumeTexture;
-            const int voxels[3] = {volume.width(), volume.height(), volume.depth()};
-            whole = !rayTiles(cache, rayToClip, voxels, cw, ch, &tiles);
-        }
-        if (!whole && tiles.empty())
+    const auto covered = [&](int cw, int ch, std::vector<quint8>* tiles) {
+        if (!occupancy || !projects)
             return false;
-        const Vec3 quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
-        device.setFVF(gfx::FVF_XYZ);
+        const gfx::VolumeTexture& volume = *app->m_pVolumeTexture;
+        const int voxels[3] = {volume.width(), volume.height(), volume.depth()};
+        return coveredTiles(cache, rayToClip, voxels, cw, ch, tiles);
+    };
+    const auto drawPass = [&](int pass, quint32 fvf, gfx::PrimitiveType type, int count, const void* data,
+                              int stride) {
+        device.setFVF(fvf);
         effect->begin(nullptr, 0);
-        effect->beginPass(1);
-        if (whole)
-            device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(Vec3)));
-        else
-            device.drawPrimitiveUP(gfx::PT_TRIANGLELIST, int(tiles.size() / 3), tiles.data(), int(sizeof(Vec3)));
+        effect->beginPass(pass);
+        device.drawPrimitiveUP(type, count, data, stride);
         effect->endPass();
         effect->end();
-        return true;
     };
-    // The drag frame at half size, scaled up over the target. The full frame
-    // that follows is cast at full size.
+    // The drag frame at half size in the cells of its target, scaled up over
+    // the view's target. The full frame that follows is cast at full size.
     if (reduced) {
-        const gfx::SurfaceDesc rd = reduced->desc();
-        bool drawn = false, copied = false;
+        const gfx::SurfaceDesc ad = reduced->desc();
+        const int rw = (w + 1) / 2, rh = (h + 1) / 2;
+        std::vector<quint8> tiles;
+        const bool culled = covered(rw, rh, &tiles);
+        if (culled && std::find(tiles.begin(), tiles.end(), quint8(1)) == tiles.end())
+            return; // nothing can show
+        std::vector<AtlasVertex> quads;
+        atlasQuads(culled ? &tiles : nullptr, rw, rh, ad.width, ad.height, &quads);
+        bool drawn = false;
         if (device.setRenderTarget(0, reduced)) {
-            device.clear(0x00000000, 1.0f, true, false);
-            drawn = castRays(rd.width, rd.height);
-            copied = drawn && device.copyColorToTexture(cache.reducedColor.get());
+            effect->setVector("vecRayTarget", Vec4(float(w), float(h), float(rw), float(rh)));
+            const int cell = atlasCell(rw, rh);
+            effect->setVector("vecRayCells", Vec4(float(cell), float(kAtlasStride), std::log2(float(cell)), 0));
+            drawPass(3, gfx::FVF_XYZ | gfx::FVF_TEX1 | gfx::FVF_TEXCOORDSIZE3(0), gfx::PT_TRIANGLELIST,
+                     int(quads.size() / 3), quads.data(), int(sizeof(AtlasVertex)));
+            drawn = true;
         }
         device.setRenderTarget(0, target);
-        if (copied) {
-            const Vec3 cover[4] = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+        if (drawn) {
             effect->setTexture("TexRayColor", cache.reducedColor.get());
-            device.setFVF(gfx::FVF_XYZ);
-            effect->begin(nullptr, 0);
-            effect->beginPass(2);
-            device.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, cover, int(sizeof(Vec3)));
-            effect->endPass();
-            effect->end();
+            if (!culled) {
+                const Vec3 cover[4] = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+                drawPass(2, gfx::FVF_XYZ, gfx::PT_TRIANGLEFAN, 2, cover, int(sizeof(Vec3)));
+            } else {
+                // Only where a ray was cast or its filtering reaches: elsewhere
+                // the picture adds nothing to the target.
+                std::vector<Vec3> cover;
+                tileQuads(scaledTiles(tiles, rw, rh, w, h), w, h, &cover);
+                drawPass(2, gfx::FVF_XYZ, gfx::PT_TRIANGLELIST, int(cover.size() / 3), cover.data(),
+                         int(sizeof(Vec3)));
+            }
             effect->setTexture("TexRayColor", nullptr);
             return;
         }
         // Otherwise cast at full size: it finds out as cheaply when nothing shows.
     }
-    castRays(w, h);
+    effect->setVector("vecRayTarget", Vec4(float(w), float(h), float(w), float(h)));
+    std::vector<quint8> tiles;
+    if (!covered(w, h, &tiles)) {
+        const Vec3 quad[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+        drawPass(1, gfx::FVF_XYZ, gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(Vec3)));
+        return;
+    }
+    std::vector<Vec3> quads;
+    tileQuads(tiles, w, h, &quads);
+    if (!quads.empty())
+        drawPass(1, gfx::FVF_XYZ, gfx::PT_TRIANGLELIST, int(quads.size() / 3), quads.data(), int(sizeof(Vec3)));
 }
 
 void RenderVolumeSlicesClipped(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, int tfIndex,

@@ -657,10 +657,8 @@ bool Device::makeCurrent()
     return m_context->makeCurrent(s) || (s != m_offscreen && m_context->makeCurrent(m_offscreen));
 }
 
-std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, int width, int height)
+std::unique_ptr<SwapChain> Device::newSwapChain(QWindow* window, int width, int height)
 {
-    if (width <= 0 || height <= 0 || !m_valid)
-        return nullptr;
     std::unique_ptr<SwapChain> sc(new SwapChain);
     sc->m_device = this;
     sc->m_generation = m_generation;
@@ -669,6 +667,22 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
     sc->m_h = height;
     sc->m_backBuffer.m_swapChain = sc.get();
     LiveSwapChains()[sc.get()] = m_generation;
+    return sc;
+}
+
+bool Device::framebufferMade()
+{
+    auto* f = m_gl;
+    const bool ok = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && f->glGetError() == GL_NO_ERROR;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, m_target ? m_target->swapChain()->m_fbo : 0);
+    return ok;
+}
+
+std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !m_valid)
+        return nullptr;
+    std::unique_ptr<SwapChain> sc = newSwapChain(window, width, height);
     if (m_mode == Mode::Recording)
         return sc;
     if (!makeCurrent())
@@ -687,10 +701,27 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
     f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
     f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sc->m_color);
     f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sc->m_depth);
-    const bool ok = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && f->glGetError() == GL_NO_ERROR;
-    f->glBindFramebuffer(GL_FRAMEBUFFER, m_target ? m_target->swapChain()->m_fbo : 0);
-    if (!ok)
+    if (!framebufferMade())
         return nullptr;
+    return sc;
+}
+
+std::unique_ptr<SwapChain> Device::createTextureSwapChain(Texture2D* color)
+{
+    if (!m_valid || !isLiveTexture(color) || color->format() != FMT_A8R8G8B8)
+        return nullptr;
+    std::unique_ptr<SwapChain> sc = newSwapChain(nullptr, color->width(), color->height());
+    if (m_mode == Mode::Recording)
+        return sc;
+    if (!makeCurrent())
+        return nullptr;
+    auto* f = m_gl;
+    while (f->glGetError() != GL_NO_ERROR) {}
+    f->glGenFramebuffers(1, &sc->m_fbo);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->glTexture(), 0);
+    if (!framebufferMade())
+        return nullptr; // the chain's destructor lets its framebuffer go
     return sc;
 }
 

@@ -269,6 +269,10 @@ public:
     bool reset();
 
     std::unique_ptr<SwapChain> createAdditionalSwapChain(QWindow* window, int width, int height);
+    // An off-screen chain that draws straight into color (FMT_A8R8G8B8, of
+    // the chain's size), without a depth buffer: what is drawn is sampled
+    // without a copy. The texture must outlive the chain.
+    std::unique_ptr<SwapChain> createTextureSwapChain(Texture2D* color);
     bool setRenderTarget(int index, Surface* backBuffer);
     Surface* getRenderTarget() const;
     // The current target's depth buffer into a FMT_D24X8 texture of its size,
@@ -395,6 +399,10 @@ private:
     std::vector<SpareFramebuffer> m_spareFramebuffers;
     void spareFramebuffer(SpareFramebuffer spare);
     bool takeSpareFramebuffer(QWindow* window, int w, int h, unsigned& fbo, unsigned& color, unsigned& depth);
+    // A chain of the device not yet drawing anywhere, and the last step of
+    // making a framebuffer: whether it is complete, the target's bound again.
+    std::unique_ptr<SwapChain> newSwapChain(QWindow* window, int width, int height);
+    bool framebufferMade();
     void deleteFramebuffer(const SpareFramebuffer& spare);
     void dropSpareFramebuffers();
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
