@@ -457,27 +457,45 @@ TEST_F(GlTest, TextureRowZeroIsTheTopWhereTexCoordVIsZero)
     expectColor(rb, 30, 30, 255, 255, 255, 8);
 }
 
+namespace {
+
+// Two by two texels: red, green over blue, white.
+std::unique_ptr<Texture2D> quadrantsTexture(Device& dev)
+{
+    auto tex = dev.createTexture(2, 2, FMT_A8R8G8B8);
+    LockedRect lr;
+    if (!tex || !tex->lockRect(&lr, 0))
+        return nullptr;
+    const quint32 texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, texels[y], 8);
+    return tex->unlockRect() ? std::move(tex) : nullptr;
+}
+
+struct TexVertex { float x, y, z, u, v; };
+// A quad over the target with the texture across it, and the same read with
+// Direct3D's pixel centres (a half-texel offset reads each texel of a 32 x 32
+// texture whole).
+const TexVertex kTexturedQuad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+constexpr float kHalf32 = 0.5f / 32;
+const TexVertex kTexelQuad32[4] = {{-1, 1, 0.5f, kHalf32, kHalf32}, {1, 1, 0.5f, 1 + kHalf32, kHalf32},
+                                   {1, -1, 0.5f, 1 + kHalf32, 1 + kHalf32}, {-1, -1, 0.5f, kHalf32, 1 + kHalf32}};
+
+} // namespace
+
 // A picture drawn off screen, copied into a texture and drawn from it onto a
 // view, comes out as it was drawn: top row first, not shifted.
 TEST_F(GlTest, ColourCopiedIntoATextureDrawsBackAsItWas)
 {
-    auto quadrants = s_device->createTexture(2, 2, FMT_A8R8G8B8);
+    auto quadrants = quadrantsTexture(*s_device);
     ASSERT_TRUE(quadrants);
-    LockedRect lr;
-    ASSERT_TRUE(quadrants->lockRect(&lr, 0));
-    const quint32 texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, texels[y], 8);
-    ASSERT_TRUE(quadrants->unlockRect());
-    struct V { float x, y, z, u, v; };
-    const V quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
 
     auto offscreen = s_device->createAdditionalSwapChain(nullptr, 32, 32);
     ASSERT_TRUE(offscreen);
     ASSERT_TRUE(s_device->setRenderTarget(0, offscreen->getBackBuffer(0)));
     s_device->clear(0xFF000000, 1.0f);
     s_effect->setTexture("TexColor", quadrants.get());
-    draw("Mesh", 9, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, kTexturedQuad, 20, FVF_XYZ | FVF_TEX1);
     auto copy = s_device->createTexture(32, 32, FMT_A8R8G8B8);
     auto small = s_device->createTexture(16, 16, FMT_A8R8G8B8);
     auto single = s_device->createTexture(32, 32, FMT_R32F);
@@ -489,12 +507,8 @@ TEST_F(GlTest, ColourCopiedIntoATextureDrawsBackAsItWas)
     ViewWidget w(32, 32);
     auto sc = begin(w, 0xFF202020);
     ASSERT_TRUE(sc);
-    // Direct3D's pixel centres: a half-texel offset reads each texel whole.
-    const float h = 0.5f / 32;
-    const V exact[4] = {{-1, 1, 0.5f, h, h}, {1, 1, 0.5f, 1 + h, h}, {1, -1, 0.5f, 1 + h, 1 + h},
-                        {-1, -1, 0.5f, h, 1 + h}};
     s_effect->setTexture("TexColor", copy.get());
-    draw("Mesh", 9, PT_TRIANGLEFAN, 2, exact, 20, FVF_XYZ | FVF_TEX1);
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, kTexelQuad32, 20, FVF_XYZ | FVF_TEX1);
     s_effect->setTexture("TexColor", nullptr);
     const Readback rb = readBack(*s_device, *sc);
     const Readback drawn = readBack(*s_device, *offscreen);
@@ -512,16 +526,8 @@ TEST_F(GlTest, ColourCopiedIntoATextureDrawsBackAsItWas)
 // from, with no copy, the right way up; only a live colour texture is taken.
 TEST_F(GlTest, AChainDrawingIntoATextureLeavesThePictureInIt)
 {
-    auto quadrants = s_device->createTexture(2, 2, FMT_A8R8G8B8);
+    auto quadrants = quadrantsTexture(*s_device);
     ASSERT_TRUE(quadrants);
-    LockedRect lr;
-    ASSERT_TRUE(quadrants->lockRect(&lr, 0));
-    const quint32 texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, texels[y], 8);
-    ASSERT_TRUE(quadrants->unlockRect());
-    struct V { float x, y, z, u, v; };
-    const V quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
 
     auto single = s_device->createTexture(32, 32, FMT_R32F);
     ASSERT_TRUE(single);
@@ -536,18 +542,15 @@ TEST_F(GlTest, AChainDrawingIntoATextureLeavesThePictureInIt)
     ASSERT_TRUE(s_device->setRenderTarget(0, into->getBackBuffer(0)));
     s_device->clear(0xFF000000, 1.0f);
     s_effect->setTexture("TexColor", quadrants.get());
-    draw("Mesh", 9, PT_TRIANGLEFAN, 2, quad, 20, FVF_XYZ | FVF_TEX1);
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, kTexturedQuad, 20, FVF_XYZ | FVF_TEX1);
     // The chain gone, the texture keeps the picture.
     into.reset();
 
     ViewWidget w(32, 32);
     auto sc = begin(w, 0xFF202020);
     ASSERT_TRUE(sc);
-    const float h = 0.5f / 32;
-    const V exact[4] = {{-1, 1, 0.5f, h, h}, {1, 1, 0.5f, 1 + h, h}, {1, -1, 0.5f, 1 + h, 1 + h},
-                        {-1, -1, 0.5f, h, 1 + h}};
     s_effect->setTexture("TexColor", picture.get());
-    draw("Mesh", 9, PT_TRIANGLEFAN, 2, exact, 20, FVF_XYZ | FVF_TEX1);
+    draw("Mesh", 9, PT_TRIANGLEFAN, 2, kTexelQuad32, 20, FVF_XYZ | FVF_TEX1);
     s_effect->setTexture("TexColor", nullptr);
     const Readback rb = readBack(*s_device, *sc);
     expectColor(rb, 2, 2, 255, 0, 0);
