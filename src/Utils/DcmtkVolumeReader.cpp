@@ -259,11 +259,11 @@ int ReadThreads()
 // pass starts the threads once its work is out, so that each goes to it as
 // it starts while the calling thread starts the next (measured on 15 cores:
 // a plain study's read about a twentieth faster than with every thread
-// started before the work). tick(done) runs on the calling thread between its items and while
-// it waits, so a modal progress dialog keeps moving. Once stop is set, the
-// work left is passed over. Threads the system refuses leave the work to the
-// others, or to the calling thread alone. An exception of the work passes
-// over the rest and is thrown again on the calling thread.
+// started before the work). tick(done) runs on the calling thread between
+// its items and while it waits, so a modal progress dialog keeps moving.
+// Once stop is set, the work left is passed over. Threads the system refuses
+// leave the work to the others, or to the calling thread alone. An exception
+// of the work passes over the rest and is thrown again on the calling thread.
 class ReadThreadPool
 {
 public:
@@ -380,8 +380,7 @@ private:
     sys::FirstError* m_error = nullptr;
     std::atomic<int> m_next{0};
     std::atomic<int> m_done{0};
-    // Started by the first pass; last, so that they are joined before the
-    // members they use go.
+    // Started by the first pass.
     std::optional<sys::WorkerThreads> m_threads;
 };
 
