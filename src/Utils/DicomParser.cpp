@@ -31,6 +31,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -424,11 +425,16 @@ void FillRows(const T* data, const UploadGrid& g, float slope, float offset, int
     }
 }
 
-// A few threads that run one job together and wait for each other; the
-// calling thread is worker 0.
+// A few threads that share one job's pieces and wait for each other; the
+// calling thread is worker 0. Workers take the pieces in turn as they wake:
+// on a virtual machine of 15 cores the last of 14 sleeping threads woke
+// 0.5-0.9 ms after the job went out, so with a fixed share each every slab
+// waited for the slowest to wake, while now those awake first do its share.
 class SlabWorkers
 {
 public:
+    using Job = std::function<void(int worker, int piece)>;
+
     // Fewer threads than asked (the system refused some) only make the upload slower.
     explicit SlabWorkers(int count)
         : m_threads(count - 1, [this](int i) { Loop(i); }, 1)
@@ -446,23 +452,27 @@ public:
         m_threads.join();
     }
     int Count() const { return m_count; }
-    void Run(const std::function<void(int)>& job)
+    void Run(int pieces, const Job& job)
     {
-        Start(job);
-        job(0);
+        Start(pieces, job);
+        Take(0);
         Wait();
     }
-    // Hands job to workers 1..Count()-1 only and returns at once, so that the
-    // calling thread can do other work meanwhile; job must outlive Wait().
-    void Start(const std::function<void(int)>& job)
+    // Hands job's pieces to workers 1..Count()-1 only and returns at once, so
+    // that the calling thread can do other work meanwhile; job must outlive
+    // Wait(). With no other worker, the pieces wait for Run.
+    void Start(int pieces, const Job& job)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_job = &job;
+            m_pieces = pieces;
+            m_next = 0;
             m_pending = m_count - 1;
             ++m_generation;
         }
-        m_wake.notify_all();
+        if (m_count > 1)
+            m_wake.notify_all();
     }
     void Wait()
     {
@@ -471,20 +481,23 @@ public:
     }
 
 private:
+    void Take(int worker)
+    {
+        for (int p = m_next.fetch_add(1); p < m_pieces; p = m_next.fetch_add(1))
+            (*m_job)(worker, p);
+    }
     void Loop(int index)
     {
         unsigned long long seen = 0;
         for (;;) {
-            const std::function<void(int)>* job = nullptr;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_generation != seen; });
                 seen = m_generation;
                 if (m_quit)
                     return;
-                job = m_job;
             }
-            (*job)(index);
+            Take(index);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 --m_pending;
@@ -496,7 +509,10 @@ private:
     int m_count = 1;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    const std::function<void(int)>* m_job = nullptr;
+    // Set under the mutex before the generation moves on.
+    const Job* m_job = nullptr;
+    int m_pieces = 0;
+    std::atomic<int> m_next{0};
     int m_pending = 0;
     unsigned long long m_generation = 0;
     bool m_quit = false;
@@ -528,45 +544,47 @@ bool UploadSlabs(const T* data, const UploadGrid& g, float slope, float offset, 
     const int n = workers.Count();
     std::vector<float> low(std::size_t(n), *lo), high(std::size_t(n), *hi);
     const int depth = g.dims[2] * g.step;
-    // Worker w's share of the rows of the slab at k0, split in `parts`, into buffer.
-    const auto fill = [&](int k0, Texel* buffer, int w, int parts) {
+    // A slab's rows and block rows in a few pieces a worker: small enough
+    // that the first awake take the late ones' share.
+    const int fillPieces = 4 * n;
+    const int foldPieces = ranges ? std::min(ranges->BlockRows(), 4 * n) : 0;
+    // Piece p of fillPieces of the rows of the slab at k0, into buffer; w's bounds.
+    const auto fill = [&](int k0, Texel* buffer, int w, int p) {
         const std::size_t rows = std::size_t(std::min(slab, g.dims[2] - k0)) * std::size_t(g.dims[1]);
-        const std::size_t part = std::size_t(w);
-        FillRows<T, Signed>(data, g, slope, offset, k0, rows * part / std::size_t(parts),
-                            rows * (part + 1) / std::size_t(parts), buffer, &low[std::size_t(w)],
-                            &high[std::size_t(w)]);
+        const std::size_t part = std::size_t(p), parts = std::size_t(fillPieces);
+        FillRows<T, Signed>(data, g, slope, offset, k0, rows * part / parts, rows * (part + 1) / parts, buffer,
+                            &low[std::size_t(w)], &high[std::size_t(w)]);
     };
-    // Worker w's share of the block rows of the slab at k0: each block row has one owner.
-    const auto fold = [&](int k0, const Texel* buffer, int w, int parts) {
-        if (!ranges)
-            return;
+    // Piece p of foldPieces of the block rows of the slab at k0: each block row has one owner.
+    const auto fold = [&](int k0, const Texel* buffer, int p) {
         const int rows = ranges->BlockRows();
-        ranges->AddSlices(buffer, k0, std::min(slab, g.dims[2] - k0), rows * w / parts, rows * (w + 1) / parts);
+        ranges->AddSlices(buffer, k0, std::min(slab, g.dims[2] - k0), rows * p / foldPieces,
+                          rows * (p + 1) / foldPieces);
     };
-    workers.Run([&](int w) { fill(0, staging[0].get(), w, n); });
+    workers.Run(fillPieces, [&](int w, int p) { fill(0, staging[0].get(), w, p); });
     bool ok = true;
     for (int k0 = 0, b = 0; k0 < g.dims[2]; k0 += slab, b ^= 1) {
         const int count = std::min(slab, g.dims[2] - k0);
         const int next = k0 + slab;
-        // Workers 1.. start on the next slab at once; the calling thread takes
-        // its own share once GL has the current one. GL only reads the
-        // current slab meanwhile, so its ranges are taken in the same go.
-        const std::function<void(int)> ahead = [&](int w) {
-            fill(next, staging[b ^ 1].get(), w, n);
-            fold(k0, staging[b].get(), w, n);
+        const bool more = next < g.dims[2];
+        // Workers 1.. convert the next slab while the calling thread hands
+        // the current one to GL, and take the current slab's ranges in the
+        // same go: GL only reads it meanwhile.
+        const SlabWorkers::Job ahead = [&](int w, int p) {
+            if (p < foldPieces)
+                fold(k0, staging[b].get(), p);
+            else
+                fill(next, staging[b ^ 1].get(), w, p - foldPieces);
         };
-        const bool overlap = next < g.dims[2] && n > 1;
+        const int pieces = foldPieces + (more ? fillPieces : 0);
+        const bool overlap = n > 1 && pieces > 0;
         if (overlap)
-            workers.Start(ahead);
+            workers.Start(pieces, ahead);
         ok = ok && tex.writeSlices(k0, count, staging[b].get());
-        if (ok && next < g.dims[2])
-            fill(next, staging[b ^ 1].get(), 0, overlap ? n : 1);
-        if (overlap) {
-            fold(k0, staging[b].get(), 0, n);
+        if (overlap)
             workers.Wait();
-        } else if (ok && ranges) {
-            workers.Run([&](int w) { fold(k0, staging[b].get(), w, n); });
-        }
+        else if (ok)
+            workers.Run(pieces, ahead);
         if (!ok)
             return false;
         // Once a slab: a modal dialog's every new value runs the event loop.
