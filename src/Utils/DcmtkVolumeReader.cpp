@@ -267,60 +267,73 @@ int ReadThreads()
 class ReadThreadPool
 {
 public:
-    ReadThreadPool() = default;
+    ReadThreadPool() : m_crew(std::make_shared<Crew>()) {}
+    // Does not wait for the threads: they own what they use and leave on
+    // their own, since a sleeping one takes up to a millisecond to wake here
+    // and freeing a thread's stack costs the freer too.
     ~ReadThreadPool()
     {
         if (!m_threads)
             return;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-            ++m_generation;
+            std::lock_guard<std::mutex> lock(m_crew->mutex);
+            m_crew->quit = true;
+            ++m_crew->generation;
         }
-        m_wake.notify_all();
-        m_threads->join();
+        m_crew->wake.notify_all();
     }
     ReadThreadPool(const ReadThreadPool&) = delete;
     ReadThreadPool& operator=(const ReadThreadPool&) = delete;
 
+    // With last, the threads leave once they are out of the pass: they are
+    // awake then, and waking them again to leave would cost the caller the
+    // wake-ups. No pass follows a last one.
     void Run(int count, const std::function<void(int)>& work, const std::function<void(int)>& tick,
-             const std::atomic<bool>* stop = nullptr)
+             const std::atomic<bool>* stop = nullptr, bool last = false)
     {
         if (count <= 0)
             return;
+        Crew& c = *m_crew;
         sys::FirstError error;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_count = count;
-            m_work = &work;
-            m_stop = stop;
-            m_error = &error;
-            m_next = 0;
-            m_done = 0;
-            ++m_generation;
+            std::lock_guard<std::mutex> lock(c.mutex);
+            c.count = count;
+            c.work = &work;
+            c.stop = stop;
+            c.error = &error;
+            c.next = 0;
+            c.done = 0;
+            c.last = last;
+            ++c.generation;
         }
-        m_wake.notify_all();
-        if (!m_threads)
-            m_threads.emplace(ReadThreads() - 1, [this](int) { Loop(); });
+        c.wake.notify_all();
+        if (!m_threads) {
+            m_threads.emplace(ReadThreads() - 1, [crew = m_crew](int) { crew->Loop(); });
+            m_threads->release();
+        }
         const auto tickEvery = std::chrono::milliseconds(30);
         auto ticked = std::chrono::steady_clock::now();
-        while (Step()) {
+        while (c.Step()) {
             if (tick && (m_threads->started() == 0 || std::chrono::steady_clock::now() - ticked >= tickEvery)) {
-                tick(m_done.load());
+                tick(c.done.load());
                 ticked = std::chrono::steady_clock::now();
             }
         }
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            while (m_done.load() < count || m_busy > 0) {
-                m_finished.wait_for(lock, tickEvery);
+            // No thread is in the pass once this holds: one that wakes later
+            // finds no work and sleeps again.
+            std::unique_lock<std::mutex> lock(c.mutex);
+            while (c.done.load() < count || c.busy > 0) {
+                c.finished.wait_for(lock, tickEvery);
                 if (tick) {
                     lock.unlock();
-                    tick(m_done.load());
+                    tick(c.done.load());
                     lock.lock();
                 }
             }
-            m_work = nullptr;
+            c.work = nullptr;
+            c.stop = nullptr;
+            c.error = nullptr;
         }
         error.rethrow();
         // Once more at the end, so that a cancel pressed meanwhile is seen
@@ -330,56 +343,71 @@ public:
     }
 
 private:
-    // One item; false when none is left.
-    bool Step()
+    // What the threads share; theirs as much as the pool's.
+    struct Crew
     {
-        const int i = m_next.fetch_add(1);
-        if (i >= m_count)
-            return false;
-        if ((!m_stop || !m_stop->load()) && !m_error->failed())
-            m_error->run([&] { (*m_work)(i); });
-        if (m_done.fetch_add(1) + 1 == m_count) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished.notify_all();
+        // One item; false when none is left.
+        bool Step()
+        {
+            const int i = next.fetch_add(1);
+            if (i >= count)
+                return false;
+            if ((!stop || !stop->load()) && !error->failed())
+                error->run([&] { (*work)(i); });
+            if (done.fetch_add(1) + 1 == count) {
+                std::lock_guard<std::mutex> lock(mutex);
+                finished.notify_all();
+            }
+            return true;
         }
-        return true;
-    }
 
-    void Loop()
-    {
-        unsigned long long seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_generation != seen; });
-                seen = m_generation;
-                if (m_quit)
+        void Loop()
+        {
+            unsigned long long seen = 0;
+            bool leave = false;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    wake.wait(lock, [&] { return generation != seen; });
+                    seen = generation;
+                    if (quit)
+                        return;
+                    leave = last;
+                    if (!work) {
+                        if (leave)
+                            return;
+                        continue;
+                    }
+                    ++busy;
+                }
+                while (Step()) {
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --busy;
+                }
+                finished.notify_all();
+                if (leave)
                     return;
-                if (!m_work)
-                    continue;
-                ++m_busy;
             }
-            while (Step()) {
-            }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_busy;
-            }
-            m_finished.notify_all();
         }
-    }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_finished;
-    unsigned long long m_generation = 0;
-    bool m_quit = false;
-    int m_busy = 0;  // threads in a pass
-    int m_count = 0;
-    const std::function<void(int)>* m_work = nullptr;
-    const std::atomic<bool>* m_stop = nullptr;
-    sys::FirstError* m_error = nullptr;
-    std::atomic<int> m_next{0};
-    std::atomic<int> m_done{0};
+        std::mutex mutex;
+        std::condition_variable wake, finished;
+        unsigned long long generation = 0;
+        bool quit = false;
+        bool last = false;  // the pass is the last
+        int busy = 0;  // threads in a pass
+        // The pass's, on the calling thread's stack: set while it runs.
+        int count = 0;
+        const std::function<void(int)>* work = nullptr;
+        const std::atomic<bool>* stop = nullptr;
+        sys::FirstError* error = nullptr;
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+    };
+
+    std::shared_ptr<Crew> m_crew;
     // Started by the first pass.
     std::optional<sys::WorkerThreads> m_threads;
 };
@@ -888,6 +916,9 @@ struct RawBuffer
 // far, and never more than eight times their bytes on disk: a header that
 // claims a huge image costs nothing. The volume takes the buffer when the
 // series fits it; its pages past the volume go back at once.
+// Only the buffer's whole 2 MiB blocks get huge pages; its two ends, small
+// pages by the hundred, are touched first, while the parsing hides them (the
+// last end taken last held the header pass up by a millisecond and more).
 class VolumePrefault
 {
 public:
@@ -914,6 +945,11 @@ public:
                 m_bpv = bytesPerVoxel;
                 m_frame = frame;
                 m_capacity = std::size_t(bytes);
+                const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+                m_hugeBegin = std::min(std::size_t((base + kChunk - 1) / kChunk * kChunk - base), m_capacity);
+                m_hugeEnd = std::max(std::size_t((base + m_capacity) / kChunk * kChunk - base), m_hugeBegin);
+                m_pieces = (m_hugeBegin > 0 ? 1 : 0) + (m_hugeEnd < m_capacity ? 1 : 0)
+                    + (m_hugeEnd - m_hugeBegin) / kChunk;
             }
             if (!m_base || bytesPerVoxel != m_bpv || frame != m_frame)
                 return;
@@ -943,23 +979,48 @@ public:
     }
 
 private:
-    // Chunks up to what is owed, each by the thread that claims it.
+    // Pieces in the order they are touched, none over kChunk bytes: the
+    // small-page ends, then the huge pages.
+    void Piece(std::size_t i, std::size_t& from, std::size_t& bytes) const
+    {
+        if (m_hugeBegin > 0) {
+            if (i == 0) {
+                from = 0;
+                bytes = m_hugeBegin;
+                return;
+            }
+            --i;
+        }
+        if (m_hugeEnd < m_capacity) {
+            if (i == 0) {
+                from = m_hugeEnd;
+                bytes = m_capacity - m_hugeEnd;
+                return;
+            }
+            --i;
+        }
+        from = m_hugeBegin + i * kChunk;
+        bytes = kChunk;
+    }
+
+    // Pieces up to what is owed, each by the thread that claims it.
     void Touch()
     {
         for (;;) {
-            std::size_t chunk = m_next.load();
+            std::size_t piece = m_next.load();
             std::size_t owed = 0;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 owed = std::size_t(m_owed);
             }
-            if (chunk * kChunk >= owed)
+            if (piece >= m_pieces || piece * kChunk >= owed)
                 return;
-            if (!m_next.compare_exchange_weak(chunk, chunk + 1))
+            if (!m_next.compare_exchange_weak(piece, piece + 1))
                 continue;
-            volatile unsigned char* p = m_base + chunk * kChunk;
-            const std::size_t n = std::min(kChunk, m_capacity - chunk * kChunk);
-            for (std::size_t i = 0; i < n; i += 4096)
+            std::size_t from = 0, bytes = 0;
+            Piece(piece, from, bytes);
+            volatile unsigned char* p = m_base + from;
+            for (std::size_t i = 0; i < bytes; i += 4096)
                 p[i] = 0;
         }
     }
@@ -972,6 +1033,8 @@ private:
     unsigned char* m_base = nullptr;
     int m_bpv = 0;
     std::size_t m_frame = 0, m_capacity = 0;
+    // Offsets of the first and past the last whole 2 MiB block; pieces in all.
+    std::size_t m_hugeBegin = 0, m_hugeEnd = 0, m_pieces = 0;
     quint64 m_owed = 0, m_onDisk = 0;
     std::atomic<std::size_t> m_next{0};
 };
@@ -2346,7 +2409,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
             for (int k : jobs[std::size_t(j)])
                 entries[std::size_t(k) * std::size_t(m_nSliceStep)].file.reset();
         },
-        Ticker(progress, 10, 70, int(jobs.size())), &m_cancel);
+        Ticker(progress, 10, 70, int(jobs.size())), &m_cancel, true);
     if (m_cancel) {
         m_pSliceBuffer = nullptr;
         return Cancelled();

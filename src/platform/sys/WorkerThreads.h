@@ -43,6 +43,16 @@ public:
             if (t.joinable())
                 t.join();
     }
+    // Lets the threads run on past this object, for bodies that own what
+    // they use; each then frees its own stack as it ends. Waiting for a
+    // sleeping thread, or freeing an ended one's stack, costs the caller
+    // more than a short piece of work.
+    void release()
+    {
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.detach();
+    }
 
 private:
     std::vector<std::thread> m_threads;
