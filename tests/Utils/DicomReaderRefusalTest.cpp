@@ -765,7 +765,23 @@ TEST(DicomReaderRefusal, DicomDirSwappedForAFifoIsNeverWaitedOn)
             }
         }
     });
+    // The read waits at its first question to the host, after the DICOMDIR
+    // is read, for the swap (or a generous while): however quick the read
+    // and however slow the swapper is to run, the swap falls inside it.
+    struct SwapAwaitingHost : PlainDicomReaderHost
+    {
+        const std::atomic<bool>* swapped = nullptr;
+        quint64 FreeMemoryBytes() const override
+        {
+            for (int i = 0; i < 2000 && !*swapped; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return PlainDicomReaderHost::FreeMemoryBytes();
+        }
+    };
     Reading r;
+    SwapAwaitingHost host;
+    host.swapped = &swapped;
+    r.reader.SetHost(&host);
     auto read = std::async(std::launch::async, [&] { return r.DicomDir(dicomDir); });
     const bool ended = read.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
     for (int i = 0; !ended && i < 1000 && read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
