@@ -437,29 +437,25 @@ public:
 
     // Fewer threads than asked (the system refused some) only make the upload slower.
     explicit SlabWorkers(int count)
-        : m_crew(std::make_shared<Crew>()),
-          m_threads(count - 1, [crew = m_crew](int i) { crew->Loop(i); }, 1)
+        : m_threads(count - 1, [this](int i) { Loop(i); }, 1)
     {
-        m_crew->count = m_threads.started() + 1;
-        m_threads.release();
+        m_count = m_threads.started() + 1;
     }
-    // Does not wait for the threads, asleep by now: each takes up to a
-    // millisecond to wake, and freeing a thread's stack costs the freer too.
-    // They own what they use and leave as they wake.
     ~SlabWorkers()
     {
         {
-            std::lock_guard<std::mutex> lock(m_crew->mutex);
-            m_crew->quit = true;
-            ++m_crew->generation;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+            ++m_generation;
         }
-        m_crew->wake.notify_all();
+        m_wake.notify_all();
+        m_threads.join();
     }
-    int Count() const { return m_crew->count; }
+    int Count() const { return m_count; }
     void Run(int pieces, const Job& job)
     {
         Start(pieces, job);
-        m_crew->Take(0);
+        Take(0);
         Wait();
     }
     // Hands job's pieces to workers 1..Count()-1 only and returns at once, so
@@ -467,68 +463,60 @@ public:
     // Wait(). With no other worker, the pieces wait for Run.
     void Start(int pieces, const Job& job)
     {
-        Crew& c = *m_crew;
         {
-            std::lock_guard<std::mutex> lock(c.mutex);
-            c.job = &job;
-            c.pieces = pieces;
-            c.next = 0;
-            c.pending = c.count - 1;
-            ++c.generation;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+            m_pieces = pieces;
+            m_next = 0;
+            m_pending = m_count - 1;
+            ++m_generation;
         }
-        if (c.count > 1)
-            c.wake.notify_all();
+        if (m_count > 1)
+            m_wake.notify_all();
     }
     void Wait()
     {
-        Crew& c = *m_crew;
-        std::unique_lock<std::mutex> lock(c.mutex);
-        c.done.wait(lock, [&c] { return c.pending == 0; });
-        c.job = nullptr;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
     }
 
 private:
-    // What the threads share; theirs as much as the workers'.
-    struct Crew
+    void Take(int worker)
     {
-        void Take(int worker)
-        {
-            for (int p = next.fetch_add(1); p < pieces; p = next.fetch_add(1))
-                (*job)(worker, p);
-        }
-        void Loop(int index)
-        {
-            unsigned long long seen = 0;
-            for (;;) {
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    wake.wait(lock, [&] { return generation != seen; });
-                    seen = generation;
-                    if (quit)
-                        return;
-                }
-                Take(index);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    --pending;
-                }
-                done.notify_one();
+        for (int p = m_next.fetch_add(1); p < m_pieces; p = m_next.fetch_add(1))
+            (*m_job)(worker, p);
+    }
+    void Loop(int index)
+    {
+        unsigned long long seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_generation != seen; });
+                seen = m_generation;
+                if (m_quit)
+                    return;
             }
+            Take(index);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_pending;
+            }
+            m_done.notify_one();
         }
+    }
 
-        int count = 1;
-        std::mutex mutex;
-        std::condition_variable wake, done;
-        // Set under the mutex before the generation moves on.
-        const Job* job = nullptr;
-        int pieces = 0;
-        std::atomic<int> next{0};
-        int pending = 0;
-        unsigned long long generation = 0;
-        bool quit = false;
-    };
-
-    std::shared_ptr<Crew> m_crew;
+    int m_count = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    // Set under the mutex before the generation moves on.
+    const Job* m_job = nullptr;
+    int m_pieces = 0;
+    std::atomic<int> m_next{0};
+    int m_pending = 0;
+    unsigned long long m_generation = 0;
+    bool m_quit = false;
+    // Last: the threads start once the members they use exist.
     sys::WorkerThreads m_threads;
 };
 
