@@ -718,6 +718,9 @@ void BM_CrossSectionWheelStep(benchmark::State& state)
 BENCHMARK(BM_CrossSectionWheelStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The 3D colour preset of the panorama panel, bone and soft tissue in turn.
+// The preset shown before is shown again at the end, untimed: the soft
+// tissue's 3D frame costs two to three times the bone's, and the cases run
+// in any order.
 void BM_TransferFunctionChange(benchmark::State& state)
 {
     Program* p = Started(state);
@@ -726,6 +729,7 @@ void BM_TransferFunctionChange(benchmark::State& state)
             state.SkipWithError("no panorama work space");
         return;
     }
+    const int shown = p->app.m_nTFPreset;
     bool bone = true;
     RunCase(
         state, *p,
@@ -737,6 +741,11 @@ void BM_TransferFunctionChange(benchmark::State& state)
             bone = !bone;
         },
         [] { return std::vector<QWidget*>(); });
+    if (p->app.m_nTFPreset != shown) {
+        p->Pano()->ShowPresetLook(shown);
+        PanoramaWidget::ChoosePreset(shown, false, p->Pano());
+        Idle(*p);
+    }
 }
 BENCHMARK(BM_TransferFunctionChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 
