@@ -201,6 +201,20 @@ void main()
     fragColor = vec4(c.rgb, fVolumeLayers == 1.0 ? a : 1.0 - pow(1.0 - a, fVolumeLayers));
 }
 
+// The slicing members' pass: as fsVolumeSlice, values outside CutRange
+// dropped as the lit volume drops them. Every member that draws with it sets
+// the range, so none inherits the cut another view left.
+@fragment fsVolumeSliceCut
+in vec3 vTex;
+void main()
+{
+    float v = volumeAt(vTex);
+    if (v < CutRange.x || v > CutRange.y) discard;
+    vec4 c = legendColor(v);
+    float a = c.a * fVolumeAlpha;
+    fragColor = vec4(c.rgb, fVolumeLayers == 1.0 ? a : 1.0 - pow(1.0 - a, fVolumeLayers));
+}
+
 @vertex vsSlabRay
 out vec2 vClip;
 void main()
@@ -258,7 +272,10 @@ void main()
         if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0))) ||
             dot(vecSlabPlane0.xyz, p) + vecSlabPlane0.w < 0.0 || dot(vecSlabPlane1.xyz, p) + vecSlabPlane1.w < 0.0)
             continue;
-        vec4 c = legendColor(volumeAt(p));
+        float v = volumeAt(p);
+        if (v < CutRange.x || v > CutRange.y)
+            continue;
+        vec4 c = legendColor(v);
         float al = c.a * fVolumeAlpha;
         if (fVolumeLayers != 1.0)
             al = 1.0 - pow(1.0 - al, fVolumeLayers);
@@ -385,7 +402,7 @@ void main()
 @pass 3 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
 @pass 4 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
 @pass 5 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zfunc=lessequal cull=none
-@pass 6 vertex=vsSlicing fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zwrite=0 cull=none
+@pass 6 vertex=vsSlicing fragment=fsVolumeSliceCut blend=srcalpha,invsrcalpha zwrite=0 cull=none
 @pass 7 vertex=vsBand fragment=fsBandMean blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
 @pass 8 vertex=vsPlane3D fragment=fsPlane3D blend=off cull=none
 @pass 9 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none

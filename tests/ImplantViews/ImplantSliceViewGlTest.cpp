@@ -34,8 +34,10 @@
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaVolumeView.h"
+#include "Views/Volume/VolumeMeasureView.h"
 #include "Views/Render/Volume.h"
 #include "fixtures/GlTestSupport.h"
+#include "platform/gfx/Effect.h"
 #include "solvaneViewer.h"
 
 #include "ImplantViewTestSupport.h"
@@ -807,4 +809,69 @@ TEST_F(ImplantSliceViewGl, DeleteTakesTheSelectedMeasurementBeforeTheImplant)
     EXPECT_EQ(questions[0], QStringLiteral("Do you want to delete this fixture?"));
     EXPECT_TRUE(env.app.m_vecFixtures.empty());
     solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+}
+
+// The slabs stay whole after the views that cut the volume have drawn: the
+// sculpted 3D view leaves the application's cut range in the shared effect,
+// the volume measurement its thresholds, and neither hollows the bone here.
+TEST_F(ImplantSliceViewGl, TheSlabsStayWholeAfterASculptureOrAVolumeMeasure)
+{
+    const auto changed = [](const QImage& x, const QImage& y) {
+        int n = 0;
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i) {
+                const QRgb a = x.pixel(i, j), b = y.pixel(i, j);
+                n += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                               std::abs(qBlue(a) - qBlue(b))}) > 12;
+            }
+        return n;
+    };
+    const QImage before[2] = {Frame(axial), Frame(coronal)};
+    gfx::Effect* fx = env.app.m_pResources.effect(ResourceTable::GeneralEffect);
+    ASSERT_NE(fx, nullptr);
+    const auto expectWhole = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_LT(changed(Frame(axial), before[0]), kW * kH / 500) << "axial";
+        EXPECT_LT(changed(Frame(coronal), before[1]), kW * kH / 500) << "coronal";
+    };
+
+    // An outline closed round the middle of the 3D view and applied, with
+    // the transfer window raised so that the cut reaches into the bone.
+    env.app.m_fCutRange[0] = 2000;
+    PanoramaVolumeView* volume = panel->GetVolumeView();
+    volume->setParent(nullptr);
+    volume->resize(kW, kH);
+    volume->show();
+    QCoreApplication::processEvents();
+    const auto press = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, volume->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(volume, &e);
+    };
+    pano->SetToolVolumeSculpture();
+    const QPoint c(kW / 2, kH / 2);
+    for (const QPoint p : {c + QPoint(-60, -60), c + QPoint(60, -60), c + QPoint(60, 60), c + QPoint(-60, 60)}) {
+        press(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        press(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    press(QEvent::MouseButtonDblClick, c, Qt::LeftButton);
+    press(QEvent::MouseButtonPress, c, Qt::LeftButton);
+    press(QEvent::MouseButtonRelease, c, Qt::NoButton);
+    ASSERT_EQ(env.app.m_bSculptActive, 1);
+    volume->RenderScene(false);
+    gfx::Vec4 cut;
+    ASSERT_TRUE(fx->getVector("CutRange", &cut));
+    ASSERT_EQ(cut.x, 2000.0f) << "the sculpted view drew with the application's cut";
+    expectWhole("the sculpture");
+
+    // The volume measurement's preview of a narrow band of dense values.
+    VolumeMeasureView measure;
+    measure.m_fThreshold[0] = 3000;
+    measure.m_fThreshold[1] = 3200;
+    measure.resize(200, 200);
+    measure.show();
+    QCoreApplication::processEvents();
+    measure.Render();
+    ASSERT_TRUE(fx->getVector("CutRange", &cut));
+    ASSERT_EQ(cut.x, 3000.0f) << "the measurement drew with its thresholds";
+    expectWhole("the volume measurement");
 }

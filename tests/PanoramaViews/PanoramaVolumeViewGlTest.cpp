@@ -706,8 +706,8 @@ TEST_F(PanoramaVolumeGl, DistanceWaitsForItsEndAndDeleteTakesMeasurementsFirst)
     EXPECT_EQ(manager->m_placementHistory.Size(), records);
 }
 
-// A closed outline cuts the volume: what projects inside it is gone, drawn
-// from the sculpted copy with the current 3D preset.
+// A closed outline cuts the volume: what projects inside it is gone; the
+// rest is drawn from the sculpted copy in about the colour it had.
 TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
 {
     const QImage before = frame();
@@ -730,17 +730,24 @@ TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
     ASSERT_EQ(after.size(), before.size()) << "the double click that ends the outline must not maximise the view";
     // Inside the outline the volume is gone: the background shows.
     const QRgb bg = after.pixel(3, kH / 2);
-    int cleared = 0, kept = 0;
+    int cleared = 0, kept = 0, shownInside = 0, clearedInside = 0;
     for (int y = c.y() - 40; y <= c.y() + 40; y += 4)
         for (int x = c.x() - 40; x <= c.x() + 40; x += 4) {
             const QRgb a = after.pixel(x, y);
-            cleared += std::abs(qGray(a) - qGray(bg)) < 12 && qGray(before.pixel(x, y)) > qGray(bg) + 30;
+            const bool wasShown = qGray(before.pixel(x, y)) > qGray(bg) + 30;
+            cleared += std::abs(qGray(a) - qGray(bg)) < 12 && wasShown;
+            // The closing double click takes the last corner's place: the
+            // outline is the triangle of the first three, above its diagonal.
+            if (x - c.x() > y - c.y() + 8) {
+                shownInside += wasShown;
+                clearedInside += std::abs(qGray(a) - qGray(bg)) < 12 && wasShown;
+            }
         }
     // Outside it the volume stays where it was, in the colour it had: the
     // copy is drawn the way round the volume is, not mirrored front to back,
-    // and the bone keeps its hue (red over blue), not covered by a grey fog.
+    // and the bone is neither paled nor covered by a grey fog.
     int shownBefore = 0, appeared = 0;
-    long hueBefore = 0, hueAfter = 0;
+    long sumBefore[3] = {0, 0, 0}, sumAfter[3] = {0, 0, 0};
     for (int y = 0; y < kH; y += 6)
         for (int x = 0; x < kW; x += 6) {
             if (std::abs(x - c.x()) < 80 && std::abs(y - c.y()) < 80)
@@ -753,14 +760,25 @@ TEST_F(PanoramaVolumeGl, SculptureCutsWhatTheOutlineEncloses)
             ++shownBefore;
             kept += isShown;
             if (isShown) {
-                hueBefore += qRed(b) - qBlue(b);
-                hueAfter += qRed(a) - qBlue(a);
+                const int b3[3] = {qRed(b), qGreen(b), qBlue(b)}, a3[3] = {qRed(a), qGreen(a), qBlue(a)};
+                for (int i = 0; i < 3; ++i) {
+                    sumBefore[i] += b3[i];
+                    sumAfter[i] += a3[i];
+                }
             }
         }
     EXPECT_GT(cleared, 100);
+    EXPECT_GT(clearedInside, shownInside * 19 / 20) << "inside the outline the volume is gone";
     EXPECT_GT(kept, shownBefore * 19 / 20) << "outside the outline the volume stays: " << kept << " of " << shownBefore;
     EXPECT_LT(appeared, shownBefore / 20) << "the volume shows where it did not before";
-    EXPECT_GT(hueAfter, hueBefore / 2) << "the bone lost its colour";
+    // The copy is drawn by unlit slices, the whole volume by lit rays: the
+    // shading alone moves the bone's mean by 18 levels in red here. With the
+    // air that the cut range drops the copy darkened by 33; at two fifths of
+    // the opacity it paled by 43 to 62 a channel.
+    ASSERT_GT(kept, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(double(sumAfter[i]) / kept, double(sumBefore[i]) / kept, 25.0)
+            << "channel " << i << " of the bone's mean colour";
 
     // The 3D reset brings the whole volume back.
     manager->GetPanoramaWidget()->BtnClickd3D_Reset();

@@ -138,14 +138,47 @@ TEST_F(SlicingGl, LitBonePresetShowsTheSphereAsADisc)
     expectDisc();
 }
 
+// Sliced (pass 6) and by rays between two planes that keep it all (pass 10).
 TEST_F(SlicingGl, WindowedSlabShowsTheSphereAsADisc)
 {
     Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
     const Matrix worldView = world * view;
-    // A cut range left behind by another view must not hollow the slab.
-    fx->setVector("CutRange", Vec4(3000, 4000, 1.0f / 1000, 0));
-    RenderVolumeSlicesWindowed(fx, &worldView, 100, 1, 0, 50);
+    const Plane keep[2] = {Plane(0, 0, 1, 100), Plane(0, 0, -1, 100)};
+    for (int planes : {0, 2}) {
+        SCOPED_TRACE(planes);
+        app.m_pDevice->clear(0xFF202020, 1.0f);
+        // A cut range left behind by another view must not hollow the slab:
+        // one that keeps only values above the sphere's.
+        fx->setVector("CutRange", Vec4(3000, 4000, 1.0f / 1000, 0));
+        RenderVolumeSlicesWindowed(fx, &worldView, 100, 1, 0, 50, keep, planes);
+        expectDisc();
+    }
+}
+
+// The sculpted copy drops what lies outside the application's cut range, as
+// the lit volume does: under a table that shows every value, the air around
+// the sphere is cut away, and a cut above the sphere's value leaves nothing.
+TEST_F(SlicingGl, ClippedDropsValuesOutsideTheCutRange)
+{
+    Device& dev = *app.m_pDevice;
+    app.m_pResources.setTexture(11, boneLikeTf(dev, -1.0f));
+    app.m_pSculptTexture = dev.createVolumeTexture(kVoxels, kVoxels, kVoxels, FMT_R32F);
+    ASSERT_TRUE(app.m_pSculptTexture && fillSphere(*app.m_pSculptTexture));
+    Effect* fx = app.m_pResources.effect(ResourceTable::GeneralEffect);
+    const Matrix worldView = world * view;
+    RenderVolumeSlicesClipped(fx, &worldView, 100, 11, 1.0f, 1);
     expectDisc();
+
+    app.m_fCutRange[0] = 2500;
+    dev.clear(0xFF202020, 1.0f);
+    RenderVolumeSlicesClipped(fx, &worldView, 100, 11, 1.0f, 1);
+    const gfxtest::Readback rb = gfxtest::readBack(dev, *chain);
+    ASSERT_EQ(rb.w, kView);
+    int drawn = 0;
+    for (int y = 0; y < kView; y += 2)
+        for (int x = 0; x < kView; x += 2)
+            drawn += rb.at(x, y).r != 0x20 || rb.at(x, y).g != 0x20;
+    EXPECT_EQ(drawn, 0);
 }
 
 // The measure preview of a ball between the thresholds, under a legend that

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -417,11 +418,19 @@ TEST_F(RecordedSlicing, MembersDrawTheirPassesWithTheirInputs)
         const auto* v = reinterpret_cast<const SlicePolygonVertex*>(r.vertices.constData());
         EXPECT_FLOAT_EQ(v[0].position.z, 3.0f);
     }
-    // Clipped and Adj carry the application's cut range, Measure its own thresholds.
+    // Clipped and Adj carry the application's cut range, Measure its own
+    // thresholds; Windowed and Density, drawn after either, cut nothing.
+    const float big = std::numeric_limits<float>::max();
     app.m_pDevice->clearRecords();
     RenderVolumeSlicesMeasure(general(), &along, 1, cut, 1);
-    EXPECT_EQ(draws().front().params.at("CutRange"), vec(1500, 2500, 1.0f / 1000, 0));
+    EXPECT_EQ(draws().back().params.at("CutRange"), vec(1500, 2500, 1.0f / 1000, 0));
+    RenderVolumeSlicesWindowed(general(), &along, 1, 1, 0, 50);
+    EXPECT_EQ(draws().back().params.at("CutRange"), vec(-big, big, 0, 0));
     RenderVolumeSlicesClipped(general(), &along, 1, 0, 1, 1);
+    EXPECT_EQ(draws().back().params.at("CutRange"), vec(500, 10000, 1.0f / 9500, 0));
+    RenderVolumeSlicesDensity(general(), &along, 1, 0.3f, density, 1);
+    EXPECT_EQ(draws().back().params.at("CutRange"), vec(-big, big, 0, 0));
+    RenderVolumeSlicesAdj(&along, 1, 1, 0.5f);
     EXPECT_EQ(draws().back().params.at("CutRange"), vec(500, 10000, 1.0f / 9500, 0));
 }
 
@@ -443,7 +452,9 @@ TEST_F(RecordedSlicing, WindowedFollowsAlphaLevelAndWindowing)
         EXPECT_FLOAT_EQ(d[0].params.at("Range")[2], c.k / 4000.0f) << c.windowing;
         EXPECT_FLOAT_EQ(d[0].params.at("brightness")[0], 0.1f);
         EXPECT_FLOAT_EQ(d[0].params.at("contrast")[0], 1.5f);
-        EXPECT_EQ(d[0].params.at("CutRange"), std::vector<float>(sentinel, sentinel + 4));
+        // The cut another view left is replaced by one that cuts nothing.
+        const float big = std::numeric_limits<float>::max();
+        EXPECT_EQ(d[0].params.at("CutRange"), vec(-big, big, 0, 0));
     }
 }
 

@@ -184,6 +184,14 @@ Vec4 rangeVector(float low, float high, float k = 1.0f)
     return Vec4(low, high, k / (high - low), 0.0f);
 }
 
+// A cut range no value lies outside. Pass 6 reads the cut range and effect
+// parameters persist: a member that cuts nothing still sets it, or the cut the
+// measure or sculpted view left would hollow its slabs.
+Vec4 noCutVector()
+{
+    return Vec4(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0.0f, 0.0f);
+}
+
 // Texture, colour lookup, opacity and extent that every member sets.
 void setVolumeInputs(gfx::Effect* effect, gfx::BaseTexture* volume, int tfIndex)
 {
@@ -1012,6 +1020,7 @@ void RenderVolumeSlicesWindowed(gfx::Effect* effect, const Matrix* texTransform,
     effect->setFloat("contrast", app->m_fContrast);
     effect->setVector("Range", rangeVector(float(app->m_volumeInfo.m_nMinVoxel), float(app->m_volumeInfo.m_nMaxVoxel),
                                            float(windowing) / 50.0f));
+    effect->setVector("CutRange", noCutVector());
     effect->setMatrix("TexTransform", *texTransform);
     // More than two planes are left to the slicing.
     if (keepCount > 0 && keepCount <= 2 && drawSlabRays(effect, *texTransform, sliceCount * scale, keep, keepCount))
@@ -1044,6 +1053,7 @@ void RenderVolumeSlicesDensity(gfx::Effect* effect, const Matrix* texTransform, 
     setVolumeInputs(effect, app->m_pVolumeTexture.get(), app->m_nTFPreset);
     effect->setFloat("fVolumeAlpha", alpha);
     effect->setVector("Range", rangeVector(range[0], range[1]));
+    effect->setVector("CutRange", noCutVector());
     effect->setMatrix("TexTransform", *texTransform);
     drawSlices(effect, *texTransform, sliceCount * scale, 1, true);
 }

@@ -180,16 +180,16 @@ void PanoramaVolumeView::RenderVolume(bool interactive)
     if (!volumeFx)
         return;
     if (app->m_bSculptActive && app->m_pSculptTexture) {
-        // The sculpted copy, always with the full slice count and the current
-        // 3D preset, at the opacity the whole volume is drawn with: at the
-        // full opacity its unlit slices pile the soft tissue's grey over the bone.
+        // The sculpted copy, always with the full slice count, the view's own
+        // colour table and the opacity factor itself; values outside the cut
+        // range are dropped as the lit volume drops them, so no grey piles
+        // over the bone.
         if (gfx::Effect* fx = MainEffect()) {
             fx->setMatrix("matWorld", camera->m_matWorld);
             fx->setMatrix("matView", camera->m_matView);
             fx->setMatrix("matProj", m_matProj);
             const Matrix worldView = camera->m_matWorld * camera->m_matView;
-            RenderVolumeSlicesClipped(fx, &worldView, float(app->m_nSliceCount), app->m_nTFPreset, m_fOpacity / 2.5f,
-                                      1.0f);
+            RenderVolumeSlicesClipped(fx, &worldView, float(app->m_nSliceCount), m_nTFIndex, m_fOpacity, 1.0f);
         }
         return;
     }
