@@ -3,7 +3,11 @@
 // ring, the trace, the keys, the wheel, Delete and capture do.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
@@ -424,7 +428,8 @@ TEST_F(ImplantSliceViewGl, ADragLeavingTheViewEndsAsARelease)
 }
 
 // Delete asks; No changes nothing, Yes removes the implant and its tooth
-// and brings tab 0 back to the panorama arrangement.
+// and brings tab 0 back to the panorama arrangement. Yes is the question's
+// default: the real box, answered with Return, deletes.
 TEST_F(ImplantSliceViewGl, DeleteAsksAndYesReturnsToThePanoramaArrangement)
 {
     const int records = pano->m_placementHistory.Size();
@@ -432,9 +437,26 @@ TEST_F(ImplantSliceViewGl, DeleteAsksAndYesReturnsToThePanoramaArrangement)
     Key(coronal, Qt::Key_Delete);
     EXPECT_EQ(env.app.m_vecFixtures.size(), 1u);
     EXPECT_EQ(pano->m_placementHistory.Size(), records);
-    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Yes; });
+    // The question as the user meets it, once it is on the screen.
+    solvane::SetMessageHandler(nullptr);
+    QString question;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        answer.stop();
+        question = box->windowTitle() + ": " + box->text();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+    });
+    answer.start();
     Key(axial, Qt::Key_Delete);
-    EXPECT_TRUE(env.app.m_vecFixtures.empty());
+    answer.stop();
+    solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    EXPECT_EQ(question, QStringLiteral("Delete Fixture: Do you want to delete this fixture?"));
+    EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Return did not answer Yes";
     EXPECT_EQ(env.app.m_nSelectedFixture, -1);
     EXPECT_FALSE(pano->IsToothImplanted(15));
     EXPECT_EQ(env.app.m_bImplantMode, 0);
@@ -443,6 +465,47 @@ TEST_F(ImplantSliceViewGl, DeleteAsksAndYesReturnsToThePanoramaArrangement)
     EXPECT_EQ(panel->m_pProductCombo->count(), 0);
     EXPECT_FALSE(panel->m_pProductCombo->isEnabled());
     solvane::SetMessageHandler(nullptr);
+}
+
+// A view that shows no section shows no ring and no trace, and a press
+// there grabs neither: the selection given up, the views drew their empty
+// frame; the fixture picked again elsewhere, a drag comes before their next
+// frame, where the ring and the trace lay, and turns and moves nothing.
+TEST_F(ImplantSliceViewGl, WithoutASectionARingOrTraceDragTakesNothing)
+{
+    const int s = env.app.m_nSelectedFixture;
+    coronal->RenderScene(); // fills the trace samples
+    axial->RenderScene();
+    const auto table = ImplantSliceSteps::RingTable(ImplantAxialConstants());
+    const float r = implanttest::RingRadius(fixture(), 5);
+    const QPoint ringFrom = Pixel(axial, table[45] * r), ringTo = Pixel(axial, table[105] * r);
+    const QPoint traceFrom = Pixel(coronal, Vec3(1.0f, 0, 0)), traceTo = Pixel(coronal, Vec3(1.0f, 0, 0.4f));
+    // The press first: a move before it could draw the view.
+    const auto press = [&](ImplantSliceView* v, QPoint from, QPoint to) {
+        Mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 6; ++i)
+            Mouse(v, QEvent::MouseMove, from + (to - from) * i / 6, Qt::LeftButton);
+        Mouse(v, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    };
+
+    env.app.m_nSelectedFixture = -1;
+    axial->RenderScene();
+    coronal->RenderScene();
+    MprImplantSteps::SelectImplant(env.app, s);
+    const Vec3 x0 = gfx::Vec3Normalize(fixture().m_vAxisX);
+    const float z0 = fixture().m_vGuideQuad[0][0].z;
+    press(axial, ringFrom, ringTo);
+    const float turned =
+        std::acos(std::clamp(gfx::Vec3Dot(x0, gfx::Vec3Normalize(fixture().m_vAxisX)), -1.0f, 1.0f)) * 57.29578f;
+    EXPECT_LT(turned, 0.5f) << "a ring the view did not show turned the fixture by " << turned << " degrees";
+
+    env.app.m_nSelectedFixture = -1;
+    axial->RenderScene();
+    coronal->RenderScene();
+    MprImplantSteps::SelectImplant(env.app, s);
+    fixture().m_bHighlighted = 0; // the trace is dragged while the ring is not up
+    press(coronal, traceFrom, traceTo);
+    EXPECT_NEAR(fixture().m_vGuideQuad[0][0].z, z0, 1e-5f) << "a trace the view did not show moved the axial cut";
 }
 
 // Without a selected fixture only background, border and glyph are drawn.

@@ -745,6 +745,8 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
             const QPointF centre = view->WorldToScreen(fixture().m_vPosition);
             const float r = float(std::hypot(handle.x() - centre.x(), handle.y() - centre.y()));
             const float start = float(std::atan2(handle.y() - centre.y(), handle.x() - centre.x()));
+            // Grabbed, the handle would turn the fixture by the 46 degrees the pointer goes round.
+            const gfx::Matrix pose = fixture().m_matRotation;
             SendTo(view, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
             QPoint last = handle;
             for (int step = 1; step <= 10; ++step) {
@@ -753,6 +755,13 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
                 SendTo(view, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
             }
             SendTo(view, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+            float turned = 0;
+            for (const Vec3& e : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)}) {
+                const float d = gfx::Vec3Dot(gfx::Vec3Normalize(gfx::Vec3TransformNormal(e, pose)),
+                                             gfx::Vec3Normalize(gfx::Vec3TransformNormal(e, fixture().m_matRotation)));
+                turned = std::max(turned, std::acos(std::clamp(d, -1.0f, 1.0f)) * 57.29578f);
+            }
+            EXPECT_LT(turned, 0.5f) << "a hidden handle turned the fixture by " << turned << " degrees";
 
             hiding.show(view);
             ASSERT_FALSE(HasFatalFailure());

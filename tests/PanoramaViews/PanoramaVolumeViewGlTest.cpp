@@ -538,6 +538,59 @@ TEST_F(PanoramaVolumeGl, ALockedCrownsHiddenRingTurnsTheViewNotTheCrown)
         << "the drag did not turn the view";
 }
 
+// Of two implants only the selected one shows its rings. The other, picked
+// earlier and still highlighted (a pick in another view selects without
+// clearing it), shows none, and a drag where its ring would be turns the
+// view, not that implant.
+TEST_F(PanoramaVolumeGl, ADragOnTheRingOfAnImplantLeftHighlightedTurnsTheViewNotIt)
+{
+    const int a = PlaceImplant();
+    ASSERT_GE(a, 0);
+    // The second implant on bone well to the side of the first.
+    ASSERT_NO_FATAL_FAILURE(AddImplant(21));
+    const int b = env.app.m_nSelectedFixture;
+    ASSERT_NE(a, b);
+    frame();
+    QPoint bone(-1, -1);
+    for (int dx = kW / 5; dx < kW / 2 - 8 && bone.x() < 0; dx += 8)
+        for (int sign : {1, -1})
+            if (bone.x() < 0 && view->HitTestBone(float(kW / 2 + sign * dx), float(kH / 2)))
+                bone = QPoint(kW / 2 + sign * dx, kH / 2);
+    ASSERT_GE(bone.x(), 0) << "no bone beside the first implant";
+    mouse(QEvent::MouseMove, bone, Qt::NoButton, Qt::NoButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, bone, view->mapToGlobal(bone), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dbl);
+    ASSERT_EQ(env.app.m_vecFixtures[size_t(b)].m_bPlaced, 1);
+    manager->m_bPlacing = false;
+    // The first picked, then the second, as picks in a slice view do.
+    MprImplantSteps::SelectImplant(env.app, a);
+    MprImplantSteps::SelectImplant(env.app, b);
+    FixtureObject& first = env.app.m_vecFixtures[size_t(a)];
+    ASSERT_EQ(first.m_bHighlighted, 1);
+    ASSERT_EQ(env.app.m_nSelectedFixture, b);
+    frame();
+
+    // Where the first implant's Z ring would be, off the second's rings.
+    Matrix M;
+    view->GetFixturePickMatrix(&M, a);
+    const QPoint from = Project(first.m_manip.m_vRing[2][45], &M);
+    const QPoint to = Project(first.m_manip.m_vRing[2][85], &M);
+    ASSERT_GT((to - from).manhattanLength(), 10);
+    const Vec3 x0 = gfx::Vec3Normalize(first.m_vAxisX), p0 = first.m_vPosition;
+    const Matrix turn = camera->m_matWorld;
+    drag(from, to, Qt::LeftButton);
+    frame();
+    const float turned =
+        std::acos(std::clamp(gfx::Vec3Dot(x0, gfx::Vec3Normalize(first.m_vAxisX)), -1.0f, 1.0f)) * 57.29578f;
+    EXPECT_LT(turned, 0.5f) << "the drag turned an implant whose ring is not shown by " << turned << " degrees";
+    EXPECT_LT(gfx::Vec3Length(first.m_vPosition - p0), 1e-5f);
+    EXPECT_GT(gfx::Vec3Length(gfx::Vec3TransformNormal(Vec3(1, 0, 0), camera->m_matWorld)
+                              - gfx::Vec3TransformNormal(Vec3(1, 0, 0), turn)),
+              1e-3f)
+        << "the drag did not turn the view";
+}
+
 // The implant-axis button hides the fixture's grey axis arrow and nothing
 // else: the rings of the picked fixture, which a press still grabs, stay drawn.
 TEST_F(PanoramaVolumeGl, HidingTheImplantAxisKeepsTheManipulatorInSight)

@@ -213,3 +213,83 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         EXPECT_TRUE(AsBefore(section, before, view, QStringLiteral("escape-section-angle")));
     }
 }
+
+// While a new curve is drawn, Ctrl+Z takes back its last point and Ctrl+Y
+// puts it back, in the panorama work space and in the cross-section one.
+// Given up, the new curve leaves the old one with its history: Ctrl+Z then
+// takes back the old curve's last move, Ctrl+Y makes it again.
+TEST_F(EscapeRoundTrip, ANewCurvesPointsComeBackWithCtrlYAndTheOldCurvesMovesWithItsGivingUp)
+{
+    // ---- Panorama: the arch drawn, then one of its points moved.
+    {
+        Enter(Panorama);
+        ASSERT_NO_FATAL_FAILURE(DrawCurve());
+        PanoramaAxialView* axial = Panel()->GetAxialView();
+        Rest(axial);
+        const QImage unmoved = Seen(), unmovedView = ShotOf(axial);
+        const size_t n = axial->m_curve.m_vecControlPoints.size();
+        const QPoint from = axial->WorldToScreen(axial->m_curve.m_vecControlPoints[n / 2].m_vWorld).toPoint();
+        Drag(axial, from, from + QPoint(0, 14));
+        Rest(axial);
+        const QImage moved = Seen(), movedView = ShotOf(axial);
+        ASSERT_GT(DifferingPixels(moved, unmoved), moved.width() * moved.height() / 500) << "the point did not move";
+        Keep(QStringLiteral("escape-history-moved"));
+
+        const std::vector<QPoint> arch = ArchPoints(axial);
+        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
+        ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateCurveButton, QStringLiteral("Draw New Curve")));
+        ASSERT_TRUE(axial->m_bCreatingCurve);
+        ClickArch(axial, arch, 0, 2);
+        Rest(axial);
+        const QImage two = Seen(), twoView = ShotOf(axial);
+        ClickArch(axial, arch, 2, 3);
+        Rest(axial);
+        const QImage three = Seen(), threeView = ShotOf(axial);
+        ASSERT_GT(DifferingPixels(threeView, twoView), 40) << "the third point is not seen";
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(AsBefore(axial, two, twoView, QStringLiteral("escape-history-panorama-ctrl-z")))
+            << "Ctrl+Z takes back the last point";
+        PressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(AsBefore(axial, three, threeView, QStringLiteral("escape-history-panorama-ctrl-y")))
+            << "Ctrl+Y puts the point back";
+        EXPECT_TRUE(axial->m_bCreatingCurve);
+
+        Escape();
+        EXPECT_TRUE(AsBefore(axial, moved, movedView, QStringLiteral("escape-history-given-up")))
+            << "the old curve as it was moved";
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(AsBefore(axial, unmoved, unmovedView, QStringLiteral("escape-history-old-move-undone")))
+            << "Ctrl+Z does not take back the old curve's move: its history did not come back";
+        PressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(AsBefore(axial, moved, movedView, QStringLiteral("escape-history-old-move-redone")));
+    }
+
+    // ---- Cross: a new curve of four points, the last taken back and put back.
+    {
+        Enter(Cross);
+        CrossSectionWidget* cross = window->GetCrossSectionManager()->GetCrossSectionWidget();
+        PanoramaAxialView* axial = cross->GetAxialView();
+        const std::vector<QPoint> arch = ArchPoints(axial);
+        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
+        Rest(axial);
+        const QImage before = Seen(), view = ShotOf(axial);
+        // "Do you want draw new Curve line?": OK.
+        AnswerNextBoxOk();
+        ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
+        ASSERT_TRUE(axial->m_bCreatingCurve);
+        ClickArch(axial, arch, 0, 3);
+        Rest(axial);
+        const QImage three = Seen(), threeView = ShotOf(axial);
+        ClickArch(axial, arch, 3, 4);
+        Rest(axial);
+        const QImage four = Seen(), fourView = ShotOf(axial);
+        ASSERT_GT(DifferingPixels(fourView, threeView), 40) << "the fourth point is not seen";
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(AsBefore(axial, three, threeView, QStringLiteral("escape-history-cross-ctrl-z")));
+        PressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(AsBefore(axial, four, fourView, QStringLiteral("escape-history-cross-ctrl-y")))
+            << "Ctrl+Y puts the point back";
+        Escape();
+        EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-history-cross-given-up")));
+    }
+}

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "DB/Framework/AddFixtureDialog.h"
 #include "Dialogs/StlExport.h"
@@ -50,6 +51,8 @@ TEST_F(QuietConsole, ASessionWritesNothingOnTheConsole)
     QTemporaryDir emptyPath;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    // What the window's own start left to do is done before the log is watched.
+    Settle();
     ConsoleLines().clear();
     const QtMessageHandler previous = qInstallMessageHandler(&Collect);
     window->GetUi().m_btnMainOpen->click();
@@ -91,6 +94,8 @@ TEST_F(QuietConsole, ASessionWritesNothingOnTheConsole)
         stl.SetFolderChooser([&](QWidget*) { return out.path(); });
         stl.line_filename->setText(QStringLiteral("jaw"));
         stl.show();
+        // Closed only once the server has mapped it (see OnScreen).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OnScreen(&stl); }, 60000));
         messages.clear();
         stl.OnBnclickedOK();
         EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("jaw.stl"))));

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -103,15 +104,25 @@ inline bool RestOnDemand(int quietMs)
     return ViewsAtRest();
 }
 
-// Runs answer on the widget find gives once it is up (polled, as the next
-// step may open it in a loop of its own).
+// Whether the window the widget is on has been mapped by the X server and
+// exposed. A window is visible to Qt as soon as show() is called, but the
+// server maps it later, and Qt gives it the focus only then: one closed in
+// between makes the server refuse that focus (a BadMatch on the console).
+inline bool OnScreen(const QWidget* w)
+{
+    const QWidget* top = w ? w->window() : nullptr;
+    return top && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed();
+}
+
+// Runs answer on the widget find gives once it is on the screen (polled, as
+// the next step may open it in a loop of its own).
 inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> answer)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, find, answer] {
         QWidget* shown = find();
-        if (!shown || !shown->isVisible())
+        if (!shown || !shown->isVisible() || !OnScreen(shown))
             return;
         timer->stop();
         timer->deleteLater();

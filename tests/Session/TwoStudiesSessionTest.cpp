@@ -6,6 +6,7 @@
 // and what the counts say. SOLVANE_SHOTS_DIR keeps the screens.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -445,6 +446,23 @@ TEST_F(TwoStudies, AfterImplantsTheNextStudyShowsEveryWorkSpaceAsAFreshStart)
     ClickTab(1);
 
     ASSERT_NO_FATAL_FAILURE(OpenStudy(rods));
+    // The 3D view was pointed at before the implant views took the pointer:
+    // its hover frame, one pixel inside its edge, went out with that.
+    {
+        ClickTab(0);
+        QCursor::setPos(window->mapToGlobal(QPoint(2, window->height() - 2)));
+        RestOnDemand(200);
+        PanoramaVolumeView* volume = Panel()->GetVolumeView();
+        ASSERT_TRUE(volume->isVisible());
+        const QImage shot = ShotOf(volume);
+        int lit = 0, along = 0;
+        const auto white = [&](int x, int y) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; };
+        for (int x = 2; x < shot.width() - 2; ++x, along += 2)
+            lit += white(x, 1) + white(x, shot.height() - 2);
+        for (int y = 2; y < shot.height() - 2; ++y, along += 2)
+            lit += white(1, y) + white(shot.width() - 2, y);
+        EXPECT_LT(lit, along / 10) << lit << " of the " << along << " pixels of the 3D view's frame lit";
+    }
     for (size_t i = 0; i < std::size(spaces); ++i) {
         SCOPED_TRACE(spaces[i].name);
         // A few pixels may differ: the frame of the view last pointed at.

@@ -13,6 +13,9 @@
 #include <memory>
 
 #include "KoreanSampleWindow.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/MPR/MPRAxialView.h"
@@ -81,42 +84,58 @@ protected:
         EXPECT_TRUE(RestOnDemand(150));
         return this->ShotOf(v);
     }
+    // The tool armed afresh: one still checked from the view before is let go first.
     void Arm(QAbstractButton* tool)
     {
+        if (tool->isChecked()) {
+            tool->click();
+            Settle(80);
+        }
         tool->click();
         Settle(80);
     }
 
     // A region's statistics beside the study block and a distance beside the
-    // glyph, in a view that shows both.
-    void MeasureBesideTheFixedTexts(QWidget* v, bool glyphToo)
+    // glyph, in a view that shows them (a section view shows no study block).
+    // The distances are measured on the view's image, which in a section
+    // view is a strip in its middle, beside the glyph.
+    void MeasureBesideTheFixedTexts(QWidget* v, bool glyphToo, bool blockToo = true, QRect image = {})
     {
         const int w = v->width(), h = v->height();
+        if (image.isEmpty())
+            image = v->rect();
+        const auto onImage = [&](int x) { return std::clamp(x, image.left() + 4, image.right() - 4); };
         // Where the view's own texts stand before anything is measured.
         const QImage clean = Look(v);
         const QRect block = InkBox(clean, ViewText, QRect(w / 2, 0, w / 2, h / 3)).adjusted(-2, -2, 2, 2);
         const QRect glyph = InkBox(clean, ViewText, QRect(w - 130, h - 130, 130, 130)).adjusted(-3, -3, 3, 3);
-        ASSERT_FALSE(block.isEmpty()) << "no study block";
-        // The region left of the block, its label (right of its corner) reaching over it.
-        Arm(this->Buttons().m_pBtnHU);
-        this->Click(v, QPoint(block.left() - 110, block.top() + 8));
-        Settle(60);
-        this->Click(v, QPoint(block.left() - 60, block.top() + 40));
+        if (blockToo) {
+            ASSERT_FALSE(block.isEmpty()) << "no study block";
+            // The region left of the block, its label (right of its corner) reaching over it.
+            Arm(this->Buttons().m_pBtnHU);
+            this->Click(v, QPoint(block.left() - 110, block.top() + 8));
+            Settle(60);
+            this->Click(v, QPoint(block.left() - 60, block.top() + 40));
+        }
         if (glyphToo) {
             ASSERT_FALSE(glyph.isEmpty()) << "no glyph";
             Arm(this->Buttons().m_pBtnDistance);
-            this->Click(v, QPoint(glyph.left() - 120, glyph.center().y() + 4));
+            const int end = onImage(glyph.left() - 60);
+            this->Click(v, QPoint(onImage(end - 60), glyph.center().y() + 4));
             Settle(60);
-            this->Click(v, QPoint(glyph.left() - 60, glyph.center().y()));
+            this->Click(v, QPoint(end, glyph.center().y()));
         }
         // A distance ending by the right edge, its label reaching past it.
         Arm(this->Buttons().m_pBtnDistance);
-        this->Click(v, QPoint(w - 90, h / 2 + 20));
+        const int edge = onImage(w - 30);
+        this->Click(v, QPoint(onImage(edge - 60), h / 2 + 20));
         Settle(60);
-        this->Click(v, QPoint(w - 30, h / 2 + 30));
+        this->Click(v, QPoint(edge, h / 2 + 30));
         const QImage shot = Look(v);
         EXPECT_GT(InkPixels(shot, LabelGreen), 100) << "the labels are drawn";
-        EXPECT_EQ(NewInk(shot, clean, LabelGreen, block), 0) << "a label over the study block";
+        if (blockToo) {
+            EXPECT_EQ(NewInk(shot, clean, LabelGreen, block), 0) << "a label over the study block";
+        }
         if (glyphToo) {
             EXPECT_EQ(NewInk(shot, clean, LabelGreen, glyph), 0) << "a label over the glyph";
         }
@@ -124,9 +143,11 @@ protected:
         for (const QRect& edge : {QRect(0, 0, 3, h), QRect(w - 3, 0, 3, h), QRect(0, 0, w, 3), QRect(0, h - 3, w, 3)})
             EXPECT_EQ(InkPixels(shot, LabelGreen, edge), 0) << "a label at the edge";
         // The study block itself whole inside the view.
-        const QRect shown = InkBox(shot, ViewText, QRect(w / 2, 0, w / 2, h / 3));
-        EXPECT_GE(shown.left(), 3);
-        EXPECT_LE(shown.right(), w - 4) << "the study block runs to the edge";
+        if (blockToo) {
+            const QRect shown = InkBox(shot, ViewText, QRect(w / 2, 0, w / 2, h / 3));
+            EXPECT_GE(shown.left(), 3);
+            EXPECT_LE(shown.right(), w - 4) << "the study block runs to the edge";
+        }
     }
 
     // The fixture's text block clear of what the view shows of the model.
@@ -155,10 +176,26 @@ protected:
             SCOPED_TRACE("panorama axial");
             ASSERT_NO_FATAL_FAILURE(MeasureBesideTheFixedTexts(this->Panel()->GetAxialView(), false));
         }
+        {
+            SCOPED_TRACE("panorama work space's section");
+            CrossSection0View* section = this->Panel()->GetCrossSection0View();
+            ASSERT_NO_FATAL_FAILURE(
+                MeasureBesideTheFixedTexts(section, true, false, section->SliceScreenRect() & section->rect()));
+        }
         this->Shot(tag + "-panorama");
         ASSERT_NO_FATAL_FAILURE(this->AddAndPlaceAt(20, 0));
         this->SelectImplantWorkspace();
         this->Shot(tag + "-implant");
+        {
+            SCOPED_TRACE("implant axial view");
+            ASSERT_NO_FATAL_FAILURE(MeasureBesideTheFixedTexts(this->Panel()->GetImplantAxialView(), true));
+        }
+        {
+            SCOPED_TRACE("implant coronal view");
+            // The coronal view shows no study block.
+            ASSERT_NO_FATAL_FAILURE(MeasureBesideTheFixedTexts(this->Panel()->GetImplantCoronalView(), true, false));
+        }
+        this->Shot(tag + "-implant-measured");
         {
             SCOPED_TRACE("implant model view");
             InfoBlockClearOfTheModel(this->Panel()->GetImplantModelView());

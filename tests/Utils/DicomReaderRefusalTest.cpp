@@ -730,6 +730,35 @@ TEST(DicomReaderRefusal, RetiredDicomDirRecordsAreSkipped)
     }
 }
 
+// The DICOMDIR is opened once, through the checked open, and never again by
+// its name: a second open could read another file that took the name since
+// the check. The opens are counted as the kernel reports them, whatever the
+// timing of the read.
+TEST(DicomReaderRefusal, TheDicomDirIsOpenedOnce)
+{
+    QTemporaryDir disc;
+    PhantomSpec spec = Series(4);
+    spec.writeDicomDir = true;
+    WriteOrFail(spec, disc.path());
+    const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, S(disc.path()).c_str(), IN_OPEN), 0);
+    Reading r;
+    ASSERT_TRUE(r.DicomDir(dicomDir)) << r.Error();
+    EXPECT_EQ(r.reader.m_nSlices, 4);
+    int opens = 0;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            opens += e->len > 0 && std::strcmp(e->name, "DICOMDIR") == 0 && (e->mask & IN_OPEN);
+            at += ssize_t(sizeof(struct inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_EQ(opens, 1) << "the DICOMDIR was opened " << opens << " times";
+}
+
 // A DICOMDIR swapped for a FIFO the moment the reader has checked it: the
 // read ends without waiting for a writer (were it to, the guard opens the
 // FIFO's other end after a generous wait and fails the case, not hang).
