@@ -7,6 +7,7 @@
 #include "solvaneViewer.h"
 #include "Utils/FileRead.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -184,9 +185,11 @@ bool solvaneApp::LoadProjectData(const QString& path, ProjectTextData& data) con
         qWarning().noquote() << "Project text file is too large to be a plan:" << path << file.size() << "bytes";
         return false;
     }
-    const QByteArray text = file.read(kMaxProjectTextBytes + 1);
-    if (text.size() > kMaxProjectTextBytes)
+    QByteArray text;
+    if (!solvane::ReadAtMost(file, kMaxProjectTextBytes, &text, &why)) {
+        qWarning().noquote() << "Project text file cannot be read:" << path << why;
         return false;
+    }
 
     QHash<QByteArray, QList<QByteArray>> records;
     for (QByteArray line : text.split('\n')) {
@@ -268,9 +271,16 @@ QString solvaneApp::InterworkingFilePath()
 
 bool solvaneApp::ReadInterworkingFilePath(const QString& path)
 {
-    QFile file;
-    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text))
+    // The host writes one line naming one study.
+    constexpr qint64 kMaxBytes = 64 * 1024;
+    QByteArray bytes;
+    QString why;
+    if (!solvane::ReadWholeFile(path, &bytes, kMaxBytes, &why)) {
+        qWarning().noquote() << "The interworking path file cannot be read:" << path << why;
         return false;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
 
     FileTokenizer tokenizer;
     tokenizer.ClearQuotePairs();

@@ -29,6 +29,8 @@ namespace {
 const char* const kVersionFile = "3DViewer.xml";
 const char* const kVersionPath = "/Version/3DViewer.xml";
 const int kDownloadTimeoutMs = 5000;
+// The version files name a number or a path.
+constexpr qint64 kMaxVersionFileBytes = 1024 * 1024;
 
 // The program's own cache folder; created when missing.
 QString cacheFolder()
@@ -66,14 +68,14 @@ bool solvaneApp::GetVersionInfo(bool interlocked)
         const QString configPath =
             QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Config/solvaneImageViewerConfig.xml"));
         if (QFileInfo::exists(configPath)) {
-            QFile file;
-            if (!solvane::OpenForReading(file, configPath, nullptr, nullptr, QIODevice::Text)) {
+            QByteArray bytes;
+            if (!solvane::ReadWholeFile(configPath, &bytes, kMaxVersionFileBytes)) {
                 qCDebug(lcProgram) << "Failed to open the file for reading.";
                 return false;
             }
             QDomDocument doc;
             QString path;
-            if (!doc.setContent(&file) || !firstElementText(doc, QStringLiteral("ExecutableFileFullPath"), &path))
+            if (!doc.setContent(bytes) || !firstElementText(doc, QStringLiteral("ExecutableFileFullPath"), &path))
                 return false;
             m_strExecutablePath = path;
         }
@@ -118,14 +120,14 @@ bool solvaneApp::GetServerVerFile(const QString& url, const QString& folder)
 
     if (!QFileInfo::exists(versionPath))
         return false;
-    QFile file;
-    if (!solvane::OpenForReading(file, versionPath, nullptr, nullptr, QIODevice::Text)) {
+    QByteArray bytes;
+    if (!solvane::ReadWholeFile(versionPath, &bytes, kMaxVersionFileBytes)) {
         qCDebug(lcProgram) << "Failed to open the file for reading.";
         return false;
     }
     QDomDocument doc;
     QString text;
-    if (!doc.setContent(&file) || !firstElementText(doc, QStringLiteral("revisionNum"), &text))
+    if (!doc.setContent(bytes) || !firstElementText(doc, QStringLiteral("revisionNum"), &text))
         return false;
     m_nServerRevision = text.trimmed().toInt();
     return true;

@@ -49,11 +49,13 @@ QString ReleaseNote::NotePath()
 
 QString ReleaseNote::ReadNote(const QString& path)
 {
-    QFile file;
+    // Years of notes are a few hundred kilobytes.
+    constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    QByteArray bytes;
     // Binary: text mode would split the line ends of a UTF-16 file.
-    if (!solvane::OpenForReading(file, path))
+    if (!solvane::ReadWholeFile(path, &bytes, kMaxBytes))
         return QString();
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     stream.setAutoDetectUnicode(true);
     return stream.readAll();
 }

@@ -52,12 +52,7 @@ bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason)
         reason = QCoreApplication::translate("ProjectFile", "the file is larger than any project (%1 bytes)").arg(file.size());
         return false;
     }
-    bytes = file.read(kProjectFileMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    return ReadAtMost(file, kProjectFileMaxBytes, &bytes, &reason);
 }
 
 QString ProjectPatientFolder(const QString& baseFolder, const QString& day, const QString& patientId,

@@ -22,8 +22,6 @@ QString Flag(bool on)
 // dragged well off it); a place this far out is damage.
 constexpr double kMaxCoordinate = 1.0e9;
 constexpr int kMaxPointSize = 1000;
-// A page with hundreds of notes is a few hundred kilobytes.
-constexpr int kMaxFileBytes = 16 * 1024 * 1024;
 
 bool ReadNumber(const QXmlStreamAttributes& a, const char* name, double* out, QString* reason)
 {

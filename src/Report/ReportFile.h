@@ -59,6 +59,10 @@ QString FormatNumber(double value);
 
 QByteArray Write(const ReportRecord& record);
 
+// The most a report page's file holds: a page with hundreds of notes is a
+// few hundred kilobytes.
+constexpr int kMaxFileBytes = 16 * 1024 * 1024;
+
 // False with a reason when the bytes are not a whole, well-formed report.
 bool Read(const QByteArray& bytes, ReportRecord* record, QString* reason);
 

@@ -1085,12 +1085,12 @@ bool ReportWidget::loadFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QFile file;
+    QByteArray bytes;
     QString reason;
     ReportRecord record;
-    if (!solvane::OpenForReading(file, path, &reason))
+    if (!solvane::ReadWholeFile(path, &bytes, ReportFile::kMaxFileBytes, &reason))
         ;
-    else if (!ReportFile::Read(file.readAll(), &record, &reason))
+    else if (!ReportFile::Read(bytes, &record, &reason))
         ;
     else {
         const QStringList problems = ApplyRecord(record);

@@ -115,9 +115,11 @@ bool UserLog::GatherCounters()
 
 void UserLog::ReadLogFile()
 {
-    QFile file;
-    if (solvane::OpenForReading(file, LogFilePath())) {
-        QXmlStreamReader reader(&file);
+    // A few dozen counters.
+    constexpr qint64 kMaxBytes = 1024 * 1024;
+    QByteArray bytes;
+    if (solvane::ReadWholeFile(LogFilePath(), &bytes, kMaxBytes)) {
+        QXmlStreamReader reader(bytes);
         while (!reader.atEnd()) {
             if (reader.readNext() != QXmlStreamReader::StartElement)
                 continue;

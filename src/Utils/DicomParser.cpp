@@ -688,10 +688,12 @@ void solvaneApp::SaveLastPath(const QString& path)
 
 void solvaneApp::LoadLastPath()
 {
-    QFile in;
-    if (!solvane::OpenForReading(in, solvane::LastPathFile()))
+    // One path.
+    constexpr qint64 kMaxBytes = 1024 * 1024;
+    QByteArray bytes;
+    if (!solvane::ReadWholeFile(solvane::LastPathFile(), &bytes, kMaxBytes))
         return;
-    QXmlStreamReader xml(&in);
+    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("LastPath"))
             m_strLastPath = xml.readElementText(QXmlStreamReader::IncludeChildElements);

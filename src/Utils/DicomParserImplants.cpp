@@ -177,13 +177,14 @@ void solvaneApp::LoadMapMesh()
     // An installation without a map has nothing to say about it.
     if (!QFileInfo::exists(path))
         return;
-    QFile file;
+    // As large as the largest fixture model.
+    constexpr qint64 kMaxBytes = 84 + 50 * 1000 * 1000;
+    QByteArray data;
     QString why;
-    if (!solvane::OpenForReading(file, path, &why)) {
+    if (!solvane::ReadWholeFile(path, &data, kMaxBytes, &why)) {
         qWarning().noquote() << QStringLiteral("No map mesh read from %1: %2").arg(path, why);
         return;
     }
-    const QByteArray data = file.readAll();
     // A file cut short holds fewer facets than its head counts: none of it
     // is taken rather than part of the map.
     constexpr qint64 kHead = 84, kFacet = 50;

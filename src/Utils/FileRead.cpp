@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -84,29 +86,49 @@ bool OpenForReading(QFile& file, const QString& path, QString* why, int* error, 
     return true;
 }
 
+bool ReadAtMost(QIODevice& file, qint64 maxBytes, QByteArray* bytes, QString* why)
+{
+    const auto tooLarge = [&] {
+        if (why)
+            *why = QCoreApplication::translate("FileRead", "the file is larger than %1 bytes").arg(maxBytes);
+        return false;
+    };
+    // A size it reports beyond the limit needs no reading; a smaller one
+    // (0 under /proc) proves nothing, so the reads themselves stop there.
+    if (maxBytes < 0 || (!file.isSequential() && file.size() - file.pos() > maxBytes))
+        return tooLarge();
+    constexpr qint64 kChunk = 1 << 20;
+    // No byte array holds more.
+    maxBytes = std::min(maxBytes, qint64(INT_MAX) - kChunk - 1);
+    QByteArray read;
+    for (;;) {
+        // Whole multiples of eight where it can: some files under /proc
+        // refuse reads of other sizes.
+        qint64 want = std::min(kChunk, maxBytes + 1 - qint64(read.size()));
+        if (want > 8)
+            want &= ~qint64(7);
+        const qint64 had = read.size();
+        read.resize(int(had + want));
+        const qint64 got = file.read(read.data() + had, want);
+        if (got < 0) {
+            if (why)
+                *why = file.errorString();
+            return false;
+        }
+        read.resize(int(had + got));
+        if (read.size() > maxBytes)
+            return tooLarge();
+        if (got == 0)
+            break;
+    }
+    *bytes = std::move(read);
+    return true;
+}
+
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxBytes, QString* why)
 {
     QFile file;
-    if (!OpenForReading(file, path, why))
-        return false;
-    const auto tooLarge = [&] {
-        if (why)
-            *why = QCoreApplication::translate("FileRead", "the file is larger than %1 bytes")
-                       .arg(maxBytes);
-        return false;
-    };
-    if (file.size() > maxBytes)
-        return tooLarge();
-    QByteArray read = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (why)
-            *why = file.errorString();
-        return false;
-    }
-    if (read.size() > maxBytes)
-        return tooLarge();
-    *bytes = std::move(read);
-    return true;
+    return OpenForReading(file, path, why) && ReadAtMost(file, maxBytes, bytes, why);
 }
 
 } // namespace solvane

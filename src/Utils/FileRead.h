@@ -31,6 +31,12 @@ QString OpenFailure(int error);
 bool OpenForReading(QFile& file, const QString& path, QString* why = nullptr, int* error = nullptr,
                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// The rest of the open file, which must hold at most maxBytes: never more
+// than maxBytes + 1 bytes are asked of it, whatever size it reports (a file
+// under /proc says 0 and may go on for gigabytes). False with why naming the
+// limit, or the read's error, otherwise.
+bool ReadAtMost(QIODevice& file, qint64 maxBytes, QByteArray* bytes, QString* why = nullptr);
+
 // The whole content of the file at path, which must hold at most maxBytes;
 // false (why set as above, or naming the limit) otherwise.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, qint64 maxBytes, QString* why = nullptr);

@@ -27,18 +27,12 @@ bool IsSettingDocument(const QByteArray& bytes)
     return doc.documentElement().tagName() == QLatin1String(kRootName);
 }
 
+// Settings of every page and preset are a few tens of kilobytes.
+constexpr qint64 kMaxSettingBytes = 4 * 1024 * 1024;
+
 bool ReadAll(const QString& path, QByteArray* bytes, QString* why = nullptr)
 {
-    QFile file;
-    if (!solvane::OpenForReading(file, path, why))
-        return false;
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (why)
-            *why = file.errorString();
-        return false;
-    }
-    return true;
+    return solvane::ReadWholeFile(path, bytes, kMaxSettingBytes, why);
 }
 
 // The settings' one secret: a password that an older version kept in
@@ -388,11 +382,11 @@ bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
 
 bool MainXMLConfigManager::LoadSettingFile(const QString& path)
 {
-    QFile file;
-    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text))
+    QByteArray bytes;
+    if (!ReadAll(path, &bytes))
         return false;
     QDomDocument doc;
-    if (!doc.setContent(&file, false))
+    if (!doc.setContent(bytes, false))
         return false;
     m_document = doc;
     m_root = m_document.documentElement();
@@ -528,20 +522,14 @@ bool MainXMLConfigManager::SaveSettingFile(const QString& path)
 
 bool MainXMLConfigManager::BackUpBeforeSettingFile()
 {
-    QFile file;
-    if (!solvane::OpenForReading(file, m_strConfigPath, nullptr, nullptr, QIODevice::Text)) {
+    QByteArray bytes;
+    if (!ReadAll(m_strConfigPath, &bytes)) {
         qCDebug(lcProgram) << "Failed to open file for reading.";
         return false;
     }
-    QDomDocument doc;
-    if (!doc.setContent(&file, false))
+    if (!IsSettingDocument(bytes))
         return false;
-    if (doc.documentElement().tagName() != QLatin1String(kRootName))
-        return false;
-    file.close();
-    QByteArray bytes;
-    if (!QFileInfo::exists(m_strBackUpPath)
-        && !(ReadAll(m_strConfigPath, &bytes) && WriteAll(m_strBackUpPath, bytes)))
+    if (!QFileInfo::exists(m_strBackUpPath) && !WriteAll(m_strBackUpPath, bytes))
         qWarning() << "Cannot make the settings backup" << m_strBackUpPath;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -22,8 +23,11 @@
 #include "DB/Framework/ImplantStl.h"
 #include "Interlock/InterlockMngr.h"
 #include "Project/ProjectFiles.h"
+#include "Report/ReportFile.h"
 #include "Report/ReportWidget.h"
+#include "Utils/BaseFolder.h"
 #include "Utils/FileRead.h"
+#include "Utils/MainXMLConfigManager.h"
 #include "Utils/ImageFileReader.h"
 #include "Views/Render/TransferFunctionsDialog.h"
 #include "solvaneApp.h"
@@ -63,6 +67,24 @@ bool ReadGuarded(const QString& fifo, const std::function<bool()>& read, bool* w
     *waited = released;
     return ok;
 }
+
+// A file that never ends and reports no size, as a file under /proc does;
+// it counts the bytes asked of it.
+class EndlessFile : public QIODevice
+{
+public:
+    qint64 asked = 0;
+    qint64 size() const override { return 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        std::memset(data, 'x', size_t(maxSize));
+        asked += maxSize;
+        return maxSize;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
 
 } // namespace
 
@@ -163,4 +185,98 @@ TEST(FileRead, EveryReaderRefusesAFifoWithoutWaiting)
     }
     solvane::SetMessageHandler(nullptr);
     SetApp(nullptr);
+}
+
+// However small a size the file reports, no more than the limit and one
+// byte is asked of it, and one that goes on beyond the limit is refused.
+TEST(FileRead, ReadsAtMostItsLimitWhateverSizeTheFileReports)
+{
+    for (const qint64 limit : {qint64(0), qint64(7), qint64(1 << 20), qint64(3 << 20) + 5}) {
+        SCOPED_TRACE(limit);
+        EndlessFile file;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QByteArray bytes("kept");
+        QString why;
+        EXPECT_FALSE(solvane::ReadAtMost(file, limit, &bytes, &why));
+        EXPECT_LE(file.asked, limit + 1);
+        EXPECT_EQ(bytes, "kept");
+        EXPECT_TRUE(why.contains(QString::number(limit))) << why.toStdString();
+    }
+}
+
+// The readers of report pages, model files, the settings, the host's path
+// file and projects, each handed a file that reports size 0 and goes on for
+// gigabytes: refused at their own limits.
+TEST(FileRead, EveryReaderStopsAtItsLimitInAFileOfNoReportedSize)
+{
+    const QString endless = QStringLiteral("/proc/self/pagemap");
+    {
+        QFile probe;
+        if (!solvane::OpenForReading(probe, endless) || probe.read(8).size() != 8)
+            GTEST_SKIP() << "no readable page map here";
+    }
+    QTemporaryDir dir;
+    solvane::SetAppBaseFolderOverride(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("Config"));
+    solvaneApp app;
+    SetApp(&app);
+    QString told;
+    solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+        told = text;
+        return QMessageBox::Ok;
+    });
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const QString&)> read;
+    };
+    const Case cases[] = {
+        {"a report page",
+         [&](const QString& p) {
+             ReportWidget page;
+             const bool ok = page.loadFile(p);
+             // Refused at the page's limit, not after reading all there is.
+             EXPECT_TRUE(told.contains(QStringLiteral("larger than %1 bytes").arg(ReportFile::kMaxFileBytes)))
+                 << told.toStdString();
+             return ok;
+         }},
+        {"a model file",
+         [](const QString& p) {
+             std::vector<MeshVertex> vertices;
+             BoxCorners box;
+             QString why;
+             const bool ok = ReadImplantStl(p, vertices, box, &why);
+             EXPECT_TRUE(why.contains(QStringLiteral("larger than"))) << why.toStdString();
+             return ok;
+         }},
+        {"the settings",
+         [&](const QString& p) {
+             const QString config = QDir(dir.path()).filePath(QStringLiteral("Config/Config.xml"));
+             QFile::remove(config);
+             EXPECT_TRUE(QFile::link(p, config));
+             MainXMLConfigManager settings;
+             EXPECT_TRUE(settings.RecoveryNotice().contains(QStringLiteral("larger than")))
+                 << settings.RecoveryNotice().toStdString();
+             return settings.IsLoaded() || settings.LoadSettingFile(p);
+         }},
+        {"the interworking path file", [&](const QString& p) { return app.ReadInterworkingFilePath(p); }},
+        {"a project",
+         [](const QString& p) {
+             QByteArray bytes;
+             QString reason;
+             return solvane::ReadProjectBytes(p, bytes, reason);
+         }},
+        {"a project text file",
+         [&](const QString& p) {
+             ProjectTextData data;
+             return app.LoadProjectData(p, data);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.read(endless));
+    }
+    solvane::SetMessageHandler(nullptr);
+    SetApp(nullptr);
+    solvane::SetAppBaseFolderOverride(QString());
 }

@@ -72,10 +72,10 @@ const QByteArray* Files::Data(int file)
     const size_t k = size_t(file);
     if (m_state[k] == Unread) {
         const QString path = QDir(m_folder).filePath(FileName(file));
-        QFile f;
+        // Handles of a few hundred facets each; a million is far beyond any.
+        constexpr qint64 kMaxBytes = 84 + 50 * 1000 * 1000;
         QString why;
-        if (solvane::OpenForReading(f, path, &why)) {
-            m_data[k] = f.readAll();
+        if (solvane::ReadWholeFile(path, &m_data[k], kMaxBytes, &why)) {
             m_state[k] = Read;
         } else {
             qWarning().noquote() << QStringLiteral("Can not read the manipulator file %1: %2").arg(path, why);

@@ -17,6 +17,8 @@ constexpr qint64 kFacetSize = 50;
 // A catalogue part is a few world units across (1 = 10 mm); a vertex this
 // far out is damage, and its box would no longer be finite.
 constexpr float kMaxCoordinate = 1.0e5f;
+// A fixture's model is a few megabytes; a million facets is far beyond any.
+constexpr qint64 kMaxStlBytes = kHeaderSize + kFacetSize * 1000 * 1000;
 
 float floatAt(const uchar* p)
 {
@@ -91,16 +93,14 @@ bool ReadImplantStl(const QString& path, std::vector<MeshVertex>& vertices, BoxC
 {
     if (vertices.size() > 1)
         return false;
-    QFile file;
+    QByteArray data;
     QString cannot;
-    if (!solvane::OpenForReading(file, path, &cannot)) {
+    if (!solvane::ReadWholeFile(path, &data, kMaxStlBytes, &cannot)) {
         qWarning().noquote() << QStringLiteral("Can not read the model file %1: %2").arg(path, cannot);
         if (why)
             *why = QCoreApplication::translate("ImplantStl", "the file cannot be read (%1)").arg(cannot);
         return false;
     }
-    const QByteArray data = file.readAll();
-    file.close();
     const size_t first = vertices.size();
     if (!ReadStlFacets(data, path, vertices, why))
         return false;

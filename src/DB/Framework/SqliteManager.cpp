@@ -156,13 +156,16 @@ bool SqliteManager::LoadScript(const QString& path)
         qCritical().noquote() << QStringLiteral("Script File does not exist.\n - Path : %1").arg(path);
         return false;
     }
-    QFile file;
-    if (!solvane::OpenForReading(file, path, nullptr, nullptr, QIODevice::Text)) {
-        qCritical().noquote() << QStringLiteral("Can not open Script File.\n - Path : %1").arg(path);
+    // The catalogue's whole content as statements is a few megabytes.
+    constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+    QByteArray bytes;
+    QString why;
+    if (!solvane::ReadWholeFile(path, &bytes, kMaxBytes, &why)) {
+        qCritical().noquote() << QStringLiteral("Can not open Script File.\n - Path : %1 (%2)").arg(path, why);
         return false;
     }
     try {
-        QTextStream stream(&file);
+        QTextStream stream(bytes);
         while (!stream.atEnd()) {
             const QString line = stream.readLine().trimmed();
             if (!ExecuteQuery(line)) {
