@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
@@ -16,6 +17,7 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
+#include "platform/gfx/Effect.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {
@@ -174,4 +176,132 @@ TEST_F(HeightRangeGl, DragNarrowsTheRangeAndThePanoramaFollows)
     EXPECT_NEAR(view->m_fBottom, 0.25f, 0.01f);
 }
 
+// A phantom seen from the front: air, and on the patient's right at one
+// height a bright block at the front and a dim one right behind it at the
+// back. DICOM rows run from the front backwards, columns from the patient's
+// right to the left, slices upwards.
+constexpr int kCols = 64, kRows = 64, kSlices = 32;
+constexpr int kColLow = 8, kColHigh = 24;       // the patient's right
+constexpr int kFrontLow = 6, kFrontHigh = 18;   // rows of the bright block
+constexpr int kBackLow = 46, kBackHigh = 58;    // rows of the dim block
+constexpr int kSliceLow = 20, kSliceHigh = 28;  // the height of both
+
+solvane::test::PhantomSpec FrontBackPhantom()
+{
+    solvane::test::PhantomSpec spec;
+    spec.cols = kCols;
+    spec.rows = kRows;
+    spec.slices = kSlices;
+    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 2.0;
+    spec.intercept = -1024;
+    spec.hu = [](int x, int y, int z) {
+        if (x < kColLow || x >= kColHigh || z < kSliceLow || z >= kSliceHigh)
+            return -1000.0;
+        if (y >= kFrontLow && y < kFrontHigh)
+            return 3000.0;
+        if (y >= kBackLow && y < kBackHigh)
+            return 800.0;
+        return -1000.0;
+    };
+    return spec;
+}
+
+class HeightRangePhantomGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.deviceValid())
+            GTEST_SKIP() << "no GL device";
+        env.app.m_strEffectFolder = solvane::test::effectDir();
+        ASSERT_TRUE(env.app.InitDirect3D(env.viewer.get()));
+        const QString first = studytest::WriteSeries(root, QStringLiteral("frontback"), FrontBackPhantom());
+        ASSERT_EQ(env.app.LoadStudyPath(first), 1);
+        env.app.m_nWorkspace = 1;
+        // The 3D preset: air clear; from the dim block's value up opaque,
+        // grey rising with the value, so the two blocks differ plainly.
+        auto legend = env.app.m_pDevice->createTexture(256, 1, gfx::FMT_A8R8G8B8);
+        gfx::LockedRect lr;
+        ASSERT_TRUE(legend && legend->lockRect(&lr, 0));
+        for (quint32 i = 0; i < 256; ++i)
+            static_cast<quint32*>(lr.bits)[i] = i < 66 ? 0u : 0xFF000000u | std::min(255u, (i - 66) * 5) * 0x010101u;
+        legend->unlockRect();
+        env.app.m_pResources.setTexture(env.app.m_nTFPreset, std::move(legend));
+        // The view draws with the brightness and contrast that the slab views
+        // last left in the shared effect: the default ones keep the table's greys.
+        gfx::Effect* fx = env.app.m_pResources.effect(ResourceTable::GeneralEffect);
+        ASSERT_NE(fx, nullptr);
+        fx->setFloat("brightness", 0.0f);
+        fx->setFloat("contrast", 1.0f);
+        view = env.viewer->GetPanoramaManager()->GetPanoramaWidget()->GetAdjVolumeView();
+        view->setParent(nullptr);
+        view->resize(kSize, kSize);
+        view->show();
+        QApplication::processEvents();
+    }
+    QImage Frame()
+    {
+        view->RenderScene();
+        return view->SwapChain() ? apptest::readImage(*env.app.m_pDevice, *view->SwapChain()) : QImage();
+    }
+    // Screen column of a DICOM column, row of a slice: voxel i's centre lies
+    // at (i + 0.5) / n of the box.
+    float ColumnOf(float col) const
+    {
+        const float ex = env.app.m_volumeInfo.extent[0];
+        return kSize / 2.0f + ((col + 0.5f) / kCols - 0.5f) * ex / 10.0f * (kSize / 2.0f);
+    }
+    float RowOfSlice(float slice) const
+    {
+        const float ez = env.app.m_volumeInfo.extent[2];
+        return kSize / 2.0f - ((slice + 0.5f) / kSlices - 0.5f) * ez / 10.0f * (kSize / 2.0f);
+    }
+
+    QTemporaryDir root;
+    studytest::StudyEnv env;
+    PanoramaAdjVolumeView* view = nullptr;
+};
+
+bool Neutral(QColor c) { return std::abs(c.red() - c.blue()) < 12 && std::abs(c.green() - c.blue()) < 12; }
+bool Background(QColor c) { return c.blue() > c.red() + 30; }
+
 } // namespace
+
+// Seen from the front, the bright front block hides the dim one behind it,
+// on the screen's left, where a front view shows the patient's right, and at
+// the blocks' height; the range lines stay at the volume's top and bottom.
+TEST_F(HeightRangePhantomGl, ShowsATrueFrontView)
+{
+    const QImage image = Frame();
+    ASSERT_FALSE(image.isNull());
+    if (!qEnvironmentVariableIsEmpty("HEIGHT_RANGE_SHOTS"))
+        image.save(QDir(qEnvironmentVariable("HEIGHT_RANGE_SHOTS")).filePath("height-range-phantom.png"));
+    const float ez = env.app.m_volumeInfo.extent[2];
+    const int x = int(ColumnOf((kColLow + kColHigh - 1) / 2.0f) + 0.5f);
+    const int y = int(RowOfSlice((kSliceLow + kSliceHigh - 1) / 2.0f) + 0.5f);
+    // The legend's greys of the two blocks: about 225 the bright, 65 the dim;
+    // mirrored front to back, the dim block showed nearest the eye.
+    const QColor front = image.pixelColor(x, y);
+    EXPECT_TRUE(Neutral(front)) << front.name().toStdString();
+    EXPECT_GT(front.red(), 145) << "the bright front block is nearest the eye";
+    // The same place on the patient's left, and above and below the blocks: air.
+    EXPECT_TRUE(Background(image.pixelColor(kSize - x, y))) << "the blocks lie on the patient's right";
+    for (float slice : {kSliceLow - 4.0f, kSliceHigh + 2.0f})
+        EXPECT_TRUE(Background(image.pixelColor(x, int(RowOfSlice(slice) + 0.5f)))) << slice;
+    // The blocks' edges where their columns and slices put them.
+    for (auto [col, slice] : {std::pair<float, float>{kColLow + 0.5f, (kSliceLow + kSliceHigh) / 2.0f},
+                              {kColHigh - 1.5f, (kSliceLow + kSliceHigh) / 2.0f},
+                              {(kColLow + kColHigh) / 2.0f, kSliceLow + 0.5f},
+                              {(kColLow + kColHigh) / 2.0f, kSliceHigh - 1.5f}})
+        EXPECT_TRUE(Neutral(image.pixelColor(int(ColumnOf(col) + 0.5f), int(RowOfSlice(slice) + 0.5f))))
+            << col << "," << slice;
+    for (auto [col, slice] : {std::pair<float, float>{kColLow - 2.0f, (kSliceLow + kSliceHigh) / 2.0f},
+                              {kColHigh + 1.0f, (kSliceLow + kSliceHigh) / 2.0f},
+                              {(kColLow + kColHigh) / 2.0f, kSliceLow - 2.0f},
+                              {(kColLow + kColHigh) / 2.0f, kSliceHigh + 1.0f}})
+        EXPECT_TRUE(Background(image.pixelColor(int(ColumnOf(col) + 0.5f), int(RowOfSlice(slice) + 0.5f))))
+            << col << "," << slice;
+    const float rowOf = kSize / 2.0f;
+    EXPECT_NEAR(view->m_ptTopLine[0].y, rowOf - ez / 2 / 10.0f * rowOf, 0.5f);
+    EXPECT_NEAR(view->m_ptBottomLine[0].y, rowOf + ez / 2 / 10.0f * rowOf, 0.5f);
+}

@@ -387,7 +387,7 @@ TEST_F(RecordedSlicing, MembersDrawTheirPassesWithTheirInputs)
          app.m_pSculptTexture.get(), 11, 0.6f, vec(-3660, 14000, appRange, 0)},
         {"Windowed", [&] { RenderVolumeSlicesWindowed(general(), &along, 8, 0.5f, 1, 50); }, 6, 4, false,
          app.m_pVolumeTexture.get(), 8, 0.75f, vec(-1000, 3000, 1.0f / 4000, 0)},
-        {"Adj", [&] { RenderVolumeSlicesAdj(&along, 4, 1, 0.5f); }, 6, 4, true, app.m_pVolumeTexture.get(), 5,
+        {"Adj", [&] { RenderVolumeSlicesAdj(&along, 4, 1, 0.5f); }, 6, 4, false, app.m_pVolumeTexture.get(), 5,
          0.5f, vec(-3660, 14000, appRange, 0)},
         {"Density", [&] { RenderVolumeSlicesDensity(general(), &along, 2, 0.3f, density, 1); }, 1, 2, true,
          app.m_pVolumeTexture.get(), 5, 0.3f, vec(200, 1200, 1.0f / 1000, 0)},

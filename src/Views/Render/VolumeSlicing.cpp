@@ -1040,7 +1040,9 @@ void RenderVolumeSlicesAdj(const Matrix* texTransform, float sliceCount, float s
     effect->setVector("Range", rangeVector(app->m_fRange[0], app->m_fRange[1]));
     effect->setVector("CutRange", rangeVector(app->m_fCutRange[0], app->m_fCutRange[1]));
     effect->setMatrix("TexTransform", *texTransform);
-    drawSlices(effect, *texTransform, sliceCount * scale, 6, true);
+    // Sampled as the lit volume is: with its rows flipped the front view
+    // showed the back of the jaw nearest the eye, a mirror image.
+    drawSlices(effect, *texTransform, sliceCount * scale, 6, false);
 }
 
 void RenderVolumeSlicesDensity(gfx::Effect* effect, const Matrix* texTransform, float sliceCount, float alpha,
