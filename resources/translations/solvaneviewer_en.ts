@@ -856,6 +856,10 @@
         <source>%1: from byte %2 on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: from byte %2 of its inflated data on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FTPInfoMgr</name>

@@ -857,6 +857,10 @@
         <source>%1: from byte %2 on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
         <translation>%1: %2 바이트부터 DICOM 요소가 있어야 할 자리에 0만 있습니다. 손상되었거나 DICOM 파일이 아니므로 읽지 않습니다.</translation>
     </message>
+    <message>
+        <source>%1: from byte %2 of its inflated data on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
+        <translation>%1: 압축을 푼 데이터의 %2 바이트부터 DICOM 요소가 있어야 할 자리에 0만 있습니다. 손상되었거나 DICOM 파일이 아니므로 읽지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>FTPInfoMgr</name>
