@@ -21,6 +21,9 @@ class QProgressDialog;
 class DcmItem;
 class DcmDataset;
 class DcmTagKey;
+namespace solvane::dicomread {
+struct SeriesRead;
+}
 
 // Reads one DICOM series (a folder of slice files or a DICOMDIR) into the
 // volume of the open study. Voxels hold values on the volume's one rescale
@@ -130,8 +133,28 @@ public:
 private:
     // readDICOMDIR and readDicomFiles, which turn running out of memory into a refusal.
     bool ReadPath(const std::string& path, const std::string& seriesInstanceUID, QProgressDialog* progress);
+    // The DICOMDIR walk (DicomRead/DicomDirWalk.cpp): the images its records
+    // name, of the series asked for, go to the series read.
+    bool ReadDicomDir(const std::string& path, const QString& shownPath, const std::string& seriesInstanceUID,
+                      QProgressDialog* progress);
     bool ReadSeries(const std::vector<std::string>& files, const std::string& seriesInstanceUID, bool skipBroken,
                     QProgressDialog* progress, const std::string& pickedFile);
+    // The stages of ReadSeries, in their order: every file's header, the
+    // series, its slices, the damaged files weighed, the slice order, the
+    // pixel format and spacing, the buffer at the resolution memory allows,
+    // the pixels, and the volume with the study texts.
+    using SeriesRead = solvane::dicomread::SeriesRead;
+    bool ReadHeaders(SeriesRead& r);
+    void ChooseSeries(SeriesRead& r, const std::string& seriesInstanceUID, const std::string& pickedFile);
+    bool ListSlices(SeriesRead& r);
+    bool LeaveOutDamaged(SeriesRead& r);
+    bool OrderSeries(SeriesRead& r);
+    bool CheckPixels(SeriesRead& r);
+    bool ReserveVolume(SeriesRead& r);
+    bool DecodeSlices(SeriesRead& r);
+    bool BuildVolume(SeriesRead& r);
+    // Refuses the series for the files that cannot be read at all.
+    bool RefuseUnreadable(const SeriesRead& r);
     // The refusal of a study too large for the memory left; what names the file or folder.
     static QString OutOfMemory(const QString& what);
     bool Fail(const QString& why);

@@ -1,0 +1,409 @@
+#include "Utils/DicomRead/FrameFacts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <dcmtk/dcmdata/dccodec.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include "Utils/DcmtkVolumeReader.h"
+#include "Utils/DicomReaderHelpers.h"
+#include "Utils/DicomRead/ReadCommon.h"
+
+namespace solvane::dicomread {
+
+bool ElementDecimal(DcmElement* element, unsigned long pos, double& out)
+{
+    OFString v;
+    if (!element || element->getOFString(v, pos).bad())
+        return false;
+    const std::string t = TrimString(v.c_str(), kBlanks);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out)
+{
+    DcmElement* element = nullptr;
+    return item->findAndGetElement(tag, element).good() && ElementDecimal(element, pos, out);
+}
+
+bool Position(DcmItem* item, double p[3])
+{
+    return DecimalValue(item, DCM_ImagePositionPatient, 0, p[0])
+        && DecimalValue(item, DCM_ImagePositionPatient, 1, p[1])
+        && DecimalValue(item, DCM_ImagePositionPatient, 2, p[2]);
+}
+
+DcmItem* MacroItem(DcmItem* ds, int frame, const DcmTagKey& macro)
+{
+    DcmItem* group = nullptr;
+    DcmItem* item = nullptr;
+    if (ds->findAndGetSequenceItem(DCM_PerFrameFunctionalGroupsSequence, group, frame).good() && group
+        && group->findAndGetSequenceItem(macro, item, 0).good() && item)
+        return item;
+    group = nullptr;
+    if (ds->findAndGetSequenceItem(DCM_SharedFunctionalGroupsSequence, group, 0).good() && group
+        && group->findAndGetSequenceItem(macro, item, 0).good() && item)
+        return item;
+    return nullptr;
+}
+
+bool FrameDecimal(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, unsigned long pos,
+                  double& out)
+{
+    if (DcmItem* m = MacroItem(ds, frame, macro))
+        if (DecimalValue(m, tag, pos, out))
+            return true;
+    return DecimalValue(ds, tag, pos, out);
+}
+
+bool FrameDecimals(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count, double* out)
+{
+    DcmItem* m = MacroItem(ds, frame, macro);
+    for (int i = 0; i < count; ++i)
+        if (!(m && DecimalValue(m, tag, unsigned(i), out[i])) && !DecimalValue(ds, tag, unsigned(i), out[i]))
+            return false;
+    return true;
+}
+
+bool FramePosition(DcmItem* ds, int frame, bool ownOnly, double p[3])
+{
+    if (ownOnly) {
+        DcmItem* group = nullptr;
+        DcmItem* item = nullptr;
+        if (ds->findAndGetSequenceItem(DCM_PerFrameFunctionalGroupsSequence, group, frame).bad() || !group
+            || group->findAndGetSequenceItem(DCM_PlanePositionSequence, item, 0).bad() || !item)
+            return false;
+        return Position(item, p);
+    }
+    return FrameDecimals(ds, frame, DCM_PlanePositionSequence, DCM_ImagePositionPatient, 3, p);
+}
+
+bool FrameOrientation(DcmItem* ds, int frame, double o[6])
+{
+    return FrameDecimals(ds, frame, DCM_PlaneOrientationSequence, DCM_ImageOrientationPatient, 6, o);
+}
+
+int FramesOf(DcmElement* numberOfFrames)
+{
+    OFString v;
+    if (!numberOfFrames || numberOfFrames->getOFString(v, 0).bad())
+        return 1;
+    const std::string t = TrimString(v.c_str(), kBlanks);
+    if (t.empty())
+        return 1;
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0' || n < 0)
+        return -1;
+    if (n > INT_MAX)
+        return INT_MAX;
+    return n > 1 ? int(n) : 1;
+}
+
+int FrameCount(DcmItem* ds)
+{
+    DcmElement* element = nullptr;
+    return ds->findAndGetElement(DCM_NumberOfFrames, element).good() ? FramesOf(element) : 1;
+}
+
+bool UsableDistance(double mm)
+{
+    return std::isfinite(mm) && mm >= 1e-4 && mm <= 1e3;
+}
+
+DcmItem* DecimalHolder(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag)
+{
+    if (DcmItem* m = MacroItem(ds, frame, macro))
+        if (m->tagExists(tag))
+            return m;
+    return ds->tagExists(tag) ? ds : nullptr;
+}
+
+bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count,
+                      double* out, QString& text)
+{
+    DcmItem* holder = DecimalHolder(ds, frame, macro, tag);
+    OFString whole;
+    holder->findAndGetOFStringArray(tag, whole);
+    text = QString::fromLatin1(whole.c_str());
+    for (int i = 0; i < count; ++i)
+        if (!DecimalValue(holder, tag, unsigned(i), out[i]) || !UsableDistance(out[i]))
+            return false;
+    return true;
+}
+
+bool IsImage(DcmItem* item)
+{
+    Uint16 rows = 0, cols = 0;
+    return item->tagExists(DCM_PixelData) && item->findAndGetUint16(DCM_Rows, rows).good()
+        && item->findAndGetUint16(DCM_Columns, cols).good() && rows > 0 && cols > 0;
+}
+
+Uint16 U16(DcmItem* item, const DcmTagKey& tag, Uint16 fallback)
+{
+    Uint16 v = fallback;
+    if (item->findAndGetUint16(tag, v).bad())
+        return fallback;
+    return v;
+}
+
+quint64 LeastCompressedFrameBytes(E_TransferSyntax xfer, int rows, int cols, int bytesPerPixel)
+{
+    const quint64 pixels = quint64(rows) * quint64(cols);
+    switch (xfer) {
+    case EXS_JPEGProcess14:
+    case EXS_JPEGProcess14SV1: return pixels / 8;
+    case EXS_JPEGProcess1:
+    case EXS_JPEGProcess2_4: return pixels / 256;
+    case EXS_RLELossless: return pixels * quint64(bytesPerPixel) / 64;
+    default: return 0;
+    }
+}
+
+QString CheckCompressedFrames(const std::string& name, int frames, DcmElement* element, int rows, int cols,
+                              int bytesPerPixel)
+{
+    if (!element)
+        return QString();
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    E_TransferSyntax current = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (!pixels)
+        return QString();
+    pixels->getCurrentRepresentationKey(current, parameter);
+    if (!DcmXfer(current).isEncapsulated() || pixels->getEncapsulatedRepresentation(current, parameter, sequence).bad()
+        || !sequence)
+        return QString();
+    // The first item is the offset table.
+    const unsigned long items = sequence->card();
+    const quint64 fragments = items > 0 ? items - 1 : 0;
+    quint64 compressed = 0;
+    for (unsigned long k = 1; k < items; ++k) {
+        DcmPixelItem* item = nullptr;
+        if (sequence->getItem(item, k).good() && item)
+            compressed += item->getLength();
+    }
+    if (fragments < quint64(frames))
+        return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
+            .arg(Q(name))
+            .arg(fragments)
+            .arg(frames);
+    const quint64 least = LeastCompressedFrameBytes(current, rows, cols, bytesPerPixel) * quint64(frames);
+    if (compressed < least)
+        return DcmtkVolumeReader::tr("%1: its %2 bytes of compressed pixel data cannot hold %3 frames of %4 x %5 "
+                                     "pixels; the file is damaged.")
+            .arg(Q(name))
+            .arg(compressed)
+            .arg(frames)
+            .arg(cols)
+            .arg(rows);
+    return QString();
+}
+
+QString CheckPixelData(const std::string& name, int frames, DcmDataset* ds, DcmElement* pixels, int rows, int cols,
+                       int allocated)
+{
+    const E_TransferSyntax xfer = ds->getOriginalXfer();
+    const DcmXfer x(xfer);
+    if (!x.isEncapsulated() && pixels) {
+        // Native pixel data says how many frames it holds.
+        const quint64 frame = quint64(rows) * quint64(cols) * quint64(allocated / 8);
+        const quint64 length = pixels->getLength();
+        // Too much is another frame; too little a file cut short or a
+        // size no memory need be reserved for.
+        if (frame > 0 && (length >= frame * quint64(frames + 1) || length < frame * quint64(frames)))
+            return DcmtkVolumeReader::tr("%1: its pixel data holds %2 frames where the file states %3")
+                .arg(Q(name))
+                .arg(length / frame)
+                .arg(frames);
+    }
+    if (x.isEncapsulated() && !DcmCodecList::canChangeCoding(xfer, EXS_LittleEndianExplicit))
+        return DcmtkVolumeReader::tr("%1: no decoder for the transfer syntax %2")
+            .arg(Q(name), QString::fromLatin1(x.getXferName()));
+    if (x.isEncapsulated())
+        return CheckCompressedFrames(name, frames, pixels, rows, cols, allocated / 8);
+    return QString();
+}
+
+bool CanDecode(DcmDataset* ds, int frame)
+{
+    DcmElement* element = nullptr;
+    if (ds->findAndGetElement(DCM_PixelData, element).bad() || !element)
+        return false;
+    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    Uint32 size = 0;
+    if (!pixels || pixels->getUncompressedFrameSize(ds, size).bad() || size == 0 || size > 0xFFFFFFF0u)
+        return false;
+    std::vector<unsigned char> buffer(std::size_t(size) + (size & 1u));
+    Uint32 fragment = 0;
+    OFString colorModel;
+    return pixels->getUncompressedFrame(ds, Uint32(frame), fragment, buffer.data(), Uint32(buffer.size()), colorModel)
+        .good();
+}
+
+std::string SeriesUidOf(DcmFileFormat* file)
+{
+    OFString uid;
+    if (file)
+        file->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, uid);
+    return std::string(uid.c_str());
+}
+
+bool ClaimsImage(DcmFileFormat& file)
+{
+    OFString uid;
+    if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, uid).bad() || uid.empty())
+        file.getDataset()->findAndGetOFString(DCM_SOPClassUID, uid);
+    return !uid.empty() && dcmIsImageStorageSOPClassUID(uid.c_str());
+}
+
+bool IsDoseGrid(DcmFileFormat& file)
+{
+    for (DcmItem* item : {static_cast<DcmItem*>(file.getMetaInfo()), static_cast<DcmItem*>(file.getDataset())}) {
+        OFString uid;
+        const DcmTagKey tag = item == file.getMetaInfo() ? DCM_MediaStorageSOPClassUID : DCM_SOPClassUID;
+        if (item->findAndGetOFString(tag, uid).good() && TrimString(uid.c_str(), kBlanks) == UID_RTDoseStorage)
+            return true;
+    }
+    std::string modality = TrimString(DcmtkVolumeReader::GetTagValue(file.getDataset(), DCM_Modality), kBlanks);
+    std::transform(modality.begin(), modality.end(), modality.begin(),
+                   [](unsigned char ch) { return char(std::toupper(ch)); });
+    return modality == "RTDOSE";
+}
+
+void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
+{
+    DcmDataset* ds = file.getDataset();
+    DcmElement *series = nullptr, *rows = nullptr, *cols = nullptr, *frames = nullptr, *instance = nullptr;
+    DcmElement *orientation = nullptr, *position = nullptr, *slope = nullptr, *intercept = nullptr;
+    DcmElement *samples = nullptr, *allocated = nullptr, *photometric = nullptr, *pixels = nullptr;
+    DcmElement* spacing = nullptr;
+    bool groups = false;
+    for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
+        const DcmTagKey key = o->getTag();
+        auto* e = static_cast<DcmElement*>(o);
+        if (key == DCM_SeriesInstanceUID)
+            series = e;
+        else if (key == DCM_Rows)
+            rows = e;
+        else if (key == DCM_Columns)
+            cols = e;
+        else if (key == DCM_PixelData)
+            pixels = e;
+        else if (key == DCM_SamplesPerPixel)
+            samples = e;
+        else if (key == DCM_BitsAllocated)
+            allocated = e;
+        else if (key == DCM_PhotometricInterpretation)
+            photometric = e;
+        else if (key == DCM_NumberOfFrames)
+            frames = e;
+        else if (key == DCM_InstanceNumber)
+            instance = e;
+        else if (key == DCM_ImageOrientationPatient)
+            orientation = e;
+        else if (key == DCM_ImagePositionPatient)
+            position = e;
+        else if (key == DCM_RescaleSlope)
+            slope = e;
+        else if (key == DCM_RescaleIntercept)
+            intercept = e;
+        else if (key == DCM_PixelSpacing)
+            spacing = e;
+        else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
+            groups = true;
+    }
+    if (series) {
+        f.named = true;
+        OFString uid;
+        series->getOFString(uid, 0);
+        f.uid = uid.c_str();
+    }
+    f.doseGrid = IsDoseGrid(file);
+    Uint16 r = 0, c = 0;
+    f.image = pixels != nullptr && rows && cols && rows->getUint16(r).good() && cols->getUint16(c).good() && r > 0 && c > 0;
+    if (!f.image)
+        return;
+    f.rows = r;
+    f.cols = c;
+    f.frames = FramesOf(frames);
+    FileLayout& l = f.layout;
+    l.rows = r;
+    l.cols = c;
+    // As U16 and GetTagValue read them.
+    if (!samples || samples->getUint16(l.samples).bad())
+        l.samples = 1;
+    if (!allocated || allocated->getUint16(l.allocated).bad())
+        l.allocated = 0;
+    OFString pi;
+    if (photometric && photometric->getOFString(pi, 0).good())
+        l.photometric = TrimString(pi.c_str(), kBlanks);
+    if (f.frames >= 0)
+        l.pixelData = CheckPixelData(name, f.frames, ds, pixels, r, c, l.allocated);
+    OFString inst;
+    if (instance && instance->getOFString(inst, 0).good())
+        f.instance = std::atol(inst.c_str());
+    double v = 0;
+    if (groups) {
+        f.hasOrientation = FrameOrientation(ds, 0, f.orientation);
+        f.hasPosition = FramePosition(ds, 0, false, f.position);
+        if (FrameDecimal(ds, 0, DCM_PixelValueTransformationSequence, DCM_RescaleSlope, 0, v) && v != 0)
+            f.slope = v;
+        if (FrameDecimal(ds, 0, DCM_PixelValueTransformationSequence, DCM_RescaleIntercept, 0, v))
+            f.intercept = v;
+        return;
+    }
+    // As CheckedDistances reads it.
+    l.spacing = 0;
+    if (spacing) {
+        OFString whole;
+        spacing->getOFStringArray(whole);
+        l.spacingText = QString::fromLatin1(whole.c_str());
+        l.spacing = 1;
+        for (unsigned long i = 0; i < 2 && l.spacing == 1; ++i)
+            if (!ElementDecimal(spacing, i, l.pixelSpacing[i]) || !UsableDistance(l.pixelSpacing[i]))
+                l.spacing = 2;
+    }
+    f.hasOrientation = true;
+    for (unsigned long i = 0; i < 6 && f.hasOrientation; ++i)
+        f.hasOrientation = ElementDecimal(orientation, i, f.orientation[i]);
+    f.hasPosition = true;
+    for (unsigned long i = 0; i < 3 && f.hasPosition; ++i)
+        f.hasPosition = ElementDecimal(position, i, f.position[i]);
+    if (ElementDecimal(slope, 0, v) && v != 0)
+        f.slope = v;
+    if (ElementDecimal(intercept, 0, v))
+        f.intercept = v;
+}
+
+void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
+{
+    TakeFacts(file, name, f);
+    if (!f.image)
+        return;
+    const double* o = f.orientation;
+    char geometry[160];
+    std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", f.rows, f.cols, o[0], o[1], o[2],
+                  o[3], o[4], o[5]);
+    f.geometry = geometry;
+}
+
+} // namespace solvane::dicomread

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+
+// The facts of one DICOM file and of its frames, as the series read takes
+// them: decimal values, positions and orientations (from the functional
+// groups of an enhanced object where it has them), frame counts, and
+// whether the pixel data can hold what the header states.
+namespace solvane::dicomread {
+
+// A file's own pixel layout, taken on the thread that loaded it.
+struct FileLayout
+{
+    Uint16 rows = 0, cols = 0, samples = 1, allocated = 0;
+    std::string photometric;  // trimmed
+    // Why its pixel data cannot hold the frames it states, or cannot be
+    // decoded here; empty when it can.
+    QString pixelData;
+    // Its Pixel Spacing, where a file without functional groups has its one
+    // place: 0 none, 1 usable distances, 2 not; -1 not taken here.
+    int spacing = -1;
+    double pixelSpacing[2] = {0, 0};
+    QString spacingText;
+};
+
+// What the series choice and the slice list read of a file, taken on the
+// thread that loaded it, so that the serial part of the read only compares.
+struct FileFacts
+{
+    FileLayout layout;
+    bool image = false;  // Pixel Data and a size
+    bool doseGrid = false;  // an RT dose grid, no image of the patient
+    bool named = false;  // it names its series
+    std::string uid;     // its series
+    std::string geometry;  // its size and orientation, as the series choice groups files
+    Uint16 rows = 0, cols = 0;
+    int frames = 1;      // as FrameCount answers
+    long instance = 0;
+    bool hasOrientation = false;
+    double orientation[6] = {0, 0, 0, 0, 0, 0};  // of frame 0, as far as it could be read
+    // Frame 0, which is the slice of a single-frame file.
+    bool hasPosition = false;
+    double position[3] = {0, 0, 0};
+    double slope = 1, intercept = 0;
+};
+
+// The leading number of one value of a decimal element, trimmed.
+bool ElementDecimal(DcmElement* element, unsigned long pos, double& out);
+
+bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out);
+
+bool Position(DcmItem* item, double p[3]);
+
+// The item of a functional-group macro for one frame of an enhanced
+// multi-frame object: the frame's own first, else the shared one.
+DcmItem* MacroItem(DcmItem* ds, int frame, const DcmTagKey& macro);
+
+// A decimal value of one frame: from its functional-group macro where the
+// file has one, else from the dataset itself.
+bool FrameDecimal(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, unsigned long pos,
+                  double& out);
+
+// Values [0, count) of a decimal element of one frame, each from its
+// functional-group macro where the file has it there, else from the dataset;
+// the macro item is looked up once.
+bool FrameDecimals(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count, double* out);
+
+bool FramePosition(DcmItem* ds, int frame, bool ownOnly, double p[3]);
+
+bool FrameOrientation(DcmItem* ds, int frame, double o[6]);
+
+// Frames of a file: 1 when Number of Frames is missing, -1 when it is not
+// a number (the file's frames cannot be told).
+int FramesOf(DcmElement* numberOfFrames);
+
+int FrameCount(DcmItem* ds);
+
+// Distances in mm a series can have: below a tenth of a micrometre or above
+// a metre the views would show nothing or overflow.
+bool UsableDistance(double mm);
+
+// Where a decimal element stands for a frame: its functional-group macro
+// item, else the dataset; null when it is in neither.
+DcmItem* DecimalHolder(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag);
+
+// A distance element of a frame that is present: its values, each a usable
+// distance; false with the element's text when one is not.
+bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count,
+                      double* out, QString& text);
+
+// A file that carries an image: Pixel Data and a non-zero size.
+bool IsImage(DcmItem* item);
+
+Uint16 U16(DcmItem* item, const DcmTagKey& tag, Uint16 fallback);
+
+// The fewest compressed bytes a frame can take in a syntax whose codes
+// have a floor: lossless JPEG spends at least one bit per pixel, baseline
+// and extended JPEG two bits per 8 x 8 block, RLE two bytes per 128 bytes
+// of a byte plane. 0 where the syntax has no floor.
+quint64 LeastCompressedFrameBytes(E_TransferSyntax xfer, int rows, int cols, int bytesPerPixel);
+
+// Compressed pixel data must hold the frames its header declares: at least
+// one fragment each, and no fewer bytes than the codec can write them in.
+// Checked before a volume is reserved for them.
+QString CheckCompressedFrames(const std::string& name, int frames, DcmElement* element, int rows, int cols,
+                              int bytesPerPixel);
+
+// Whether a file's pixel data can hold the frames it states, of the size it
+// states, and be decoded here; answers why not, or an empty text.
+QString CheckPixelData(const std::string& name, int frames, DcmDataset* ds, DcmElement* pixels, int rows, int cols,
+                       int allocated);
+
+// Whether one frame's pixel data can be decoded at all.
+bool CanDecode(DcmDataset* ds, int frame);
+
+// The series a file names; empty when it names none.
+std::string SeriesUidOf(DcmFileFormat* file);
+
+// Whether a file says it is an image, by its SOP class (in its meta header
+// or its dataset), whatever it holds.
+bool ClaimsImage(DcmFileFormat& file);
+
+// An RT dose grid, by its SOP class or its modality: its values are doses,
+// not the patient's densities, and shown as a study they would read as HU.
+bool IsDoseGrid(DcmFileFormat& file);
+
+// The facts of a file that loaded, read as FrameOrientation, FramePosition,
+// FrameDecimal and the others read them. DCMTK finds an element by walking
+// the data set's list, a missing one by walking all of it: the elements are
+// taken in one pass, and a file with functional groups (an enhanced
+// multi-frame object) goes the long way.
+void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f);
+
+// The facts of a file that loaded, and its geometry for the series choice.
+void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f);
+
+} // namespace solvane::dicomread

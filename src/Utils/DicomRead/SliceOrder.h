@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Utils/DicomReaderHelpers.h"
+#include "Utils/DicomRead/FrameFacts.h"
+#include "Utils/FileStamp.h"
+
+// The slices of the chosen series: their order along the slice normal, the
+// spacing between them, and the checks every slice of one volume passes.
+namespace solvane::dicomread {
+
+// One slice of the chosen series: a single-frame file or one frame of a
+// multi-frame file.
+struct SliceFileEntry
+{
+    std::string name;
+    int frame = 0;
+    int frames = 1;  // frames of its file
+    float position = 0;
+    bool hasPosition = false;
+    long instance = 0;
+    double slope = 1, intercept = 0;
+    std::shared_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
+    solvane::FileStamp stamp;  // its file when the header was read
+    FileLayout layout;         // of its file
+
+    static bool IsBefore(const SliceFileEntry& a, const SliceFileEntry& b)
+    {
+        if (a.position != b.position)
+            return a.position < b.position;
+        if (a.instance != b.instance)
+            return a.instance < b.instance;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.frame < b.frame;
+    }
+};
+
+// The slice as the user finds it: the file, and the frame of a multi-frame file.
+QString Label(const SliceFileEntry& e);
+
+// Angle in degrees between two directions, 180 for a zero vector.
+double AngleBetween(const double a[3], const double b[3]);
+
+// Slices of a series lie within this angle of the first one; text rounding
+// of the direction cosines stays far below it.
+constexpr double kMaxTiltDegrees = 0.5;
+
+// The gaps between neighbouring slices in order (at least two), sorted too,
+// their median, and whether one strays from it by more than text rounding
+// of the positions does.
+struct SliceGaps
+{
+    std::vector<float> gaps, sorted;
+    float median = 0;
+    bool uneven = false;
+};
+
+SliceGaps GapsOf(const std::vector<SliceFileEntry>& entries);
+
+// Orders the slices along the normal (by instance number and frame when a
+// slice has no usable position) and answers the slice spacing in mm; what
+// the user should know about it goes to warnings.
+float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QStringList& warnings, QString& error);
+
+// Every file of the series must match its frame layout before anything is
+// written into the shared buffer; answers why the first that does not, in
+// slice order, does not, or an empty text. Each file's own layout was taken
+// on the thread that loaded it.
+QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, int cols, int bytesPerVoxel,
+                         int bitsStored);
+
+// Slices of one volume share its pixel spacing: one that differs would be
+// stacked at the scale of the others, and lengths on it would be off. Text
+// rounding of the values stays far below the tolerance. Answers why not,
+// or an empty text; slices without a spacing are not compared.
+QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const double* reference,
+                          const QString& referenceName);
+
+// Whether the ordered slices show a sign of one they lack: a gap between
+// their positions, a hole in the instance numbers of their files (which
+// start at 1), or fewer slices than the Images in Acquisition they state.
+// Without such a sign a damaged file beside them is no slice they miss.
+bool MayLackASlice(const std::vector<SliceFileEntry>& entries);
+
+} // namespace solvane::dicomread
