@@ -856,6 +856,10 @@
         <source>%1: from byte %2 on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: from byte %2 of its inflated data on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FTPInfoMgr</name>
@@ -1065,15 +1069,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>it is not a file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the file is empty</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>the database is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a link to %1, where there is no file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2402,6 +2406,10 @@ The damaged file is kept as %3.</source>
     <message>
         <source>No file browser is set up on this computer to show the folder:
 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The implant catalogue %1 cannot be used: %2. Nothing was changed and nothing was built in its place; once the file is there again (a network share mounted, for instance), it is used from the next study opened.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -857,6 +857,10 @@
         <source>%1: from byte %2 on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
         <translation>%1: %2 바이트부터 DICOM 요소가 있어야 할 자리에 0만 있습니다. 손상되었거나 DICOM 파일이 아니므로 읽지 않습니다.</translation>
     </message>
+    <message>
+        <source>%1: from byte %2 of its inflated data on it holds only zeros where DICOM elements should stand; it is damaged or no DICOM file, and is not read.</source>
+        <translation>%1: 압축을 푼 데이터의 %2 바이트부터 DICOM 요소가 있어야 할 자리에 0만 있습니다. 손상되었거나 DICOM 파일이 아니므로 읽지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>FTPInfoMgr</name>
@@ -1066,16 +1070,16 @@
         <translation>데이터베이스를 열 수 없습니다</translation>
     </message>
     <message>
-        <source>it is not a file</source>
-        <translation>파일이 아닙니다</translation>
-    </message>
-    <message>
         <source>the file is empty</source>
         <translation>파일이 비어 있습니다</translation>
     </message>
     <message>
         <source>the database is damaged</source>
         <translation>데이터베이스가 손상되었습니다</translation>
+    </message>
+    <message>
+        <source>it is a link to %1, where there is no file</source>
+        <translation>%1을(를) 가리키는 링크이지만 그곳에 파일이 없습니다</translation>
     </message>
 </context>
 <context>
@@ -2423,6 +2427,10 @@ The damaged file is kept as %3.</source>
 %1</source>
         <translation>이 컴퓨터에는 폴더를 보여 줄 파일 탐색기가 설정되어 있지 않습니다:
 %1</translation>
+    </message>
+    <message>
+        <source>The implant catalogue %1 cannot be used: %2. Nothing was changed and nothing was built in its place; once the file is there again (a network share mounted, for instance), it is used from the next study opened.</source>
+        <translation>임플란트 카탈로그 %1을(를) 사용할 수 없습니다: %2. 아무것도 바꾸지 않았고 그 자리에 새 카탈로그를 만들지도 않았습니다. 파일이 다시 그 자리에 있으면(예: 네트워크 공유가 연결되면) 다음에 여는 검사부터 사용됩니다.</translation>
     </message>
 </context>
 <context>

@@ -879,7 +879,7 @@ bool DicomReadGuard::Pass(std::uint64_t at, const unsigned char* p, std::size_t 
         return false;
     }
     // The longest run of zeros so far, through this read.
-    for (std::size_t i = 0; i < k; ++i) {
+    for (std::size_t i = 0; i < k && !m_inflating; ++i) {
         if (q[i] != 0) {
             m_zeros = 0;
             continue;
@@ -905,6 +905,41 @@ bool DicomReadGuard::Pass(std::uint64_t at, const unsigned char* p, std::size_t 
     }
     m_tailSize = kept;
     m_seen = end;
+    return true;
+}
+
+bool DicomReadGuard::PassInflated(std::uint64_t at, const unsigned char* p, std::size_t n)
+{
+    if (!m_hazard.isEmpty() || !m_damage.isEmpty())
+        return false;
+    const std::uint64_t end = at + n;
+    if (end <= m_inflatedSeen)
+        return true;  // read again after a putback
+    // An element's header is read in pieces of at most eight bytes (tag,
+    // representation, length); a longer read is a value.
+    constexpr std::size_t kLongestHeaderRead = 8;
+    if (n > kLongestHeaderRead) {
+        m_zeros = 0;
+        m_inflatedSeen = end;
+        return true;
+    }
+    const std::uint64_t from = std::max(at, m_inflatedSeen);
+    for (std::uint64_t i = from; i < end; ++i) {
+        if (p[i - at] != 0) {
+            m_zeros = 0;
+            continue;
+        }
+        if (++m_zeros >= kZeroRun) {
+            m_damage = QCoreApplication::translate("DicomElementParser",
+                                                   "%1: from byte %2 of its inflated data on it holds only zeros "
+                                                   "where DICOM elements should stand; it is damaged or no DICOM "
+                                                   "file, and is not read.")
+                           .arg(m_name)
+                           .arg(i + 1 - m_zeros);
+            return false;
+        }
+    }
+    m_inflatedSeen = end;
     return true;
 }
 

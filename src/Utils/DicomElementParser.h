@@ -207,7 +207,9 @@ QString DicomDeflatedHazard(DicomElementParser::Source& source, std::size_t size
 // them. DCMTK nests one level an item, so the item tags among the bytes it
 // reads bound how deep it can go; and a long run of zeros is no element at
 // all (DCMTK would take every eight zero bytes for one, gigabytes of them
-// for minutes).
+// for minutes). Of a deflated data set the zeros are those DCMTK reads as
+// elements once inflated: the deflated bytes themselves may hold any run
+// (a stored block of zero pixels), and the values it reads may be zeros.
 class DicomReadGuard
 {
 public:
@@ -219,6 +221,12 @@ public:
     bool Pass(std::uint64_t at, const unsigned char* p, std::size_t n);
     // A skip: the bytes passed over are never parsed.
     void Skipped() { m_zeros = 0; }
+    // From here on the bytes Pass sees are deflated: their zeros say nothing.
+    void Inflating() { m_inflating = true; m_zeros = 0; }
+    // The inflated bytes [at, at + n) of the data set DCMTK reads, at its
+    // offset in the inflated data; whether they may be read. A read longer
+    // than any element's header is a value, which ends a run.
+    bool PassInflated(std::uint64_t at, const unsigned char* p, std::size_t n);
     // Why not: too deep (a hazard) or not elements (the file is damaged).
     const QString& Hazard() const { return m_hazard; }
     const QString& Damage() const { return m_damage; }
@@ -229,6 +237,8 @@ private:
     std::uint64_t m_seen = 0;  // bytes up to this were counted
     std::size_t m_levels = 0;  // levels at m_from, then one per item tag
     std::uint64_t m_zeros = 0;
+    bool m_inflating = false;
+    std::uint64_t m_inflatedSeen = 0;  // inflated bytes up to this were counted
     unsigned char m_tail[3] = {0, 0, 0};
     std::size_t m_tailSize = 0;
     QString m_hazard, m_damage;

@@ -279,9 +279,34 @@ class HeaderStream : public DcmInputStream
 public:
     HeaderStream(FileBytes& bytes, offile_off_t end, DicomReadGuard& guard, const std::string& path,
                  const solvane::FileStamp& stamp)
-        : DcmInputStream(&m_producer), m_producer(bytes, end, guard), m_path(path), m_stamp(stamp)
+        : DcmInputStream(&m_producer), m_producer(bytes, end, guard), m_guard(guard), m_path(path), m_stamp(stamp)
     {
     }
+    OFCondition installCompressionFilter(E_StreamCompression filterType) override
+    {
+        const OFCondition c = DcmInputStream::installCompressionFilter(filterType);
+        if (c.good())
+            m_guard.Inflating();
+        return c;
+    }
+    // Behind the inflater the guard sees the data set as DCMTK reads it.
+    offile_off_t read(void* buf, offile_off_t buflen) override
+    {
+        if (currentProducer() == &m_producer)
+            return DcmInputStream::read(buf, buflen);
+        if (m_stopped)
+            return 0;
+        const std::uint64_t at = std::uint64_t(tell());
+        const offile_off_t got = DcmInputStream::read(buf, buflen);
+        if (got > 0 && !m_guard.PassInflated(at, static_cast<const unsigned char*>(buf), std::size_t(got))) {
+            m_stopped = true;
+            return 0;
+        }
+        return got;
+    }
+    OFBool good() const override { return !m_stopped && DcmInputStream::good(); }
+    OFBool eos() override { return m_stopped || DcmInputStream::eos(); }
+    offile_off_t avail() override { return m_stopped ? 0 : DcmInputStream::avail(); }
     DcmInputStreamFactory* newFactory() const override
     {
         // Behind a compression filter no offset in the file can be given;
@@ -293,6 +318,8 @@ public:
 
 private:
     HeaderProducer m_producer;
+    DicomReadGuard& m_guard;
+    bool m_stopped = false;
     std::string m_path;
     solvane::FileStamp m_stamp;
 };

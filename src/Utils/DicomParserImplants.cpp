@@ -65,6 +65,11 @@ int loadCatalog(std::vector<Info>& list, bool (*read)(const QString&, std::vecto
                                         "or not change it where reading needs that (%2). Nothing was changed; "
                                         "ask whoever looks after this computer for the rights to it.")
                                 .arg(QDir::toNativeSeparators(db.DatabasePath()), db.DeniedFound()));
+        if (!db.AbsentFound().isEmpty())
+            return keepList(QObject::tr("The implant catalogue %1 cannot be used: %2. Nothing was changed and "
+                                        "nothing was built in its place; once the file is there again (a network "
+                                        "share mounted, for instance), it is used from the next study opened.")
+                                .arg(QDir::toNativeSeparators(db.DatabasePath()), db.AbsentFound()));
         if (!db.DamageFound().isEmpty())
             said << QObject::tr("The implant catalogue %1 was damaged (%2) and has been rebuilt from its "
                                 "scripts.\n\nThe damaged file is kept as %3.")

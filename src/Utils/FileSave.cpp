@@ -8,11 +8,16 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace solvane {
 
@@ -106,6 +111,51 @@ bool commit(QSaveFile& file, QString* why)
     return true;
 }
 
+// An advisory lock on each folder of a set of files, held while it lives:
+// another save of files in the same folders, in this process or another,
+// waits until this one has put all of its files in place, so that the files
+// left together are always those of one save.
+class FolderLocks
+{
+public:
+    explicit FolderLocks(const QVector<FileBytes>& files)
+    {
+        QStringList folders;
+        for (const FileBytes& f : files)
+            folders << QFileInfo(f.path).absolutePath();
+        // One order for every save, so two never wait on each other.
+        folders.sort();
+        folders.removeDuplicates();
+        for (const QString& folder : folders) {
+            const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                qWarning().noquote() << "Cannot lock the folder" << folder << "for a save:" << std::strerror(errno);
+                continue;
+            }
+            int done;
+            while ((done = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (done != 0) {
+                // A file system without locks: the save goes on as before.
+                qWarning().noquote() << "Cannot lock the folder" << folder << "for a save:" << std::strerror(errno);
+                ::close(fd);
+                continue;
+            }
+            m_fds.push_back(fd);
+        }
+    }
+    ~FolderLocks()
+    {
+        for (auto it = m_fds.rbegin(); it != m_fds.rend(); ++it)
+            ::close(*it); // drops the lock
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+private:
+    std::vector<int> m_fds;
+};
+
 } // namespace
 
 SaveFault SetSaveFault(SaveFault fault)
@@ -135,9 +185,13 @@ bool SaveWholeFiles(const QVector<FileBytes>& files, QString* reason)
         }
     }
     // The renames come one after another: should a later one fail, the
-    // files already replaced get their old content back.
+    // files already replaced get their old content back. Another save of
+    // the same files waits meanwhile, from the content kept to the last
+    // rename, or the pair left could be half its and half ours.
+    std::unique_ptr<FolderLocks> locks;
     std::vector<std::pair<bool, QByteArray>> before;
     if (files.size() > 1) {
+        locks = std::make_unique<FolderLocks>(files);
         for (const FileBytes& f : files) {
             QFile old;
             const bool existed = OpenForReading(old, f.path);

@@ -18,6 +18,7 @@
 #include "DB/Framework/FixtureDBManager.h"
 #include "DB/Framework/ImplantCatalogue.h"
 #include "DB/Framework/SqliteManager.h"
+#include "Settings/ApplicationPathSetMgr.h"
 #include "AppMessages.h"
 #include "TestHelpers.h"
 #include "fixtures/TempBase.h"
@@ -138,7 +139,6 @@ TEST(DamagedCatalogue, TheBuildRebuildsFromTheScriptsAndKeepsTheDamagedFile)
         {"pages scrambled", [](const QByteArray& s) { return scramblePages(s); }},
         {"not a database", [](const QByteArray&) { return QByteArray("this is no database\n").repeated(300); }},
         {"no tables", nullptr},
-        {"a folder", nullptr},
     };
     for (const Damage& d : damages) {
         QFile::remove(c.dbPath());
@@ -153,8 +153,6 @@ TEST(DamagedCatalogue, TheBuildRebuildsFromTheScriptsAndKeepsTheDamagedFile)
         if (d.make) {
             damaged = d.make(c.sound);
             ASSERT_TRUE(writeFile(c.dbPath(), damaged));
-        } else if (QLatin1String(d.name) == QLatin1String("a folder")) {
-            ASSERT_TRUE(QDir().mkpath(c.dbPath()));
         } else {
             SqliteManager other;
             ASSERT_TRUE(other.OpenDB(c.dbPath()));
@@ -360,4 +358,68 @@ TEST(DamagedCatalogue, ADamagedFileGoesAsideWithItsJournal)
     QString why;
     EXPECT_TRUE(ReadCrownCatalog(c.folder, crowns, &why)) << why.toStdString();
     EXPECT_EQ(crowns.size(), 28u);
+}
+
+// A catalogue path that leads to no file (a link to a share not yet mounted,
+// a folder in its place) is no damaged file: the user is told it cannot be
+// used and why, nothing is moved aside or built there, and the catalogue
+// behind the link is read once it is there again.
+TEST(DamagedCatalogue, APathLeadingToNoFileIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char* what;
+        bool link;
+        const char* told;
+    };
+    const Case cases[] = {{"a link to a share not mounted", true, "where there is no file"},
+                          {"a folder", false, "it is a folder"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ShippedCatalogue c;
+        // The catalogue's folder below this test's base.
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
+        ASSERT_EQ(QDir(ApplicationPathSetMgr::GetInstance()->GetDBFilePath()), QDir(c.folder));
+        const QString share = c.base.filePath("share");
+        const QString target = QDir(share).filePath(DatabaseFileName());
+        ASSERT_TRUE(QFile::remove(c.dbPath()));
+        if (k.link) {
+            ASSERT_TRUE(QFile::link(target, c.dbPath()));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(c.dbPath()));
+        }
+        solvaneApp app;
+        SetApp(&app);
+        QStringList told;
+        solvane::SetMessageHandler([&](solvane::MessageKind, const QString&, const QString& text) {
+            told << text;
+            return QMessageBox::Ok;
+        });
+        app.LoadImplantCatalogs();
+        ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+        EXPECT_TRUE(told[0].contains("cannot be used")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(k.told)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(c.dbPath()))) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains("damaged")) << told[0].toStdString();
+        EXPECT_TRUE(app.m_vecFixtureCatalog.empty());
+        EXPECT_TRUE(QDir(c.folder).entryList({DatabaseFileName() + ".damaged-*"}, QDir::AllEntries | QDir::System)
+                        .isEmpty());
+        const QFileInfo left(c.dbPath());
+        if (k.link) {
+            EXPECT_EQ(left.symLinkTarget(), target);
+            EXPECT_FALSE(QFileInfo::exists(share)) << "something was built behind the link";
+            // The share comes back: its catalogue is the one read.
+            ASSERT_TRUE(QDir().mkpath(share));
+            ASSERT_TRUE(writeFile(target, c.sound));
+            told.clear();
+            app.LoadImplantCatalogs();
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+            EXPECT_EQ(app.m_vecFixtureCatalog.size(), 22u);
+            EXPECT_TRUE(QFileInfo(c.dbPath()).isSymLink());
+        } else {
+            EXPECT_TRUE(left.isDir());
+        }
+        solvane::SetMessageHandler(nullptr);
+        SetApp(nullptr);
+    }
 }

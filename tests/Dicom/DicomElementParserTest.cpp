@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "Dicom/DicomBytes.h"
@@ -595,11 +596,12 @@ DicomBytes Nest(DicomBytes d, int levels, bool defined)
     return d;
 }
 
-// A file of the deflated transfer syntax whose data set is d, deflated raw.
-std::vector<unsigned char> Deflated(const DicomBytes& d)
+// A file of the deflated transfer syntax whose data set is d, deflated raw
+// (level 0: in stored blocks, the bytes as they are).
+std::vector<unsigned char> Deflated(const DicomBytes& d, int level = 9)
 {
     z_stream zs{};
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::vector<unsigned char> out(deflateBound(&zs, uLong(d.b.size())));
     zs.next_in = const_cast<unsigned char*>(d.b.data());
     zs.avail_in = uInt(d.b.size());
@@ -728,5 +730,64 @@ TEST(DicomElementParser, ReadGuardCountsWhatDcmtkReads)
             at += zeros.size();
         EXPECT_TRUE(guard.Damage().contains(QStringLiteral("f.dcm"))) << guard.Damage().toStdString();
         EXPECT_TRUE(guard.Hazard().isEmpty());
+    }
+}
+
+// A deflated data set holding 64 KiB and more of zeros as a value (black
+// pixels), deflated in stored blocks: the deflated bytes hold the zeros as
+// they are, yet the data set is sound and is read whole. Zeros where its
+// elements should stand, once inflated, are still no data set.
+TEST(DicomElementParser, DeflatedZerosCountAsTheDataSetReadsThem)
+{
+    const std::uint32_t pixelBytes = 256 * 1024;
+    DicomBytes image = Explicit();
+    image.el(0x0008, 0x0060, "CS", "CT")
+        .us(0x0028, 0x0002, {1})
+        .us(0x0028, 0x0010, {512})
+        .us(0x0028, 0x0011, {256})
+        .us(0x0028, 0x0100, {16})
+        .us(0x0028, 0x0101, {16})
+        .us(0x0028, 0x0102, {15})
+        .us(0x0028, 0x0103, {0})
+        .head(0x7FE0, 0x0010, "OW", pixelBytes);
+    image.b.resize(image.b.size() + pixelBytes, 0);
+    DicomBytes zeros = Explicit();
+    zeros.el(0x0008, 0x0060, "CS", "CT");
+    zeros.b.resize(zeros.b.size() + 4 * DicomReadGuard::kZeroRun, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"zero pixels in stored blocks", Deflated(image, 0), true},
+        {"zero pixels, compressed", Deflated(image, 9), true},
+        {"zeros for elements in stored blocks", Deflated(zeros, 0), false},
+        {"zeros for elements, compressed", Deflated(zeros, 9), false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("deflated.dcm"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(reinterpret_cast<const char*>(c.bytes.data()), qint64(c.bytes.size()));
+        }
+        DcmFileFormat ff;
+        QString hazard;
+        const OFCondition status = LoadDicomFile(ff, QFile::encodeName(path).toStdString(), 4096, nullptr, &hazard);
+        EXPECT_TRUE(hazard.isEmpty()) << hazard.toStdString();
+        if (c.read) {
+            EXPECT_TRUE(status.good()) << status.text();
+            const Uint16* pixels = nullptr;
+            unsigned long count = 0;
+            ASSERT_TRUE(ff.getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).good());
+            EXPECT_EQ(count, pixelBytes / 2);
+        } else {
+            EXPECT_TRUE(status.bad());
+            EXPECT_TRUE(std::strstr(status.text(), "only zeros")) << status.text();
+        }
     }
 }

@@ -829,3 +829,92 @@ TEST(DicomReaderRefusal, DicomDirSwappedForAFifoIsNeverWaitedOn)
         EXPECT_TRUE(r.reader.lastError().contains("DICOMDIR")) << r.Error();
     }
 }
+
+namespace {
+
+// Where the records of a DICOMDIR of one series link straight to its first
+// image, past the levels between, as some disc writers link them.
+enum class LinkedPast { RootToImages, PatientToImages, StudyToImages };
+
+// Records: patient, study, series, then the images, in file order.
+void LinkPastTheSeries(const QString& dicomDir, LinkedPast how)
+{
+    QFile f(dicomDir);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const std::vector<int> lowers = RecordValues(b, 0x1420, "UL");
+    const std::vector<int> nexts = RecordValues(b, 0x1400, "UL");
+    ASSERT_GE(lowers.size(), 3u);
+    ASSERT_GE(nexts.size(), 5u);
+    const QByteArray firstImage = b.mid(lowers[2], 4);
+    switch (how) {
+    case LinkedPast::RootToImages: {
+        const std::vector<int> first = RecordValues(b, 0x1200, "UL");
+        const std::vector<int> last = RecordValues(b, 0x1202, "UL");
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(last.size(), 1u);
+        b.replace(first[0], 4, firstImage);
+        // The last image: where the one before it links to.
+        b.replace(last[0], 4, b.mid(nexts[nexts.size() - 2], 4));
+        break;
+    }
+    case LinkedPast::PatientToImages: b.replace(lowers[0], 4, firstImage); break;
+    case LinkedPast::StudyToImages: b.replace(lowers[1], 4, firstImage); break;
+    }
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(b), b.size());
+}
+
+// Adds copies records of the first image record of a DICOMDIR of one
+// series, each naming the same file.
+void NameTheFirstImageAgain(const QString& dicomDir, int copies)
+{
+    DcmDicomDir dd(QFile::encodeName(dicomDir).constData());
+    ASSERT_TRUE(dd.error().good());
+    DcmDirectoryRecord* patient = dd.getRootRecord().getSub(0);
+    ASSERT_TRUE(patient && patient->getSub(0) && patient->getSub(0)->getSub(0));
+    DcmDirectoryRecord* series = patient->getSub(0)->getSub(0);
+    ASSERT_TRUE(series->getSub(0));
+    for (int i = 0; i < copies; ++i)
+        ASSERT_TRUE(series->insertSub(new DcmDirectoryRecord(*series->getSub(0))).good());
+    ASSERT_TRUE(dd.write().good());
+}
+
+} // namespace
+
+// A disc whose records link past a level (the root, a patient or a study
+// straight to the images) reads the images they name, and a file named by
+// many records is read once: the series shows each slice once.
+TEST(DicomReaderRefusal, DicomDirRecordsNamingImagesAtAnyLevelAreReadOnceEach)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString&)> change;
+    };
+    const Case cases[] = {
+        {"the root linked to the images", [](const QString& d) { LinkPastTheSeries(d, LinkedPast::RootToImages); }},
+        {"a patient linked to the images",
+         [](const QString& d) { LinkPastTheSeries(d, LinkedPast::PatientToImages); }},
+        {"a study linked to the images", [](const QString& d) { LinkPastTheSeries(d, LinkedPast::StudyToImages); }},
+        {"one image named by 2,000 records", [](const QString& d) { NameTheFirstImageAgain(d, 2000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir disc;
+        PhantomSpec spec = Series(6);
+        spec.writeDicomDir = true;
+        WriteOrFail(spec, disc.path());
+        const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
+        c.change(dicomDir);
+        Reading r;
+        const bool read = r.DicomDir(dicomDir);
+        EXPECT_TRUE(read) << r.Error();
+        if (!read)
+            continue;
+        EXPECT_EQ(r.reader.m_nSlices, 6);
+        EXPECT_EQ(r.reader.SeriesFiles().size(), 6u);
+        EXPECT_FALSE(r.reader.warnings().join('\n').contains("links between its records are damaged"))
+            << r.reader.warnings().join('\n').toStdString();
+    }
+}

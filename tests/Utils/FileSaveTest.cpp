@@ -2,6 +2,7 @@
 // stays byte for byte and the failure is said, never reported as saved.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <cstdlib>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "AppMessages.h"
@@ -324,5 +330,78 @@ TEST(FileSave, EveryWriterOnAFullDiskKeepsItsOldFiles)
             QFile::remove(filler);
             QDir(folder).removeRecursively();
         }
+    }
+}
+
+// Two saves of one project at once, each through the project's writer: the
+// second waits while the first puts its picture and its file in place, so
+// the pair left is always one writer's whole, and both say they saved. Each
+// round steers the renames into the order that tears a pair without the
+// wait (one writer's picture, the other's picture and file, then the first's
+// file); the steering waits for each step only a bounded while, since with
+// the wait the other writer cannot take its step meanwhile.
+TEST(FileSave, TwoSavesOfOneProjectAtOnceLeaveOneWholePair)
+{
+    QTemporaryDir dir;
+    const QString xmlPath = dir.filePath("plan.xml");
+    const QString jpgPath = solvane::ProjectImagePath(xmlPath);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int staged = 0;
+    bool firstPictureIn = false;
+    bool secondDone = false;
+    thread_local int writer = 0;
+    FaultGuard steer([&](solvane::SaveStep step, const QString& path) {
+        std::unique_lock<std::mutex> lock(mutex);
+        const auto waitFor = [&](const std::function<bool()>& event, std::chrono::milliseconds most) {
+            changed.wait_for(lock, most, event);
+        };
+        if (step == solvane::SaveStep::Size && path.endsWith(".xml")) {
+            // Both staged before either puts anything in place.
+            ++staged;
+            changed.notify_all();
+            waitFor([&] { return staged == 2; }, std::chrono::seconds(60));
+        } else if (step == solvane::SaveStep::Commit && writer == 1 && path.endsWith(".xml")) {
+            firstPictureIn = true;
+            changed.notify_all();
+            waitFor([&] { return secondDone; }, std::chrono::milliseconds(100));
+        } else if (step == solvane::SaveStep::Commit && writer == 2 && path.endsWith(".jpg")) {
+            waitFor([&] { return firstPictureIn; }, std::chrono::milliseconds(100));
+        }
+        return false;
+    });
+    const QRgb colours[3] = {0, qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        staged = 0;
+        firstPictureIn = secondDone = false;
+        bool saved[3] = {false, false, false};
+        QString reasons[3];
+        const auto save = [&](int w) {
+            writer = w;
+            QImage picture(32, 32, QImage::Format_RGB32);
+            picture.fill(colours[w]);
+            saved[w] = solvane::WriteProjectFiles(xmlPath, QByteArray("<plan writer=\"") + QByteArray::number(w) + "\"/>",
+                                                  picture, reasons[w]);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (w == 2)
+                secondDone = true;
+            changed.notify_all();
+        };
+        std::thread first(save, 1);
+        std::thread second(save, 2);
+        first.join();
+        second.join();
+        EXPECT_TRUE(saved[1]) << reasons[1].toStdString();
+        EXPECT_TRUE(saved[2]) << reasons[2].toStdString();
+        const QByteArray xml = readAll(xmlPath);
+        const int w = xml.contains("writer=\"1\"") ? 1 : xml.contains("writer=\"2\"") ? 2 : 0;
+        ASSERT_NE(w, 0) << xml.constData();
+        const QImage picture(jpgPath);
+        ASSERT_FALSE(picture.isNull());
+        const QColor seen(picture.pixel(16, 16));
+        const QColor wanted(colours[w]);
+        EXPECT_TRUE(std::abs(seen.red() - wanted.red()) < 40 && std::abs(seen.blue() - wanted.blue()) < 40)
+            << "the file of writer " << w << " beside the picture of the other";
     }
 }

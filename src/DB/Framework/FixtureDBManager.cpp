@@ -49,10 +49,19 @@ bool FixtureDBManager::BuildImplantDataFromDB()
     m_strDamagedCopy.clear();
     m_strBusy.clear();
     m_strDenied.clear();
+    m_strAbsent.clear();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         QString busy;
         QString denied;
-        const QString damage = DatabaseDamage(path, &busy, &denied);
+        QString absent;
+        const QString damage = DatabaseDamage(path, &busy, &denied, &absent);
+        if (!absent.isEmpty()) {
+            // A link to a share not yet mounted, or a folder in its place:
+            // a catalogue built there would hide the user's own for good.
+            qWarning().noquote() << QStringLiteral("The implant DB %1 leads to no file: %2").arg(path, absent);
+            m_strAbsent = absent;
+            return false;
+        }
         if (!busy.isEmpty()) {
             // Another program holds it: its rows are kept, nothing is rebuilt.
             qWarning().noquote() << QStringLiteral("The implant DB %1 is busy: %2").arg(path, busy);

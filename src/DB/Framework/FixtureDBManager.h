@@ -26,7 +26,8 @@ public:
     // journal and write-ahead log and built anew from the scripts
     // (DamageFound and DamagedCopy then say so). One that another
     // connection keeps locked past the busy timeout is left as it is: false,
-    // and BusyFound says why; so is one out of the user's reach (DeniedFound).
+    // and BusyFound says why; so is one out of the user's reach (DeniedFound),
+    // and a path that leads to no file (AbsentFound).
     bool BuildImplantDataFromDB();
     // Why the last build found the database in use; empty when it was not.
     QString BusyFound() const { return m_strBusy; }
@@ -34,6 +35,10 @@ public:
     // right to read it, or to roll back its journal); empty when it was not.
     // Such a file is left as it is.
     QString DeniedFound() const { return m_strDenied; }
+    // Why the last build found that the catalogue's path leads to no file (a
+    // link whose target is not there, a folder); empty when it did. Nothing
+    // is moved or built in its place.
+    QString AbsentFound() const { return m_strAbsent; }
     // Why the last build found the database damaged; empty when it was not.
     QString DamageFound() const { return m_strDamage; }
     // Where the damaged database was kept.
@@ -65,6 +70,7 @@ private:
     QString m_strDamagedCopy;
     QString m_strBusy;
     QString m_strDenied;
+    QString m_strAbsent;
     SqliteManager m_sqliteMgr;
     std::vector<std::unique_ptr<FixtureCompany>> m_listCompany;
     std::vector<std::unique_ptr<FixtureProductLine>> m_listProductLine;

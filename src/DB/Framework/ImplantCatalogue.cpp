@@ -117,15 +117,29 @@ bool IsAccessError(const QSqlError& error)
     return ok && (code == 3 || code == 8 || code == 14 || code == 23);
 }
 
-QString DatabaseDamage(const QString& path, QString* busy, QString* denied)
+QString DatabaseDamage(const QString& path, QString* busy, QString* denied, QString* absent)
 {
     if (busy)
         busy->clear();
     if (denied)
         denied->clear();
+    if (absent)
+        absent->clear();
     const QFileInfo info(path);
-    if (!info.isFile())
-        return QCoreApplication::translate("ImplantCatalogue", "it is not a file");
+    if (!info.isFile()) {
+        // Nothing of the catalogue is known to be wrong: what the path
+        // leads to may come back as it was.
+        QString why;
+        if (info.isSymLink() && !info.exists())
+            why = QCoreApplication::translate("ImplantCatalogue", "it is a link to %1, where there is no file")
+                      .arg(QDir::toNativeSeparators(info.symLinkTarget()));
+        else
+            why = solvane::OpenFailure(info.isDir() ? EISDIR : EINVAL);
+        if (!absent)
+            return why;
+        *absent = why;
+        return QString();
+    }
     // One the user may not read is not damaged, only out of reach.
     {
         QFile file;

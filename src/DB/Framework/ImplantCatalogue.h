@@ -43,8 +43,11 @@ bool ReadCrownCatalog(const QString& folder, std::vector<CrownInfo>& list, QStri
 // past the busy timeout is not damaged: the result is then empty and busy
 // (when given) says why. Nor is one the user has no right to read, or to
 // change where reading needs it (a journal to roll back): denied (when
-// given) then says why.
-QString DatabaseDamage(const QString& path, QString* busy = nullptr, QString* denied = nullptr);
+// given) then says why. Nor is a path that leads to no file (a link whose
+// target is not there, as on a share not yet mounted, or a folder): absent
+// (when given) then says why; without absent that is the damage.
+QString DatabaseDamage(const QString& path, QString* busy = nullptr, QString* denied = nullptr,
+                       QString* absent = nullptr);
 
 // True when the error is SQLite's "busy" or "locked": the file is in use,
 // not broken.

@@ -114,21 +114,30 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
     // sequence lists them all.
     const std::vector<std::string> listed = records.ListedFileIds();
     std::vector<std::pair<DcmItem*, std::vector<DcmItem*>>> series;  // taken series and their images
+    // Some disc writers link the root, a patient or a study straight to its
+    // images: what a record above the series names is read all the same,
+    // its series told by the file itself.
+    std::vector<DcmItem*> aboveSeries;
     std::unordered_set<std::string> reached;
     const auto note = [&](DcmItem* record) {
         OFString id;
-        if (record->findAndGetOFStringArray(DCM_ReferencedFileID, id).good())
-            reached.insert(id.c_str());
+        if (record->findAndGetOFStringArray(DCM_ReferencedFileID, id).bad() || id.empty())
+            return false;
+        reached.insert(id.c_str());
+        return true;
     };
     for (DcmItem* patient : records.Root()) {
-        note(patient);
+        if (note(patient))
+            aboveSeries.push_back(patient);
         qCDebug(lcDicomRead) << "Patient Name : " << GetTagValue(patient, DCM_PatientName).c_str();
         for (DcmItem* study : records.Below(patient)) {
-            note(study);
+            if (note(study))
+                aboveSeries.push_back(study);
             qCDebug(lcDicomRead) << "Study, UID : " << GetTagValue(study, DCM_StudyInstanceUID).c_str();
             qCDebug(lcDicomRead) << "Study Description : " << GetTagValue(study, DCM_StudyDescription).c_str();
             for (DcmItem* serie : records.Below(study)) {
-                note(serie);
+                if (note(serie))
+                    aboveSeries.push_back(serie);
                 std::vector<DcmItem*> images = records.Below(serie);
                 for (DcmItem* image : images)
                     note(image);
@@ -143,6 +152,13 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
         return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, nor is the series.")
                         .arg(shownPath, Q(fileId)));
     };
+    // A file is read once, however many records name it.
+    std::unordered_set<std::string> taken;
+    const auto take = [&](const QString& path) {
+        std::string file = QFile::encodeName(path).toStdString();
+        if (taken.insert(file).second)
+            files.push_back(std::move(file));
+    };
     if (lost > 0) {
         damagedLinks = tr("%1: the links between its records are damaged and reach %2 of the %3 images it lists; "
                           "the images were taken from its list instead.")
@@ -153,7 +169,7 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
             const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
             if (resolved.outside)
                 return outside(fileId);
-            files.push_back(QFile::encodeName(resolved.path).toStdString());
+            take(resolved.path);
         }
     }
     for (std::size_t r = 0; lost == 0 && r < series.size(); ++r) {
@@ -174,8 +190,16 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
             // Left out, the image would leave a gap the series could not show.
             if (resolved.outside)
                 return outside(fileId.c_str());
-            files.push_back(QFile::encodeName(resolved.path).toStdString());
+            take(resolved.path);
         }
+    }
+    for (std::size_t r = 0; lost == 0 && r < aboveSeries.size(); ++r) {
+        OFString fileId;
+        aboveSeries[r]->findAndGetOFStringArray(DCM_ReferencedFileID, fileId);
+        const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
+        if (resolved.outside)
+            return outside(fileId.c_str());
+        take(resolved.path);
     }
     if (files.empty())
         return Fail(seriesInstanceUID.empty()
