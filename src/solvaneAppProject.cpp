@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 
@@ -276,7 +277,9 @@ bool solvaneApp::ReadInterworkingFilePath(const QString& path)
     QByteArray bytes;
     QString why;
     if (!solvane::ReadWholeFile(path, &bytes, kMaxBytes, &why)) {
-        qWarning().noquote() << "The interworking path file cannot be read:" << path << why;
+        // No file is the usual case: the viewer was started without the host.
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+            qWarning().noquote() << "The interworking path file cannot be read:" << path << why;
         return false;
     }
     QBuffer file(&bytes);
