@@ -306,13 +306,13 @@ void main()
 {
     float v = volumeAt(vTex);
     if (v < CutRange.x || v > CutRange.y) discard;
-    // One legend colour for the whole range, shaded by the value gradient
-    // (y negated: the texture is sampled flipped). Coloured by value, the
-    // nearest slices cut the surface at partial-volume values that change
-    // from column to column and painted the bone as vertical bands.
+    // One legend colour for the whole range, shaded by the value gradient.
+    // Coloured by value, the nearest slices cut the surface at partial-volume
+    // values that change from column to column and painted the bone as
+    // vertical bands.
     vec3 h = 1.5 / vec3(textureSize(TexVolume, 0)); // wide enough to smooth the voxel steps
     vec3 g = vec3(volumeAt(vTex + vec3(h.x, 0, 0)) - volumeAt(vTex - vec3(h.x, 0, 0)),
-                  volumeAt(vTex - vec3(0, h.y, 0)) - volumeAt(vTex + vec3(0, h.y, 0)),
+                  volumeAt(vTex + vec3(0, h.y, 0)) - volumeAt(vTex - vec3(0, h.y, 0)),
                   volumeAt(vTex + vec3(0, 0, h.z)) - volumeAt(vTex - vec3(0, 0, h.z)));
     // Per centimetre, as the light is: voxels need not be cubes.
     g /= max(vec3(fWidth, fHeight, fDepth) * h, vec3(1e-6));

@@ -391,7 +391,7 @@ TEST_F(RecordedSlicing, MembersDrawTheirPassesWithTheirInputs)
          0.5f, vec(-3660, 14000, appRange, 0)},
         {"Density", [&] { RenderVolumeSlicesDensity(general(), &along, 2, 0.3f, density, 1); }, 1, 2, true,
          app.m_pVolumeTexture.get(), 5, 0.3f, vec(200, 1200, 1.0f / 1000, 0)},
-        {"Measure", [&] { RenderVolumeSlicesMeasure(general(), &along, 16, cut, 1); }, 2, 16, true,
+        {"Measure", [&] { RenderVolumeSlicesMeasure(general(), &along, 16, cut, 1); }, 2, 16, false,
          app.m_pVolumeTexture.get(), 2, 0.5f, vec(-3660, 14000, appRange, 0)},
     };
     for (const Case& c : cases) {

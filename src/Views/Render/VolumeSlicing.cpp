@@ -1072,5 +1072,7 @@ void RenderVolumeSlicesMeasure(gfx::Effect* effect, const Matrix* texTransform, 
     effect->setVector("Range", rangeVector(app->m_fRange[0], app->m_fRange[1]));
     effect->setVector("CutRange", rangeVector(cutRange[0], cutRange[1]));
     effect->setMatrix("TexTransform", *texTransform);
-    drawSlices(effect, *texTransform, sliceCount * scale, 2, true);
+    // Sampled as the lit volume is: with its rows flipped the preview showed
+    // the back of the jaw nearest the eye, a mirror image.
+    drawSlices(effect, *texTransform, sliceCount * scale, 2, false);
 }
