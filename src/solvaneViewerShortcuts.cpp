@@ -165,7 +165,8 @@ const std::vector<MeasurementRecord>* ActiveMeasurementList(const solvaneViewer&
         return nullptr;
     case 2: return pw ? listOf(pw->GetTangentView()) : nullptr;
     case 3:
-        if (space == 1)
+        // The panorama view of the implant layout is the panorama work space's.
+        if (space == 1 || space == 2)
             return pw ? listOf(pw->GetPanoramaView()) : nullptr;
         if (space == 3)
             return cw ? listOf(cw->GetPanoramaView()) : nullptr;

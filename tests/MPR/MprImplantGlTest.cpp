@@ -702,11 +702,20 @@ TEST_F(MprImplantGl, AHiddenHandleIsNotGrabbed)
             const QPoint at = view->WorldToScreen(fixture().m_vPosition).toPoint();
             const int by = view->SliceScreenRect().width() / 12;
             Drag(view, at, QPoint(by, by), 5);
-            const int line = view->Constants().handleLines[0];
+            // A point of a handle off the plane lines: a press where the pointer
+            // is over a plane line takes the line, whatever lies under it.
             const FixtureObject& f = fixture();
-            const QPoint handle =
-                view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][46], f.GetWorldMatrix()))
-                    .toPoint();
+            QPoint handle(-1, -1);
+            for (int line : view->Constants().handleLines)
+                for (int k = 46; k < 60 && handle.x() < 0; ++k) {
+                    const QPoint p = view->WorldToScreen(gfx::Vec3TransformCoord(f.m_manip.m_vLine[size_t(line)][size_t(k)],
+                                                                                 f.GetWorldMatrix()))
+                                         .toPoint();
+                    SendTo(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+                    if (!env.viewer->GetMPRManager()->m_bCrosshairHit)
+                        handle = p;
+                }
+            ASSERT_GE(handle.x(), 0) << "every handle point lies on a plane line";
             // The yellow pixels of the view with the pointer on the handle.
             auto yellowPixels = [&] {
                 SendTo(view, QEvent::MouseMove, handle, Qt::NoButton, Qt::NoButton);

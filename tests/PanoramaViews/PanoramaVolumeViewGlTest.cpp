@@ -577,18 +577,29 @@ TEST_F(PanoramaVolumeGl, ADragOnTheRingOfAnImplantLeftHighlightedTurnsTheViewNot
     const QPoint from = Project(first.m_manip.m_vRing[2][45], &M);
     const QPoint to = Project(first.m_manip.m_vRing[2][85], &M);
     ASSERT_GT((to - from).manhattanLength(), 10);
+    const FixtureObject& second = env.app.m_vecFixtures[size_t(b)];
     const Vec3 x0 = gfx::Vec3Normalize(first.m_vAxisX), p0 = first.m_vPosition;
+    const Vec3 x1 = gfx::Vec3Normalize(second.m_vAxisX), p1 = second.m_vPosition;
     const Matrix turn = camera->m_matWorld;
     drag(from, to, Qt::LeftButton);
     frame();
-    const float turned =
-        std::acos(std::clamp(gfx::Vec3Dot(x0, gfx::Vec3Normalize(first.m_vAxisX)), -1.0f, 1.0f)) * 57.29578f;
-    EXPECT_LT(turned, 0.5f) << "the drag turned an implant whose ring is not shown by " << turned << " degrees";
+    const auto turnedBy = [](const Vec3& before, const Vec3& now) {
+        return std::acos(std::clamp(gfx::Vec3Dot(before, gfx::Vec3Normalize(now)), -1.0f, 1.0f)) * 57.29578f;
+    };
+    // Neither implant turns, the one whose ring lay there nor the selected one.
+    EXPECT_LT(turnedBy(x0, first.m_vAxisX), 0.5f) << "the implant left highlighted turned by "
+                                                 << turnedBy(x0, first.m_vAxisX) << " degrees";
+    EXPECT_LT(turnedBy(x1, second.m_vAxisX), 0.5f) << "the selected implant turned by "
+                                                  << turnedBy(x1, second.m_vAxisX) << " degrees";
     EXPECT_LT(gfx::Vec3Length(first.m_vPosition - p0), 1e-5f);
-    EXPECT_GT(gfx::Vec3Length(gfx::Vec3TransformNormal(Vec3(1, 0, 0), camera->m_matWorld)
-                              - gfx::Vec3TransformNormal(Vec3(1, 0, 0), turn)),
-              1e-3f)
-        << "the drag did not turn the view";
+    EXPECT_LT(gfx::Vec3Length(second.m_vPosition - p1), 1e-5f);
+    // The view turns as a drag over bone turns it (a press that took a ring
+    // it does not show turned nothing at all).
+    float viewTurned = 0;
+    for (const Vec3& e : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)})
+        viewTurned = std::max(viewTurned, turnedBy(gfx::Vec3Normalize(gfx::Vec3TransformNormal(e, turn)),
+                                                   gfx::Vec3TransformNormal(e, camera->m_matWorld)));
+    EXPECT_GT(viewTurned, 2.0f) << "the drag turned the view by " << viewTurned << " degrees";
 }
 
 // The implant-axis button hides the fixture's grey axis arrow and nothing

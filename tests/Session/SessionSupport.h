@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -114,18 +115,42 @@ inline bool OnScreen(const QWidget* w)
     return top && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed();
 }
 
+// Without a window manager nobody gives the focus back to the window a
+// dialog was opened over once the dialog is gone: the focus falls to the
+// desktop and the window no longer takes keys. This stands in for one.
+class FocusBackOnHide : public QObject
+{
+public:
+    FocusBackOnHide(QWidget* dialog, QWidget* back) : QObject(dialog), m_back(back) { dialog->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched == parent()) {
+            if (m_back && m_back->isVisible())
+                m_back->activateWindow();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_back;
+};
+
 // Runs answer on the widget find gives once it is on the screen (polled, as
-// the next step may open it in a loop of its own).
-inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> answer)
+// the next step may open it in a loop of its own). A dialog answered gives
+// the focus back to the window it was opened over when it goes.
+inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> answer, bool focusBack = false)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, answer] {
+    QObject::connect(timer, &QTimer::timeout, [timer, find, answer, focusBack] {
         QWidget* shown = find();
         if (!shown || !shown->isVisible() || !OnScreen(shown))
             return;
         timer->stop();
         timer->deleteLater();
+        if (focusBack && shown->parentWidget())
+            new FocusBackOnHide(shown->window(), shown->parentWidget()->window());
         answer(shown);
     });
     timer->start();
@@ -134,7 +159,7 @@ inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget
 // Runs answer on the modal dialog the next step opens, once it is up.
 inline void WhenModal(std::function<void(QWidget*)> answer)
 {
-    WhenShown([] { return QApplication::activeModalWidget(); }, std::move(answer));
+    WhenShown([] { return QApplication::activeModalWidget(); }, std::move(answer), true);
 }
 
 // Runs answer on the popup (a menu) the next step opens, once it is up.

@@ -743,7 +743,9 @@ TEST(DicomReaderRefusal, TheDicomDirIsOpenedOnce)
     const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, S(disc.path()).c_str(), IN_OPEN), 0);
+    // The closes too: the kernel folds an event into the same one unread
+    // before it, so two opens in a row would read as one.
+    ASSERT_GE(::inotify_add_watch(watch, S(disc.path()).c_str(), IN_OPEN | IN_CLOSE), 0);
     Reading r;
     ASSERT_TRUE(r.DicomDir(dicomDir)) << r.Error();
     EXPECT_EQ(r.reader.m_nSlices, 4);
