@@ -1086,6 +1086,11 @@ void MainToolManager::ResetToolStateOnEscape()
 void MainToolManager::LetGoOfArmedTool()
 {
     GiveUpDrawing();
+    ReleaseArmedTool();
+}
+
+void MainToolManager::ReleaseArmedTool()
+{
     const solvaneApp* app = GetApp();
     const bool capture = (BuiltPano() && BuiltPano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
                          || (BuiltCross() && BuiltCross()->m_bCaptureMode);
