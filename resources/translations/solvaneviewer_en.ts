@@ -1404,6 +1404,14 @@
         <source>Hounsfield unit</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Project Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save (*.ict)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainXMLConfigManager</name>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -1760,6 +1761,21 @@ void MainToolManager::OnBnClickedFileOpen()
             LoadSliderPresets();
     }
     CheckAnnotationDraw();
+}
+
+void MainToolManager::OnBnClickedSaveProject()
+{
+    CheckAnnotationDraw();
+    if (g_pViewer && g_pViewer->GetInterlockMngr()->IsInterlocked())
+        return;
+    QFileDialog dialog(this, tr("Project Save"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(tr("Save (*.ict)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (solvaneApp* app = GetApp())
+        app->SaveProjectData(dialog.selectedFiles().first());
 }
 
 void MainToolManager::OnFileLoad()

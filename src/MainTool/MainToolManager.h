@@ -193,6 +193,9 @@ public slots:
     void OnBnClickedImplantView();
     void OnBnClickedPanoramaView();
     void OnBnClickedFileOpen();
+    // Saves the plan as a project text file under a name the user gives;
+    // nothing while a host program has the study interlocked.
+    void OnBnClickedSaveProject();
     void OnBnClickedReport();
     void OnBnClickedLayout3x3();
     void OnBnClickedMPRView();
