@@ -11,7 +11,9 @@
 #include "Report/annotation/Arrow.h"
 #include "Report/annotation/DrawScene.h"
 #include "Report/annotation/TextItem.h"
+#include "fixtures/HostileImages.h"
 #include "fixtures/TempBase.h"
+#include "Utils/ImageFileReader.h"
 #include "Settings/ClinicInfoMgr.h"
 #include "solvaneApp.h"
 
@@ -20,6 +22,7 @@
 #include <QFileSystemModel>
 #include <QDate>
 #include <QDir>
+#include <QDrag>
 #include <QDirIterator>
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
@@ -1237,6 +1240,83 @@ TEST(ReportCaptureList, ADragFromTheListOntoASlotShowsThePicture)
     ASSERT_EQ(page.SlotPaths(2).size(), 1);
     EXPECT_EQ(page.SlotPaths(2).first(), captures + "/a.jpg");
     EXPECT_GT(redShown(), 100) << "the picture in the slot";
+}
+
+// The picture a capture's drag carries is read the checked way, within the
+// size limit of the page's other pictures: a capture shows it; one beyond the
+// limit, or a link to one, carries none; a capture swapped for a FIFO after
+// the list was filled carries none and the FIFO is never opened.
+TEST(ReportCaptureList, ADraggedCaptureIsReadTheCheckedWay)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 900);
+    page.show();
+    page.Layout7();
+    const QString captures = base.path() + "/Capture-Data/20240101/P_1";
+    WritePicture(captures + "/a.jpg", 80, 60, Qt::red);
+    // A whole picture, then zeros up to beyond the limit (a sparse file).
+    const QString oversized = WritePicture(captures + "/b.jpg", 80, 60, Qt::red);
+    {
+        QFile f(oversized);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(solvane::kMaxImageFileBytes + 4096));
+    }
+    ASSERT_TRUE(QFile::link(oversized, captures + "/c.jpg"));
+    WritePicture(captures + "/d.jpg", 80, 60, Qt::red);
+    page.m_bCaptureTabActive = true;
+    page.m_bReportTabActive = false;
+    page.m_strCaptureFolderPath = captures;
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    page.FillThumbnails(true);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    // The listed capture d.jpg is swapped for a FIFO.
+    ASSERT_TRUE(QFile::remove(captures + "/d.jpg"));
+    solvane::test::FifoFeeder fifo(captures + "/d.jpg");
+    ASSERT_TRUE(fifo.IsValid());
+
+    CaptureList* list = page.ThumbnailList();
+    // The size of the picture the drag of row carries (invalid: none).
+    const auto dragOf = [&](int row) {
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        bool seen = false;
+        QSize carried;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            const QList<QDrag*> drags = list->findChildren<QDrag*>();
+            if (seen || drags.isEmpty())
+                return;
+            seen = true;
+            during.stop();
+            const QPixmap pixmap = drags.last()->pixmap();
+            carried = pixmap.isNull() ? QSize() : pixmap.size();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(list, &escape);
+        });
+        during.start(50);
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        const QPoint away = at + QPoint(QApplication::startDragDistance() + 10, 0);
+        QMouseEvent move(QEvent::MouseMove, away, list->viewport()->mapToGlobal(away), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, away, list->viewport()->mapToGlobal(away), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        during.stop();
+        QApplication::processEvents();
+        EXPECT_TRUE(seen) << "the drag of row " << row << " started";
+        return carried;
+    };
+    EXPECT_EQ(dragOf(0), QSize(300, 225)) << "a capture carries its picture, at the drag's size";
+    EXPECT_FALSE(dragOf(1).isValid()) << "beyond the size limit";
+    EXPECT_FALSE(dragOf(2).isValid()) << "a link to a file beyond the size limit";
+    EXPECT_FALSE(dragOf(3).isValid()) << "a FIFO swapped in";
+    EXPECT_EQ(fifo.ReadersSeen(), 0) << "the FIFO was opened";
 }
 
 // The header shows the study's texts; a kVp or tube current that was never
