@@ -185,7 +185,8 @@ TEST(ReportImageSlot, AnImportIsCopiedFromItsOneCheckedRead)
     const auto importOf = [&](const QString& source, const QString& behind, int* opens) {
         const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         EXPECT_GE(watch, 0);
-        EXPECT_GE(::inotify_add_watch(watch, QFile::encodeName(behind).constData(), IN_OPEN), 0);
+        // Closes too: two opens in a row would be told as one.
+        EXPECT_GE(::inotify_add_watch(watch, QFile::encodeName(behind).constData(), IN_OPEN | IN_CLOSE), 0);
         ReportWidget page;
         page.Layout7();
         page.m_strImportFilePath = source;
