@@ -1408,6 +1408,14 @@
         <source>Hounsfield unit</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Project Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save (*.ict)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainXMLConfigManager</name>

@@ -1410,6 +1410,14 @@
         <source>Hounsfield unit</source>
         <translation>하운스필드 단위</translation>
     </message>
+    <message>
+        <source>Project Save</source>
+        <translation>프로젝트 저장</translation>
+    </message>
+    <message>
+        <source>Save (*.ict)</source>
+        <translation>저장 (*.ict)</translation>
+    </message>
 </context>
 <context>
     <name>MainXMLConfigManager</name>

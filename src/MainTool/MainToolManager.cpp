@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -1086,6 +1087,11 @@ void MainToolManager::ResetToolStateOnEscape()
 void MainToolManager::LetGoOfArmedTool()
 {
     GiveUpDrawing();
+    ReleaseArmedTool();
+}
+
+void MainToolManager::ReleaseArmedTool()
+{
     const solvaneApp* app = GetApp();
     const bool capture = (BuiltPano() && BuiltPano()->m_bCaptureMode) || (Mpr() && Mpr()->m_bCaptureMode)
                          || (BuiltCross() && BuiltCross()->m_bCaptureMode);
@@ -1755,6 +1761,21 @@ void MainToolManager::OnBnClickedFileOpen()
             LoadSliderPresets();
     }
     CheckAnnotationDraw();
+}
+
+void MainToolManager::OnBnClickedSaveProject()
+{
+    CheckAnnotationDraw();
+    if (g_pViewer && g_pViewer->GetInterlockMngr()->IsInterlocked())
+        return;
+    QFileDialog dialog(this, tr("Project Save"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(tr("Save (*.ict)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (solvaneApp* app = GetApp())
+        app->SaveProjectData(dialog.selectedFiles().first());
 }
 
 void MainToolManager::OnFileLoad()

@@ -82,6 +82,10 @@ public:
     // tool goes, a measurement's or the frame capture's, which arms no tool
     // flag of its own.
     void LetGoOfArmedTool();
+    // Escape over a view where the key means a reset of that view: only the
+    // armed tool goes. A canal, a new curve or an implant waiting for its
+    // place is left to the view where it is being clicked.
+    void ReleaseArmedTool();
     // Escape where it resets the tools whether or not one is armed.
     void ResetToolStateOnEscape();
     // What Escape gives up before the tools go: the fixture waiting for its
@@ -189,6 +193,9 @@ public slots:
     void OnBnClickedImplantView();
     void OnBnClickedPanoramaView();
     void OnBnClickedFileOpen();
+    // Saves the plan as a project text file under a name the user gives;
+    // nothing while a host program has the study interlocked.
+    void OnBnClickedSaveProject();
     void OnBnClickedReport();
     void OnBnClickedLayout3x3();
     void OnBnClickedMPRView();

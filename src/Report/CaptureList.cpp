@@ -6,6 +6,7 @@
 #include "Report/annotation/DrawScene.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewerMessageBox.h"
+#include "Utils/ImageFileReader.h"
 #include "solvaneViewer.h"
 
 #include <QApplication>
@@ -104,9 +105,12 @@ void CaptureList::StartImageDrag()
     m_pMimeData->setText(path);
     auto* drag = new QDrag(this);
     drag->setMimeData(m_pMimeData);
-    const QPixmap pix(path);
-    if (!pix.isNull())
-        drag->setPixmap(pix.scaled(300, 300, Qt::KeepAspectRatio, Qt::FastTransformation));
+    // Read the checked way: a FIFO or an oversized file under the name is
+    // refused at once; the drop on a slot tells the user.
+    const QImage picture = solvane::ReadImageFile(path, nullptr);
+    if (!picture.isNull())
+        drag->setPixmap(
+            QPixmap::fromImage(picture.scaled(300, 300, Qt::KeepAspectRatio, Qt::FastTransformation)));
     drag->exec(Qt::CopyAction);
 }
 

@@ -116,10 +116,8 @@ public:
     int m_nLayout = 0;
     DrawScene* m_pScene = nullptr;
     QFont m_font;
-    // The colour of new texts, from the start the one the tool panel's swatch
-    // shows and the arrows take: texts placed before a colour was chosen came
-    // out black, lost on the dark captures they annotate.
-    QColor m_color{0, 255, 0};
+    // The colour of new texts: black until a colour is chosen.
+    QColor m_color{0, 0, 0};
     QString m_strReportFolderPath;
     QString m_strCaptureFolderPath;
     QString m_strImportFilePath;

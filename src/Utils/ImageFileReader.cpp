@@ -135,6 +135,13 @@ QString tooLarge(qint64 maxBytes)
 
 QImage ReadImageFile(const QString& path, QString* why, qint64 maxBytes, qint64 maxPixels)
 {
+    QByteArray bytes;
+    return ReadImageAndBytes(path, &bytes, why, maxBytes, maxPixels);
+}
+
+QImage ReadImageAndBytes(const QString& path, QByteArray* content, QString* why, qint64 maxBytes, qint64 maxPixels)
+{
+    content->clear();
     const auto refuse = [why](const QString& reason) {
         if (why)
             *why = reason;
@@ -212,6 +219,8 @@ QImage ReadImageFile(const QString& path, QString* why, qint64 maxBytes, qint64 
                           .arg(reader.errorString()));
     if (CutOff(bytes, format))
         return refuse(QCoreApplication::translate("ImageFileReader", "the picture is damaged or cut off"));
+    // Shared, not moved: the reader's buffer still points at bytes.
+    *content = bytes;
     return image;
 }
 

@@ -23,4 +23,10 @@ constexpr int kMaxJpegScans = 100;
 QImage ReadImageFile(const QString& path, QString* why, qint64 maxBytes = kMaxImageFileBytes,
                      qint64 maxPixels = kMaxImagePixels);
 
+// The same, and in bytes the file's content as it was read and checked:
+// a copy made from them is the picture that was checked, whatever takes
+// the file's name afterwards.
+QImage ReadImageAndBytes(const QString& path, QByteArray* bytes, QString* why,
+                         qint64 maxBytes = kMaxImageFileBytes, qint64 maxPixels = kMaxImagePixels);
+
 } // namespace solvane

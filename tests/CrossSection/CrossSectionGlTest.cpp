@@ -913,6 +913,9 @@ TEST_F(SectionMeasureElsewhere, ANoteLeftBehindByTheWheelTakesNoMoreKeys)
         const QList<QShortcut*> all = env.viewer->findChildren<QShortcut*>();
         return std::count_if(all.begin(), all.end(), [](const QShortcut* s) { return s->isEnabled(); });
     };
+    // The new note's word erased first: what is typed goes after it.
+    for (int i = 0; i < 4; ++i)
+        type(Qt::Key_Backspace, "");
     type(Qt::Key_W, "w");
     type(Qt::Key_I, "i");
     const std::vector<QPoint> typed = notePixels(Frame(), true);

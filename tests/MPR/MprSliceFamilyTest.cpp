@@ -419,22 +419,33 @@ TEST_F(MprSliceFamily, DistanceLineIsLiftedTowardEachViewsViewer)
 }
 
 // While a rectangle is drawn its label rides on corner 1 (the corner level
-// with the first press, under the pointer's x); typed text takes its case
-// from Shift and Caps Lock, in every view.
-TEST_F(MprSliceFamily, RectangleLabelRidesOnCornerOneAndTypingFollowsShiftAndCapsLock)
+// with the first press, under the pointer's x) in the axial and coronal
+// views; in the sagittal view it stands at the first corner, also once the
+// rectangle is ended. Typed text takes its case from Shift and Caps Lock, in
+// every view.
+TEST_F(MprSliceFamily, RectangleLabelPlaceAndTypingFollowsShiftAndCapsLock)
 {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(kViewNames[i]);
         MPRSliceView* v = views[size_t(i)];
+        const bool atFirstCorner = i == 2;
         manager->SetToolRect();
         click(v, inSlice(v, 0.2, 0.2));
         for (const QPointF& f : {QPointF(0.5, 0.6), QPointF(0.7, 0.4)}) {
             move(v, inSlice(v, f.x(), f.y()));
             ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
             const MeasurementRecord& r = v->m_vecMeasurements[0];
-            EXPECT_EQ(r.m_rect.m_vLabelPos, r.m_rect.m_points[1].m_vPos);
+            EXPECT_EQ(r.m_rect.m_vLabelPos, r.m_rect.m_points[atFirstCorner ? 0 : 1].m_vPos);
             const QPointF label = v->WorldToScreen(r.m_rect.m_vLabelPos);
-            EXPECT_NEAR(label.x(), inSlice(v, f.x(), f.y()).x(), 1.0);
+            EXPECT_NEAR(label.x(), inSlice(v, atFirstCorner ? 0.2 : f.x(), f.y()).x(), 1.0);
+            EXPECT_NEAR(label.y(), inSlice(v, 0.2, 0.2).y(), 1.0);
+        }
+        if (atFirstCorner) {
+            click(v, inSlice(v, 0.7, 0.4));
+            const MeasurementRecord& r = v->m_vecMeasurements[0];
+            EXPECT_FALSE(manager->m_bAnnotationInProgress) << "the second press ends the rectangle";
+            const QPointF label = v->WorldToScreen(r.m_rect.m_vLabelPos);
+            EXPECT_NEAR(label.x(), inSlice(v, 0.2, 0.2).x(), 1.0);
             EXPECT_NEAR(label.y(), inSlice(v, 0.2, 0.2).y(), 1.0);
         }
         // Dropped unfinished, as the eraser button does.
@@ -455,8 +466,8 @@ TEST_F(MprSliceFamily, RectangleLabelRidesOnCornerOneAndTypingFollowsShiftAndCap
             QKeyEvent e(QEvent::KeyPress, Qt::Key_A, k.modifiers, QString::fromLatin1(k.text));
             QCoreApplication::sendEvent(v, &e);
         }
-        // The new note's word gave way to the first key.
-        EXPECT_EQ(v->m_vecMeasurements[0].m_text.m_strText, QStringLiteral("aAAa"));
+        // Typed after the new note's word.
+        EXPECT_EQ(v->m_vecMeasurements[0].m_text.m_strText, QStringLiteral("textaAAa"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(v, &enter);
         v->ClearAnnotations();
@@ -543,7 +554,9 @@ TEST_F(MprSliceFamily, LineProfileLineRunsFromTheFirstPointToThePointer)
 }
 
 // An open polyline is finished in the view drawing it, whichever that is,
-// when another tool is chosen and when a drag leaves the view.
+// when another tool is chosen, and in the axial and coronal views when a
+// drag leaves the view; the sagittal view keeps drawing it after such a drag
+// until the tool changes.
 TEST_F(MprSliceFamily, ToolChangeOrLeavingTheViewFinishesAnOpenPolyline)
 {
     MainToolManager* tools = env.viewer->GetMainToolManager();
@@ -567,6 +580,13 @@ TEST_F(MprSliceFamily, ToolChangeOrLeavingTheViewFinishesAnOpenPolyline)
             move(v, inSlice(v, 0.8, 0.8));
             ASSERT_TRUE(manager->m_bAnnotationInProgress);
             e.end(v);
+            if (i == 2 && &e == &endings[1]) {
+                EXPECT_TRUE(manager->m_bAnnotationInProgress) << "the drag out does not end it";
+                EXPECT_TRUE(manager->m_bAnnotationMode);
+                ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+                EXPECT_EQ(v->m_vecMeasurements[0].m_lines.m_points.size(), 4u) << "the moving point stays";
+                tools->CheckAnnotationDraw();
+            }
             EXPECT_FALSE(manager->m_bAnnotationInProgress);
             EXPECT_FALSE(manager->m_bAnnotationMode);
             ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
@@ -627,7 +647,8 @@ TEST_F(MprSliceFamily, DeleteTakesOnlyWhatTheLastPressPicked)
             for (const gfx::Record& r : env.app.m_pDevice->records()) {
                 if (r.kind != gfx::Record::Kind::Text)
                     continue;
-                noteShown = noteShown || r.text == QLatin1String("note");
+                // Typed after the new note's word.
+                noteShown = noteShown || r.text == QLatin1String("textnote");
                 distanceShown = distanceShown || r.text.startsWith(QLatin1String("Dis : "));
             }
             EXPECT_EQ(noteShown, c.noteStays);

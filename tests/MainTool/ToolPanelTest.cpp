@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -811,6 +813,89 @@ TEST(FileCommands, FileButtonOpensAStudyAndPresetsTheSliders)
     p.tool->m_ui.Slider_Contrast->setValue(10);
     p.tool->OnBnClickedFileOpen();
     EXPECT_EQ(p.tool->m_ui.Slider_Contrast->value(), 10);
+}
+
+// The tool panel's project save: a save dialog titled "Project Save" that
+// offers ".ict" files; the name chosen receives the plan as a project text
+// file, which reads back. Cancelled, nothing is written; while a host
+// program has the study interlocked, no dialog opens at all.
+TEST(FileCommands, SaveProjectWritesThePlanUnderTheNameChosen)
+{
+    Panel p;
+    QTemporaryDir dir;
+    p.env.app.m_strStudyPath = QStringLiteral("/studies/P7");
+    p.env.app.m_vecNerves.resize(1);
+    p.env.app.m_vecNerves[0].m_controlPoints.resize(2);
+    p.env.app.m_vecNerves[0].m_panoControlPoints.resize(2);
+    p.env.app.m_vecNerves[0].m_controlPoints[1].m_vPos = gfx::Vec3(1, 2, 3);
+    // Answers the next modal dialog: the file name, or a cancel when empty.
+    struct Seen
+    {
+        bool shown = false;
+        QString title;
+        QStringList filters;
+        bool saves = false;
+    };
+    const auto answer = [](Seen* seen, const QString& name) {
+        QTimer::singleShot(0, [seen, name] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen->shown = true;
+            seen->title = dialog->windowTitle();
+            seen->filters = dialog->nameFilters();
+            seen->saves = dialog->acceptMode() == QFileDialog::AcceptSave;
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(name);
+            // As the dialog's Save button does.
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    const QString plan = dir.filePath(QStringLiteral("plan.ict"));
+    Seen seen;
+    answer(&seen, plan);
+    p.tool->OnBnClickedSaveProject();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QStringLiteral("Project Save"));
+    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Save (*.ict)")});
+    EXPECT_TRUE(seen.saves);
+    ProjectTextData data;
+    ASSERT_TRUE(p.env.app.LoadProjectData(plan, data));
+    EXPECT_FALSE(data.interlocked);
+    EXPECT_EQ(data.studyPath, QStringLiteral("/studies/P7"));
+    ASSERT_EQ(data.nerves.size(), 1u);
+    ASSERT_EQ(data.nerves[0].volumePoints.size(), 2u);
+    EXPECT_EQ(data.nerves[0].volumePoints[1].y, 2.0f);
+
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.ict"));
+    Seen cancel;
+    answer(&cancel, QString());
+    p.tool->OnBnClickedSaveProject();
+    EXPECT_TRUE(cancel.shown);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.ict")});
+
+    // Interlocked by a host program's input file.
+    const QString input = dir.filePath(QStringLiteral("input.txt"));
+    {
+        QFile slice(dir.filePath(QStringLiteral("a.dcm")));
+        ASSERT_TRUE(slice.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile f(input);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Orvisto]\r\nVersion=4\r\n# Image File Information\r\n1\r\n# ----\r\n# filenames\r\n"
+                + QFile::encodeName(dir.filePath(QStringLiteral("a.dcm"))) + "\r\n");
+    }
+    ASSERT_TRUE(p.env.viewer->GetInterlockMngr()->LoadOrvistoInputFile(input));
+    Seen interlocked;
+    answer(&interlocked, dir.filePath(QStringLiteral("interlocked.ict")));
+    p.tool->OnBnClickedSaveProject();
+    QApplication::processEvents();
+    EXPECT_FALSE(interlocked.shown) << "no dialog while interlocked";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("interlocked.ict"))));
 }
 
 TEST(FileCommands, SaveWithoutStudySaysSoAndAClosedSaveIsNoSuccess)

@@ -269,22 +269,22 @@ TEST_F(Editing, TypingTable)
         QString expect;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, "a", "a"},
-        {Qt::Key_B, Qt::NoModifier, "b", "ab"},
-        {Qt::Key_A, Qt::ShiftModifier, "A", "abA"},        // Shift
-        {Qt::Key_C, Qt::NoModifier, "C", "abAC"},          // Caps Lock
-        {Qt::Key_D, Qt::ShiftModifier, "d", "abACd"},      // Caps Lock and Shift
-        {Qt::Key_Space, Qt::NoModifier, " ", "abACd "},
-        {Qt::Key_5, Qt::NoModifier, "5", "abACd 5"},
-        {Qt::Key_Exclam, Qt::ShiftModifier, "!", "abACd 5!"},
-        {Qt::Key_BracketLeft, Qt::NoModifier, "[", "abACd 5!["},
-        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", "abACd 5![~"},
-        {Qt::Key_F1, Qt::NoModifier, "", "abACd 5![~"},
-        {Qt::Key_Enter, Qt::KeypadModifier, "\r", "abACd 5![~"}, // keypad Enter does not end
-        {Qt::Key_Backspace, Qt::NoModifier, "", "abACd 5!["},
-        {0x00E9, Qt::NoModifier, QString(QChar(0x00E9)), "abACd 5!["}, // outside printable ASCII
+        {Qt::Key_A, Qt::NoModifier, "a", "texta"},
+        {Qt::Key_B, Qt::NoModifier, "b", "textab"},
+        {Qt::Key_A, Qt::ShiftModifier, "A", "textabA"},        // Shift
+        {Qt::Key_C, Qt::NoModifier, "C", "textabAC"},          // Caps Lock
+        {Qt::Key_D, Qt::ShiftModifier, "d", "textabACd"},      // Caps Lock and Shift
+        {Qt::Key_Space, Qt::NoModifier, " ", "textabACd "},
+        {Qt::Key_5, Qt::NoModifier, "5", "textabACd 5"},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", "textabACd 5!"},
+        {Qt::Key_BracketLeft, Qt::NoModifier, "[", "textabACd 5!["},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", "textabACd 5![~"},
+        {Qt::Key_F1, Qt::NoModifier, "", "textabACd 5![~"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", "textabACd 5![~"}, // keypad Enter does not end
+        {Qt::Key_Backspace, Qt::NoModifier, "", "textabACd 5!["},
+        {0x00E9, Qt::NoModifier, QString(QChar(0x00E9)), "textabACd 5!["}, // outside printable ASCII
     };
-    // The new note's word is replaced by the first key typed.
+    // What is typed goes after the new note's word.
     for (const Case& c : cases) {
         QKeyEvent e = key(c.code, c.mods, c.text);
         engine.OnAnnotationTextKey(&e);
@@ -318,9 +318,10 @@ TEST_F(Editing, BackspaceEmptiesAndReturnOrEscapeEnds)
     }
 }
 
-// The word a new note shows goes at the first key that writes or erases; a
-// note that keeps it, or one picked again later, is written on at its end.
-TEST_F(Editing, TheNewNotesWordGivesWayToWhatIsTypedFirst)
+// The word a new note shows is neither selected nor replaced: the first
+// key is written after it and Backspace takes its last letter, as in any
+// note; one that keeps it, or one picked again later, is written on at its end.
+TEST_F(Editing, TheNewNotesWordIsWrittenOnAtItsEnd)
 {
     const auto type = [&](int code, const QString& text) {
         QKeyEvent e = key(code, Qt::NoModifier, text);
@@ -329,9 +330,9 @@ TEST_F(Editing, TheNewNotesWordGivesWayToWhatIsTypedFirst)
     arm(kMeasureText);
     press(100, 100);
     type(Qt::Key_Backspace, QString());
-    EXPECT_EQ(rec(0).m_text.m_strText, "") << "one Backspace takes the whole word";
+    EXPECT_EQ(rec(0).m_text.m_strText, "tex") << "one Backspace takes one letter";
     type(Qt::Key_X, "x");
-    EXPECT_EQ(rec(0).m_text.m_strText, "x");
+    EXPECT_EQ(rec(0).m_text.m_strText, "texx");
 
     arm(kMeasureText);
     press(100, 200);
@@ -343,7 +344,7 @@ TEST_F(Editing, TheNewNotesWordGivesWayToWhatIsTypedFirst)
     ASSERT_EQ(rec(1).m_text.m_anchor.m_bActive, 1);
     type(Qt::Key_Y, "y");
     EXPECT_EQ(rec(1).m_text.m_strText, "texty");
-    EXPECT_EQ(rec(0).m_text.m_strText, "x");
+    EXPECT_EQ(rec(0).m_text.m_strText, "texx");
 }
 
 TEST(TextCase, ShiftAndCapsLockEachFlipTheCase)

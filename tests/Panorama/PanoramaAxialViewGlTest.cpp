@@ -504,7 +504,7 @@ TEST_F(PanoramaAxialGl, TextAnnotationIsTypedInTheView)
     }
     const MeasurementRecord& r = view->m_vecMeasurements[0];
     EXPECT_EQ(r.m_nKind, 7);
-    EXPECT_EQ(r.m_text.m_strText, "m1"); // the engine's starting word gave way to the first key
+    EXPECT_EQ(r.m_text.m_strText, "textm1"); // typed after the new note's word
     EXPECT_EQ(r.m_text.m_anchor.m_bActive, 0);
     EXPECT_EQ(view->GetUseCount(PanoramaAxialView::UseText), 1);
 }

@@ -11,7 +11,9 @@
 #include "Report/annotation/Arrow.h"
 #include "Report/annotation/DrawScene.h"
 #include "Report/annotation/TextItem.h"
+#include "fixtures/HostileImages.h"
 #include "fixtures/TempBase.h"
+#include "Utils/ImageFileReader.h"
 #include "Settings/ClinicInfoMgr.h"
 #include "solvaneApp.h"
 
@@ -20,6 +22,7 @@
 #include <QFileSystemModel>
 #include <QDate>
 #include <QDir>
+#include <QDrag>
 #include <QDirIterator>
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
@@ -27,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
 #include <QClipboard>
@@ -41,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -48,6 +53,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <array>
 #include <cmath>
 #include <QTreeView>
 
@@ -966,30 +972,106 @@ TEST(ReportArrowOnScreen, PickingTextEndsAnArrowBegun)
     EXPECT_FALSE(GreenNear(after, QPointF(180, 300), 2)) << "an arrow from the first arrow's start";
 }
 
-// A text placed before any colour was chosen takes the colour the panel's
-// swatch shows from the start, the arrows' green: in black it was lost on the
-// dark captures it annotates.
-TEST(ReportTextOnScreen, ANewTextTakesTheColourTheSwatchShows)
+// Every press on the page writes where it landed to the page's debugging
+// category, which is off unless the logging rules turn it on.
+TEST(ReportScene, APressIsWrittenToTheDebuggingCategoryOnlyWhenItIsOn)
+{
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QByteArray(context.category ? context.category : "") == "solvane.report.scene")
+                lines << text;
+        });
+    DrawScene scene;
+    const auto press = [&](QPointF at) {
+        QGraphicsSceneMouseEvent e(QEvent::GraphicsSceneMousePress);
+        e.setScenePos(at);
+        e.setButton(Qt::LeftButton);
+        e.setButtons(Qt::LeftButton);
+        QApplication::sendEvent(&scene, &e);
+    };
+    press(QPointF(12, 34));
+    EXPECT_TRUE(lines.isEmpty()) << "off by default";
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.report.scene.debug=true"));
+    press(QPointF(56, 78));
+    QLoggingCategory::setFilterRules(QString());
+    press(QPointF(90, 12));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 1) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("report scene press"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("56"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("78"))) << lines[0].toStdString();
+}
+
+// A text placed before any colour was chosen is black, and its record says
+// so when its layout is left; once a colour is chosen, the next text takes it.
+TEST(ReportTextOnScreen, ANewTextIsBlackUntilAColourIsChosen)
 {
     ShownPage p;
     ASSERT_NE(p.surface, nullptr);
-    const QRgb swatch = p.tools.findChild<QLabel*>(QStringLiteral("label_ColorState"))->grab().toImage().pixel(4, 4);
-    EXPECT_GT(qGreen(swatch), 200);
-    const QPoint at(300, 250);
-    p.Pick(p.tools.TextButton());
-    p.Move(at);
-    p.Click(at);
-    ASSERT_NE(p.page.m_pScene->m_pNewText, nullptr);
-    QTest::keyClicks(p.surface, QStringLiteral("LESION"));
+    // On a white picture, where black shows.
+    p.page.Layout1();
+    p.page.SlotView(1)->PlaceDroppedImage(WritePicture(p.base.filePath("white.png"), 600, 500, Qt::white));
     QApplication::processEvents();
-    const QImage shown = p.Screen();
-    int green = 0;
-    for (int y = at.y() - 10; y < at.y() + 40; ++y)
-        for (int x = at.x() - 10; x < at.x() + 120; ++x) {
-            const QRgb c = shown.pixel(x, y);
-            green += qGreen(c) > 150 && qRed(c) < 110 && qBlue(c) < 110;
-        }
-    EXPECT_GT(green, 40) << "the text in the swatch's green";
+    // The annotation surface as the screen shows it, over the picture.
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint o = p.surface->mapTo(&p.page, QPoint(0, 0));
+        return p.page.screen()
+            ->grabWindow(p.page.winId(), o.x(), o.y(), p.surface->width(), p.surface->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The pixels the text typed at a point changed on the page, by colour.
+    const auto typeAt = [&](QPoint at, const QString& word) {
+        const QImage before = onScreen();
+        p.Pick(p.tools.TextButton());
+        p.Move(at);
+        p.Click(at);
+        EXPECT_NE(p.page.m_pScene->m_pNewText, nullptr);
+        QTest::keyClicks(p.surface, word);
+        // A click beside it ends the typing and its frame.
+        p.Click(QPoint(600, 460));
+        const QImage shown = onScreen();
+        // The text cursor, a black bar at the end while the text is edited
+        // (when it blinks on), is left out: the columns at the right end.
+        int right = -1;
+        for (int y = at.y() - 10; y < at.y() + 40; ++y)
+            for (int x = at.x() - 10; x < at.x() + 120; ++x)
+                if (shown.pixel(x, y) != before.pixel(x, y))
+                    right = std::max(right, x);
+        int black = 0, green = 0, red = 0;
+        for (int y = at.y() - 10; y < at.y() + 40; ++y)
+            for (int x = at.x() - 10; x < right - 3; ++x) {
+                const QRgb c = shown.pixel(x, y);
+                if (c == before.pixel(x, y))
+                    continue;
+                EXPECT_GT(qGray(before.pixel(x, y)), 200) << "typed on the white picture";
+                black += qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+                green += qGreen(c) > 150 && qRed(c) < 110 && qBlue(c) < 110;
+                red += qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
+            }
+        return std::array<int, 3>{black, green, red};
+    };
+    const std::array<int, 3> first = typeAt(QPoint(300, 250), QStringLiteral("LESION"));
+    EXPECT_GT(first[0], 40) << "the text in black";
+    EXPECT_EQ(first[1], 0) << "no green";
+    ASSERT_NE(p.page.m_pScene->m_pNewText, nullptr);
+    EXPECT_EQ(p.page.m_pScene->m_pNewText->defaultTextColor(), QColor(Qt::black));
+
+    // Pure red chosen in the colour dialog, with nothing selected.
+    p.page.m_pScene->clearSelection();
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        dialog->setCurrentColor(Qt::red);
+        dialog->accept();
+    });
+    p.tools.findChild<QPushButton*>(QStringLiteral("Button_Color"))->click();
+    const std::array<int, 3> second = typeAt(QPoint(300, 320), QStringLiteral("ROOT"));
+    EXPECT_GT(second[2], 40) << "the next text in the chosen red";
+    EXPECT_EQ(second[0], 0) << "not black";
 }
 
 // The delete dialog's three choices and Cancel, through its own buttons:
@@ -1158,6 +1240,83 @@ TEST(ReportCaptureList, ADragFromTheListOntoASlotShowsThePicture)
     ASSERT_EQ(page.SlotPaths(2).size(), 1);
     EXPECT_EQ(page.SlotPaths(2).first(), captures + "/a.jpg");
     EXPECT_GT(redShown(), 100) << "the picture in the slot";
+}
+
+// The picture a capture's drag carries is read the checked way, within the
+// size limit of the page's other pictures: a capture shows it; one beyond the
+// limit, or a link to one, carries none; a capture swapped for a FIFO after
+// the list was filled carries none and the FIFO is never opened.
+TEST(ReportCaptureList, ADraggedCaptureIsReadTheCheckedWay)
+{
+    TempBase base;
+    Answers answers;
+    ReportWidget page;
+    page.resize(1200, 900);
+    page.show();
+    page.Layout7();
+    const QString captures = base.path() + "/Capture-Data/20240101/P_1";
+    WritePicture(captures + "/a.jpg", 80, 60, Qt::red);
+    // A whole picture, then zeros up to beyond the limit (a sparse file).
+    const QString oversized = WritePicture(captures + "/b.jpg", 80, 60, Qt::red);
+    {
+        QFile f(oversized);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(solvane::kMaxImageFileBytes + 4096));
+    }
+    ASSERT_TRUE(QFile::link(oversized, captures + "/c.jpg"));
+    WritePicture(captures + "/d.jpg", 80, 60, Qt::red);
+    page.m_bCaptureTabActive = true;
+    page.m_bReportTabActive = false;
+    page.m_strCaptureFolderPath = captures;
+    ASSERT_TRUE(ChooseFolder(page.CaptureTree(), captures));
+    page.FillThumbnails(true);
+    page.ThumbnailTask().waitForFinished();
+    QApplication::processEvents();
+    ASSERT_EQ(EntryNames(page), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    // The listed capture d.jpg is swapped for a FIFO.
+    ASSERT_TRUE(QFile::remove(captures + "/d.jpg"));
+    solvane::test::FifoFeeder fifo(captures + "/d.jpg");
+    ASSERT_TRUE(fifo.IsValid());
+
+    CaptureList* list = page.ThumbnailList();
+    // The size of the picture the drag of row carries (invalid: none).
+    const auto dragOf = [&](int row) {
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        bool seen = false;
+        QSize carried;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            const QList<QDrag*> drags = list->findChildren<QDrag*>();
+            if (seen || drags.isEmpty())
+                return;
+            seen = true;
+            during.stop();
+            const QPixmap pixmap = drags.last()->pixmap();
+            carried = pixmap.isNull() ? QSize() : pixmap.size();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(list, &escape);
+        });
+        during.start(50);
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        const QPoint away = at + QPoint(QApplication::startDragDistance() + 10, 0);
+        QMouseEvent move(QEvent::MouseMove, away, list->viewport()->mapToGlobal(away), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, away, list->viewport()->mapToGlobal(away), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        during.stop();
+        QApplication::processEvents();
+        EXPECT_TRUE(seen) << "the drag of row " << row << " started";
+        return carried;
+    };
+    EXPECT_EQ(dragOf(0), QSize(300, 225)) << "a capture carries its picture, at the drag's size";
+    EXPECT_FALSE(dragOf(1).isValid()) << "beyond the size limit";
+    EXPECT_FALSE(dragOf(2).isValid()) << "a link to a file beyond the size limit";
+    EXPECT_FALSE(dragOf(3).isValid()) << "a FIFO swapped in";
+    EXPECT_EQ(fifo.ReadersSeen(), 0) << "the FIFO was opened";
 }
 
 // The header shows the study's texts; a kVp or tube current that was never

@@ -293,3 +293,82 @@ TEST_F(EscapeRoundTrip, ANewCurvesPointsComeBackWithCtrlYAndTheOldCurvesMovesWit
         EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-history-cross-given-up")));
     }
 }
+
+// Escape over a section resets that section, over an implant slice view the
+// tool: neither gives up the canal being traced on the panorama, whose
+// points, button and further clicks stay as they were. Escape over the
+// panorama, where the canal is clicked, still gives it up.
+TEST_F(EscapeRoundTrip, EscapeOverASectionOrAnImplantSliceViewKeepsTheCanalBeingTraced)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    // An implant picked, so that the implant arrangement shows its slice views.
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(22, -80));
+    Click(Panel()->GetVolumeView(), FixtureIn3D(int(app.m_vecFixtures.size()) - 1));
+    ASSERT_EQ(app.m_vecFixtures.back().m_bHighlighted, 1) << "the click did not pick the implant";
+    ShowSingleLayerPanorama();
+    PanoramaView* pano = Pano();
+    QWidget* section = Panel()->GetCrossSection0View();
+    QAbstractButton* nerveButton = Panel()->m_pCreateNerveButton;
+    ASSERT_TRUE(pano->isVisible());
+    ASSERT_TRUE(section->isVisible());
+    // The view as the shot shows it, to within a few pixels, once drawn.
+    const auto shows = [&](QWidget* view, const QImage& shot, const char* what) {
+        QImage now;
+        if (WaitUntil([&] {
+                Settle(40);
+                now = ShotOf(view);
+                return DifferingPixels(now, shot, 2) <= 40;
+            }, 20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << ": " << DifferingPixels(now, shot, 2) << " pixels differ";
+    };
+    Rest(pano);
+    const QImage untracedView = ShotOf(pano), untracedSection = ShotOf(section), buttonOff = ShotOf(nerveButton);
+
+    ASSERT_NO_FATAL_FAILURE(Press(nerveButton, QStringLiteral("Create Nerve")));
+    ClickAt(pano, {{0.3, 0.6}, {0.4, 0.62}, {0.5, 0.6}});
+    Rest(pano);
+    const QImage tracedView = ShotOf(pano), buttonOn = ShotOf(nerveButton);
+    Keep(QStringLiteral("escape-keeps-canal-traced"));
+    ASSERT_GT(DifferingPixels(tracedView, untracedView, 2), 60) << "the three points show on the panorama";
+    ASSERT_GT(DifferingPixels(buttonOn, buttonOff), 20) << "the button shows the canal being drawn";
+
+    // Over a section of the panorama arrangement.
+    Rest(section);
+    QTest::keyClick(section, Qt::Key_Escape);
+    Settle(120);
+    Keep(QStringLiteral("escape-keeps-canal-section"));
+    Rest(pano);
+    EXPECT_TRUE(shows(pano, tracedView, "Escape over a section: the canal"));
+    EXPECT_TRUE(shows(nerveButton, buttonOn, "Escape over a section: the canal's drawing"));
+
+    // The canal goes on: a fourth point.
+    ClickAt(pano, {{0.6, 0.62}});
+    Rest(pano);
+    const QImage four = ShotOf(pano);
+    EXPECT_GT(DifferingPixels(four, tracedView, 2), 20) << "a click after the Escape adds its point";
+
+    // Over an implant slice view.
+    Enter(Implant);
+    QWidget* slice = Panel()->GetImplantAxialView();
+    ASSERT_TRUE(slice->isVisible());
+    Rest(slice);
+    QTest::keyClick(slice, Qt::Key_Escape);
+    Settle(120);
+    Keep(QStringLiteral("escape-keeps-canal-implant-slice"));
+    ShowSingleLayerPanorama();
+    Rest(pano);
+    EXPECT_TRUE(shows(pano, four, "Escape over an implant slice view: the canal"));
+    EXPECT_TRUE(shows(nerveButton, buttonOn, "Escape over an implant slice view: the canal's drawing"));
+
+    // Over the panorama, where the canal is clicked: given up, and the
+    // section its points showed goes back to where it stood.
+    QTest::keyClick(pano, Qt::Key_Escape);
+    Settle(120);
+    Keep(QStringLiteral("escape-gives-up-canal-panorama"));
+    Rest(pano);
+    EXPECT_TRUE(shows(pano, untracedView, "Escape over the panorama: the canal"));
+    EXPECT_TRUE(shows(nerveButton, buttonOff, "Escape over the panorama: the canal's drawing"));
+    EXPECT_TRUE(shows(section, untracedSection, "Escape over the panorama: the section"));
+}

@@ -82,8 +82,8 @@ double MeanGreyDifference(const QImage& a, const QImage& b)
 } // namespace
 
 // A note typed on the panorama or the tangent view takes the spaces typed
-// into it, and the word a new note shows gives way to what is typed; once
-// the note ends, the space toggles full screen again.
+// into it, written after the word a new note shows; once the note ends, the
+// space toggles full screen again.
 TEST_F(PanoramaInput, ANoteTakesItsSpacesAndTheShortcutsComeBackAfterIt)
 {
     for (PanoramaMeasuringView* view : {static_cast<PanoramaMeasuringView*>(Pano()),
@@ -100,7 +100,7 @@ TEST_F(PanoramaInput, ANoteTakesItsSpacesAndTheShortcutsComeBackAfterIt)
         EXPECT_EQ(app.m_nFullScreenView, 0) << "the space went to the note";
         QTest::keyClick(view, Qt::Key_Return);
         Settle();
-        EXPECT_EQ(notes.back().m_text.m_strText, QStringLiteral("Mental foramen"));
+        EXPECT_EQ(notes.back().m_text.m_strText, QStringLiteral("textMental foramen"));
         Shot(view == Pano() ? QStringLiteral("panorama-note") : QStringLiteral("tangent-note"));
         QTest::keyClick(view, Qt::Key_Space);
         Settle();

@@ -177,6 +177,9 @@ TEST_F(TwoStudies, TheSecondStudyShowsNothingOfTheFirst)
     Click(pano, noteAt);
     const QString note = QStringLiteral("Mental foramen");
     const QSize panoSize = pano->size();
+    // The new note's word erased first: what is typed goes after it.
+    for (int i = 0; i < 4; ++i)
+        Key(pano, Qt::Key_Backspace);
     QTest::keyClicks(pano, note);
     Key(pano, Qt::Key_Return);
     // Full screen would give the panorama the whole work space.

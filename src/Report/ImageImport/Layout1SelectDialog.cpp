@@ -4,6 +4,7 @@
 #include "Report/ImageView.h"
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileSave.h"
 #include "Utils/ImageFileReader.h"
 
 #include <QButtonGroup>
@@ -117,17 +118,18 @@ QString LayoutSelectDialog::CopyToImportFolder(const QString& source, QString* r
         *reason = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
         return QString();
     }
-    // Only a picture the page can show is taken; reading it first also
-    // keeps a FIFO or a device from blocking the copy.
+    // Only a picture the page can show is taken, and the copy is written
+    // from the bytes that were checked: the file is opened once, so nothing
+    // put under its name after the check (a FIFO, another file) is copied.
     QString why;
-    if (solvane::ReadImageFile(source, &why).isNull()) {
+    QByteArray bytes;
+    if (solvane::ReadImageAndBytes(source, &bytes, &why).isNull()) {
         *reason = why;
         return QString();
     }
     const QString target = UniqueTarget(folder, QFileInfo(source).fileName());
-    QFile in(source);
-    if (!in.copy(target)) {
-        *reason = in.errorString();
+    if (!solvane::SaveWholeFile(target, bytes, &why)) {
+        *reason = why;
         return QString();
     }
     return target;

@@ -10,10 +10,15 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTextDocument>
 
 #include <algorithm>
+
+// Where the page's presses land: off unless QT_LOGGING_RULES turns it on
+// ("solvane.report.scene.debug=true").
+Q_LOGGING_CATEGORY(lcReportScene, "solvane.report.scene", QtInfoMsg)
 
 DrawScene::DrawScene(QObject* parent)
     : QGraphicsScene(parent)
@@ -288,6 +293,7 @@ void DrawScene::keyPressEvent(QKeyEvent* event)
 void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF p = event->scenePos();
+    qCDebug(lcReportScene) << "report scene press" << p;
     if (m_bArrowMode) {
         if (event->button() == Qt::LeftButton) {
             if (!m_bDrawing) {

@@ -1107,7 +1107,7 @@ void CrossSectionView::keyPressEvent(QKeyEvent* event)
         m_bShift = 1;
     if (key == Qt::Key_Escape) {
         if (MainToolManager* tool = ToolPanel())
-            tool->LetGoOfArmedTool();
+            tool->ReleaseArmedTool();
         ResetCamera();
         if (UsesCrossManager()) {
             if (CrossSectionManager* m = CrossManager())

@@ -974,7 +974,7 @@ void ImplantSliceView::keyPressEvent(QKeyEvent* event)
     }
     if (key == Qt::Key_Escape)
         if (MainToolManager* tool = ToolPanel())
-            tool->LetGoOfArmedTool();
+            tool->ReleaseArmedTool();
     m_measure.OnAnnotationTextKey(event);
     Refresh(10);
 }

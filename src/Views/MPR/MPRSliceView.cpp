@@ -73,6 +73,7 @@ MPRSliceView::MPRSliceView(const MprSliceConstants& constants, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
+    m_measure.SetRegionLabelAtFirstCorner(constants.regionLabelAtFirstCorner);
 }
 
 MPRSliceView::~MPRSliceView() = default;

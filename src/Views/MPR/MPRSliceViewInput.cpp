@@ -227,7 +227,7 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
 {
     MPRManager* m = Manager();
     UpdateHover(p);
-    if (!m_rcClient.contains(p) && m && m->m_bAnnotationMode)
+    if (!m_rcClient.contains(p) && m && m->m_bAnnotationMode && Constants().finishesWhenLeft)
         FinishAnnotation();
     if (m_bLeftDown) {
         TakeDragSnapshot();

@@ -42,7 +42,7 @@ const MprSliceConstants& MprSagittalConstants()
 {
     static const MprSliceConstants c{Vec3(-10, 0, 0), Vec3(0, 0, 1), 3, 4, 9, 4, 4,
                                      &DicomCropDialog::m_pSagittalSlider, {4, 5}, false, -1.0f, false, 6, true, false,
-                                     true, true, 1.0f};
+                                     true, true, 1.0f, false, true};
     return c;
 }
 

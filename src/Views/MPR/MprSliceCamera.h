@@ -61,6 +61,11 @@ struct MprSliceConstants
     bool fixtureLinesOffPointer = false;
     // Opacity of those lines while they are not being dragged.
     float fixtureLineAlpha = 1.0f;
+    // A move off the view ends the polygon or polyline being drawn here.
+    bool finishesWhenLeft = true;
+    // A region's statistics stay where its first corner was pressed
+    // instead of riding on corner 1 while it is drawn.
+    bool regionLabelAtFirstCorner = false;
 };
 
 const MprSliceConstants& MprAxialConstants();

@@ -231,7 +231,6 @@ void MeasureEngine::EndTypingOffSection()
             continue;
         r.m_text.m_anchor.m_bActive = 0;
         r.m_text.m_anchor.m_bDragging = 0;
-        r.m_text.m_bDefaultWord = 0;
         ended = true;
     }
     // The shortcuts come back with the end of the typing.
@@ -302,7 +301,6 @@ void MeasureEngine::CreateMeasurement(QPoint p)
         r.m_text.m_anchor.m_vPos = w;
         r.m_text.m_anchor.m_bActive = 1;
         r.m_text.m_strText = QStringLiteral("text");
-        r.m_text.m_bDefaultWord = 1;
         m_vecMeasurements.push_back(r);
         m_nEditingAnnotation = int(m_vecMeasurements.size()) - 1;
         FinishTool(true);
@@ -422,10 +420,8 @@ void MeasureEngine::TrackDrawingPoint(QPoint p)
             pts[1].m_vPos = W(float(p.x()), float(s0.y()));
             pts[2].m_vPos = w;
             pts[3].m_vPos = W(float(s0.x()), float(p.y()));
-            // In every view, the sagittal MPR slice's too, the statistics
-            // follow corner 1, beside the region: left at the first corner
-            // they would cover the region they describe.
-            cur->m_rect.m_vLabelPos = pts[1].m_vPos;
+            if (!m_bRegionLabelAtFirstCorner)
+                cur->m_rect.m_vLabelPos = pts[1].m_vPos;
         }
         break;
     case kMeasurePolygon:
@@ -503,13 +499,6 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
         QString& text = r.m_text.m_strText;
         const bool sign = (key >= 32 && key <= 64) || (key >= 91 && key <= 96) || (key >= 123 && key <= 126);
         const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-        // The new note's word goes at the first key that writes or erases.
-        if (r.m_text.m_bDefaultWord && (sign || letter || key == Qt::Key_Backspace)) {
-            r.m_text.m_bDefaultWord = 0;
-            text.clear();
-            if (key == Qt::Key_Backspace)
-                continue;
-        }
         if (sign) {
             text.append(QChar(key));
         } else if (letter) {
@@ -521,7 +510,6 @@ void MeasureEngine::OnAnnotationTextKey(QKeyEvent* event)
             m_pTools->m_bAnnotationMode = false;
             m_pTools->m_bAnnotationInProgress = false;
             r.m_text.m_anchor.m_bActive = 0;
-            r.m_text.m_bDefaultWord = 0;
             m_host.OnTextEntryEnded();
             break;
         }

@@ -126,6 +126,9 @@ public:
     // While a region's label is held, only its last line (the standard
     // deviation) turns red instead of all four (the implant section views).
     void SetHeldRegionRedsStdOnly(bool on) { m_bHeldRegionRedsStdOnly = on; }
+    // A region being drawn keeps its statistics at its first corner (the
+    // sagittal MPR view); elsewhere they ride on corner 1.
+    void SetRegionLabelAtFirstCorner(bool on) { m_bRegionLabelAtFirstCorner = on; }
 
     int ViewCode() const { return m_nViewCode; }
 
@@ -164,6 +167,7 @@ private:
     bool m_bCurrentSectionOnly = false;
     float m_fSectionTolerance = 0.05f;
     bool m_bHeldRegionRedsStdOnly = false;
+    bool m_bRegionLabelAtFirstCorner = false;
 
     // The record this view is drawing, from its first press to its finish; -1 none.
     int m_nDrawingRecord = -1;

@@ -68,8 +68,6 @@ struct MeasureText
 {
     MeasurePoint m_anchor;
     QString m_strText;
-    // Still the word a new note is given: what is typed first replaces it.
-    int m_bDefaultWord = 0;
 };
 
 // One measurement or annotation of a view; only the part of its kind is used.
