@@ -444,7 +444,8 @@ void MainToolManager::ConnectSignals()
     connect(m_ui.Slider_Brightness, &QSlider::valueChanged, this, &MainToolManager::ValueChangedBrightness);
     connect(m_ui.Slider_Contrast, &QSlider::valueChanged, this, &MainToolManager::ValueChangedContrast);
     connect(m_ui.Slider_Transfer, &QSlider::valueChanged, this, &MainToolManager::ValueChangedTrasfer);
-    ConnectPanoramaPanel();
+    if (g_pViewer)
+        g_pViewer->WhenBuilt(solvaneViewer::LateObject::Panorama, this, [this] { ConnectPanoramaPanel(); });
     MPRWidget* mw = MprPanel();
     if (mw) {
         connect(mw->m_pClipSlider[0], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Axial);
