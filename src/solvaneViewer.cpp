@@ -381,7 +381,8 @@ void solvaneViewer::LoadInterlockFiles()
                                        .arg(QDir::toNativeSeparators(m_strInterlockInputPath)));
         return;
     }
-    if (GetApp())
+    // The host's study replaces the open one: a changed plan is not lost unasked.
+    if (GetApp() && MayLeavePlan(PlanCloser::StudyOpen))
         GetApp()->LoadStudyPath(study);
 }
 

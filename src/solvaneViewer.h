@@ -182,6 +182,15 @@ public slots:
     // closing asks to save only once it differs from what was written.
     void NoteProjectSaved();
 
+public:
+    // What is about to close the open study's plan.
+    enum class PlanCloser { Exit, StudyOpen, ProjectOpen };
+    // When the plan changed since it was opened or saved, asks whether to
+    // save it first (Yes saves, No and Cancel do not). True when the caller
+    // may go on: nothing changed, No, or Yes and the save went through;
+    // discarded tells a No.
+    bool MayLeavePlan(PlanCloser closer, bool* discarded = nullptr);
+
 signals:
     // The object has just been built (see WhenBuilt).
     void LateObjectBuilt(solvaneViewer::LateObject which);

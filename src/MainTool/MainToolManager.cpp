@@ -1760,6 +1760,9 @@ void MainToolManager::OnBnClickedFileOpen()
 
 void MainToolManager::OnFileLoad()
 {
+    // A project replaces the plan on screen: one changed is not lost unasked.
+    if (g_pViewer && !g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::ProjectOpen))
+        return;
     if (solvaneApp* app = GetApp())
         if (ApplicationPathSetMgr* paths = app->GetApplicationPathSetMgr())
             paths->GetProjectFilePath();

@@ -1056,6 +1056,12 @@ bool solvaneApp::OpenDicomFile(int mode)
 {
     QString path;
     if (mode == 0) {
+        // A plan changed since it was opened or saved is not lost unasked.
+        if (g_pViewer && !g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::StudyOpen)) {
+            m_bHalfResolution = 0;
+            m_bQuarterResolution = 0;
+            return false;
+        }
         LoadLastPath();
         const QString choice = solvane::AskForStudyFile(QObject::tr("Select a dcm file to open"), m_strLastPath,
                                                         solvane::StudyFileFilter());
