@@ -711,6 +711,7 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
     const gfx::Vec3 dragged = app.m_vecFixtures[0].m_vPosition;
     ASSERT_FALSE(same(dragged, placed)) << "the drag moved the implant";
     const std::vector<QImage> afterDrag = ViewShots(super);
+    Keep("redo-past-edit-1-implant-dragged");
     press(super, Qt::Key_Z);
     EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, placed)) << "Ctrl+Z takes the drag back";
 
@@ -720,6 +721,7 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
     EXPECT_TRUE(same(canalPoint(), straight)) << "the canal bent by the undone point's drag";
     EXPECT_EQ(ViewsNotAt(afterDrag, super).join(", ").toStdString(), "") << "redone: views not as after the drag";
     press(super, Qt::Key_Y);
+    Keep("redo-past-edit-2-second-redo");
     EXPECT_TRUE(same(canalPoint(), straight)) << "a second Ctrl+Y bent the canal";
     EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, dragged));
     EXPECT_EQ(ViewsNotAt(afterDrag, super).join(", ").toStdString(), "") << "a second Ctrl+Y changed the views";
@@ -738,6 +740,7 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
     press(Pano(), Qt::Key_Y);
     EXPECT_TRUE(same(canalPoint(), bent)) << "Ctrl+Y redoes the canal point";
     press(Pano(), Qt::Key_Y);
+    Keep("redo-past-edit-3-mirror-second-redo");
     EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, placed)) << "a second Ctrl+Y moved the implant";
     EXPECT_TRUE(same(canalPoint(), bent));
     EXPECT_EQ(ViewsNotAt(afterBend, Pano()).join(", ").toStdString(), "") << "a second Ctrl+Y changed the views";

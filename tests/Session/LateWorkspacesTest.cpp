@@ -420,8 +420,14 @@ TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindo
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal->isVisible()) {
-                if (seen.dialog.isEmpty())
+                if (seen.dialog.isEmpty()) {
                     seen.dialog = QString::fromLatin1(modal->metaObject()->className());
+                    // The screen with the dialog over it, where shots are kept.
+                    Shot(QStringLiteral("key-%1-%2-%3")
+                             .arg(window->IsBuilt(solvaneViewer::LateObject::Report) ? "built" : "late",
+                                  app.m_bStudyLoaded ? "study" : "empty", key.name)
+                             .replace(QRegularExpression("[^A-Za-z0-9]+"), "-"));
+                }
                 modal->close();
             }
         });
