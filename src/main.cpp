@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QObject>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -83,6 +84,43 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
 
     const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));
+
+    // Single instance, decided before anything is made, changed on disk or
+    // asked: a second start hands over to the running instance, and one that
+    // then ends writes nothing (no base folders, no settings file).
+    sys::SingleInstance instance;
+    const sys::SingleInstance::Role role = instance.start();
+    if (role == sys::SingleInstance::Role::Secondary) {
+        // What it says on the terminal, in the stored language.
+        QTranslator words;
+        QByteArray wordBytes;
+        if (GeneralSettingMgr::LoadStoredTranslation(&words, &wordBytes))
+            QCoreApplication::installTranslator(&words);
+        const auto end = [&](const QString& text, int code) {
+            tellTerminal(text);
+            QCoreApplication::removeTranslator(&words);
+            delete g_pQApplication;
+            g_pQApplication = nullptr;
+            return code;
+        };
+        if (!instance.notifyRunningInstance()) {
+            qCDebug(lcProgram) << "It is failed to send the broadcast message notify.";
+            return end(QObject::tr("A solvaneViewer is already running, but it does not answer. "
+                                   "Close it and start again."),
+                       ExitUnreachable);
+        }
+        // Two instances would both write the configuration file.
+        if (!plan.interlocked()) {
+            return end(plan.studyPath.isEmpty()
+                           ? QObject::tr("A solvaneViewer is already running; use that window.")
+                           : QObject::tr("A solvaneViewer is already running; %1 was not opened. "
+                                         "Open it from the running viewer.")
+                                 .arg(QDir::toNativeSeparators(plan.studyPath)),
+                       ExitAlreadyRunning);
+        }
+        QCoreApplication::removeTranslator(&words);
+    }
+
     // Views draw once per turn of the event loop, and only when shown.
     RenderScheduler::Instance().SetMode(RenderScheduler::Mode::OnDemand);
 
@@ -110,29 +148,10 @@ int main(int argc, char* argv[])
         g_pQApplication = nullptr;
     };
 
-    // Single instance, decided before anything is changed on disk or asked:
-    // a second start hands over to the running instance.
-    sys::SingleInstance instance;
-    const sys::SingleInstance::Role role = instance.start();
+    // A host's second start that handed over goes on while the running
+    // viewer was not started by the host (below); it reacts to no reload.
     if (role == sys::SingleInstance::Role::Secondary) {
         g_pMainWindow->SetDuplicateInstance(true);
-        if (!instance.notifyRunningInstance()) {
-            qCDebug(lcProgram) << "It is failed to send the broadcast message notify.";
-            tellTerminal(QObject::tr("A solvaneViewer is already running, but it does not answer. "
-                                     "Close it and start again."));
-            teardown();
-            return ExitUnreachable;
-        }
-        // Two instances would both write the configuration file.
-        if (!plan.interlocked()) {
-            tellTerminal(plan.studyPath.isEmpty()
-                             ? QObject::tr("A solvaneViewer is already running; use that window.")
-                             : QObject::tr("A solvaneViewer is already running; %1 was not opened. "
-                                           "Open it from the running viewer.")
-                                   .arg(QDir::toNativeSeparators(plan.studyPath)));
-            teardown();
-            return ExitAlreadyRunning;
-        }
     } else {
         // An open turns the event loop: a reload inside it would close the study under it.
         instance.setBusyCheck([] { return RenderScheduler::Instance().IsHeld(); });

@@ -140,6 +140,7 @@ struct NerveHistoryEntry
     gfx::Vec3 m_vVolumePos; // swapped with the point's own on undo and redo
     gfx::Vec3 m_vPanoPos;
     long long stamp = 0; // when the move was made (EditClock)
+    long long undoneAt = 0; // EditClock::Last() when it was undone
 };
 
 // A three-button overlay of the implant and panorama views.

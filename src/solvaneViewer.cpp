@@ -209,7 +209,7 @@ void solvaneViewer::BuildPanorama()
     // The tool panel's filters hold for every work space.
     manager->m_bSharpen = m_pMainToolManager->m_bSharpen;
     manager->m_bSharpenHard = m_pMainToolManager->m_bSharpenHard;
-    m_pMainToolManager->ConnectPanoramaPanel();
+    emit LateObjectBuilt(LateObject::Panorama);
     if (solvaneApp* app = GetApp())
         app->BringPanoramaToStudy();
     TakeBuiltIntoSavedPlan();
@@ -225,6 +225,7 @@ void solvaneViewer::BuildCrossSection()
     PlaceInPage(m_ui.CrossTab, manager);
     m_pCrossSectionManager = manager;
     m_nBuilding &= ~BuildingCrossSection;
+    emit LateObjectBuilt(LateObject::CrossSection);
     if (solvaneApp* app = GetApp())
         app->BringCrossSectionToStudy();
     TakeBuiltIntoSavedPlan();
@@ -237,6 +238,28 @@ void solvaneViewer::BuildReport()
     PlaceInPage(m_ui.ReportTab, manager);
     m_pReportManager = manager;
     m_nBuilding &= ~BuildingReport;
+    emit LateObjectBuilt(LateObject::Report);
+}
+
+void solvaneViewer::WhenBuilt(LateObject which, QObject* context, std::function<void()> tie)
+{
+    connect(this, &solvaneViewer::LateObjectBuilt, context, [which, tie](LateObject built) {
+        if (built == which)
+            tie();
+    });
+    if (IsBuilt(which))
+        tie();
+}
+
+bool solvaneViewer::IsBuilt(LateObject which) const
+{
+    switch (which) {
+    case LateObject::Panorama: return m_pPanoramaManager;
+    case LateObject::CrossSection: return m_pCrossSectionManager;
+    case LateObject::Report: return m_pReportManager;
+    case LateObject::VolumeMeasure: return m_pVolumeMeasureDialog;
+    }
+    return false;
 }
 
 void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
@@ -310,7 +333,9 @@ VolumeMeasureDialog* solvaneViewer::GetVolumeMeasureDialog() const
 bool solvaneViewer::CreateVolumeMeasureDialog()
 {
     m_pVolumeMeasureDialog = new VolumeMeasureDialog(this);
-    return m_pVolumeMeasureDialog->Initialize();
+    const bool ready = m_pVolumeMeasureDialog->Initialize();
+    emit LateObjectBuilt(LateObject::VolumeMeasure);
+    return ready;
 }
 
 void solvaneViewer::OpenInterlockedStudy(const QString& inputPath, const QString& outputPath)
@@ -356,7 +381,8 @@ void solvaneViewer::LoadInterlockFiles()
                                        .arg(QDir::toNativeSeparators(m_strInterlockInputPath)));
         return;
     }
-    if (GetApp())
+    // The host's study replaces the open one: a changed plan is not lost unasked.
+    if (GetApp() && MayLeavePlan(PlanCloser::StudyOpen))
         GetApp()->LoadStudyPath(study);
 }
 

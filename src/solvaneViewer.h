@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 #include "Interlock/InterlockMngr.h"
 #include "Utils/BinaryFile.h"
@@ -84,6 +85,15 @@ public:
     // close leave one not yet made alone.
     VolumeMeasureDialog* GetVolumeMeasureDialog() const;
     VolumeMeasureDialog* VolumeMeasureDialogIfMade() const { return m_pVolumeMeasureDialog; }
+
+    // What the start-up ties to an object built later (a connection from
+    // it, a hook on it) is tied here: at once when the object exists, and
+    // again each time it is built, for as long as context lives. Keys and
+    // calls that act on such an object reach it through its accessor when
+    // used, which builds it then.
+    enum class LateObject { Panorama, CrossSection, Report, VolumeMeasure };
+    void WhenBuilt(LateObject which, QObject* context, std::function<void()> tie);
+    bool IsBuilt(LateObject which) const;
 
     int m_nWindowing = 0; // the 2D windowing value the renderers read
 
@@ -171,6 +181,19 @@ public slots:
     // The plan of the open study has just been written to a project file:
     // closing asks to save only once it differs from what was written.
     void NoteProjectSaved();
+
+public:
+    // What is about to close the open study's plan.
+    enum class PlanCloser { Exit, StudyOpen, ProjectOpen };
+    // When the plan changed since it was opened or saved, asks whether to
+    // save it first (Yes saves, No and Cancel do not). True when the caller
+    // may go on: nothing changed, No, or Yes and the save went through;
+    // discarded tells a No.
+    bool MayLeavePlan(PlanCloser closer, bool* discarded = nullptr);
+
+signals:
+    // The object has just been built (see WhenBuilt).
+    void LateObjectBuilt(solvaneViewer::LateObject which);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -377,40 +377,49 @@ void solvaneViewer::TakeBuiltIntoSavedPlan()
     m_savedPlan = PlanOnScreen(built);
 }
 
-void solvaneViewer::closeEvent(QCloseEvent* event)
+bool solvaneViewer::MayLeavePlan(PlanCloser closer, bool* discarded)
 {
+    if (discarded)
+        *discarded = false;
     solvaneApp* app = GetApp();
-    if (!app || !app->m_bStudyLoaded) {
-        event->accept();
-        return;
-    }
-    // Nothing changed since the project was saved: nothing to ask.
-    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen(PlanWorkspacesBuilt())) {
-        event->accept();
-        return;
-    }
+    if (!app || !app->m_bStudyLoaded)
+        return true;
+    // Nothing changed since the study was opened or the project saved: nothing to ask.
+    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen(PlanWorkspacesBuilt()))
+        return true;
+    const QString title = closer == PlanCloser::Exit        ? tr("Exit")
+                          : closer == PlanCloser::StudyOpen ? tr("Dicom file open")
+                                                            : tr("Project save file open");
     const QMessageBox::StandardButton answer = solvane::ShowMessage(
-        nullptr, solvane::MessageKind::QuestionWithCancel, tr("Exit"), tr("Do you want to save project file?"),
+        nullptr, solvane::MessageKind::QuestionWithCancel, title, tr("Do you want to save project file?"),
         m_pStyleSheet ? m_pStyleSheet->GetMessageBoxStyle() : QString());
     if (answer == QMessageBox::Yes) {
-        if (!m_pMainToolManager) {
-            event->ignore();
-            return;
-        }
-        // Close only once the project has really been written.
+        if (!m_pMainToolManager)
+            return false;
+        // Go on only once the project has really been written.
         m_pMainToolManager->m_bProjectSaveCancelled = false;
         m_pMainToolManager->m_bProjectSaved = false;
         m_pMainToolManager->OnFileSave();
         const bool saved = m_pMainToolManager->m_bProjectSaved && !m_pMainToolManager->m_bProjectSaveCancelled;
         m_pMainToolManager->m_bProjectSaveCancelled = false;
-        if (!saved) {
-            event->ignore();
-            return;
-        }
-        event->accept();
-        return;
+        return saved;
     }
     if (answer == QMessageBox::No) {
+        if (discarded)
+            *discarded = true;
+        return true;
+    }
+    return false;
+}
+
+void solvaneViewer::closeEvent(QCloseEvent* event)
+{
+    bool discarded = false;
+    if (!MayLeavePlan(PlanCloser::Exit, &discarded)) {
+        event->ignore();
+        return;
+    }
+    if (discarded) {
         if (m_pTransferFunctionsDialog && m_pTransferFunctionsDialog->isVisible()) {
             delete m_pTransferFunctionsDialog;
             m_pTransferFunctionsDialog = nullptr;
@@ -419,10 +428,8 @@ void solvaneViewer::closeEvent(QCloseEvent* event)
             delete m_pVolumeMeasureDialog;
             m_pVolumeMeasureDialog = nullptr;
         }
-        event->accept();
-        return;
     }
-    event->ignore();
+    event->accept();
 }
 
 bool solvaneViewer::nativeEvent(const QByteArray& eventType, void* message, long* result)

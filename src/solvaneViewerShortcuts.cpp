@@ -90,7 +90,14 @@ void solvaneViewer::CreateShortcuts()
 
     const auto row = [this](int n) { return m_shortcuts[n - 1]; };
     MainToolManager* mtm = m_pMainToolManager;
-    PanoramaWidget* pw = m_pPanoramaManager ? m_pPanoramaManager->GetPanoramaWidget() : nullptr;
+    // A key of the panorama panel finds it when pressed, built then if need be.
+    const auto onPanorama = [this](void (PanoramaWidget::*slot)()) {
+        return [this, slot] {
+            PanoramaManager* pano = GetPanoramaManager();
+            if (PanoramaWidget* pw = pano ? pano->GetPanoramaWidget() : nullptr)
+                (pw->*slot)();
+        };
+    };
 
     connect(row(29), &QShortcut::activated, this, &solvaneViewer::HiddenOpen1);
     connect(row(30), &QShortcut::activated, this, &solvaneViewer::HiddenOpen2);
@@ -114,15 +121,13 @@ void solvaneViewer::CreateShortcuts()
         connect(row(17), &QShortcut::activated, mtm, &MainToolManager::OnCaptureFrameCapture);
         connect(row(18), &QShortcut::activated, mtm, &MainToolManager::OnCaptureThumnail);
     }
-    if (pw)
-        connect(row(19), &QShortcut::activated, pw, &PanoramaWidget::onBnclicked3DClipingButton);
+    connect(row(19), &QShortcut::activated, this, onPanorama(&PanoramaWidget::onBnclicked3DClipingButton));
     if (mtm) {
         connect(row(20), &QShortcut::activated, mtm, &MainToolManager::OnChkBoxClickedFlip);
         connect(row(25), &QShortcut::activated, mtm, &MainToolManager::OnBnClickedSetting);
     }
     connect(row(27), &QShortcut::activated, this, &solvaneViewer::FullScreenShortCut);
-    if (pw)
-        connect(row(28), &QShortcut::activated, pw, &PanoramaWidget::OnBnClickedAddImplantButton);
+    connect(row(28), &QShortcut::activated, this, onPanorama(&PanoramaWidget::OnBnClickedAddImplantButton));
     connect(row(1), &QShortcut::activated, this, &solvaneViewer::Undo);
     connect(row(2), &QShortcut::activated, this, &solvaneViewer::Redo);
 }
@@ -149,9 +154,10 @@ const std::vector<MeasurementRecord>* ActiveMeasurementList(const solvaneViewer&
         return nullptr;
     const int view = app->m_nActiveView;
     const int space = app->m_nWorkspace;
-    PanoramaWidget* pw = w.GetPanoramaManager() ? w.GetPanoramaManager()->GetPanoramaWidget() : nullptr;
+    // A work space not built keeps no notes: asking builds nothing.
+    PanoramaWidget* pw = w.PanoramaManagerIfBuilt() ? w.PanoramaManagerIfBuilt()->GetPanoramaWidget() : nullptr;
     CrossSectionWidget* cw =
-        w.GetCrossSectionManager() ? w.GetCrossSectionManager()->GetCrossSectionWidget() : nullptr;
+        w.CrossSectionManagerIfBuilt() ? w.CrossSectionManagerIfBuilt()->GetCrossSectionWidget() : nullptr;
     MPRWidget* mw = w.GetMPRManager() ? w.GetMPRManager()->GetMPRWidget() : nullptr;
     const auto listOf = [](auto* v) -> const std::vector<MeasurementRecord>* {
         return v ? &v->Measure().m_vecMeasurements : nullptr;

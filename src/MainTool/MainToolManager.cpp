@@ -445,7 +445,8 @@ void MainToolManager::ConnectSignals()
     connect(m_ui.Slider_Brightness, &QSlider::valueChanged, this, &MainToolManager::ValueChangedBrightness);
     connect(m_ui.Slider_Contrast, &QSlider::valueChanged, this, &MainToolManager::ValueChangedContrast);
     connect(m_ui.Slider_Transfer, &QSlider::valueChanged, this, &MainToolManager::ValueChangedTrasfer);
-    ConnectPanoramaPanel();
+    if (g_pViewer)
+        g_pViewer->WhenBuilt(solvaneViewer::LateObject::Panorama, this, [this] { ConnectPanoramaPanel(); });
     MPRWidget* mw = MprPanel();
     if (mw) {
         connect(mw->m_pClipSlider[0], &QSlider::valueChanged, this, &MainToolManager::ValueChangedClipping_Axial);
@@ -1780,6 +1781,9 @@ void MainToolManager::OnBnClickedSaveProject()
 
 void MainToolManager::OnFileLoad()
 {
+    // A project replaces the plan on screen: one changed is not lost unasked.
+    if (g_pViewer && !g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::ProjectOpen))
+        return;
     if (solvaneApp* app = GetApp())
         if (ApplicationPathSetMgr* paths = app->GetApplicationPathSetMgr())
             paths->GetProjectFilePath();

@@ -57,19 +57,51 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const QRect& r)
 
 ReportToolManager::ReportToolManager(QWidget* parent, ReportWidget* page)
     : QWidget(parent)
-    , m_pReportWidget(page)
 {
     if (g_pViewer)
         m_pStyleSheetUI = g_pViewer->GetStyleSheet();
-    if (!m_pReportWidget && g_pViewer && g_pViewer->GetReportManager())
-        m_pReportWidget = g_pViewer->GetReportManager()->GetReportWidget();
-    m_pReportExport = new ReportExport(m_pReportWidget, nullptr);
     BuildForm();
     Button_Arrow->setCheckable(true);
     Button_Text->setCheckable(true);
     ReportScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ReportScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     InitToolButtons();
+    if (page || !g_pViewer) {
+        AttachReport(page);
+        return;
+    }
+    // The report's page, whenever it is built (now, when the strip asks for
+    // it, or at the end of a build under way).
+    g_pViewer->WhenBuilt(solvaneViewer::LateObject::Report, this, [this] {
+        if (ReportManager* report = g_pViewer ? g_pViewer->ReportManagerIfBuilt() : nullptr)
+            AttachReport(report->GetReportWidget());
+    });
+    g_pViewer->GetReportManager();
+    if (!m_pReportExport)
+        m_pReportExport = new ReportExport(nullptr, nullptr);
+}
+
+void ReportToolManager::AttachReport(ReportWidget* page)
+{
+    if (m_pReportExport && page == m_pReportWidget)
+        return;
+    if (m_pReportWidget && m_pReportWidget->ToolPanel() == this)
+        m_pReportWidget->SetToolPanel(nullptr);
+    m_pReportWidget = page;
+    delete m_pReportExport;
+    m_pReportExport = new ReportExport(page, nullptr);
+    if (!page)
+        return;
+    page->SetToolPanel(this);
+    connect(BUtton_Font, &QPushButton::clicked, page, &ReportWidget::setFont, Qt::UniqueConnection);
+    connect(Button_Color, &QPushButton::clicked, page, &ReportWidget::setColor, Qt::UniqueConnection);
+    connect(Button_Print, &QPushButton::clicked, page, &ReportWidget::Print, Qt::UniqueConnection);
+    connect(Button_Import, &QPushButton::clicked, page, &ReportWidget::ClickedImport, Qt::UniqueConnection);
+    void (ReportWidget::*layoutSlots[7])() = {&ReportWidget::Layout1, &ReportWidget::Layout2, &ReportWidget::Layout3,
+                                              &ReportWidget::Layout4, &ReportWidget::Layout5, &ReportWidget::Layout6,
+                                              &ReportWidget::Layout7};
+    for (int n = 0; n < 7; ++n)
+        connect(m_pLayoutButtons[n], &QPushButton::clicked, page, layoutSlots[n], Qt::UniqueConnection);
 }
 
 ReportToolManager::~ReportToolManager()
@@ -157,19 +189,11 @@ void ReportToolManager::BuildForm()
 
 void ReportToolManager::InitToolButtons()
 {
-    if (m_pReportWidget)
-        m_pReportWidget->SetToolPanel(this);
     connect(Button_Layout, &QPushButton::clicked, this, &ReportToolManager::OnBnClickedLayout);
     connect(Button_Arrow, &QPushButton::clicked, this, &ReportToolManager::OnBnClickedArrow);
     connect(Button_Text, &QPushButton::clicked, this, &ReportToolManager::OnBnClickedText);
     connect(Button_Pdf, &QPushButton::clicked, this, &ReportToolManager::OnBnClickedPdf);
     connect(Button_AnoAllDel, &QPushButton::clicked, this, &ReportToolManager::OnBnClickedAnoAllDel);
-    if (m_pReportWidget) {
-        connect(BUtton_Font, &QPushButton::clicked, m_pReportWidget, &ReportWidget::setFont);
-        connect(Button_Color, &QPushButton::clicked, m_pReportWidget, &ReportWidget::setColor);
-        connect(Button_Print, &QPushButton::clicked, m_pReportWidget, &ReportWidget::Print);
-        connect(Button_Import, &QPushButton::clicked, m_pReportWidget, &ReportWidget::ClickedImport);
-    }
     label_TextState->installEventFilter(this);
     label_ColorState->installEventFilter(this);
     Button_AnoAllDel->setToolTip(tr("Delete All Annotations"));
@@ -232,13 +256,6 @@ void ReportToolManager::InitLayoutStateMachine()
         close->addAnimation(new QPropertyAnimation(m_pLayoutButtons[n], "geometry", this));
     }
     m_pLayoutMachine->start();
-    if (!m_pReportWidget)
-        return;
-    void (ReportWidget::*layoutSlots[7])() = {&ReportWidget::Layout1, &ReportWidget::Layout2, &ReportWidget::Layout3,
-                                        &ReportWidget::Layout4, &ReportWidget::Layout5, &ReportWidget::Layout6,
-                                        &ReportWidget::Layout7};
-    for (int n = 0; n < 7; ++n)
-        connect(m_pLayoutButtons[n], &QPushButton::clicked, m_pReportWidget, layoutSlots[n]);
 }
 
 void ReportToolManager::InitLayoutButtonStyles()

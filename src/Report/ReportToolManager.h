@@ -52,6 +52,8 @@ private:
     void InitToolButtons();
     void InitLayoutStateMachine();
     void InitLayoutButtonStyles();
+    // The page the strip's buttons act on, tied to them; null for none.
+    void AttachReport(ReportWidget* page);
 
     ReportWidget* m_pReportWidget = nullptr;
     StyleSheetUI* m_pStyleSheetUI = nullptr;

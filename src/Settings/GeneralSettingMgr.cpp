@@ -89,7 +89,7 @@ QStringList GeneralSettingMgr::GetLanguageList() const
     return names;
 }
 
-QString GeneralSettingMgr::GetTranslationFilePath(const QString& code) const
+QString GeneralSettingMgr::TranslationFilePath(const QString& code)
 {
     // Below the base folder in force, which a test may change after the first use.
     return QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Data/Language/solvaneviewer_%1.qm").arg(code));
@@ -100,6 +100,15 @@ void GeneralSettingMgr::SetLanguage(const QString& code)
     // Only the stored choice: the interface changes its language at the next
     // start, all at once, never half of it while the program runs.
     m_strLanguage = code;
+}
+
+bool GeneralSettingMgr::LoadStoredTranslation(QTranslator* translator, QByteArray* bytes)
+{
+    QString code = MainXMLConfigManager::PeekStoredValue(QStringLiteral("LanguageValue"));
+    if (code.isEmpty())
+        code = MainXMLConfigManager::PeekStoredValue(QStringLiteral("LanguageDefault"));
+    return !code.isEmpty() && solvane::ReadWholeFile(TranslationFilePath(code), bytes, kMaxTranslationBytes)
+        && translator->load(reinterpret_cast<const uchar*>(bytes->constData()), bytes->size());
 }
 
 void GeneralSettingMgr::ApplyLanguage()

@@ -34,7 +34,12 @@ public:
     void SetLanguage(const QString& code);
     // Installs the translations of the stored language (ours and Qt's own).
     void ApplyLanguage();
-    QString GetTranslationFilePath(const QString& code) const;
+    QString GetTranslationFilePath(const QString& code) const { return TranslationFilePath(code); }
+    static QString TranslationFilePath(const QString& code);
+    // The stored language's texts loaded into translator (bytes keeps what it
+    // reads from) without the settings' instance, so without making or
+    // changing any file: for a start that ends before it opens the settings.
+    static bool LoadStoredTranslation(QTranslator* translator, QByteArray* bytes);
 
     QString GetEnableToolTip();
     QString GetEnableToolTipDefault() const { return m_strEnableToolTipDefault; }

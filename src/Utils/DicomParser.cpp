@@ -1058,6 +1058,14 @@ bool solvaneApp::OpenDicomFile(int mode)
 {
     QString path;
     if (mode == 0) {
+        // A plan changed since it was opened or saved is not lost unasked.
+        // Kept as a dialog cancelled keeps it.
+        if (g_pViewer && !g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::StudyOpen)) {
+            m_bCropEnabled = 0;
+            m_bHalfResolution = 0;
+            m_bQuarterResolution = 0;
+            return false;
+        }
         LoadLastPath();
         const QString choice = solvane::AskForStudyFile(QObject::tr("Select a dcm file to open"), m_strLastPath,
                                                         solvane::StudyFileFilter());

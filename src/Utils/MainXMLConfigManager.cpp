@@ -204,6 +204,19 @@ QString MainXMLConfigManager::TemplatePath()
     return QStringLiteral(":/solvaneViewer/Resources/Config/Config.xml");
 }
 
+QString MainXMLConfigManager::PeekStoredValue(const QString& key)
+{
+    QByteArray bytes;
+    const QString stored = QDir(solvane::AppBaseFolder()).filePath(QStringLiteral("Config/Config.xml"));
+    if (!QFileInfo(stored).isFile() || !ReadAll(stored, &bytes) || !IsSettingDocument(bytes))
+        ReadAll(TemplatePath(), &bytes);
+    QDomDocument doc;
+    if (!doc.setContent(bytes, false))
+        return QString();
+    const QList<QDomElement> found = ElementsNamed(doc.documentElement(), key);
+    return found.isEmpty() ? QString() : found.first().text();
+}
+
 void MainXMLConfigManager::InitFolderList()
 {
     m_folderList = QStringList{

@@ -65,6 +65,10 @@ public:
 
     // The template shipped with the program.
     static QString TemplatePath();
+    // A value of the settings file below the base folder (of the template
+    // when that file is missing or no settings document), read without the
+    // instance: nothing is made, repaired or written.
+    static QString PeekStoredValue(const QString& key);
 
     // What the start-up recovered the settings file from, or why it could
     // not read it, for the user; empty when the file was found whole or

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -158,17 +159,36 @@ TEST(HostSecondStart, RunningViewerTakesEachNewStudyAndLives)
     plain.waitForFinished(10000);
 }
 
+// Everything below a folder, as paths relative to it.
+QStringList everythingBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
 // A plain start while a viewer runs opens nothing of its own: it says so on
 // the terminal and ends with a status that is not success, and so does a
-// start that finds the running viewer deaf.
+// start that finds the running viewer deaf or not answering. None of them
+// writes anything below its base folder.
 TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs a display";
-    const QString program = viewerProgram();
-    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
-    QTemporaryDir work, runtime;
-    ASSERT_TRUE(work.isValid() && runtime.isValid());
+    const QString built = viewerProgram();
+    ASSERT_TRUE(QFileInfo::exists(built)) << built.toStdString();
+    QTemporaryDir work, runtime, base;
+    ASSERT_TRUE(work.isValid() && runtime.isValid() && base.isValid());
+    // The program's base folder is its own folder's parent: a copy in a
+    // fresh one shows what a start writes there.
+    ASSERT_TRUE(QDir(base.path()).mkdir("bin"));
+    const QString program = base.filePath("bin/solvaneViewer");
+    ASSERT_TRUE(QFile::copy(built, program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     PhantomSpec spec;
     spec.cols = 16;
     spec.rows = 16;
@@ -190,17 +210,19 @@ TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         const QString asan = env.value("ASAN_OPTIONS");
         env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
-        const auto start = [&](const QStringList& arguments, QByteArray* output) {
+        // answering: whether the running side turns its event loop meanwhile;
+        // without it the running viewer is as one that is stopped or hangs.
+        const auto start = [&](const QStringList& arguments, QByteArray* output, bool answering = true) {
             QProcess again;
             again.setProcessEnvironment(env);
             again.setProcessChannelMode(QProcess::MergedChannels);
             again.start(program, arguments);
             EXPECT_TRUE(again.waitForStarted(30000));
-            // The running side answers from this event loop.
             QDeadlineTimer deadline(180000);
             while (again.state() != QProcess::NotRunning && !deadline.hasExpired()) {
                 again.waitForFinished(20);
-                QCoreApplication::processEvents();
+                if (answering)
+                    QCoreApplication::processEvents();
             }
             if (again.state() != QProcess::NotRunning) {
                 again.kill();
@@ -222,11 +244,18 @@ TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(reloads, 2);
 
+        // The running viewer takes the connection (the system does) but does
+        // not answer it.
+        EXPECT_EQ(start({study}, &said, false), 3) << said.constData();
+        EXPECT_TRUE(said.contains("does not answer")) << said.constData();
+        EXPECT_FALSE(said.contains("already running;")) << said.constData();
+
         // The running viewer holds its lock but its channel is gone.
         ASSERT_TRUE(QFile::remove(sys::SingleInstance::serverPath()));
         EXPECT_EQ(start({study}, &said), 3) << said.constData();
         EXPECT_TRUE(said.contains("does not answer")) << said.constData();
     }
+    EXPECT_EQ(everythingBelow(base.path()).join(", ").toStdString(), "bin, bin/solvaneViewer");
     if (savedRuntime.isNull())
         qunsetenv("XDG_RUNTIME_DIR");
     else

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 QString viewerProgram()
@@ -76,9 +79,29 @@ TEST(StartupProcess, SecondPlainStartHandsOverAndExits)
     EXPECT_EQ(second.exitCode(), 2);
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    // A running viewer that is stopped still has its connection taken by the
+    // system, but never answers: the start says so and ends with 3.
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.setProcessChannelMode(QProcess::MergedChannels);
+    third.start(program, QStringList());
+    ASSERT_TRUE(third.waitForStarted(30000));
+    const bool thirdEnded = waitFinished(third, 90000);
+    ::kill(pid_t(first.processId()), SIGCONT);
+    if (!thirdEnded)
+        third.kill();
+    EXPECT_TRUE(thirdEnded);
+    const QByteArray said = third.readAll();
+    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(third.exitCode(), 3) << said.constData();
+    EXPECT_TRUE(said.contains("does not answer")) << said.constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
     first.kill();
     first.waitForFinished(10000);
     second.waitForFinished(10000);
+    third.waitForFinished(10000);
 }
 
 // Whether the screen shows anything but its empty background.

@@ -648,3 +648,100 @@ TEST_F(EditRoundTrip, WithTwoImplantsEachUndoTakesBackTheLastEditOnly)
     EXPECT_EQ(ViewsNotAt(measured, Pano()).join(", ").toStdString(), "") << "redo after the distance";
     EXPECT_TRUE(app.m_vecFixtures[0].m_matRotation == turn);
 }
+
+// Ctrl+Y takes back exactly the last Ctrl+Z: a step undone and then
+// overtaken by a new edit of another kind stays undone. A canal point's drag
+// undone, then a canal traced, an implant placed and dragged on the
+// super-panorama and that drag undone: Ctrl+Y redid the long-undone canal
+// point (the canal bent without being asked) and only a second one the drag.
+// The mirror: an implant's drag undone, overtaken by a canal point's drag.
+TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ShowSingleLayerPanorama();
+    PanoramaWidget* p = Panel();
+    QWidget* view3D = p->GetVolumeView();
+    const auto press = [this](QWidget* over, int key) {
+        Mouse(over, QEvent::MouseMove, QPoint(over->width() - 6, 6));
+        PressKey(key, Qt::ControlModifier);
+    };
+    const auto traceCanal = [&](double fy) {
+        ASSERT_NO_FATAL_FAILURE(Press(p->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+        for (double fx : {0.3, 0.4, 0.5, 0.6}) {
+            Click(Pano(), OnPano(fx, fy));
+            Settle(80);
+        }
+        ASSERT_NO_FATAL_FAILURE(Press(p->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+    };
+    const auto canalPoint = [this] { return app.m_vecNerves[0].m_panoControlPoints[1].m_vPos; };
+    const auto dragCanalPoint = [&] {
+        const QPoint from = CanalPoint(0, 1);
+        Drag(Pano(), from, from + QPoint(0, -18));
+    };
+    const auto same = [](const gfx::Vec3& a, const gfx::Vec3& b) { return gfx::Vec3Length(a - b) < 1e-4f; };
+
+    // ---- A canal point dragged and the drag undone.
+    ASSERT_NO_FATAL_FAILURE(traceCanal(0.7));
+    ASSERT_EQ(app.m_vecNerves.size(), 1u) << "the canal ended";
+    const gfx::Vec3 straight = canalPoint();
+    dragCanalPoint();
+    ASSERT_FALSE(same(canalPoint(), straight)) << "the drag moved the point";
+    press(Pano(), Qt::Key_Z);
+    ASSERT_TRUE(same(canalPoint(), straight)) << "the drag undone";
+
+    // ---- Then a second canal, an implant, its drag on the super-panorama.
+    ASSERT_NO_FATAL_FAILURE(traceCanal(0.8));
+    ASSERT_EQ(app.m_vecNerves.size(), 2u);
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    Click(view3D, FixtureIn3D(0));
+    Settle();
+    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+    if (!SuperPano()->isVisible())
+        p->m_pSuperPanoButton->click();
+    Settle(100);
+    PanoramaSuperPano* super = SuperPano();
+    ASSERT_TRUE(super->isVisible());
+    const QPoint from = OnSuperPano(0);
+    Click(super, from);
+    Settle();
+    const gfx::Vec3 placed = app.m_vecFixtures[0].m_vPosition;
+    Drag(super, from, from + QPoint(super->width() / 8, 0));
+    const gfx::Vec3 dragged = app.m_vecFixtures[0].m_vPosition;
+    ASSERT_FALSE(same(dragged, placed)) << "the drag moved the implant";
+    const std::vector<QImage> afterDrag = ViewShots(super);
+    Keep("redo-past-edit-1-implant-dragged");
+    press(super, Qt::Key_Z);
+    EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, placed)) << "Ctrl+Z takes the drag back";
+
+    // Ctrl+Y redoes the drag, and only it; a second one has nothing left.
+    press(super, Qt::Key_Y);
+    EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, dragged)) << "Ctrl+Y redoes the drag";
+    EXPECT_TRUE(same(canalPoint(), straight)) << "the canal bent by the undone point's drag";
+    EXPECT_EQ(ViewsNotAt(afterDrag, super).join(", ").toStdString(), "") << "redone: views not as after the drag";
+    press(super, Qt::Key_Y);
+    Keep("redo-past-edit-2-second-redo");
+    EXPECT_TRUE(same(canalPoint(), straight)) << "a second Ctrl+Y bent the canal";
+    EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, dragged));
+    EXPECT_EQ(ViewsNotAt(afterDrag, super).join(", ").toStdString(), "") << "a second Ctrl+Y changed the views";
+
+    // ---- The mirror: the implant's drag undone, then a canal point dragged
+    // and that drag undone and redone; the implant's drag stays undone.
+    press(super, Qt::Key_Z);
+    ASSERT_TRUE(same(app.m_vecFixtures[0].m_vPosition, placed));
+    ShowSingleLayerPanorama();
+    dragCanalPoint();
+    const gfx::Vec3 bent = canalPoint();
+    ASSERT_FALSE(same(bent, straight));
+    const std::vector<QImage> afterBend = ViewShots(Pano());
+    press(Pano(), Qt::Key_Z);
+    EXPECT_TRUE(same(canalPoint(), straight)) << "Ctrl+Z takes the canal point back";
+    press(Pano(), Qt::Key_Y);
+    EXPECT_TRUE(same(canalPoint(), bent)) << "Ctrl+Y redoes the canal point";
+    press(Pano(), Qt::Key_Y);
+    Keep("redo-past-edit-3-mirror-second-redo");
+    EXPECT_TRUE(same(app.m_vecFixtures[0].m_vPosition, placed)) << "a second Ctrl+Y moved the implant";
+    EXPECT_TRUE(same(canalPoint(), bent));
+    EXPECT_EQ(ViewsNotAt(afterBend, Pano()).join(", ").toStdString(), "") << "a second Ctrl+Y changed the views";
+}

@@ -12,12 +12,17 @@
 #include <QFileSystemModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <memory>
 
 #include "App/StudyFixture.h"
+#include "Capture/CaptureListWidget.h"
+#include "Dialogs/SettingBindings.h"
+#include "Settings/ShortCutSetMgr.h"
 #include "PanoramaViews/RodPhantomFixture.h"
 #include "Report/ReportManager.h"
 #include "Report/ReportWidget.h"
@@ -307,6 +312,185 @@ TEST_F(LateWorkspaces, ClosingAsksOnlyWhenThePlanChanged)
         ASSERT_TRUE(window->PanoramaManagerIfBuilt() && window->CrossSectionManagerIfBuilt());
         closeAnswering();
         EXPECT_EQ(asked.size(), measured ? 1 : 0) << asked.join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(Restart());
+    }
+}
+
+namespace {
+
+// What a user sees a key do: the dialog it opens (closed at once), the
+// messages it shows, whether it asks for a study file, the tool-panel
+// buttons it leaves pressed, the panorama's clipping box and flip face (as a
+// panel not built yet would show them), captures written and their list.
+struct KeyOutcome
+{
+    QString dialog;
+    QStringList messages;
+    int fileDialogs = 0;
+    QStringList pressed;
+    bool clippingBox = false;
+    QString flipFace;
+    int captures = 0;
+    bool captureList = false;
+
+    bool operator==(const KeyOutcome& o) const
+    {
+        return dialog == o.dialog && messages == o.messages && fileDialogs == o.fileDialogs && pressed == o.pressed
+            && clippingBox == o.clippingBox && flipFace == o.flipFace && captures == o.captures
+            && captureList == o.captureList;
+    }
+    std::string Text() const
+    {
+        return QStringLiteral("dialog [%1] messages [%2] file dialogs %3 pressed [%4] clipping box %5 flip [%6] "
+                              "captures %7 list %8")
+            .arg(dialog, messages.join(" | "))
+            .arg(fileDialogs)
+            .arg(pressed.join(", "))
+            .arg(clippingBox)
+            .arg(flipFace.left(40))
+            .arg(captures)
+            .arg(captureList)
+            .toStdString();
+    }
+};
+
+} // namespace
+
+// Every key of the settings' shortcut page, pressed in the work space a
+// start shows, after a start with a study (MPR, nothing else built) and
+// after one without, does what it does in a window whose work spaces were
+// all built before: Ctrl+Shift+I (add a fixture) and Ctrl+Shift+X (clip)
+// did nothing after a start with a study, connected only to a panorama
+// panel that existed when the keys were made. A key that builds a work
+// space is followed by a fresh start, so that each key meets the window as
+// the start left it.
+TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindow)
+{
+    if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(BuiltData() + "/SampleStudy/IM0001"))
+        GTEST_SKIP() << "sample study not built";
+    ShortCutSetMgr* keys = ShortCutSetMgr::GetInstance();
+    struct Key
+    {
+        QString name;
+        QKeySequence sequence;
+    };
+    std::vector<Key> table;
+    for (const KeyBinding& b : KeyTable()) {
+        const QString text = (keys->*b.value)();
+        ASSERT_FALSE(text.isEmpty());
+        table.push_back({text, QKeySequence(text, QKeySequence::PortableText)});
+    }
+    ASSERT_GE(table.size(), 19u);
+
+    int fileDialogs = 0;
+    const auto start = [&](bool study, bool eager) {
+        if (study) {
+            ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", eager));
+        } else {
+            m_startStudy.clear();
+            ASSERT_NO_FATAL_FAILURE(ShowWindow());
+            if (eager) {
+                ASSERT_TRUE(window->GetPanoramaManager());
+                ASSERT_TRUE(window->GetCrossSectionManager());
+                ASSERT_TRUE(window->GetReportManager());
+            }
+            Settle(200);
+        }
+        // The file dialog is asked and cancelled: the start's study stays.
+        solvane::SetOpenFileDialog([&](const QString&, const QString&, const QString&) {
+            ++fileDialogs;
+            return QString();
+        });
+        QApplication::setActiveWindow(window.get());
+        Settle(100);
+    };
+    const auto built = [this] {
+        return int(window->IsBuilt(solvaneViewer::LateObject::Panorama))
+            + 2 * int(window->IsBuilt(solvaneViewer::LateObject::CrossSection))
+            + 4 * int(window->IsBuilt(solvaneViewer::LateObject::Report))
+            + 8 * int(window->IsBuilt(solvaneViewer::LateObject::VolumeMeasure));
+    };
+    const auto press = [&](const Key& key) {
+        KeyOutcome seen;
+        messages.clear();
+        fileDialogs = 0;
+        const int capturesBefore = Captures();
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                if (seen.dialog.isEmpty()) {
+                    seen.dialog = QString::fromLatin1(modal->metaObject()->className());
+                    // The screen with the dialog over it, where shots are kept.
+                    Shot(QStringLiteral("key-%1-%2-%3")
+                             .arg(window->IsBuilt(solvaneViewer::LateObject::Report) ? "built" : "late",
+                                  app.m_bStudyLoaded ? "study" : "empty", key.name)
+                             .replace(QRegularExpression("[^A-Za-z0-9]+"), "-"));
+                }
+                modal->close();
+            }
+        });
+        poll.start();
+        QApplication::setActiveWindow(window.get());
+        const int k = key.sequence[0];
+        QTest::keyClick(window.get(), Qt::Key(k & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(k & Qt::KeyboardModifierMask));
+        Settle(150);
+        poll.stop();
+        seen.messages = messages;
+        seen.fileDialogs = fileDialogs;
+        MainToolManager* tools = window->GetMainToolManager();
+        for (QAbstractButton* b : tools->findChildren<QAbstractButton*>())
+            if (b->isCheckable() && b->isChecked())
+                seen.pressed << b->objectName() + ":" + b->toolTip();
+        seen.pressed.sort();
+        if (PanoramaManager* pano = window->PanoramaManagerIfBuilt()) {
+            PanoramaWidget* panel = pano->GetPanoramaWidget();
+            seen.clippingBox = panel->m_pClippingBox->isVisibleTo(panel);
+            seen.flipFace = panel->m_pFlipButton->styleSheet();
+        }
+        seen.captures = Captures() - capturesBefore;
+        seen.captureList = tools->GetCaptureList()->isVisible();
+        return seen;
+    };
+    // Back to the start's state: what the key opened or armed let go of.
+    const auto undo = [&](const Key& key, const KeyOutcome& seen) {
+        if (seen.clippingBox || seen.captureList)
+            press(key);
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        Settle(100);
+    };
+
+    for (const bool study : {true, false}) {
+        SCOPED_TRACE(study ? "started with a study" : "started without a study");
+        // Each key in a window whose work spaces were all built before.
+        std::vector<KeyOutcome> expected;
+        ASSERT_NO_FATAL_FAILURE(start(study, true));
+        const QString fresh = window->PanoramaManagerIfBuilt()->GetPanoramaWidget()->m_pFlipButton->styleSheet();
+        for (const Key& key : table) {
+            expected.push_back(press(key));
+            undo(key, expected.back());
+        }
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        // The same keys after the start as main makes it.
+        ASSERT_NO_FATAL_FAILURE(start(study, false));
+        for (size_t i = 0; i < table.size(); ++i) {
+            SCOPED_TRACE(table[i].name.toStdString());
+            const int before = built();
+            KeyOutcome seen = press(table[i]);
+            // A panel built by the key is compared as it shows; one still not
+            // built shows what a fresh one shows.
+            if (!window->PanoramaManagerIfBuilt())
+                seen.flipFace = fresh;
+            EXPECT_TRUE(seen == expected[i]) << "late: " << seen.Text() << "\nbuilt: " << expected[i].Text();
+            undo(table[i], seen);
+            if (built() != before && i + 1 < table.size()) {
+                ASSERT_NO_FATAL_FAILURE(Restart());
+                ASSERT_NO_FATAL_FAILURE(start(study, false));
+            }
+        }
         ASSERT_NO_FATAL_FAILURE(Restart());
     }
 }

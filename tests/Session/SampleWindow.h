@@ -84,6 +84,11 @@ protected:
             GTEST_SKIP() << "sample study not built";
         CopyData(base.path());
         solvane::SetMessageHandler([this](solvane::MessageKind k, const QString& t, const QString& x) {
+            // A test that opens the next study or project after its edits
+            // lets its plan go unsaved, as a user who keeps nothing of it:
+            // the question is expected, no message to report.
+            if (x == QCoreApplication::translate("solvaneViewer", "Do you want to save project file?"))
+                return QMessageBox::No;
             messages << t + ": " + x;
             return k == solvane::MessageKind::Question || k == solvane::MessageKind::QuestionWithCancel
                        ? QMessageBox::Yes

@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
@@ -20,6 +22,7 @@
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectSaveDlg.h"
+#include "RoundTripSupport.h"
 #include "SampleWindow.h"
 #include "Utils/SafeFileName.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -185,6 +188,106 @@ TEST_F(SessionPrompts, OpenProjectListShowsWholeNames)
     Settle(100);
     EXPECT_EQ(listed, 2);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// Open, of a study or of a project, asks the exit's question before it
+// replaces a plan changed since the study was opened or the project saved:
+// Yes saves first and goes on only once the project was written, No goes on,
+// Cancel keeps the study. Nothing is asked when nothing changed. The Open
+// button loaded the next study at once and the unsaved plan was gone.
+TEST_F(SessionPrompts, OpeningAnotherStudyOrProjectAsksBeforeAChangedPlanIsLost)
+{
+    enum Button { StudyOpen, ProjectOpen };
+    enum Save { NoSave, SaveWritten, SaveCancelled };
+    struct Case
+    {
+        const char* name;
+        bool changed;
+        Button button;
+        QMessageBox::StandardButton answer;
+        Save save;
+        bool goesOn; // the file or project dialog comes, and the plan is replaced
+    } cases[] = {
+        {"nothing changed", false, StudyOpen, QMessageBox::Cancel, NoSave, true},
+        {"a distance, Cancel", true, StudyOpen, QMessageBox::Cancel, NoSave, false},
+        {"a distance, Yes, the save cancelled", true, StudyOpen, QMessageBox::Yes, SaveCancelled, false},
+        {"a distance, No", true, StudyOpen, QMessageBox::No, NoSave, true},
+        {"a distance, Yes, saved", true, StudyOpen, QMessageBox::Yes, SaveWritten, true},
+        {"a distance, the project list, Cancel", true, ProjectOpen, QMessageBox::Cancel, NoSave, false},
+        {"a distance, the project list, No", true, ProjectOpen, QMessageBox::No, NoSave, true},
+    };
+    PanoramaAxialView* axial = Panel()->GetAxialView();
+    int project = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectPanoramaWorkspace();
+        const QImage opened = ShotOf(axial);
+        if (c.changed)
+            MeasureDistance(0.6);
+        const QImage changed = ShotOf(axial);
+        QStringList asked;
+        solvane::SetMessageHandler([&](solvane::MessageKind k, const QString& t, const QString& x) {
+            messages << t + ": " + x;
+            if (k != solvane::MessageKind::Question && k != solvane::MessageKind::QuestionWithCancel)
+                return QMessageBox::Ok;
+            asked << x;
+            return c.answer;
+        });
+        int fileDialogs = 0;
+        solvane::SetOpenFileDialog([&](const QString&, const QString&, const QString&) {
+            ++fileDialogs;
+            return sample;
+        });
+        QStringList dialogs;
+        const QString name = QStringLiteral("kept before open %1").arg(++project);
+        // The save dialog answered as the case says, the project list
+        // closed; a study's load runs its course.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || qobject_cast<QProgressDialog*>(modal))
+                return;
+            dialogs << QString::fromLatin1(modal->metaObject()->className());
+            if (auto* save = qobject_cast<ProjectSaveDlg*>(modal); save && c.save == SaveWritten) {
+                save->m_lineEditFileName->setText(name);
+                save->btnOK->click();
+            } else {
+                modal->close();
+            }
+        });
+        poll.start();
+        QAbstractButton* open = c.button == StudyOpen ? window->GetUi().m_btnMainOpen : window->GetUi().m_btnMainProjectOpen;
+        open->click();
+        Settle(300);
+        poll.stop();
+
+        EXPECT_EQ(asked, c.changed ? QStringList{QStringLiteral("Do you want to save project file?")} : QStringList());
+        EXPECT_EQ(c.button == StudyOpen ? fileDialogs == 1 : dialogs.contains("ProjectLoad"), c.goesOn)
+            << dialogs.join(", ").toStdString();
+        const QString folder = solvane::ProjectPatientFolder(base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                             app.m_studyInfo.patientId, app.m_studyInfo.patientName);
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(solvane::SafeFileNamePart(name) + ".xml")),
+                  c.save == SaveWritten);
+        SelectPanoramaWorkspace();
+        const QImage now = ShotOf(axial);
+        const int allowed = now.width() * now.height() / 500;
+        if (c.goesOn && c.button == StudyOpen) {
+            EXPECT_LE(DifferingPixels(now, opened), allowed) << "the study opened again, without the distance";
+        } else if (!c.goesOn) {
+            EXPECT_LE(DifferingPixels(now, changed), allowed) << "the study kept with its distance";
+            EXPECT_EQ(app.m_bStudyLoaded, 1);
+        }
+        // The plan back to what was opened, for the next case.
+        if (!c.goesOn || c.button == ProjectOpen) {
+            sample = app.m_strStudyPath;
+            solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) {
+                return QMessageBox::No;
+            });
+            window->GetUi().m_btnMainOpen->click();
+            Settle(300);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
+#include "Views/Common/EditClock.h"
 #include "Views/MPR/MprImplantSteps.h"
 #include "Views/Panorama/NerveEngine.h"
 #include "solvaneApp.h"
@@ -30,8 +31,11 @@ bool DeleteSelectedCanal(QWidget* view, solvaneApp& app)
                              BoxStyle())
         != QMessageBox::Ok)
         return false;
-    return NerveEngine::DeleteCanal(app.m_vecNerves,
-                                    NerveEngine::History{app.m_vecNerveHistory, app.m_nNerveHistoryCursor}, k);
+    if (!NerveEngine::DeleteCanal(app.m_vecNerves,
+                                  NerveEngine::History{app.m_vecNerveHistory, app.m_nNerveHistoryCursor}, k))
+        return false;
+    EditClock::Next(); // a deletion is an edit: nothing undone before comes back
+    return true;
 }
 
 bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index)
@@ -45,7 +49,10 @@ bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int
                              BoxStyle(), QMessageBox::Yes)
         != QMessageBox::Yes)
         return false;
-    return MprImplantSteps::DeleteImplant(manager, app, index);
+    if (!MprImplantSteps::DeleteImplant(manager, app, index))
+        return false;
+    EditClock::Next();
+    return true;
 }
 
 } // namespace DeleteStep

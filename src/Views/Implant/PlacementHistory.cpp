@@ -38,7 +38,9 @@ PlacementHistory::Next PlacementHistory::NextUndo() const
 PlacementHistory::Next PlacementHistory::NextRedo() const
 {
     const int i = std::max(m_nCursor, 0);
-    return i < int(m_records.size()) ? Next{m_records[size_t(i)].stamp, m_records[size_t(i)].view} : Next{};
+    return i < int(m_records.size()) && EditClock::IsRedoable(m_records[size_t(i)].undoneAt)
+        ? Next{m_records[size_t(i)].stamp, m_records[size_t(i)].view}
+        : Next{};
 }
 
 int PlacementHistory::DropImplant(int implantId)
@@ -120,6 +122,7 @@ bool PlacementHistory::Undo(PlacementUndoTarget& target)
     while (m_nCursor > 0) {
         const int i = m_nCursor - 1;
         if (Apply(m_records[size_t(i)], true, target)) {
+            m_records[size_t(i)].undoneAt = EditClock::Last();
             m_nCursor = i;
             return true;
         }
@@ -134,6 +137,11 @@ bool PlacementHistory::Redo(PlacementUndoTarget& target)
     m_nCursor = std::min(std::max(m_nCursor, 0), int(m_records.size()));
     while (m_nCursor < int(m_records.size())) {
         const int i = m_nCursor;
+        // Undone before an edit that came since: what it was undone for is gone.
+        if (!EditClock::IsRedoable(m_records[size_t(i)].undoneAt)) {
+            Erase(i);
+            return false;
+        }
         if (Apply(m_records[size_t(i)], false, target)) {
             m_nCursor = i + 1;
             return true;

@@ -101,6 +101,7 @@ private:
         int toothIndex = -1;
         long long stamp = 0;
         int view = -1;
+        long long undoneAt = 0; // EditClock::Last() when it was undone
     };
     // False when the record's step cannot be made (it is then dropped).
     bool Apply(Entry& e, bool undo, PlacementUndoTarget& target);

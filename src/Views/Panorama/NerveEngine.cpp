@@ -339,8 +339,10 @@ bool Undo(std::vector<NerveCanal>& canals, History h)
     // Entries that name a canal or point gone since are passed over.
     while (h.cursor > 0) {
         --h.cursor;
-        if (Apply(canals, h.entries[size_t(h.cursor)]))
+        if (Apply(canals, h.entries[size_t(h.cursor)])) {
+            h.entries[size_t(h.cursor)].undoneAt = EditClock::Last();
             return true;
+        }
     }
     return false;
 }
@@ -349,6 +351,11 @@ bool Redo(std::vector<NerveCanal>& canals, History h)
 {
     KeepCursor(h);
     while (h.cursor < int(h.entries.size())) {
+        // Undone before an edit that came since: it stays undone.
+        if (!EditClock::IsRedoable(h.entries[size_t(h.cursor)].undoneAt)) {
+            h.entries.erase(h.entries.begin() + h.cursor, h.entries.end());
+            return false;
+        }
         const int i = h.cursor++;
         if (Apply(canals, h.entries[size_t(i)]))
             return true;
@@ -365,7 +372,9 @@ long long NextUndoStamp(History h)
 long long NextRedoStamp(History h)
 {
     KeepCursor(h);
-    return h.cursor < int(h.entries.size()) ? h.entries[size_t(h.cursor)].stamp : 0;
+    return h.cursor < int(h.entries.size()) && EditClock::IsRedoable(h.entries[size_t(h.cursor)].undoneAt)
+        ? h.entries[size_t(h.cursor)].stamp
+        : 0;
 }
 
 bool DeleteCanal(std::vector<NerveCanal>& canals, History h, int k)

@@ -1,5 +1,7 @@
 #include "Views/Panorama/PanoramaCurve.h"
 
+#include "Views/Common/EditClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -390,8 +392,10 @@ void PanoramaCurveEditor::AddControlPoint(float px, float py)
     p.m_vWorld = ScreenToVolume(m_sliceRect, px, py, m_sliceCorners);
     p.m_vVoxel = m_grid.WorldToVoxel(p.m_vWorld + m_grid.Half());
     m_curve.m_vecControlPoints.push_back(p);
-    // A point clicked anew: those taken back do not come back over it.
+    // A point clicked anew: those taken back do not come back over it, nor
+    // anything undone elsewhere before.
     m_takenBackPoints.clear();
+    EditClock::Next();
     m_creationSpline.AddPoint(0, &p.m_vWorld);
     m_curve.m_nControlPoints = int(m_curve.m_vecControlPoints.size());
     ResampleCurve();
@@ -420,6 +424,7 @@ void PanoramaCurveEditor::DragControlPoint(float px, float py)
         if (m_nCurveHistoryCursor < int(history.size()))
             history.erase(history.begin() + std::max(m_nCurveHistoryCursor, 0), history.end());
         history.push_back(CurveUndoEntry{picked, cps[picked].m_vWorld});
+        EditClock::Next();
         m_nCurveHistoryCursor = int(history.size());
         m_bFirstMove = 0;
     }
@@ -462,13 +467,15 @@ void PanoramaCurveEditor::UndoCurve()
     if (i < 0 || m_pCurveHistory->empty() || i >= int(m_pCurveHistory->size()))
         return;
     ApplyHistoryStep(i);
+    (*m_pCurveHistory)[size_t(i)].undoneAt = EditClock::Last();
     --m_nCurveHistoryCursor;
 }
 
 void PanoramaCurveEditor::RedoCurve()
 {
     const int i = m_nCurveHistoryCursor;
-    if (i < 0 || m_pCurveHistory->empty() || i >= int(m_pCurveHistory->size()))
+    if (i < 0 || m_pCurveHistory->empty() || i >= int(m_pCurveHistory->size())
+        || !EditClock::IsRedoable((*m_pCurveHistory)[size_t(i)].undoneAt))
         return;
     ApplyHistoryStep(i);
     ++m_nCurveHistoryCursor;

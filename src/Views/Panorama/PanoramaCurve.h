@@ -54,6 +54,7 @@ struct CurveUndoEntry
 {
     int index = 0;
     gfx::Vec3 position;
+    long long undoneAt = 0; // EditClock::Last() when it was undone
 };
 
 // Physical extent (world units, 1 = 10 mm) and voxel dimensions of the study.

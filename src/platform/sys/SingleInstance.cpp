@@ -1,5 +1,6 @@
 #include "platform/sys/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -58,6 +60,7 @@ bool takeLock(QLockFile& lock)
 } // namespace
 
 const char* const SingleInstance::ReloadMessage = "reload interlock files";
+const char* const SingleInstance::ReloadAnswer = "reload taken";
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent)
@@ -162,6 +165,12 @@ void SingleInstance::readRequests(QLocalSocket* socket)
     }
     if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMaxLine)
         socket->abort();
+    // Answered at once, the reload itself may wait: the second start tells a
+    // viewer that answers from one that is stopped or hangs.
+    if (reload && socket->state() == QLocalSocket::ConnectedState) {
+        socket->write(QByteArray(ReloadAnswer) + '\n');
+        socket->flush();
+    }
     // Told from the event loop, never from inside the socket's signal: the
     // reload's dialogs turn the event loop, in which a client that has left
     // is deleted. Requests before the reload starts make one reload.
@@ -203,6 +212,19 @@ bool SingleInstance::notifyRunningInstance(int timeoutMs) const
     socket.write(QByteArray(ReloadMessage) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) {
         qWarning() << "Cannot send to the running instance:" << socket.errorString();
+        return false;
+    }
+    // The kernel takes a connection and a request even for a process that is
+    // stopped: only the answer shows that the viewer heard it.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            qWarning() << "The running instance does not answer:" << socket.errorString();
+            return false;
+        }
+    }
+    if (socket.readLine(kMaxLine + 1).trimmed() != ReloadAnswer) {
+        qWarning() << "The running instance answered something else";
         return false;
     }
     socket.disconnectFromServer();

@@ -39,7 +39,7 @@ public:
     Role role() const { return m_role; }
 
     // From a second start: asks the running instance to reload its interlock
-    // files. False when it cannot be reached within the time.
+    // files. False when it cannot be reached or does not answer within the time.
     bool notifyRunningInstance(int timeoutMs = 3000) const;
 
     // Whether some process (this one included) holds the host-start lock.
@@ -56,6 +56,8 @@ public:
     static QString serverPath();
 
     static const char* const ReloadMessage;
+    // The running instance's answer to it, sent before the reload runs.
+    static const char* const ReloadAnswer;
 
     // While busy answers true (long work such as a study opening, which turns
     // the event loop), requests wait for it to end.
