@@ -720,7 +720,35 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its slices lie evenly and are numbered without a gap).</source>
+        <source>nothing in it reads as DICOM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); a slice of the series may be missing %3, so the series is not shown without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 other files cannot be read (%3); a slice of the series may be missing %4, so the series is not shown without them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2) and was left out. It could have been a slice, but nothing shows one missing: the slices lie evenly, are numbered without a gap and none is named next to it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>next to %1, the first slice of the series</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>next to %1, the last slice of the series</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>next to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>between %1 and %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

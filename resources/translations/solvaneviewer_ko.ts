@@ -721,8 +721,36 @@
         <translation>%1은(는) 환자의 영상이 아니라 방사선 치료 선량 격자(RT Dose)입니다. 값이 밀도가 아니라 선량이므로 스터디로 열지 않습니다.</translation>
     </message>
     <message>
-        <source>%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its slices lie evenly and are numbered without a gap).</source>
-        <translation>%1을(를) 읽을 수 없어(%2) 제외했습니다. 시리즈에 빠진 슬라이스의 흔적이 없습니다(슬라이스가 고르게 놓여 있고 번호에 빈 곳이 없습니다).</translation>
+        <source>nothing in it reads as DICOM</source>
+        <translation>DICOM으로 읽을 수 있는 내용이 없습니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); a slice of the series may be missing %3, so the series is not shown without it.</source>
+        <translation>%1을(를) 읽을 수 없습니다(%2). 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있으므로 이 파일 없이 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 other files cannot be read (%3); a slice of the series may be missing %4, so the series is not shown without them.</source>
+        <translation>%1 외 %2개 파일을 읽을 수 없습니다(%3). 시리즈의 슬라이스 하나가 %4에서 빠졌을 수 있으므로 이 파일들 없이 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2) and was left out. It could have been a slice, but nothing shows one missing: the slices lie evenly, are numbered without a gap and none is named next to it.</source>
+        <translation>%1을(를) 읽을 수 없어(%2) 제외했습니다. 슬라이스였을 수도 있지만 빠진 슬라이스의 흔적은 없습니다. 슬라이스가 고르게 놓여 있고, 번호에 빈 곳이 없으며, 이 파일과 이어지는 이름의 슬라이스도 없습니다.</translation>
+    </message>
+    <message>
+        <source>next to %1, the first slice of the series</source>
+        <translation>시리즈의 첫 슬라이스인 %1 옆</translation>
+    </message>
+    <message>
+        <source>next to %1, the last slice of the series</source>
+        <translation>시리즈의 마지막 슬라이스인 %1 옆</translation>
+    </message>
+    <message>
+        <source>next to %1</source>
+        <translation>%1 옆</translation>
+    </message>
+    <message>
+        <source>between %1 and %2</source>
+        <translation>%1와(과) %2 사이</translation>
     </message>
 </context>
 <context>

@@ -643,6 +643,10 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             qCDebug(lcDicomRead) << "Skipping file " << name.c_str() << ": " << lf.status.text();
             if (named)
                 r.broken.push_back({name, QString::fromLatin1(lf.status.text()), std::move(lf.file)});
+            else
+                // Nothing of it reads as DICOM: weighed once the slices are
+                // known, as it may be one cut short, zero-filled or overwritten.
+                r.strays.push_back({name, tr("nothing in it reads as DICOM"), true});
             lf.file.reset();
             continue;
         }
@@ -876,9 +880,19 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
 
 // Where an unreadable file would go in the series cannot be told; shown
 // without it, the series could lose its last slice or half its spacing.
-bool DcmtkVolumeReader::RefuseUnreadable(const SeriesRead& r)
+bool DcmtkVolumeReader::RefuseUnreadable(const SeriesRead& r, const QString& where)
 {
     const std::vector<UnreadableFile>& unreadable = r.unreadable;
+    if (unreadable.size() == 1 && !where.isEmpty())
+        return Fail(tr("%1 cannot be read (%2); a slice of the series may be missing %3, so the series is not shown "
+                       "without it.")
+                        .arg(Q(unreadable.front().name), unreadable.front().why, where));
+    if (!where.isEmpty())
+        return Fail(tr("%1 and %2 other files cannot be read (%3); a slice of the series may be missing %4, so the "
+                       "series is not shown without them.")
+                        .arg(Q(unreadable.front().name))
+                        .arg(unreadable.size() - 1)
+                        .arg(unreadable.front().why, where));
     if (unreadable.size() == 1)
         return Fail(tr("%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.")
                         .arg(Q(unreadable.front().name), unreadable.front().why));
@@ -961,14 +975,25 @@ bool DcmtkVolumeReader::OrderSeries(SeriesRead& r)
     r.sliceSpacing = OrderSlices(r.entries, m_vNormal, orderWarnings, orderError);
     if (!orderError.isEmpty())
         return Fail(orderError);
+    // Of the files nothing reads as DICOM, those that could have been slices
+    // (by their name or size; not a README) are weighed with the damaged ones.
+    for (const UnreadableFile& s : r.strays) {
+        struct stat st;
+        if (::stat(s.name.c_str(), &st) == 0 && CouldBeASlice(s.name, quint64(st.st_size), r.entries))
+            r.unreadable.push_back(s);
+    }
     // A damaged file the series shows no sign of missing is left out, said
     // by name; real study folders often hold a stray broken copy.
     if (!r.unreadable.empty()) {
-        if (MayLackASlice(r.entries))
-            return RefuseUnreadable(r);
+        std::vector<std::string> candidates;
         for (const UnreadableFile& u : r.unreadable)
-            Warn(tr("%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its "
-                    "slices lie evenly and are numbered without a gap).")
+            candidates.push_back(u.name);
+        const MissingSliceSign sign = SignOfAMissingSlice(r.entries, candidates);
+        if (sign.found)
+            return RefuseUnreadable(r, sign.where);
+        for (const UnreadableFile& u : r.unreadable)
+            Warn(tr("%1 cannot be read (%2) and was left out. It could have been a slice, but nothing shows one "
+                    "missing: the slices lie evenly, are numbered without a gap and none is named next to it.")
                      .arg(QDir::toNativeSeparators(Q(u.name)), u.why));
     }
     m_warnings << orderWarnings;

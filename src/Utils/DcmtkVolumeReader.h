@@ -153,8 +153,9 @@ private:
     bool ReserveVolume(SeriesRead& r);
     bool DecodeSlices(SeriesRead& r);
     bool BuildVolume(SeriesRead& r);
-    // Refuses the series for the files that cannot be read at all.
-    bool RefuseUnreadable(const SeriesRead& r);
+    // Refuses the series for the files that cannot be read at all; where a
+    // slice may be missing, as the user reads it, when that can be told.
+    bool RefuseUnreadable(const SeriesRead& r, const QString& where = QString());
     // The refusal of a study too large for the memory left; what names the file or folder.
     static QString OutOfMemory(const QString& what);
     bool Fail(const QString& why);

@@ -555,6 +555,114 @@ TEST(DicomReaderRefusal, DamagedStrayFileLeavesAWholeSeriesShown)
     }
 }
 
+namespace {
+
+// What an interrupted copy or a crash leaves of a file: cut to a few bytes,
+// zero-filled or overwritten, with no DICOM preamble left to tell it by.
+std::function<void(const QString&)> CutTo(int bytes)
+{
+    return [bytes](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(bytes));
+    };
+}
+
+void FillWith(const QString& path, char byte)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(QByteArray(int(size), byte)), size);
+}
+
+void ZeroFill(const QString& path)
+{
+    FillWith(path, '\0');
+}
+
+void Overwrite(const QString& path)
+{
+    FillWith(path, 'x');
+}
+
+} // namespace
+
+// A slice at either end that nothing can read leaves the other slices evenly
+// placed and numbered: its name in the slices' own run (or numbers that start
+// late) tells where a slice may be missing, and the series is refused naming
+// the file and its neighbour, whether or not its DICOM marker survived and
+// whatever number the series starts from. A file that could have been a
+// slice, with nothing to show one missing, leaves the series shown with a
+// warning naming it; a README is no slice and says nothing.
+TEST(DicomReaderRefusal, UnreadableFileAtAnEndIsWeighedAsASlice)
+{
+    struct Case
+    {
+        const char* what;
+        int firstInstance;
+        int damaged;  // the slice damaged, -1: none
+        std::function<void(const QString&)> damage;
+        const char* stray;  // a file written beside the series from slice 4, or null
+        std::function<void(const QString&)> strayDamage;
+        int neighbour;  // the slice the refusal names beside it, -1: the series is shown
+        const char* end;
+    };
+    const auto readme = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Exported by the scanner.\n");
+    };
+    const Case cases[] = {
+        {"last slice cut to nothing", 1, 23, CutTo(0), nullptr, {}, 22, "the last slice"},
+        {"last slice cut to 131 bytes", 1, 23, CutTo(131), nullptr, {}, 22, "the last slice"},
+        {"first slice zero-filled", 1, 0, ZeroFill, nullptr, {}, 1, "the first slice"},
+        {"last slice overwritten, numbered from 0", 0, 23, Overwrite, nullptr, {}, 22, "the last slice"},
+        {"first slice cut in its header, numbered from 0", 0, 0, CutInHeader, nullptr, {}, 1, "the first slice"},
+        {"last slice cut in its header", 1, 23, CutInHeader, nullptr, {}, 22, "the last slice"},
+        {"a zero-filled copy under another name", 1, -1, {}, "IM0005 copy", ZeroFill, -1, nullptr},
+        {"another series' slice cut short", 1, -1, {}, "B0003", CutTo(100), -1, nullptr},
+        {"a README", 1, -1, {}, "README", readme, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Series(24);
+        spec.cols = 8;
+        spec.rows = 6;
+        spec.firstInstance = c.firstInstance;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        if (c.damaged >= 0)
+            c.damage(files[c.damaged]);
+        QString stray;
+        if (c.stray) {
+            stray = dir.filePath(QLatin1String(c.stray));
+            ASSERT_TRUE(QFile::copy(files[4], stray));
+            c.strayDamage(stray);
+        }
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (c.neighbour >= 0) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(r.reader.m_pVolume);
+            const QString e = r.reader.lastError();
+            EXPECT_TRUE(e.contains(QFileInfo(files[c.damaged]).fileName() + " cannot be read")) << r.Error();
+            EXPECT_TRUE(e.contains("next to " + files[c.neighbour] + ", " + c.end)) << r.Error();
+            continue;
+        }
+        ASSERT_TRUE(read) << r.Error();
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        const QStringList w = r.reader.warnings();
+        if (QLatin1String(c.stray) == QLatin1String("README")) {
+            EXPECT_TRUE(w.isEmpty()) << w.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        EXPECT_TRUE(w.first().contains(stray + " cannot be read")) << w.first().toStdString();
+    }
+}
+
 // Slices whose pixel spacing differs from the series' would be stacked at
 // its scale, lengths on them off by a third or a half: refused, naming the
 // slice and both spacings. Text rounding of the values is no difference.

@@ -73,6 +73,8 @@ struct SeriesRead
     std::vector<SliceFileEntry> entries;
     std::vector<BrokenFile> broken;
     std::vector<UnreadableFile> unreadable;
+    // Files in which nothing reads as DICOM: slices only if they could be.
+    std::vector<UnreadableFile> strays;
     // The first RT dose grid met: no image of the patient.
     QString doseGrid;
     // First slice whose orientation differs from the series'.
