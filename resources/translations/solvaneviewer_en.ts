@@ -751,6 +751,14 @@
         <source>between %1 and %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The pixel size of this series is unknown: none of its slices states a Pixel Spacing. It is shown at 1 mm a pixel, so lengths, areas and volumes measured in it are not those of the patient.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of slices with and without a pixel size is mixed, and cannot be stacked into one volume whose lengths are true.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

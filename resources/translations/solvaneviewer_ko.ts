@@ -752,6 +752,14 @@
         <source>between %1 and %2</source>
         <translation>%1와(과) %2 사이</translation>
     </message>
+    <message>
+        <source>The pixel size of this series is unknown: none of its slices states a Pixel Spacing. It is shown at 1 mm a pixel, so lengths, areas and volumes measured in it are not those of the patient.</source>
+        <translation>이 시리즈의 픽셀 크기를 알 수 없습니다. 어느 슬라이스에도 Pixel Spacing이 없습니다. 픽셀당 1 mm로 표시하므로 여기에서 잰 길이, 면적, 부피는 환자의 실제 값이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of slices with and without a pixel size is mixed, and cannot be stacked into one volume whose lengths are true.</source>
+        <translation>%1에는 픽셀 간격이 없지만 %2의 픽셀은 %3 x %4 mm입니다. 픽셀 크기가 있는 슬라이스와 없는 슬라이스가 섞인 시리즈는 길이가 정확한 하나의 볼륨으로 쌓을 수 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -696,8 +696,6 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                 headerDone = ReadHeader(ds, name, r.pixelSpacing, &problem);
                 if (!problem.isEmpty())
                     return Fail(problem);
-                if (DecimalHolder(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing))
-                    r.spacingFrom = name;
             }
         }
         if (uid != r.filter) {
@@ -1035,10 +1033,16 @@ bool DcmtkVolumeReader::CheckPixels(SeriesRead& r)
     const QString layoutError = CheckFrameLayout(r.entries, m_nRows, m_nCols, m_nBytesPerVoxel, m_nBitsStored);
     if (!layoutError.isEmpty())
         return Fail(layoutError);
-    const QString spacingError = CheckPixelSpacing(r.entries, r.spacingFrom.empty() ? nullptr : r.pixelSpacing,
-                                                   QDir::toNativeSeparators(Q(r.spacingFrom)));
+    // The spacing the slices agree on, never one file's alone.
+    bool spacingKnown = false;
+    const QString spacingError = CheckPixelSpacing(r.entries, r.pixelSpacing, &spacingKnown);
     if (!spacingError.isEmpty())
         return Fail(spacingError);
+    if (!spacingKnown) {
+        r.pixelSpacing[0] = r.pixelSpacing[1] = 1.0;
+        Warn(tr("The pixel size of this series is unknown: none of its slices states a Pixel Spacing. It is shown "
+                "at 1 mm a pixel, so lengths, areas and volumes measured in it are not those of the patient."));
+    }
 
     // Pixel Spacing's first value is the distance between rows (y).
     m_fSpacing[0] = float(r.pixelSpacing[1] * 0.1);

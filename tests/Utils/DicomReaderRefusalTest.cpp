@@ -709,6 +709,83 @@ TEST(DicomReaderRefusal, SlicesOfDifferentPixelSpacingAreRefused)
     }
 }
 
+namespace {
+
+// Rewrites one slice file through DCMTK.
+void EditSlice(const QString& path, const std::function<void(DcmDataset*)>& change)
+{
+    DcmFileFormat ff;
+    ASSERT_TRUE(ff.loadFile(S(path).c_str()).good());
+    ASSERT_TRUE(ff.loadAllDataIntoMemory().good());
+    change(ff.getDataset());
+    ASSERT_TRUE(ff.saveFile(S(path).c_str(), EXS_LittleEndianExplicit).good());
+}
+
+} // namespace
+
+// The pixel spacing is the one the slices agree on, never the header file's
+// alone: a slice without one (the first file, which gives the header, or
+// one that has only Imager Pixel Spacing) among slices of 0.3 mm makes a
+// mixed series, refused naming it; where no slice states one the series is
+// shown at 1 mm and the user is told its pixel size is unknown.
+TEST(DicomReaderRefusal, PixelSpacingIsWhatTheSlicesAgreeOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(int z)> without;  // the slices that state no Pixel Spacing
+        bool imagerSpacing;                  // those state Imager Pixel Spacing instead
+        int named;                           // the slice named, -1: the series is shown
+    };
+    const Case cases[] = {
+        {"the header file without one", [](int z) { return z == 0; }, false, 0},
+        {"the header file with Imager Pixel Spacing only", [](int z) { return z == 0; }, true, 0},
+        {"a middle slice without one", [](int z) { return z == 5; }, false, 5},
+        {"the last slices without one", [](int z) { return z >= 7; }, false, 7},
+        {"no slice with one", [](int) { return true; }, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Series(10);
+        spec.spacing[0] = spec.spacing[1] = 0.3;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        for (int z = 0; z < spec.slices; ++z)
+            if (c.without(z))
+                EditSlice(files[z], [&](DcmDataset* ds) {
+                    delete ds->remove(DCM_PixelSpacing);
+                    if (c.imagerSpacing)
+                        ds->putAndInsertString(DCM_ImagerPixelSpacing, "0.3\\0.3");
+                });
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (c.named >= 0) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(r.reader.m_pVolume);
+            EXPECT_TRUE(r.reader.lastError().contains(files[c.named] + " states no pixel spacing")) << r.Error();
+            EXPECT_TRUE(r.reader.lastError().contains("0.3 x 0.3 mm")) << r.Error();
+            continue;
+        }
+        ASSERT_TRUE(read) << r.Error();
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.1f);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.1f);
+        ASSERT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
+        EXPECT_TRUE(r.reader.warnings().first().contains("pixel size of this series is unknown"))
+            << r.reader.warnings().first().toStdString();
+    }
+    // Slices that agree read at their spacing, whatever file comes first.
+    QTemporaryDir dir;
+    PhantomSpec spec = Series(10);
+    spec.spacing[0] = 0.3;
+    spec.spacing[1] = 0.25;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.Error();
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.03f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.025f);
+    EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+}
+
 // A study path that names nothing is refused by its name, never read as the
 // folder above it (which holds another study, or the slices of a moved one);
 // nor is a FIFO. A folder whose name is not UTF-8 is read as itself.

@@ -79,9 +79,8 @@ struct SeriesRead
     QString doseGrid;
     // First slice whose orientation differs from the series'.
     QString tilted;
-    // The file the series' pixel spacing came from, and the spacing in mm
-    // (rows, columns).
-    std::string spacingFrom;
+    // The pixel spacing in mm (rows, columns): the header's, then the one
+    // the slices agree on.
     double pixelSpacing[2] = {1.0, 1.0};
     // Between slices, in mm.
     float sliceSpacing = 0;

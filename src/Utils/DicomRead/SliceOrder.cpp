@@ -167,9 +167,11 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
     return QString();
 }
 
-QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const double* reference,
-                          const QString& referenceName)
+QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spacing[2], bool* known)
 {
+    *known = false;
+    const SliceFileEntry* reference = nullptr;
+    const SliceFileEntry* without = nullptr;
     for (const SliceFileEntry& e : entries) {
         double s[2] = {0, 0};
         QString text;
@@ -184,25 +186,39 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const doub
                 : CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text) ? 1
                                                                                                            : 2;
         }
-        if (state == 0)
+        if (state == 0) {
+            if (!without)
+                without = &e;
             continue;
+        }
         if (state == 2)
             return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
                 .arg(Label(e), text);
-        if (!reference)
+        if (!reference) {
+            reference = &e;
+            std::copy(s, s + 2, spacing);
             continue;
+        }
         for (int i = 0; i < 2; ++i)
-            if (std::fabs(s[i] - reference[i]) > std::max(1e-4, 1e-3 * reference[i]))
+            if (std::fabs(s[i] - spacing[i]) > std::max(1e-4, 1e-3 * spacing[i]))
                 return DcmtkVolumeReader::tr("%1: its pixels are %2 x %3 mm where those of %4 are %5 x %6 mm; slices "
                                              "of different pixel spacing cannot be stacked into one volume, whose "
                                              "lengths would be off on some of them.")
                     .arg(Label(e))
                     .arg(s[1])
                     .arg(s[0])
-                    .arg(referenceName)
-                    .arg(reference[1])
-                    .arg(reference[0]);
+                    .arg(Label(*reference))
+                    .arg(spacing[1])
+                    .arg(spacing[0]);
     }
+    if (reference && without)
+        return DcmtkVolumeReader::tr("%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of "
+                                     "slices with and without a pixel size is mixed, and cannot be stacked into one "
+                                     "volume whose lengths are true.")
+            .arg(Label(*without), Label(*reference))
+            .arg(spacing[1])
+            .arg(spacing[0]);
+    *known = reference != nullptr;
     return QString();
 }
 

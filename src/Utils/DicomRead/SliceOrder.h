@@ -77,11 +77,12 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
                          int bitsStored);
 
 // Slices of one volume share its pixel spacing: one that differs would be
-// stacked at the scale of the others, and lengths on it would be off. Text
-// rounding of the values stays far below the tolerance. Answers why not,
-// or an empty text; slices without a spacing are not compared.
-QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const double* reference,
-                          const QString& referenceName);
+// stacked at the scale of the others, and lengths on it would be off; one
+// that states none among slices that do is of a mixed series. Text rounding
+// of the values stays far below the tolerance. The spacing the slices agree
+// on (rows, columns in mm) goes to spacing, with known set; known false when
+// no slice states one. Answers why not, or an empty text.
+QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spacing[2], bool* known);
 
 // A sign that the ordered slices lack one, and where, as the user reads it
 // (empty where it cannot be told): a gap between their positions, a late
