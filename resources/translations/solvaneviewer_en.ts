@@ -759,6 +759,10 @@
         <source>%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of slices with and without a pixel size is mixed, and cannot be stacked into one volume whose lengths are true.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 is a %2, not an image of the patient&apos;s slices; it is not opened as a study.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

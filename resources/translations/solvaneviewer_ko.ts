@@ -760,6 +760,10 @@
         <source>%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of slices with and without a pixel size is mixed, and cannot be stacked into one volume whose lengths are true.</source>
         <translation>%1에는 픽셀 간격이 없지만 %2의 픽셀은 %3 x %4 mm입니다. 픽셀 크기가 있는 슬라이스와 없는 슬라이스가 섞인 시리즈는 길이가 정확한 하나의 볼륨으로 쌓을 수 없습니다.</translation>
     </message>
+    <message>
+        <source>%1 is a %2, not an image of the patient&apos;s slices; it is not opened as a study.</source>
+        <translation>%1은(는) 환자 슬라이스 영상이 아닌 %2이므로 스터디로 열지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -544,7 +544,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
             if (r.files[i] != pickedFile)
                 continue;
             ListedFile& lf = r.listed[i];
-            if (lf.status.good() && lf.facts.image && !lf.facts.doseGrid) {
+            if (lf.status.good() && IsShownImage(lf.facts)) {
                 r.filter = lf.facts.uid;
                 r.haveFilter = true;
                 qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << r.filter.c_str();
@@ -569,7 +569,9 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
         std::vector<Group> groups;
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             ListedFile& lf = r.listed[i];
-            if (lf.status.bad() || !lf.facts.image || lf.facts.doseGrid)
+            // Only images of a kind the viewer shows: a segmentation or a
+            // report beside the study never wins, however many frames it has.
+            if (lf.status.bad() || !IsShownImage(lf.facts))
                 continue;
             const FileFacts& ff = lf.facts;
             const std::string& geometry = ff.geometry;
@@ -681,6 +683,14 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                 continue;
             }
             qCDebug(lcDicomRead) << "  File " << name.c_str() << " holds no image - skipping";
+            lf.file.reset();
+            continue;
+        }
+        if (!IsShownImage(facts)) {
+            qCDebug(lcDicomRead) << "  File " << name.c_str() << " is no image the viewer shows - skipping";
+            if (r.otherKind.isEmpty())
+                r.otherKind = tr("%1 is a %2, not an image of the patient's slices; it is not opened as a study.")
+                                  .arg(QDir::toNativeSeparators(Q(name)), KindOf(facts));
             lf.file.reset();
             continue;
         }
@@ -844,6 +854,8 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             return Fail(tr("%1 is a radiotherapy dose grid (RT Dose), not an image of the patient: its values are "
                            "doses, not densities, so it is not opened as a study.")
                             .arg(QDir::toNativeSeparators(r.doseGrid)));
+        if (!r.anyImage && r.unreadable.empty() && !r.otherKind.isEmpty())
+            return Fail(r.otherKind);
         m_noImages = !r.anyImage;
         if (m_noImages && m_unreadableFiles) {
             const QString folder = QDir::toNativeSeparators(QFileInfo(Q(r.files.front())).absolutePath());

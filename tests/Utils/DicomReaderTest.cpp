@@ -1297,3 +1297,75 @@ TEST(DicomReaderTest, CancelledReadLeavesNoVolume)
     EXPECT_FALSE(r.reader.wasCancelled());
     EXPECT_TRUE(r.reader.m_pVolume);
 }
+
+// Only image storage of a kind the viewer shows takes part in the series
+// choice: a segmentation beside the CT (placed by its functional groups as
+// planning systems write it, of one segment or two, or without positions)
+// or a report that carries pixel data never wins it, however many frames it
+// holds, nor does picking it; the CT is shown.
+TEST(DicomReaderTest, ObjectsThatAreNoImagesNeverChooseTheSeries)
+{
+    struct Case
+    {
+        const char* what;
+        int frames;  // 0: one file a frame
+        bool positions;
+        const char* sopClass;
+        const char* modality;
+    };
+    const Case cases[] = {
+        {"a segmentation of two segments", 48, true, UID_SegmentationStorage, "SEG"},
+        {"a segmentation of one segment", 24, true, UID_SegmentationStorage, "SEG"},
+        {"a segmentation without positions", 24, false, UID_SegmentationStorage, "SEG"},
+        {"a report carrying pixel data", 0, true, UID_BasicTextSRStorage, "SR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        WriteOrFail(ct, dir.path());
+        PhantomSpec other = Small();
+        other.seriesUid = "1.2.826.0.1.3680043.2.1125.77.3";
+        other.hu = [](int, int, int) { return 1.0; };
+        other.slices = c.frames > 0 ? c.frames : 30;
+        other.multiFrame = c.frames > 0;
+        other.writePosition = c.positions;
+        other.sliceThickness = 0.5;
+        // Segments repeat the slices' places, frame after frame.
+        for (int z = 0; z < other.slices; ++z)
+            other.slicePositions.push_back((z % 24) * 0.5);
+        other.fileName = [](int z) { return QStringLiteral("A%1.dcm").arg(z, 4, 10, QLatin1Char('0')); };
+        const QStringList otherFiles = WriteOrFail(other, dir.path());
+        for (const QString& f : otherFiles)
+            Rewrite(f, [&](DcmDataset* ds) {
+                ds->putAndInsertString(DCM_SOPClassUID, c.sopClass);
+                ds->putAndInsertString(DCM_Modality, c.modality);
+            });
+        for (const QString& path : {dir.path() + "/", otherFiles.first()}) {
+            SCOPED_TRACE(path.toStdString());
+            Reading r;
+            ASSERT_TRUE(r.reader.readDICOMDIR(S(path), "", nullptr)) << r.reader.lastError().toStdString();
+            EXPECT_EQ(r.reader.m_nSlices, 24);
+            EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        }
+    }
+    // Alone, such an object is refused by what it is.
+    QTemporaryDir alone;
+    PhantomSpec seg = Small();
+    seg.slices = 24;
+    seg.multiFrame = true;
+    seg.fileName = [](int) { return QStringLiteral("SEG.dcm"); };
+    const QStringList segFiles = WriteOrFail(seg, alone.path());
+    Rewrite(segFiles.first(), [](DcmDataset* ds) {
+        ds->putAndInsertString(DCM_SOPClassUID, UID_SegmentationStorage);
+        ds->putAndInsertString(DCM_Modality, "SEG");
+    });
+    Reading r;
+    EXPECT_FALSE(r.Folder(alone.path()));
+    EXPECT_FALSE(r.reader.m_pVolume);
+    EXPECT_TRUE(r.reader.lastError().contains("SEG.dcm is a Segmentation Storage")) << r.reader.lastError().toStdString();
+}

@@ -77,6 +77,9 @@ struct SeriesRead
     std::vector<UnreadableFile> strays;
     // The first RT dose grid met: no image of the patient.
     QString doseGrid;
+    // What the first object of another kind with pixels (a segmentation,
+    // say) is, told when the folder holds nothing else.
+    QString otherKind;
     // First slice whose orientation differs from the series'.
     QString tilted;
     // The pixel spacing in mm (rows, columns): the header's, then the one
