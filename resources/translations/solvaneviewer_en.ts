@@ -760,7 +760,23 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 is a %2, not an image of the patient&apos;s slices; it is not opened as a study.</source>
+        <source>%1 is another kind of image (%2) than the slices of its series (%3) and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a localizer image, not a slice of its series, and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 carries no position in the patient, unlike the other slices of its series, and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2); it is not opened as a study.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -761,8 +761,24 @@
         <translation>%1에는 픽셀 간격이 없지만 %2의 픽셀은 %3 x %4 mm입니다. 픽셀 크기가 있는 슬라이스와 없는 슬라이스가 섞인 시리즈는 길이가 정확한 하나의 볼륨으로 쌓을 수 없습니다.</translation>
     </message>
     <message>
-        <source>%1 is a %2, not an image of the patient&apos;s slices; it is not opened as a study.</source>
-        <translation>%1은(는) 환자 슬라이스 영상이 아닌 %2이므로 스터디로 열지 않습니다.</translation>
+        <source>%1 is another kind of image (%2) than the slices of its series (%3) and was left out.</source>
+        <translation>%1은(는) 시리즈의 슬라이스(%3)와 다른 종류의 영상(%2)이므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is a localizer image, not a slice of its series, and was left out.</source>
+        <translation>%1은(는) 시리즈의 슬라이스가 아닌 위치 결정 영상이므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 carries no position in the patient, unlike the other slices of its series, and was left out.</source>
+        <translation>%1에는 시리즈의 다른 슬라이스와 달리 환자 내 위치 정보가 없어 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2); it is not opened as a study.</source>
+        <translation>%1에는 환자 슬라이스 영상이 아니라 다른 종류의 객체(%2)가 들어 있어 스터디로 열지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
+        <translation>%1에는 환자 슬라이스 영상이 아니라 다른 종류의 객체(%2)가 들어 있어 시리즈에서 제외했습니다.</translation>
     </message>
 </context>
 <context>

@@ -609,6 +609,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
 bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
 {
     const int fileCount = int(r.files.size());
+    TakeSeriesKind(r);
     bool headerDone = false;
     double seriesRow[3] = {0, 0, 0}, seriesCol[3] = {0, 0, 0};
     bool haveSeriesOrientation = false;
@@ -689,12 +690,29 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
         if (!IsShownImage(facts)) {
             qCDebug(lcDicomRead) << "  File " << name.c_str() << " is no image the viewer shows - skipping";
             if (r.otherKind.isEmpty())
-                r.otherKind = tr("%1 is a %2, not an image of the patient's slices; it is not opened as a study.")
+                r.otherKind = tr("%1 holds no image of the patient's slices but an object of another kind (%2); it "
+                                 "is not opened as a study.")
                                   .arg(QDir::toNativeSeparators(Q(name)), KindOf(facts));
+            // Within the series, left out by name.
+            if (r.haveFilter && uid == r.filter)
+                Warn(tr("%1 holds no image of the patient's slices but an object of another kind (%2), and was "
+                        "left out of its series.")
+                         .arg(QDir::toNativeSeparators(Q(name)), KindOf(facts)));
             lf.file.reset();
             continue;
         }
         r.anyImage = true;
+        // Another kind of image, a localizer or an image without a position
+        // among the series' slices is left out by name, before it gives the
+        // series' header.
+        if (r.haveFilter && uid == r.filter) {
+            const QString why = LeftOutOfTheSeries(r, facts);
+            if (!why.isEmpty()) {
+                Warn(why.arg(QDir::toNativeSeparators(Q(name))));
+                lf.file.reset();
+                continue;
+            }
+        }
         if (!headerDone) {
             if (!r.haveFilter) {
                 r.haveFilter = true;
@@ -886,6 +904,60 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                        "in different orientations (radial or localizer images) cannot be stacked into a volume.")
                         .arg(r.tilted));
     return true;
+}
+
+// What the slices of the chosen series are: the SOP class most of its frames
+// are of, whether any is more than a localizer, and whether they carry
+// positions.
+void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
+{
+    r.kind.clear();
+    r.beyondLocalizers = r.positioned = false;
+    if (!r.haveFilter)
+        return;
+    std::vector<std::pair<std::string, long>> kinds;
+    const auto inSeries = [&](const ListedFile& lf) {
+        return lf.status.good() && lf.facts.uid == r.filter && IsShownImage(lf.facts);
+    };
+    for (const ListedFile& lf : r.listed) {
+        if (!inSeries(lf) || lf.facts.sopClass.empty())
+            continue;
+        auto k = std::find_if(kinds.begin(), kinds.end(), [&](const auto& x) { return x.first == lf.facts.sopClass; });
+        if (k == kinds.end())
+            k = kinds.insert(kinds.end(), {lf.facts.sopClass, 0});
+        k->second += std::max(1, lf.facts.frames);
+    }
+    // Ties go to the kind listed first.
+    const std::pair<std::string, long>* most = nullptr;
+    for (const auto& k : kinds)
+        if (!most || k.second > most->second)
+            most = &k;
+    if (most)
+        r.kind = most->first;
+    const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
+    for (const ListedFile& lf : r.listed)
+        if (inSeries(lf) && ofKind(lf.facts) && !lf.facts.localizer)
+            r.beyondLocalizers = true;
+    for (const ListedFile& lf : r.listed)
+        if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers) && lf.facts.hasPosition)
+            r.positioned = true;
+}
+
+// Why a file of the chosen series is no slice of it (the text takes its
+// name), or an empty text.
+QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFacts& f)
+{
+    if (!r.kind.empty() && !f.sopClass.empty() && f.sopClass != r.kind) {
+        FileFacts series;
+        series.sopClass = r.kind;
+        return tr("%1 is another kind of image (%2) than the slices of its series (%3) and was left out.")
+            .arg(QStringLiteral("%1"), KindOf(f), KindOf(series));
+    }
+    if (f.localizer && r.beyondLocalizers)
+        return tr("%1 is a localizer image, not a slice of its series, and was left out.");
+    if (!f.hasPosition && r.positioned)
+        return tr("%1 carries no position in the patient, unlike the other slices of its series, and was left out.");
+    return QString();
 }
 
 // Where an unreadable file would go in the series cannot be told; shown

@@ -22,6 +22,7 @@ class DcmItem;
 class DcmDataset;
 class DcmTagKey;
 namespace solvane::dicomread {
+struct FileFacts;
 struct SeriesRead;
 }
 
@@ -147,6 +148,9 @@ private:
     bool ReadHeaders(SeriesRead& r);
     void ChooseSeries(SeriesRead& r, const std::string& seriesInstanceUID, const std::string& pickedFile);
     bool ListSlices(SeriesRead& r);
+    // What the slices of the chosen series are, and why a file of it is none.
+    void TakeSeriesKind(SeriesRead& r);
+    QString LeftOutOfTheSeries(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
     bool LeaveOutDamaged(SeriesRead& r);
     bool OrderSeries(SeriesRead& r);
     bool CheckPixels(SeriesRead& r);

@@ -278,7 +278,7 @@ QString KindOf(const FileFacts& f)
     const char* name = f.sopClass.empty() ? nullptr : dcmFindNameOfUID(f.sopClass.c_str(), nullptr);
     if (!name)
         return QString::fromLatin1((f.modality.empty() ? f.sopClass : f.modality).c_str());
-    // "CTImageStorage" reads "CT Image Storage".
+    // "CTImageStorage" reads "CT Image".
     const QString n = QString::fromLatin1(name);
     QString spaced;
     for (int i = 0; i < n.size(); ++i) {
@@ -287,6 +287,8 @@ QString KindOf(const FileFacts& f)
             spaced += QLatin1Char(' ');
         spaced += n[i];
     }
+    if (spaced.endsWith(QLatin1String(" Storage")))
+        spaced.chop(8);
     return spaced;
 }
 

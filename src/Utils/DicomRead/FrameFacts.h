@@ -128,8 +128,8 @@ bool CanDecode(DcmDataset* ds, int frame);
 // encapsulated document or a key object is none, whatever it holds.
 bool IsShownImage(const FileFacts& f);
 
-// The kind of object a file is, as the user reads it: its SOP class by name,
-// else its modality.
+// The kind of object a file is, as the user reads it: its SOP class by name
+// ("CT Image", "Segmentation"), else its modality.
 QString KindOf(const FileFacts& f);
 
 // The series a file names; empty when it names none.

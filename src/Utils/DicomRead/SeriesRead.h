@@ -68,6 +68,12 @@ struct SeriesRead
     std::string filter;
     bool haveFilter = false;
     bool anyImage = false;
+    // What its slices are: the SOP class most of its frames are of (empty
+    // where none states one), whether any is more than a localizer, and
+    // whether they carry positions.
+    std::string kind;
+    bool beyondLocalizers = false;
+    bool positioned = false;
 
     // Its slices, and the files that may have been slices.
     std::vector<SliceFileEntry> entries;
