@@ -720,7 +720,63 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its slices lie evenly and are numbered without a gap).</source>
+        <source>nothing in it reads as DICOM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); a slice of the series may be missing %3, so the series is not shown without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 other files cannot be read (%3); a slice of the series may be missing %4, so the series is not shown without them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2) and was left out. It could have been a slice, but nothing shows one missing: the slices lie evenly, are numbered without a gap and none is named next to it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>next to %1, the first slice of the series</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>next to %1, the last slice of the series</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>next to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>between %1 and %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pixel size of this series is unknown: none of its slices states a Pixel Spacing. It is shown at 1 mm a pixel, so lengths, areas and volumes measured in it are not those of the patient.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of slices with and without a pixel size is mixed, and cannot be stacked into one volume whose lengths are true.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is another kind of image (%2) than the slices of its series (%3) and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a localizer image, not a slice of its series, and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 carries no position in the patient, unlike the other slices of its series, and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2); it is not opened as a study.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -721,8 +721,64 @@
         <translation>%1은(는) 환자의 영상이 아니라 방사선 치료 선량 격자(RT Dose)입니다. 값이 밀도가 아니라 선량이므로 스터디로 열지 않습니다.</translation>
     </message>
     <message>
-        <source>%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its slices lie evenly and are numbered without a gap).</source>
-        <translation>%1을(를) 읽을 수 없어(%2) 제외했습니다. 시리즈에 빠진 슬라이스의 흔적이 없습니다(슬라이스가 고르게 놓여 있고 번호에 빈 곳이 없습니다).</translation>
+        <source>nothing in it reads as DICOM</source>
+        <translation>DICOM으로 읽을 수 있는 내용이 없습니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); a slice of the series may be missing %3, so the series is not shown without it.</source>
+        <translation>%1을(를) 읽을 수 없습니다(%2). 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있으므로 이 파일 없이 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 other files cannot be read (%3); a slice of the series may be missing %4, so the series is not shown without them.</source>
+        <translation>%1 외 %2개 파일을 읽을 수 없습니다(%3). 시리즈의 슬라이스 하나가 %4에서 빠졌을 수 있으므로 이 파일들 없이 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2) and was left out. It could have been a slice, but nothing shows one missing: the slices lie evenly, are numbered without a gap and none is named next to it.</source>
+        <translation>%1을(를) 읽을 수 없어(%2) 제외했습니다. 슬라이스였을 수도 있지만 빠진 슬라이스의 흔적은 없습니다. 슬라이스가 고르게 놓여 있고, 번호에 빈 곳이 없으며, 이 파일과 이어지는 이름의 슬라이스도 없습니다.</translation>
+    </message>
+    <message>
+        <source>next to %1, the first slice of the series</source>
+        <translation>시리즈의 첫 슬라이스인 %1 옆</translation>
+    </message>
+    <message>
+        <source>next to %1, the last slice of the series</source>
+        <translation>시리즈의 마지막 슬라이스인 %1 옆</translation>
+    </message>
+    <message>
+        <source>next to %1</source>
+        <translation>%1 옆</translation>
+    </message>
+    <message>
+        <source>between %1 and %2</source>
+        <translation>%1와(과) %2 사이</translation>
+    </message>
+    <message>
+        <source>The pixel size of this series is unknown: none of its slices states a Pixel Spacing. It is shown at 1 mm a pixel, so lengths, areas and volumes measured in it are not those of the patient.</source>
+        <translation>이 시리즈의 픽셀 크기를 알 수 없습니다. 어느 슬라이스에도 Pixel Spacing이 없습니다. 픽셀당 1 mm로 표시하므로 여기에서 잰 길이, 면적, 부피는 환자의 실제 값이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of slices with and without a pixel size is mixed, and cannot be stacked into one volume whose lengths are true.</source>
+        <translation>%1에는 픽셀 간격이 없지만 %2의 픽셀은 %3 x %4 mm입니다. 픽셀 크기가 있는 슬라이스와 없는 슬라이스가 섞인 시리즈는 길이가 정확한 하나의 볼륨으로 쌓을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is another kind of image (%2) than the slices of its series (%3) and was left out.</source>
+        <translation>%1은(는) 시리즈의 슬라이스(%3)와 다른 종류의 영상(%2)이므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is a localizer image, not a slice of its series, and was left out.</source>
+        <translation>%1은(는) 시리즈의 슬라이스가 아닌 위치 결정 영상이므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 carries no position in the patient, unlike the other slices of its series, and was left out.</source>
+        <translation>%1에는 시리즈의 다른 슬라이스와 달리 환자 내 위치 정보가 없어 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2); it is not opened as a study.</source>
+        <translation>%1에는 환자 슬라이스 영상이 아니라 다른 종류의 객체(%2)가 들어 있어 스터디로 열지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
+        <translation>%1에는 환자 슬라이스 영상이 아니라 다른 종류의 객체(%2)가 들어 있어 시리즈에서 제외했습니다.</translation>
     </message>
 </context>
 <context>

@@ -544,7 +544,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
             if (r.files[i] != pickedFile)
                 continue;
             ListedFile& lf = r.listed[i];
-            if (lf.status.good() && lf.facts.image && !lf.facts.doseGrid) {
+            if (lf.status.good() && IsShownImage(lf.facts)) {
                 r.filter = lf.facts.uid;
                 r.haveFilter = true;
                 qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << r.filter.c_str();
@@ -569,7 +569,9 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
         std::vector<Group> groups;
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             ListedFile& lf = r.listed[i];
-            if (lf.status.bad() || !lf.facts.image || lf.facts.doseGrid)
+            // Only images of a kind the viewer shows: a segmentation or a
+            // report beside the study never wins, however many frames it has.
+            if (lf.status.bad() || !IsShownImage(lf.facts))
                 continue;
             const FileFacts& ff = lf.facts;
             const std::string& geometry = ff.geometry;
@@ -607,6 +609,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
 bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
 {
     const int fileCount = int(r.files.size());
+    TakeSeriesKind(r);
     bool headerDone = false;
     double seriesRow[3] = {0, 0, 0}, seriesCol[3] = {0, 0, 0};
     bool haveSeriesOrientation = false;
@@ -643,6 +646,10 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             qCDebug(lcDicomRead) << "Skipping file " << name.c_str() << ": " << lf.status.text();
             if (named)
                 r.broken.push_back({name, QString::fromLatin1(lf.status.text()), std::move(lf.file)});
+            else
+                // Nothing of it reads as DICOM: weighed once the slices are
+                // known, as it may be one cut short, zero-filled or overwritten.
+                r.strays.push_back({name, tr("nothing in it reads as DICOM"), true});
             lf.file.reset();
             continue;
         }
@@ -680,7 +687,32 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             lf.file.reset();
             continue;
         }
+        if (!IsShownImage(facts)) {
+            qCDebug(lcDicomRead) << "  File " << name.c_str() << " is no image the viewer shows - skipping";
+            if (r.otherKind.isEmpty())
+                r.otherKind = tr("%1 holds no image of the patient's slices but an object of another kind (%2); it "
+                                 "is not opened as a study.")
+                                  .arg(QDir::toNativeSeparators(Q(name)), KindOf(facts));
+            // Within the series, left out by name.
+            if (r.haveFilter && uid == r.filter)
+                Warn(tr("%1 holds no image of the patient's slices but an object of another kind (%2), and was "
+                        "left out of its series.")
+                         .arg(QDir::toNativeSeparators(Q(name)), KindOf(facts)));
+            lf.file.reset();
+            continue;
+        }
         r.anyImage = true;
+        // Another kind of image, a localizer or an image without a position
+        // among the series' slices is left out by name, before it gives the
+        // series' header.
+        if (r.haveFilter && uid == r.filter) {
+            const QString why = LeftOutOfTheSeries(r, facts);
+            if (!why.isEmpty()) {
+                Warn(why.arg(QDir::toNativeSeparators(Q(name))));
+                lf.file.reset();
+                continue;
+            }
+        }
         if (!headerDone) {
             if (!r.haveFilter) {
                 r.haveFilter = true;
@@ -692,8 +724,6 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                 headerDone = ReadHeader(ds, name, r.pixelSpacing, &problem);
                 if (!problem.isEmpty())
                     return Fail(problem);
-                if (DecimalHolder(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing))
-                    r.spacingFrom = name;
             }
         }
         if (uid != r.filter) {
@@ -842,6 +872,8 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             return Fail(tr("%1 is a radiotherapy dose grid (RT Dose), not an image of the patient: its values are "
                            "doses, not densities, so it is not opened as a study.")
                             .arg(QDir::toNativeSeparators(r.doseGrid)));
+        if (!r.anyImage && r.unreadable.empty() && !r.otherKind.isEmpty())
+            return Fail(r.otherKind);
         m_noImages = !r.anyImage;
         if (m_noImages && m_unreadableFiles) {
             const QString folder = QDir::toNativeSeparators(QFileInfo(Q(r.files.front())).absolutePath());
@@ -874,11 +906,75 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
     return true;
 }
 
+// What the slices of the chosen series are: the SOP class most of its frames
+// are of, whether any is more than a localizer, and whether they carry
+// positions.
+void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
+{
+    r.kind.clear();
+    r.beyondLocalizers = r.positioned = false;
+    if (!r.haveFilter)
+        return;
+    std::vector<std::pair<std::string, long>> kinds;
+    const auto inSeries = [&](const ListedFile& lf) {
+        return lf.status.good() && lf.facts.uid == r.filter && IsShownImage(lf.facts);
+    };
+    for (const ListedFile& lf : r.listed) {
+        if (!inSeries(lf) || lf.facts.sopClass.empty())
+            continue;
+        auto k = std::find_if(kinds.begin(), kinds.end(), [&](const auto& x) { return x.first == lf.facts.sopClass; });
+        if (k == kinds.end())
+            k = kinds.insert(kinds.end(), {lf.facts.sopClass, 0});
+        k->second += std::max(1, lf.facts.frames);
+    }
+    // Ties go to the kind listed first.
+    const std::pair<std::string, long>* most = nullptr;
+    for (const auto& k : kinds)
+        if (!most || k.second > most->second)
+            most = &k;
+    if (most)
+        r.kind = most->first;
+    const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
+    for (const ListedFile& lf : r.listed)
+        if (inSeries(lf) && ofKind(lf.facts) && !lf.facts.localizer)
+            r.beyondLocalizers = true;
+    for (const ListedFile& lf : r.listed)
+        if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers) && lf.facts.hasPosition)
+            r.positioned = true;
+}
+
+// Why a file of the chosen series is no slice of it (the text takes its
+// name), or an empty text.
+QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFacts& f)
+{
+    if (!r.kind.empty() && !f.sopClass.empty() && f.sopClass != r.kind) {
+        FileFacts series;
+        series.sopClass = r.kind;
+        return tr("%1 is another kind of image (%2) than the slices of its series (%3) and was left out.")
+            .arg(QStringLiteral("%1"), KindOf(f), KindOf(series));
+    }
+    if (f.localizer && r.beyondLocalizers)
+        return tr("%1 is a localizer image, not a slice of its series, and was left out.");
+    if (!f.hasPosition && r.positioned)
+        return tr("%1 carries no position in the patient, unlike the other slices of its series, and was left out.");
+    return QString();
+}
+
 // Where an unreadable file would go in the series cannot be told; shown
 // without it, the series could lose its last slice or half its spacing.
-bool DcmtkVolumeReader::RefuseUnreadable(const SeriesRead& r)
+bool DcmtkVolumeReader::RefuseUnreadable(const SeriesRead& r, const QString& where)
 {
     const std::vector<UnreadableFile>& unreadable = r.unreadable;
+    if (unreadable.size() == 1 && !where.isEmpty())
+        return Fail(tr("%1 cannot be read (%2); a slice of the series may be missing %3, so the series is not shown "
+                       "without it.")
+                        .arg(Q(unreadable.front().name), unreadable.front().why, where));
+    if (!where.isEmpty())
+        return Fail(tr("%1 and %2 other files cannot be read (%3); a slice of the series may be missing %4, so the "
+                       "series is not shown without them.")
+                        .arg(Q(unreadable.front().name))
+                        .arg(unreadable.size() - 1)
+                        .arg(unreadable.front().why, where));
     if (unreadable.size() == 1)
         return Fail(tr("%1 cannot be read (%2); it may be a slice of the series, which is not shown without it.")
                         .arg(Q(unreadable.front().name), unreadable.front().why));
@@ -961,14 +1057,25 @@ bool DcmtkVolumeReader::OrderSeries(SeriesRead& r)
     r.sliceSpacing = OrderSlices(r.entries, m_vNormal, orderWarnings, orderError);
     if (!orderError.isEmpty())
         return Fail(orderError);
+    // Of the files nothing reads as DICOM, those that could have been slices
+    // (by their name or size; not a README) are weighed with the damaged ones.
+    for (const UnreadableFile& s : r.strays) {
+        struct stat st;
+        if (::stat(s.name.c_str(), &st) == 0 && CouldBeASlice(s.name, quint64(st.st_size), r.entries))
+            r.unreadable.push_back(s);
+    }
     // A damaged file the series shows no sign of missing is left out, said
     // by name; real study folders often hold a stray broken copy.
     if (!r.unreadable.empty()) {
-        if (MayLackASlice(r.entries))
-            return RefuseUnreadable(r);
+        std::vector<std::string> candidates;
         for (const UnreadableFile& u : r.unreadable)
-            Warn(tr("%1 cannot be read (%2) and was left out: the series shows no sign of a missing slice (its "
-                    "slices lie evenly and are numbered without a gap).")
+            candidates.push_back(u.name);
+        const MissingSliceSign sign = SignOfAMissingSlice(r.entries, candidates);
+        if (sign.found)
+            return RefuseUnreadable(r, sign.where);
+        for (const UnreadableFile& u : r.unreadable)
+            Warn(tr("%1 cannot be read (%2) and was left out. It could have been a slice, but nothing shows one "
+                    "missing: the slices lie evenly, are numbered without a gap and none is named next to it.")
                      .arg(QDir::toNativeSeparators(Q(u.name)), u.why));
     }
     m_warnings << orderWarnings;
@@ -1010,10 +1117,16 @@ bool DcmtkVolumeReader::CheckPixels(SeriesRead& r)
     const QString layoutError = CheckFrameLayout(r.entries, m_nRows, m_nCols, m_nBytesPerVoxel, m_nBitsStored);
     if (!layoutError.isEmpty())
         return Fail(layoutError);
-    const QString spacingError = CheckPixelSpacing(r.entries, r.spacingFrom.empty() ? nullptr : r.pixelSpacing,
-                                                   QDir::toNativeSeparators(Q(r.spacingFrom)));
+    // The spacing the slices agree on, never one file's alone.
+    bool spacingKnown = false;
+    const QString spacingError = CheckPixelSpacing(r.entries, r.pixelSpacing, &spacingKnown);
     if (!spacingError.isEmpty())
         return Fail(spacingError);
+    if (!spacingKnown) {
+        r.pixelSpacing[0] = r.pixelSpacing[1] = 1.0;
+        Warn(tr("The pixel size of this series is unknown: none of its slices states a Pixel Spacing. It is shown "
+                "at 1 mm a pixel, so lengths, areas and volumes measured in it are not those of the patient."));
+    }
 
     // Pixel Spacing's first value is the distance between rows (y).
     m_fSpacing[0] = float(r.pixelSpacing[1] * 0.1);

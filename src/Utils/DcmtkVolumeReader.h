@@ -22,6 +22,7 @@ class DcmItem;
 class DcmDataset;
 class DcmTagKey;
 namespace solvane::dicomread {
+struct FileFacts;
 struct SeriesRead;
 }
 
@@ -147,14 +148,18 @@ private:
     bool ReadHeaders(SeriesRead& r);
     void ChooseSeries(SeriesRead& r, const std::string& seriesInstanceUID, const std::string& pickedFile);
     bool ListSlices(SeriesRead& r);
+    // What the slices of the chosen series are, and why a file of it is none.
+    void TakeSeriesKind(SeriesRead& r);
+    QString LeftOutOfTheSeries(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
     bool LeaveOutDamaged(SeriesRead& r);
     bool OrderSeries(SeriesRead& r);
     bool CheckPixels(SeriesRead& r);
     bool ReserveVolume(SeriesRead& r);
     bool DecodeSlices(SeriesRead& r);
     bool BuildVolume(SeriesRead& r);
-    // Refuses the series for the files that cannot be read at all.
-    bool RefuseUnreadable(const SeriesRead& r);
+    // Refuses the series for the files that cannot be read at all; where a
+    // slice may be missing, as the user reads it, when that can be told.
+    bool RefuseUnreadable(const SeriesRead& r, const QString& where = QString());
     // The refusal of a study too large for the memory left; what names the file or folder.
     static QString OutOfMemory(const QString& what);
     bool Fail(const QString& why);

@@ -555,6 +555,114 @@ TEST(DicomReaderRefusal, DamagedStrayFileLeavesAWholeSeriesShown)
     }
 }
 
+namespace {
+
+// What an interrupted copy or a crash leaves of a file: cut to a few bytes,
+// zero-filled or overwritten, with no DICOM preamble left to tell it by.
+std::function<void(const QString&)> CutTo(int bytes)
+{
+    return [bytes](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(bytes));
+    };
+}
+
+void FillWith(const QString& path, char byte)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(QByteArray(int(size), byte)), size);
+}
+
+void ZeroFill(const QString& path)
+{
+    FillWith(path, '\0');
+}
+
+void Overwrite(const QString& path)
+{
+    FillWith(path, 'x');
+}
+
+} // namespace
+
+// A slice at either end that nothing can read leaves the other slices evenly
+// placed and numbered: its name in the slices' own run (or numbers that start
+// late) tells where a slice may be missing, and the series is refused naming
+// the file and its neighbour, whether or not its DICOM marker survived and
+// whatever number the series starts from. A file that could have been a
+// slice, with nothing to show one missing, leaves the series shown with a
+// warning naming it; a README is no slice and says nothing.
+TEST(DicomReaderRefusal, UnreadableFileAtAnEndIsWeighedAsASlice)
+{
+    struct Case
+    {
+        const char* what;
+        int firstInstance;
+        int damaged;  // the slice damaged, -1: none
+        std::function<void(const QString&)> damage;
+        const char* stray;  // a file written beside the series from slice 4, or null
+        std::function<void(const QString&)> strayDamage;
+        int neighbour;  // the slice the refusal names beside it, -1: the series is shown
+        const char* end;
+    };
+    const auto readme = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Exported by the scanner.\n");
+    };
+    const Case cases[] = {
+        {"last slice cut to nothing", 1, 23, CutTo(0), nullptr, {}, 22, "the last slice"},
+        {"last slice cut to 131 bytes", 1, 23, CutTo(131), nullptr, {}, 22, "the last slice"},
+        {"first slice zero-filled", 1, 0, ZeroFill, nullptr, {}, 1, "the first slice"},
+        {"last slice overwritten, numbered from 0", 0, 23, Overwrite, nullptr, {}, 22, "the last slice"},
+        {"first slice cut in its header, numbered from 0", 0, 0, CutInHeader, nullptr, {}, 1, "the first slice"},
+        {"last slice cut in its header", 1, 23, CutInHeader, nullptr, {}, 22, "the last slice"},
+        {"a zero-filled copy under another name", 1, -1, {}, "IM0005 copy", ZeroFill, -1, nullptr},
+        {"another series' slice cut short", 1, -1, {}, "B0003", CutTo(100), -1, nullptr},
+        {"a README", 1, -1, {}, "README", readme, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Series(24);
+        spec.cols = 8;
+        spec.rows = 6;
+        spec.firstInstance = c.firstInstance;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        if (c.damaged >= 0)
+            c.damage(files[c.damaged]);
+        QString stray;
+        if (c.stray) {
+            stray = dir.filePath(QLatin1String(c.stray));
+            ASSERT_TRUE(QFile::copy(files[4], stray));
+            c.strayDamage(stray);
+        }
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (c.neighbour >= 0) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(r.reader.m_pVolume);
+            const QString e = r.reader.lastError();
+            EXPECT_TRUE(e.contains(QFileInfo(files[c.damaged]).fileName() + " cannot be read")) << r.Error();
+            EXPECT_TRUE(e.contains("next to " + files[c.neighbour] + ", " + c.end)) << r.Error();
+            continue;
+        }
+        ASSERT_TRUE(read) << r.Error();
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        const QStringList w = r.reader.warnings();
+        if (QLatin1String(c.stray) == QLatin1String("README")) {
+            EXPECT_TRUE(w.isEmpty()) << w.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        EXPECT_TRUE(w.first().contains(stray + " cannot be read")) << w.first().toStdString();
+    }
+}
+
 // Slices whose pixel spacing differs from the series' would be stacked at
 // its scale, lengths on them off by a third or a half: refused, naming the
 // slice and both spacings. Text rounding of the values is no difference.
@@ -599,6 +707,83 @@ TEST(DicomReaderRefusal, SlicesOfDifferentPixelSpacingAreRefused)
         EXPECT_TRUE(r.reader.lastError().contains(QFileInfo(files[c.odd]).fileName())) << r.Error();
         EXPECT_TRUE(r.reader.lastError().contains("pixel spacing")) << r.Error();
     }
+}
+
+namespace {
+
+// Rewrites one slice file through DCMTK.
+void EditSlice(const QString& path, const std::function<void(DcmDataset*)>& change)
+{
+    DcmFileFormat ff;
+    ASSERT_TRUE(ff.loadFile(S(path).c_str()).good());
+    ASSERT_TRUE(ff.loadAllDataIntoMemory().good());
+    change(ff.getDataset());
+    ASSERT_TRUE(ff.saveFile(S(path).c_str(), EXS_LittleEndianExplicit).good());
+}
+
+} // namespace
+
+// The pixel spacing is the one the slices agree on, never the header file's
+// alone: a slice without one (the first file, which gives the header, or
+// one that has only Imager Pixel Spacing) among slices of 0.3 mm makes a
+// mixed series, refused naming it; where no slice states one the series is
+// shown at 1 mm and the user is told its pixel size is unknown.
+TEST(DicomReaderRefusal, PixelSpacingIsWhatTheSlicesAgreeOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(int z)> without;  // the slices that state no Pixel Spacing
+        bool imagerSpacing;                  // those state Imager Pixel Spacing instead
+        int named;                           // the slice named, -1: the series is shown
+    };
+    const Case cases[] = {
+        {"the header file without one", [](int z) { return z == 0; }, false, 0},
+        {"the header file with Imager Pixel Spacing only", [](int z) { return z == 0; }, true, 0},
+        {"a middle slice without one", [](int z) { return z == 5; }, false, 5},
+        {"the last slices without one", [](int z) { return z >= 7; }, false, 7},
+        {"no slice with one", [](int) { return true; }, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Series(10);
+        spec.spacing[0] = spec.spacing[1] = 0.3;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        for (int z = 0; z < spec.slices; ++z)
+            if (c.without(z))
+                EditSlice(files[z], [&](DcmDataset* ds) {
+                    delete ds->remove(DCM_PixelSpacing);
+                    if (c.imagerSpacing)
+                        ds->putAndInsertString(DCM_ImagerPixelSpacing, "0.3\\0.3");
+                });
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (c.named >= 0) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(r.reader.m_pVolume);
+            EXPECT_TRUE(r.reader.lastError().contains(files[c.named] + " states no pixel spacing")) << r.Error();
+            EXPECT_TRUE(r.reader.lastError().contains("0.3 x 0.3 mm")) << r.Error();
+            continue;
+        }
+        ASSERT_TRUE(read) << r.Error();
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.1f);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.1f);
+        ASSERT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
+        EXPECT_TRUE(r.reader.warnings().first().contains("pixel size of this series is unknown"))
+            << r.reader.warnings().first().toStdString();
+    }
+    // Slices that agree read at their spacing, whatever file comes first.
+    QTemporaryDir dir;
+    PhantomSpec spec = Series(10);
+    spec.spacing[0] = 0.3;
+    spec.spacing[1] = 0.25;
+    WriteOrFail(spec, dir.path());
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.Error();
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.03f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.025f);
+    EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
 }
 
 // A study path that names nothing is refused by its name, never read as the

@@ -1297,3 +1297,169 @@ TEST(DicomReaderTest, CancelledReadLeavesNoVolume)
     EXPECT_FALSE(r.reader.wasCancelled());
     EXPECT_TRUE(r.reader.m_pVolume);
 }
+
+// Only image storage of a kind the viewer shows takes part in the series
+// choice: a segmentation beside the CT (placed by its functional groups as
+// planning systems write it, of one segment or two, or without positions)
+// or a report that carries pixel data never wins it, however many frames it
+// holds, nor does picking it; the CT is shown.
+TEST(DicomReaderTest, ObjectsThatAreNoImagesNeverChooseTheSeries)
+{
+    struct Case
+    {
+        const char* what;
+        int frames;  // 0: one file a frame
+        bool positions;
+        const char* sopClass;
+        const char* modality;
+    };
+    const Case cases[] = {
+        {"a segmentation of two segments", 48, true, UID_SegmentationStorage, "SEG"},
+        {"a segmentation of one segment", 24, true, UID_SegmentationStorage, "SEG"},
+        {"a segmentation without positions", 24, false, UID_SegmentationStorage, "SEG"},
+        {"a report carrying pixel data", 0, true, UID_BasicTextSRStorage, "SR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        WriteOrFail(ct, dir.path());
+        PhantomSpec other = Small();
+        other.seriesUid = "1.2.826.0.1.3680043.2.1125.77.3";
+        other.hu = [](int, int, int) { return 1.0; };
+        other.slices = c.frames > 0 ? c.frames : 30;
+        other.multiFrame = c.frames > 0;
+        other.writePosition = c.positions;
+        other.sliceThickness = 0.5;
+        // Segments repeat the slices' places, frame after frame.
+        for (int z = 0; z < other.slices; ++z)
+            other.slicePositions.push_back((z % 24) * 0.5);
+        other.fileName = [](int z) { return QStringLiteral("A%1.dcm").arg(z, 4, 10, QLatin1Char('0')); };
+        const QStringList otherFiles = WriteOrFail(other, dir.path());
+        for (const QString& f : otherFiles)
+            Rewrite(f, [&](DcmDataset* ds) {
+                ds->putAndInsertString(DCM_SOPClassUID, c.sopClass);
+                ds->putAndInsertString(DCM_Modality, c.modality);
+            });
+        for (const QString& path : {dir.path() + "/", otherFiles.first()}) {
+            SCOPED_TRACE(path.toStdString());
+            Reading r;
+            if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
+                ADD_FAILURE() << r.reader.lastError().toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.reader.m_nSlices, 24);
+            EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        }
+    }
+    // Alone, such an object is refused by what it is.
+    QTemporaryDir alone;
+    PhantomSpec seg = Small();
+    seg.slices = 24;
+    seg.multiFrame = true;
+    seg.fileName = [](int) { return QStringLiteral("SEG.dcm"); };
+    const QStringList segFiles = WriteOrFail(seg, alone.path());
+    Rewrite(segFiles.first(), [](DcmDataset* ds) {
+        ds->putAndInsertString(DCM_SOPClassUID, UID_SegmentationStorage);
+        ds->putAndInsertString(DCM_Modality, "SEG");
+    });
+    Reading r;
+    EXPECT_FALSE(r.Folder(alone.path()));
+    EXPECT_FALSE(r.reader.m_pVolume);
+    EXPECT_TRUE(r.reader.lastError().contains("SEG.dcm holds no image of the patient's slices but an object of another kind (Segmentation)")) << r.reader.lastError().toStdString();
+}
+
+// A file of another kind, a localizer or an image without a position inside
+// the CT's own series (named to come first, where it would give the series'
+// header) is left out by name; the slices keep their positions and spacing,
+// and the study opens.
+TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
+{
+    const std::string series = "1.2.826.0.1.3680043.2.1125.77.4";
+    struct Case
+    {
+        const char* what;
+        std::function<void(PhantomSpec&)> spec;
+        std::function<void(DcmDataset*)> change;
+        const char* says;
+    };
+    const auto noPosition = [](DcmDataset* ds) { delete ds->remove(DCM_ImagePositionPatient); };
+    const Case cases[] = {
+        {"a secondary capture without a position", {},
+         [&](DcmDataset* ds) {
+             noPosition(ds);
+             ds->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+             ds->putAndInsertString(DCM_Modality, "OT");
+         },
+         "another kind of image (Secondary Capture Image) than the slices of its series (CT Image)"},
+        {"an RT image without a position", {},
+         [&](DcmDataset* ds) {
+             noPosition(ds);
+             ds->putAndInsertString(DCM_SOPClassUID, UID_RTImageStorage);
+             ds->putAndInsertString(DCM_Modality, "RTIMAGE");
+         },
+         "another kind (RT Image)"},
+        {"a CT image without a position", {}, noPosition, "carries no position"},
+        {"an RGB secondary capture", [](PhantomSpec& s) { s.samplesPerPixel = 3; s.bitsStored = 8; }, {},
+         "another kind of image"},
+        {"a localizer turned against the slices",
+         [](PhantomSpec& s) {
+             s.orientationOf = [](int, double* row, double* col) {
+                 row[0] = 0, row[1] = 1, row[2] = 0;
+                 col[0] = 0, col[1] = 0, col[2] = -1;
+             };
+         },
+         [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER"); },
+         "localizer"},
+        {"a segmentation carrying the CT's series UID",
+         [](PhantomSpec& s) {
+             s.slices = 24;
+             s.spacing[2] = 0.5;
+             s.multiFrame = true;
+         },
+         [](DcmDataset* ds) {
+             ds->putAndInsertString(DCM_SOPClassUID, UID_SegmentationStorage);
+             ds->putAndInsertString(DCM_Modality, "SEG");
+         },
+         "another kind (Segmentation)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        ct.seriesUid = series;
+        WriteOrFail(ct, dir.path());
+        PhantomSpec other = Small();
+        other.seriesUid = series;
+        other.slices = 1;
+        other.origin[2] = 3.0;
+        other.hu = [](int, int, int) { return 2.0; };
+        if (c.spec)
+            c.spec(other);
+        other.fileName = [](int) { return QStringLiteral("A0001"); };
+        const QStringList otherFiles = WriteOrFail(other, dir.path());
+        if (c.change)
+            Rewrite(otherFiles.first(), c.change);
+        Reading r;
+        if (!r.Folder(dir.path())) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+        EXPECT_EQ(r.reader.SeriesFiles().size(), 24u);
+        EXPECT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
+        if (r.reader.warnings().isEmpty())
+            continue;
+        const QString w = r.reader.warnings().first();
+        EXPECT_TRUE(w.startsWith(otherFiles.first() + " ") && w.contains(c.says) && w.contains("left out"))
+            << w.toStdString();
+    }
+}

@@ -259,6 +259,39 @@ bool CanDecode(DcmDataset* ds, int frame)
         .good();
 }
 
+bool IsShownImage(const FileFacts& f)
+{
+    if (!f.image || f.doseGrid)
+        return false;
+    if (!f.sopClass.empty()
+        && (!dcmIsImageStorageSOPClassUID(f.sopClass.c_str()) || f.sopClass == UID_RTImageStorage))
+        return false;
+    // Modalities of objects that are no slices of the patient's image.
+    static const char* const kNotShown[] = {"SEG", "RTSTRUCT", "RTDOSE", "RTPLAN", "RTRECORD", "RTIMAGE", "SR",
+                                            "PR",  "KO",       "DOC",    "REG",    "FID",      "RWV",     "PLAN"};
+    return std::none_of(std::begin(kNotShown), std::end(kNotShown),
+                        [&](const char* m) { return f.modality == m; });
+}
+
+QString KindOf(const FileFacts& f)
+{
+    const char* name = f.sopClass.empty() ? nullptr : dcmFindNameOfUID(f.sopClass.c_str(), nullptr);
+    if (!name)
+        return QString::fromLatin1((f.modality.empty() ? f.sopClass : f.modality).c_str());
+    // "CTImageStorage" reads "CT Image".
+    const QString n = QString::fromLatin1(name);
+    QString spaced;
+    for (int i = 0; i < n.size(); ++i) {
+        if (i > 0 && n[i].isUpper()
+            && (n[i - 1].isLower() || (i + 1 < n.size() && n[i + 1].isLower() && n[i - 1].isUpper())))
+            spaced += QLatin1Char(' ');
+        spaced += n[i];
+    }
+    if (spaced.endsWith(QLatin1String(" Storage")))
+        spaced.chop(8);
+    return spaced;
+}
+
 std::string SeriesUidOf(DcmFileFormat* file)
 {
     OFString uid;
@@ -296,6 +329,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     DcmElement *orientation = nullptr, *position = nullptr, *slope = nullptr, *intercept = nullptr;
     DcmElement *samples = nullptr, *allocated = nullptr, *photometric = nullptr, *pixels = nullptr;
     DcmElement* spacing = nullptr;
+    DcmElement *sopClass = nullptr, *modality = nullptr, *imageType = nullptr;
     bool groups = false;
     for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
         const DcmTagKey key = o->getTag();
@@ -328,6 +362,12 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             intercept = e;
         else if (key == DCM_PixelSpacing)
             spacing = e;
+        else if (key == DCM_SOPClassUID)
+            sopClass = e;
+        else if (key == DCM_Modality)
+            modality = e;
+        else if (key == DCM_ImageType)
+            imageType = e;
         else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
             groups = true;
     }
@@ -338,6 +378,19 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         f.uid = uid.c_str();
     }
     f.doseGrid = IsDoseGrid(file);
+    OFString text;
+    if (sopClass && sopClass->getOFString(text, 0).good() && !text.empty())
+        f.sopClass = TrimString(text.c_str(), kBlanks);
+    else if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, text).good())
+        f.sopClass = TrimString(text.c_str(), kBlanks);
+    if (modality && modality->getOFString(text, 0).good()) {
+        f.modality = TrimString(text.c_str(), kBlanks);
+        std::transform(f.modality.begin(), f.modality.end(), f.modality.begin(),
+                       [](unsigned char ch) { return char(std::toupper(ch)); });
+    }
+    if (imageType && imageType->getOFString(text, 2).good())
+        f.localizer = QString::fromLatin1(text.c_str()).trimmed().compare(QLatin1String("LOCALIZER"),
+                                                                          Qt::CaseInsensitive) == 0;
     Uint16 r = 0, c = 0;
     f.image = pixels != nullptr && rows && cols && rows->getUint16(r).good() && cols->getUint16(c).good() && r > 0 && c > 0;
     if (!f.image)

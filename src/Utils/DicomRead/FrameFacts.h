@@ -47,6 +47,9 @@ struct FileFacts
     bool hasPosition = false;
     double position[3] = {0, 0, 0};
     double slope = 1, intercept = 0;
+    std::string sopClass;  // from the data set, else the meta header; trimmed
+    std::string modality;  // upper case, trimmed
+    bool localizer = false;  // its Image Type says LOCALIZER
 };
 
 // The leading number of one value of a decimal element, trimmed.
@@ -117,6 +120,17 @@ QString CheckPixelData(const std::string& name, int frames, DcmDataset* ds, DcmE
 
 // Whether one frame's pixel data can be decoded at all.
 bool CanDecode(DcmDataset* ds, int frame);
+
+// Whether a file's image can be a slice of the series the viewer shows, and
+// so take part in the series choice: image storage (by its SOP class, where
+// it states one) of a modality the viewer shows. A segmentation, an RT dose
+// grid, structure set, plan or RT image, a report, a presentation state, an
+// encapsulated document or a key object is none, whatever it holds.
+bool IsShownImage(const FileFacts& f);
+
+// The kind of object a file is, as the user reads it: its SOP class by name
+// ("CT Image", "Segmentation"), else its modality.
+QString KindOf(const FileFacts& f);
 
 // The series a file names; empty when it names none.
 std::string SeriesUidOf(DcmFileFormat* file);

@@ -68,18 +68,28 @@ struct SeriesRead
     std::string filter;
     bool haveFilter = false;
     bool anyImage = false;
+    // What its slices are: the SOP class most of its frames are of (empty
+    // where none states one), whether any is more than a localizer, and
+    // whether they carry positions.
+    std::string kind;
+    bool beyondLocalizers = false;
+    bool positioned = false;
 
     // Its slices, and the files that may have been slices.
     std::vector<SliceFileEntry> entries;
     std::vector<BrokenFile> broken;
     std::vector<UnreadableFile> unreadable;
+    // Files in which nothing reads as DICOM: slices only if they could be.
+    std::vector<UnreadableFile> strays;
     // The first RT dose grid met: no image of the patient.
     QString doseGrid;
+    // What the first object of another kind with pixels (a segmentation,
+    // say) is, told when the folder holds nothing else.
+    QString otherKind;
     // First slice whose orientation differs from the series'.
     QString tilted;
-    // The file the series' pixel spacing came from, and the spacing in mm
-    // (rows, columns).
-    std::string spacingFrom;
+    // The pixel spacing in mm (rows, columns): the header's, then the one
+    // the slices agree on.
     double pixelSpacing[2] = {1.0, 1.0};
     // Between slices, in mm.
     float sliceSpacing = 0;

@@ -1,8 +1,10 @@
 #include "Utils/DicomRead/SliceOrder.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_set>
 
@@ -165,9 +167,11 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
     return QString();
 }
 
-QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const double* reference,
-                          const QString& referenceName)
+QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spacing[2], bool* known)
 {
+    *known = false;
+    const SliceFileEntry* reference = nullptr;
+    const SliceFileEntry* without = nullptr;
     for (const SliceFileEntry& e : entries) {
         double s[2] = {0, 0};
         QString text;
@@ -182,47 +186,239 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const doub
                 : CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text) ? 1
                                                                                                            : 2;
         }
-        if (state == 0)
+        if (state == 0) {
+            if (!without)
+                without = &e;
             continue;
+        }
         if (state == 2)
             return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
                 .arg(Label(e), text);
-        if (!reference)
+        if (!reference) {
+            reference = &e;
+            std::copy(s, s + 2, spacing);
             continue;
+        }
         for (int i = 0; i < 2; ++i)
-            if (std::fabs(s[i] - reference[i]) > std::max(1e-4, 1e-3 * reference[i]))
+            if (std::fabs(s[i] - spacing[i]) > std::max(1e-4, 1e-3 * spacing[i]))
                 return DcmtkVolumeReader::tr("%1: its pixels are %2 x %3 mm where those of %4 are %5 x %6 mm; slices "
                                              "of different pixel spacing cannot be stacked into one volume, whose "
                                              "lengths would be off on some of them.")
                     .arg(Label(e))
                     .arg(s[1])
                     .arg(s[0])
-                    .arg(referenceName)
-                    .arg(reference[1])
-                    .arg(reference[0]);
+                    .arg(Label(*reference))
+                    .arg(spacing[1])
+                    .arg(spacing[0]);
     }
+    if (reference && without)
+        return DcmtkVolumeReader::tr("%1 states no pixel spacing, where %2 has pixels of %3 x %4 mm: a series of "
+                                     "slices with and without a pixel size is mixed, and cannot be stacked into one "
+                                     "volume whose lengths are true.")
+            .arg(Label(*without), Label(*reference))
+            .arg(spacing[1])
+            .arg(spacing[0]);
+    *known = reference != nullptr;
     return QString();
 }
 
-bool MayLackASlice(const std::vector<SliceFileEntry>& entries)
+namespace {
+
+// A file name as a run of numbered names: what comes before its last run of
+// digits, the number, and what follows.
+struct NumberedName
 {
-    if (entries.size() < 2)
-        return true;
-    if (std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })
-        && GapsOf(entries).uneven)
-        return true;
-    std::vector<long> instances;
+    bool numbered = false;
+    std::string prefix, suffix;
+    long long number = 0;
+};
+
+NumberedName NumberOf(const std::string& path)
+{
+    NumberedName n;
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    std::size_t end = name.size();
+    while (end > 0 && !std::isdigit(static_cast<unsigned char>(name[end - 1])))
+        --end;
+    std::size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(name[begin - 1])))
+        --begin;
+    // Beyond 18 digits the number would not fit; no scanner numbers so far.
+    if (begin == end || end - begin > 18)
+        return n;
+    n.numbered = true;
+    n.prefix = name.substr(0, begin);
+    n.suffix = name.substr(end);
+    n.number = std::stoll(name.substr(begin, end - begin));
+    return n;
+}
+
+// The slices' own naming run: every file one name of prefix, number and
+// suffix, each number once. Empty for a multi-frame file (its frames share
+// one name) and for names that form no run.
+struct NamingRun
+{
+    bool valid = false;
+    std::string prefix, suffix;
+    // Number of each slice's file name, in slice order.
+    std::vector<long long> numbers;
+};
+
+NamingRun RunOf(const std::vector<SliceFileEntry>& entries)
+{
+    NamingRun run;
+    std::unordered_set<long long> seen;
+    for (const SliceFileEntry& e : entries) {
+        if (e.frames > 1)
+            return NamingRun();
+        const NumberedName n = NumberOf(e.name);
+        if (!n.numbered || !seen.insert(n.number).second)
+            return NamingRun();
+        if (run.numbers.empty()) {
+            run.prefix = n.prefix;
+            run.suffix = n.suffix;
+        } else if (n.prefix != run.prefix || n.suffix != run.suffix) {
+            return NamingRun();
+        }
+        run.numbers.push_back(n.number);
+    }
+    run.valid = !run.numbers.empty();
+    return run;
+}
+
+// Next to slice k, said with its place at an end of the series.
+QString NextTo(const std::vector<SliceFileEntry>& entries, std::size_t k)
+{
+    if (k == 0)
+        return DcmtkVolumeReader::tr("next to %1, the first slice of the series").arg(Label(entries[k]));
+    if (k + 1 == entries.size())
+        return DcmtkVolumeReader::tr("next to %1, the last slice of the series").arg(Label(entries[k]));
+    return DcmtkVolumeReader::tr("next to %1").arg(Label(entries[k]));
+}
+
+QString Between(const std::vector<SliceFileEntry>& entries, std::size_t a, std::size_t b)
+{
+    return DcmtkVolumeReader::tr("between %1 and %2").arg(Label(entries[a]), Label(entries[b]));
+}
+
+} // namespace
+
+MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
+                                     const std::vector<std::string>& candidates)
+{
+    MissingSliceSign sign;
+    if (entries.size() < 2) {
+        sign.found = true;
+        if (entries.size() == 1)
+            sign.where = NextTo(entries, 0);
+        return sign;
+    }
+    // A candidate named in the slices' own run, among them or next to either
+    // end: the run says where it would lie.
+    const NamingRun run = RunOf(entries);
+    if (run.valid) {
+        const auto [lo, hi] = std::minmax_element(run.numbers.begin(), run.numbers.end());
+        for (const std::string& c : candidates) {
+            const NumberedName n = NumberOf(c);
+            if (!n.numbered || n.prefix != run.prefix || n.suffix != run.suffix || n.number < *lo - 1
+                || n.number > *hi + 1
+                || std::find(run.numbers.begin(), run.numbers.end(), n.number) != run.numbers.end())
+                continue;
+            sign.found = true;
+            if (n.number < *lo) {
+                sign.where = NextTo(entries, std::size_t(lo - run.numbers.begin()));
+            } else if (n.number > *hi) {
+                sign.where = NextTo(entries, std::size_t(hi - run.numbers.begin()));
+            } else {
+                // The named neighbours below and above it.
+                std::size_t below = std::size_t(lo - run.numbers.begin()), above = std::size_t(hi - run.numbers.begin());
+                for (std::size_t k = 0; k < run.numbers.size(); ++k) {
+                    if (run.numbers[k] < n.number && run.numbers[k] > run.numbers[below])
+                        below = k;
+                    if (run.numbers[k] > n.number && run.numbers[k] < run.numbers[above])
+                        above = k;
+                }
+                sign.where = Between(entries, std::min(below, above), std::max(below, above));
+            }
+            return sign;
+        }
+    }
+    if (std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })) {
+        const SliceGaps spread = GapsOf(entries);
+        if (spread.uneven) {
+            std::size_t worst = 0;
+            for (std::size_t i = 1; i < spread.gaps.size(); ++i)
+                if (std::fabs(spread.gaps[i] - spread.median) > std::fabs(spread.gaps[worst] - spread.median))
+                    worst = i;
+            sign.found = true;
+            sign.where = Between(entries, worst, worst + 1);
+            return sign;
+        }
+    }
+    // The instance numbers of the files, each with a slice of its file.
+    std::vector<std::pair<long, std::size_t>> instances;
     std::unordered_set<const DcmFileFormat*> files;
-    for (const SliceFileEntry& e : entries)
-        if (files.insert(e.file.get()).second)
-            instances.push_back(e.instance);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (files.insert(entries[k].file.get()).second)
+            instances.emplace_back(entries[k].instance, k);
     std::sort(instances.begin(), instances.end());
-    for (std::size_t i = 0; i < instances.size(); ++i)
-        if (instances[i] != long(i) + 1)
-            return true;
+    const long start = instances.front().first;
+    if (start != 0 && start != 1) {
+        sign.found = true;
+        if (start > 1)
+            sign.where = NextTo(entries, instances.front().second);
+        return sign;
+    }
+    for (std::size_t i = 1; i < instances.size(); ++i)
+        if (instances[i].first != instances[i - 1].first + 1) {
+            sign.found = true;
+            if (instances[i].first > instances[i - 1].first + 1)
+                sign.where = Between(entries, std::min(instances[i - 1].second, instances[i].second),
+                                     std::max(instances[i - 1].second, instances[i].second));
+            return sign;
+        }
     double stated = 0;
-    return DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
-        && stated > double(entries.size());
+    if (DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
+        && stated > double(entries.size())) {
+        sign.found = true;
+        // Numbered from 1 to fewer than stated: the last numbers are missing.
+        if (start == 1 && double(instances.back().first) < stated)
+            sign.where = NextTo(entries, instances.back().second);
+    }
+    return sign;
+}
+
+bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries)
+{
+    // What a crash or a cut copy leaves is no larger than the slice was: a
+    // file far larger than any of them is none, whatever its name.
+    qint64 largest = 0;
+    for (const SliceFileEntry& e : entries)
+        largest = std::max(largest, e.stamp.size);
+    if (largest > 0 && double(size) > 2.0 * double(largest))
+        return false;
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const QString shown = QString::fromLatin1(name.c_str());
+    // The extensions DICOM files carry, names of numbered images (IM0001,
+    // I0000012, CT000123) and UIDs.
+    static const QRegularExpression dicomLike(
+        QStringLiteral("(\\.(dcm|dicom|dic|ima)$)|(^[a-z]{0,4}[_-]?[0-9]{3,}$)|(^[0-9]+(\\.[0-9]+){3,}$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (dicomLike.match(shown).hasMatch())
+        return true;
+    const NamingRun run = RunOf(entries);
+    const NumberedName n = NumberOf(path);
+    if (run.valid && n.numbered && n.prefix == run.prefix && n.suffix == run.suffix)
+        return true;
+    std::vector<quint64> sizes;
+    for (const SliceFileEntry& e : entries)
+        if (e.stamp.size > 0 && (sizes.empty() || e.frames == 1))
+            sizes.push_back(quint64(e.stamp.size));
+    if (sizes.empty())
+        return false;
+    std::nth_element(sizes.begin(), sizes.begin() + std::ptrdiff_t(sizes.size() / 2), sizes.end());
+    const double typical = double(sizes[sizes.size() / 2]);
+    return double(size) >= typical * 0.9 && double(size) <= typical * 1.1;
 }
 
 } // namespace solvane::dicomread

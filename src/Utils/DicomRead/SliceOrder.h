@@ -77,16 +77,32 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
                          int bitsStored);
 
 // Slices of one volume share its pixel spacing: one that differs would be
-// stacked at the scale of the others, and lengths on it would be off. Text
-// rounding of the values stays far below the tolerance. Answers why not,
-// or an empty text; slices without a spacing are not compared.
-QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, const double* reference,
-                          const QString& referenceName);
+// stacked at the scale of the others, and lengths on it would be off; one
+// that states none among slices that do is of a mixed series. Text rounding
+// of the values stays far below the tolerance. The spacing the slices agree
+// on (rows, columns in mm) goes to spacing, with known set; known false when
+// no slice states one. Answers why not, or an empty text.
+QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spacing[2], bool* known);
 
-// Whether the ordered slices show a sign of one they lack: a gap between
-// their positions, a hole in the instance numbers of their files (which
-// start at 1), or fewer slices than the Images in Acquisition they state.
-// Without such a sign a damaged file beside them is no slice they miss.
-bool MayLackASlice(const std::vector<SliceFileEntry>& entries);
+// A sign that the ordered slices lack one, and where, as the user reads it
+// (empty where it cannot be told): a gap between their positions, a late
+// start or a hole in the instance numbers of their files (which start at 0
+// or 1), fewer slices than the Images in Acquisition they state, or one of
+// candidates (files that could be slices) named next to or among them in
+// their own naming run. Without such a sign a damaged file beside them is no
+// slice they miss.
+struct MissingSliceSign
+{
+    bool found = false;
+    QString where;
+};
+MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
+                                     const std::vector<std::string>& candidates);
+
+// Whether a file that holds nothing DICOM can read could have been a slice
+// of the ordered slices: a DICOM-like name or extension, a name in their
+// naming run, or about their file size (a slice zero-filled or overwritten);
+// never one far larger than any of them.
+bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries);
 
 } // namespace solvane::dicomread
