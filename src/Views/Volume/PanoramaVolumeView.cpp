@@ -1,5 +1,7 @@
 #include "Views/Volume/PanoramaVolumeView.h"
 
+#include "Views/Measure/MeasureDrawer.h"
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -138,6 +140,7 @@ void PanoramaVolumeView::RenderScene(bool interactive)
     if (!m_pLine)
         InitDevice();
     BeginScene(dev, 0x00000000);
+    m_labelsDrawn.clear();
     UpdateCameraAndLight();
     DrawBackground(0);
     ApplyClipPlanes();
@@ -250,8 +253,19 @@ void PanoramaVolumeView::DrawTextLabel(const QString& text, int left, int top, i
         return;
     if (!m_pFont[0])
         InitDevice();
+    gfx::Font* f = m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get();
+    if (!f)
+        return;
+    // Where the text stands, moved by the placement every 2D view's labels
+    // share: inside the view, clear of the labels this frame drew before.
     gfx::Rect r{left, top, right, bottom};
-    DrawTextWith(m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get(), text, r, format, color);
+    f->drawText(text, &r, format | gfx::DT_CALCRECT, color);
+    const QRect box(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const QRect placed = PlaceLabelBox(box, QRect(0, 0, m_rcClient.width(), m_rcClient.height()), m_labelsDrawn);
+    m_labelsDrawn.push_back(placed);
+    const QPoint shift = placed.topLeft() - box.topLeft();
+    gfx::Rect at{left + shift.x(), top + shift.y(), right + shift.x(), bottom + shift.y()};
+    DrawTextWith(f, text, at, format, color);
 }
 
 void PanoramaVolumeView::DrawFrame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <memory>
 #include <vector>
@@ -198,6 +199,8 @@ private:
 
     // Mini-axis letters; manipulator labels; warnings and measurement texts.
     std::unique_ptr<gfx::Font> m_pFont[3];
+    // Client-pixel boxes of this frame's texts, for the labels placed after them.
+    std::vector<QRect> m_labelsDrawn;
 
 public:
     // The wheel's step of the centre cross-section while the 2D sections are
