@@ -146,10 +146,13 @@ void PanoramaVolumeView::RenderScene(bool interactive)
     ApplyClipPlanes();
     RenderPanoramaGeometry();
     DrawNerveCanals();
-    DrawMeasurements3D();
+    DrawMeasurements3D(false);
     DrawImplantParts();
     RenderVolume(interactive);
     dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+    // The values over the volume: drawn before it, the bone in front of
+    // their place hid them.
+    DrawMeasurements3D(true);
     DrawSculptPolygon();
     DrawNerveWarnings();
     if (!interactive || m_bNavigating)
@@ -291,13 +294,13 @@ void PanoramaVolumeView::DrawPointCircle(float x, float y, unsigned color)
 
 // ---------------------------------------------------------------- overlays
 
-void PanoramaVolumeView::DrawMeasurements3D()
+void PanoramaVolumeView::DrawMeasurements3D(bool texts)
 {
     for (int i = 0; i < int(m_vecMeasurements.size()); ++i) {
         if (m_vecMeasurements[size_t(i)].m_nKind == kMeasureDistance3D)
-            DrawDistance3D(i);
+            DrawDistance3D(i, texts);
         else if (m_vecMeasurements[size_t(i)].m_nKind == kMeasureAngle3D)
-            DrawAngle3D(i);
+            DrawAngle3D(i, texts);
     }
 }
 
@@ -315,7 +318,7 @@ bool RecordSelected(const MeasurementRecord& r, const std::vector<MeasurePoint>&
 
 } // namespace
 
-void PanoramaVolumeView::DrawDistance3D(int index)
+void PanoramaVolumeView::DrawDistance3D(int index, bool texts)
 {
     ViewCamera* camera = Camera();
     const MeasurementRecord& r = m_vecMeasurements[size_t(index)];
@@ -324,6 +327,14 @@ void PanoramaVolumeView::DrawDistance3D(int index)
         return;
     const bool selected = RecordSelected(r, pts);
     const Vec3 line[2] = {pts[0].m_vPos, pts[1].m_vPos};
+    if (texts) {
+        float a[2];
+        const Vec3 anchor(line[1].x, line[1].y + 1, line[1].z);
+        WorldToScreen(&anchor, a, &camera->m_matWorld);
+        DrawTextLabel(PanoVolume::Distance3DText(line[0], line[1]), int(a[0] + 20), int(a[1] - 20), int(a[0] + 60),
+                      int(a[1] + 20), gfx::DT_VCENTER, 0xFFABF200, 2);
+        return;
+    }
     if (gfx::Effect* fx = MainEffect())
         fx->setMatrix("matWorld", camera->m_matWorld);
     DrawLineWorld(line, 2, true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
@@ -332,14 +343,9 @@ void PanoramaVolumeView::DrawDistance3D(int index)
         WorldToScreen(&p, s, &camera->m_matWorld);
         DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
     }
-    float a[2];
-    const Vec3 anchor(line[1].x, line[1].y + 1, line[1].z);
-    WorldToScreen(&anchor, a, &camera->m_matWorld);
-    DrawTextLabel(PanoVolume::Distance3DText(line[0], line[1]), int(a[0] + 20), int(a[1] - 20), int(a[0] + 60),
-                  int(a[1] + 20), gfx::DT_VCENTER, 0xFFABF200, 2);
 }
 
-void PanoramaVolumeView::DrawAngle3D(int index)
+void PanoramaVolumeView::DrawAngle3D(int index, bool texts)
 {
     ViewCamera* camera = Camera();
     const MeasurementRecord& r = m_vecMeasurements[size_t(index)];
@@ -350,13 +356,17 @@ void PanoramaVolumeView::DrawAngle3D(int index)
     std::vector<Vec3> p;
     for (const MeasurePoint& q : pts)
         p.push_back(q.m_vPos);
-    if (gfx::Effect* fx = MainEffect())
-        fx->setMatrix("matWorld", camera->m_matWorld);
-    DrawLineWorld(p.data(), int(std::min<size_t>(p.size(), 3)), true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
-    for (const Vec3& q : p) {
-        float s[2];
-        WorldToScreen(&q, s, &camera->m_matWorld);
-        DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+    if (!texts) {
+        if (gfx::Effect* fx = MainEffect())
+            fx->setMatrix("matWorld", camera->m_matWorld);
+        DrawLineWorld(p.data(), int(std::min<size_t>(p.size(), 3)), true,
+                      selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
+        for (const Vec3& q : p) {
+            float s[2];
+            WorldToScreen(&q, s, &camera->m_matWorld);
+            DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+        }
+        return;
     }
     QString internal, external;
     if (!PanoVolume::Angle3DTexts(p, &internal, &external))

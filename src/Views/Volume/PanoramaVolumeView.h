@@ -36,9 +36,11 @@ public:
     void DrawFrame();
 
     // ---- overlays and capture ----
-    void DrawMeasurements3D();
-    void DrawDistance3D(int index);
-    void DrawAngle3D(int index);
+    // The lines and end marks (texts false), drawn before the volume, or the
+    // values (texts true), drawn over it.
+    void DrawMeasurements3D(bool texts);
+    void DrawDistance3D(int index, bool texts);
+    void DrawAngle3D(int index, bool texts);
     void DrawSculptPolygon();
     void DrawNerveWarnings();
     void DrawFixtureWarnings();
