@@ -360,6 +360,8 @@ MainToolManager::MainToolManager(QWidget* parent)
     m_ui.scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_ui.scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_ui.scrollArea->setWidgetResizable(true);
+    connect(m_ui.scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MainToolManager::KeepButtonsWhole);
 
     m_nPanoClipAxial = m_nPanoClipSagittal = m_nPanoClipCoronal = 100;
     m_nMprClipAxial = m_nMprClipSagittal = m_nMprClipCoronal = 100;
@@ -721,6 +723,75 @@ void MainToolManager::BuildHelpPopup()
     }
 }
 
+// Where the buttons stand once the columns have slid; top: where the open
+// column's first row is.
+std::vector<QRect> MainToolManager::StandingButtons(int* top) const
+{
+    const QRect& A = m_rcButtonAnnotation;
+    const QRect& M = m_rcButton2DMeasurement;
+    const QRect& C = m_rcButtonCapture;
+    std::vector<QRect> buttons{A};
+    *top = 0;
+    const auto rows = [&buttons](int y, int step, int count) {
+        for (int k = 0; k < count; ++k)
+            buttons.push_back(QRect(25, y + step * k, 50, 50));
+    };
+    if (m_bAnnotationGroupOpen) {
+        *top = M.y();
+        rows(M.y(), 60, 5);
+        buttons.push_back(M.translated(0, 300));
+        buttons.push_back(C.translated(0, 300));
+    } else if (m_b2DMeasureGroupOpen) {
+        *top = C.y();
+        buttons.push_back(M);
+        rows(C.y(), 60, 4);
+        buttons.push_back(C.translated(0, 240));
+    } else {
+        buttons.push_back(M);
+        buttons.push_back(C);
+        if (m_bCaptureGroupOpen) {
+            *top = C.y();
+            rows(C.y() + 70, 60, 4);
+        }
+    }
+    return buttons;
+}
+
+// The wheel and the scroll bar's handle stop only where no button is cut by
+// the area's top or bottom edge: from a place that would cut one the bar
+// goes on, the way it was moving, to the next place that cuts none.
+void MainToolManager::KeepButtonsWhole(int value)
+{
+    QScrollBar* bar = m_ui.scrollArea->verticalScrollBar();
+    const int from = m_nWholeScroll;
+    m_nWholeScroll = value;
+    if (m_bSnappingScroll || !m_pGroupButtons)
+        return;
+    int top = 0;
+    const std::vector<QRect> buttons = StandingButtons(&top);
+    const int view = m_ui.scrollArea->viewport()->height();
+    const auto cuts = [&buttons](int y) {
+        return std::any_of(buttons.begin(), buttons.end(), [y](const QRect& b) { return b.top() < y && y <= b.bottom(); });
+    };
+    const auto whole = [&](int y) { return !cuts(y) && !cuts(y + view); };
+    if (whole(value))
+        return;
+    const int step = value >= from ? 1 : -1;
+    int found = -1;
+    for (int y = value; y >= bar->minimum() && y <= bar->maximum() && found < 0; y += step)
+        if (whole(y))
+            found = y;
+    for (int y = value; y >= bar->minimum() && y <= bar->maximum() && found < 0; y -= step)
+        if (whole(y))
+            found = y;
+    if (found < 0 || found == value)
+        return;
+    m_bSnappingScroll = true;
+    bar->setValue(found);
+    m_bSnappingScroll = false;
+    m_nWholeScroll = bar->value();
+}
+
 // The columns are laid out for a panel about 1040 px high; in a lower window
 // the scroll area cannot hold an open column and the buttons below it, so
 // it scrolls to the open column's rows and Button_Capture under them, and a
@@ -733,35 +804,8 @@ void MainToolManager::KeepOpenColumnInView()
         return;
     QScrollArea* area = m_ui.scrollArea;
     QWidget* contents = m_ui.scrollAreaWidgetContents;
-    const QRect& A = m_rcButtonAnnotation;
-    const QRect& M = m_rcButton2DMeasurement;
-    const QRect& C = m_rcButtonCapture;
-    // Where the buttons stand once the columns have slid, and where the open
-    // column's first row is.
-    std::vector<QRect> buttons{A};
     int top = 0;
-    const auto rows = [&buttons](int y, int step, int count) {
-        for (int k = 0; k < count; ++k)
-            buttons.push_back(QRect(25, y + step * k, 50, 50));
-    };
-    if (m_bAnnotationGroupOpen) {
-        top = M.y();
-        rows(M.y(), 60, 5);
-        buttons.push_back(M.translated(0, 300));
-        buttons.push_back(C.translated(0, 300));
-    } else if (m_b2DMeasureGroupOpen) {
-        top = C.y();
-        buttons.push_back(M);
-        rows(C.y(), 60, 4);
-        buttons.push_back(C.translated(0, 240));
-    } else {
-        buttons.push_back(M);
-        buttons.push_back(C);
-        if (m_bCaptureGroupOpen) {
-            top = C.y();
-            rows(C.y() + 70, 60, 4);
-        }
-    }
+    const std::vector<QRect> buttons = StandingButtons(&top);
     int bottom = 0;
     for (const QRect& b : buttons)
         bottom = std::max(bottom, b.bottom() + 1);
@@ -803,11 +847,24 @@ void MainToolManager::KeepOpenColumnInView()
             scroll = y;
         }
     }
+    // No such place keeps Button_Capture whole: the nearest place that cuts
+    // no button, with the capture button out of sight.
+    if (nearest < 0) {
+        int best = -1;
+        for (int y = 0; y <= bottom; ++y)
+            if (!cuts(y) && !cuts(y + view) && (best < 0 || std::abs(y - wanted) < std::abs(best - wanted)))
+                best = y;
+        if (best >= 0)
+            scroll = best;
+    }
     // Room below the buttons to stop there.
     const int height = std::max(bottom + margin, overflow ? scroll + view : 0);
     if (contents->height() < height)
         contents->setFixedHeight(height);
+    m_bSnappingScroll = true;
     bar->setValue(scroll);
+    m_bSnappingScroll = false;
+    m_nWholeScroll = bar->value();
 }
 
 void MainToolManager::CreateRefreshTimer()

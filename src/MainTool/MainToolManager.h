@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QHBoxLayout;
@@ -256,6 +257,10 @@ private:
                      const QList<QRect>& moversFolded, const QList<QRect>& moversUnfolded);
     void BuildHelpPopup();
     void KeepOpenColumnInView();
+    std::vector<QRect> StandingButtons(int* top) const;
+    void KeepButtonsWhole(int value);
+    int m_nWholeScroll = 0;
+    bool m_bSnappingScroll = false;
     // One tool slot: kind selects the manager setters, measure the cursor.
     void RunToolSlot(QPushButton* button, int kind, bool measureCursor, bool lineProfile);
     void ClipPlane(int axis);

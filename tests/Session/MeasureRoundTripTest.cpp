@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "MainTool/MainToolManager.h"
+#include "platform/gfx/Font.h"
 #include "RoundTripSupport.h"
 #include "Views/CrossSection/CrossSection0View.h"
 #include "Views/CrossSection/CrossSectionView.h"

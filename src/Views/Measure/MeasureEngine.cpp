@@ -289,10 +289,15 @@ void MeasureEngine::CreateMeasurement(QPoint p)
     }
     if (!m_pTools->m_bAnnotationMode || m_pTools->m_bLineProfileMode)
         return;
-    if (!m_host.SliceScreenRect().contains(p))
-        return;
-
     const int k = m_pTools->m_nToolKind;
+    // A click off the image starts nothing; one that ends a distance ends it
+    // at the image's edge.
+    if (!m_host.SliceScreenRect().contains(p)) {
+        if (!(k == kMeasureDistance && m_pTools->m_bAnnotationInProgress && OwnsRecordInProgress()))
+            return;
+        p = OnImageEdge(p);
+    }
+
     const Vec3 w = W(float(p.x()), float(p.y()));
 
     if (k == kMeasureText) {
@@ -395,14 +400,27 @@ void MeasureEngine::CreateMeasurement(QPoint p)
     }
 }
 
+QPoint MeasureEngine::OnImageEdge(QPoint p) const
+{
+    const QRect image = m_host.SliceScreenRect();
+    return QPoint(std::clamp(p.x(), image.left(), image.right()), std::clamp(p.y(), image.top(), image.bottom()));
+}
+
 void MeasureEngine::TrackDrawingPoint(QPoint p)
 {
     if (m_pTools->m_nAnnotationView != m_nViewCode || !m_pTools->m_bAnnotationMode || !m_pTools->m_bAnnotationInProgress
-        || m_vecMeasurements.empty() || !m_host.SliceScreenRect().contains(p))
+        || m_vecMeasurements.empty())
         return;
     MeasurementRecord* cur = CurrentRecord();
     if (!cur)
         return;
+    // Off the image a distance's end follows along the image's edge, where a
+    // click there ends it; the other tools wait for the pointer to come back.
+    if (!m_host.SliceScreenRect().contains(p)) {
+        if (cur->m_nKind != kMeasureDistance)
+            return;
+        p = OnImageEdge(p);
+    }
     std::vector<MeasurePoint>* list = MeasurePointsOf(*cur);
     if (!list || list->empty())
         return;

@@ -1,5 +1,7 @@
 #include "Views/Volume/PanoramaVolumeView.h"
 
+#include "Views/Measure/MeasureDrawer.h"
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -138,15 +140,19 @@ void PanoramaVolumeView::RenderScene(bool interactive)
     if (!m_pLine)
         InitDevice();
     BeginScene(dev, 0x00000000);
+    m_labelsDrawn.clear();
     UpdateCameraAndLight();
     DrawBackground(0);
     ApplyClipPlanes();
     RenderPanoramaGeometry();
     DrawNerveCanals();
-    DrawMeasurements3D();
+    DrawMeasurements3D(false);
     DrawImplantParts();
     RenderVolume(interactive);
     dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+    // The values over the volume: drawn before it, the bone in front of
+    // their place hid them.
+    DrawMeasurements3D(true);
     DrawSculptPolygon();
     DrawNerveWarnings();
     if (!interactive || m_bNavigating)
@@ -250,8 +256,19 @@ void PanoramaVolumeView::DrawTextLabel(const QString& text, int left, int top, i
         return;
     if (!m_pFont[0])
         InitDevice();
+    gfx::Font* f = m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get();
+    if (!f)
+        return;
+    // Where the text stands, moved by the placement every 2D view's labels
+    // share: inside the view, clear of the labels this frame drew before.
     gfx::Rect r{left, top, right, bottom};
-    DrawTextWith(m_pFont[font == 0 ? 0 : font == 1 ? 1 : 2].get(), text, r, format, color);
+    f->drawText(text, &r, format | gfx::DT_CALCRECT, color);
+    const QRect box(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const QRect placed = PlaceLabelBox(box, QRect(0, 0, m_rcClient.width(), m_rcClient.height()), m_labelsDrawn);
+    m_labelsDrawn.push_back(placed);
+    const QPoint shift = placed.topLeft() - box.topLeft();
+    gfx::Rect at{left + shift.x(), top + shift.y(), right + shift.x(), bottom + shift.y()};
+    DrawTextWith(f, text, at, format, color);
 }
 
 void PanoramaVolumeView::DrawFrame()
@@ -277,13 +294,13 @@ void PanoramaVolumeView::DrawPointCircle(float x, float y, unsigned color)
 
 // ---------------------------------------------------------------- overlays
 
-void PanoramaVolumeView::DrawMeasurements3D()
+void PanoramaVolumeView::DrawMeasurements3D(bool texts)
 {
     for (int i = 0; i < int(m_vecMeasurements.size()); ++i) {
         if (m_vecMeasurements[size_t(i)].m_nKind == kMeasureDistance3D)
-            DrawDistance3D(i);
+            DrawDistance3D(i, texts);
         else if (m_vecMeasurements[size_t(i)].m_nKind == kMeasureAngle3D)
-            DrawAngle3D(i);
+            DrawAngle3D(i, texts);
     }
 }
 
@@ -301,7 +318,7 @@ bool RecordSelected(const MeasurementRecord& r, const std::vector<MeasurePoint>&
 
 } // namespace
 
-void PanoramaVolumeView::DrawDistance3D(int index)
+void PanoramaVolumeView::DrawDistance3D(int index, bool texts)
 {
     ViewCamera* camera = Camera();
     const MeasurementRecord& r = m_vecMeasurements[size_t(index)];
@@ -310,6 +327,14 @@ void PanoramaVolumeView::DrawDistance3D(int index)
         return;
     const bool selected = RecordSelected(r, pts);
     const Vec3 line[2] = {pts[0].m_vPos, pts[1].m_vPos};
+    if (texts) {
+        float a[2];
+        const Vec3 anchor(line[1].x, line[1].y + 1, line[1].z);
+        WorldToScreen(&anchor, a, &camera->m_matWorld);
+        DrawTextLabel(PanoVolume::Distance3DText(line[0], line[1]), int(a[0] + 20), int(a[1] - 20), int(a[0] + 60),
+                      int(a[1] + 20), gfx::DT_VCENTER, 0xFFABF200, 2);
+        return;
+    }
     if (gfx::Effect* fx = MainEffect())
         fx->setMatrix("matWorld", camera->m_matWorld);
     DrawLineWorld(line, 2, true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
@@ -318,14 +343,9 @@ void PanoramaVolumeView::DrawDistance3D(int index)
         WorldToScreen(&p, s, &camera->m_matWorld);
         DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
     }
-    float a[2];
-    const Vec3 anchor(line[1].x, line[1].y + 1, line[1].z);
-    WorldToScreen(&anchor, a, &camera->m_matWorld);
-    DrawTextLabel(PanoVolume::Distance3DText(line[0], line[1]), int(a[0] + 20), int(a[1] - 20), int(a[0] + 60),
-                  int(a[1] + 20), gfx::DT_VCENTER, 0xFFABF200, 2);
 }
 
-void PanoramaVolumeView::DrawAngle3D(int index)
+void PanoramaVolumeView::DrawAngle3D(int index, bool texts)
 {
     ViewCamera* camera = Camera();
     const MeasurementRecord& r = m_vecMeasurements[size_t(index)];
@@ -336,13 +356,17 @@ void PanoramaVolumeView::DrawAngle3D(int index)
     std::vector<Vec3> p;
     for (const MeasurePoint& q : pts)
         p.push_back(q.m_vPos);
-    if (gfx::Effect* fx = MainEffect())
-        fx->setMatrix("matWorld", camera->m_matWorld);
-    DrawLineWorld(p.data(), int(std::min<size_t>(p.size(), 3)), true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
-    for (const Vec3& q : p) {
-        float s[2];
-        WorldToScreen(&q, s, &camera->m_matWorld);
-        DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+    if (!texts) {
+        if (gfx::Effect* fx = MainEffect())
+            fx->setMatrix("matWorld", camera->m_matWorld);
+        DrawLineWorld(p.data(), int(std::min<size_t>(p.size(), 3)), true,
+                      selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
+        for (const Vec3& q : p) {
+            float s[2];
+            WorldToScreen(&q, s, &camera->m_matWorld);
+            DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+        }
+        return;
     }
     QString internal, external;
     if (!PanoVolume::Angle3DTexts(p, &internal, &external))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <memory>
 #include <vector>
@@ -35,9 +36,11 @@ public:
     void DrawFrame();
 
     // ---- overlays and capture ----
-    void DrawMeasurements3D();
-    void DrawDistance3D(int index);
-    void DrawAngle3D(int index);
+    // The lines and end marks (texts false), drawn before the volume, or the
+    // values (texts true), drawn over it.
+    void DrawMeasurements3D(bool texts);
+    void DrawDistance3D(int index, bool texts);
+    void DrawAngle3D(int index, bool texts);
     void DrawSculptPolygon();
     void DrawNerveWarnings();
     void DrawFixtureWarnings();
@@ -198,6 +201,8 @@ private:
 
     // Mini-axis letters; manipulator labels; warnings and measurement texts.
     std::unique_ptr<gfx::Font> m_pFont[3];
+    // Client-pixel boxes of this frame's texts, for the labels placed after them.
+    std::vector<QRect> m_labelsDrawn;
 
 public:
     // The wheel's step of the centre cross-section while the 2D sections are

@@ -1,0 +1,131 @@
+// A 3D distance in the implant work space looks the same while it is drawn,
+// once finished and after the project is reopened: its line, its end marks
+// and its value, none hidden by the bone drawn over them.
+#include <gtest/gtest.h>
+
+#include "SampleWindow.h"
+#include "Views/Common/RenderScheduler.h"
+#include "Views/Common/ViewCamera.h"
+
+namespace {
+
+using namespace sessiontest;
+using gfx::Vec3;
+
+class Distance3DShown : public SampleWindow
+{
+protected:
+    void Shown()
+    {
+        Settle();
+        RenderScheduler::Instance().FlushPendingRenders();
+        Settle();
+    }
+
+    QPoint OnScreen(const Vec3& p) const
+    {
+        PanoramaVolumeView* v = Panel()->GetVolumeView();
+        float s[2];
+        v->WorldToScreen(&p, s, &app.m_pCamera[0]->m_matWorld);
+        return QPoint(int(s[0]), int(s[1]));
+    }
+
+    // Pixels in the value's yellow-green (AB F2 00), as the screen holds its
+    // edges dimmed over the view.
+    static int ValuePixels(const QImage& shot)
+    {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                n += qGreen(c) > 110 && qRed(c) * 100 > qGreen(c) * 55 && qRed(c) * 100 < qGreen(c) * 85
+                     && qBlue(c) * 4 < qGreen(c);
+            }
+        return n;
+    }
+
+    // Share of the points along the segment (its ends left out) where the
+    // line's red or green is within two pixels.
+    static double LineAlong(const QImage& shot, QPoint a, QPoint b)
+    {
+        int drawn = 0, n = 0;
+        for (double t = 0.15; t <= 0.851; t += 0.025, ++n) {
+            const QPoint p = a + (b - a) * t;
+            bool line = false;
+            for (int dy = -2; dy <= 2 && !line; ++dy)
+                for (int dx = -2; dx <= 2 && !line; ++dx) {
+                    const QPoint q = p + QPoint(dx, dy);
+                    if (!shot.rect().contains(q))
+                        continue;
+                    const QRgb c = shot.pixel(q);
+                    line = (qRed(c) > 190 && qGreen(c) < 70 && qBlue(c) < 70)
+                           || (qGreen(c) > 190 && qRed(c) < 70 && qBlue(c) < 70);
+                }
+            drawn += line;
+        }
+        return n ? double(drawn) / n : 0;
+    }
+
+    // What the view shows, and whether it shows the distance between a and b whole.
+    void ExpectShown(QPoint a, QPoint b, const char* when)
+    {
+        SCOPED_TRACE(when);
+        const QImage shot = ShotOf(Panel()->GetVolumeView());
+        Shot(QStringLiteral("distance-3d-%1").arg(QString::fromLatin1(when)));
+        EXPECT_GT(LineAlong(shot, a, b), 0.8) << "its line";
+        EXPECT_GT(ValuePixels(shot) - bareValue, 60) << "its value";
+    }
+
+    int bareValue = 0;
+};
+
+TEST_F(Distance3DShown, ItsLineMarksAndValueShowWhileDrawnFinishedAndReopened)
+{
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    PanoramaVolumeView* v = Panel()->GetVolumeView();
+    Click(v, FixtureIn3D(0));
+    Settle(200);
+    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+    if (!Panel()->m_p3DToolBox->isVisible())
+        Panel()->m_p3DToolButton->click();
+    Settle();
+    // Two points on the bone's face, well apart, below the manipulator.
+    std::vector<QPoint> bone;
+    const int y = int(v->height() * 0.62);
+    for (int x = v->width() / 5; x < v->width() * 4 / 5 && bone.size() < 2; x += 6)
+        if (v->HitTestBone(float(x), float(y)) && (bone.empty() || x - bone[0].x() > 120))
+            bone.push_back(QPoint(x, y));
+    ASSERT_EQ(bone.size(), 2u) << "no bone across the 3D view";
+    Mouse(v, QEvent::MouseMove, QPoint(5, 5));
+    Shown();
+    bareValue = ValuePixels(ShotOf(v));
+
+    Panel()->m_p3DDistanceButton->click();
+    Settle();
+    Click(v, bone[0]);
+    Settle();
+    Mouse(v, QEvent::MouseMove, (bone[0] + bone[1]) / 2);
+    Mouse(v, QEvent::MouseMove, bone[1]);
+    Shown();
+    ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+    ExpectShown(bone[0], bone[1], "drawn");
+
+    Click(v, bone[1]);
+    Mouse(v, QEvent::MouseMove, QPoint(5, 5));
+    Shown();
+    ASSERT_EQ(v->m_bMeasuring3D, 0) << "both ends placed";
+    ExpectShown(bone[0], bone[1], "finished");
+
+    const QString project = SaveProject(QStringLiteral("distance3d"));
+    ASSERT_TRUE(QFileInfo::exists(project));
+    ReopenProject(project);
+    SelectImplantWorkspace();
+    Shown();
+    ASSERT_EQ(Panel()->GetVolumeView()->m_vecMeasurements.size(), 1u);
+    const auto& ends = Panel()->GetVolumeView()->m_vecMeasurements[0].m_distance3D.m_points;
+    ASSERT_EQ(ends.size(), 2u);
+    ExpectShown(OnScreen(ends[0].m_vPos), OnScreen(ends[1].m_vPos), "reopened");
+}
+
+} // namespace

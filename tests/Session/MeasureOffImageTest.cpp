@@ -1,0 +1,110 @@
+// A 2D distance whose second click falls on a view's black margin, off the
+// image: it ends at the image's edge with its line and marks, and the tool
+// measures again at once.
+#include <QTest>
+
+#include "RoundTripSupport.h"
+#include "Views/CrossSection/CrossSection0View.h"
+#include "Views/CrossSection/CrossSectionView.h"
+#include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRWidget.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+
+namespace {
+
+using namespace sessiontest;
+
+class MeasureOffImage : public RoundTripWindow
+{
+protected:
+    // Share of the points along the segment (its ends left out) where the
+    // screen changed within two pixels.
+    static double DrawnAlong(const QImage& before, const QImage& after, QPoint a, QPoint b)
+    {
+        int drawn = 0, n = 0;
+        for (double t = 0.15; t <= 0.851; t += 0.025, ++n) {
+            const QPoint p = a + (b - a) * t;
+            bool changed = false;
+            for (int dy = -2; dy <= 2 && !changed; ++dy)
+                for (int dx = -2; dx <= 2 && !changed; ++dx) {
+                    const QPoint q = p + QPoint(dx, dy);
+                    if (!before.rect().contains(q))
+                        continue;
+                    const QRgb u = before.pixel(q), v = after.pixel(q);
+                    changed = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                        std::abs(qBlue(u) - qBlue(v))})
+                              > 40;
+                }
+            drawn += changed;
+        }
+        return n ? double(drawn) / n : 0;
+    }
+
+    // The pointer rests in a corner of the view, over nothing it could pick.
+    QImage SeenOf(QWidget* w)
+    {
+        Mouse(w, QEvent::MouseMove, QPoint(w->width() - 6, 6));
+        Settle(120);
+        return ShotOf(w);
+    }
+};
+
+TEST_F(MeasureOffImage, ASecondClickOnTheMarginEndsTheDistanceAtTheImagesEdge)
+{
+    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+    PanoramaWidget* p = Panel();
+    struct Case
+    {
+        const char* name;
+        Space space;
+        std::function<QWidget*()> widget;
+        std::function<MeasureViewHost*()> host;
+    };
+    const std::vector<Case> cases = {
+        {"MPR axial", Mpr, [mpr]() -> QWidget* { return mpr->GetAxialView(); },
+         [mpr]() -> MeasureViewHost* { return mpr->GetAxialView(); }},
+        {"panorama axial", Panorama, [p]() -> QWidget* { return p->GetAxialView(); },
+         [p]() -> MeasureViewHost* { return p->GetAxialView(); }},
+        {"panorama cross-section", Panorama, [p]() -> QWidget* { return p->GetCrossSection0View(); },
+         [p]() -> MeasureViewHost* { return p->GetCrossSection0View(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enter(c.space);
+        QWidget* w = c.widget();
+        const QRect image = c.host()->SliceScreenRect() & w->rect();
+        ASSERT_GT(image.left(), 20) << "a black margin left of the image";
+        const QImage before = SeenOf(w);
+        ASSERT_NO_FATAL_FAILURE(OpenMeasureGroup());
+        ASSERT_NO_FATAL_FAILURE(Press(Buttons().m_pBtnDistance, QStringLiteral("Distance")));
+        // On the image, then straight onto the margin on its left.
+        const QPoint a(image.left() + image.width() / 2, image.top() + image.height() / 3);
+        const QPoint margin(image.left() / 2, a.y());
+        Click(w, a);
+        Settle(80);
+        Mouse(w, QEvent::MouseMove, margin);
+        Click(w, margin);
+        Settle(120);
+        const QImage ended = SeenOf(w);
+        Keep(QStringLiteral("off-image-%1").arg(c.name));
+        const QPoint edge(image.left(), a.y());
+        EXPECT_GT(DrawnAlong(before, ended, a, edge), 0.8) << "the line up to the image's edge";
+        EXPECT_FALSE(Buttons().m_pBtnDistance->isChecked()) << "the tool lets go once the distance is made";
+
+        // The tool measures again: a second distance lower on the image.
+        ASSERT_NO_FATAL_FAILURE(Press(Buttons().m_pBtnDistance, QStringLiteral("Distance")));
+        const QPoint from(image.left() + image.width() / 4, image.top() + image.height() * 3 / 4);
+        const QPoint to(image.left() + image.width() * 3 / 4, from.y());
+        Click(w, from);
+        Settle(80);
+        Mouse(w, QEvent::MouseMove, to);
+        Click(w, to);
+        Settle(120);
+        EXPECT_GT(DrawnAlong(ended, SeenOf(w), from, to), 0.8) << "the next distance's line";
+        EXPECT_FALSE(Buttons().m_pBtnDistance->isChecked());
+        Press(window->GetMainToolManager()->m_ui.Button_AnnotationReset, QStringLiteral("Annotation All Reset"));
+        Settle(100);
+    }
+}
+
+} // namespace

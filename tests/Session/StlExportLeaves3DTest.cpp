@@ -1,0 +1,90 @@
+// 3D Tools -> STL Export in the panorama work space writes the surface to
+// its file and leaves the 3D view as it was: the fixture, the canal and the
+// volume drawn as before, no surface of the export in the view.
+#include <gtest/gtest.h>
+
+#include "Dialogs/StlExport.h"
+#include "SampleWindow.h"
+#include "Views/Common/RenderScheduler.h"
+
+namespace {
+
+using namespace sessiontest;
+
+class StlExportLeaves3D : public SampleWindow
+{
+protected:
+    void SetUp() override
+    {
+        SampleWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(DrawCurve());
+        ShowSingleLayerPanorama();
+    }
+
+    void TraceCanal()
+    {
+        Panel()->m_pCreateNerveButton->click();
+        Settle();
+        const QRect image = Pano()->SliceScreenRect() & Pano()->rect();
+        for (double fx : {0.3, 0.4, 0.5, 0.6})
+            Click(Pano(), QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * 0.7)));
+        Panel()->m_pCreateNerveButton->click();
+        Settle();
+        ASSERT_EQ(app.m_vecNerves.size(), 1u);
+    }
+
+    // The view drawn anew, as a change would draw it, and read off the screen.
+    QImage Drawn()
+    {
+        Manager()->UpdateViews(0, 0, 0);
+        Settle();
+        RenderScheduler::Instance().FlushPendingRenders();
+        Settle(100);
+        return ShotOf(Panel()->GetVolumeView());
+    }
+};
+
+TEST_F(StlExportLeaves3D, TheExportLeavesThe3DViewAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(TraceCanal());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    Panel()->m_p3DToolButton->click();
+    Settle(200);
+    const QImage before = Drawn();
+
+    QTemporaryDir out;
+    bool answered = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<StlExport*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->SetFolderChooser([&](QWidget*) { return out.path(); });
+        dialog->SetFolderOpener([](const QString&) {});
+        dialog->line_filename->setText(QStringLiteral("jaw"));
+        answered = true;
+        dialog->btn_OK->click();
+    });
+    ASSERT_TRUE(Panel()->m_pStlExportButton->isVisible());
+    Panel()->m_pStlExportButton->click();
+    Settle(200);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(QFileInfo(out.path() + QStringLiteral("/jaw.stl")).size() > 84) << messages.join(" | ").toStdString();
+
+    const QImage after = Drawn();
+    Shot(QStringLiteral("stl-export-after"));
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb u = before.pixel(x, y), v = after.pixel(x, y);
+            changed += std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))})
+                       > 24;
+        }
+    EXPECT_LT(changed, after.width() * after.height() / 500) << "pixels of the 3D view the export changed";
+}
+
+} // namespace
