@@ -1,7 +1,6 @@
 // The window on a small screen (1366 x 768) in the implant work space: the
 // tool panel scrolls, and wherever the wheel or the scroll bar leaves it no
 // button shows cut by the panel's edge.
-#include <QLabel>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,7 +8,6 @@
 #include <QWheelEvent>
 
 #include "RoundTripSupport.h"
-#include "Views/Panorama/PanoramaAxialView.h"
 
 namespace {
 
@@ -120,47 +118,6 @@ TEST_F(SmallScreen, TheToolPanelShowsNoButtonCutAtAnyScrollPosition)
         EXPECT_EQ(CutButtons().join(QStringLiteral("; ")).toStdString(), "") << "the handle let go";
     }
     EXPECT_TRUE(scrolled) << "the panel never scrolled on this screen";
-}
-
-// The arch the study opens with, in the panorama layout of the implant
-// tab: the Curve Info box stands beside the curve buttons, down the view's
-// left side where that keeps it off the front of the arch, and whole in the view.
-TEST_F(SmallScreen, TheCurveInfoBoxKeepsOffTheFrontOfTheArch)
-{
-    Enter(Panorama);
-    PanoramaAxialView* axial = Panel()->GetAxialView();
-    ASSERT_TRUE(axial->isVisible());
-    axial->RenderScene();
-    Settle(200);
-    Shot(QStringLiteral("small-screen-curve-info"));
-    const std::vector<CurveSample>& curve = axial->m_curve.m_vecSamples;
-    ASSERT_GE(curve.size(), 9u);
-    QWidget* title = Panel()->m_pCurveInfoTitleBar;
-    QWidget* box = Panel()->m_pCurveInfoPanel;
-    ASSERT_TRUE(title->isVisible() && box->isVisible()) << "the Curve Info box opens with the study";
-    const QRect covers = QRect(axial->mapFromGlobal(title->mapToGlobal(QPoint(0, 0))), title->size())
-                         | QRect(axial->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
-    EXPECT_TRUE(axial->rect().contains(covers)) << "the box lies whole in the view";
-    // The front: the middle third of the curve, as the screen shows it.
-    int under = 0;
-    for (size_t k = curve.size() / 3; k < curve.size() * 2 / 3; ++k)
-        under += covers.contains(axial->WorldToScreen(curve[k].m_vWorld).toPoint());
-    EXPECT_EQ(under, 0) << "points of the arch's front under the Curve Info box";
-
-    // A larger window: the box is back beside the curve buttons.
-    window->setMaximumHeight(QWIDGETSIZE_MAX);
-    window->setGeometry(0, 0, 1500, 940);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 940; }, 20000));
-    Settle(300);
-    axial->RenderScene();
-    Settle(200);
-    Shot(QStringLiteral("large-screen-curve-info"));
-    const QRect home = QRect(axial->mapFromGlobal(title->mapToGlobal(QPoint(0, 0))), title->size())
-                       | QRect(axial->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
-    int underHome = 0;
-    for (size_t k = curve.size() / 3; k < curve.size() * 2 / 3; ++k)
-        underHome += home.contains(axial->WorldToScreen(curve[k].m_vWorld).toPoint());
-    EXPECT_EQ(underHome, 0);
 }
 
 } // namespace

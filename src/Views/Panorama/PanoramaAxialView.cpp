@@ -450,26 +450,6 @@ void PanoramaAxialView::RenderScene()
         dev->setRenderState(gfx::RS_ZENABLE, 1);
     }
     m_frame.EndScene();
-    KeepCurveInfoOffArch();
-}
-
-void PanoramaAxialView::KeepCurveInfoOffArch()
-{
-    PanoramaManager* m = Manager();
-    PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
-    if (!panel || panel->GetAxialView() != this)
-        return;
-    // The arch as this frame showed it: the curve, its points and its band's
-    // edges; the front is the middle third of the curve.
-    std::vector<QPointF> front, rest;
-    const std::vector<CurveSample>& curve = m_curve.m_vecSamples;
-    for (size_t k = 0; k < curve.size(); ++k)
-        (k >= curve.size() / 3 && k < curve.size() * 2 / 3 ? front : rest).push_back(WorldToScreen(curve[k].m_vWorld));
-    for (const std::vector<CurveSample>* line : {&m_curve.m_vecControlPoints, &m_curve.m_vecLevelPoints,
-                                                &m_curve.m_vecOffsetCurve1, &m_curve.m_vecOffsetCurve2})
-        for (const CurveSample& s : *line)
-            rest.push_back(WorldToScreen(s.m_vWorld));
-    panel->KeepCurveInfoOffArch(front, rest);
 }
 
 void PanoramaAxialView::SetSlabClipPlanes()

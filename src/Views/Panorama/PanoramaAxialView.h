@@ -64,8 +64,6 @@ public:
     void InitDevice();
     void SetEffectMatrices();
     void RenderScene();
-    // The panel's Curve Info box kept off the arch this view shows.
-    void KeepCurveInfoOffArch();
     // Slice point (x, y) in the model plane z = 0 to client pixels; 0.
     int WorldToScreen(const double p[2], float out[2], const gfx::Matrix* extra = nullptr) const;
     // A world point to client pixels through the view's matrices.

@@ -845,7 +845,7 @@ void PanoramaWidget::LayoutAxialViewControls()
     if (!m_pCurveInfoPanel || !m_pCurveInfoTitleBar || !m_pCurveInfoTitleButton || !m_pWidthCombo
         || !m_pIntervalCombo || !m_pThicknessCombo)
         return;
-    const CurveInfo c = PlaceCurveInfo(m_curveInfoShift);
+    const CurveInfo c = PlaceCurveInfo();
     m_pCurveInfoPanel->setGeometry(c.panel);
     m_pCurveInfoTitleBar->setGeometry(c.titleBar);
     m_pCurveInfoTitleButton->setGeometry(c.titleButton);
@@ -854,28 +854,6 @@ void PanoramaWidget::LayoutAxialViewControls()
     m_pThicknessCombo->setGeometry(c.thickness);
     if (StudyLoaded())
         RestoreComboSelections(true);
-}
-
-void PanoramaWidget::KeepCurveInfoOffArch(const std::vector<QPointF>& front, const std::vector<QPointF>& rest)
-{
-    if (!m_pAxialView || !m_pCurveInfoPanel || !m_pCurveInfoTitleBar
-        || m_pCurveInfoPanel->parentWidget() != m_pAxialContainer || !m_pAxialContainer->isAncestorOf(m_pAxialView))
-        return;
-    // Into the box's own coordinates: the view may stand off its container's corner.
-    const QPointF offset(m_pAxialView->mapTo(m_pAxialContainer, QPoint(0, 0)));
-    const auto moved = [&offset](const std::vector<QPointF>& points) {
-        std::vector<QPointF> out;
-        out.reserve(points.size());
-        for (const QPointF& p : points)
-            out.push_back(p + offset);
-        return out;
-    };
-    const QSize room(m_pAxialView->width() + int(offset.x()), m_pAxialView->height() + int(offset.y()));
-    const QPoint shift = PanoramaPanelLayout::CurveInfoShift(room, m_bCurveInfoOpen, moved(front), moved(rest));
-    if (shift == m_curveInfoShift && m_pCurveInfoTitleBar->pos() == PanoramaPanelLayout::PlaceCurveInfo(shift).titleBar.topLeft())
-        return;
-    m_curveInfoShift = shift;
-    LayoutAxialViewControls();
 }
 
 void PanoramaWidget::LayoutVolumeViewControls()

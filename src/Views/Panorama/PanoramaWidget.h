@@ -54,9 +54,6 @@ public:
     void ShowToolPanels();
     void ResizeToolBox();
     void LayoutAxialViewControls();
-    // The Curve Info box moved down the axial view's left side off the arch
-    // it shows (points on the view's screen), where the view has room.
-    void KeepCurveInfoOffArch(const std::vector<QPointF>& front, const std::vector<QPointF>& rest);
     void LayoutVolumeViewControls();
     void ResetToolBoxFlags();
     void ShowDefaultPanels();
@@ -302,7 +299,6 @@ public:
 
     // Curve Info panel over the axial view.
     bool m_bCurveInfoOpen = true;
-    QPoint m_curveInfoShift; // how far from its own place the Curve Info box stands
     bool m_bPatientInfoShown = false;
     bool m_bCurveOff = false;
     QLabel* m_pCurveInfoPanel = nullptr;
