@@ -77,8 +77,9 @@ TEST_F(MeasureOffImage, ASecondClickOnTheMarginEndsTheDistanceAtTheImagesEdge)
         const QImage before = SeenOf(w);
         ASSERT_NO_FATAL_FAILURE(OpenMeasureGroup());
         ASSERT_NO_FATAL_FAILURE(Press(Buttons().m_pBtnDistance, QStringLiteral("Distance")));
-        // On the image, then straight onto the margin on its left.
-        const QPoint a(image.left() + image.width() / 2, image.top() + image.height() / 3);
+        // On the image, then straight onto the margin on its left, below the
+        // panorama axial view's Curve Info box.
+        const QPoint a(image.left() + image.width() / 2, image.top() + image.height() * 3 / 5);
         const QPoint margin(image.left() / 2, a.y());
         Click(w, a);
         Settle(80);
