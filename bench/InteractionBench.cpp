@@ -564,6 +564,12 @@ void BM_FirstEntry(benchmark::State& state)
         p->app.m_pDevice->resetPresentCounts();
         QElapsedTimer t;
         t.start();
+        double firstPass = 0; // the click to the end of the first pass that drew
+        QObject watch;
+        QObject::connect(&Scheduler(), &RenderScheduler::FramesPresented, &watch, [&] {
+            if (firstPass == 0)
+                firstPass = double(t.nsecsElapsed()) / 1e6;
+        });
         SwitchTab(*p, tab);
         state.counters["click_ms"] = double(t.nsecsElapsed()) / 1e6; // the click's own handling
         const double ms = UntilPresented(t);
@@ -590,6 +596,7 @@ void BM_FirstEntry(benchmark::State& state)
             frames += f;
         }
         state.counters["frames_ms"] = frames; // the views' own frames in the entry
+        state.counters["first_pass_ms"] = firstPass;
         // Left as the other cases find the program: every work space built.
         p->BuildRest();
         if (!p->failure.empty())
