@@ -254,6 +254,7 @@ void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
         // On the screen, and the shown views' first frames drawn: their
         // requests wait from the load until the window is exposed.
         const bool onScreen = windowHandle() && windowHandle()->isExposed();
+        timer->setInterval(isMinimized() ? 250 : kIdleBuildStepMs); // minimised, it need not look often
         if (!onScreen || !m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling()
             || scheduler.PendingCount(true) > 0 || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
             return;
