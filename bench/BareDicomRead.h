@@ -1,8 +1,9 @@
 #pragma once
 // The bare DCMTK read the reader benchmarks divide by: every file loaded with
 // DCMTK's defaults (values over 4 KiB left on disk) and its first frame
-// decoded by DCMTK straight into its slice of one buffer, 8 threads taking
-// the files in turn. The buffer is of the reader's own kind: left unfilled
+// decoded by DCMTK straight into its slice of one buffer, one thread for each
+// core the process may run on (as many as the reader uses) taking the files
+// in turn. The buffer is of the reader's own kind: left unfilled
 // and advised onto huge pages before the first touch, so both pay the same
 // first touches. No checks of the reader's own (hazards, stamps, layout,
 // order): what the reader adds to this is what it costs to be safe.
@@ -14,6 +15,9 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <chrono>
@@ -35,10 +39,21 @@ struct BareRead
     std::int64_t storedSum = 0;  // of the 16-bit stored values, for the ground truth
 };
 
+// One thread for each core the process may run on: what the reader takes.
+inline int CoreThreads()
+{
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    return std::max(cores, 1);
+}
+
 // files in slice order, each one frame of sliceBytes; signedValues as the
 // series' Pixel Representation says.
 inline BareRead BareDcmtkRead(const QStringList& files, std::size_t sliceBytes, bool signedValues,
-                              int threadCount = 8)
+                              int threadCount = CoreThreads())
 {
     DicomCodecs::RegisterDecoders();
     std::vector<std::string> names;
@@ -78,6 +93,21 @@ inline BareRead BareDcmtkRead(const QStringList& files, std::size_t sliceBytes, 
     for (std::size_t i = 0, n = bytes / 2; i < n; ++i)
         r.storedSum += signedValues ? std::int64_t(std::int16_t(volume[i])) : std::int64_t(volume[i]);
     return r;
+}
+
+} // namespace benchread
+
+namespace benchread {
+
+// One round of the reader beside the bare loop, as both read benchmarks time
+// it: they take turns first from round to round, because what runs right
+// after another read of the same size finds the pages that one freed (and
+// huge pages already put together), while the first pays for them. bare()
+// and reader() time one read each and return false when it went wrong.
+template <typename Bare, typename Reader>
+bool ReadRound(std::size_t round, Bare bare, Reader reader)
+{
+    return round % 2 == 0 ? bare() && reader() : reader() && bare();
 }
 
 } // namespace benchread

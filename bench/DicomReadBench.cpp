@@ -1,7 +1,7 @@
 // Reading a 512 x 512 x 400 16-bit study from page cache, in rounds that
 // interleave the reader with its references: the bare DCMTK loop of
 // BareDicomRead.h (ratio: reader / bare loop) and the same files' bytes read
-// through the page cache by 8 threads into a buffer of the reader's own kind
+// through the page cache by as many threads into a buffer of the reader's own kind
 // (over_bytes: reader / bytes). Each side's voxels are checked against the
 // phantom's. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
@@ -54,8 +54,8 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Reads every file's bytes through the page cache into one buffer, 8 threads
-// taking files in turn. The buffer is the reader's own kind: left unfilled
+// Reads every file's bytes through the page cache into one buffer, one
+// thread a core (as the bare loop and the reader) taking files in turn. The buffer is the reader's own kind: left unfilled
 // and advised onto huge pages before the first touch, so the bare reference
 // pays the same first touches, no more and no fewer.
 // False in *whole when a file was not read to its end.
@@ -76,7 +76,7 @@ double ReadBytes(const QStringList& files, bool* whole = nullptr)
     std::atomic<int> next{0};
     std::atomic<bool> complete{true};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
+    for (int t = 0, n = benchread::CoreThreads(); t < n; ++t)
         threads.emplace_back([&] {
             for (int i = next++; i < files.size(); i = next++) {
                 const int fd = ::open(names[std::size_t(i)].c_str(), O_RDONLY);
@@ -191,9 +191,8 @@ void BM_ReadStudy(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         // Each round runs all three, so that load on the machine hits them
-        // alike. What runs right after another read pays for the pages that
-        // one freed: the reader and the bare loop take turns first, and the
-        // bytes are read last.
+        // alike: the reader and the bare loop as ReadRound takes them (the
+        // study load's benchmark times its pair the same way), the bytes last.
         const auto bareRound = [&] {
             const benchread::BareRead bare = benchread::BareDcmtkRead(files, 512 * 512 * 2, false);
             if (!bare.ok || bare.storedSum != study.storedSum) {
@@ -227,8 +226,7 @@ void BM_ReadStudy(benchmark::State& state)
             reads.push_back(t);
             return true;
         };
-        const bool bareFirst = reads.size() % 2 == 0;
-        if (!(bareFirst ? bareRound() && readerRound() : readerRound() && bareRound()))
+        if (!benchread::ReadRound(reads.size(), bareRound, readerRound))
             return;
         bool whole = false;
         bytes.push_back(ReadBytes(files, &whole));
@@ -247,6 +245,7 @@ void BM_ReadStudy(benchmark::State& state)
     state.counters["over_bytes"] = byteRead > 0 ? read / byteRead : 0;
     state.counters["peak_MiB"] = peak;
     state.counters["volume_MiB"] = 512.0 * 512.0 * 2.0 * files.size() / 1048576.0;
+    state.counters["threads"] = benchread::CoreThreads();
 }
 
 } // namespace

@@ -123,7 +123,10 @@ struct Program
     double startupMs = 0;
     std::string failure;
 
-    Program()
+    // buildRest: wait for the work spaces the start leaves for later before
+    // any case, as they are built by the time a user first turns to them;
+    // without, the program is left as its first picture finds it.
+    explicit Program(bool buildRest = true)
     {
         const QString sample = BuiltData() + "/SampleStudy/IM0001";
         if (!QFileInfo::exists(sample)) {
@@ -158,30 +161,51 @@ struct Program
         window->BuildRemainingWorkspacesWhenIdle();
         window->setGeometry(0, 0, 1920, 1080);
         window->show();
-        // Complete: every view of the work space drew and nothing waits.
+        // Complete: every view of the work space drew and nothing waits. Its
+        // time is taken at the pass that completes it, before anything the
+        // same turn of the event loop runs after it (a work space built ahead).
         const std::vector<QWidget*> mpr = MprViews();
-        while (t.elapsed() < 30000) {
-            Turn();
+        const auto complete = [&] {
             bool all = Scheduler().PendingCount(true) == 0;
             for (QWidget* v : mpr)
                 all = all && RenderScheduler::IsShown(v) && Scheduler().CounterOf(v).renders > 0;
-            if (all)
-                break;
-        }
+            return all;
+        };
+        QObject watch;
+        QObject::connect(&Scheduler(), &RenderScheduler::FramesPresented, &watch, [&] {
+            if (startupMs == 0 && complete()) {
+                Finish();
+                startupMs = double(t.nsecsElapsed()) / 1e6;
+            }
+        });
+        while (t.elapsed() < 30000 && !complete())
+            Turn();
         Finish();
-        startupMs = double(t.nsecsElapsed()) / 1e6;
+        if (startupMs == 0)
+            startupMs = double(t.nsecsElapsed()) / 1e6;
         if (t.elapsed() >= 30000)
             failure = "the MPR work space was not complete after 30 s";
-        // The work spaces the start left for later are built before any case
-        // is timed, as they are by the time a user first turns to them.
-        QElapsedTimer rest;
-        rest.start();
-        while ((!window->PanoramaManagerIfBuilt() || !window->CrossSectionManagerIfBuilt()
-                || !window->ReportManagerIfBuilt())
-               && rest.elapsed() < 30000)
-            Turn(20);
+        if (buildRest)
+            BuildRest();
         if (!messages.isEmpty())
             failure = "the program said: " + messages.join(" | ").toStdString();
+    }
+
+    bool AllBuilt() const
+    {
+        return window->PanoramaManagerIfBuilt() && window->CrossSectionManagerIfBuilt()
+            && window->ReportManagerIfBuilt();
+    }
+
+    // The work spaces the start left for later, built as the program builds them.
+    void BuildRest()
+    {
+        QElapsedTimer rest;
+        rest.start();
+        while (!AllBuilt() && rest.elapsed() < 30000)
+            Turn(20);
+        if (!AllBuilt() && failure.empty())
+            failure = "the work spaces left for later were not built within 30 s";
     }
 
     ~Program()
@@ -509,6 +533,194 @@ void BM_StartUp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first entry into a work space right after the start (arguments: the
+// tab, 0 panorama, 2 cross-section; the wait in ms after the first picture):
+// a fresh program started as main starts it, and its tab clicked that long
+// after the MPR work space's first picture is complete (0: at the first turn
+// of the event loop after it, before anything else is waited for; 250: a
+// quick user's reaction to the picture). Every view the work space shows must
+// present once, hidden views never; presented_ms and settled_ms from the
+// click, built_before the work spaces the click found built.
+void BM_FirstEntry(benchmark::State& state)
+{
+    const int tab = int(state.range(0)), wait = int(state.range(1));
+    const int workspace = tab == 0 ? 1 : 3;
+    double presented = 0, settled = 0;
+    int presents = 0, views = 0, built = 0;
+    for (auto _ : state) {
+        g_program.reset();
+        g_program = std::make_unique<Program>(false);
+        Program* p = Started(state);
+        if (!p)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < wait)
+            Turn(std::max(1, wait - int(waited.elapsed())));
+        built = (p->window->PanoramaManagerIfBuilt() ? 1 : 0) + (p->window->CrossSectionManagerIfBuilt() ? 1 : 0)
+              + (p->window->ReportManagerIfBuilt() ? 1 : 0);
+        Scheduler().ResetCounters();
+        p->app.m_pDevice->resetPresentCounts();
+        QElapsedTimer t;
+        t.start();
+        double firstPass = 0; // the click to the end of the first pass that drew
+        QObject watch;
+        QObject::connect(&Scheduler(), &RenderScheduler::FramesPresented, &watch, [&] {
+            if (firstPass == 0)
+                firstPass = double(t.nsecsElapsed()) / 1e6;
+        });
+        SwitchTab(*p, tab);
+        state.counters["click_ms"] = double(t.nsecsElapsed()) / 1e6; // the click's own handling
+        const double ms = UntilPresented(t);
+        const double end = ms < 0 ? -1 : UntilSettled(*p, t);
+        if (ms < 0 || end < 0)
+            return state.SkipWithError("the work space did not finish drawing within 20 s");
+        if (p->app.m_nWorkspace != workspace)
+            return state.SkipWithError("the click did not open its work space");
+        const Drawn d = CheckRenders(*p, {});
+        if (!d.why.empty())
+            return state.SkipWithError(d.why.c_str());
+        const std::string wrong = CheckPresents(*p);
+        if (!wrong.empty())
+            return state.SkipWithError(wrong.c_str());
+        state.SetIterationTime(ms / 1e3);
+        presented = ms;
+        settled = end;
+        presents = p->app.m_pDevice->totalPresents();
+        views = int(d.views.size());
+        double frames = 0;
+        for (QWidget* v : d.views) {
+            const double f = double(Scheduler().CounterOf(v).nanoseconds) / 1e6;
+            state.counters[std::string(v->metaObject()->className()) + "_ms"] = f;
+            frames += f;
+        }
+        state.counters["frames_ms"] = frames; // the views' own frames in the entry
+        state.counters["first_pass_ms"] = firstPass;
+        // Left as the other cases find the program: every work space built.
+        p->BuildRest();
+        if (!p->failure.empty())
+            return state.SkipWithError(p->failure.c_str());
+    }
+    state.counters["presented_ms"] = presented;
+    state.counters["settled_ms"] = settled;
+    state.counters["presents"] = presents;
+    state.counters["views_drawn"] = views;
+    state.counters["built_before"] = built;
+}
+BENCHMARK(BM_FirstEntry)
+    ->ArgNames({"tab", "wait"})
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({0, 250})
+    ->Args({2, 250})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Wheel steps in the MPR axial view while the work spaces the start left for
+// later are being built: a fresh program, and from its first picture on a
+// step due every so often (a timer posts it; it is sent when the event loop
+// gets to it, behind whatever runs then), the next one due once the last has
+// presented, the 3D view's full frame has been drawn (a build waits for it)
+// and a rest of 7 to 157 ms has passed (the rests cycle, so the steps land at
+// every point of the builds), until every work space is built.
+// A step's time is from when it was due to every shown view presented;
+// presented_ms is the slowest step's, frames_alone_ms the MPR views' frames
+// of one step drawn alone, once the building is done; over_one_frame the
+// slowest step beyond them, in frames of the slowest of those views (a step
+// must not wait more than one frame behind a build).
+void BM_WheelDuringLateBuild(benchmark::State& state)
+{
+    double worst = 0, alone = 0, frame = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        g_program.reset();
+        g_program = std::make_unique<Program>(false);
+        Program* p = Started(state);
+        if (!p)
+            return;
+        QWidget* axial = p->Mpr()->GetAxialView();
+        int sign = 1;
+        steps = 0;
+        worst = 0;
+        const int rests[] = {7, 57, 107, 157, 32, 82, 132};
+        QElapsedTimer all;
+        all.start();
+        bool moved = true;
+        do {
+            Scheduler().ResetCounters();
+            p->app.m_pDevice->resetPresentCounts();
+            const int rest = rests[std::size_t(steps) % std::size(rests)];
+            QElapsedTimer due;
+            due.start();
+            bool sent = false;
+            QTimer::singleShot(rest, [&] {
+                const float before = AxialLevel(*p);
+                Wheel(axial, 120 * sign);
+                moved = moved && AxialLevel(*p) != before;
+                sent = true;
+            });
+            while (!sent && due.elapsed() < 20000)
+                Turn();
+            while (due.elapsed() < 20000 && Scheduler().PendingCount(true) > 0)
+                Turn();
+            Finish();
+            const double ms = double(due.nsecsElapsed()) / 1e6 - rest;
+            if (!sent || due.elapsed() >= 20000)
+                return state.SkipWithError("the views did not finish drawing within 20 s");
+            if (!moved)
+                return state.SkipWithError("the wheel did not move the axial slice");
+            const Drawn d = CheckRenders(*p, p->MprViews());
+            if (!d.why.empty())
+                return state.SkipWithError(d.why.c_str());
+            sign = -sign;
+            worst = std::max(worst, ms);
+            ++steps;
+            // The 3D view's full frame drawn: only then may a build step start.
+            QElapsedTimer settle;
+            settle.start();
+            while ((Scheduler().IsSettling() || Scheduler().PendingCount(true) > 0) && settle.elapsed() < 20000)
+                Turn();
+            Finish();
+        } while (!p->AllBuilt() && all.elapsed() < 30000);
+        if (!p->AllBuilt())
+            return state.SkipWithError("the work spaces left for later were not built within 30 s");
+        // One step's frames alone, each view the kind of frame the step drew,
+        // now that nothing is built beside them.
+        Idle(*p);
+        Scheduler().ResetCounters();
+        QElapsedTimer once;
+        once.start();
+        Wheel(axial, 120 * sign);
+        UntilPresented(once);
+        const std::vector<QWidget*> views = p->MprViews();
+        std::vector<bool> fast;
+        for (QWidget* v : views)
+            fast.push_back(Scheduler().CounterOf(v).fastRenders > 0);
+        Idle(*p);
+        alone = frame = 0;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            Scheduler().RequestAgain(views[i], fast[i]);
+            QElapsedTimer t;
+            t.start();
+            while (Scheduler().IsPending(views[i]) && t.elapsed() < 20000)
+                Turn();
+            Finish();
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            alone += ms;
+            frame = std::max(frame, ms);
+            Idle(*p);
+        }
+        state.SetIterationTime(worst / 1e3);
+    }
+    state.counters["presented_ms"] = worst;
+    state.counters["steps"] = steps;
+    state.counters["frames_alone_ms"] = alone;
+    state.counters["slowest_frame_ms"] = frame;
+    state.counters["over_one_frame"] = frame > 0 ? (worst - alone) / frame : 0;
+}
+BENCHMARK(BM_WheelDuringLateBuild)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MprWheelStep(benchmark::State& state)
 {

@@ -1,8 +1,10 @@
 // Start-up as a user sees it: from the launch of the process to the screen
-// settled, for the program on the bundled sample study beside a bare viewer
-// that reads the same study and shows it (bench/bare/BareStudyViewer: DCMTK
-// on 8 threads, one 3D texture, three slices and a ray-cast 3D picture in one
-// window). The X server's screen is read every 5 ms (shared memory where the
+// settled, for the program on the bundled sample study (argument 0) and on a
+// 512 x 512 x 400 series (argument 1, a head-like phantom written for the
+// run) beside a bare viewer that reads the same study and shows it
+// (bench/bare/BareStudyViewer: the read on a thread a core beside its Qt and
+// GL set-up, one 3D texture, three slices and a ray-cast 3D picture in one
+// window of the size of the program's window, presented once). The X server's screen is read every 5 ms (shared memory where the
 // server offers it); the screen has settled at its last change once nothing
 // has changed for two seconds. Rounds interleave the two launches, after one
 // untimed launch of each (page cache, fonts); medians are reported.
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
@@ -31,12 +34,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "fixtures/DicomPhantom.h"
 
 namespace {
 
@@ -186,6 +192,7 @@ double UntilQuiet(Screen& screen, Clock::time_point t0, double quietS, std::vect
 struct Launch
 {
     double settled = -1, first = 0;
+    QRect shown; // what the launch changed on the screen, its bounding box
     std::string failure;
 };
 
@@ -222,7 +229,11 @@ Launch LaunchAndSettle(Screen& screen, const QString& program, const QStringList
         out.failure = program.toStdString() + " never changed the screen";
     std::size_t shown = 0;
     for (std::size_t i = 0; i < after.size(); ++i)
-        shown += after[i] != before[i] && after[i] != 0;
+        if (after[i] != before[i]) {
+            shown += after[i] != 0;
+            const int x = int(i % std::size_t(screen.Width())), y = int(i / std::size_t(screen.Width()));
+            out.shown |= QRect(x, y, 1, 1);
+        }
     if (out.failure.empty() && shown < after.size() / 10)
         out.failure = program.toStdString() + " showed too little: " + std::to_string(shown) + " pixels";
     if (!shot.isEmpty() && !after.empty()) {
@@ -238,11 +249,44 @@ Launch LaunchAndSettle(Screen& screen, const QString& program, const QStringList
     return out;
 }
 
+// A 512 x 512 x 400 series of 0.3 mm, 16-bit, unsigned with intercept
+// -1024: a head of soft tissue in air, a skull of bone around it and a jaw's
+// arch of bone and teeth in its lower half.
+solvane::test::PhantomSpec LargeSeries()
+{
+    solvane::test::PhantomSpec spec;
+    spec.cols = spec.rows = 512;
+    spec.slices = 400;
+    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 0.3;
+    spec.pixelRepresentation = 0;
+    spec.intercept = -1024;
+    spec.hu = [](int x, int y, int z) {
+        const double dx = x - 256.0, dy = y - 256.0, r = std::sqrt(dx * dx + dy * dy);
+        if (r > 230)
+            return -1000.0;
+        if (r > 215)
+            return 1400.0; // the skull
+        // The arch: a parabola towards the front, in the lower half.
+        const double u = dx / 160.0, archY = 150.0 + 180.0 * u * u;
+        if (z > 60 && z < 200 && std::abs(u) < 1.0 && std::abs(dy + 256.0 - archY) < 14.0)
+            return z > 140 ? 2500.0 : 1200.0; // teeth above the jaw
+        return 40.0 + ((x ^ y ^ z) & 31);
+    };
+    return spec;
+}
+
 void BM_LaunchToSettledScreen(benchmark::State& state)
 {
     const QDir build(QCoreApplication::applicationDirPath() + "/..");
-    const QString program = build.filePath("bin/solvaneViewer"), bare = build.filePath("bench/bare/BareStudyViewer"),
-                  study = build.filePath("Data/SampleStudy");
+    const QString program = build.filePath("bin/solvaneViewer"), bare = build.filePath("bench/bare/BareStudyViewer");
+    QString study = build.filePath("Data/SampleStudy");
+    QTemporaryDir written;
+    if (state.range(0) == 1) {
+        study = written.filePath("series");
+        QString error;
+        if (solvane::test::DicomPhantom::Write(LargeSeries(), study, &error).isEmpty())
+            return state.SkipWithError(("writing the 512 series failed: " + error).toStdString().c_str());
+    }
     for (const QString& f : {program, bare, study + "/IM0001"})
         if (!QFileInfo::exists(f))
             return state.SkipWithError(("not built: " + f).toStdString().c_str());
@@ -250,23 +294,32 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     if (!screen.Valid())
         return state.SkipWithError("no X display to read");
     const QString shots = qEnvironmentVariable("SOLVANE_BENCH_SHOTS");
-    const auto shot = [&](const char* name) { return shots.isEmpty() ? QString() : QDir(shots).filePath(name); };
+    const auto shot = [&](const char* name) {
+        return shots.isEmpty() ? QString()
+                               : QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(name).arg(state.range(0)));
+    };
     const char* env = std::getenv("SOLVANE_BENCH_ROUNDS");
     const int rounds = env ? std::max(1, std::atoi(env)) : 5;
     std::vector<double> programSettled, bareSettled, programFirst, bareFirst;
+    int bareWidth = 0, bareHeight = 0;
     for (auto _ : state) {
         // One untimed launch of each: files in the page cache, fonts and shaders cached.
-        for (const QString& p : {program, bare}) {
-            const Launch w = LaunchAndSettle(screen, p, {study}, QString());
-            if (!w.failure.empty())
-                return state.SkipWithError(w.failure.c_str());
-        }
+        // The program's window as it came up gives the bare viewer its size.
+        const Launch warm = LaunchAndSettle(screen, program, {study}, QString());
+        if (!warm.failure.empty())
+            return state.SkipWithError(warm.failure.c_str());
+        const QStringList bareArgs{study, QString::number(warm.shown.width()), QString::number(warm.shown.height())};
+        const Launch warmBare = LaunchAndSettle(screen, bare, bareArgs, QString());
+        if (!warmBare.failure.empty())
+            return state.SkipWithError(warmBare.failure.c_str());
+        bareWidth = warm.shown.width();
+        bareHeight = warm.shown.height();
         for (int r = 0; r < rounds; ++r) {
             const bool last = r == rounds - 1;
-            const Launch a = LaunchAndSettle(screen, program, {study}, last ? shot("program.png") : QString());
+            const Launch a = LaunchAndSettle(screen, program, {study}, last ? shot("program") : QString());
             if (!a.failure.empty())
                 return state.SkipWithError(a.failure.c_str());
-            const Launch b = LaunchAndSettle(screen, bare, {study}, last ? shot("bare.png") : QString());
+            const Launch b = LaunchAndSettle(screen, bare, bareArgs, last ? shot("bare") : QString());
             if (!b.failure.empty())
                 return state.SkipWithError(b.failure.c_str());
             programSettled.push_back(a.settled);
@@ -282,8 +335,16 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     state.counters["bare_first_s"] = Median(bareFirst);
     state.counters["ratio"] = Median(bareSettled) > 0 ? Median(programSettled) / Median(bareSettled) : 0;
     state.counters["rounds"] = rounds;
+    state.counters["window_width"] = bareWidth;
+    state.counters["window_height"] = bareHeight;
 }
-BENCHMARK(BM_LaunchToSettledScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToSettledScreen)
+    ->ArgName("study") // 0 the sample study, 1 the 512 series
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,14 +1,17 @@
 // From a study path to the uploaded volume texture for a 512 x 512 x 400
 // 16-bit study, in interleaved rounds with its bare references: the bare
-// 8-thread DCMTK loop of BareDicomRead.h, our reader alone, and a bare
+// DCMTK loop of BareDicomRead.h (a thread a core) and our reader alone, timed
+// as DicomReadBench times them, and a bare
 // glTexImage3D of ready texels in the format the load chose, both in this
 // process and in a fresh process of its own (this binary run with
-// --bare-upload), which does nothing else. ratio holds the load against the
+// --bare-upload), which does nothing else. The bare read also runs in a
+// process of its own (--bare-read). ratio holds the load against the faster
 // bare read plus the faster bare upload; texture_ratio the texture build
 // against the faster bare upload; peak_over_volume the load's peak resident
 // memory against the volume's bytes. Each round also runs the first load of a
 // fresh process (--cold-load) beside a fresh process that reads the study with
-// the bare loop and uploads it bare (--cold-bare): cold_ratio. Every round
+// the bare loop and uploads it bare (--cold-bare): cold_ratio, and the first
+// load's peak (cold_peak_over_volume). Every round
 // checks the reader's voxels and the texture read back against the phantom's
 // ground truth. SOLVANE_BENCH_SLICES overrides the slice count.
 #include <benchmark/benchmark.h>
@@ -435,12 +438,16 @@ int ColdLoad(const QStringList& args)
     }
     const int dims[3] = {spec.cols, spec.rows, spec.slices};
     std::string wrong;
+    // The peak over what the process held before, as the warm rounds take theirs.
+    const double before = StatusMiB("VmRSS:");
+    ResetPeak();
     const double t = loading.Load(args.first(), dims, sum, &wrong);
+    const double peak = StatusMiB("VmHWM:") - before;
     if (t < 0) {
         std::fprintf(stderr, "%s\n", wrong.c_str());
         return 4;
     }
-    std::printf("%.6f\n", t);
+    std::printf("%.6f %.3f\n", t, peak);
     return 0;
 }
 
@@ -482,6 +489,34 @@ int ColdBare(const QStringList& args)
     return 0;
 }
 
+// The bare loop in a process of its own that does nothing else (this binary
+// with --bare-read, the study's folder and the ground truth of the stored
+// values): one untimed read (the process's first pages), then three; prints
+// their median, or fails. This process's heap, with the texture and the
+// load's buffers in it, can make the same loop slower here.
+int StandaloneBareRead(const QStringList& args)
+{
+    if (args.size() < 2)
+        return 2;
+    const PhantomSpec spec = StudySpec();
+    const std::int64_t stored = args[1].toLongLong();
+    QStringList files;
+    const QDir folder(args[0]);
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        files << folder.filePath(name);
+    std::vector<double> times;
+    for (int i = 0; i < 4; ++i) {
+        const benchread::BareRead read =
+            benchread::BareDcmtkRead(files, std::size_t(spec.cols) * std::size_t(spec.rows) * 2, false);
+        if (!read.ok || read.storedSum != stored)
+            return 4;
+        if (i > 0)
+            times.push_back(read.seconds);
+    }
+    std::printf("%.6f\n", Median(times));
+    return 0;
+}
+
 void BM_StudyPathToTexture(benchmark::State& state)
 {
     Study& study = TheStudy();
@@ -496,7 +531,7 @@ void BM_StudyPathToTexture(benchmark::State& state)
     const double volumeMiB = double(sliceVoxels) * dims[2] * 2 / 1048576.0;
     const std::string path = QFile::encodeName(study.files.first()).toStdString();
     std::vector<double> bareRead, reader, bareUpload, standaloneUpload, load, build, peak, coldLoad, coldRead,
-        coldUpload;
+        coldUpload, coldPeak, standaloneRead;
     double textureMiB = 0;
     std::vector<unsigned char> texels;
     GlFormat fmt{};
@@ -504,15 +539,26 @@ void BM_StudyPathToTexture(benchmark::State& state)
         // Rounds interleave the parts so that other load on the machine hits them alike.
         // The files in the page cache first, untimed: whichever reads first must not pay for the others.
         WarmPageCache(study.files);
-        const benchread::BareRead bare = benchread::BareDcmtkRead(study.files, sliceVoxels * 2, false);
-        if (!bare.ok || bare.storedSum != study.storedValues)
-            return state.SkipWithError("bare DCMTK read the wrong voxels");
-        bareRead.push_back(bare.seconds);
+        // The bare loop and our reader timed as DicomReadBench times them.
+        const char* readWrong = nullptr;
+        const auto bareTurn = [&] {
+            const benchread::BareRead bare = benchread::BareDcmtkRead(study.files, sliceVoxels * 2, false);
+            if (!bare.ok || bare.storedSum != study.storedValues)
+                return (readWrong = "bare DCMTK read the wrong voxels"), false;
+            bareRead.push_back(bare.seconds);
+            return true;
+        };
+        const auto readerTurn = [&] {
+            bool good = false;
+            std::uint64_t sum = 0;
+            reader.push_back(TimeReader(path, &sum, &good));
+            if (!good || sum != study.storedSum)
+                return (readWrong = "the reader read the wrong voxels"), false;
+            return true;
+        };
+        if (!benchread::ReadRound(load.size(), bareTurn, readerTurn))
+            return state.SkipWithError(readWrong);
         bool ok = false;
-        std::uint64_t sum = 0;
-        reader.push_back(TimeReader(path, &sum, &ok));
-        if (!ok || sum != study.storedSum)
-            return state.SkipWithError("the reader read the wrong voxels");
 
         const double before = StatusMiB("VmRSS:");
         ResetPeak();
@@ -550,14 +596,21 @@ void BM_StudyPathToTexture(benchmark::State& state)
         standaloneUpload.push_back(TimeStandaloneUpload(format, dims));
         if (standaloneUpload.back() < 0)
             return state.SkipWithError("the bare upload in a process of its own failed");
+        const std::vector<double> ownRead = RunChild({QStringLiteral("--bare-read"),
+                                                      QFileInfo(study.files.first()).absolutePath(),
+                                                      QString::number(study.storedValues)});
+        if (ownRead.size() != 1)
+            return state.SkipWithError("the bare read in a process of its own failed");
+        standaloneRead.push_back(ownRead[0]);
 
         // The first load of a fresh process, beside a fresh bare read and upload.
         const std::vector<double> cold =
             RunChild({QStringLiteral("--cold-load"), study.files.first(), loading.baseFolder,
                       QString::number(study.storedSum)});
-        if (cold.size() != 1)
+        if (cold.size() != 2)
             return state.SkipWithError("the first load in a process of its own failed");
         coldLoad.push_back(cold[0]);
+        coldPeak.push_back(cold[1]);
         const std::vector<double> coldBare =
             RunChild({QStringLiteral("--cold-bare"), QFileInfo(study.files.first()).absolutePath(),
                       QString::number(int(format)), QString::number(study.storedValues)});
@@ -569,10 +622,13 @@ void BM_StudyPathToTexture(benchmark::State& state)
     // The load against the bare read and the faster bare upload (in this
     // process, or in a fresh one that does nothing else); the first load of a
     // fresh process against a fresh bare read and upload.
-    const double r = Median(bareRead), u = std::min(Median(bareUpload), Median(standaloneUpload)),
+    const double r = std::min(Median(bareRead), Median(standaloneRead)),
+                 u = std::min(Median(bareUpload), Median(standaloneUpload)),
                  l = Median(load), b = Median(build), cl = Median(coldLoad), cr = Median(coldRead),
                  cu = Median(coldUpload);
-    state.counters["bare_dcmtk_s"] = r;
+    state.counters["bare_dcmtk_s"] = r; // the faster of the two below
+    state.counters["bare_read_in_process_s"] = Median(bareRead);
+    state.counters["bare_read_standalone_s"] = Median(standaloneRead);
     state.counters["reader_s"] = Median(reader);
     state.counters["bare_upload_in_process_s"] = Median(bareUpload);
     state.counters["bare_upload_standalone_s"] = Median(standaloneUpload);
@@ -588,6 +644,8 @@ void BM_StudyPathToTexture(benchmark::State& state)
     state.counters["volume_MiB"] = volumeMiB;
     state.counters["texture_MiB"] = textureMiB;
     state.counters["peak_over_volume"] = Median(peak) / volumeMiB;
+    state.counters["cold_peak_MiB"] = Median(coldPeak);
+    state.counters["cold_peak_over_volume"] = Median(coldPeak) / volumeMiB;
 }
 
 } // namespace
@@ -606,6 +664,8 @@ int main(int argc, char** argv)
         return StandaloneUpload(QCoreApplication::arguments().mid(2));
     if (argc > 1 && std::strcmp(argv[1], "--cold-load") == 0)
         return ColdLoad(QCoreApplication::arguments().mid(2));
+    if (argc > 1 && std::strcmp(argv[1], "--bare-read") == 0)
+        return StandaloneBareRead(QCoreApplication::arguments().mid(2));
     if (argc > 1 && std::strcmp(argv[1], "--cold-bare") == 0)
         return ColdBare(QCoreApplication::arguments().mid(2));
     benchmark::Initialize(&argc, argv);

@@ -7,7 +7,9 @@
 // teeth, a thin bony plate) in 16 bits under a bone-only colour table, where
 // the rays must not pay for what the table hides; and the bundled sample
 // study's phantom at the MPR 3D view's size and settings (887 x 514, the first
-// table of the program, with faint air and soft tissue, alpha 0.3).
+// table of the program, with faint air and soft tissue, alpha 0.3). The head's
+// and the sample's full frames also beside VTK's CPU ray caster on the same
+// voxels and table (vtk_volume_render.py, python3-vtk9, one thread a core).
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
@@ -18,14 +20,19 @@
 #include "platform/gfx/Effect.h"
 #include "solvaneApp.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1113,6 +1120,104 @@ void BM_SampleSlicesLit(benchmark::State& state)
     benchLit(state, RenderVolumeSlicesLitSliced, Phantom::Sample);
 }
 BENCHMARK(BM_SampleSlicesLit)->Arg(395)->Unit(benchmark::kMillisecond);
+
+// --- VTK's CPU ray caster on the same voxels ---
+
+// VTK's CPU ray caster (vtk_volume_render.py in a process of its own) on the
+// phantom's stored values under the same table, at the same target size, the
+// same number of samples across the volume, shaded, from a similar oblique
+// direction with a parallel projection of the same height: the CPU reference
+// of the full frame. The renders after its first (which builds VTK's gradient
+// cache) are timed inside that process; its median is the case's time. The
+// picture must show the volume (the share of pixels not background is
+// reported). Without python3-vtk9 the case says so instead of a figure.
+void vtkCpuFrame(benchmark::State& state, Phantom phantom)
+{
+    const bool ct = phantom == Phantom::Ct;
+    const int dims[3] = {ct ? kSize : kSampleCols, ct ? kSize : kSampleCols, ct ? kDepth : kSampleSlices};
+    const double spacing = ct ? 0.02 : 0.03;
+    const int width = ct ? kSize : 887, height = ct ? kSize : 514;
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("volume.raw"));
+    {
+        QFile out(raw);
+        if (!out.open(QIODevice::WriteOnly))
+            return state.SkipWithError("cannot write the raw volume");
+        // Stored values (HU + 1024), the texels without their bias.
+        const auto write = [&](const quint16* texels, std::size_t n) {
+            std::vector<quint16> stored(n);
+            for (std::size_t i = 0; i < n; ++i)
+                stored[i] = quint16(texels[i] - 32768);
+            return out.write(reinterpret_cast<const char*>(stored.data()), qint64(n * 2)) == qint64(n * 2);
+        };
+        const bool ok = ct ? forCtSlabs(dims[0], dims[1], dims[2],
+                                        [&](const quint16* t, int, int n) {
+                                            return write(t, std::size_t(dims[0]) * dims[1] * std::size_t(n));
+                                        })
+                           : [&] {
+                                 const std::vector<quint16> v = sampleVolume();
+                                 return write(v.data(), v.size());
+                             }();
+        if (!ok)
+            return state.SkipWithError("cannot write the raw volume");
+    }
+    // The table's columns as points over the stored values (the editor's
+    // value -3660 at column 0, 14000 at column 650).
+    QStringList table;
+    quint32 (*entry)(int) = ct ? boneOnlyEntry : sampleTableEntry;
+    for (int c = 0; c < kColumns; ++c) {
+        const double v = -3660.0 + 17660.0 * c / 650.0;
+        if (v < 0 && c + 1 < kColumns && -3660.0 + 17660.0 * (c + 1) / 650.0 < 0)
+            continue; // below the stored range
+        const quint32 e = entry(c);
+        for (double x : {std::max(v, 0.0), double((e >> 16) & 255) / 255, double((e >> 8) & 255) / 255,
+                         double(e & 255) / 255, double(e >> 24) / 255})
+            table << QString::number(x, 'g', 6);
+    }
+    const int samples = ct ? kDepth : 395;
+    const QString script = QStringLiteral(SOLVANE_BENCH_SOURCE_DIR "/bench/vtk_volume_render.py");
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    QStringList args{script, raw, QStringLiteral("--dims")};
+    for (int d : dims)
+        args << QString::number(d);
+    args << QStringLiteral("--spacing") << QString::number(spacing) << QString::number(spacing)
+         << QString::number(spacing) << QStringLiteral("--size") << QString::number(width) << QString::number(height)
+         << QStringLiteral("--direction") << QStringLiteral("0.48") << QStringLiteral("-0.85")
+         << QStringLiteral("0.2") << QStringLiteral("--up") << QStringLiteral("0") << QStringLiteral("0")
+         << QStringLiteral("1") << QStringLiteral("--height") << QString::number(ct ? 12.0 : 7.0)
+         << QStringLiteral("--samples") << QString::number(samples) << QStringLiteral("--table") << table;
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(python, args); // arguments as a list: no shell sees them
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit)
+            return state.SkipWithError("the VTK process did not finish");
+        const std::string text = p.readAll().toStdString();
+        std::map<std::string, double> v;
+        std::istringstream words(text);
+        std::string word;
+        while (words >> word) {
+            const auto eq = word.find('=');
+            if (eq != std::string::npos && word.compare(0, eq, "error") != 0)
+                v[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
+        }
+        if (p.exitCode() != 0 || !v.count("median_ms"))
+            return state.SkipWithError(("VTK: " + text.substr(0, 300)).c_str());
+        if (v["shown"] < 0.02)
+            return state.SkipWithError("VTK's picture shows nothing of the volume");
+        state.SetIterationTime(v["median_ms"] / 1e3);
+        state.counters["fastest_ms"] = v["fastest_ms"];
+        state.counters["shown"] = v["shown"];
+        state.counters["threads"] = v["threads"];
+    }
+}
+
+void BM_CtRayCast_VtkCpu(benchmark::State& state) { vtkCpuFrame(state, Phantom::Ct); }
+BENCHMARK(BM_CtRayCast_VtkCpu)->Arg(kDepth)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SampleRayCast_VtkCpu(benchmark::State& state) { vtkCpuFrame(state, Phantom::Sample); }
+BENCHMARK(BM_SampleRayCast_VtkCpu)->Arg(395)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -58,16 +58,33 @@ def main():
             row(prefix, "not run")
         return b
 
-    b = case("BM_LaunchToSettledScreen")
-    if b:
-        row("start-up: launch to the screen settled (first change)",
-            "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
-            "bare viewer reading and showing the same study: %.2f s (%.2f s)" % (b["bare_settled_s"], b["bare_first_s"]),
-            "%.2f×" % b["ratio"], "≤ 2×")
+    for arg, what in (("0", "sample study"), ("1", "512×512×400 series")):
+        b = case("BM_LaunchToSettledScreen/study:" + arg)
+        if b:
+            row("start-up, %s: launch to the picture on screen (first change)" % what,
+                "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
+                "bare viewer, its read beside its set-up, one present: %.2f s (%.2f s)"
+                % (b["bare_settled_s"], b["bare_first_s"]),
+                "%.2f×" % b["ratio"], "≤ 2×")
     b = case("BM_StartUp/")
     if b:
         row("start-up from the main window's construction (libraries loaded)",
             "%.0f ms, %d views drawn once" % (b["from_window_construction_ms"], b["views_drawn"]), "", "", "")
+
+    for wait, when in (("0", "at the first picture"), ("250", "250 ms after the first picture")):
+        for arg, what in (("0", "panorama"), ("2", "cross-section")):
+            b = case("BM_FirstEntry/tab:%s/wait:%s/" % (arg, wait))
+            if b:
+                row("first entry into the %s work space, clicked %s: every view presented" % (what, when),
+                    "%.1f ms (%d presents; %d of 3 built ahead)" % (b["presented_ms"], b["presents"], b["built_before"]),
+                    "its views' frames in it: %.1f ms" % b["frames_ms"], "", "≤ 200 ms")
+    b = case("BM_WheelDuringLateBuild")
+    if b:
+        row("MPR wheel steps while the later work spaces are built: the slowest, every view presented",
+            "%.1f ms (%d steps)" % (b["presented_ms"], b["steps"]),
+            "one step's frames drawn alone: %.1f ms (slowest frame %.1f ms)"
+            % (b["frames_alone_ms"], b["slowest_frame_ms"]),
+            "+%.2f frames" % b["over_one_frame"], "≤ +1 frame")
 
     interactions = [
         ("BM_MprWheelStep/", "MPR wheel step"),
@@ -105,6 +122,7 @@ def main():
         row("20 wheel steps, after the last: screen settled", "%.1f ms" % b["settled_after_last_ms"])
 
     ct_full, ct_drag = case("BM_CtRayCast/400"), case("BM_CtRayCast/133")
+    ct_vtk, s_vtk = case("BM_CtRayCast_VtkCpu/"), case("BM_SampleRayCast_VtkCpu/")
     ct_bare, ct_bare_ray = case("BM_CtSlicesLit_BareGL/400"), case("BM_CtRayCast_BareGL/400")
     if ct_full and ct_bare:
         row("CT head, full frame", "%.1f ms" % ms(ct_full), "bare 400-plane slicing: %.0f ms" % ms(ct_bare),
@@ -114,6 +132,11 @@ def main():
             "bare ray cast through the same 400 planes, no skipping (%.2f/255 off the slicing): %.0f ms"
             % (ct_bare_ray["mean_diff"], ms(ct_bare_ray)),
             "%.3f×" % (ms(ct_full) / ms(ct_bare_ray)), "")
+    if ct_full and ct_vtk:
+        row("CT head, full frame against a CPU ray caster", "%.1f ms" % ms(ct_full),
+            "VTK's CPU ray caster, %d threads, same voxels, table and samples: %.0f ms"
+            % (ct_vtk["threads"], ms(ct_vtk)),
+            "%.3f×" % (ms(ct_full) / ms(ct_vtk)), "≤ 1×")
     if ct_full and ct_drag:
         row("CT head, drag frame (far from the full frame: share of pixels off by > 48/255, mean)",
             "%.1f ms (%.2f %%, %.2f/255)" % (ms(ct_drag), 100 * ct_drag["far_share"], ct_drag["mean_diff"]),
@@ -122,6 +145,11 @@ def main():
     if s_full and s_sliced:
         row("sample study at the MPR 3D view's size, full frame", "%.1f ms (%.2f/255)" % (ms(s_full), s_full["mean_diff"]),
             "lit slicing of the same picture: %.0f ms" % ms(s_sliced), "%.3f×" % (ms(s_full) / ms(s_sliced)), "")
+    if s_full and s_vtk:
+        row("sample study, full frame against a CPU ray caster", "%.1f ms" % ms(s_full),
+            "VTK's CPU ray caster, %d threads, same voxels, table and samples: %.0f ms"
+            % (s_vtk["threads"], ms(s_vtk)),
+            "%.3f×" % (ms(s_full) / ms(s_vtk)), "≤ 1×")
     if s_full and s_drag:
         row("sample study, drag frame (far share, mean)",
             "%.1f ms (%.3f %%, %.2f/255)" % (ms(s_drag), 100 * s_drag["far_share"], s_drag["mean_diff"]),
@@ -130,10 +158,19 @@ def main():
     b = case("BM_StudyPathToTexture")
     if b:
         upload = min(b["bare_upload_in_process_s"], b["bare_upload_standalone_s"])
+        # One bare read for the study load and the reader: the fastest that
+        # either benchmark measured of the same loop on the same series.
+        reads = [("the load's process", b.get("bare_read_in_process_s", b["bare_dcmtk_s"])),
+                 ("a process of its own", b.get("bare_read_standalone_s", b["bare_dcmtk_s"]))]
+        plain = find(runs, "BM_ReadStudy/syntax:0")
+        if plain:
+            reads.append(("the read benchmark", plain["bare_dcmtk_s"]))
+        where, read = min(reads, key=lambda r: r[1])
         row("study folder → uploaded texture (512×512×400, 16-bit)", "%.3f s (our read %.3f s)" % (b["load_s"], b["reader_s"]),
-            "bare DCMTK read %.3f s + faster bare upload %.3f s (in process %.3f, own process %.3f)"
-            % (b["bare_dcmtk_s"], upload, b["bare_upload_in_process_s"], b["bare_upload_standalone_s"]),
-            "%.2f×" % b["ratio"], "≤ 1.3×")
+            "bare DCMTK read %.3f s (the fastest: %s; %s) + faster bare upload %.3f s (in process %.3f, own process %.3f)"
+            % (read, where, ", ".join("%s %.3f" % r for r in reads), upload, b["bare_upload_in_process_s"],
+               b["bare_upload_standalone_s"]),
+            "%.2f×" % (b["load_s"] / (read + upload)), "≤ 1.3×")
         if "cold_load_s" in b:
             row("the same, the first load of a fresh process", "%.3f s" % b["cold_load_s"],
                 "a fresh process: DCMTK's start and the bare read %.3f s + bare upload %.3f s"
@@ -144,17 +181,24 @@ def main():
         row("peak resident memory of the load", "%.0f MiB" % b["peak_MiB"],
             "the volume: %.0f MiB (the texture, in memory under llvmpipe: %.0f MiB)" % (b["volume_MiB"], b["texture_MiB"]),
             "%.2f× the volume" % b["peak_over_volume"], "")
+        if "cold_peak_MiB" in b:
+            row("peak resident memory of the first load of a fresh process", "%.0f MiB" % b["cold_peak_MiB"],
+                "the volume: %.0f MiB" % b["volume_MiB"], "%.2f× the volume" % b["cold_peak_over_volume"], "")
     for arg, what in (("0", "uncompressed"), ("2", "JPEG lossless")):
         b = case("BM_ReadStudy/syntax:" + arg)
         if b:
             row("our reader, %s series (512×512×400)" % what, "%.3f s" % b["read_s"],
-                "bare 8-thread DCMTK loop: %.3f s (the files' bytes alone: %.3f s, %.2f×)"
-                % (b["bare_dcmtk_s"], b["bytes_s"], b["over_bytes"]),
+                "bare DCMTK loop, %d threads (as the reader): %.3f s (the files' bytes alone: %.3f s, %.2f×)"
+                % (b.get("threads", 8), b["bare_dcmtk_s"], b["bytes_s"], b["over_bytes"]),
                 "%.2f×" % b["ratio"], "≤ 1×")
     for arg, what in (("0", "panorama layer 1126×400"), ("1", "panorama band, 50 layers")):
-        ours, bare = find(runs, "BM_PanoramaFrame/" + arg), find(runs, "BM_PanoramaFrame_BareGL/" + arg)
-        if ours and bare:
-            row(what, "%.1f ms" % ms(ours), "bare GL: %.1f ms" % ms(bare), "%.2f×" % (ms(ours) / ms(bare)), "")
+        ours = find(runs, "BM_PanoramaFrame/" + arg)
+        bare, cpu = find(runs, "BM_PanoramaFrame_BareGL/" + arg), find(runs, "BM_PanoramaFrame_CpuTrilinear/" + arg)
+        refs = [r for r in (("bare GL", bare), ("%d-thread CPU trilinear" % (cpu or {}).get("threads", 0), cpu)) if r[1]]
+        if ours and refs:
+            best = min(refs, key=lambda r: ms(r[1]))
+            row(what, "%.1f ms" % ms(ours), "; ".join("%s: %.1f ms" % (n, ms(r)) for n, r in refs),
+                "%.2f× the %s" % (ms(ours) / ms(best[1]), best[0]), "≤ 1×")
 
     print("| What | Measured | Reference | Ratio | Target |")
     print("|---|---|---|---|---|")

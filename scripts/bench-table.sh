@@ -26,7 +26,7 @@ run StartUpBench
 run StudyLoadBench
 run DicomReadBench --benchmark_filter='syntax:(0|2)'
 run VolumeRenderBench --benchmark_repetitions=5 "${interleaved[@]}" \
-  --benchmark_filter='BM_(CtRayCast|CtSlicesLit_BareGL|CtRayCast_BareGL|SampleRayCast|SampleSlicesLit)/'
+  --benchmark_filter='BM_(CtRayCast|CtSlicesLit_BareGL|CtRayCast_BareGL|CtRayCast_VtkCpu|SampleRayCast|SampleRayCast_VtkCpu|SampleSlicesLit)/'
 run PanoramaBench --benchmark_repetitions=5 "${interleaved[@]}"
 run InteractionBench --benchmark_repetitions=3 "${interleaved[@]}"
 python3 bench/table.py "$out"

@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
   openssl libgdcm3.0 python3 poppler-utils
 )
-# The surface export's reference runs VTK from Debian's python3.
+# The surface export's and the 3D frame's CPU references run VTK from Debian's python3.
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(python3-vtk9)
 fi

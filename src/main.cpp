@@ -129,6 +129,12 @@ int main(int argc, char* argv[])
 #ifdef SOLVANE_UPDATE_SERVER
     app->m_strUpdateServer = QStringLiteral(SOLVANE_UPDATE_SERVER);
 #endif
+    // Started on its own with a study: its read begins now, beside the
+    // settings, the window and the rest of the set-up. It changes nothing on
+    // disk, so the single-instance check below may still end the start (the
+    // read is stopped with the application object).
+    if (!plan.interlocked() && !plan.studyPath.isEmpty())
+        app->StartStudyRead(plan.studyPath);
     // The saved interface language is installed before the first window builds its texts.
     GeneralSettingMgr::GetInstance();
     // Looked at before any part of the program reads the FTP settings.
@@ -167,9 +173,6 @@ int main(int argc, char* argv[])
         return ExitOk;
     }
 
-    // Started on its own with a study: its read begins now, beside the set-up.
-    if (!plan.interlocked() && !plan.studyPath.isEmpty())
-        app->StartStudyRead(plan.studyPath);
 
     // Update block.
     if (plan.updaterRestart) {

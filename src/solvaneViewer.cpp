@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 solvaneViewer* g_pViewer = nullptr;
 
@@ -264,14 +265,21 @@ bool solvaneViewer::IsBuilt(LateObject which) const
 
 void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
 {
-    // Polled rather than run at once: only while the shown views have drawn
-    // what they owe, nothing long is under way and no button is held.
+    // One work space a step, through the same build as a first entry, from
+    // the first picture on: a step runs only once the shown views have drawn
+    // what they owe (the first picture is never delayed), nothing long is
+    // under way and no button is held, and the next one only after a turn of
+    // the event loop, so input waits behind one step at most.
     auto* timer = new QTimer(this);
-    timer->setInterval(250);
+    timer->setInterval(kIdleBuildStepMs);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         const RenderScheduler& scheduler = RenderScheduler::Instance();
-        if (!m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling() || scheduler.PendingCount(true) > 0
-            || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
+        // On the screen, and the shown views' first frames drawn: their
+        // requests wait from the load until the window is exposed.
+        const bool onScreen = windowHandle() && windowHandle()->isExposed();
+        timer->setInterval(isMinimized() ? 250 : kIdleBuildStepMs); // minimised, it need not look often
+        if (!onScreen || !m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling()
+            || scheduler.PendingCount(true) > 0 || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
             return;
         if (!m_pPanoramaManager)
             GetPanoramaManager();

@@ -75,8 +75,10 @@ public:
     CrossSectionManager* CrossSectionManagerIfBuilt() const { return m_pCrossSectionManager; }
     ReportManager* ReportManagerIfBuilt() const { return m_pReportManager; }
     // Builds the work spaces not yet built, one at a time while the shown
-    // views are at rest, so that entering one is quick.
+    // views are at rest, from the first picture on, so that entering one is quick.
     void BuildRemainingWorkspacesWhenIdle();
+    // How often the idle build looks whether the views rest, in ms.
+    static constexpr int kIdleBuildStepMs = 15;
     MainToolManager* GetMainToolManager() const { return m_pMainToolManager; }
     StyleSheetUI* GetStyleSheet() const { return m_pStyleSheet; }
     UserLog* GetUserLog() const { return m_pUserLog; }

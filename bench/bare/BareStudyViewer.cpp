@@ -1,33 +1,47 @@
 // The bare reference of the program's start-up: a viewer that reads a study
-// folder and shows it, and nothing else. Every file is read with DCMTK on 8
-// threads into one buffer (advised onto huge pages, as the program's reader
-// does), uploaded as one 16-bit 3D texture, and shown at 1920x1080 in one
-// window: the axial, coronal and sagittal middle slices and a ray-cast 3D
-// picture of the bone, drawn once. No settings, catalogue, fonts or work
-// spaces. StartUpBench launches it beside the program.
-// Usage: BareStudyViewer <study folder>
+// folder and shows it, and nothing else, as fast as such a viewer can. The
+// read starts first, on one thread a core (DCMTK, into one buffer advised
+// onto huge pages, as the program's reader does), beside the Qt and GL
+// set-up and the shaders' compilation; once the window is exposed and the
+// read is done the volume goes up as one 16-bit 3D texture and one frame is
+// drawn at the window's real size and presented once: the axial, coronal and
+// sagittal middle slices and a ray-cast 3D picture of the bone, its rays
+// clipped to the box of the bone the read found. No settings, catalogue,
+// fonts or work spaces. StartUpBench launches it beside the program.
+// Usage: BareStudyViewer <study folder> [width height]
+// (the window's size; the screen's without)
 #include <QDir>
+#include <QExposeEvent>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLWindow>
+#include <QScreen>
 #include <QSurfaceFormat>
+#include <QWindow>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// HU above which a voxel is bone for the 3D picture (its transfer ramp starts here).
+constexpr double kBoneHu = 300.0;
 
 struct Study
 {
@@ -36,16 +50,28 @@ struct Study
     double spacing[3] = {1, 1, 1};
     std::unique_ptr<Uint16[]> voxels; // slice after slice, in file order
     std::vector<int> order;           // the files' slices by instance number
+    // The bone's box in voxels (columns, rows, slices in instance order), inclusive; empty when lo > hi.
+    int lo[3] = {0, 0, 0}, hi[3] = {-1, -1, -1};
 };
 
-bool Read(const QString& folder, Study* s)
+int Cores()
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    int cores = int(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    return std::max(cores, 1);
+}
+
+bool Read(const std::string& folder, Study* s)
+{
+    const QStringList names = QDir(QFile::decodeName(folder.c_str())).entryList(QDir::Files, QDir::Name);
     if (names.isEmpty())
         return false;
     std::vector<std::string> files;
     for (const QString& n : names)
-        files.push_back(QFile::encodeName(QDir(folder).filePath(n)).toStdString());
+        files.push_back(folder + "/" + QFile::encodeName(n).toStdString());
     // The first file gives the size; every file must match it.
     {
         DcmFileFormat ff;
@@ -71,11 +97,19 @@ bool Read(const QString& folder, Study* s)
     const std::uintptr_t first = (begin + kHuge - 1) / kHuge * kHuge, last = (begin + bytes) / kHuge * kHuge;
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    // Stored values at or above this are bone.
+    const double boneStored = s->slope != 0 ? (kBoneHu - s->intercept) / s->slope : 65536.0;
+    struct Box
+    {
+        int lo[2] = {1 << 30, 1 << 30}, hi[2] = {-1, -1};
+    };
+    std::vector<Box> boxes(files.size());
     std::vector<long> instance(files.size(), 0);
+    std::vector<double> position(files.size(), 0); // along the slice normal (the position's z)
     std::atomic<int> next{0};
     std::atomic<bool> good{true};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
+    for (int t = 0, n = Cores(); t < n; ++t)
         threads.emplace_back([&] {
             for (int i = next++; i < int(files.size()); i = next++) {
                 DcmFileFormat ff;
@@ -90,7 +124,24 @@ bool Read(const QString& folder, Study* s)
                 }
                 ff.getDataset()->findAndGetSint32(DCM_InstanceNumber, number);
                 instance[std::size_t(i)] = number;
-                std::memcpy(s->voxels.get() + std::size_t(i) * slice, px, slice * 2);
+                ff.getDataset()->findAndGetFloat64(DCM_ImagePositionPatient, position[std::size_t(i)], 2);
+                Uint16* to = s->voxels.get() + std::size_t(i) * slice;
+                std::memcpy(to, px, slice * 2);
+                Box& b = boxes[std::size_t(i)];
+                for (int y = 0; y < s->rows; ++y) {
+                    const Uint16* row = to + std::size_t(y) * s->cols;
+                    int x0 = 0, x1 = s->cols - 1;
+                    while (x0 < s->cols && row[x0] < boneStored)
+                        ++x0;
+                    if (x0 == s->cols)
+                        continue;
+                    while (row[x1] < boneStored)
+                        --x1;
+                    b.lo[0] = std::min(b.lo[0], x0);
+                    b.hi[0] = std::max(b.hi[0], x1);
+                    b.lo[1] = std::min(b.lo[1], y);
+                    b.hi[1] = y;
+                }
             }
         });
     for (std::thread& t : threads)
@@ -99,6 +150,24 @@ bool Read(const QString& folder, Study* s)
     std::iota(s->order.begin(), s->order.end(), 0);
     std::stable_sort(s->order.begin(), s->order.end(),
                      [&](int a, int b) { return instance[std::size_t(a)] < instance[std::size_t(b)]; });
+    // The slice spacing from the first two slices' positions; the thickness, or the pixel spacing, without.
+    const double apart = s->slices > 1 ? std::abs(position[std::size_t(s->order[1])] - position[std::size_t(s->order[0])]) : 0;
+    if (apart > 0)
+        s->spacing[2] = apart;
+    else if (!(s->spacing[2] > 0))
+        s->spacing[2] = s->spacing[0];
+    s->lo[0] = s->lo[1] = s->lo[2] = 1 << 30;
+    for (int k = 0; k < s->slices; ++k) {
+        const Box& b = boxes[std::size_t(s->order[std::size_t(k)])];
+        if (b.hi[0] < 0)
+            continue;
+        for (int a = 0; a < 2; ++a) {
+            s->lo[a] = std::min(s->lo[a], b.lo[a]);
+            s->hi[a] = std::max(s->hi[a], b.hi[a]);
+        }
+        s->lo[2] = std::min(s->lo[2], k);
+        s->hi[2] = k;
+    }
     return good;
 }
 
@@ -114,6 +183,7 @@ void main() {
 const char* kFragment = R"(#version 330 core
 in vec2 uv; out vec4 o;
 uniform sampler3D vol; uniform int mode; uniform vec2 decode; uniform vec3 extent; uniform float aspect;
+uniform vec3 boxLo; uniform vec3 boxHi; // the bone's box in texture coordinates
 float hu(vec3 p) { return texture(vol, p).r * decode.x + decode.y; }
 void main() {
   if (mode < 3) {
@@ -126,13 +196,15 @@ void main() {
   vec3 box = extent / max(max(extent.x, extent.y), extent.z);
   vec2 s = (uv - 0.5) * vec2(aspect, 1.0) * 1.2;
   vec3 p = vec3(s.x / box.x + 0.5, 0.0, s.y / box.z + 0.5);
-  if (any(lessThan(p.xz, vec2(0.0))) || any(greaterThan(p.xz, vec2(1.0)))) { o = vec4(0, 0, 0, 1); return; }
+  if (any(lessThan(p.xz, boxLo.xz)) || any(greaterThan(p.xz, boxHi.xz))) { o = vec4(0, 0, 0, 1); return; }
   int n = textureSize(vol, 0).y;
+  // Only the samples within the bone's box: outside it every sample is clear.
+  int first = max(int(floor(boxLo.y * float(n) - 0.5)), 0), last = min(int(ceil(boxHi.y * float(n) - 0.5)), n - 1);
   vec4 acc = vec4(0.0);
-  for (int i = 0; i < n && acc.a < 0.99; ++i) {
+  for (int i = first; i <= last && acc.a < 0.99; ++i) {
     p.y = (float(i) + 0.5) / float(n);
     float v = hu(p);
-    float a = clamp((v - 300.0) / 900.0, 0.0, 1.0) * 0.35;
+    float a = clamp((v - 300.0) / 900.0, 0.0, 1.0) * 0.35; // 300: kBoneHu
     if (a > 0.0) {
       vec3 d = 1.0 / vec3(textureSize(vol, 0));
       vec3 g = vec3(hu(p + vec3(d.x, 0, 0)) - hu(p - vec3(d.x, 0, 0)), hu(p + vec3(0, d.y, 0)) - hu(p - vec3(0, d.y, 0)),
@@ -145,15 +217,25 @@ void main() {
   o = vec4(acc.rgb, 1.0);
 })";
 
-class Viewer : public QOpenGLWindow, protected QOpenGLFunctions_3_3_Core
+// One window, one frame: drawn and presented once the window is exposed and
+// the read is done, again only when the window's size changes.
+class Viewer : public QWindow, protected QOpenGLFunctions_3_3_Core
 {
 public:
-    explicit Viewer(Study& s) : m_study(s) {}
-
-protected:
-    void initializeGL() override
+    Viewer(Study& s, std::thread& read, bool& readOk) : m_study(s), m_read(read), m_readOk(readOk)
     {
-        initializeOpenGLFunctions();
+        setSurfaceType(QWindow::OpenGLSurface);
+    }
+
+    bool failed() const { return m_failed; }
+
+    // The context and the shaders, while the read runs.
+    bool prepare()
+    {
+        create();
+        m_context.setFormat(requestedFormat());
+        if (!m_context.create() || !m_context.makeCurrent(this) || !initializeOpenGLFunctions())
+            return false;
         const auto shader = [&](GLenum type, const char* src) {
             const GLuint id = glCreateShader(type);
             glShaderSource(id, 1, &src, nullptr);
@@ -164,7 +246,42 @@ protected:
         glAttachShader(m_program, shader(GL_VERTEX_SHADER, kVertex));
         glAttachShader(m_program, shader(GL_FRAGMENT_SHADER, kFragment));
         glLinkProgram(m_program);
+        GLint linked = 0;
+        glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
         glGenVertexArrays(1, &m_vao);
+        return linked != 0;
+    }
+
+protected:
+    void exposeEvent(QExposeEvent*) override
+    {
+        if (!isExposed() || m_failed)
+            return;
+        const QSize pixels = size() * devicePixelRatio();
+        if (pixels == m_drawn)
+            return;
+        if (!m_context.makeCurrent(this))
+            return fail("no GL context");
+        if (!m_texture && !upload())
+            return fail("could not read the study");
+        draw(pixels.width(), pixels.height());
+        m_context.swapBuffers(this);
+        m_drawn = pixels;
+    }
+
+private:
+    void fail(const char* why)
+    {
+        std::fprintf(stderr, "%s\n", why);
+        m_failed = true;
+        QGuiApplication::exit(1);
+    }
+
+    bool upload()
+    {
+        m_read.join();
+        if (!m_readOk)
+            return false;
         glGenTextures(1, &m_texture);
         glBindTexture(GL_TEXTURE_3D, m_texture);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -174,18 +291,24 @@ protected:
             glTexParameteri(GL_TEXTURE_3D, w, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const Study& s = m_study;
-        glTexImage3D(GL_TEXTURE_3D, 0, GL_R16, s.cols, s.rows, s.slices, 0, GL_RED, GL_UNSIGNED_SHORT, nullptr);
         const std::size_t slice = std::size_t(s.cols) * s.rows;
-        for (int k = 0; k < s.slices; ++k)
-            glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, k, s.cols, s.rows, 1, GL_RED, GL_UNSIGNED_SHORT,
-                            s.voxels.get() + std::size_t(s.order[std::size_t(k)]) * slice);
+        const bool inOrder = std::is_sorted(s.order.begin(), s.order.end());
+        if (inOrder) { // one call when the files are in slice order already
+            glTexImage3D(GL_TEXTURE_3D, 0, GL_R16, s.cols, s.rows, s.slices, 0, GL_RED, GL_UNSIGNED_SHORT,
+                         s.voxels.get());
+        } else {
+            glTexImage3D(GL_TEXTURE_3D, 0, GL_R16, s.cols, s.rows, s.slices, 0, GL_RED, GL_UNSIGNED_SHORT, nullptr);
+            for (int k = 0; k < s.slices; ++k)
+                glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, k, s.cols, s.rows, 1, GL_RED, GL_UNSIGNED_SHORT,
+                                s.voxels.get() + std::size_t(s.order[std::size_t(k)]) * slice);
+        }
         m_study.voxels.reset(); // the texture holds the volume now
+        return glGetError() == GL_NO_ERROR;
     }
 
-    void paintGL() override
+    void draw(int w, int h)
     {
         const Study& s = m_study;
-        const int w = width(), h = height();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(m_program);
@@ -195,6 +318,15 @@ protected:
         glUniform2f(glGetUniformLocation(m_program, "decode"), float(65535.0 * s.slope), float(s.intercept));
         glUniform3f(glGetUniformLocation(m_program, "extent"), float(s.cols * s.spacing[0]),
                     float(s.rows * s.spacing[1]), float(s.slices * s.spacing[2]));
+        // Voxel centres (i + 0.5) / n; a box one voxel wider on each side keeps the filtered edge.
+        const int dims[3] = {s.cols, s.rows, s.slices};
+        float lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = s.hi[a] < s.lo[a] ? 1.0f : float(s.lo[a] - 1) / float(dims[a]);
+            hi[a] = s.hi[a] < s.lo[a] ? 0.0f : float(s.hi[a] + 2) / float(dims[a]);
+        }
+        glUniform3f(glGetUniformLocation(m_program, "boxLo"), lo[0], lo[1], lo[2]);
+        glUniform3f(glGetUniformLocation(m_program, "boxHi"), hi[0], hi[1], hi[2]);
         const int vw = w / 2, vh = h / 2;
         for (int mode = 0; mode < 4; ++mode) {
             const int x = (mode % 2) * vw, y = (mode < 2 ? 1 : 0) * vh;
@@ -205,8 +337,12 @@ protected:
         }
     }
 
-private:
     Study& m_study;
+    std::thread& m_read;
+    bool& m_readOk;
+    QOpenGLContext m_context;
+    QSize m_drawn;
+    bool m_failed = false;
     GLuint m_program = 0, m_vao = 0, m_texture = 0;
 };
 
@@ -214,23 +350,35 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: BareStudyViewer <study folder> [width height]\n");
+        return 2;
+    }
+    // The read first, beside everything else.
+    Study study;
+    bool readOk = false;
+    const std::string folder = argv[1];
+    std::thread read([&] { readOk = Read(folder, &study); });
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: BareStudyViewer <study folder>\n");
-        return 2;
-    }
-    Study study;
-    if (!Read(QFile::decodeName(argv[1]), &study)) {
-        std::fprintf(stderr, "could not read the study\n");
+    Viewer viewer(study, read, readOk);
+    QRect place = viewer.screen()->geometry();
+    if (argc >= 4 && std::atoi(argv[2]) > 0 && std::atoi(argv[3]) > 0)
+        place.setSize(QSize(std::atoi(argv[2]), std::atoi(argv[3])));
+    viewer.setGeometry(place);
+    if (!viewer.prepare()) {
+        std::fprintf(stderr, "no GL context or shaders\n");
+        if (read.joinable())
+            read.join();
         return 1;
     }
-    Viewer viewer(study);
-    viewer.setGeometry(0, 0, 1920, 1080);
     viewer.show();
-    return app.exec();
+    const int code = app.exec();
+    if (read.joinable())
+        read.join();
+    return viewer.failed() ? 1 : code;
 }

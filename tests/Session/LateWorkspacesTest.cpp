@@ -30,6 +30,8 @@
 #include "SampleWindow.h"
 #include "Views/CrossSection/CrossSection4View.h"
 #include "Views/MPR/MPRAxialView.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRSagittalView.h"
 #include "Views/Volume/MPRVolumeView.h"
 #include "fixtures/TextLayout.h"
 
@@ -72,6 +74,8 @@ protected:
             return;
         app.StartStudyRead(m_startStudy);
         window->SetStartWorkspace(1);
+        if (m_buildAheadFromTheStart) // as main starts it, before the window is up
+            window->BuildRemainingWorkspacesWhenIdle();
     }
     // The window closed and gone, for the next start of the same test.
     void Restart()
@@ -143,6 +147,7 @@ protected:
     }
 
     QString m_startStudy;
+    bool m_buildAheadFromTheStart = false;
     QTemporaryDir root;
 };
 
@@ -167,6 +172,45 @@ TEST_F(LateWorkspaces, EnteredAfterTheStartTheyShowWhatTheyShowBuiltAtTheStart)
     const Seen early = Look();
     SaveShots(early, "early");
     ExpectSameAs(late, early);
+}
+
+// Built ahead while idle from the start on, as main has them built: not one
+// before the first picture is on the screen (all four MPR views drawn), every
+// one soon after it without being entered, and entered then each shows the
+// study.
+TEST_F(LateWorkspaces, BuiltAheadAfterTheFirstPictureNeverBeforeIt)
+{
+    const QString study = BuiltData() + "/SampleStudy/IM0001";
+    m_startStudy = study;
+    m_buildAheadFromTheStart = true;
+    // At the pass that completes the first picture: what was built by then.
+    bool pictured = false, builtByThen = false;
+    QObject watch; // the connection goes with it
+    QObject::connect(&RenderScheduler::Instance(), &RenderScheduler::FramesPresented, &watch, [&] {
+        if (pictured || !window || app.m_bStudyLoaded != 1)
+            return;
+        MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+        for (QWidget* v : {static_cast<QWidget*>(mpr->GetAxialView()), static_cast<QWidget*>(mpr->GetCoronalView()),
+                           static_cast<QWidget*>(mpr->GetSagittalView()), static_cast<QWidget*>(mpr->GetVolumeView())})
+            if (RenderScheduler::Instance().CounterOf(v).renders == 0)
+                return;
+        pictured = true;
+        builtByThen = !NoneBuilt();
+    });
+    // Shown as the start leaves it, the study loaded at once, as main does.
+    ShowWindow(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    RenderScheduler::Instance().ResetCounters();
+    ASSERT_EQ(app.LoadStudyPath(study), 1) << messages.join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return window->ReportManagerIfBuilt() != nullptr; }));
+    ASSERT_TRUE(pictured) << "the four MPR views never drew";
+    EXPECT_FALSE(builtByThen) << "a work space was built before the first picture";
+    EXPECT_TRUE(window->PanoramaManagerIfBuilt() && window->CrossSectionManagerIfBuilt());
+    EXPECT_EQ(app.m_nWorkspace, 0) << "building them ahead entered none";
+    const Seen seen = Look();
+    EXPECT_GT(Lit(seen.panorama), 1000) << "the panorama work space shows the study";
+    EXPECT_GT(Lit(seen.cross), 1000) << "the cross-section work space shows the study";
 }
 
 TEST_F(LateWorkspaces, ASecondStudyOpenedBeforeThemIsTheOneTheyShow)
