@@ -266,9 +266,7 @@ void Ui_MainToolManager::setupUi(QWidget* panel)
     scrollArea = new QScrollArea(MainToolWidget_Top_2);
     scrollArea->setObjectName("scrollArea");
     scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // It scrolls: on a screen 768 high it gives way to the fixed buttons
-    // above it, which it would otherwise cover.
-    scrollArea->setMinimumSize(0, 150);
+    scrollArea->setMinimumSize(0, 300);
     scrollArea->setMaximumSize(200, 600);
     const QString scrollStyle = "background-color:rgb(30, 37, 45);\nborder-color: rgb(0, 0, 0);";
     scrollArea->setStyleSheet(scrollStyle);
