@@ -47,6 +47,29 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 class RoundTripWindow : public SampleWindow
 {
 protected:
+    // Share of the points along the segment (its ends left out) where the
+    // screen changed within two pixels.
+    static double DrawnAlong(const QImage& before, const QImage& after, QPoint a, QPoint b)
+    {
+        int drawn = 0, n = 0;
+        for (double t = 0.15; t <= 0.851; t += 0.025, ++n) {
+            const QPoint p = a + (b - a) * t;
+            bool changed = false;
+            for (int dy = -2; dy <= 2 && !changed; ++dy)
+                for (int dx = -2; dx <= 2 && !changed; ++dx) {
+                    const QPoint q = p + QPoint(dx, dy);
+                    if (!before.rect().contains(q))
+                        continue;
+                    const QRgb u = before.pixel(q), v = after.pixel(q);
+                    changed = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                        std::abs(qBlue(u) - qBlue(v))})
+                              > 40;
+                }
+            drawn += changed;
+        }
+        return n ? double(drawn) / n : 0;
+    }
+
     enum Space { Mpr, Panorama, Implant, Cross };
 
     static const char* SpaceName(Space s)
