@@ -539,9 +539,20 @@ TEST_F(EditRoundTrip, WithTwoImplantsEachUndoTakesBackTheLastEditOnly)
     const auto redo = [&](QWidget* over) { press(over, Qt::Key_Y); };
     // The views once each has drawn the edit: after a placement only the 3D
     // view draws at once, the others at the next move over it.
+    // Taken once two shots in a row agree: on a busy machine the 3D view's
+    // full frame may come after the first shot.
     const auto drawn = [this](QWidget* rest) {
         Manager()->UpdateViews(0, 0, 0);
-        return ViewShots(rest);
+        std::vector<QImage> shots = ViewShots(rest);
+        WaitUntil([&] {
+            std::vector<QImage> again = ViewShots(rest, false);
+            bool same = again.size() == shots.size();
+            for (size_t i = 0; same && i < shots.size(); ++i)
+                same = DifferingPixels(again[i], shots[i], kFrame) <= 30;
+            shots = std::move(again);
+            return same;
+        }, 20000);
+        return shots;
     };
 
     // ---- A second implant placed, taken back and placed again over the 3D view.
