@@ -88,3 +88,57 @@ TEST_F(StlExportLeaves3D, TheExportLeavesThe3DViewAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sessiontest;
+
+// The volume measure window's view draws without the depth test. The 3D view
+// drawn after it keeps its own: the curve, the canal and the implants drawn
+// ahead of the volume stay in front of the bone, not under it.
+TEST_F(StlExportLeaves3D, The3DViewKeepsItsDepthAfterTheVolumeMeasureWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(TraceCanal());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    Panel()->m_p3DToolButton->click();
+    Settle(200);
+    const QImage before = Drawn();
+    Shot(QStringLiteral("vm-before"));
+
+    ASSERT_TRUE(Panel()->m_pVolumeMeasureButton->isVisible());
+    Panel()->m_pVolumeMeasureButton->click();
+    Settle(200);
+    QWidget* measure = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QStringLiteral("VolumeMeasureDialog"))
+            measure = w;
+    ASSERT_TRUE(measure);
+    // The window's view draws first, then the panorama views a change asks for.
+    RenderScheduler::Instance().FlushPendingRenders();
+    Settle(100);
+    Manager()->UpdateViews(0, 0, 0);
+    Settle();
+    RenderScheduler::Instance().FlushPendingRenders();
+    Settle(100);
+    Shot(QStringLiteral("vm-open"));
+    // Closed: the 3D view shows the frame it drew meanwhile.
+    measure->close();
+    Settle(300);
+    const QImage after = ShotOf(Panel()->GetVolumeView());
+    Shot(QStringLiteral("vm-after"));
+    // The arch curve's red line runs in front of the bone.
+    const auto redLine = [](const QImage& shot) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                n += qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
+            }
+        return n;
+    };
+    const int red = redLine(before);
+    ASSERT_GT(red, 100) << "no red curve in front of the bone to judge by";
+    EXPECT_GT(redLine(after), red * 9 / 10) << "the bone covers the curve drawn in front of it";
+}
+
+} // namespace

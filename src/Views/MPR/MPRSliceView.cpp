@@ -217,7 +217,15 @@ void MPRSliceView::ResetViewport()
     m_camera.Reset();
     if (solvaneApp* app = GetApp()) {
         app->ResetViewZoom();
+        // The panorama work space's quads (its clipping planes and its axial
+        // slice) are not this view's: laid through the centre while its
+        // sliders still stood at the far faces, they cut the panorama and
+        // implant 3D view down to one block.
+        constexpr int kPanoramaQuads = 4;
+        gfx::Vec3 panorama[kPanoramaQuads][4];
+        std::copy(&app->m_mprPlaneQuads[0][0], &app->m_mprPlaneQuads[0][0] + kPanoramaQuads * 4, &panorama[0][0]);
         app->InitVolumeRanges();
+        std::copy(&panorama[0][0], &panorama[0][0] + kPanoramaQuads * 4, &app->m_mprPlaneQuads[0][0]);
     }
     m_fRotAngle = 0.0f;
     if (MPRWidget* w = Panel()) {

@@ -81,6 +81,11 @@ void LitVolumeView::BeginScene(gfx::Device& dev, gfx::Color clear)
     dev.setRenderTarget(0, m_pBackBuffer);
     dev.clear(clear, 1.0f);
     dev.setViewport(0, 0, m_pSwapChain->width(), m_pSwapChain->height(), 0.0f, 1.0f);
+    // The device is shared: a view drawn before may have left the depth test
+    // off. The implants, canals and lines drawn ahead of the volume write the
+    // depth its rays stop at; without it the bone covers them.
+    dev.setRenderState(gfx::RS_ZENABLE, 1);
+    dev.setRenderState(gfx::RS_ZWRITEENABLE, 1);
     dev.beginScene();
 }
 
