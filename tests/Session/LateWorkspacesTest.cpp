@@ -12,11 +12,13 @@
 #include <QFileSystemModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "App/StudyFixture.h"
@@ -211,6 +213,31 @@ TEST_F(LateWorkspaces, BuiltAheadAfterTheFirstPictureNeverBeforeIt)
     const Seen seen = Look();
     EXPECT_GT(Lit(seen.panorama), 1000) << "the panorama work space shows the study";
     EXPECT_GT(Lit(seen.cross), 1000) << "the cross-section work space shows the study";
+}
+
+// Entering a work space builds it (the cross-section one also the panorama
+// it lies along) and no other: their frames ask nothing of a panel not
+// built yet that builds it.
+TEST_F(LateWorkspaces, EnteringOneBuildsNoneItDoesNotNeed)
+{
+    for (const int tab : {0, 2}) {
+        SCOPED_TRACE(tab == 0 ? "panorama" : "cross-section");
+        ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(NoneBuilt());
+        ClickTab(tab);
+        RestOnDemand(250);
+        ASSERT_EQ(app.m_nWorkspace, tab == 0 ? 1 : 3);
+        EXPECT_GT(Lit(ShotOf(tab == 0 ? static_cast<QWidget*>(Panel())
+                                      : window->CrossSectionManagerIfBuilt()->GetCrossSectionWidget())),
+                  1000)
+            << "the work space shows the study";
+        EXPECT_TRUE(window->PanoramaManagerIfBuilt());
+        EXPECT_EQ(window->CrossSectionManagerIfBuilt() != nullptr, tab == 2);
+        EXPECT_FALSE(window->ReportManagerIfBuilt());
+        ASSERT_NO_FATAL_FAILURE(Restart());
+    }
 }
 
 TEST_F(LateWorkspaces, ASecondStudyOpenedBeforeThemIsTheOneTheyShow)
