@@ -280,6 +280,28 @@ TEST_F(LateWorkspaces, EnteredWhilePartlyBuiltAheadTheyShowWhatTheyShowBuiltAtTh
     ExpectSameAs(late, Look());
 }
 
+// Built whole ahead while the window is left alone (the panorama's tool
+// panels made anew for the study ahead of its build too), they show what
+// they show built at the start.
+TEST_F(LateWorkspaces, BuiltWholeAheadTheyShowWhatTheyShowBuiltAtTheStart)
+{
+    const QString study = BuiltData() + "/SampleStudy/IM0001";
+    m_startStudy = study;
+    m_buildAheadFromTheStart = true;
+    ShowWindow(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(app.LoadStudyPath(study), 1) << messages.join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return window->ReportManagerIfBuilt() != nullptr; }));
+    ASSERT_EQ(app.m_nWorkspace, 0);
+    const Seen ahead = Look();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    m_buildAheadFromTheStart = false;
+    ASSERT_NO_FATAL_FAILURE(Start(study, true));
+    ExpectSameAs(ahead, Look());
+}
+
 // Entering a work space builds it (the cross-section one also the panorama
 // it lies along) and no other: their frames ask nothing of a panel not
 // built yet that builds it.
