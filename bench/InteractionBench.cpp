@@ -121,6 +121,7 @@ struct Program
     std::unique_ptr<solvaneViewer> window;
     QStringList messages;
     double startupMs = 0;
+    QElapsedTimer pictured; // started at the pass that completed the first picture
     std::string failure;
 
     // buildRest: wait for the work spaces the start leaves for later before
@@ -176,13 +177,16 @@ struct Program
             if (startupMs == 0 && complete()) {
                 Finish();
                 startupMs = double(t.nsecsElapsed()) / 1e6;
+                pictured.start();
             }
         });
         while (t.elapsed() < 30000 && !complete())
             Turn();
         Finish();
-        if (startupMs == 0)
+        if (startupMs == 0) {
             startupMs = double(t.nsecsElapsed()) / 1e6;
+            pictured.start();
+        }
         if (t.elapsed() >= 30000)
             failure = "the MPR work space was not complete after 30 s";
         if (buildRest)
@@ -540,8 +544,10 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 // after the MPR work space's first picture is complete (0: at the first turn
 // of the event loop after it, before anything else is waited for; 250: a
 // quick user's reaction to the picture). Every view the work space shows must
-// present once, hidden views never; presented_ms and settled_ms from the
-// click, built_before the work spaces the click found built.
+// present once, hidden views never; presented_ms and settled_ms from when the
+// click was due, so that what ran before it (a build step) counts, as it does
+// for a user whose click waits for it (click_late_ms); built_before the work
+// spaces the click found built.
 void BM_FirstEntry(benchmark::State& state)
 {
     const int tab = int(state.range(0)), wait = int(state.range(1));
@@ -554,14 +560,14 @@ void BM_FirstEntry(benchmark::State& state)
         Program* p = Started(state);
         if (!p)
             return;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < wait)
-            Turn(std::max(1, wait - int(waited.elapsed())));
+        while (p->pictured.elapsed() < wait)
+            Turn(std::max(1, wait - int(p->pictured.elapsed())));
         built = (p->window->PanoramaManagerIfBuilt() ? 1 : 0) + (p->window->CrossSectionManagerIfBuilt() ? 1 : 0)
               + (p->window->ReportManagerIfBuilt() ? 1 : 0);
         Scheduler().ResetCounters();
         p->app.m_pDevice->resetPresentCounts();
+        const double late = double(p->pictured.nsecsElapsed()) / 1e6 - wait;
+        state.counters["click_late_ms"] = late;
         QElapsedTimer t;
         t.start();
         double firstPass = 0; // the click to the end of the first pass that drew
@@ -584,9 +590,9 @@ void BM_FirstEntry(benchmark::State& state)
         const std::string wrong = CheckPresents(*p);
         if (!wrong.empty())
             return state.SkipWithError(wrong.c_str());
-        state.SetIterationTime(ms / 1e3);
-        presented = ms;
-        settled = end;
+        state.SetIterationTime((late + ms) / 1e3);
+        presented = late + ms;
+        settled = late + end;
         presents = p->app.m_pDevice->totalPresents();
         views = int(d.views.size());
         double frames = 0;

@@ -75,8 +75,11 @@ def main():
         for arg, what in (("0", "panorama"), ("2", "cross-section")):
             b = case("BM_FirstEntry/tab:%s/wait:%s/" % (arg, wait))
             if b:
-                row("first entry into the %s work space, clicked %s: every view presented" % (what, when),
-                    "%.1f ms (%d presents; %d of 3 built ahead)" % (b["presented_ms"], b["presents"], b["built_before"]),
+                row("first entry into the %s work space, clicked %s: every view presented, from when the click was due"
+                    % (what, when),
+                    "%.1f ms (%d presents; %d of 3 built ahead%s)"
+                    % (b["presented_ms"], b["presents"], b["built_before"],
+                       "; the click %.1f ms late" % b["click_late_ms"] if "click_late_ms" in b else ""),
                     "its views' frames in it: %.1f ms" % b["frames_ms"], "", "≤ 200 ms")
     b = case("BM_WheelDuringLateBuild")
     if b:

@@ -237,7 +237,12 @@ public:
     void ApplyCrossSliceSettings();
     // What a study's load does to the panorama and cross-section work
     // spaces, for one built while the study is open; nothing without one.
-    void BringPanoramaToStudy();
+    // panelsRebuilt: its tool panels were built anew for the open study
+    // (RebuildPanoramaPanelsPart) since the panel was made.
+    void BringPanoramaToStudy(bool panelsRebuilt = false);
+    // The default tool panels the panorama panel gets before a study comes
+    // in, built anew in three parts (0, 1, 2), in that order.
+    static void RebuildPanoramaPanelsPart(PanoramaWidget* panel, int part);
     void BringCrossSectionToStudy();
     // Running out of memory gives solvane::TextureNoMemory.
     long Buildup3DVolumeTexture(QProgressDialog* progress);

@@ -76,8 +76,10 @@ solvaneViewer::~solvaneViewer()
     m_bBuildOnDemand = false; // what is torn down asks for nothing new
     delete m_pMainToolManager;
     m_pMainToolManager = nullptr;
+    delete m_pCrossSectionAhead.data();
     delete m_pCrossSectionManager;
     m_pCrossSectionManager = nullptr;
+    delete m_pPanoramaAhead.data();
     delete m_pPanoramaManager;
     m_pPanoramaManager = nullptr;
     delete m_pMPRManager;
@@ -202,7 +204,19 @@ void solvaneViewer::BuildWorkspaceOfTab(int tab)
 void solvaneViewer::BuildPanorama()
 {
     m_nBuilding |= BuildingPanorama;
-    auto* manager = new PanoramaManager(m_ui.PanoramaTab);
+    // The parts the idle build put together, and what is left of them; or all now.
+    PanoramaManager* manager = m_pPanoramaAhead;
+    m_pPanoramaAhead = nullptr;
+    m_nWholeAhead &= ~BuildingPanorama;
+    solvaneApp* app = GetApp();
+    const bool panelsRebuilt = manager && m_nPanelsRebuiltAhead == 3 && m_nInputs == m_nInputsAtRebuild && app
+                               && app->m_bStudyLoaded;
+    m_nPanelsRebuiltAhead = 0;
+    if (manager)
+        while (!manager->BuildNextPart()) {
+        }
+    else
+        manager = new PanoramaManager(m_ui.PanoramaTab);
     PlaceInPage(m_ui.PanoramaTab, manager);
     m_pPanoramaManager = manager;
     m_nBuilding &= ~BuildingPanorama;
@@ -211,8 +225,8 @@ void solvaneViewer::BuildPanorama()
     manager->m_bSharpen = m_pMainToolManager->m_bSharpen;
     manager->m_bSharpenHard = m_pMainToolManager->m_bSharpenHard;
     emit LateObjectBuilt(LateObject::Panorama);
-    if (solvaneApp* app = GetApp())
-        app->BringPanoramaToStudy();
+    if (app)
+        app->BringPanoramaToStudy(panelsRebuilt);
     TakeBuiltIntoSavedPlan();
 }
 
@@ -222,7 +236,14 @@ void solvaneViewer::BuildCrossSection()
     if (!GetPanoramaManager())
         return;
     m_nBuilding |= BuildingCrossSection;
-    auto* manager = new CrossSectionManager(m_ui.CrossTab);
+    CrossSectionManager* manager = m_pCrossSectionAhead;
+    m_pCrossSectionAhead = nullptr;
+    m_nWholeAhead &= ~BuildingCrossSection;
+    if (manager)
+        while (!manager->BuildNextPart()) {
+        }
+    else
+        manager = new CrossSectionManager(m_ui.CrossTab);
     PlaceInPage(m_ui.CrossTab, manager);
     m_pCrossSectionManager = manager;
     m_nBuilding &= ~BuildingCrossSection;
@@ -263,14 +284,75 @@ bool solvaneViewer::IsBuilt(LateObject which) const
     return false;
 }
 
+namespace {
+
+// The next part of a work space built ahead: its views first, then one
+// part a call. True once every part is built.
+template <class Manager>
+bool BuildPartAhead(QPointer<Manager>& ahead, QWidget* page, int bit, int* building)
+{
+    *building |= bit; // what the parts ask for finds it not built, as in its build
+    bool whole = false;
+    if (!ahead)
+        ahead = new Manager(page, true);
+    else
+        whole = ahead->BuildNextPart();
+    *building &= ~bit;
+    return whole;
+}
+
+} // namespace
+
+bool solvaneViewer::BuildAheadStep()
+{
+    if (!m_pPanoramaManager) {
+        const solvaneApp* app = GetApp();
+        if ((m_nWholeAhead & BuildingPanorama) && m_nPanelsRebuiltAhead < 3 && app && app->m_bStudyLoaded) {
+            // Its build's first work for the open study, done ahead in its parts.
+            if (m_nPanelsRebuiltAhead == 0)
+                m_nInputsAtRebuild = m_nInputs;
+            m_nBuilding |= BuildingPanorama;
+            solvaneApp::RebuildPanoramaPanelsPart(m_pPanoramaAhead->GetPanoramaWidget(), m_nPanelsRebuiltAhead++);
+            m_nBuilding &= ~BuildingPanorama;
+        } else if (m_nWholeAhead & BuildingPanorama)
+            GetPanoramaManager();
+        else if (BuildPartAhead(m_pPanoramaAhead, m_ui.PanoramaTab, BuildingPanorama, &m_nBuilding))
+            m_nWholeAhead |= BuildingPanorama;
+        return true;
+    }
+    if (!m_pCrossSectionManager) {
+        if (m_nWholeAhead & BuildingCrossSection)
+            GetCrossSectionManager();
+        else if (BuildPartAhead(m_pCrossSectionAhead, m_ui.CrossTab, BuildingCrossSection, &m_nBuilding))
+            m_nWholeAhead |= BuildingCrossSection;
+        return true;
+    }
+    if (!m_pReportManager) {
+        GetReportManager();
+        return true;
+    }
+    return false;
+}
+
+void solvaneViewer::DropPartsBuiltAhead()
+{
+    delete m_pPanoramaAhead.data();
+    delete m_pCrossSectionAhead.data();
+    m_nWholeAhead = 0;
+    m_nPanelsRebuiltAhead = 0;
+}
+
 void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
 {
-    // One work space a step, through the same build as a first entry, from
-    // the first picture on: a step runs only once the shown views have drawn
-    // what they owe (the first picture is never delayed), nothing long is
-    // under way and no button is held, and the next one only after a turn of
-    // the event loop, so input waits behind one step at most.
+    // A part of a work space a step, from the first picture on: a step runs
+    // only once the shown views have drawn what they owe (the first picture
+    // is never delayed), nothing long is under way and no button is held,
+    // and the next one only after a turn of the event loop, so input waits
+    // behind one short step at most. A work space whole is built through
+    // the same build as a first entry, which finishes whatever part is left.
     auto* timer = new QTimer(this);
+    // Precise: a timer that fell due during a step (input timed by one) comes before the next step.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(kIdleBuildStepMs);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         const RenderScheduler& scheduler = RenderScheduler::Instance();
@@ -281,14 +363,10 @@ void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
         if (!onScreen || !m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling()
             || scheduler.PendingCount(true) > 0 || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
             return;
-        if (!m_pPanoramaManager)
-            GetPanoramaManager();
-        else if (!m_pCrossSectionManager)
-            GetCrossSectionManager();
-        else if (!m_pReportManager)
-            GetReportManager();
-        else
+        if (!BuildAheadStep())
             timer->deleteLater();
+        else
+            timer->setInterval(1); // the next part soon, after whatever fell due meanwhile
     });
     timer->start();
 }

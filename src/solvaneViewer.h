@@ -74,9 +74,14 @@ public:
     PanoramaManager* PanoramaManagerIfBuilt() const { return m_pPanoramaManager; }
     CrossSectionManager* CrossSectionManagerIfBuilt() const { return m_pCrossSectionManager; }
     ReportManager* ReportManagerIfBuilt() const { return m_pReportManager; }
-    // Builds the work spaces not yet built, one at a time while the shown
-    // views are at rest, from the first picture on, so that entering one is quick.
+    // Builds the work spaces not yet built while the shown views are at
+    // rest, from the first picture on, so that entering one is quick: a
+    // part of one at a time, each step short, so that input waits little.
     void BuildRemainingWorkspacesWhenIdle();
+    // The parts built ahead of a work space not yet built are let go (the
+    // idle build starts it again): a study closing never meets a panel
+    // put together partly before it.
+    void DropPartsBuiltAhead();
     // How often the idle build looks whether the views rest, in ms.
     static constexpr int kIdleBuildStepMs = 15;
     MainToolManager* GetMainToolManager() const { return m_pMainToolManager; }
@@ -216,6 +221,10 @@ private:
     void BuildPanorama();
     void BuildCrossSection();
     void BuildReport();
+    // One step of the idle build: the next part of the work space being
+    // built ahead, or, once it is whole, its build (BuildPanorama and the
+    // like, which take it). False when every work space is built.
+    bool BuildAheadStep();
     void LoadInterlockFiles();
     // The tool panel's capture overlay: the host exchange, the panel's flags and the cursors.
     void ConnectCapture();
@@ -250,6 +259,17 @@ private:
     VolumeMeasureDialog* m_pVolumeMeasureDialog = nullptr;
     bool m_bBuildOnDemand = false; // set once the set-up has made what every work space uses
     int m_nBuilding = 0;           // the work spaces under construction, as bits of their tabs
+    // Built ahead a part a step, not yet built: nothing reaches them but
+    // their own build, which finishes what is left.
+    QPointer<PanoramaManager> m_pPanoramaAhead;
+    QPointer<CrossSectionManager> m_pCrossSectionAhead;
+    int m_nWholeAhead = 0; // of those, the ones with every part built (BuildBit)
+    // The panorama's tool panels built anew for the open study ahead of its
+    // build, as its build would (parts done, 0..3), and the presses and keys
+    // counted then: one since, and the build builds them anew itself.
+    int m_nPanelsRebuiltAhead = 0;
+    quint64 m_nInputsAtRebuild = 0;
+    quint64 m_nInputs = 0; // presses, double clicks, keys and drops this window has seen
     int m_nStartTab = -1;
     QString m_strFileOpenKey;
     QByteArray m_savedPlan;      // PlanOnScreen at the last project save

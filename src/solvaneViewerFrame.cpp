@@ -135,7 +135,13 @@ bool solvaneViewer::TargetsThisWindow(QObject* watched) const
 
 bool solvaneViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
+    // What may change what a panel built ahead was built from (a wheel or a
+    // move alone changes no choice it holds).
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress
+        || type == QEvent::Drop)
+        ++m_nInputs;
+    switch (type) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         m_pressedUnder = QApplication::widgetAt(me->globalPos());

@@ -705,11 +705,23 @@ void solvaneApp::LoadLastPath()
 // once they would lie over the load's progress on a work space without views.
 static void RebuildPanoramaPanels(PanoramaWidget* p)
 {
-    p->BuildToolPanels();
-    p->ResizeToolBox();
-    // The only part its builder puts up at once; it waits with the rest.
-    if (p->m_pCurveInfoTitleBar)
-        p->m_pCurveInfoTitleBar->hide();
+    for (int part = 0; part < 3; ++part)
+        solvaneApp::RebuildPanoramaPanelsPart(p, part);
+}
+
+void solvaneApp::RebuildPanoramaPanelsPart(PanoramaWidget* p, int part)
+{
+    switch (part) {
+    case 0: p->BuildVolumeToolBox(); break;
+    case 1: p->BuildVolumeInfoPanels(); break;
+    default:
+        p->BuildOtherToolPanels();
+        p->ResizeToolBox();
+        // The only part its builder puts up at once; it waits with the rest.
+        if (p->m_pCurveInfoTitleBar)
+            p->m_pCurveInfoTitleBar->hide();
+        break;
+    }
 }
 
 static void RebuildPanels()
@@ -1168,6 +1180,9 @@ int solvaneApp::LoadStudyPath(const QString& path)
     ReadInterworkingFilePath(InterworkingFilePath());
     if (path.isEmpty())
         return 0;
+    // A work space put together partly before is built anew for this study.
+    if (g_pViewer)
+        g_pViewer->DropPartsBuiltAhead();
     // The views draw once the study is in, in the work space shown then.
     std::optional<RenderScheduler::BusyWork> busy(std::in_place);
     const PutAway putAway = PutCurveInfoAwayForLoad(*this);
@@ -1218,6 +1233,8 @@ int solvaneApp::LoadStudyPath(const QString& path)
 void solvaneApp::CloseStudy()
 {
     if (m_bStudyLoaded == 1) {
+        if (g_pViewer)
+            g_pViewer->DropPartsBuiltAhead();
         // The implant tab opens on the panorama layout, as at a fresh start,
         // from whichever work space the study is closed: its implants go.
         m_bImplantMode = 0;
@@ -1351,14 +1368,15 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, Q
 // The panorama work space's share of the load (LoadStudyPath's order), for
 // one built while the study is open; the parts for every work space (the
 // texture, the catalogue, the tool panel, the MPR views) were done at the load.
-void solvaneApp::BringPanoramaToStudy()
+void solvaneApp::BringPanoramaToStudy(bool panelsRebuilt)
 {
     PanoramaManager* pm = PanoManager();
     PanoramaWidget* p = PanoPanel();
     if (!m_bStudyLoaded || !pm || !p)
         return;
     RenderScheduler::BusyWork busy;
-    RebuildPanoramaPanels(p);
+    if (!panelsRebuilt)
+        RebuildPanoramaPanels(p);
     p->GetAxialView()->RebuildCurve(true);
     p->FillCurveCombos();
     p->RestoreComboSelections(true);

@@ -12,11 +12,13 @@
 #include <QFileSystemModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "App/StudyFixture.h"
@@ -211,6 +213,118 @@ TEST_F(LateWorkspaces, BuiltAheadAfterTheFirstPictureNeverBeforeIt)
     const Seen seen = Look();
     EXPECT_GT(Lit(seen.panorama), 1000) << "the panorama work space shows the study";
     EXPECT_GT(Lit(seen.cross), 1000) << "the cross-section work space shows the study";
+}
+
+namespace {
+
+// Calls back at each child added to the object it watches.
+class ChildAddedWatch : public QObject
+{
+public:
+    explicit ChildAddedWatch(std::function<void()> added)
+        : m_added(std::move(added))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            m_added();
+        return false;
+    }
+
+private:
+    std::function<void()> m_added;
+};
+
+} // namespace
+
+// Entered while the idle build has put only a part of it together (its
+// tab clicked at the turn after the first part), the panorama work space
+// is finished by the entry and shows what it shows built at the start.
+TEST_F(LateWorkspaces, EnteredWhilePartlyBuiltAheadTheyShowWhatTheyShowBuiltAtTheStart)
+{
+    const QString study = BuiltData() + "/SampleStudy/IM0001";
+    m_startStudy = study;
+    m_buildAheadFromTheStart = true;
+    ShowWindow(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    bool clicked = false, partly = false;
+    // The first child of the panorama's page is its manager, made with the first part.
+    ChildAddedWatch watch([&] {
+        if (clicked)
+            return;
+        clicked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            partly = !window->PanoramaManagerIfBuilt();
+            QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
+            const QPoint c = bar->tabRect(0).center();
+            Mouse(bar, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+            Mouse(bar, QEvent::MouseButtonRelease, c, Qt::LeftButton);
+        });
+    });
+    window->GetUi().PanoramaTab->installEventFilter(&watch);
+    ASSERT_EQ(app.LoadStudyPath(study), 1) << messages.join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return app.m_nWorkspace == 1; }));
+    window->GetUi().PanoramaTab->removeEventFilter(&watch);
+    EXPECT_TRUE(partly) << "the tab was clicked once the panorama was built whole";
+    RestOnDemand(250);
+    const Seen late = Look();
+    EXPECT_GT(Lit(late.panorama), 1000) << "the panorama work space shows the study";
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    m_buildAheadFromTheStart = false;
+    ASSERT_NO_FATAL_FAILURE(Start(study, true));
+    ExpectSameAs(late, Look());
+}
+
+// Built whole ahead while the window is left alone (the panorama's tool
+// panels made anew for the study ahead of its build too), they show what
+// they show built at the start.
+TEST_F(LateWorkspaces, BuiltWholeAheadTheyShowWhatTheyShowBuiltAtTheStart)
+{
+    const QString study = BuiltData() + "/SampleStudy/IM0001";
+    m_startStudy = study;
+    m_buildAheadFromTheStart = true;
+    ShowWindow(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(app.LoadStudyPath(study), 1) << messages.join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return window->ReportManagerIfBuilt() != nullptr; }));
+    ASSERT_EQ(app.m_nWorkspace, 0);
+    const Seen ahead = Look();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    m_buildAheadFromTheStart = false;
+    ASSERT_NO_FATAL_FAILURE(Start(study, true));
+    ExpectSameAs(ahead, Look());
+}
+
+// Entering a work space builds it (the cross-section one also the panorama
+// it lies along) and no other: their frames ask nothing of a panel not
+// built yet that builds it.
+TEST_F(LateWorkspaces, EnteringOneBuildsNoneItDoesNotNeed)
+{
+    for (const int tab : {0, 2}) {
+        SCOPED_TRACE(tab == 0 ? "panorama" : "cross-section");
+        ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(NoneBuilt());
+        ClickTab(tab);
+        RestOnDemand(250);
+        ASSERT_EQ(app.m_nWorkspace, tab == 0 ? 1 : 3);
+        EXPECT_GT(Lit(ShotOf(tab == 0 ? static_cast<QWidget*>(Panel())
+                                      : window->CrossSectionManagerIfBuilt()->GetCrossSectionWidget())),
+                  1000)
+            << "the work space shows the study";
+        EXPECT_TRUE(window->PanoramaManagerIfBuilt());
+        EXPECT_EQ(window->CrossSectionManagerIfBuilt() != nullptr, tab == 2);
+        EXPECT_FALSE(window->ReportManagerIfBuilt());
+        ASSERT_NO_FATAL_FAILURE(Restart());
+    }
 }
 
 TEST_F(LateWorkspaces, ASecondStudyOpenedBeforeThemIsTheOneTheyShow)

@@ -125,7 +125,7 @@ private:
 
 } // namespace
 
-CrossSectionManager::CrossSectionManager(QWidget* parent)
+CrossSectionManager::CrossSectionManager(QWidget* parent, bool staged)
     : QWidget(parent)
 {
     if (objectName().isEmpty())
@@ -142,10 +142,23 @@ CrossSectionManager::CrossSectionManager(QWidget* parent)
     grid->addWidget(container, 0, 0, 1, 1);
     setWindowTitle(tr("PanoramaManager"));
 
-    m_pCrossSectionWidget = new CrossSectionWidget(nullptr);
+    m_pCrossSectionWidget = new CrossSectionWidget(nullptr, staged);
     auto* box = new QHBoxLayout(container);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_pCrossSectionWidget);
+    // A staged panel goes into its place once whole, as a whole one does.
+    if (!staged)
+        box->addWidget(m_pCrossSectionWidget);
+}
+
+bool CrossSectionManager::BuildNextPart()
+{
+    if (m_pCrossSectionWidget->parentWidget())
+        return true;
+    if (!m_pCrossSectionWidget->BuildNextPart())
+        return false;
+    auto* container = findChild<QWidget*>(QStringLiteral("CrossSectionWidgetContainer"), Qt::FindDirectChildrenOnly);
+    container->layout()->addWidget(m_pCrossSectionWidget);
+    return true;
 }
 
 CrossSectionManager::~CrossSectionManager()

@@ -16,7 +16,10 @@ class CrossSectionManager : public QWidget
     Q_OBJECT
 
 public:
-    explicit CrossSectionManager(QWidget* parent = nullptr);
+    // Staged, its panel is built a part at a time (BuildNextPart) and put
+    // in its place with the last one.
+    explicit CrossSectionManager(QWidget* parent = nullptr, bool staged = false);
+    bool BuildNextPart();
     ~CrossSectionManager() override;
 
     QPaintEngine* paintEngine() const override { return nullptr; }

@@ -531,7 +531,8 @@ void CrossSectionView::DrawMiniAxis()
 
 gfx::Color CrossSectionView::FrameColour() const
 {
-    CrossSectionManager* m = CrossManager();
+    // The grid of a cross-section panel not built yet is no question a frame builds it for.
+    const CrossSectionManager* m = g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr;
     const CrossSectionWidget* panel = m ? m->GetCrossSectionWidget() : nullptr;
     const bool eightGrid = panel && panel->m_bNineSectionLayout == 0;
     return SectionFrameColour(m_slot, m_bHovered != 0, m_bCaptureArmed != 0, eightGrid);

@@ -88,7 +88,7 @@ int CrossSectionWidget::CellOfSlot(int slot)
     return -1;
 }
 
-CrossSectionWidget::CrossSectionWidget(QWidget* parent)
+CrossSectionWidget::CrossSectionWidget(QWidget* parent, bool staged)
     : QWidget(parent)
 {
     m_pStyleSheet = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
@@ -107,16 +107,32 @@ CrossSectionWidget::CrossSectionWidget(QWidget* parent)
     m_pAddControls = new AddControls(this);
     m_pAddControls->hide();
 
-    BuildGrid(true);
-    BuildPieMenus();
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    m_bNineSectionLayout = 1;
-    m_pAxialView->show();
-    m_pCurveHint = new ModeHint(
-        m_pAxialView,
-        [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
-        this, [this] { return std::vector<QRect>{m_pAxialView->MiniAxisArea()}; });
+    if (!staged)
+        while (!BuildNextPart()) {
+        }
+}
+
+bool CrossSectionWidget::BuildNextPart()
+{
+    switch (m_nBuiltParts) {
+    case 0:
+        BuildGrid(true);
+        break;
+    case 1:
+        BuildPieMenus();
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        m_bNineSectionLayout = 1;
+        m_pAxialView->show();
+        m_pCurveHint = new ModeHint(
+            m_pAxialView,
+            [this] { return m_pAxialView && m_pAxialView->m_bCreatingCurve ? ModeHint::DrawCurveText() : QString(); },
+            this, [this] { return std::vector<QRect>{m_pAxialView->MiniAxisArea()}; });
+        break;
+    default:
+        return true;
+    }
+    return ++m_nBuiltParts > 1;
 }
 
 CrossSectionWidget::~CrossSectionWidget() = default;

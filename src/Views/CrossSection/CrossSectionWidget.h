@@ -35,7 +35,10 @@ class CrossSectionWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit CrossSectionWidget(QWidget* parent = nullptr);
+    // Staged, the constructor makes the views only and BuildNextPart the
+    // grid, then the menus: the panel is whole once it has answered true.
+    explicit CrossSectionWidget(QWidget* parent = nullptr, bool staged = false);
+    bool BuildNextPart();
     ~CrossSectionWidget() override;
 
     // Section slot shown by each grid cell, in curve order (-4 .. +4 intervals).
@@ -129,6 +132,7 @@ private:
     // A choice made in a curve combo, kept as width 0, thickness 1, interval 2.
     void StoreCurveComboChoice(int entry, int index);
     void BuildPieMenus();
+    int m_nBuiltParts = 0;
     void RunUpdate(int source, int event);
 
     StyleSheetUI* m_pStyleSheet = nullptr;

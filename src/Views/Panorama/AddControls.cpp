@@ -230,6 +230,12 @@ void AddControls::Add3DToolFullButton(QWidget* container, PanoramaWidget* panel)
 
 void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* panel)
 {
+    VolumeViewToolBox(container, panel);
+    VolumeViewImplantInfo(container, panel);
+}
+
+void AddControls::VolumeViewToolBox(QWidget* container, PanoramaWidget* panel)
+{
     if (!container || !panel)
         return;
     // New combos show no implant until they are filled.
@@ -354,7 +360,14 @@ void AddControls::VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* p
     panel->m_pViewportFrontButton = MakeButton(box, QRect(110, 75, 40, 40), &StyleSheetUI::GetViewportFrontStyle, false);
     panel->m_pViewportSideButton = MakeButton(box, QRect(110, 115, 40, 40), &StyleSheetUI::GetViewportSideStyle, false);
     panel->m_pViewportBackButton = MakeButton(box, QRect(110, 155, 40, 40), &StyleSheetUI::GetViewportBackStyle, false);
+}
 
+// Its second half: the Implant and Abutment Info panels with their combos,
+// and the connections of the whole.
+void AddControls::VolumeViewImplantInfo(QWidget* container, PanoramaWidget* panel)
+{
+    if (!container || !panel)
+        return;
     // The Implant Info (fixture and crown) panel and the Abutment Info panel
     // beside it, at the bottom left of the view.
     const int h = container->height();

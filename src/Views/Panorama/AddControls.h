@@ -25,6 +25,9 @@ public:
     // built again there.
     void Add3DToolFullButton(QWidget* container, PanoramaWidget* panel);
     void VolumeViewlToolBoxWidget(QWidget* container, PanoramaWidget* panel);
+    // Its two halves, in this order: the 3D Tools box, then the info panels and the connections.
+    void VolumeViewToolBox(QWidget* container, PanoramaWidget* panel);
+    void VolumeViewImplantInfo(QWidget* container, PanoramaWidget* panel);
     void Add3DControlBox(QWidget* container, PanoramaWidget* panel);
     void AddClippingBox(QWidget* container, PanoramaWidget* panel);
     void AddCurveInfoPanel(QWidget* container, PanoramaWidget* panel);

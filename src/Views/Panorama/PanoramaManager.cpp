@@ -39,11 +39,11 @@
 #include "solvaneApp.h"
 #include "DB/Framework/ImplantManipulators.h"
 
-PanoramaManager::PanoramaManager(QWidget* parent)
+PanoramaManager::PanoramaManager(QWidget* parent, bool staged)
     : QWidget(parent)
     , WorkspaceTools(true)
 {
-    m_pPanoramaWidget = new PanoramaWidget(this);
+    m_pPanoramaWidget = new PanoramaWidget(this, staged);
     m_toothOccupied.assign(38, false);
     m_dragStartFixture.m_nFixture = -1; // no fixture drag under way
     m_nAxialClipValue = 100;
@@ -51,6 +51,11 @@ PanoramaManager::PanoramaManager(QWidget* parent)
     m_nCoronalClipValue = 50;
     for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
         m_mapToothToFdi[n] = ImplantSeat::FdiNumber(n);
+}
+
+bool PanoramaManager::BuildNextPart()
+{
+    return m_pPanoramaWidget->BuildNextPart();
 }
 
 namespace {

@@ -23,7 +23,9 @@ class PanoramaManager : public QWidget, public WorkspaceTools
     Q_OBJECT
 
 public:
-    explicit PanoramaManager(QWidget* parent = nullptr);
+    // Staged, its panel is built a part at a time (BuildNextPart).
+    explicit PanoramaManager(QWidget* parent = nullptr, bool staged = false);
+    bool BuildNextPart();
 
     // The panorama work space's curve, or null while it has none: what the
     // implant projection and the views that draw it take as their argument.

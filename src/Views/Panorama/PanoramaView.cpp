@@ -365,7 +365,11 @@ bool PanoramaView::SectionLineHeld() const
     if (m_bPickCSLineZ)
         return true;
     const PanoramaAxialView* reference = AxialView();
-    const PanoramaAxialView* sectionPanel = SectionPanelAxialView();
+    // A cross-section panel not built yet has no view under the pointer; a
+    // frame must not build it.
+    const CrossSectionManager* m = g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr;
+    const CrossSectionWidget* w = m ? m->GetCrossSectionWidget() : nullptr;
+    const PanoramaAxialView* sectionPanel = w ? w->GetAxialView() : nullptr;
     return (reference && reference->m_bHovered) || (sectionPanel && sectionPanel->m_bHovered);
 }
 

@@ -126,7 +126,7 @@ void Fill(QComboBox* combo, std::initializer_list<const char*> items, int select
 
 } // namespace
 
-PanoramaWidget::PanoramaWidget(QWidget* parent)
+PanoramaWidget::PanoramaWidget(QWidget* parent, bool staged)
     : QWidget(parent)
 {
     m_pStyleSheetUI = g_pViewer ? g_pViewer->GetStyleSheet() : nullptr;
@@ -148,25 +148,55 @@ PanoramaWidget::PanoramaWidget(QWidget* parent)
     m_pClippingCheck->setCheckable(true);
     m_pClippingCheck->hide();
 
-    ShowPanoramaLayout(5);
-    BuildRadialMenu();
-    if (m_pSuperPanoButton) {
-        m_pSuperPanoButton->setCheckable(true);
-        m_pSuperPanoButton->setChecked(true);
-    }
-    if (m_pVolumeOpacityButton)
-        m_pVolumeOpacityButton->setCheckable(true);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    if (!staged)
+        while (!BuildNextPart()) {
+        }
+}
 
-    // The panel fills the widget that hosts it (the manager's page in tab 0).
-    if (parent && !parent->layout()) {
-        auto* host = new QHBoxLayout(parent);
-        host->setContentsMargins(0, 0, 0, 0);
-        host->addWidget(this);
+bool PanoramaWidget::BuildNextPart()
+{
+    switch (m_nBuiltParts) {
+    case 0:
+        BuildViewCells();
+        break;
+    case 1:
+        BuildVolumeToolBox();
+        break;
+    case 2:
+        BuildVolumeInfoPanels();
+        break;
+    case 3:
+        BuildViewGrid();
+        break;
+    case 4: {
+        ShowPanoramaLayout(5);
+        BuildRadialMenu();
+        if (m_pSuperPanoButton) {
+            m_pSuperPanoButton->setCheckable(true);
+            m_pSuperPanoButton->setChecked(true);
+        }
+        if (m_pVolumeOpacityButton)
+            m_pVolumeOpacityButton->setCheckable(true);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+
+        // The panel fills the widget that hosts it (the manager's page in tab 0).
+        QWidget* parent = parentWidget();
+        if (parent && !parent->layout()) {
+            auto* host = new QHBoxLayout(parent);
+            host->setContentsMargins(0, 0, 0, 0);
+            host->addWidget(this);
+        }
+        break;
     }
-    AddImplantDensityViews();
-    BuildModeHints();
+    case 5:
+        AddImplantDensityViews();
+        BuildModeHints();
+        break;
+    default:
+        return true;
+    }
+    return ++m_nBuiltParts > 5;
 }
 
 void PanoramaWidget::BuildModeHints()
@@ -246,6 +276,17 @@ QWidget* PanoramaWidget::ContainerOf(int cell) const
 
 void PanoramaWidget::BuildViewGrid()
 {
+    if (layout())
+        return;
+    BuildViewCells();
+    if (!m_bVolumeToolPanelsBuilt)
+        BuildVolumeToolPanels();
+    BuildOtherToolPanels();
+    setLayout(m_pMainLayout);
+}
+
+void PanoramaWidget::BuildViewCells()
+{
     if (m_pMainLayout)
         return;
     m_pMainLayout = new QVBoxLayout;
@@ -276,8 +317,6 @@ void PanoramaWidget::BuildViewGrid()
         m_pViewGrid->setRowStretch(r, 1);
 
     FillViewContainers();
-    BuildToolPanels();
-    setLayout(m_pMainLayout);
 }
 
 void PanoramaWidget::FillViewContainers()
@@ -718,16 +757,36 @@ void PanoramaWidget::ApplyClipping()
 
 // ---------------------------------------------------------------- tool boxes
 
-void PanoramaWidget::BuildToolPanels()
+void PanoramaWidget::BuildVolumeToolPanels()
+{
+    BuildVolumeToolBox();
+    BuildVolumeInfoPanels();
+}
+
+void PanoramaWidget::BuildVolumeToolBox()
 {
     if (!m_pVolumeContainer)
         return;
     m_pAddControls->Add3DToolFullButton(m_pVolumeContainer, this);
-    m_pAddControls->VolumeViewlToolBoxWidget(m_pVolumeContainer, this);
+    m_pAddControls->VolumeViewToolBox(m_pVolumeContainer, this);
+}
+
+void PanoramaWidget::BuildVolumeInfoPanels()
+{
+    if (!m_pVolumeContainer)
+        return;
+    m_bVolumeToolPanelsBuilt = true;
+    m_pAddControls->VolumeViewImplantInfo(m_pVolumeContainer, this);
     m_pAddControls->Add3DControlBox(m_pVolumeContainer, this);
     m_pAddControls->AddClippingBox(m_pVolumeContainer, this);
     m_pAddControls->AddFullScreenButton(m_pVolumeContainer, this, &PanoramaWidget::OnBnClickedFullScreenVolumeViewButton,
                                         m_pFullScreenVolumeViewButton);
+}
+
+void PanoramaWidget::BuildOtherToolPanels()
+{
+    if (!m_pVolumeContainer)
+        return;
     m_pAddControls->AddCurveInfoPanel(m_pAxialContainer, this);
     m_pAddControls->AddFullScreenButton(m_pAxialContainer, this, &PanoramaWidget::OnBnClickedFullScreenAxialViewButton,
                                         m_pFullScreenAxialViewButton);

@@ -41,16 +41,26 @@ class PanoramaWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit PanoramaWidget(QWidget* parent = nullptr);
+    // Staged, the constructor makes the views only and BuildNextPart the
+    // rest, one part a call (the grid, the tool boxes in three, the first
+    // arrangement, the implant density views): the panel is whole once it
+    // has answered true. Not staged, the constructor builds every part.
+    explicit PanoramaWidget(QWidget* parent = nullptr, bool staged = false);
+    bool BuildNextPart();
 
     // ---- Grid and arrangements ----
     void BuildViewGrid();
+    void BuildViewCells(); // the grid's containers with their views
     void FillViewContainers();
     void ShowPanoramaLayout(int previousWorkspace);
     void ShowImplantLayout(int previousWorkspace);
 
     // ---- Tool boxes ----
-    void BuildToolPanels();
+    // The 3D view's boxes (in two halves), then the others'.
+    void BuildVolumeToolPanels();
+    void BuildVolumeToolBox();
+    void BuildVolumeInfoPanels();
+    void BuildOtherToolPanels();
     void ShowToolPanels();
     void ResizeToolBox();
     void LayoutAxialViewControls();
@@ -355,6 +365,8 @@ public:
     ModeHint* m_pNerveHint = nullptr;
 
 private:
+    int m_nBuiltParts = 0;
+    bool m_bVolumeToolPanelsBuilt = false;
     void BuildRadialMenu();
     QWidget* ContainerOf(int cell) const;
     void HideViewContainers();
