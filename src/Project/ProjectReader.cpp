@@ -85,6 +85,10 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
         ws.pano->UpdateViews(0, 0, 0);
     if (ws.mpr)
         ws.mpr->RefreshViews(0, 0, 0);
+    // The plan as the file holds it: leaving it loses nothing until it is
+    // changed, even where a part could not be restored (the file keeps it).
+    if (viewer)
+        viewer->NoteProjectSaved();
 
     if (!complete) {
         ShowMessage(nullptr, MessageKind::Warning, QCoreApplication::translate("ProjectFile", "Project loaded in part"),

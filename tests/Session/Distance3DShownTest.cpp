@@ -66,6 +66,24 @@ protected:
         return n ? double(drawn) / n : 0;
     }
 
+    // Pixels of an end mark's ring around p: the mark is a circle of 5 px
+    // around the end, red or white; the line crosses the ring at two places.
+    static int MarkAround(const QImage& shot, QPoint p)
+    {
+        int n = 0;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx) {
+                const int r2 = dx * dx + dy * dy;
+                const QPoint q = p + QPoint(dx, dy);
+                if (r2 < 16 || r2 > 36 || !shot.rect().contains(q))
+                    continue;
+                const QRgb c = shot.pixel(q);
+                n += (qRed(c) > 190 && qGreen(c) < 70 && qBlue(c) < 70)
+                     || (qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225);
+            }
+        return n;
+    }
+
     // What the view shows, and whether it shows the distance between a and b whole.
     void ExpectShown(QPoint a, QPoint b, const char* when)
     {
@@ -73,6 +91,8 @@ protected:
         const QImage shot = ShotOf(Panel()->GetVolumeView());
         Shot(QStringLiteral("distance-3d-%1").arg(QString::fromLatin1(when)));
         EXPECT_GT(LineAlong(shot, a, b), 0.8) << "its line";
+        EXPECT_GE(MarkAround(shot, a), 14) << "the mark of its first end";
+        EXPECT_GE(MarkAround(shot, b), 14) << "the mark of its second end";
         EXPECT_GT(ValuePixels(shot) - bareValue, 60) << "its value";
     }
 

@@ -756,3 +756,69 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
     EXPECT_TRUE(same(canalPoint(), bent));
     EXPECT_EQ(ViewsNotAt(afterBend, Pano()).join(", ").toStdString(), "") << "a second Ctrl+Y changed the views";
 }
+
+// The keys act on the view the pointer is over, as its moves make it the
+// view in use, the same in every view: a canal point dragged on the
+// panorama, the pointer over the 3D view and back over the panorama without
+// a click, Ctrl+Z takes back the canal point, not the implant placed on the
+// 3D view before it; Space maximises the panorama or the tangent view under
+// the pointer. Only a press made either of them the view in use, so Ctrl+Z
+// took the implant away and Space maximised the 3D view.
+TEST_F(EditRoundTrip, TheKeysActOnTheViewThePointerIsOver)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ShowSingleLayerPanorama();
+    PanoramaWidget* p = Panel();
+    QWidget* view3D = p->GetVolumeView();
+    ASSERT_NO_FATAL_FAILURE(Press(p->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+    for (double fx : {0.3, 0.4, 0.5, 0.6}) {
+        Click(Pano(), OnPano(fx, 0.7));
+        Settle(80);
+    }
+    ASSERT_NO_FATAL_FAILURE(Press(p->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+    ASSERT_EQ(app.m_vecNerves.size(), 1u) << "the canal ended";
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ShowSingleLayerPanorama();
+
+    const auto canalPoint = [this] { return app.m_vecNerves[0].m_panoControlPoints[1].m_vPos; };
+    const auto same = [](const gfx::Vec3& a, const gfx::Vec3& b) { return gfx::Vec3Length(a - b) < 1e-4f; };
+    const auto overThenOn = [&](QWidget* on) {
+        Mouse(view3D, QEvent::MouseMove, view3D->rect().center());
+        Settle(80);
+        Mouse(on, QEvent::MouseMove, QPoint(on->width() - 6, 6));
+        Settle(80);
+    };
+    const gfx::Vec3 straight = canalPoint();
+    const QPoint from = CanalPoint(0, 1);
+    Drag(Pano(), from, from + QPoint(0, -18));
+    const gfx::Vec3 bent = canalPoint();
+    ASSERT_FALSE(same(bent, straight)) << "the drag moved the point";
+
+    overThenOn(Pano());
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(same(canalPoint(), straight)) << "Ctrl+Z over the panorama takes the canal point back";
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u);
+    EXPECT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "Ctrl+Z over the panorama took the implant away";
+    overThenOn(Pano());
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(same(canalPoint(), bent)) << "Ctrl+Y over the panorama redoes the canal point";
+
+    // Space over a view maximises that view over the panel, and again gives
+    // the panel back.
+    for (QWidget* view : {static_cast<QWidget*>(Pano()), static_cast<QWidget*>(p->GetTangentView())}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        ASSERT_TRUE(view->isVisible());
+        const QSize before = view->size();
+        overThenOn(view);
+        PressKey(Qt::Key_Space);
+        Settle(150);
+        EXPECT_GT(view->width(), p->width() * 8 / 10) << "maximised";
+        EXPECT_FALSE(view3D->isVisible()) << "the 3D view gave way";
+        PressKey(Qt::Key_Space);
+        Settle(150);
+        EXPECT_EQ(view->size(), before) << "the panel back as it was";
+        EXPECT_TRUE(view3D->isVisible());
+    }
+}

@@ -474,6 +474,85 @@ TEST_F(LateWorkspaces, ClosingAsksOnlyWhenThePlanChanged)
     }
 }
 
+// A project just opened has nothing to save: the next Open of a study, or
+// closing, asks nothing, whether the start named a study or not and whether
+// the panorama was built before the project came. After a change the
+// question comes. The load of a project left the plan of the study as opened
+// for the comparison, so every Open after it asked.
+TEST_F(LateWorkspaces, AProjectJustOpenedIsLeftWithoutAQuestion)
+{
+    const QString study = BuiltData() + "/SampleStudy/IM0001";
+    ASSERT_NO_FATAL_FAILURE(Start(study, false));
+    if (IsSkipped())
+        return;
+    ClickTab(0);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(30, -60));
+    PanoramaAxialView* axial = Panel()->GetAxialView();
+    const QRect slice = axial->SliceScreenRect() & axial->rect();
+    Buttons().m_pBtnDistance->click();
+    Settle();
+    Click(axial, slice.topLeft() + QPoint(slice.width() * 2 / 5, slice.height() * 3 / 5));
+    Click(axial, slice.topLeft() + QPoint(slice.width() * 3 / 5, slice.height() * 3 / 5));
+    Settle();
+    const QString project = SaveProject(QStringLiteral("opened as saved"));
+    ASSERT_TRUE(QFileInfo::exists(project)) << project.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+
+    enum StartKind { WithStudy, WithStudyAllBuilt, Empty };
+    const struct
+    {
+        const char* name;
+        StartKind start;
+    } cases[] = {{"a start with the study", WithStudy},
+                 {"a start with the study, every work space built", WithStudyAllBuilt},
+                 {"a start without a study", Empty}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "a distance after the load" : "nothing changed");
+            if (c.start == Empty) {
+                m_startStudy.clear();
+                ShowWindow();
+            } else {
+                ASSERT_NO_FATAL_FAILURE(Start(study, c.start == WithStudyAllBuilt));
+            }
+            ReopenProject(project);
+            ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
+            // The plan looked at where it was made, as a user checks it.
+            ClickTab(0);
+            if (changed) {
+                PanoramaAxialView* reopened = Panel()->GetAxialView();
+                const QRect r = reopened->SliceScreenRect() & reopened->rect();
+                Buttons().m_pBtnDistance->click();
+                Settle();
+                Click(reopened, r.topLeft() + QPoint(r.width() * 2 / 5, r.height() / 3));
+                Click(reopened, r.topLeft() + QPoint(r.width() * 3 / 5, r.height() / 3));
+                Settle();
+            }
+            QStringList asked;
+            solvane::SetMessageHandler([&asked](solvane::MessageKind, const QString& t, const QString& x) {
+                asked << t + ": " + x;
+                return QMessageBox::Cancel;
+            });
+            int fileDialogs = 0;
+            solvane::SetOpenFileDialog([&](const QString&, const QString&, const QString&) {
+                ++fileDialogs;
+                return QString(); // the user thinks better of it
+            });
+            window->GetUi().m_btnMainOpen->click();
+            Settle(100);
+            EXPECT_EQ(asked.size(), changed ? 1 : 0) << asked.join(" | ").toStdString();
+            EXPECT_EQ(fileDialogs, changed ? 0 : 1);
+            asked.clear();
+            window->close();
+            Settle(100);
+            EXPECT_EQ(asked.size(), changed ? 1 : 0) << "closing: " << asked.join(" | ").toStdString();
+            ASSERT_NO_FATAL_FAILURE(Restart());
+        }
+    }
+}
+
 namespace {
 
 // What a user sees a key do: the dialog it opens (closed at once), the

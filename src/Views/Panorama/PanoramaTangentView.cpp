@@ -259,6 +259,9 @@ void PanoramaTangentView::mouseMoveEvent(QMouseEvent* event)
     if (!StudyLoaded())
         return;
     const QPoint p = event->pos();
+    // The keys act on the view under the pointer (full screen).
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = 2;
     ClearOtherHoverFlags();
     m_bHovered = rect().contains(p) ? 1 : 0;
     // Keys go to the view under the pointer.

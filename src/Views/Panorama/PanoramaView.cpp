@@ -787,6 +787,10 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
     if (!StudyLoaded())
         return;
     const QPoint p = event->pos();
+    // The view under the pointer is the one the keys act on (Ctrl+Z, full
+    // screen), as in every other view, without a click that could pick.
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = 3;
     ClearOtherHoverFlags();
     m_bHovered = rect().contains(p) ? 1 : 0;
     m_bCaptureTarget = Tools().m_bCaptureMode && m_bHovered ? 1 : 0;

@@ -328,6 +328,13 @@ void PanoramaVolumeView::DrawDistance3D(int index, bool texts)
     const bool selected = RecordSelected(r, pts);
     const Vec3 line[2] = {pts[0].m_vPos, pts[1].m_vPos};
     if (texts) {
+        // The end marks sit on the bone's face: drawn over the volume, as
+        // the value is, or the bone covers them.
+        for (const Vec3& p : line) {
+            float s[2];
+            WorldToScreen(&p, s, &camera->m_matWorld);
+            DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
+        }
         float a[2];
         const Vec3 anchor(line[1].x, line[1].y + 1, line[1].z);
         WorldToScreen(&anchor, a, &camera->m_matWorld);
@@ -338,11 +345,6 @@ void PanoramaVolumeView::DrawDistance3D(int index, bool texts)
     if (gfx::Effect* fx = MainEffect())
         fx->setMatrix("matWorld", camera->m_matWorld);
     DrawLineWorld(line, 2, true, selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
-    for (const Vec3& p : line) {
-        float s[2];
-        WorldToScreen(&p, s, &camera->m_matWorld);
-        DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
-    }
 }
 
 void PanoramaVolumeView::DrawAngle3D(int index, bool texts)
@@ -361,12 +363,12 @@ void PanoramaVolumeView::DrawAngle3D(int index, bool texts)
             fx->setMatrix("matWorld", camera->m_matWorld);
         DrawLineWorld(p.data(), int(std::min<size_t>(p.size(), 3)), true,
                       selected ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1));
-        for (const Vec3& q : p) {
-            float s[2];
-            WorldToScreen(&q, s, &camera->m_matWorld);
-            DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
-        }
         return;
+    }
+    for (const Vec3& q : p) {
+        float s[2];
+        WorldToScreen(&q, s, &camera->m_matWorld);
+        DrawPointCircle(s[0], s[1], selected ? 0xFFFF0000 : 0xFFFFFFFF);
     }
     QString internal, external;
     if (!PanoVolume::Angle3DTexts(p, &internal, &external))
