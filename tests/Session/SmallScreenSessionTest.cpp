@@ -2,6 +2,7 @@
 // tool panel scrolls, and wherever the wheel or the scroll bar leaves it no
 // button shows cut by the panel's edge.
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -118,6 +119,43 @@ TEST_F(SmallScreen, TheToolPanelShowsNoButtonCutAtAnyScrollPosition)
         EXPECT_EQ(CutButtons().join(QStringLiteral("; ")).toStdString(), "") << "the handle let go";
     }
     EXPECT_TRUE(scrolled) << "the panel never scrolled on this screen";
+}
+
+// In a window as low as the screen the scrolling buttons keep below the
+// fixed ones: none of the fixed buttons (the MPR lines' button lowest) is
+// covered by the scroll area.
+TEST_F(SmallScreen, TheFixedButtonsAboveTheScrollingOnesShowWhole)
+{
+    Enter(Mpr);
+    Settle(300);
+    QWidget* top = Tools()->m_ui.MainToolWidget_Top;
+    QScrollArea* area = Tools()->m_ui.scrollArea;
+    ASSERT_TRUE(Tools()->m_ui.btnMprLineOff->isVisible());
+    for (QPushButton* b : top->findChildren<QPushButton*>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect onPanel(b->mapTo(Tools(), QPoint(0, 0)), b->size());
+        const QRect areaOnPanel(area->mapTo(Tools(), QPoint(0, 0)), area->size());
+        EXPECT_FALSE(onPanel.intersects(areaOnPanel))
+            << b->objectName().toStdString() << " at " << onPanel.top() << ".." << onPanel.bottom()
+            << ", the scroll area from " << areaOnPanel.top();
+        // As drawn in the panel, the lowest of them: its own picture, whole
+        // (the others' pictures have corners the panel's background shows
+        // through).
+        if (b != Tools()->m_ui.btnMprLineOff)
+            continue;
+        const QImage shown = Tools()->grab(onPanel).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage own = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), own.size());
+        int off = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb u = shown.pixel(x, y), v = own.pixel(x, y);
+                off += std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))}) > 40;
+            }
+        EXPECT_LT(off, own.width() * own.height() / 50) << b->objectName().toStdString() << " drawn over";
+    }
 }
 
 } // namespace
