@@ -1,6 +1,6 @@
-// The window on a small screen (1366 x 768) in the implant work space: the
-// tool panel scrolls, and wherever the wheel or the scroll bar leaves it no
-// button shows cut by the panel's edge.
+// The window on a small screen (1366 x 768): it fits the screen; the tool
+// panel scrolls, and wherever the wheel or the scroll bar leaves it no button
+// shows cut by the panel's edge or by the scrolling part.
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,11 +22,11 @@ protected:
         RoundTripWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The screen's height is the window's most, as at start-up; the
-        // test's screen is larger, so the least comes down to it too.
+        // Fitted to a screen of that size as at start-up on one, and given
+        // the whole screen as a window manager maximising it does (the
+        // test's screen is larger and has none).
         const QSize size(1366, 768);
-        window->setMinimumHeight(size.height());
-        window->setMaximumHeight(size.height());
+        window->FitToScreen(QRect(QPoint(0, 0), size));
         window->setGeometry(QRect(QPoint(0, 0), size));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 20000));
         Settle(300);
@@ -156,6 +156,30 @@ TEST_F(SmallScreen, TheFixedButtonsAboveTheScrollingOnesShowWhole)
             }
         EXPECT_LT(off, own.width() * own.height() / 50) << b->objectName().toStdString() << " drawn over";
     }
+}
+
+// Fitted to a screen, the window takes the screen's free area whole, frame
+// included, however small the screen; on a large one it keeps its least
+// size.
+TEST_F(SmallScreen, TheWindowFitsTheScreen)
+{
+    for (const QRect& room : {QRect(0, 0, 1366, 768), QRect(0, 24, 1280, 696), QRect(0, 0, 1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("screen room %1x%2").arg(room.width()).arg(room.height()).toStdString());
+        window->FitToScreen(room);
+        window->setGeometry(room);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == room; }, 20000))
+            << "the window at " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        const QRect before = window->frameGeometry();
+        window->resize(room.width(), room.height() + 100);
+        Settle(50);
+        EXPECT_LE(window->frameGeometry().height(), room.height()) << "taller than the screen";
+        window->setGeometry(before);
+    }
+    // On the large screen no lower than before.
+    window->resize(1920, 700);
+    Settle(50);
+    EXPECT_EQ(window->height(), 810);
+    EXPECT_EQ(window->minimumWidth(), 1000);
 }
 
 } // namespace
