@@ -1,6 +1,7 @@
 // The window on a small screen (1366 x 768): it fits the screen; the tool
 // panel scrolls, and wherever the wheel or the scroll bar leaves it no button
 // shows cut by the panel's edge or by the scrolling part.
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -9,12 +10,14 @@
 #include <QWheelEvent>
 
 #include "RoundTripSupport.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaWidget.h"
 
 namespace {
 
 using namespace sessiontest;
 
-class SmallScreen : public RoundTripWindow
+class SmallScreen : public sessiontest::RoundTripWindow
 {
 protected:
     void SetUp() override
@@ -180,6 +183,77 @@ TEST_F(SmallScreen, TheWindowFitsTheScreen)
     Settle(50);
     EXPECT_EQ(window->height(), 810);
     EXPECT_EQ(window->minimumWidth(), 1000);
+}
+
+// Where the Curve Info box stands over the panorama axial view, in the
+// view's pixels, and how many points of the arch's front (the middle third
+// of the curve, where the frame drew it) it covers.
+struct BoxOverArch
+{
+    QRect box;
+    int frontUnder = 0;
+};
+
+class SmallScreenArch : public SmallScreen
+{
+protected:
+    BoxOverArch Look(PanoramaAxialView* axial) const
+    {
+        QWidget* title = Panel()->m_pCurveInfoTitleBar;
+        QWidget* box = Panel()->m_pCurveInfoPanel;
+        BoxOverArch b;
+        b.box = QRect(axial->mapFromGlobal(title->mapToGlobal(QPoint(0, 0))), title->size())
+                | QRect(axial->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
+        const std::vector<CurveSample>& curve = axial->m_curve.m_vecSamples;
+        for (size_t k = curve.size() / 3; k < curve.size() * 2 / 3; ++k)
+            b.frontUnder += b.box.contains(axial->WorldToScreen(curve[k].m_vWorld).toPoint());
+        return b;
+    }
+};
+
+// The study's arch in the panorama layout of the implant tab, entered first
+// on the small screen: the Curve Info box keeps off the front of the arch,
+// whole in the view, and the view is drawn once for the entry (the box stood
+// in its place before the first frame). In a large window the box is back
+// at its own place beside the curve buttons, and off the arch again when the
+// window is small once more.
+TEST_F(SmallScreenArch, TheCurveInfoBoxKeepsOffTheFrontOfTheArch)
+{
+    // The tab clicked as the user does, nothing else asked of the views.
+    app.m_pDevice->resetPresentCounts();
+    ClickTab(0);
+    Settle(600); // late exposes too
+    ASSERT_EQ(app.m_nWorkspace, 1) << "the tab opens on its panorama layout";
+    PanoramaAxialView* axial = Panel()->GetAxialView();
+    ASSERT_TRUE(axial->isVisible());
+    ASSERT_GE(axial->m_curve.m_vecSamples.size(), 9u);
+    ASSERT_TRUE(Panel()->m_pCurveInfoTitleBar->isVisible() && Panel()->m_pCurveInfoPanel->isVisible())
+        << "the Curve Info box opens with the study";
+    EXPECT_EQ(app.m_pDevice->presentsTo(axial->windowHandle()), 1) << "the axial view drawn more than once";
+    Shot(QStringLiteral("small-screen-curve-info"));
+    BoxOverArch small = Look(axial);
+    EXPECT_TRUE(axial->rect().contains(small.box)) << "the box lies whole in the view";
+    EXPECT_EQ(small.frontUnder, 0) << "points of the arch's front under the Curve Info box";
+    const QRect smallBox = small.box;
+
+    window->FitToScreen(QRect(0, 0, 1920, 1080));
+    window->setGeometry(0, 0, 1920, 1080);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 1080; }, 20000));
+    Settle(300);
+    Shot(QStringLiteral("large-screen-curve-info"));
+    const BoxOverArch large = Look(axial);
+    EXPECT_EQ(large.frontUnder, 0);
+    EXPECT_EQ(Panel()->m_pCurveInfoTitleBar->mapTo(axial->parentWidget(), QPoint(0, 0)), QPoint(55, 10))
+        << "the box away from its own place in a large window";
+    EXPECT_EQ(Panel()->m_pCurveInfoPanel->mapTo(axial->parentWidget(), QPoint(0, 0)), QPoint(55, 25));
+
+    window->FitToScreen(QRect(0, 0, 1366, 768));
+    window->setGeometry(0, 0, 1366, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 768; }, 20000));
+    Settle(300);
+    small = Look(axial);
+    EXPECT_EQ(small.box, smallBox) << "the box elsewhere on the same screen";
+    EXPECT_EQ(small.frontUnder, 0);
 }
 
 } // namespace

@@ -54,6 +54,12 @@ public:
     void ShowToolPanels();
     void ResizeToolBox();
     void LayoutAxialViewControls();
+    // The Curve Info box at its own place beside the curve buttons, or,
+    // where that covers the arch the axial view shows at its present size,
+    // down the view's left side to where it covers least of the arch's
+    // front. Found from the curve and the view's fit, so that it can stand
+    // before the frame that shows the arch.
+    void PlaceCurveInfoBox();
     void LayoutVolumeViewControls();
     void ResetToolBoxFlags();
     void ShowDefaultPanels();
