@@ -216,7 +216,7 @@ protected:
 // whole in the view, and the view is drawn once for the entry (the box stood
 // in its place before the first frame). In a large window the box is back
 // at its own place beside the curve buttons, and off the arch again when the
-// window is small once more.
+// window is small once more, and after the study is opened again.
 TEST_F(SmallScreenArch, TheCurveInfoBoxKeepsOffTheFrontOfTheArch)
 {
     // The tab clicked as the user does, nothing else asked of the views.
@@ -253,6 +253,20 @@ TEST_F(SmallScreenArch, TheCurveInfoBoxKeepsOffTheFrontOfTheArch)
     Settle(300);
     small = Look(axial);
     EXPECT_EQ(small.box, smallBox) << "the box elsewhere on the same screen";
+    EXPECT_EQ(small.frontUnder, 0);
+
+    // The study opened again brings the same arch, and the box off it again.
+    window->GetUi().m_btnMainOpen->click();
+    Settle(400);
+    ASSERT_EQ(app.m_bStudyLoaded, 1);
+    Settle(300);
+    app.m_pDevice->resetPresentCounts();
+    ClickTab(0);
+    Settle(600);
+    ASSERT_EQ(app.m_nWorkspace, 1);
+    EXPECT_EQ(app.m_pDevice->presentsTo(axial->windowHandle()), 1) << "the axial view drawn more than once";
+    small = Look(axial);
+    EXPECT_EQ(small.box, smallBox) << "the box elsewhere after the study was opened again";
     EXPECT_EQ(small.frontUnder, 0);
 }
 

@@ -181,6 +181,7 @@ void PanoramaAxialView::RebuildCurve(bool defaultArch)
     ComputeSectionFrames();
     if (solvaneApp* app = GetApp())
         app->ApplyCrossSliceSettings();
+    KeepCurveInfoOffArch(false);
 }
 
 void PanoramaAxialView::ComputeSectionFrames()
@@ -278,6 +279,7 @@ void PanoramaAxialView::ResetCamera()
     if (const solvaneApp* app = GetApp())
         if (app->m_bStudyLoaded)
             m_fZoom = app->m_volumeInfo.extent[0];
+    KeepCurveInfoOffArch(false);
 }
 
 void PanoramaAxialView::ProjectNerveSamplesToPanorama()
@@ -356,11 +358,17 @@ void PanoramaAxialView::KeepCurveInfoOffArch(bool always)
     PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
     if (!panel || panel->GetAxialView() != this)
         return;
-    const double key = CurveKey(m_curve);
-    if (!always && (key == m_curveInfoKey || m_bLeftButton || m_bCreatingCurve))
+    // Where the arch falls: the curve and the fit (set by a camera reset,
+    // never by a drag or the wheel).
+    const solvaneApp* app = GetApp();
+    double key = CurveKey(m_curve) + 5.3 * m_fZoom + 7.1 * m_vTarget.x + 7.7 * m_vTarget.y + 8.3 * m_vEye.z;
+    if (app)
+        key += 11.3 * app->m_volumeInfo.extent[0] + 13.7 * app->m_volumeInfo.extent[1];
+    if (!always && (m_bLeftButton || m_bCreatingCurve || (key == m_curveInfoKey && panel->CurveInfoPlacedForArch())))
         return;
-    m_curveInfoKey = key;
-    panel->PlaceCurveInfoBox();
+    // Kept only once the box stood for this arch (not before a study, say).
+    if (panel->PlaceCurveInfoBox())
+        m_curveInfoKey = key;
 }
 
 void PanoramaAxialView::FitMatrices(QSize size, Matrix& world, Matrix& view, Matrix& proj) const
