@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -168,6 +169,17 @@ public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), kWanted); }
     QSize minimumSizeHint() const override { return QSize(QScrollArea::minimumSizeHint().width(), kLeast); }
+    // Told of every new size: the room for the buttons changes with it even
+    // where the panel's own size does not (the fixed section shown or hidden).
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (onResize)
+            onResize();
+    }
 
 private:
     static constexpr int kWanted = 300;
@@ -379,6 +391,7 @@ MainToolManager::MainToolManager(QWidget* parent)
     m_ui.scrollArea->setWidgetResizable(true);
     connect(m_ui.scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &MainToolManager::KeepButtonsWhole);
+    static_cast<ToolScrollArea*>(m_ui.scrollArea)->onResize = [this] { KeepOpenColumnInView(); };
 
     m_nPanoClipAxial = m_nPanoClipSagittal = m_nPanoClipCoronal = 100;
     m_nMprClipAxial = m_nMprClipSagittal = m_nMprClipCoronal = 100;
