@@ -64,8 +64,9 @@ solvaneViewer::solvaneViewer(QWidget* parent)
     sys::SingleInstance probe;
     if (!probe.isHostInstanceRunning()) {
         if (QScreen* screen = QGuiApplication::primaryScreen())
-            setMaximumHeight(screen->availableGeometry().height());
-        setMinimumWidth(1000);
+            FitToScreen(screen->availableGeometry());
+        else
+            setMinimumWidth(1000);
         showMaximized();
         m_bMaximized = true;
     }
@@ -94,6 +95,19 @@ solvaneViewer::~solvaneViewer()
         qApp->removeEventFilter(this);
     if (g_pViewer == this)
         g_pViewer = nullptr;
+}
+
+void solvaneViewer::FitToScreen(const QRect& room)
+{
+    if (room.isEmpty())
+        return;
+    // The form's least height stands only where the screen has it; the
+    // width has always come down to 1000.
+    const QSize least(1000, 810);
+    const QSize frame = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0));
+    const QSize most = (room.size() - frame).expandedTo(QSize(1, 1));
+    setMinimumSize(least.boundedTo(most));
+    setMaximumHeight(most.height());
 }
 
 namespace {

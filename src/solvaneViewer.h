@@ -57,6 +57,10 @@ public:
 
     // Second-stage set-up, once the device and the shared renderers exist.
     bool InitWorkspaces();
+    // Least and most size within the screen's free area (room), frame
+    // included: as low as the room on a small screen, 1000 x 810 at least on
+    // a large one, never taller than the room.
+    void FitToScreen(const QRect& room);
 
     void SetDuplicateInstance(bool duplicate) { m_bDuplicateInstance = duplicate; }
     bool IsDuplicateInstance() const { return m_bDuplicateInstance; }

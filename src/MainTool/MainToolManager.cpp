@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,32 @@ void SetSliderQuiet(QSlider* s, int v)
         s->setValue(v);
 }
 
+// The scrolling part of the tool panel: it wants 300 pixels but, where the
+// panel is short of room, takes what is left below the fixed section down to
+// one group button.
+class ToolScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), kWanted); }
+    QSize minimumSizeHint() const override { return QSize(QScrollArea::minimumSizeHint().width(), kLeast); }
+    // Told of every new size: the room for the buttons changes with it even
+    // where the panel's own size does not (the fixed section shown or hidden).
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (onResize)
+            onResize();
+    }
+
+private:
+    static constexpr int kWanted = 300;
+    static constexpr int kLeast = 80;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- form
@@ -263,10 +290,12 @@ void Ui_MainToolManager::setupUi(QWidget* panel)
 
     verticalLayout_2->addWidget(MainToolWidget_Top);
 
-    scrollArea = new QScrollArea(MainToolWidget_Top_2);
+    scrollArea = new ToolScrollArea(MainToolWidget_Top_2);
     scrollArea->setObjectName("scrollArea");
-    scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    scrollArea->setMinimumSize(0, 300);
+    // It asks for 300 as it always did, so a window with room lays the panel
+    // out as before; in one lower than the panel, it is the part that gives
+    // way (it scrolls), not the fixed buttons above it.
+    scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     scrollArea->setMaximumSize(200, 600);
     const QString scrollStyle = "background-color:rgb(30, 37, 45);\nborder-color: rgb(0, 0, 0);";
     scrollArea->setStyleSheet(scrollStyle);
@@ -362,6 +391,7 @@ MainToolManager::MainToolManager(QWidget* parent)
     m_ui.scrollArea->setWidgetResizable(true);
     connect(m_ui.scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &MainToolManager::KeepButtonsWhole);
+    static_cast<ToolScrollArea*>(m_ui.scrollArea)->onResize = [this] { KeepOpenColumnInView(); };
 
     m_nPanoClipAxial = m_nPanoClipSagittal = m_nPanoClipCoronal = 100;
     m_nMprClipAxial = m_nMprClipSagittal = m_nMprClipCoronal = 100;

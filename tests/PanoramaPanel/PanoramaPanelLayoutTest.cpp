@@ -74,6 +74,41 @@ TEST(PanoramaPanelLayout, CurveAndNerveInfoPanels)
     EXPECT_EQ(n.combo.topLeft(), QPoint(31, 573));
 }
 
+// The Curve Info box over an arch whose points are given on the view's
+// screen: it stays at its own place where that covers none of the arch, and
+// else goes down the view's left side (or to its edge below the curve
+// buttons) to a place, whole in the view, that covers none of the front.
+TEST(PanoramaPanelLayout, CurveInfoKeepsOffTheArchsFront)
+{
+    const auto line = [](QPointF a, QPointF b) {
+        std::vector<QPointF> points;
+        for (int k = 0; k <= 40; ++k)
+            points.push_back(a + (b - a) * (k / 40.0));
+        return points;
+    };
+    const auto covered = [](const CurveInfo& c, const std::vector<QPointF>& points) {
+        int n = 0;
+        for (const QPointF& p : points)
+            n += (c.titleBar | c.panel).contains(p.toPoint());
+        return n;
+    };
+    // The front far below the box's own place: it stays.
+    EXPECT_EQ(CurveInfoShift(QSize(400, 400), true, line({60, 300}, {300, 300}), {}), QPoint());
+    // The front across its own place, room below: off the front, whole in the view.
+    const std::vector<QPointF> front = line({40, 60}, {300, 60});
+    const std::vector<QPointF> rest = line({300, 60}, {300, 230});
+    const QSize view(400, 240);
+    const QPoint shift = CurveInfoShift(view, true, front, rest);
+    ASSERT_NE(shift, QPoint());
+    const CurveInfo moved = PlaceCurveInfo(shift);
+    EXPECT_EQ(covered(moved, front), 0);
+    EXPECT_TRUE(QRect(QPoint(), view).contains(moved.titleBar | moved.panel));
+    EXPECT_EQ(moved.width.y() - moved.panel.y(), 8) << "the combos go with the box";
+    EXPECT_EQ(moved.width.x() - moved.panel.x(), 25);
+    // No room below: the box stays where it is, whole.
+    EXPECT_EQ(CurveInfoShift(QSize(400, 125), true, front, rest), QPoint());
+}
+
 namespace {
 
 ToolStack Collapsed()

@@ -1,19 +1,23 @@
-// The window on a small screen (1366 x 768) in the implant work space: the
-// tool panel scrolls, and wherever the wheel or the scroll bar leaves it no
-// button shows cut by the panel's edge.
+// The window on a small screen (1366 x 768): it fits the screen; the tool
+// panel scrolls, and wherever the wheel or the scroll bar leaves it no button
+// shows cut by the panel's edge or by the scrolling part.
+#include <QLabel>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include "RoundTripSupport.h"
+#include "Views/Panorama/PanoramaAxialView.h"
+#include "Views/Panorama/PanoramaWidget.h"
 
 namespace {
 
 using namespace sessiontest;
 
-class SmallScreen : public RoundTripWindow
+class SmallScreen : public sessiontest::RoundTripWindow
 {
 protected:
     void SetUp() override
@@ -21,11 +25,11 @@ protected:
         RoundTripWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The screen's height is the window's most, as at start-up; the
-        // test's screen is larger, so the least comes down to it too.
+        // Fitted to a screen of that size as at start-up on one, and given
+        // the whole screen as a window manager maximising it does (the
+        // test's screen is larger and has none).
         const QSize size(1366, 768);
-        window->setMinimumHeight(size.height());
-        window->setMaximumHeight(size.height());
+        window->FitToScreen(QRect(QPoint(0, 0), size));
         window->setGeometry(QRect(QPoint(0, 0), size));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 20000));
         Settle(300);
@@ -118,6 +122,152 @@ TEST_F(SmallScreen, TheToolPanelShowsNoButtonCutAtAnyScrollPosition)
         EXPECT_EQ(CutButtons().join(QStringLiteral("; ")).toStdString(), "") << "the handle let go";
     }
     EXPECT_TRUE(scrolled) << "the panel never scrolled on this screen";
+}
+
+// In a window as low as the screen the scrolling buttons keep below the
+// fixed ones: none of the fixed buttons (the MPR lines' button lowest) is
+// covered by the scroll area.
+TEST_F(SmallScreen, TheFixedButtonsAboveTheScrollingOnesShowWhole)
+{
+    Enter(Mpr);
+    Settle(300);
+    QWidget* top = Tools()->m_ui.MainToolWidget_Top;
+    QScrollArea* area = Tools()->m_ui.scrollArea;
+    ASSERT_TRUE(Tools()->m_ui.btnMprLineOff->isVisible());
+    for (QPushButton* b : top->findChildren<QPushButton*>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect onPanel(b->mapTo(Tools(), QPoint(0, 0)), b->size());
+        const QRect areaOnPanel(area->mapTo(Tools(), QPoint(0, 0)), area->size());
+        EXPECT_FALSE(onPanel.intersects(areaOnPanel))
+            << b->objectName().toStdString() << " at " << onPanel.top() << ".." << onPanel.bottom()
+            << ", the scroll area from " << areaOnPanel.top();
+        // As drawn in the panel, the lowest of them: its own picture, whole
+        // (the others' pictures have corners the panel's background shows
+        // through).
+        if (b != Tools()->m_ui.btnMprLineOff)
+            continue;
+        const QImage shown = Tools()->grab(onPanel).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage own = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), own.size());
+        int off = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb u = shown.pixel(x, y), v = own.pixel(x, y);
+                off += std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                 std::abs(qBlue(u) - qBlue(v))}) > 40;
+            }
+        EXPECT_LT(off, own.width() * own.height() / 50) << b->objectName().toStdString() << " drawn over";
+    }
+}
+
+// Fitted to a screen, the window takes the screen's free area whole, frame
+// included, however small the screen; on a large one it keeps its least
+// size.
+TEST_F(SmallScreen, TheWindowFitsTheScreen)
+{
+    for (const QRect& room : {QRect(0, 0, 1366, 768), QRect(0, 24, 1280, 696), QRect(0, 0, 1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("screen room %1x%2").arg(room.width()).arg(room.height()).toStdString());
+        window->FitToScreen(room);
+        window->setGeometry(room);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == room; }, 20000))
+            << "the window at " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        const QRect before = window->frameGeometry();
+        window->resize(room.width(), room.height() + 100);
+        Settle(50);
+        EXPECT_LE(window->frameGeometry().height(), room.height()) << "taller than the screen";
+        window->setGeometry(before);
+    }
+    // On the large screen no lower than before.
+    window->resize(1920, 700);
+    Settle(50);
+    EXPECT_EQ(window->height(), 810);
+    EXPECT_EQ(window->minimumWidth(), 1000);
+}
+
+// Where the Curve Info box stands over the panorama axial view, in the
+// view's pixels, and how many points of the arch's front (the middle third
+// of the curve, where the frame drew it) it covers.
+struct BoxOverArch
+{
+    QRect box;
+    int frontUnder = 0;
+};
+
+class SmallScreenArch : public SmallScreen
+{
+protected:
+    BoxOverArch Look(PanoramaAxialView* axial) const
+    {
+        QWidget* title = Panel()->m_pCurveInfoTitleBar;
+        QWidget* box = Panel()->m_pCurveInfoPanel;
+        BoxOverArch b;
+        b.box = QRect(axial->mapFromGlobal(title->mapToGlobal(QPoint(0, 0))), title->size())
+                | QRect(axial->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
+        const std::vector<CurveSample>& curve = axial->m_curve.m_vecSamples;
+        for (size_t k = curve.size() / 3; k < curve.size() * 2 / 3; ++k)
+            b.frontUnder += b.box.contains(axial->WorldToScreen(curve[k].m_vWorld).toPoint());
+        return b;
+    }
+};
+
+// The study's arch in the panorama layout of the implant tab, entered first
+// on the small screen: the Curve Info box keeps off the front of the arch,
+// whole in the view, and the view is drawn once for the entry (the box stood
+// in its place before the first frame). In a large window the box is back
+// at its own place beside the curve buttons, and off the arch again when the
+// window is small once more, and after the study is opened again.
+TEST_F(SmallScreenArch, TheCurveInfoBoxKeepsOffTheFrontOfTheArch)
+{
+    // The tab clicked as the user does, nothing else asked of the views.
+    app.m_pDevice->resetPresentCounts();
+    ClickTab(0);
+    Settle(600); // late exposes too
+    ASSERT_EQ(app.m_nWorkspace, 1) << "the tab opens on its panorama layout";
+    PanoramaAxialView* axial = Panel()->GetAxialView();
+    ASSERT_TRUE(axial->isVisible());
+    ASSERT_GE(axial->m_curve.m_vecSamples.size(), 9u);
+    ASSERT_TRUE(Panel()->m_pCurveInfoTitleBar->isVisible() && Panel()->m_pCurveInfoPanel->isVisible())
+        << "the Curve Info box opens with the study";
+    EXPECT_EQ(app.m_pDevice->presentsTo(axial->windowHandle()), 1) << "the axial view drawn more than once";
+    Shot(QStringLiteral("small-screen-curve-info"));
+    BoxOverArch small = Look(axial);
+    EXPECT_TRUE(axial->rect().contains(small.box)) << "the box lies whole in the view";
+    EXPECT_EQ(small.frontUnder, 0) << "points of the arch's front under the Curve Info box";
+    const QRect smallBox = small.box;
+
+    window->FitToScreen(QRect(0, 0, 1920, 1080));
+    window->setGeometry(0, 0, 1920, 1080);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 1080; }, 20000));
+    Settle(300);
+    Shot(QStringLiteral("large-screen-curve-info"));
+    const BoxOverArch large = Look(axial);
+    EXPECT_EQ(large.frontUnder, 0);
+    EXPECT_EQ(Panel()->m_pCurveInfoTitleBar->mapTo(axial->parentWidget(), QPoint(0, 0)), QPoint(55, 10))
+        << "the box away from its own place in a large window";
+    EXPECT_EQ(Panel()->m_pCurveInfoPanel->mapTo(axial->parentWidget(), QPoint(0, 0)), QPoint(55, 25));
+
+    window->FitToScreen(QRect(0, 0, 1366, 768));
+    window->setGeometry(0, 0, 1366, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == 768; }, 20000));
+    Settle(300);
+    small = Look(axial);
+    EXPECT_EQ(small.box, smallBox) << "the box elsewhere on the same screen";
+    EXPECT_EQ(small.frontUnder, 0);
+
+    // The study opened again brings the same arch, and the box off it again.
+    window->GetUi().m_btnMainOpen->click();
+    Settle(400);
+    ASSERT_EQ(app.m_bStudyLoaded, 1);
+    Settle(300);
+    app.m_pDevice->resetPresentCounts();
+    ClickTab(0);
+    Settle(600);
+    ASSERT_EQ(app.m_nWorkspace, 1);
+    EXPECT_EQ(app.m_pDevice->presentsTo(axial->windowHandle()), 1) << "the axial view drawn more than once";
+    small = Look(axial);
+    EXPECT_EQ(small.box, smallBox) << "the box elsewhere after the study was opened again";
+    EXPECT_EQ(small.frontUnder, 0);
 }
 
 } // namespace

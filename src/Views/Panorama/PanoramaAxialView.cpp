@@ -181,6 +181,7 @@ void PanoramaAxialView::RebuildCurve(bool defaultArch)
     ComputeSectionFrames();
     if (solvaneApp* app = GetApp())
         app->ApplyCrossSliceSettings();
+    KeepCurveInfoOffArch(false);
 }
 
 void PanoramaAxialView::ComputeSectionFrames()
@@ -278,6 +279,7 @@ void PanoramaAxialView::ResetCamera()
     if (const solvaneApp* app = GetApp())
         if (app->m_bStudyLoaded)
             m_fZoom = app->m_volumeInfo.extent[0];
+    KeepCurveInfoOffArch(false);
 }
 
 void PanoramaAxialView::ProjectNerveSamplesToPanorama()
@@ -323,17 +325,7 @@ void PanoramaAxialView::SetEffectMatrices()
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return;
-    const float w = m_rcClient.width() > 0 ? float(m_rcClient.width()) : 1.0f;
-    const float h = m_rcClient.height() > 0 ? float(m_rcClient.height()) : 1.0f;
-    // The home zoom shows the slice's width (x); a deeper slice or a narrow
-    // view shows more, so that the whole slice stays in sight.
-    const float X = app->m_volumeInfo.extent[0], Y = app->m_volumeInfo.extent[1];
-    const float shown = FittedOrthoHeight(m_fZoom, w / h, OrthoFit{X, X, Y});
-    m_matProj = gfx::MatrixOrthoLH(shown * w / h, shown, 1.0f, 100.0f);
-    BuildLookAtMatrix(&m_matView, &m_vEye, &m_vTarget, &m_vUp);
-    m_matWorld = gfx::MatrixIdentity();
-    if (app->m_pCamera[0])
-        app->m_pCamera[0]->GetRotationMatrix(&m_matWorld, true);
+    FitMatrices(m_rcClient.size(), m_matWorld, m_matView, m_matProj);
     if (gfx::Effect* fx = MainEffect()) {
         fx->setFloatArray("vecEye", &m_vEye.x, 3);
         fx->setFloat("fPow", m_fPow);
@@ -342,6 +334,81 @@ void PanoramaAxialView::SetEffectMatrices()
         fx->setMatrix("matView", m_matView);
         fx->setMatrix("matProj", m_matProj);
     }
+}
+
+namespace {
+
+// A digest of where the curve lies: it changes with any of its points.
+double CurveKey(const PanoramaCurveState& c)
+{
+    double key = double(c.m_vecSamples.size()) * 1e6 + double(c.m_vecControlPoints.size());
+    for (const std::vector<CurveSample>* line : {&c.m_vecSamples, &c.m_vecControlPoints})
+        for (size_t k = 0; k < line->size(); ++k) {
+            const Vec3& p = (*line)[k].m_vWorld;
+            key += (double(k) + 1.0) * (p.x * 1.31 + p.y * 2.17 + p.z * 3.07);
+        }
+    return key;
+}
+
+} // namespace
+
+void PanoramaAxialView::KeepCurveInfoOffArch(bool always)
+{
+    PanoramaManager* m = Manager();
+    PanoramaWidget* panel = m ? m->GetPanoramaWidget() : nullptr;
+    if (!panel || panel->GetAxialView() != this)
+        return;
+    // Where the arch falls: the curve and the fit (set by a camera reset,
+    // never by a drag or the wheel).
+    const solvaneApp* app = GetApp();
+    double key = CurveKey(m_curve) + 5.3 * m_fZoom + 7.1 * m_vTarget.x + 7.7 * m_vTarget.y + 8.3 * m_vEye.z;
+    if (app)
+        key += 11.3 * app->m_volumeInfo.extent[0] + 13.7 * app->m_volumeInfo.extent[1];
+    if (!always && (m_bLeftButton || m_bCreatingCurve || (key == m_curveInfoKey && panel->CurveInfoPlacedForArch())))
+        return;
+    // Kept only once the box stood for this arch (not before a study, say).
+    if (panel->PlaceCurveInfoBox())
+        m_curveInfoKey = key;
+}
+
+void PanoramaAxialView::FitMatrices(QSize size, Matrix& world, Matrix& view, Matrix& proj) const
+{
+    const solvaneApp* app = GetApp();
+    const float w = size.width() > 0 ? float(size.width()) : 1.0f;
+    const float h = size.height() > 0 ? float(size.height()) : 1.0f;
+    // The home zoom shows the slice's width (x); a deeper slice or a narrow
+    // view shows more, so that the whole slice stays in sight.
+    const float X = app->m_volumeInfo.extent[0], Y = app->m_volumeInfo.extent[1];
+    const float shown = FittedOrthoHeight(m_fZoom, w / h, OrthoFit{X, X, Y});
+    proj = gfx::MatrixOrthoLH(shown * w / h, shown, 1.0f, 100.0f);
+    BuildLookAtMatrix(&view, &m_vEye, &m_vTarget, &m_vUp);
+    world = gfx::MatrixIdentity();
+    if (app->m_pCamera[0])
+        app->m_pCamera[0]->GetRotationMatrix(&world, true);
+}
+
+bool PanoramaAxialView::ArchOnScreen(QSize size, std::vector<QPointF>& front, std::vector<QPointF>& rest) const
+{
+    front.clear();
+    rest.clear();
+    const solvaneApp* app = GetApp();
+    const std::vector<CurveSample>& curve = m_curve.m_vecSamples;
+    if (!app || !app->m_bStudyLoaded || curve.empty() || size.isEmpty())
+        return false;
+    Matrix world, view, proj;
+    FitMatrices(size, world, view, proj);
+    const auto onScreen = [&](const Vec3& p) {
+        Vec3 s;
+        ProjectToScreen(&s, &p, float(size.width()), float(size.height()), &view, &proj, &world);
+        return QPointF(s.x, s.y);
+    };
+    for (size_t k = 0; k < curve.size(); ++k)
+        (k >= curve.size() / 3 && k < curve.size() * 2 / 3 ? front : rest).push_back(onScreen(curve[k].m_vWorld));
+    for (const std::vector<CurveSample>* line : {&m_curve.m_vecControlPoints, &m_curve.m_vecLevelPoints,
+                                                &m_curve.m_vecOffsetCurve1, &m_curve.m_vecOffsetCurve2})
+        for (const CurveSample& s : *line)
+            rest.push_back(onScreen(s.m_vWorld));
+    return true;
 }
 
 gfx::Vec2 PanoramaAxialView::Project(const Vec3& world) const
@@ -417,6 +484,9 @@ void PanoramaAxialView::RenderScene()
     if (!m_frame.ResizeSwapChain(m_rcClient))
         return;
     BindToApp();
+    // A curve changed since the last frame takes the box off it first.
+    if (app->m_bStudyLoaded)
+        KeepCurveInfoOffArch(false);
 
     m_frame.BeginScene(0xFF000000);
     DrawBackground(2);
@@ -884,6 +954,8 @@ void PanoramaAxialView::resizeEvent(QResizeEvent*)
 {
     if (!StudyLoaded())
         return;
+    // The box's place for the new size, before the frame at that size.
+    KeepCurveInfoOffArch(true);
     m_frame.ReleaseSwapChain();
     RenderScene();
 }

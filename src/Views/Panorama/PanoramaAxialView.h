@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "Views/Common/SharpenFilter.h"
 #include "Views/Common/ViewFrame.h"
@@ -64,6 +67,11 @@ public:
     void InitDevice();
     void SetEffectMatrices();
     void RenderScene();
+    // The arch as a frame of the given size would show it, found from the
+    // curve and the view's fit without a frame: the front (the middle third
+    // of the curve) and the rest (its points and the band's edges), in the
+    // view's pixels. False with no study or no curve.
+    bool ArchOnScreen(QSize size, std::vector<QPointF>& front, std::vector<QPointF>& rest) const;
     // Slice point (x, y) in the model plane z = 0 to client pixels; 0.
     int WorldToScreen(const double p[2], float out[2], const gfx::Matrix* extra = nullptr) const;
     // A world point to client pixels through the view's matrices.
@@ -73,6 +81,15 @@ public:
     void CaptureView();
     // Where the orientation glyph is drawn, in client pixels.
     QRect MiniAxisArea() const;
+
+private:
+    // The panel's Curve Info box placed off the arch this view shows: always
+    // (a new size), or when the curve changed since it was last placed and
+    // is not being drawn or dragged.
+    void KeepCurveInfoOffArch(bool always);
+    double m_curveInfoKey = 0; // the curve the box was last placed for
+    // The matrices a frame of the given size draws with.
+    void FitMatrices(QSize size, gfx::Matrix& world, gfx::Matrix& view, gfx::Matrix& proj) const;
 
 protected:
     // Drawn on every paint; a resize drops the swap chain until the next frame.

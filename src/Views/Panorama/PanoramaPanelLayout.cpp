@@ -83,16 +83,55 @@ ToolStrip PlaceToolStrip(int w, int controlButtonY, int clippingButtonY, int con
     return t;
 }
 
-CurveInfo PlaceCurveInfo()
+CurveInfo PlaceCurveInfo(QPoint shift)
 {
     CurveInfo c;
-    c.panel = QRect(55, 25, 104, 92);
-    c.titleBar = QRect(55, 10, 104, 16);
-    c.titleButton = QRect(55, 10, 104, 16);
-    c.width = QRect(80, c.panel.y() + 8, 70, 20);
-    c.interval = QRect(80, c.width.y() + 28, 70, 20);
-    c.thickness = QRect(80, c.interval.y() + 28, 70, 20);
+    c.panel = QRect(55, 25, 104, 92).translated(shift);
+    c.titleBar = QRect(55, 10, 104, 16).translated(shift);
+    c.titleButton = QRect(55, 10, 104, 16).translated(shift);
+    c.width = QRect(80, c.panel.y() + 8, 70, 20).translated(shift.x(), 0);
+    c.interval = QRect(80, c.width.y() + 28, 70, 20).translated(shift.x(), 0);
+    c.thickness = QRect(80, c.interval.y() + 28, 70, 20).translated(shift.x(), 0);
     return c;
+}
+
+QPoint CurveInfoShift(QSize view, bool open, const std::vector<QPointF>& front, const std::vector<QPointF>& rest)
+{
+    const CurveInfo home = PlaceCurveInfo();
+    // A few pixels round the box: a line along its edge reads as under it.
+    const QRect box = (open ? home.titleBar | home.panel : home.titleBar).adjusted(-3, -3, 3, 3);
+    const auto covered = [&](QPoint shift, const std::vector<QPointF>& points) {
+        const QRectF at = QRectF(box.translated(shift));
+        int n = 0;
+        for (const QPointF& p : points)
+            n += at.contains(p);
+        return n;
+    };
+    // Below the curve buttons (10..92 at the view's left) the box may take
+    // the left edge.
+    constexpr int kButtonsBottom = 92, kEdge = 5;
+    const int lowest = view.height() - kEdge - (box.bottom() - 3);
+    std::vector<QPoint> places{QPoint()};
+    for (int dy = 4; dy <= lowest; dy += 4) {
+        places.push_back(QPoint(0, dy));
+        if (box.top() + 3 + dy > kButtonsBottom + 4)
+            places.push_back(QPoint(kEdge - (box.left() + 3), dy));
+    }
+    QPoint best;
+    int bestFront = covered(best, front), bestRest = covered(best, rest);
+    for (const QPoint& at : places) {
+        if (bestFront == 0 && bestRest == 0)
+            break;
+        if (box.right() - 3 + at.x() > view.width() - kEdge)
+            continue;
+        const int f = covered(at, front), r = covered(at, rest);
+        if (f < bestFront || (f == bestFront && r < bestRest)) {
+            best = at;
+            bestFront = f;
+            bestRest = r;
+        }
+    }
+    return best;
 }
 
 NerveInfo PlaceNerveInfoAtBottom(int h)

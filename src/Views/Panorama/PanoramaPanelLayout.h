@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
 #include <QRect>
+
+#include <vector>
 
 // The panorama work-space panel's grid, maximise ids and the pixel rules of
 // the boxes laid over its views, kept apart from the widgets so they can be
@@ -42,7 +47,15 @@ struct CurveInfo
 {
     QRect panel, titleBar, titleButton, width, interval, thickness;
 };
-CurveInfo PlaceCurveInfo();
+CurveInfo PlaceCurveInfo(QPoint shift = QPoint());
+// How far from its own place, beside the curve buttons, the Curve Info box
+// (open, or only its title) moves in a view of the given size to keep off
+// the arch, whose points on the screen are given (the front, the middle
+// third of the curve, apart): down the view's left side, or to its left edge
+// below the buttons. It stays when its own place covers none of the arch;
+// else it goes where it covers least of the front, then of the rest, the
+// nearest place on a tie. It stays whole in the view.
+QPoint CurveInfoShift(QSize view, bool open, const std::vector<QPointF>& front, const std::vector<QPointF>& rest);
 
 // Nerve Info panel hanging from the bottom of a container h pixels high.
 struct NerveInfo

@@ -904,15 +904,47 @@ void PanoramaWidget::LayoutAxialViewControls()
     if (!m_pCurveInfoPanel || !m_pCurveInfoTitleBar || !m_pCurveInfoTitleButton || !m_pWidthCombo
         || !m_pIntervalCombo || !m_pThicknessCombo)
         return;
-    const CurveInfo c = PlaceCurveInfo();
+    PlaceCurveInfoBox();
+    if (StudyLoaded())
+        RestoreComboSelections(true);
+}
+
+bool PanoramaWidget::PlaceCurveInfoBox()
+{
+    if (!m_pCurveInfoPanel || !m_pCurveInfoTitleBar || !m_pCurveInfoTitleButton || !m_pWidthCombo
+        || !m_pIntervalCombo || !m_pThicknessCombo)
+        return false;
+    QPoint shift;
+    std::vector<QPointF> front, rest;
+    // Over the panel's own axial view only (a maximised view has a box of its own).
+    QWidget* host = m_pCurveInfoPanel->parentWidget();
+    const bool arch = m_pAxialView && host && host == m_pAxialContainer && host->isAncestorOf(m_pAxialView)
+                      && !m_pAxialView->isHidden() && m_pAxialView->ArchOnScreen(m_pAxialView->size(), front, rest);
+    if (arch) {
+        // Into the box's coordinates: the view may stand off its container's corner.
+        const QPointF offset(m_pAxialView->mapTo(host, QPoint(0, 0)));
+        for (std::vector<QPointF>* points : {&front, &rest})
+            for (QPointF& p : *points)
+                p += offset;
+        const QSize room(m_pAxialView->width() + int(offset.x()), m_pAxialView->height() + int(offset.y()));
+        // Placed for the open box, so that closing or opening it moves nothing.
+        shift = CurveInfoShift(room, true, front, rest);
+    }
+    const CurveInfo c = PlaceCurveInfo(shift);
+    // Moved only when the place changes: each move uncovers part of the view.
+    if (m_pCurveInfoPanel->geometry() == c.panel && m_pCurveInfoTitleBar->geometry() == c.titleBar
+        && m_pWidthCombo->geometry() == c.width) {
+        m_bCurveInfoOffArch = arch;
+        return arch;
+    }
     m_pCurveInfoPanel->setGeometry(c.panel);
     m_pCurveInfoTitleBar->setGeometry(c.titleBar);
     m_pCurveInfoTitleButton->setGeometry(c.titleButton);
     m_pWidthCombo->setGeometry(c.width);
     m_pIntervalCombo->setGeometry(c.interval);
     m_pThicknessCombo->setGeometry(c.thickness);
-    if (StudyLoaded())
-        RestoreComboSelections(true);
+    m_bCurveInfoOffArch = arch;
+    return arch;
 }
 
 void PanoramaWidget::LayoutVolumeViewControls()

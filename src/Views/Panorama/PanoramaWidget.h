@@ -64,6 +64,15 @@ public:
     void ShowToolPanels();
     void ResizeToolBox();
     void LayoutAxialViewControls();
+    // The Curve Info box at its own place beside the curve buttons, or,
+    // where that covers the arch the axial view shows at its present size,
+    // down the view's left side to where it covers least of the arch's
+    // front. Found from the curve and the view's fit, so that it can stand
+    // before the frame that shows the arch. False when there was no arch to
+    // keep off (no study, no curve, the view not in its cell).
+    bool PlaceCurveInfoBox();
+    // The box's last place was found for an arch.
+    bool CurveInfoPlacedForArch() const { return m_bCurveInfoOffArch; }
     void LayoutVolumeViewControls();
     void ResetToolBoxFlags();
     void ShowDefaultPanels();
@@ -309,6 +318,7 @@ public:
 
     // Curve Info panel over the axial view.
     bool m_bCurveInfoOpen = true;
+    bool m_bCurveInfoOffArch = false; // placed for the arch the axial view shows
     bool m_bPatientInfoShown = false;
     bool m_bCurveOff = false;
     QLabel* m_pCurveInfoPanel = nullptr;
