@@ -21,15 +21,6 @@ using namespace sessiontest;
 class ClipAfterMprReset : public SampleWindow
 {
 protected:
-    QImage Drawn()
-    {
-        Manager()->UpdateViews(0, 0, 0);
-        Settle();
-        RenderScheduler::Instance().FlushPendingRenders();
-        Settle(100);
-        return ShotOf(Panel()->GetVolumeView());
-    }
-
     // The shown widgets lying over the 3D view (its tool boxes), in its coordinates.
     QRegion ControlsOver() const
     {
@@ -84,14 +75,14 @@ TEST_F(ClipAfterMprReset, TheClipped3DViewKeepsTheWholeJaw)
     if (!Panel()->m_p3DToolBox->isVisible())
         Panel()->m_p3DToolButton->click();
     Settle(100);
-    const QImage unclipped = Drawn();
+    const QImage unclipped = VolumeViewDrawnAnew();
     // The clipping panel turns clipping on with every plane at the far faces:
     // nothing is cut yet.
     ASSERT_TRUE(Panel()->m_p3DClippingButton->isVisible());
     Panel()->m_p3DClippingButton->click();
     Settle(100);
     ASSERT_TRUE(Manager()->m_bClipping);
-    const QImage clipped = Drawn();
+    const QImage clipped = VolumeViewDrawnAnew();
     const int area = clipped.width() * clipped.height();
     ASSERT_LT(Changed(unclipped, clipped), area / 200) << "clipping on cut the jaw before any slider moved";
     Shot(QStringLiteral("clip-before-mpr"));
@@ -102,7 +93,7 @@ TEST_F(ClipAfterMprReset, TheClipped3DViewKeepsTheWholeJaw)
         SelectPanoramaWorkspace();
         ASSERT_TRUE(Panel()->GetVolumeView()->isVisible());
         ASSERT_TRUE(Manager()->m_bClipping);
-        const QImage after = Drawn();
+        const QImage after = VolumeViewDrawnAnew();
         Shot(QStringLiteral("clip-after-mpr-%1").arg(which));
         EXPECT_LT(Changed(clipped, after), area / 200) << "the 3D view after a reset of MPR view " << which;
     }
@@ -119,7 +110,7 @@ TEST_F(ClipAfterMprReset, TheClipped3DViewKeepsTheWholeJaw)
     Panel()->m_p3DClippingButton->click();
     Settle(100);
     ASSERT_TRUE(Manager()->m_bClipping);
-    const QImage again = Drawn();
+    const QImage again = VolumeViewDrawnAnew();
     Shot(QStringLiteral("clip-again"));
     EXPECT_LT(Changed(clipped, again), area / 200) << "the 3D view with clipping on again";
 }

@@ -37,6 +37,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomParser.h"
 #include "Utils/VolumeData.h"
+#include "Views/Common/RenderScheduler.h"
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantSliceView.h"
@@ -156,6 +157,17 @@ protected:
     PanoramaWidget* Panel() const { return Manager()->GetPanoramaWidget(); }
     PanoramaView* Pano() const { return Panel()->GetPanoramaView(); }
     ToolGroupButtons& Buttons() const { return *window->GetMainToolManager()->m_pGroupButtons; }
+
+    // The panorama work space's 3D view drawn anew, as a change would draw
+    // it, and read off the screen.
+    QImage VolumeViewDrawnAnew()
+    {
+        Manager()->UpdateViews(0, 0, 0);
+        Settle();
+        RenderScheduler::Instance().FlushPendingRenders();
+        Settle(100);
+        return ShotOf(Panel()->GetVolumeView());
+    }
 
     // One mouse event of the user's hand at a point of the widget.
     static void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::NoButton,

@@ -34,16 +34,6 @@ protected:
         Settle();
         ASSERT_EQ(app.m_vecNerves.size(), 1u);
     }
-
-    // The view drawn anew, as a change would draw it, and read off the screen.
-    QImage Drawn()
-    {
-        Manager()->UpdateViews(0, 0, 0);
-        Settle();
-        RenderScheduler::Instance().FlushPendingRenders();
-        Settle(100);
-        return ShotOf(Panel()->GetVolumeView());
-    }
 };
 
 TEST_F(StlExportLeaves3D, TheExportLeavesThe3DViewAsItWas)
@@ -52,7 +42,7 @@ TEST_F(StlExportLeaves3D, TheExportLeavesThe3DViewAsItWas)
     ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
     Panel()->m_p3DToolButton->click();
     Settle(200);
-    const QImage before = Drawn();
+    const QImage before = VolumeViewDrawnAnew();
 
     QTemporaryDir out;
     bool answered = false;
@@ -74,7 +64,7 @@ TEST_F(StlExportLeaves3D, TheExportLeavesThe3DViewAsItWas)
     ASSERT_TRUE(answered);
     ASSERT_TRUE(QFileInfo(out.path() + QStringLiteral("/jaw.stl")).size() > 84) << messages.join(" | ").toStdString();
 
-    const QImage after = Drawn();
+    const QImage after = VolumeViewDrawnAnew();
     Shot(QStringLiteral("stl-export-after"));
     int changed = 0;
     for (int y = 0; y < after.height(); ++y)
@@ -102,7 +92,7 @@ TEST_F(StlExportLeaves3D, The3DViewKeepsItsDepthAfterTheVolumeMeasureWindow)
     ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
     Panel()->m_p3DToolButton->click();
     Settle(200);
-    const QImage before = Drawn();
+    const QImage before = VolumeViewDrawnAnew();
     Shot(QStringLiteral("vm-before"));
 
     ASSERT_TRUE(Panel()->m_pVolumeMeasureButton->isVisible());
