@@ -15,8 +15,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "Utils/DicomCodecs.h"
+#include "Utils/DicomRead/ReadThreadPool.h"
 #include "platform/sys/HeapTuning.h"
 
 namespace benchread {
@@ -42,12 +41,7 @@ struct BareRead
 // One thread for each core the process may run on: what the reader takes.
 inline int CoreThreads()
 {
-    int cores = int(std::thread::hardware_concurrency());
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        cores = CPU_COUNT(&set);
-    return std::max(cores, 1);
+    return solvane::dicomread::ReadThreads();
 }
 
 // files in slice order, each one frame of sliceBytes; signedValues as the
