@@ -18,6 +18,7 @@
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
 #include "platform/gfx/Effect.h"
+#include "fixtures/FrontBackPhantom.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace {
@@ -176,34 +177,12 @@ TEST_F(HeightRangeGl, DragNarrowsTheRangeAndThePanoramaFollows)
     EXPECT_NEAR(view->m_fBottom, 0.25f, 0.01f);
 }
 
-// A phantom seen from the front: air, and on the patient's right at one
-// height a bright block at the front and a dim one right behind it at the
-// back. DICOM rows run from the front backwards, columns from the patient's
-// right to the left, slices upwards.
-constexpr int kCols = 64, kRows = 64, kSlices = 32;
-constexpr int kColLow = 8, kColHigh = 24;       // the patient's right
-constexpr int kFrontLow = 6, kFrontHigh = 18;   // rows of the bright block
-constexpr int kBackLow = 46, kBackHigh = 58;    // rows of the dim block
-constexpr int kSliceLow = 20, kSliceHigh = 28;  // the height of both
+// The front and back blocks at 2 mm voxels, seen from the front.
+using namespace solvane::test::frontback;
 
 solvane::test::PhantomSpec FrontBackPhantom()
 {
-    solvane::test::PhantomSpec spec;
-    spec.cols = kCols;
-    spec.rows = kRows;
-    spec.slices = kSlices;
-    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 2.0;
-    spec.intercept = -1024;
-    spec.hu = [](int x, int y, int z) {
-        if (x < kColLow || x >= kColHigh || z < kSliceLow || z >= kSliceHigh)
-            return -1000.0;
-        if (y >= kFrontLow && y < kFrontHigh)
-            return 3000.0;
-        if (y >= kBackLow && y < kBackHigh)
-            return 800.0;
-        return -1000.0;
-    };
-    return spec;
+    return Blocks(2.0);
 }
 
 class HeightRangePhantomGl : public ::testing::Test

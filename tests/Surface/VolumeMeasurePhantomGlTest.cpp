@@ -12,6 +12,7 @@
 #include "App/AppTestSupport.h"
 #include "App/StudyFixture.h"
 #include "Views/Volume/VolumeMeasureView.h"
+#include "fixtures/FrontBackPhantom.h"
 #include "fixtures/GlTestSupport.h"
 
 namespace measurephantom {
@@ -21,33 +22,12 @@ constexpr float kTexture = 1024.0f; // the thresholds' texture scale: HU + 1024
 constexpr float kEyeDistance = 15.0f; // cm from the volume's centre
 const float kTanHalfField = std::tan(0.7853982f / 2);
 
-// Air, and on the patient's right at one height a bright block at the front
-// and a dim one behind it. DICOM rows run from the front backwards, columns
-// from the patient's right to the left, slices upwards; 1 mm voxels.
-constexpr int kCols = 64, kRows = 64, kSlices = 32;
-constexpr int kColLow = 8, kColHigh = 24;
-constexpr int kFrontLow = 6, kFrontHigh = 18; // rows of the bright block
-constexpr int kBackLow = 46, kBackHigh = 58;  // rows of the dim block
-constexpr int kSliceLow = 20, kSliceHigh = 28;
+// The front and back blocks at 1 mm voxels.
+using namespace solvane::test::frontback;
 
 solvane::test::PhantomSpec FrontBackBlocks()
 {
-    solvane::test::PhantomSpec spec;
-    spec.cols = kCols;
-    spec.rows = kRows;
-    spec.slices = kSlices;
-    spec.spacing[0] = spec.spacing[1] = spec.spacing[2] = 1.0;
-    spec.intercept = -1024;
-    spec.hu = [](int x, int y, int z) {
-        if (x < kColLow || x >= kColHigh || z < kSliceLow || z >= kSliceHigh)
-            return -1000.0;
-        if (y >= kFrontLow && y < kFrontHigh)
-            return 3000.0;
-        if (y >= kBackLow && y < kBackHigh)
-            return 800.0;
-        return -1000.0;
-    };
-    return spec;
+    return Blocks(1.0);
 }
 
 // A ball of bone in air, 48 voxels a side.
