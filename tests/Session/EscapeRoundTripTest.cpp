@@ -81,6 +81,34 @@ protected:
         Mouse(axial, QEvent::MouseMove, arch[std::min(to, arch.size() - 1)] + QPoint(12, 9));
         Settle(80);
     }
+
+    // A new arch curve begun in the Cross work space, three of its points
+    // clicked; the screen and the axial view before it and at three points.
+    struct CrossCurveOfThree
+    {
+        PanoramaAxialView* axial = nullptr;
+        std::vector<QPoint> arch;
+        QImage before, view, three, threeView;
+    };
+    void BeginCrossCurveOfThree(CrossCurveOfThree* c)
+    {
+        Enter(Cross);
+        CrossSectionWidget* cross = window->GetCrossSectionManager()->GetCrossSectionWidget();
+        c->axial = cross->GetAxialView();
+        c->arch = ArchPoints(c->axial);
+        ASSERT_GE(c->arch.size(), 4u) << "no jaw in the axial slice";
+        Rest(c->axial);
+        c->before = Seen();
+        c->view = ShotOf(c->axial);
+        // "Do you want draw new Curve line?": OK.
+        AnswerNextBoxOk();
+        ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
+        ASSERT_TRUE(c->axial->m_bCreatingCurve);
+        ClickArch(c->axial, c->arch, 0, 3);
+        Rest(c->axial);
+        c->three = Seen();
+        c->threeView = ShotOf(c->axial);
+    }
 };
 
 } // namespace
@@ -108,20 +136,11 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
 
     // ---- Cross: a new arch curve, one of its points taken back with Ctrl+Z.
     {
-        Enter(Cross);
-        CrossSectionWidget* cross = window->GetCrossSectionManager()->GetCrossSectionWidget();
-        PanoramaAxialView* axial = cross->GetAxialView();
-        const std::vector<QPoint> arch = ArchPoints(axial);
-        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
-        Rest(axial);
-        const QImage before = Seen(), view = ShotOf(axial);
-        // "Do you want draw new Curve line?": OK.
-        AnswerNextBoxOk();
-        ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
-        ASSERT_TRUE(axial->m_bCreatingCurve);
-        ClickArch(axial, arch, 0, 3);
-        Rest(axial);
-        const QImage three = Seen(), threeView = ShotOf(axial);
+        CrossCurveOfThree c;
+        ASSERT_NO_FATAL_FAILURE(BeginCrossCurveOfThree(&c));
+        PanoramaAxialView* axial = c.axial;
+        const std::vector<QPoint>& arch = c.arch;
+        const QImage &before = c.before, &view = c.view, &three = c.three, &threeView = c.threeView;
         ClickArch(axial, arch, 3, 4);
         PressKey(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(AsBefore(axial, three, threeView, QStringLiteral("escape-cross-curve-ctrl-z")))
@@ -266,20 +285,11 @@ TEST_F(EscapeRoundTrip, ANewCurvesPointsComeBackWithCtrlYAndTheOldCurvesMovesWit
 
     // ---- Cross: a new curve of four points, the last taken back and put back.
     {
-        Enter(Cross);
-        CrossSectionWidget* cross = window->GetCrossSectionManager()->GetCrossSectionWidget();
-        PanoramaAxialView* axial = cross->GetAxialView();
-        const std::vector<QPoint> arch = ArchPoints(axial);
-        ASSERT_GE(arch.size(), 4u) << "no jaw in the axial slice";
-        Rest(axial);
-        const QImage before = Seen(), view = ShotOf(axial);
-        // "Do you want draw new Curve line?": OK.
-        AnswerNextBoxOk();
-        ASSERT_NO_FATAL_FAILURE(Press(cross->m_pDrawCurveButton.data(), QStringLiteral("Draw New Curve")));
-        ASSERT_TRUE(axial->m_bCreatingCurve);
-        ClickArch(axial, arch, 0, 3);
-        Rest(axial);
-        const QImage three = Seen(), threeView = ShotOf(axial);
+        CrossCurveOfThree c;
+        ASSERT_NO_FATAL_FAILURE(BeginCrossCurveOfThree(&c));
+        PanoramaAxialView* axial = c.axial;
+        const std::vector<QPoint>& arch = c.arch;
+        const QImage &before = c.before, &view = c.view, &three = c.three, &threeView = c.threeView;
         ClickArch(axial, arch, 3, 4);
         Rest(axial);
         const QImage four = Seen(), fourView = ShotOf(axial);
