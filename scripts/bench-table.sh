@@ -22,7 +22,9 @@ run() {
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" || rc=$?
   statuses+=(--status "$name=$rc")
 }
-interleaved=(--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+# The results keep every repetition, for the spread the table prints; the
+# terminal shows their aggregates.
+interleaved=(--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true)
 # These three interleave their own rounds (launches; reads, loads and uploads).
 run StartUpBench
 run StudyLoadBench
