@@ -2,6 +2,7 @@
 // Figures of interleaved rounds.
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace benchstats {
@@ -14,6 +15,28 @@ inline double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Round by round, a over b (0 where b is 0): the ratio's spread, as the
+// rounds measured it.
+inline std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    return r;
+}
+
+// The lowest and the highest round, as counters name_lo and name_hi beside
+// the median's name: how far apart the rounds lay.
+template <typename Counters>
+void SetSpread(Counters& counters, const std::string& name, const std::vector<double>& v)
+{
+    if (v.empty())
+        return;
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    counters[name + "_lo"] = *lo;
+    counters[name + "_hi"] = *hi;
 }
 
 } // namespace benchstats

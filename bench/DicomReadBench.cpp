@@ -243,6 +243,7 @@ void BM_ReadStudy(benchmark::State& state)
     state.counters["bytes_s"] = byteRead;
     state.counters["ratio"] = bare > 0 ? read / bare : 0;
     state.counters["over_bytes"] = byteRead > 0 ? read / byteRead : 0;
+    benchstats::SetSpread(state.counters, "ratio", benchstats::Ratios(reads, bares));
     state.counters["peak_MiB"] = peak;
     state.counters["volume_MiB"] = 512.0 * 512.0 * 2.0 * files.size() / 1048576.0;
     state.counters["threads"] = benchread::CoreThreads();

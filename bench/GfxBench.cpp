@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,9 @@ bool setUp()
     fx.setTexture("TexVolume", env->volume.get());
     fx.setTexture("TexLegend", env->legend.get());
     fx.setVector("Range", gfx::Vec4(0, 1023, 1.f / 1023, 0));
+    // Pass 6 drops values outside the cut range: cut nothing, as the windowed
+    // slabs do, or every value falls outside the unset (0, 0) range.
+    fx.setVector("CutRange", gfx::Vec4(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0, 0));
     fx.setFloat("fVolumeAlpha", 0.3f);
     env->device->setRenderTarget(0, env->chain->getBackBuffer(0));
     g_env = env.release();

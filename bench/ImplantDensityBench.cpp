@@ -18,6 +18,7 @@
 #include "Views/Render/Volume.h"
 #include "AppMessages.h"
 #include "BenchChecks.h"
+#include "BenchMode.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
 #include "solvaneApp.h"
@@ -270,7 +271,7 @@ void BM_UpdateToFrameRatio(benchmark::State& state)
     state.counters["move_ms"] = moves / rounds;
     state.counters["frame_ms"] = frames / rounds;
     state.counters["ratio"] = ratio;
-    if (ratio >= 0.1)
+    if (benchmode::GoalMissed(ratio >= 0.1))
         state.SkipWithError("a drag move's density update costs a tenth of a sagittal frame or more");
 }
 BENCHMARK(BM_UpdateToFrameRatio)->Unit(benchmark::kMillisecond)->Iterations(20);

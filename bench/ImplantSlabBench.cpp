@@ -7,6 +7,7 @@
 // Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
 
 #include "BenchChecks.h"
+#include "BenchMode.h"
 #include "DB/Framework/ImplantObject.h"
 #include "Views/Implant/ImplantSliceCamera.h"
 #include "Views/Render/Volume.h"
@@ -240,7 +241,7 @@ void BM_ImplantSlabAgainstMprSlice(benchmark::State& state)
     state.counters["slice_ms"] = sliceTotal / rounds;
     state.counters["slab_ms"] = slabTotal / rounds;
     state.counters["ratio"] = ratio;
-    if (ratio > 3.0)
+    if (benchmode::GoalMissed(ratio > 3.0))
         state.SkipWithError("the slab pass takes more than three times the MPR slice");
 }
 BENCHMARK(BM_ImplantSlabAgainstMprSlice)->Unit(benchmark::kMillisecond)->MinTime(2.0);

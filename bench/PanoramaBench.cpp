@@ -24,7 +24,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -378,12 +381,25 @@ void BM_PanoramaFrame_BareGL(benchmark::State& state)
 BENCHMARK(BM_PanoramaFrame_BareGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Trilinear sample of the uploaded texels at a texture coordinate (texel
-// centres at (i + 0.5) / n, outside the volume 0).
-float Trilinear(const std::vector<quint16>& v, float u, float w, float s)
+// centres at (i + 0.5) / n, outside the volume 0). Inside the volume, as
+// nearly every sample of the arch is, the eight texels are read without a
+// test each.
+inline float Trilinear(const quint16* v, float u, float w, float s)
 {
     const float fx = u * kSize - 0.5f, fy = w * kSize - 0.5f, fz = s * kDepth - 0.5f;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy)), z0 = int(std::floor(fz));
     const float ax = fx - float(x0), ay = fy - float(y0), az = fz - float(z0);
+    constexpr size_t kRow = kSize, kPlane = size_t(kSize) * kSize;
+    if (x0 >= 0 && y0 >= 0 && z0 >= 0 && x0 + 1 < kSize && y0 + 1 < kSize && z0 + 1 < kDepth) {
+        const quint16* p = v + size_t(z0) * kPlane + size_t(y0) * kRow + size_t(x0);
+        auto at = [](const quint16* q) { return float(int(*q) - 32768); };
+        const float c00 = at(p) + (at(p + 1) - at(p)) * ax;
+        const float c01 = at(p + kRow) + (at(p + kRow + 1) - at(p + kRow)) * ax;
+        const float c10 = at(p + kPlane) + (at(p + kPlane + 1) - at(p + kPlane)) * ax;
+        const float c11 = at(p + kPlane + kRow) + (at(p + kPlane + kRow + 1) - at(p + kPlane + kRow)) * ax;
+        const float c0 = c00 + (c01 - c00) * ay, c1 = c10 + (c11 - c10) * ay;
+        return c0 + (c1 - c0) * az;
+    }
     float sum = 0;
     for (int dz = 0; dz < 2; ++dz)
         for (int dy = 0; dy < 2; ++dy)
@@ -392,9 +408,87 @@ float Trilinear(const std::vector<quint16>& v, float u, float w, float s)
                 const float wgt = (dx ? ax : 1 - ax) * (dy ? ay : 1 - ay) * (dz ? az : 1 - az);
                 if (x < 0 || y < 0 || z < 0 || x >= kSize || y >= kSize || z >= kDepth)
                     continue;
-                sum += wgt * float(int(v[(size_t(z) * kSize + size_t(y)) * kSize + size_t(x)]) - 32768);
+                sum += wgt * float(int(v[size_t(z) * kPlane + size_t(y) * kRow + size_t(x)]) - 32768);
             }
     return sum;
+}
+
+// One thread a core, started once and woken for every frame: a reference
+// that started its threads in every frame paid for that in every frame.
+class RowPool
+{
+public:
+    explicit RowPool(unsigned threads)
+    {
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { serve(); });
+    }
+    ~RowPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            ++m_round;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    unsigned threads() const { return unsigned(m_threads.size()); }
+    // job(row) for every row, on all the threads; back when every row is done.
+    void run(int rows, const std::function<void(int)>& job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+            m_rows = rows;
+            m_next = 0;
+            m_busy = threads();
+            ++m_round;
+        }
+        m_wake.notify_all();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_busy == 0; });
+    }
+
+private:
+    void serve()
+    {
+        unsigned seen = 0;
+        for (;;) {
+            const std::function<void(int)>* job = nullptr;
+            int rows = 0;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_round != seen; });
+                seen = m_round;
+                if (m_stop)
+                    return;
+                job = m_job;
+                rows = m_rows;
+            }
+            for (int r; (r = m_next++) < rows;)
+                (*job)(r);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (--m_busy == 0)
+                m_done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_job = nullptr;
+    std::atomic<int> m_next{0};
+    int m_rows = 0;
+    unsigned m_busy = 0, m_round = 0;
+    bool m_stop = false;
+};
+
+RowPool& Pool()
+{
+    static RowPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    return pool;
 }
 
 // The same picture on the processor: every pixel's column and height, its
@@ -405,37 +499,35 @@ void CpuFrame(bool band, std::vector<unsigned char>& grey)
     const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
     const int columns = int(quads.size() / 4);
     grey.resize(size_t(kWidth) * kHeight);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::atomic<int> nextRow{0};
-    auto work = [&] {
-        for (int y; (y = nextRow++) < kHeight;) {
-            const float w = 1.0f - (float(y) + 0.5f) / float(kHeight);
-            for (int x = 0; x < kWidth; ++x) {
-                const float t = (float(x) + 0.5f) / float(kWidth) * float(columns);
-                const int q = std::clamp(int(t), 0, columns - 1);
-                const float a = t - float(q);
-                const Vertex* v = &quads[size_t(q) * 4];
-                const gfx::Vec3 lo = v[3].tex + (v[2].tex - v[3].tex) * a, hi = v[0].tex + (v[1].tex - v[0].tex) * a;
+    const quint16* texels = g_env->texels.data();
+    const int n = band ? kLayers : 1;
+    const float step = n > 1 ? 1.0f / float(n - 1) : 0.0f;
+    const std::function<void(int)> row = [&](int y) {
+        const float w = 1.0f - (float(y) + 0.5f) / float(kHeight);
+        unsigned char* out = grey.data() + size_t(y) * kWidth;
+        for (int x = 0; x < kWidth; ++x) {
+            const float t = (float(x) + 0.5f) / float(kWidth) * float(columns);
+            const int q = std::clamp(int(t), 0, columns - 1);
+            const float a = t - float(q);
+            const Vertex* v = &quads[size_t(q) * 4];
+            const gfx::Vec3 lo = v[3].tex + (v[2].tex - v[3].tex) * a, hi = v[0].tex + (v[1].tex - v[0].tex) * a;
+            const gfx::Vec3 near = lo + (hi - lo) * w;
+            float value = 0;
+            if (n == 1) {
+                value = Trilinear(texels, near.x, near.y, near.z);
+            } else {
                 const gfx::Vec3 lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a,
                                 hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a;
-                const gfx::Vec3 near = lo + (hi - lo) * w, far = lo2 + (hi2 - lo2) * w;
-                float value = 0;
-                const int n = band ? kLayers : 1;
-                for (int i = 0; i < n; ++i) {
-                    const gfx::Vec3 p = n == 1 ? near : near + (far - near) * (float(i) / float(n - 1));
-                    value += Trilinear(g_env->texels, p.x, p.y, p.z);
-                }
+                const gfx::Vec3 d = (lo2 + (hi2 - lo2) * w - near) * step;
+                gfx::Vec3 p = near;
+                for (int i = 0; i < n; ++i, p = p + d)
+                    value += Trilinear(texels, p.x, p.y, p.z);
                 value /= float(n);
-                grey[size_t(y) * kWidth + size_t(x)] =
-                    (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
             }
+            out[x] = (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned i = 0; i < threads; ++i)
-        pool.emplace_back(work);
-    for (std::thread& t : pool)
-        t.join();
+    Pool().run(kHeight, row);
 }
 
 std::map<int, std::vector<unsigned char>> g_cpuPictures;
@@ -467,7 +559,7 @@ void BM_PanoramaFrame_CpuTrilinear(benchmark::State& state)
     state.counters["mean_grey_diff"] = diff;
     if (diff > kMaxMeanGreyDiff)
         state.SkipWithError("the processor's picture differs from the program's");
-    state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+    state.counters["threads"] = Pool().threads();
 }
 BENCHMARK(BM_PanoramaFrame_CpuTrilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStats.h"
 #include "fixtures/DicomPhantom.h"
 
 namespace {
@@ -50,14 +51,7 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchstats::Median;
 
 // The root window's pixels, read whole.
 class Screen
@@ -334,6 +328,7 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     state.counters["bare_settled_s"] = Median(bareSettled);
     state.counters["bare_first_s"] = Median(bareFirst);
     state.counters["ratio"] = Median(bareSettled) > 0 ? Median(programSettled) / Median(bareSettled) : 0;
+    benchstats::SetSpread(state.counters, "ratio", benchstats::Ratios(programSettled, bareSettled));
     state.counters["rounds"] = rounds;
     state.counters["window_width"] = bareWidth;
     state.counters["window_height"] = bareHeight;

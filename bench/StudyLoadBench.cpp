@@ -646,6 +646,16 @@ void BM_StudyPathToTexture(benchmark::State& state)
     state.counters["peak_over_volume"] = Median(peak) / volumeMiB;
     state.counters["cold_peak_MiB"] = Median(coldPeak);
     state.counters["cold_peak_over_volume"] = Median(coldPeak) / volumeMiB;
+    // Each round's ratios, against that round's faster bare read and upload.
+    std::vector<double> bare, upload, coldBare;
+    for (size_t i = 0; i < load.size(); ++i) {
+        upload.push_back(std::min(bareUpload[i], standaloneUpload[i]));
+        bare.push_back(std::min(bareRead[i], standaloneRead[i]) + upload.back());
+        coldBare.push_back(coldRead[i] + coldUpload[i]);
+    }
+    benchstats::SetSpread(state.counters, "ratio", benchstats::Ratios(load, bare));
+    benchstats::SetSpread(state.counters, "texture_ratio", benchstats::Ratios(build, upload));
+    benchstats::SetSpread(state.counters, "cold_ratio", benchstats::Ratios(coldLoad, coldBare));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the same surface through Debian's VTK in an outside process
 // (vtk_surface_export.py: flying edges, windowed sinc, binary STL writer) as
 // the reference, and a volume-measure slider tick once the histogram stands.
+#include "BenchMode.h"
 #include "Utils/VolumeData.h"
 #include "Views/Render/MarchingCubePoly.h"
 #include "Views/Render/VolumeHistogram.h"
@@ -432,7 +433,7 @@ void BM_SliderTick(benchmark::State& state)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()
         / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["tick_ms"] = perTickMs;
-    if (perTickMs >= 1.0)
+    if (benchmode::GoalMissed(perTickMs >= 1.0))
         state.SkipWithError("a slider tick takes 1 ms or more");
 }
 BENCHMARK(BM_SliderTick)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,14 @@
 """Prints the headline table of bench/README.md from the JSON results that
 scripts/bench-table.sh leaves in a folder: medians of the interleaved
 repetitions, or the single run of a benchmark that interleaves its own rounds.
-Usage: table.py <results folder>"""
+Every measured figure carries its spread, [lowest–highest] of the rounds or
+repetitions, and the host's load at each benchmark's start is printed under
+the table.
+Usage: table.py <results folder>
+       table.py --failures <results folder or file>... [--status NAME=CODE]...
+The second form prints every case that reported an error and every benchmark
+that ended with another status than 0 or left no result, and exits 1 if any
+did (scripts/bench.sh, scripts/bench-table.sh and the test command)."""
 import glob
 import json
 import os
@@ -11,11 +18,24 @@ import sys
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
+def results(where):
+    """The JSON files of a folder, or the one file named."""
+    return sorted(glob.glob(os.path.join(where, "*.json"))) if os.path.isdir(where) else [where]
+
+
+# Each case's single repetitions, for the spread of its figures.
+REPS = {}
+
+
 def load(folder):
     runs, errors, loads = {}, [], {}
-    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
-        with open(path) as f:
-            data = json.load(f)
+    for path in results(folder):
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            errors.append("%s: no result (%s)" % (os.path.splitext(os.path.basename(path))[0], e))
+            continue
         bench = os.path.splitext(os.path.basename(path))[0]
         loads[bench] = data.get("context", {}).get("load_avg", [])
         for b in data.get("benchmarks", []):
@@ -23,6 +43,8 @@ def load(folder):
             if b.get("error_occurred"):
                 errors.append("%s: %s" % (name, b.get("error_message", "failed")))
                 continue
+            if b.get("run_type") != "aggregate":
+                REPS.setdefault(name, []).append(b)
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
             # A median wins over a single run of the same name.
@@ -43,7 +65,56 @@ def ms(b):
     return b["real_time"] * UNIT_MS.get(b.get("time_unit", "ns"), 1e-6)
 
 
+def spread(b, key=None, fmt="%.2f"):
+    """ [lowest–highest]: of a figure's rounds where the benchmark kept them
+    (key_lo, key_hi), else of the case's repetitions (key, or its time in ms);
+    empty where there was one."""
+    if b is None:
+        return ""
+    if key and key + "_lo" in b and key + "_hi" in b:
+        lo, hi = b[key + "_lo"], b[key + "_hi"]
+    else:
+        reps = REPS.get(b.get("run_name", b["name"]), [])
+        values = [r[key] if key else ms(r) for r in reps if (r.get(key) is not None if key else True)]
+        if len(values) < 2:
+            return ""
+        lo, hi = min(values), max(values)
+    return (" [" + fmt + "–" + fmt + "]") % (lo, hi)
+
+
+def failures(args):
+    """The second form of the usage: exits 1 naming what failed."""
+    wheres, statuses, errors, cases = [], [], [], 0
+    i = 0
+    while i < len(args):
+        if args[i] == "--status" and i + 1 < len(args):
+            statuses.append(args[i + 1])
+            i += 2
+        else:
+            wheres.append(args[i])
+            i += 1
+    for where in wheres:
+        runs, found, _ = load(where)
+        errors += found
+        cases += len(runs) + len(found)
+    for status in statuses:
+        name, _, code = status.rpartition("=")
+        if code != "0":
+            errors.append("%s: ended with status %s" % (name, code))
+    if errors:
+        print("Benchmarks that failed:")
+        for e in errors:
+            print("- " + e)
+        sys.exit(1)
+    if cases == 0:
+        print("No benchmark case ran")
+        sys.exit(1)
+    print("%d benchmark cases ran, none failed" % cases)
+
+
 def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "--failures":
+        return failures(sys.argv[2:])
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     runs, errors, loads = load(sys.argv[1])
@@ -65,7 +136,7 @@ def main():
                 "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
                 "bare viewer, its read beside its set-up, one present: %.2f s (%.2f s)"
                 % (b["bare_settled_s"], b["bare_first_s"]),
-                "%.2f×" % b["ratio"], "≤ 2×")
+                "%.2f×%s" % (b["ratio"], spread(b, "ratio")), "≤ 2×")
     b = case("BM_StartUp/")
     if b:
         row("start-up from the main window's construction (libraries loaded)",
@@ -108,7 +179,8 @@ def main():
                                                 "BM_TabSwitch/from:2/to:1/") else ""
         if prefix.startswith("BM_TabSwitch/"):
             target = "≤ 200 ms"
-        row(what + ": every view presented", "%.1f ms (%d presents)" % (b["presented_ms"], b["presents"]),
+        row(what + ": every view presented",
+            "%.1f ms%s (%d presents)" % (b["presented_ms"], spread(b, "presented_ms", "%.0f"), b["presents"]),
             "its frames drawn alone: %.1f ms" % b["frames_alone_ms"], "%.2f×" % b["over_frames_alone"], target)
         if b.get("fast_frames", 0) > 0:
             floor = b["frames_alone_ms"] + b["rest_ms"] + b["full_frames_alone_ms"]
@@ -121,14 +193,16 @@ def main():
     b = case("BM_MprWheelBurst/")
     if b:
         row("20 wheel steps within 200 ms, after the last: every view presented",
-            "%.1f ms (%d axial frames)" % (ms(b), b["axial_frames_for_20_steps"]), "", "", "≤ 300 ms")
+            "%.1f ms%s (%d axial frames)" % (ms(b), spread(b, None, "%.0f"), b["axial_frames_for_20_steps"]), "", "",
+            "≤ 300 ms")
         row("20 wheel steps, after the last: screen settled", "%.1f ms" % b["settled_after_last_ms"])
 
     ct_full, ct_drag = case("BM_CtRayCast/400"), case("BM_CtRayCast/133")
     ct_vtk, s_vtk = case("BM_CtRayCast_VtkCpu/"), case("BM_SampleRayCast_VtkCpu/")
     ct_bare, ct_bare_ray = case("BM_CtSlicesLit_BareGL/400"), case("BM_CtRayCast_BareGL/400")
     if ct_full and ct_bare:
-        row("CT head, full frame", "%.1f ms" % ms(ct_full), "bare 400-plane slicing: %.0f ms" % ms(ct_bare),
+        row("CT head, full frame", "%.1f ms%s" % (ms(ct_full), spread(ct_full, None, "%.1f")),
+            "bare 400-plane slicing: %.0f ms%s" % (ms(ct_bare), spread(ct_bare, None, "%.0f")),
             "%.3f×" % (ms(ct_full) / ms(ct_bare)), "≤ 0.33×")
     if ct_full and ct_bare_ray:
         row("CT head, full frame against a bare ray cast", "%.1f ms" % ms(ct_full),
@@ -137,25 +211,28 @@ def main():
             "%.3f×" % (ms(ct_full) / ms(ct_bare_ray)), "")
     if ct_full and ct_vtk:
         row("CT head, full frame against a CPU ray caster", "%.1f ms" % ms(ct_full),
-            "VTK's CPU ray caster, %d threads, same voxels, table and samples: %.0f ms"
-            % (ct_vtk["threads"], ms(ct_vtk)),
+            "VTK's CPU ray caster, %d threads, same voxels, table and samples: %.0f ms%s"
+            % (ct_vtk["threads"], ms(ct_vtk), spread(ct_vtk, None, "%.0f")),
             "%.3f×" % (ms(ct_full) / ms(ct_vtk)), "≤ 1×")
     if ct_full and ct_drag:
         row("CT head, drag frame (far from the full frame: share of pixels off by > 48/255, mean)",
-            "%.1f ms (%.2f %%, %.2f/255)" % (ms(ct_drag), 100 * ct_drag["far_share"], ct_drag["mean_diff"]),
+            "%.1f ms%s (%.2f %%, %.2f/255)"
+            % (ms(ct_drag), spread(ct_drag, None, "%.1f"), 100 * ct_drag["far_share"], ct_drag["mean_diff"]),
             "the full frame: %.1f ms" % ms(ct_full), "%.2f×" % (ms(ct_drag) / ms(ct_full)), "≤ 0.5×, ≤ 0.75 %")
     s_full, s_drag, s_sliced = case("BM_SampleRayCast/395"), case("BM_SampleRayCast/131"), case("BM_SampleSlicesLit/")
     if s_full and s_sliced:
-        row("sample study at the MPR 3D view's size, full frame", "%.1f ms (%.2f/255)" % (ms(s_full), s_full["mean_diff"]),
+        row("sample study at the MPR 3D view's size, full frame",
+            "%.1f ms%s (%.2f/255)" % (ms(s_full), spread(s_full, None, "%.1f"), s_full["mean_diff"]),
             "lit slicing of the same picture: %.0f ms" % ms(s_sliced), "%.3f×" % (ms(s_full) / ms(s_sliced)), "")
     if s_full and s_vtk:
         row("sample study, full frame against a CPU ray caster", "%.1f ms" % ms(s_full),
-            "VTK's CPU ray caster, %d threads, same voxels, table and samples: %.0f ms"
-            % (s_vtk["threads"], ms(s_vtk)),
+            "VTK's CPU ray caster, %d threads, same voxels, table and samples: %.0f ms%s"
+            % (s_vtk["threads"], ms(s_vtk), spread(s_vtk, None, "%.0f")),
             "%.3f×" % (ms(s_full) / ms(s_vtk)), "≤ 1×")
     if s_full and s_drag:
         row("sample study, drag frame (far share, mean)",
-            "%.1f ms (%.3f %%, %.2f/255)" % (ms(s_drag), 100 * s_drag["far_share"], s_drag["mean_diff"]),
+            "%.1f ms%s (%.3f %%, %.2f/255)"
+            % (ms(s_drag), spread(s_drag, None, "%.1f"), 100 * s_drag["far_share"], s_drag["mean_diff"]),
             "the full frame: %.1f ms" % ms(s_full), "%.2f×" % (ms(s_drag) / ms(s_full)), "≤ 0.5×, ≤ 0.75 %")
 
     b = case("BM_StudyPathToTexture")
@@ -173,14 +250,14 @@ def main():
             "bare DCMTK read %.3f s (the fastest: %s; %s) + faster bare upload %.3f s (in process %.3f, own process %.3f)"
             % (read, where, ", ".join("%s %.3f" % r for r in reads), upload, b["bare_upload_in_process_s"],
                b["bare_upload_standalone_s"]),
-            "%.2f×" % (b["load_s"] / (read + upload)), "≤ 1.3×")
+            "%.2f×%s" % (b["load_s"] / (read + upload), spread(b, "ratio")), "≤ 1.3×")
         if "cold_load_s" in b:
             row("the same, the first load of a fresh process", "%.3f s" % b["cold_load_s"],
                 "a fresh process: DCMTK's start and the bare read %.3f s + bare upload %.3f s"
                 % (b["cold_bare_read_s"], b["cold_bare_upload_s"]),
-                "%.2f×" % b["cold_ratio"], "≤ 1.3×")
+                "%.2f×%s" % (b["cold_ratio"], spread(b, "cold_ratio")), "≤ 1.3×")
         row("texture build (voxels → texture)", "%.3f s" % b["texture_s"], "faster bare upload: %.3f s" % upload,
-            "%.2f×" % b["texture_ratio"], "≤ 1.1×")
+            "%.2f×%s" % (b["texture_ratio"], spread(b, "texture_ratio")), "≤ 1.1×")
         row("peak resident memory of the load", "%.0f MiB" % b["peak_MiB"],
             "the volume: %.0f MiB (the texture, in memory under llvmpipe: %.0f MiB)" % (b["volume_MiB"], b["texture_MiB"]),
             "%.2f× the volume" % b["peak_over_volume"], "")
@@ -193,14 +270,15 @@ def main():
             row("our reader, %s series (512×512×400)" % what, "%.3f s" % b["read_s"],
                 "bare DCMTK loop, %d threads (as the reader): %.3f s (the files' bytes alone: %.3f s, %.2f×)"
                 % (b.get("threads", 8), b["bare_dcmtk_s"], b["bytes_s"], b["over_bytes"]),
-                "%.2f×" % b["ratio"], "≤ 1×")
+                "%.2f×%s" % (b["ratio"], spread(b, "ratio")), "≤ 1×")
     for arg, what in (("0", "panorama layer 1126×400"), ("1", "panorama band, 50 layers")):
         ours = find(runs, "BM_PanoramaFrame/" + arg)
         bare, cpu = find(runs, "BM_PanoramaFrame_BareGL/" + arg), find(runs, "BM_PanoramaFrame_CpuTrilinear/" + arg)
         refs = [r for r in (("bare GL", bare), ("%d-thread CPU trilinear" % (cpu or {}).get("threads", 0), cpu)) if r[1]]
         if ours and refs:
             best = min(refs, key=lambda r: ms(r[1]))
-            row(what, "%.1f ms" % ms(ours), "; ".join("%s: %.1f ms" % (n, ms(r)) for n, r in refs),
+            row(what, "%.1f ms%s" % (ms(ours), spread(ours, None, "%.1f")),
+                "; ".join("%s: %.1f ms%s" % (n, ms(r), spread(r, None, "%.1f")) for n, r in refs),
                 "%.2f× the %s" % (ms(ours) / ms(best[1]), best[0]), "≤ 1×")
 
     print("| What | Measured | Reference | Ratio | Target |")
@@ -216,7 +294,6 @@ def main():
         print("Failed (no figure):")
         for e in errors:
             print("- " + e)
-        sys.exit(1)
 
 
 if __name__ == "__main__":

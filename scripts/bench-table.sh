@@ -13,14 +13,18 @@ out=build-bench/table
 rm -rf "$out"
 mkdir -p "$out"
 export LIBGL_ALWAYS_SOFTWARE=1
+statuses=()
 run() {
-  local name=$1
+  local name=$1 rc=0
   shift
   echo "== $name"
   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" "build-bench/bench/$name" \
-    --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@"
+    --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" || rc=$?
+  statuses+=(--status "$name=$rc")
 }
-interleaved=(--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+# The results keep every repetition, for the spread the table prints; the
+# terminal shows their aggregates.
+interleaved=(--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true)
 # These three interleave their own rounds (launches; reads, loads and uploads).
 run StartUpBench
 run StudyLoadBench
@@ -29,4 +33,9 @@ run VolumeRenderBench --benchmark_repetitions=5 "${interleaved[@]}" \
   --benchmark_filter='BM_(CtRayCast|CtSlicesLit_BareGL|CtRayCast_BareGL|CtRayCast_VtkCpu|SampleRayCast|SampleRayCast_VtkCpu|SampleSlicesLit)/'
 run PanoramaBench --benchmark_repetitions=5 "${interleaved[@]}"
 run InteractionBench --benchmark_repetitions=3 "${interleaved[@]}"
-python3 bench/table.py "$out"
+# The table, then every failure named: a case that reported an error or a
+# benchmark that failed makes the run fail.
+rc=0
+python3 bench/table.py "$out" || rc=$?
+python3 bench/table.py --failures "$out" "${statuses[@]}"
+exit $rc
