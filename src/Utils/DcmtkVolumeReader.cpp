@@ -396,10 +396,9 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     const auto realOf = [&](const DcmTagKey& tag, double fallback) {
         if (!whole(tag, v))
             return fallback;
-        const std::string t = TrimString(v.c_str(), kBlanks);
-        char* end = nullptr;
-        const double d = std::strtod(t.c_str(), &end);
-        return end == t.c_str() || !std::isfinite(d) ? fallback : d;
+        const std::string_view t(v.c_str(), v.length());
+        double d = fallback;
+        return DecimalStringValue(t.substr(0, t.find('\\')), d) ? d : fallback;
     };
 
     m_nRows = intOf(DCM_Rows, 0, "DCM_Rows");
@@ -702,6 +701,9 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             continue;
         }
         r.anyImage = true;
+        // A number of the series' slices misread would misplace or misscale it.
+        if (!facts.numbers.isEmpty() && (!r.haveFilter || uid == r.filter))
+            return Fail(facts.numbers);
         // Another kind of image, a localizer or an image without a position
         // among the series' slices is left out by name, before it gives the
         // series' header.
