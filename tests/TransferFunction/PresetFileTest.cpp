@@ -66,6 +66,7 @@ QByteArray ReadText(const QString& path)
 
 TEST(PresetFile, RoundTripKeepsEveryStoredFieldToSixDigits)
 {
+    QByteArray written;
     for (const char* locale : kNumberLocales) {
         SET_NUMBER_LOCALE(locale);
         FileEnv env;
@@ -79,6 +80,11 @@ TEST(PresetFile, RoundTripKeepsEveryStoredFieldToSixDigits)
         out.m_presets[19] = MakePreset({{5, 1, 2, 3}}, {});
         const QString path = env.config(QStringLiteral("TransferFunction.xml"));
         ASSERT_TRUE(out.SavePresetFile(path));
+        // The same bytes under every language setting.
+        if (written.isEmpty())
+            written = ReadText(path);
+        else
+            EXPECT_EQ(ReadText(path).toStdString(), written.toStdString());
 
         TransferFunctionsDialog in;
         in.m_nCurPreset = 5;

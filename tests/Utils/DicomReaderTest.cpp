@@ -195,6 +195,11 @@ struct LocalePair
     const char* read;
 };
 
+void PrintTo(const LocalePair& p, std::ostream* os)
+{
+    *os << "written under " << p.written << ", read under " << p.read;
+}
+
 class DicomReaderLocaleTest : public ::testing::TestWithParam<LocalePair>
 {};
 
