@@ -701,9 +701,6 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             continue;
         }
         r.anyImage = true;
-        // A number of the series' slices misread would misplace or misscale it.
-        if (!facts.numbers.isEmpty() && (!r.haveFilter || uid == r.filter))
-            return Fail(facts.numbers);
         // Another kind of image, a localizer or an image without a position
         // among the series' slices is left out by name, before it gives the
         // series' header.
@@ -715,6 +712,9 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                 continue;
             }
         }
+        // A number of the series' slices misread would misplace or misscale it.
+        if (!facts.numbers.isEmpty() && (!r.haveFilter || uid == r.filter))
+            return Fail(facts.numbers);
         if (!headerDone) {
             if (!r.haveFilter) {
                 r.haveFilter = true;
@@ -957,7 +957,8 @@ QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFac
     }
     if (f.localizer && r.beyondLocalizers)
         return tr("%1 is a localizer image, not a slice of its series, and was left out.");
-    if (!f.hasPosition && r.positioned)
+    // A position that is no number is refused as such, not taken for none.
+    if (!f.hasPosition && r.positioned && f.numbers.isEmpty())
         return tr("%1 carries no position in the patient, unlike the other slices of its series, and was left out.");
     return QString();
 }

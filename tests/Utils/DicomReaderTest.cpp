@@ -1524,6 +1524,13 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
          },
          [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER"); },
          "localizer"},
+        // Left out for what it is, its damaged numbers never read.
+        {"a localizer whose position is no number", {},
+         [](DcmDataset* ds) {
+             ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
+             ds->putAndInsertString(DCM_ImagePositionPatient, "0\\0\\1,5");
+         },
+         "localizer"},
         {"a segmentation carrying the CT's series UID",
          [](PhantomSpec& s) {
              s.slices = 24;
