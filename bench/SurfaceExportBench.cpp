@@ -239,7 +239,7 @@ void BM_VtkReference(benchmark::State& state)
         while (words >> word) {
             const auto eq = word.find('=');
             if (eq != std::string::npos && word.compare(0, eq, "error") != 0)
-                v[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
+                v[word.substr(0, eq)] = QByteArray(word.c_str() + eq + 1).toDouble(); // a point whatever the locale
         }
         if (p.exitCode() != 0 || !v.count("stl_ms")) {
             state.SkipWithError(("VTK reference failed: " + text).c_str());

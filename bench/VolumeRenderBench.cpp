@@ -1200,7 +1200,7 @@ void vtkCpuFrame(benchmark::State& state, Phantom phantom)
         while (words >> word) {
             const auto eq = word.find('=');
             if (eq != std::string::npos && word.compare(0, eq, "error") != 0)
-                v[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
+                v[word.substr(0, eq)] = QByteArray(word.c_str() + eq + 1).toDouble(); // a point whatever the locale
         }
         if (p.exitCode() != 0 || !v.count("median_ms"))
             return state.SkipWithError(("VTK: " + text.substr(0, 300)).c_str());

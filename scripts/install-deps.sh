@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin libx11-dev libxext-dev
   fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
-  openssl libgdcm3.0 python3 poppler-utils
+  openssl libgdcm3.0 python3 poppler-utils locales
 )
 # The surface export's and the 3D frame's CPU references run VTK from Debian's python3.
 if [ "${1:-}" = "--bench" ]; then
@@ -31,19 +31,33 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The tests read and write every number under a language setting whose
+# decimal mark is a comma too; a fresh machine has no such locale.
+TEST_LOCALE=de_DE.UTF-8
+has_test_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+[ ${#missing[@]} -eq 0 ] && has_test_locale && exit 0
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-fail() {
-  echo "install-deps: $1 failed; the packages not installed: ${missing[*]}" >&2
-  tail -n 20 "$log" >&2
-  exit 1
-}
-$SUDO apt-get update -qq >"$log" 2>&1 || fail "apt-get update"
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 ||
-  fail "apt-get install"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  fail() {
+    echo "install-deps: $1 failed; the packages not installed: ${missing[*]}" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  }
+  $SUDO apt-get update -qq >"$log" 2>&1 || fail "apt-get update"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 ||
+    fail "apt-get install"
+fi
+if ! has_test_locale; then
+  echo "Making the locale $TEST_LOCALE"
+  if ! $SUDO localedef -i de_DE -f UTF-8 "$TEST_LOCALE" >"$log" 2>&1; then
+    echo "install-deps: localedef $TEST_LOCALE failed" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+fi

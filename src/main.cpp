@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QTranslator>
 
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -81,6 +82,10 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     gfx::Device::installDefaultFormat();
     g_pQApplication = new QApplication(argc, argv);
+    // The application object took C's number format from the language
+    // setting; files hold numbers with a decimal point whatever it is, also
+    // those library code reads and writes. The views' numbers follow QLocale.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
 
     const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));

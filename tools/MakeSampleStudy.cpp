@@ -147,7 +147,8 @@ int main(int argc, char** argv)
         ds->putAndInsertString(DCM_XRayTubeCurrent, "8");
         ds->putAndInsertString(DCM_SeriesNumber, "1");
         ds->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
-        const std::string pos = "-42\\-42\\" + std::to_string(z * kSpacing);
+        // As std::to_string wrote it, with a point whatever the language setting.
+        const std::string pos = "-42\\-42\\" + QByteArray::number(z * kSpacing, 'f', 6).toStdString();
         ds->putAndInsertString(DCM_ImagePositionPatient, pos.c_str());
         ds->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
         ds->putAndInsertString(DCM_PixelSpacing, "0.3\\0.3");

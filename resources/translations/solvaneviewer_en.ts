@@ -779,6 +779,46 @@
         <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>image position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>image orientation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rescale slope</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rescale intercept</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>slice thickness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>spacing between slices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>instance number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>images in acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its %2 &quot;%3&quot; is not a number; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its %2 &quot;%3&quot; holds %4 values where it must hold %5; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

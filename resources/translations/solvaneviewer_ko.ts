@@ -780,6 +780,46 @@
         <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
         <translation>%1에는 환자 슬라이스 영상이 아니라 다른 종류의 객체(%2)가 들어 있어 시리즈에서 제외했습니다.</translation>
     </message>
+    <message>
+        <source>image position</source>
+        <translation>영상 위치</translation>
+    </message>
+    <message>
+        <source>image orientation</source>
+        <translation>영상 방향</translation>
+    </message>
+    <message>
+        <source>rescale slope</source>
+        <translation>리스케일 기울기</translation>
+    </message>
+    <message>
+        <source>rescale intercept</source>
+        <translation>리스케일 절편</translation>
+    </message>
+    <message>
+        <source>slice thickness</source>
+        <translation>슬라이스 두께</translation>
+    </message>
+    <message>
+        <source>spacing between slices</source>
+        <translation>슬라이스 사이 간격</translation>
+    </message>
+    <message>
+        <source>instance number</source>
+        <translation>인스턴스 번호</translation>
+    </message>
+    <message>
+        <source>images in acquisition</source>
+        <translation>획득 영상 수</translation>
+    </message>
+    <message>
+        <source>%1: its %2 &quot;%3&quot; is not a number; the file is damaged.</source>
+        <translation>%1: %2 &quot;%3&quot;은(는) 숫자가 아닙니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its %2 &quot;%3&quot; holds %4 values where it must hold %5; the file is damaged.</source>
+        <translation>%1: %2 &quot;%3&quot;에 값이 %4개 있지만 %5개여야 합니다. 파일이 손상되었습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -1,5 +1,6 @@
 #include "Capture/CaptureUtility.h"
 
+#include <QLocale>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -84,12 +85,12 @@ CaptureUtility::Naming CaptureUtility::Name(const QDateTime& now)
     m_strPatientName = studyText(&StudyInfo::patientName);
     m_strPatientAge = studyText(&StudyInfo::age);
     m_strPatientGender = studyText(&StudyInfo::sex);
-    m_strCreateDate = now.date().toString(QStringLiteral("yyyy/MM/dd"));
+    m_strCreateDate = QLocale::c().toString(now.date(), QStringLiteral("yyyy/MM/dd"));
 
     Naming n;
-    n.folder = captureRoot() + QLatin1Char('/') + now.date().toString(QStringLiteral("yyyyMMdd"))
+    n.folder = captureRoot() + QLatin1Char('/') + QLocale::c().toString(now.date(), QStringLiteral("yyyyMMdd"))
         + QLatin1Char('/') + solvane::SafeFileNamePart(m_strPatientID + QLatin1Char('_') + m_strPatientName);
-    const QString stem = now.time().toString(QStringLiteral("hhmmss"));
+    const QString stem = QLocale::c().toString(now.time(), QStringLiteral("hhmmss"));
     n.fileName = stem + QStringLiteral(".jpg");
     // "_NN" sorts after the bare name, so a folder listed by name stays in capture order.
     for (int i = 1; i <= kMaxSameSecond && QFileInfo::exists(n.path()); ++i)

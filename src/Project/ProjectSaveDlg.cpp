@@ -19,6 +19,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 
+#include <QLocale>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -69,7 +70,9 @@ ProjectSaveDlg::ProjectSaveDlg(QWidget* parent)
 {
     InitDialog();
     GrabScreen();
-    m_lineEditFileName->setText(QTime::currentTime().toString(QStringLiteral("hhmmss")));
+    // Digits of the file name, whatever the language setting.
+    const QString stamp = QLocale::c().toString(QTime::currentTime(), QStringLiteral("hhmmss"));
+    m_lineEditFileName->setText(stamp);
     connect(btnOK, &QPushButton::clicked, this, &ProjectSaveDlg::OnbnClickedSave);
     connect(btnCancel, &QPushButton::clicked, this, &ProjectSaveDlg::OnbnClickedCancel);
     connect(DICOMSaveCheck, &QCheckBox::clicked, this, &ProjectSaveDlg::OnDicomSaveCheck);
@@ -185,7 +188,7 @@ QString ProjectSaveDlg::PrepareSaveFolder()
 {
     solvaneApp* app = GetApp();
     const QString folder = solvane::ProjectPatientFolder(
-        solvane::AppBaseFolder(), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+        solvane::AppBaseFolder(), QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyyMMdd")),
         app ? app->m_studyInfo.patientId : QString(), app ? app->m_studyInfo.patientName : QString());
     QDir().mkpath(folder);
     return folder;

@@ -20,6 +20,7 @@
 #include "solvaneViewer.h"
 #include "Utils/FileRead.h"
 
+#include <QLocale>
 #include <QColorDialog>
 #include <QDateTime>
 #include <QDir>
@@ -868,7 +869,7 @@ QString ReportWidget::ReportFolder() const
         name = app->m_studyInfo.patientName;
     }
     return solvane::AppBaseFolder() + QStringLiteral("/Report-Data/")
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('/')
+        + QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyyMMdd")) + QLatin1Char('/')
         + solvane::SafeFileNamePart(id) + QLatin1Char('_') + solvane::SafeFileNamePart(name);
 }
 
@@ -876,12 +877,13 @@ QString ReportWidget::MakeReportFolder()
 {
     const QString folder = ReportFolder();
     QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + QTime::currentTime().toString(QStringLiteral("hhmmss")) + QStringLiteral(".jpg");
+    return folder + QLatin1Char('/') + QLocale::c().toString(QTime::currentTime(), QStringLiteral("hhmmss"))
+        + QStringLiteral(".jpg");
 }
 
 QString ReportWidget::GetReportImagePath() const
 {
-    return ReportFolder() + QLatin1Char('/') + QTime::currentTime().toString(QStringLiteral("hhmmss"))
+    return ReportFolder() + QLatin1Char('/') + QLocale::c().toString(QTime::currentTime(), QStringLiteral("hhmmss"))
         + QStringLiteral(".jpg");
 }
 
@@ -1041,7 +1043,7 @@ bool ReportWidget::WriteSceneFile(const QString& path, QString* reason)
 
 bool ReportWidget::saveAs()
 {
-    m_strDefaultSaveName = QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    m_strDefaultSaveName = QLocale::c().toString(QTime::currentTime(), QStringLiteral("hhmmss"));
     ReportSaveDlg dialog(this, nullptr);
     dialog.exec();
     if (!dialog.m_bSave)

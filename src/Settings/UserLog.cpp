@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include <QLocale>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -168,8 +169,8 @@ void UserLog::WriteLogFile()
     const QDateTime now = QDateTime::currentDateTime();
     writer.writeStartElement(QStringLiteral("Date"));
     writer.writeTextElement(QStringLiteral("LastLog"),
-                            now.date().toString(QStringLiteral("yyyy/MM/dd"))
-                                + now.time().toString(QStringLiteral("/hh:mm:ss")));
+                            QLocale::c().toString(now.date(), QStringLiteral("yyyy/MM/dd"))
+                                + QLocale::c().toString(now.time(), QStringLiteral("/hh:mm:ss")));
     writer.writeEndElement();
     writer.writeEndElement();
     QString reason;

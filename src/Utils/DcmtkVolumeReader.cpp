@@ -396,10 +396,9 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
     const auto realOf = [&](const DcmTagKey& tag, double fallback) {
         if (!whole(tag, v))
             return fallback;
-        const std::string t = TrimString(v.c_str(), kBlanks);
-        char* end = nullptr;
-        const double d = std::strtod(t.c_str(), &end);
-        return end == t.c_str() || !std::isfinite(d) ? fallback : d;
+        const std::string_view t(v.c_str(), v.length());
+        double d = fallback;
+        return DecimalStringValue(t.substr(0, t.find('\\')), d) ? d : fallback;
     };
 
     m_nRows = intOf(DCM_Rows, 0, "DCM_Rows");
@@ -713,6 +712,9 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                 continue;
             }
         }
+        // A number of the series' slices misread would misplace or misscale it.
+        if (!facts.numbers.isEmpty() && (!r.haveFilter || uid == r.filter))
+            return Fail(facts.numbers);
         if (!headerDone) {
             if (!r.haveFilter) {
                 r.haveFilter = true;
@@ -955,7 +957,8 @@ QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFac
     }
     if (f.localizer && r.beyondLocalizers)
         return tr("%1 is a localizer image, not a slice of its series, and was left out.");
-    if (!f.hasPosition && r.positioned)
+    // A position that is no number is refused as such, not taken for none.
+    if (!f.hasPosition && r.positioned && f.numbers.isEmpty())
         return tr("%1 carries no position in the patient, unlike the other slices of its series, and was left out.");
     return QString();
 }

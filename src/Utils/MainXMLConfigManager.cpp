@@ -1,6 +1,7 @@
 #include "Utils/MainXMLConfigManager.h"
 #include "Utils/ProgramLog.h"
 
+#include <QLocale>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -262,7 +263,7 @@ void MainXMLConfigManager::EnsureSettingFile()
         if (file && IsSettingDocument(bytes))
             return;
         const QString stamp = m_strConfigPath + QStringLiteral(".damaged-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-hhmmss"));
         aside = stamp;
         for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
             aside = stamp + QLatin1Char('-') + QString::number(n);

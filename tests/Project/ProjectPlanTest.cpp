@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/CommaLocale.h"
 #include "Project/ProjectPlan.h"
 #include "Project/ProjectPlanApply.h"
 #include "Utils/CryptographyHelper.h"
@@ -121,84 +122,90 @@ QByteArray encode(const ProjectPlan& p)
 // The exact bytes of a small project: element order, built names, number forms.
 TEST(ProjectPlanCodec, GoldenFile)
 {
-    ProjectPlan p;
-    p.hasVolume = true;
-    p.volumeCentre = v(0.1f, 12.3456789f, 1234567.0f);
-    p.volumeRotation = gfx::Quaternion(0, 0, 0, 1);
-    p.zoom = 100;
-    PlanNerve n;
-    n.volumePoints = {v(1, 2, 3)};
-    n.panoPoints = {v(4, 5, 6)};
-    n.radius = 0.1f;
-    p.nerves = {n};
-    p.curvePoints = {v(0.5f, 0, -1)};
-    p.comment = QStringLiteral("c");
-    p.tabs[PlanTabMpr].present = true;
-    // A line profile takes position 0 but writes nothing: the text is record 1.
-    p.tabs[PlanTabMpr].views = {
-        {QStringLiteral("AxialView"), {PlanRecord(), rec(kMeasureText, {v(1, 2, 3)}, QStringLiteral("t"))}}};
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        ProjectPlan p;
+        p.hasVolume = true;
+        p.volumeCentre = v(0.1f, 12.3456789f, 1234567.0f);
+        p.volumeRotation = gfx::Quaternion(0, 0, 0, 1);
+        p.zoom = 100;
+        PlanNerve n;
+        n.volumePoints = {v(1, 2, 3)};
+        n.panoPoints = {v(4, 5, 6)};
+        n.radius = 0.1f;
+        p.nerves = {n};
+        p.curvePoints = {v(0.5f, 0, -1)};
+        p.comment = QStringLiteral("c");
+        p.tabs[PlanTabMpr].present = true;
+        // A line profile takes position 0 but writes nothing: the text is record 1.
+        p.tabs[PlanTabMpr].views = {
+            {QStringLiteral("AxialView"), {PlanRecord(), rec(kMeasureText, {v(1, 2, 3)}, QStringLiteral("t"))}}};
 
-    const QByteArray expected =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<ProjectSaveData version=\"310000001\">\n"
-        "    <Brimel>0</Brimel>\n"
-        "    <Volume pos_0=\"0.1\" pos_1=\"12.3457\" pos_2=\"1.23457e+06\" rot_0=\"0\" rot_1=\"0\" rot_2=\"0\" "
-        "rot_3=\"1\" zoom=\"100\"/>\n"
-        "    <Nerve NervePointCount=\"1\" volume_0_X=\"1\" volume_0_Y=\"2\" volume_0_Z=\"3\" pano_0_X=\"4\" "
-        "pano_0_y=\"5\" pano_0_Z=\"6\" NerveRadius=\"0.1\"/>\n"
-        "    <Curve size=\"1\" pos0_0=\"0.5\" pos0_1=\"0\" pos0_2=\"-1\"/>\n"
-        "    <Comment>c</Comment>\n"
-        "    <MPRTab>\n"
-        "        <AxialView>\n"
-        "            <count>2</count>\n"
-        "            <text>\n"
-        "                <pos_1_0_0>1</pos_1_0_0>\n"
-        "                <pos_1_0_1>2</pos_1_0_1>\n"
-        "                <pos_1_0_2>3</pos_1_0_2>\n"
-        "                <string>t</string>\n"
-        "            </text>\n"
-        "        </AxialView>\n"
-        "    </MPRTab>\n"
-        "</ProjectSaveData>";
-    EXPECT_EQ(QString::fromUtf8(encode(p)).toStdString(), QString::fromUtf8(expected).toStdString());
+        const QByteArray expected =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<ProjectSaveData version=\"310000001\">\n"
+            "    <Brimel>0</Brimel>\n"
+            "    <Volume pos_0=\"0.1\" pos_1=\"12.3457\" pos_2=\"1.23457e+06\" rot_0=\"0\" rot_1=\"0\" rot_2=\"0\" "
+            "rot_3=\"1\" zoom=\"100\"/>\n"
+            "    <Nerve NervePointCount=\"1\" volume_0_X=\"1\" volume_0_Y=\"2\" volume_0_Z=\"3\" pano_0_X=\"4\" "
+            "pano_0_y=\"5\" pano_0_Z=\"6\" NerveRadius=\"0.1\"/>\n"
+            "    <Curve size=\"1\" pos0_0=\"0.5\" pos0_1=\"0\" pos0_2=\"-1\"/>\n"
+            "    <Comment>c</Comment>\n"
+            "    <MPRTab>\n"
+            "        <AxialView>\n"
+            "            <count>2</count>\n"
+            "            <text>\n"
+            "                <pos_1_0_0>1</pos_1_0_0>\n"
+            "                <pos_1_0_1>2</pos_1_0_1>\n"
+            "                <pos_1_0_2>3</pos_1_0_2>\n"
+            "                <string>t</string>\n"
+            "            </text>\n"
+            "        </AxialView>\n"
+            "    </MPRTab>\n"
+            "</ProjectSaveData>";
+        EXPECT_EQ(QString::fromUtf8(encode(p)).toStdString(), QString::fromUtf8(expected).toStdString());
+    }
 }
 
 TEST(ProjectPlanCodec, RoundTripKeepsEveryPartToSixDigits)
 {
-    const ProjectPlan p = fullPlan();
-    const QByteArray bytes = encode(p);
-    ProjectPlan back;
-    QString error;
-    ASSERT_TRUE(DecodeProjectPlan(bytes, back, error)) << error.toStdString();
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        const ProjectPlan p = fullPlan();
+        const QByteArray bytes = encode(p);
+        ProjectPlan back;
+        QString error;
+        ASSERT_TRUE(DecodeProjectPlan(bytes, back, error)) << error.toStdString();
 
-    // Equal to six significant digits is equal bytes once written again.
-    EXPECT_EQ(encode(back).toStdString(), bytes.toStdString());
+        // Equal to six significant digits is equal bytes once written again.
+        EXPECT_EQ(encode(back).toStdString(), bytes.toStdString());
 
-    EXPECT_EQ(back.studyPath, p.studyPath);
-    EXPECT_TRUE(back.interlocked);
-    EXPECT_TRUE(back.hasCrop);
-    EXPECT_EQ(back.cropPercent, p.cropPercent);
-    EXPECT_EQ(back.comment, p.comment);
-    ASSERT_EQ(back.nerves.size(), 2u);
-    EXPECT_EQ(back.nerves[0].panoPoints.size(), 3u);
-    EXPECT_FLOAT_EQ(back.nerves[0].radius, 0.15f);
-    EXPECT_EQ(back.curvePoints.size(), 3u);
-    EXPECT_FLOAT_EQ(back.curveThickness, 1.25f);
-    ASSERT_EQ(back.fixtures.size(), 2u);
-    EXPECT_EQ(back.fixtures[1].displayAbutment, 0);
-    EXPECT_EQ(back.fixtures[0].abutLength, QStringLiteral("5.50"));
-    ASSERT_EQ(back.crowns.size(), 1u);
-    EXPECT_EQ(back.crowns[0].lockCrown, 1);
-    EXPECT_FLOAT_EQ(back.volumeCentre.z, 12.3457f);
-    ASSERT_EQ(back.tabs[PlanTabMpr].views.size(), 2u);
-    const std::vector<PlanRecord>& axial = back.tabs[PlanTabMpr].views[0].records;
-    ASSERT_EQ(axial.size(), 11u);
-    for (int k = 0; k <= 10; ++k)
-        EXPECT_EQ(axial[size_t(k)].kind, k);
-    EXPECT_EQ(axial[6].points.size(), 4u); // both lines of the four-point angle
-    EXPECT_EQ(axial[7].text, QStringLiteral("apex & <canal>"));
-    EXPECT_TRUE(back.tabs[PlanTabCross].present);
-    EXPECT_TRUE(back.tabs[PlanTabCross].views.empty());
+        EXPECT_EQ(back.studyPath, p.studyPath);
+        EXPECT_TRUE(back.interlocked);
+        EXPECT_TRUE(back.hasCrop);
+        EXPECT_EQ(back.cropPercent, p.cropPercent);
+        EXPECT_EQ(back.comment, p.comment);
+        ASSERT_EQ(back.nerves.size(), 2u);
+        EXPECT_EQ(back.nerves[0].panoPoints.size(), 3u);
+        EXPECT_FLOAT_EQ(back.nerves[0].radius, 0.15f);
+        EXPECT_EQ(back.curvePoints.size(), 3u);
+        EXPECT_FLOAT_EQ(back.curveThickness, 1.25f);
+        ASSERT_EQ(back.fixtures.size(), 2u);
+        EXPECT_EQ(back.fixtures[1].displayAbutment, 0);
+        EXPECT_EQ(back.fixtures[0].abutLength, QStringLiteral("5.50"));
+        ASSERT_EQ(back.crowns.size(), 1u);
+        EXPECT_EQ(back.crowns[0].lockCrown, 1);
+        EXPECT_FLOAT_EQ(back.volumeCentre.z, 12.3457f);
+        ASSERT_EQ(back.tabs[PlanTabMpr].views.size(), 2u);
+        const std::vector<PlanRecord>& axial = back.tabs[PlanTabMpr].views[0].records;
+        ASSERT_EQ(axial.size(), 11u);
+        for (int k = 0; k <= 10; ++k)
+            EXPECT_EQ(axial[size_t(k)].kind, k);
+        EXPECT_EQ(axial[6].points.size(), 4u); // both lines of the four-point angle
+        EXPECT_EQ(axial[7].text, QStringLiteral("apex & <canal>"));
+        EXPECT_TRUE(back.tabs[PlanTabCross].present);
+        EXPECT_TRUE(back.tabs[PlanTabCross].views.empty());
+    }
 }
 
 TEST(ProjectPlanCodec, ExportCopyLeavesThePathOut)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/CommaLocale.h"
 #include "Report/ReportFile.h"
 
 namespace {
@@ -38,31 +39,34 @@ ReportRecord SampleRecord()
 
 TEST(ReportFile, WritesTheGoldenLayout)
 {
-    const QString expected = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<SceneData version=\"v1.0\">\n"
-        "    <textItem xCoord=\"123.457\" yCoord=\"45.5\" zvalue=\"1000\" scale=\"2\" "
-        "text=\"upper&#10;lower &lt;&amp;&gt;\" f_name=\"Verdana\" f_size=\"12\" f_bold=\"1\" f_italic=\"0\" "
-        "f_underline=\"1\" f_strike=\"0\" f_color=\"#ff0000\"/>\n"
-        "    <Line1 xCoord1=\"1.23457e+06\" yCoord1=\"0.5\" xCoord2=\"120\" yCoord2=\"100\" a_color=\"#00ff00\"/>\n"
-        "    <Layout>7</Layout>\n"
-        "    <textBox>\n"
-        "        <PatientName>Doe^Jane</PatientName>\n"
-        "        <ID>P-001</ID>\n"
-        "        <Age>041Y</Age>\n"
-        "        <Gender>F</Gender>\n"
-        "        <Date>20240102</Date>\n"
-        "        <kvp>90</kvp>\n"
-        "        <mA>10</mA>\n"
-        "        <Comment>36 &lt;p&gt; 37 &amp; &lt;b&gt;</Comment>\n"
-        "    </textBox>\n"
-        "    <graphic>\n"
-        "        <image1>/c/one.jpg</image1>\n"
-        "        <image3>/c/three.png</image3>\n"
-        "        <image4>/c/four.jpg</image4>\n"
-        "    </graphic>\n"
-        "</SceneData>");
-    EXPECT_EQ(QString::fromUtf8(ReportFile::Write(SampleRecord())), expected);
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        const QString expected = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<SceneData version=\"v1.0\">\n"
+            "    <textItem xCoord=\"123.457\" yCoord=\"45.5\" zvalue=\"1000\" scale=\"2\" "
+            "text=\"upper&#10;lower &lt;&amp;&gt;\" f_name=\"Verdana\" f_size=\"12\" f_bold=\"1\" f_italic=\"0\" "
+            "f_underline=\"1\" f_strike=\"0\" f_color=\"#ff0000\"/>\n"
+            "    <Line1 xCoord1=\"1.23457e+06\" yCoord1=\"0.5\" xCoord2=\"120\" yCoord2=\"100\" a_color=\"#00ff00\"/>\n"
+            "    <Layout>7</Layout>\n"
+            "    <textBox>\n"
+            "        <PatientName>Doe^Jane</PatientName>\n"
+            "        <ID>P-001</ID>\n"
+            "        <Age>041Y</Age>\n"
+            "        <Gender>F</Gender>\n"
+            "        <Date>20240102</Date>\n"
+            "        <kvp>90</kvp>\n"
+            "        <mA>10</mA>\n"
+            "        <Comment>36 &lt;p&gt; 37 &amp; &lt;b&gt;</Comment>\n"
+            "    </textBox>\n"
+            "    <graphic>\n"
+            "        <image1>/c/one.jpg</image1>\n"
+            "        <image3>/c/three.png</image3>\n"
+            "        <image4>/c/four.jpg</image4>\n"
+            "    </graphic>\n"
+            "</SceneData>");
+        EXPECT_EQ(QString::fromUtf8(ReportFile::Write(SampleRecord())), expected);
+    }
 }
 
 TEST(ReportFile, NumbersUseSixSignificantDigits)
@@ -76,27 +80,30 @@ TEST(ReportFile, NumbersUseSixSignificantDigits)
 
 TEST(ReportFile, ReadsBackWhatItWrote)
 {
-    const ReportRecord in = SampleRecord();
-    ReportRecord out;
-    QString reason;
-    ASSERT_TRUE(ReportFile::Read(ReportFile::Write(in), &out, &reason)) << reason.toStdString();
-    ASSERT_EQ(out.texts.size(), 1);
-    EXPECT_DOUBLE_EQ(out.texts[0].x, 123.457);
-    EXPECT_DOUBLE_EQ(out.texts[0].y, 45.5);
-    EXPECT_EQ(out.texts[0].zValue, 1000);
-    EXPECT_EQ(out.texts[0].scale, 1); // written, not read
-    EXPECT_EQ(out.texts[0].text, in.texts[0].text);
-    EXPECT_TRUE(out.texts[0].bold);
-    EXPECT_FALSE(out.texts[0].italic);
-    EXPECT_EQ(out.texts[0].color, QColor(255, 0, 0));
-    ASSERT_EQ(out.arrows.size(), 1);
-    EXPECT_EQ(out.arrows[0].head, QPointF(120, 100));
-    EXPECT_EQ(out.arrows[0].color, QColor(0, 255, 0));
-    EXPECT_EQ(out.layout, 6);
-    EXPECT_EQ(out.header.comment, QStringLiteral("36 <p> 37 & <b>"));
-    EXPECT_EQ(out.images[0], in.images[0]);
-    EXPECT_TRUE(out.images[1].isNull());
-    EXPECT_EQ(out.images[3], in.images[3]);
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        const ReportRecord in = SampleRecord();
+        ReportRecord out;
+        QString reason;
+        ASSERT_TRUE(ReportFile::Read(ReportFile::Write(in), &out, &reason)) << reason.toStdString();
+        ASSERT_EQ(out.texts.size(), 1);
+        EXPECT_DOUBLE_EQ(out.texts[0].x, 123.457);
+        EXPECT_DOUBLE_EQ(out.texts[0].y, 45.5);
+        EXPECT_EQ(out.texts[0].zValue, 1000);
+        EXPECT_EQ(out.texts[0].scale, 1); // written, not read
+        EXPECT_EQ(out.texts[0].text, in.texts[0].text);
+        EXPECT_TRUE(out.texts[0].bold);
+        EXPECT_FALSE(out.texts[0].italic);
+        EXPECT_EQ(out.texts[0].color, QColor(255, 0, 0));
+        ASSERT_EQ(out.arrows.size(), 1);
+        EXPECT_EQ(out.arrows[0].head, QPointF(120, 100));
+        EXPECT_EQ(out.arrows[0].color, QColor(0, 255, 0));
+        EXPECT_EQ(out.layout, 6);
+        EXPECT_EQ(out.header.comment, QStringLiteral("36 <p> 37 & <b>"));
+        EXPECT_EQ(out.images[0], in.images[0]);
+        EXPECT_TRUE(out.images[1].isNull());
+        EXPECT_EQ(out.images[3], in.images[3]);
+    }
 }
 
 TEST(ReportFile, WritesOnlyTheSlotsOfTheLayout)

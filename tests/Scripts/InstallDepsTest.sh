@@ -42,8 +42,15 @@ if [ "$1" = install ] || [[ " $* " == *" install "* ]]; then
 fi
 exit 0
 STUB
+# locale lists the comma locale the tests use unless $NO_LOCALE says the
+# machine lacks it; localedef, which would make it, is recorded.
+cat >"$stubs/locale" <<'STUB'
+#!/usr/bin/env bash
+printf 'C\nC.utf8\nPOSIX\n'
+[ -n "${NO_LOCALE:-}" ] || echo de_DE.utf8
+STUB
 # Whatever a script runs after the install step is only recorded.
-for t in cmake dbus-run-session; do
+for t in cmake dbus-run-session localedef; do
   printf '#!/usr/bin/env bash\necho "%s $*" >>"$LOG"\nexit 0\n' "$t" >"$stubs/$t"
 done
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$stubs/sudo"
@@ -54,7 +61,7 @@ run() {
   local script=$1
   : >"$work/log"
   out=$(cd "$root" && env PATH="$stubs:$PATH" LOG="$work/log" MISSING="$MISSING" \
-          APT_FAILS="${APT_FAILS:-}" timeout 60 bash "$script" 2>&1)
+          APT_FAILS="${APT_FAILS:-}" NO_LOCALE="${NO_LOCALE:-}" timeout 60 bash "$script" 2>&1)
   rc=$?
   asked=$(cat "$work/log")
 }
@@ -89,6 +96,20 @@ run scripts/install-deps.sh
 check "none missing: exit 0" [ "$rc" -eq 0 ]
 check "none missing: apt-get not run" [ -z "$asked" ]
 check "none missing: nothing printed" [ -z "$out" ]
+
+# Every package there but the comma locale: it is made, and apt is not asked.
+NO_LOCALE=1
+run scripts/install-deps.sh
+check "locale missing: exit 0" [ "$rc" -eq 0 ]
+check "locale missing: made with localedef" grep -q '^localedef -i de_DE -f UTF-8 de_DE.UTF-8$' <<<"$asked"
+check "locale missing: apt-get not run" bash -c '! grep -q "^apt-get" <<<"$1"' _ "$asked"
+# A bare machine: the locale is made after the packages (localedef comes with them).
+MISSING="ALL"
+run scripts/install-deps.sh
+check "bare machine: localedef after the install" \
+  bash -c 'i=$(grep -n " install " <<<"$1" | head -n1 | cut -d: -f1); l=$(grep -n "^localedef" <<<"$1" | cut -d: -f1);
+           [ -n "$i" ] && [ -n "$l" ] && [ "$l" -gt "$i" ]' _ "$asked"
+NO_LOCALE=""
 
 # apt failing: non-zero, naming the packages and apt's reason.
 MISSING="libdcmtk-dev"; APT_FAILS="libdcmtk-dev"

@@ -1,4 +1,6 @@
 #include "Utils/DcmtkVolumeReader.h"
+#include "fixtures/CommaLocale.h"
+#include "fixtures/DicomPhantom.h"
 #include "Utils/VolumeData.h"
 #include "Views/Render/MarchingCubePoly.h"
 #include "Views/Render/MarchingCubeTables.h"
@@ -409,6 +411,60 @@ TEST_F(ExportTest, ReaderStudyIsExportedWithItsRescale)
     EXPECT_FALSE(exported);
     EXPECT_FALSE(noPreset.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+// A study read and exported under a language setting with a decimal comma
+// gives the STL it gives under a decimal point: its 0.3 mm pixels, 0.5 mm
+// slices and its rescale (slope 0.5, intercept -1024.5) read alike, and its
+// ball stays a ball.
+TEST_F(ExportTest, StudyReadUnderEveryNumberLocaleExportsTheSameStl)
+{
+    test::PhantomSpec spec;
+    spec.cols = spec.rows = 24;
+    spec.slices = 16;
+    spec.spacing[0] = spec.spacing[1] = 0.3;
+    spec.spacing[2] = 0.5;
+    spec.slope = 0.5;
+    spec.intercept = -1024.5;
+    spec.hu = [](int x, int y, int z) {
+        const double dx = (x - 11.5) * 0.3, dy = (y - 11.5) * 0.3, dz = (z - 7.5) * 0.5;
+        return std::sqrt(dx * dx + dy * dy + dz * dz) <= 2.4 ? 1000.0 : -1000.0;
+    };
+    const QString folder = Path("study");
+    QString error;
+    ASSERT_FALSE(test::DicomPhantom::Write(spec, folder, &error).isEmpty()) << error.toStdString();
+    QByteArray first;
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        PlainDicomReaderHost host;
+        DcmtkVolumeReader reader;
+        reader.SetHost(&host);
+        ASSERT_TRUE(reader.readDICOMDIR(QFile::encodeName(folder).toStdString() + "/", "", nullptr))
+            << reader.lastError().toStdString();
+        const QString path = Path(locale) + QStringLiteral(".stl");
+        QString why;
+        ASSERT_TRUE(MarchingCubePoly::GetInstance().ExportSurfaceStl(SurfaceSource::FromReader(reader), path, 0,
+                                                                     nullptr, 1024.0f, &why))
+            << why.toStdString();
+        const StlFile f = ReadStl(path);
+        ASSERT_GT(f.count, 0u);
+        float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+        for (const auto& facet : f.facets)
+            for (int v = 1; v < 4; ++v)
+                for (int a = 0; a < 3; ++a) {
+                    low[a] = std::min(low[a], facet[std::size_t(v * 3 + a)]);
+                    high[a] = std::max(high[a], facet[std::size_t(v * 3 + a)]);
+                }
+        const float across = high[0] - low[0], along = high[2] - low[2];
+        EXPECT_NEAR(across / along, 1.0f, 0.2f) << across << " across, " << along << " along the slices";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (first.isEmpty())
+            first = bytes;
+        else
+            EXPECT_TRUE(bytes == first) << "the STL differs from the one under a decimal point";
+    }
 }
 
 TEST_F(ExportTest, FailingWritesAnswerFalse)

@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "fixtures/CommaLocale.h"
 #include "AppMessages.h"
 #include "TfTestSupport.h"
 #include "fixtures/TempBase.h"
@@ -65,67 +66,79 @@ QByteArray ReadText(const QString& path)
 
 TEST(PresetFile, RoundTripKeepsEveryStoredFieldToSixDigits)
 {
-    FileEnv env;
-    TransferFunctionsDialog out;
-    out.m_presets[0] = MakePreset({{0, 0, 0, 0}, {123.456789f, 10, 200, 2}, {651, 255, 255, 255}},
-                                  {{0, 161, 0.0074f}, {97.905f, 27.25f, 0.5f}, {651, 27, 1}});
-    out.m_presets[0].opacities[1].ox = 1.5f;
-    out.m_presets[0].opacities[1].oy = 0.000123456789f;
-    out.m_presets[0].colors[1].picked = out.m_presets[0].colors[1].selected = 1;
-    out.m_presets[0].opacities[1].hovered = 1;
-    out.m_presets[19] = MakePreset({{5, 1, 2, 3}}, {});
-    const QString path = env.config(QStringLiteral("TransferFunction.xml"));
-    ASSERT_TRUE(out.SavePresetFile(path));
+    QByteArray written;
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        FileEnv env;
+        TransferFunctionsDialog out;
+        out.m_presets[0] = MakePreset({{0, 0, 0, 0}, {123.456789f, 10, 200, 2}, {651, 255, 255, 255}},
+                                      {{0, 161, 0.0074f}, {97.905f, 27.25f, 0.5f}, {651, 27, 1}});
+        out.m_presets[0].opacities[1].ox = 1.5f;
+        out.m_presets[0].opacities[1].oy = 0.000123456789f;
+        out.m_presets[0].colors[1].picked = out.m_presets[0].colors[1].selected = 1;
+        out.m_presets[0].opacities[1].hovered = 1;
+        out.m_presets[19] = MakePreset({{5, 1, 2, 3}}, {});
+        const QString path = env.config(QStringLiteral("TransferFunction.xml"));
+        ASSERT_TRUE(out.SavePresetFile(path));
+        // The same bytes under every language setting.
+        if (written.isEmpty())
+            written = ReadText(path);
+        else
+            EXPECT_EQ(ReadText(path).toStdString(), written.toStdString());
 
-    TransferFunctionsDialog in;
-    in.m_nCurPreset = 5;
-    in.LoadPresetFile(path);
-    EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(in.m_nCurPreset, 0);
-    const TfPreset& p = in.m_presets[0];
-    ASSERT_EQ(p.colors.size(), 3u);
-    ASSERT_EQ(p.opacities.size(), 3u);
-    EXPECT_FLOAT_EQ(p.colors[1].cx, 123.457f);
-    EXPECT_EQ(p.colors[1].r, 10);
-    EXPECT_EQ(p.colors[1].g, 200);
-    EXPECT_EQ(p.colors[1].b, 2);
-    EXPECT_EQ(p.colors[1].picked, 0); // editor state is not stored
-    EXPECT_EQ(p.colors[1].selected, 0);
-    EXPECT_EQ(p.opacities[1].hovered, 0);
-    EXPECT_FLOAT_EQ(p.opacities[1].cx, 97.905f);
-    EXPECT_FLOAT_EQ(p.opacities[1].cy, 27.25f);
-    EXPECT_FLOAT_EQ(p.opacities[1].ox, 1.5f);
-    EXPECT_FLOAT_EQ(p.opacities[1].oy, 0.000123457f);
-    EXPECT_FLOAT_EQ(p.opacities[1].opacity, 0.5f);
-    EXPECT_FLOAT_EQ(p.opacities[2].cx, 651.0f);
-    ASSERT_EQ(in.m_presets[19].colors.size(), 1u);
-    EXPECT_TRUE(in.m_presets[19].opacities.empty());
-    for (int i = 1; i < 19; ++i) {
-        EXPECT_TRUE(in.m_presets[size_t(i)].colors.empty()) << i;
-        EXPECT_TRUE(in.m_presets[size_t(i)].opacities.empty()) << i;
+        TransferFunctionsDialog in;
+        in.m_nCurPreset = 5;
+        in.LoadPresetFile(path);
+        EXPECT_TRUE(env.messages.empty());
+        EXPECT_EQ(in.m_nCurPreset, 0);
+        const TfPreset& p = in.m_presets[0];
+        ASSERT_EQ(p.colors.size(), 3u);
+        ASSERT_EQ(p.opacities.size(), 3u);
+        EXPECT_FLOAT_EQ(p.colors[1].cx, 123.457f);
+        EXPECT_EQ(p.colors[1].r, 10);
+        EXPECT_EQ(p.colors[1].g, 200);
+        EXPECT_EQ(p.colors[1].b, 2);
+        EXPECT_EQ(p.colors[1].picked, 0); // editor state is not stored
+        EXPECT_EQ(p.colors[1].selected, 0);
+        EXPECT_EQ(p.opacities[1].hovered, 0);
+        EXPECT_FLOAT_EQ(p.opacities[1].cx, 97.905f);
+        EXPECT_FLOAT_EQ(p.opacities[1].cy, 27.25f);
+        EXPECT_FLOAT_EQ(p.opacities[1].ox, 1.5f);
+        EXPECT_FLOAT_EQ(p.opacities[1].oy, 0.000123457f);
+        EXPECT_FLOAT_EQ(p.opacities[1].opacity, 0.5f);
+        EXPECT_FLOAT_EQ(p.opacities[2].cx, 651.0f);
+        ASSERT_EQ(in.m_presets[19].colors.size(), 1u);
+        EXPECT_TRUE(in.m_presets[19].opacities.empty());
+        for (int i = 1; i < 19; ++i) {
+            EXPECT_TRUE(in.m_presets[size_t(i)].colors.empty()) << i;
+            EXPECT_TRUE(in.m_presets[size_t(i)].opacities.empty()) << i;
+        }
     }
 }
 
 TEST(PresetFile, WrittenFileHasTheRootAndTwentySlotElementsInOrder)
 {
-    FileEnv env;
-    TransferFunctionsDialog dlg;
-    dlg.m_presets[2] = MakePreset({{0, 1, 2, 3}, {10.5f, 4, 5, 6}}, {{0, 27, 1}});
-    const QString path = env.config(QStringLiteral("TransferFunction.xml"));
-    ASSERT_TRUE(dlg.SavePresetFile(path));
-    const QString text = QString::fromUtf8(ReadText(path));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset version=\"1.0\">\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "\n    <Preset index=\"2\" ColorCount=\"2\" Color_0_cx=\"0\" Color_0_r=\"1\" Color_0_g=\"2\" Color_0_b=\"3\" "
-        "Color_1_cx=\"10.5\" Color_1_r=\"4\" Color_1_g=\"5\" Color_1_b=\"6\" OpacityCount=\"1\" Opacity_0_cx=\"0\" "
-        "Opacity_0_cy=\"27\" Opacity_0_ox=\"0\" Opacity_0_oy=\"27\" Opacity_0_opacity=\"1\"/>\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<Preset index=\"7\" ColorCount=\"0\" OpacityCount=\"0\"/>")));
-    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<Preset index=\"(\\d+)\"")).globalMatch(text);
-    int expected = 0;
-    while (it.hasNext())
-        EXPECT_EQ(it.next().captured(1).toInt(), expected++);
-    EXPECT_EQ(expected, 20);
-    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</Preset>")));
+    for (const char* locale : kNumberLocales) {
+        SET_NUMBER_LOCALE(locale);
+        FileEnv env;
+        TransferFunctionsDialog dlg;
+        dlg.m_presets[2] = MakePreset({{0, 1, 2, 3}, {10.5f, 4, 5, 6}}, {{0, 27, 1}});
+        const QString path = env.config(QStringLiteral("TransferFunction.xml"));
+        ASSERT_TRUE(dlg.SavePresetFile(path));
+        const QString text = QString::fromUtf8(ReadText(path));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset version=\"1.0\">\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral(
+            "\n    <Preset index=\"2\" ColorCount=\"2\" Color_0_cx=\"0\" Color_0_r=\"1\" Color_0_g=\"2\" Color_0_b=\"3\" "
+            "Color_1_cx=\"10.5\" Color_1_r=\"4\" Color_1_g=\"5\" Color_1_b=\"6\" OpacityCount=\"1\" Opacity_0_cx=\"0\" "
+            "Opacity_0_cy=\"27\" Opacity_0_ox=\"0\" Opacity_0_oy=\"27\" Opacity_0_opacity=\"1\"/>\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("<Preset index=\"7\" ColorCount=\"0\" OpacityCount=\"0\"/>")));
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<Preset index=\"(\\d+)\"")).globalMatch(text);
+        int expected = 0;
+        while (it.hasNext())
+            EXPECT_EQ(it.next().captured(1).toInt(), expected++);
+        EXPECT_EQ(expected, 20);
+        EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</Preset>")));
+    }
 }
 
 struct ReaderCase

@@ -9,6 +9,8 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomReaderHelpers.h"
+#include "Utils/DicomRead/FrameFacts.h"
+#include "fixtures/CommaLocale.h"
 
 namespace {
 
@@ -43,6 +45,62 @@ TEST(DicomReaderHelpersTest, TrimString)
     EXPECT_EQ(TrimString("   ", set), "");
     EXPECT_EQ(TrimString("", set), "");
     EXPECT_EQ(TrimString("a b", set), "a b");
+}
+
+// One value of a decimal string (DS) or an integer string (IS) as DICOM
+// writes it, read alike under a decimal point and a decimal comma; anything
+// else is no number.
+TEST(DicomReaderHelpersTest, DecimalAndIntegerStringsAsDicomWritesThem)
+{
+    using solvane::dicomread::DecimalStringValue;
+    using solvane::dicomread::IntegerStringValue;
+    struct Decimal
+    {
+        const char* text;
+        bool number;
+        double value;
+    };
+    const Decimal decimals[] = {
+        {"0.3", true, 0.3},          {"1.25", true, 1.25},       {"-1024.5", true, -1024.5},
+        {"  +0.5 ", true, 0.5},      {".5", true, 0.5},          {"5.", true, 5.0},
+        {"1e-3", true, 1e-3},        {"2.5E+02", true, 250.0},   {"-0", true, 0.0},
+        {"0.48828125000000", true, 0.48828125},  // 16 characters
+        {"0.488281250000000", false, 0},         // 17
+        {"", false, 0},              {"   ", false, 0},         {"1,5", false, 0},
+        {"0x1p-2", false, 0},        {"inf", false, 0},          {"-inf", false, 0},
+        {"nan", false, 0},           {"infinity", false, 0},     {"1 5", false, 0},
+        {"2mm", false, 0},           {"+", false, 0},            {".", false, 0},
+        {"-.e1", false, 0},          {"1e", false, 0},           {"1e+", false, 0},
+        {"1e999", false, 0},         {"++1", false, 0},          {"\t1", false, 0},
+        {"1.5.2", false, 0},
+    };
+    struct Integer
+    {
+        const char* text;
+        bool number;
+        long value;
+    };
+    const Integer integers[] = {
+        {"12", true, 12},        {" +7 ", true, 7},         {"-2147483648", true, -2147483648L},
+        {"2147483647", true, 2147483647L},
+        {"2147483648", false, 0}, {"3.5", false, 0},        {"1e3", false, 0},
+        {"0x10", false, 0},       {"", false, 0},           {"-", false, 0},
+        {"+-1", false, 0},        {"1 2", false, 0},        {"1234567890123", false, 0},
+    };
+    for (const char* locale : kNumberLocales) {
+        SCOPED_TRACE(locale);
+        SET_NUMBER_LOCALE(locale);
+        for (const Decimal& c : decimals) {
+            double d = -7;
+            EXPECT_EQ(DecimalStringValue(c.text, d), c.number) << '"' << c.text << '"';
+            EXPECT_EQ(d, c.number ? c.value : -7) << '"' << c.text << '"';
+        }
+        for (const Integer& c : integers) {
+            long n = -7;
+            EXPECT_EQ(IntegerStringValue(c.text, n), c.number) << '"' << c.text << '"';
+            EXPECT_EQ(n, c.number ? c.value : -7) << '"' << c.text << '"';
+        }
+    }
 }
 
 TEST(DicomReaderHelpersTest, VolumeModalityKeepsEachNameOnce)

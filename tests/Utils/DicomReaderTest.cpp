@@ -23,6 +23,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomElementParser.h"
 #include "Utils/DicomParser.h"
+#include "fixtures/CommaLocale.h"
 #include "fixtures/DicomPhantom.h"
 
 using solvane::test::DicomPhantom;
@@ -185,29 +186,69 @@ INSTANTIATE_TEST_SUITE_P(Representations, DicomReaderSyntaxTest,
                                            SyntaxCase{"unsigned8", 8, 0, -1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DicomReaderTest, HandsOverRescaleAndGeometryUnchanged)
+// Written under one language setting and read under another (one with a
+// decimal point, one with a comma), the same slope, intercept and
+// distances, none rounded nor refused.
+struct LocalePair
+{
+    const char* written;
+    const char* read;
+};
+
+void PrintTo(const LocalePair& p, std::ostream* os)
+{
+    *os << "written under " << p.written << ", read under " << p.read;
+}
+
+class DicomReaderLocaleTest : public ::testing::TestWithParam<LocalePair>
+{};
+
+TEST_P(DicomReaderLocaleTest, HandsOverRescaleAndGeometryUnchanged)
 {
     QTemporaryDir dir;
     PhantomSpec spec = Small();
     spec.slope = 0.5;
     spec.intercept = -1024.5;
-    spec.spacing[0] = 0.25;  // along a row
-    spec.spacing[1] = 0.4;   // between rows
-    spec.spacing[2] = 0.8;
-    WriteOrFail(spec, dir.path());
+    spec.spacing[0] = 1.25;  // along a row
+    spec.spacing[1] = 0.3;   // between rows
+    spec.spacing[2] = 0.5;
+    spec.origin[2] = -12.5;
+    spec.bitsStored = 16;
+    spec.hu = [](int x, int y, int z) { return double(x * 7 + y * 13 + z * 101 - 500) + 0.5; };
+    {
+        SET_NUMBER_LOCALE(GetParam().written);
+        WriteOrFail(spec, dir.path());
+    }
+    SET_NUMBER_LOCALE(GetParam().read);
     Reading r;
     ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
     EXPECT_EQ(r.host.slope, 0.5);
     EXPECT_EQ(r.host.intercept, -1024.5);
-    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.025f);
-    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.04f);
-    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.08f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.125f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.03f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
     EXPECT_EQ(r.reader.m_nCols, 16);
     EXPECT_EQ(r.reader.m_nRows, 12);
+    EXPECT_EQ(r.reader.m_nSlices, 8);
     EXPECT_EQ(r.host.sampleStep, 1);
     EXPECT_FALSE(r.host.volumeCropped);
     EXPECT_EQ(r.reader.m_modality.Name(), "ct");
+    ASSERT_TRUE(r.reader.m_pVolume);
+    const std::vector<int> got = Voxels(*r.reader.m_pVolume);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const int x = int(i % 16), y = int(i / 16 % 12), z = int(i / 192);
+        ASSERT_DOUBLE_EQ(got[i] * r.host.slope + r.host.intercept, spec.hu(x, y, z)) << x << "," << y << "," << z;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(NumberLocales, DicomReaderLocaleTest,
+                         ::testing::Values(LocalePair{"C", "C"}, LocalePair{kCommaLocale, kCommaLocale},
+                                           LocalePair{"C", kCommaLocale}, LocalePair{kCommaLocale, "C"}),
+                         [](const auto& info) {
+                             const auto name = [](const char* l) { return std::string(l[0] == 'C' ? "point" : "comma"); };
+                             return "written_" + name(info.param.written) + "_read_" + name(info.param.read);
+                         });
 
 TEST(DicomReaderTest, MissingRescaleGivesIdentity)
 {
@@ -1165,6 +1206,74 @@ TEST(DicomReaderTest, HostileHeadersAreRefusedNamingTheFile)
     }
 }
 
+// A number element of a slice that holds anything but numbers as DICOM
+// writes them, or more or fewer values than it must, refuses the series by
+// the file's name, the element and what it holds: read as the leading
+// number of its text it would misplace or misscale the slices.
+TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
+{
+    struct Case
+    {
+        const char* name;
+        DcmTagKey tag;
+        const char* value;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"hexadecimal spacing", DCM_PixelSpacing, "0x1p-2\\0x1p-2", "pixel spacing \"0x1p-2\\0x1p-2\" is not a usable"},
+        {"a third spacing value", DCM_PixelSpacing, "0.3\\0.3\\0.3", "pixel spacing \"0.3\\0.3\\0.3\" is not a usable"},
+        {"an empty spacing value", DCM_PixelSpacing, "0.3\\", "pixel spacing \"0.3\\\" is not a usable"},
+        {"spacing with a comma", DCM_PixelSpacing, "0,3\\0,3", "pixel spacing \"0,3\\0,3\" is not a usable"},
+        {"position inf", DCM_ImagePositionPatient, "0\\0\\inf", "image position \"0\\0\\inf\" is not a number"},
+        {"position nan", DCM_ImagePositionPatient, "nan\\0\\3", "image position \"nan\\0\\3\" is not a number"},
+        {"position with a comma", DCM_ImagePositionPatient, "0\\0\\1,5", "image position \"0\\0\\1,5\" is not"},
+        {"position in mm", DCM_ImagePositionPatient, "0\\0\\3mm", "image position \"0\\0\\3mm\" is not"},
+        {"position of 17 characters", DCM_ImagePositionPatient, "0\\0\\3.0000000000000001",
+         "image position \"0\\0\\3.0000000000000001\" is not"},
+        {"an empty position value", DCM_ImagePositionPatient, "0\\\\3", "image position \"0\\\\3\" is not a number"},
+        {"two position values", DCM_ImagePositionPatient, "0\\3", "image position \"0\\3\" holds 2 values where it must hold 3"},
+        {"seven orientation values", DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0\\0",
+         "image orientation \"1\\0\\0\\0\\1\\0\\0\" holds 7 values where it must hold 6"},
+        {"hexadecimal orientation", DCM_ImageOrientationPatient, "1\\0\\0\\0\\0x1\\0", "image orientation"},
+        {"slope with a comma", DCM_RescaleSlope, "0,5", "rescale slope \"0,5\" is not a number"},
+        {"hexadecimal slope", DCM_RescaleSlope, "0x1p-1", "rescale slope \"0x1p-1\" is not a number"},
+        {"two intercepts", DCM_RescaleIntercept, "-1024\\0", "rescale intercept \"-1024\\0\" holds 2 values where it"},
+        {"thickness in mm", DCM_SliceThickness, "1mm", "slice thickness \"1mm\" is not a number"},
+        {"spacing between with an empty value", DCM_SpacingBetweenSlices, "1\\", "spacing between slices \"1\\\""},
+        {"instance number 3.5", DCM_InstanceNumber, "3.5", "instance number \"3.5\" is not a number"},
+        {"hexadecimal instance number", DCM_InstanceNumber, "0x4", "instance number \"0x4\" is not a number"},
+        {"images in acquisition 8.0", DCM_ImagesInAcquisition, "8.0", "images in acquisition \"8.0\" is not"},
+        {"number of frames 1e0", DCM_NumberOfFrames, "1e0", "Number of Frames \"1e0\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.sliceThickness = 1;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        Rewrite(files[3], [&](DcmDataset* ds) { ds->putAndInsertString(c.tag, c.value); });
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path()));
+        const QString told = r.reader.lastError();
+        EXPECT_TRUE(told.contains(QFileInfo(files[3]).fileName())) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
+    // Absent and empty elements are no numbers to refuse; padded ones are numbers.
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    const QStringList files = WriteOrFail(spec, dir.path());
+    for (const QString& file : files)
+        Rewrite(file, [](DcmDataset* ds) {
+            ds->putAndInsertString(DCM_SliceThickness, "");
+            ds->putAndInsertString(DCM_PixelSpacing, " +.5\\5E-1 ");
+        });
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.05f);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.05f);
+}
+
 // Compressed pixel data that declares more than it holds is refused as a
 // damaged file, naming it, before a volume is reserved for what it declares;
 // a series larger than the memory free is refused naming its first file.
@@ -1414,6 +1523,13 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
              };
          },
          [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER"); },
+         "localizer"},
+        // Left out for what it is, its damaged numbers never read.
+        {"a localizer whose position is no number", {},
+         [](DcmDataset* ds) {
+             ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
+             ds->putAndInsertString(DCM_ImagePositionPatient, "0\\0\\1,5");
+         },
          "localizer"},
         {"a segmentation carrying the CT's series UID",
          [](PhantomSpec& s) {

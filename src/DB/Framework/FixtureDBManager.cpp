@@ -1,5 +1,6 @@
 #include "DB/Framework/FixtureDBManager.h"
 
+#include <QLocale>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -78,7 +79,7 @@ bool FixtureDBManager::BuildImplantDataFromDB()
         if (!damage.isEmpty()) {
             // Kept beside the new one for whoever looks into it.
             const QString stamp = path + QStringLiteral(".damaged-")
-                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+                + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-hhmmss"));
             QString aside = stamp;
             const auto taken = [](const QString& name) {
                 struct stat st;

@@ -7,6 +7,7 @@
 #include "Utils/FileSave.h"
 #include "Utils/ImageFileReader.h"
 
+#include <QLocale>
 #include <QButtonGroup>
 #include <QDate>
 #include <QDir>
@@ -113,7 +114,7 @@ QString LayoutSelectDialog::UniqueTarget(const QString& folder, const QString& f
 QString LayoutSelectDialog::CopyToImportFolder(const QString& source, QString* reason)
 {
     const QString folder = solvane::AppBaseFolder() + QStringLiteral("/Capture-Data/")
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("/import");
+        + QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyyMMdd")) + QStringLiteral("/import");
     if (!QDir().mkpath(folder)) {
         *reason = tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder));
         return QString();

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
@@ -21,20 +20,90 @@
 
 namespace solvane::dicomread {
 
+namespace {
+
+// A value without the spaces DICOM pads it with.
+std::string_view Unpadded(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::size_t Digits(std::string_view t, std::size_t at)
+{
+    std::size_t n = 0;
+    while (at + n < t.size() && t[at + n] >= '0' && t[at + n] <= '9')
+        ++n;
+    return n;
+}
+
+} // namespace
+
+bool DecimalStringValue(std::string_view text, double& out)
+{
+    if (text.size() > 16)
+        return false;
+    std::string_view t = Unpadded(text);
+    // Sign, digits with an optional point, an optional exponent; read
+    // without the language setting, whose decimal mark may be a comma.
+    std::size_t at = 0;
+    if (at < t.size() && (t[at] == '+' || t[at] == '-'))
+        ++at;
+    const std::size_t whole = Digits(t, at);
+    at += whole;
+    std::size_t fraction = 0;
+    if (at < t.size() && t[at] == '.') {
+        fraction = Digits(t, at + 1);
+        at += 1 + fraction;
+    }
+    if (whole + fraction == 0)
+        return false;
+    if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
+        std::size_t sign = at + 1 < t.size() && (t[at + 1] == '+' || t[at + 1] == '-') ? 1 : 0;
+        const std::size_t exponent = Digits(t, at + 1 + sign);
+        if (exponent == 0)
+            return false;
+        at += 1 + sign + exponent;
+    }
+    if (at != t.size())
+        return false;
+    if (t.front() == '+')
+        t.remove_prefix(1);
+    double d = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+bool IntegerStringValue(std::string_view text, long& out)
+{
+    if (text.size() > 12)
+        return false;
+    std::string_view t = Unpadded(text);
+    const std::size_t sign = !t.empty() && (t.front() == '+' || t.front() == '-') ? 1 : 0;
+    if (t.size() == sign || Digits(t, sign) != t.size() - sign)
+        return false;
+    // from_chars takes a minus but no plus.
+    if (t.front() == '+')
+        t.remove_prefix(1);
+    long n = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), n, 10);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || n < INT32_MIN || n > INT32_MAX)
+        return false;
+    out = n;
+    return true;
+}
+
 bool ElementDecimal(DcmElement* element, unsigned long pos, double& out)
 {
     OFString v;
     if (!element || element->getOFString(v, pos).bad())
         return false;
-    const std::string t = TrimString(v.c_str(), kBlanks);
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    const double d = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || !std::isfinite(d))
-        return false;
-    out = d;
-    return true;
+    return DecimalStringValue(std::string_view(v.c_str(), v.length()), out);
 }
 
 bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out)
@@ -105,15 +174,11 @@ int FramesOf(DcmElement* numberOfFrames)
     OFString v;
     if (!numberOfFrames || numberOfFrames->getOFString(v, 0).bad())
         return 1;
-    const std::string t = TrimString(v.c_str(), kBlanks);
-    if (t.empty())
+    if (Unpadded(std::string_view(v.c_str(), v.length())).empty())
         return 1;
-    char* end = nullptr;
-    const long n = std::strtol(t.c_str(), &end, 10);
-    if (*end != '\0' || n < 0)
+    long n = 0;
+    if (numberOfFrames->getVM() != 1 || !IntegerStringValue(std::string_view(v.c_str(), v.length()), n) || n < 0)
         return -1;
-    if (n > INT_MAX)
-        return INT_MAX;
     return n > 1 ? int(n) : 1;
 }
 
@@ -143,6 +208,9 @@ bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmT
     OFString whole;
     holder->findAndGetOFStringArray(tag, whole);
     text = QString::fromLatin1(whole.c_str());
+    DcmElement* element = nullptr;
+    if (holder->findAndGetElement(tag, element).bad() || !element || element->getVM() != unsigned(count))
+        return false;
     for (int i = 0; i < count; ++i)
         if (!DecimalValue(holder, tag, unsigned(i), out[i]) || !UsableDistance(out[i]))
             return false;
@@ -322,6 +390,93 @@ bool IsDoseGrid(DcmFileFormat& file)
     return modality == "RTDOSE";
 }
 
+namespace {
+
+// The number elements the read takes, with as many values as each must have.
+struct NumberElement
+{
+    DcmTagKey tag;
+    unsigned long count;
+    bool integer;
+    const char* what;
+};
+
+const NumberElement kNumberElements[] = {
+    {DCM_ImagePositionPatient, 3, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "image position")},
+    {DCM_ImageOrientationPatient, 6, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "image orientation")},
+    {DCM_RescaleSlope, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale slope")},
+    {DCM_RescaleIntercept, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale intercept")},
+    {DCM_SliceThickness, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "slice thickness")},
+    {DCM_SpacingBetweenSlices, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "spacing between slices")},
+    {DCM_InstanceNumber, 1, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "instance number")},
+    {DCM_ImagesInAcquisition, 1, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "images in acquisition")},
+};
+
+// Why a number element cannot be read: each value a number as DICOM writes
+// it, as many as the element has. Empty when it can, or holds nothing.
+QString MalformedNumbers(DcmElement* e, const std::string& name)
+{
+    const NumberElement* kind = nullptr;
+    for (const NumberElement& k : kNumberElements)
+        if (e->getTag() == k.tag)
+            kind = &k;
+    if (!kind || e->getLength() == 0)
+        return QString();
+    OFString whole;
+    e->getOFStringArray(whole);
+    if (Unpadded(std::string_view(whole.c_str(), whole.length())).empty())
+        return QString();
+    const unsigned long values = e->getVM();
+    bool numbers = true;
+    for (unsigned long i = 0; i < values && numbers; ++i) {
+        OFString v;
+        double d = 0;
+        long n = 0;
+        numbers = e->getOFString(v, i).good()
+            && (kind->integer ? IntegerStringValue(std::string_view(v.c_str(), v.length()), n)
+                              : DecimalStringValue(std::string_view(v.c_str(), v.length()), d));
+    }
+    if (numbers && values == kind->count)
+        return QString();
+    // A damaged element can be long: enough of it to recognise.
+    QString shown = QString::fromLatin1(whole.c_str());
+    if (shown.size() > 64)
+        shown = shown.left(64) + QChar(0x2026);
+    const QString what = DcmtkVolumeReader::tr(kind->what);
+    if (!numbers)
+        return DcmtkVolumeReader::tr("%1: its %2 \"%3\" is not a number; the file is damaged.")
+            .arg(Q(name), what, shown);
+    return DcmtkVolumeReader::tr("%1: its %2 \"%3\" holds %4 values where it must hold %5; the file is damaged.")
+        .arg(Q(name), what, shown)
+        .arg(values)
+        .arg(kind->count);
+}
+
+// The first number element of the macros of a functional-group sequence
+// that cannot be read.
+QString MalformedNumbersInGroups(DcmElement* groups, const std::string& name)
+{
+    auto* sequence = dynamic_cast<DcmSequenceOfItems*>(groups);
+    for (unsigned long g = 0; sequence && g < sequence->card(); ++g) {
+        DcmItem* group = sequence->getItem(g);
+        for (DcmObject* o = group->nextInContainer(nullptr); o; o = group->nextInContainer(o)) {
+            auto* macro = dynamic_cast<DcmSequenceOfItems*>(o);
+            for (unsigned long i = 0; macro && i < macro->card(); ++i) {
+                DcmItem* item = macro->getItem(i);
+                for (DcmObject* e = item->nextInContainer(nullptr); e; e = item->nextInContainer(e))
+                    if (e->ident() != EVR_SQ) {
+                        const QString why = MalformedNumbers(static_cast<DcmElement*>(e), name);
+                        if (!why.isEmpty())
+                            return why;
+                    }
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
 {
     DcmDataset* ds = file.getDataset();
@@ -370,6 +525,11 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             imageType = e;
         else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
             groups = true;
+        if (f.numbers.isEmpty() && o->ident() != EVR_SQ)
+            f.numbers = MalformedNumbers(e, name);
+        else if (f.numbers.isEmpty()
+                 && (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence))
+            f.numbers = MalformedNumbersInGroups(e, name);
     }
     if (series) {
         f.named = true;
@@ -413,7 +573,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         l.pixelData = CheckPixelData(name, f.frames, ds, pixels, r, c, l.allocated);
     OFString inst;
     if (instance && instance->getOFString(inst, 0).good())
-        f.instance = std::atol(inst.c_str());
+        IntegerStringValue(std::string_view(inst.c_str(), inst.length()), f.instance);
     double v = 0;
     if (groups) {
         f.hasOrientation = FrameOrientation(ds, 0, f.orientation);
@@ -430,7 +590,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         OFString whole;
         spacing->getOFStringArray(whole);
         l.spacingText = QString::fromLatin1(whole.c_str());
-        l.spacing = 1;
+        l.spacing = spacing->getVM() == 2 ? 1 : 2;
         for (unsigned long i = 0; i < 2 && l.spacing == 1; ++i)
             if (!ElementDecimal(spacing, i, l.pixelSpacing[i]) || !UsableDistance(l.pixelSpacing[i]))
                 l.spacing = 2;
@@ -452,11 +612,14 @@ void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     TakeFacts(file, name, f);
     if (!f.image)
         return;
-    const double* o = f.orientation;
-    char geometry[160];
-    std::snprintf(geometry, sizeof geometry, "%ux%u %.2f %.2f %.2f %.2f %.2f %.2f", f.rows, f.cols, o[0], o[1], o[2],
-                  o[3], o[4], o[5]);
-    f.geometry = geometry;
+    f.geometry = std::to_string(f.rows) + "x" + std::to_string(f.cols);
+    for (const double o : f.orientation) {
+        // Two decimals with a point, whatever the language setting.
+        char text[32];
+        const auto r = std::to_chars(text, text + sizeof text, o, std::chars_format::fixed, 2);
+        f.geometry += ' ';
+        f.geometry.append(text, r.ptr);
+    }
 }
 
 } // namespace solvane::dicomread

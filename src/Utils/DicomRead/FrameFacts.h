@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcxfer.h>
@@ -50,9 +51,24 @@ struct FileFacts
     std::string sopClass;  // from the data set, else the meta header; trimmed
     std::string modality;  // upper case, trimmed
     bool localizer = false;  // its Image Type says LOCALIZER
+    // Why one of the number elements the read takes (position, orientation,
+    // rescale, slice spacing, numbering) is no number as DICOM writes it, or
+    // has too few or too many values; the text names the file. Empty when
+    // each can be read.
+    QString numbers;
 };
 
-// The leading number of one value of a decimal element, trimmed.
+// One value of a decimal string (DS) as DICOM writes it: at most 16
+// characters, padded with spaces, a sign, digits with an optional point and
+// an optional exponent; nothing else ("0x1p-2", "inf", "1,5"). Read the same
+// whatever the language setting.
+bool DecimalStringValue(std::string_view text, double& out);
+
+// One value of an integer string (IS): at most 12 characters, padded with
+// spaces, a sign and decimal digits, within 32 bits.
+bool IntegerStringValue(std::string_view text, long& out);
+
+// One value of a decimal element, as DecimalStringValue reads it.
 bool ElementDecimal(DcmElement* element, unsigned long pos, double& out);
 
 bool DecimalValue(DcmItem* item, const DcmTagKey& tag, unsigned long pos, double& out);
