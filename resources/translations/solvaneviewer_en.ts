@@ -954,6 +954,10 @@
         <source>the file is larger than %1 bytes</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is a link to %1, where there is no file</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -1130,10 +1134,6 @@
     </message>
     <message>
         <source>the database is damaged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it is a link to %1, where there is no file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1528,6 +1528,16 @@ The default settings are used, and changed settings are not saved until the file
     </message>
     <message>
         <source>Settings File Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be used: %2. Nothing was changed and nothing was written in its place.
+
+The default settings are used, and changed settings are not saved; once the file is there again (a network share mounted, for instance), it is used from the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the settings file cannot be used (%2); nothing is saved over it</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

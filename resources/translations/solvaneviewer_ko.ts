@@ -955,6 +955,10 @@
         <source>the file is larger than %1 bytes</source>
         <translation>파일이 %1바이트보다 큽니다</translation>
     </message>
+    <message>
+        <source>it is a link to %1, where there is no file</source>
+        <translation>%1을(를) 가리키는 링크이지만 그곳에 파일이 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -1132,10 +1136,6 @@
     <message>
         <source>the database is damaged</source>
         <translation>데이터베이스가 손상되었습니다</translation>
-    </message>
-    <message>
-        <source>it is a link to %1, where there is no file</source>
-        <translation>%1을(를) 가리키는 링크이지만 그곳에 파일이 없습니다</translation>
     </message>
 </context>
 <context>
@@ -1538,6 +1538,18 @@ The default settings are used, and changed settings are not saved until the file
     <message>
         <source>Settings File Error</source>
         <translation>설정 파일 오류</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be used: %2. Nothing was changed and nothing was written in its place.
+
+The default settings are used, and changed settings are not saved; once the file is there again (a network share mounted, for instance), it is used from the next start.</source>
+        <translation>설정 파일 %1을(를) 사용할 수 없습니다: %2. 아무것도 바꾸지 않았고 그 자리에 아무것도 쓰지 않았습니다.
+
+기본 설정을 사용하며, 바꾼 설정은 저장되지 않습니다. 파일이 다시 그 자리에 있으면(예: 네트워크 공유가 연결되면) 다음 시작부터 사용됩니다.</translation>
+    </message>
+    <message>
+        <source>%1: the settings file cannot be used (%2); nothing is saved over it</source>
+        <translation>%1: 설정 파일을 사용할 수 없어(%2) 그 위에 아무것도 저장하지 않습니다</translation>
     </message>
 </context>
 <context>
