@@ -1043,6 +1043,14 @@
         <source>%1 cannot be replaced: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is there and is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ImageFileReader</name>
@@ -2312,6 +2320,10 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
     </message>
     <message>
         <source>The export cannot be placed in %1: it would replace %2, which this program uses.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The project folder %1 cannot be made: %2. Nothing was saved.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

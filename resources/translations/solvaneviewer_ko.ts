@@ -1044,6 +1044,14 @@
         <source>%1 cannot be replaced: %2</source>
         <translation>%1을(를) 바꿀 수 없습니다: %2</translation>
     </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation>%1을(를) 만들 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 is there and is not a folder</source>
+        <translation>%1이(가) 있지만 폴더가 아닙니다</translation>
+    </message>
 </context>
 <context>
     <name>ImageFileReader</name>
@@ -2330,6 +2338,10 @@ solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획�
     <message>
         <source>The export cannot be placed in %1: it would replace %2, which this program uses.</source>
         <translation>%1에 내보낼 수 없습니다: 이 프로그램이 사용하는 %2을(를) 바꾸게 됩니다.</translation>
+    </message>
+    <message>
+        <source>The project folder %1 cannot be made: %2. Nothing was saved.</source>
+        <translation>프로젝트 폴더 %1을(를) 만들 수 없습니다: %2. 아무것도 저장하지 않았습니다.</translation>
     </message>
 </context>
 <context>
