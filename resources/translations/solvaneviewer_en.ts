@@ -2498,6 +2498,10 @@ The damaged file is kept as %3.</source>
         <source>The implant catalogue %1 cannot be used: %2. Nothing was changed and nothing was built in its place; once the file is there again (a network share mounted, for instance), it is used from the next study opened.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A solvaneViewer is already running, but it does not answer: %1 stands where it listens (%2). Close the running viewer, have %1 removed and start again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -3236,6 +3240,21 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>Korean</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>it belongs to another user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder with something in it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no socket</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

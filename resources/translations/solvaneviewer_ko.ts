@@ -2520,6 +2520,10 @@ The damaged file is kept as %3.</source>
         <source>The implant catalogue %1 cannot be used: %2. Nothing was changed and nothing was built in its place; once the file is there again (a network share mounted, for instance), it is used from the next study opened.</source>
         <translation>임플란트 카탈로그 %1을(를) 사용할 수 없습니다: %2. 아무것도 바꾸지 않았고 그 자리에 새 카탈로그를 만들지도 않았습니다. 파일이 다시 그 자리에 있으면(예: 네트워크 공유가 연결되면) 다음에 여는 검사부터 사용됩니다.</translation>
     </message>
+    <message>
+        <source>A solvaneViewer is already running, but it does not answer: %1 stands where it listens (%2). Close the running viewer, have %1 removed and start again.</source>
+        <translation>solvaneViewer가 이미 실행 중이지만 응답하지 않습니다: 연결을 받는 자리에 %1이(가) 있습니다(%2). 실행 중인 뷰어를 닫고 %1을(를) 지운 다음 다시 시작하십시오.</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -3266,6 +3270,21 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>Korean</source>
         <translation>한국어</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>다른 사용자의 것입니다</translation>
+    </message>
+    <message>
+        <source>it is a folder with something in it</source>
+        <translation>안에 무언가가 들어 있는 폴더입니다</translation>
+    </message>
+    <message>
+        <source>it is no socket</source>
+        <translation>소켓이 아닙니다</translation>
     </message>
 </context>
 <context>
