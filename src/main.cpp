@@ -110,6 +110,14 @@ int main(int argc, char* argv[])
         };
         if (!instance.notifyRunningInstance()) {
             qCDebug(lcProgram) << "It is failed to send the broadcast message notify.";
+            // Something that is not the viewer's to clear may stand where it listens.
+            const QString inTheWay = sys::SingleInstance::socketObstacle();
+            if (!inTheWay.isEmpty())
+                return end(QObject::tr("A solvaneViewer is already running, but it does not answer: %1 stands "
+                                       "where it listens (%2). Close the running viewer, have %1 removed and "
+                                       "start again.")
+                               .arg(QDir::toNativeSeparators(sys::SingleInstance::serverPath()), inTheWay),
+                           ExitUnreachable);
             return end(QObject::tr("A solvaneViewer is already running, but it does not answer. "
                                    "Close it and start again."),
                        ExitUnreachable);

@@ -19,6 +19,7 @@
 
 class QProgressDialog;
 class QWidget;
+class PanoramaManager;
 class PanoramaWidget;
 class CrossSectionWidget;
 class ViewCamera;
@@ -224,6 +225,11 @@ public:
     void StartStudyRead(const QString& path);
     int LoadStudyPath(const QString& path);
     void CloseStudy();
+    // Every undo history starts afresh, as a study or a project is opened:
+    // the panorama's placement and canal-drawing steps (pano may be null),
+    // the curve's and the canal moves'; and the edit clock moves on, so
+    // nothing undone before can be redone after.
+    void StartEditHistoriesAfresh(PanoramaManager* pano);
     void SaveLastPath(const QString& path);
     void LoadLastPath();
     bool LoadDicomFiles(bool defaultCurve);

@@ -994,6 +994,10 @@
         <source>the file is larger than %1 bytes</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is a link to %1, where there is no file</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -1077,6 +1081,14 @@
     </message>
     <message>
         <source>%1 cannot be replaced: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is there and is not a folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1170,10 +1182,6 @@
     </message>
     <message>
         <source>the database is damaged</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it is a link to %1, where there is no file</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1568,6 +1576,16 @@ The default settings are used, and changed settings are not saved until the file
     </message>
     <message>
         <source>Settings File Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be used: %2. Nothing was changed and nothing was written in its place.
+
+The default settings are used, and changed settings are not saved; once the file is there again (a network share mounted, for instance), it is used from the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the settings file cannot be used (%2); nothing is saved over it</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2344,6 +2362,10 @@ Start solvaneViewer.sh; the study is in solvane/DicomComp.zip and the plan in so
         <source>The export cannot be placed in %1: it would replace %2, which this program uses.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The project folder %1 cannot be made: %2. Nothing was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2514,6 +2536,10 @@ The damaged file is kept as %3.</source>
     </message>
     <message>
         <source>The implant catalogue %1 cannot be used: %2. Nothing was changed and nothing was built in its place; once the file is there again (a network share mounted, for instance), it is used from the next study opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A solvaneViewer is already running, but it does not answer: %1 stands where it listens (%2). Close the running viewer, have %1 removed and start again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3254,6 +3280,21 @@ Are you sure to run DICOM crop?</source>
     </message>
     <message>
         <source>Korean</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>it belongs to another user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder with something in it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no socket</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -995,6 +995,10 @@
         <source>the file is larger than %1 bytes</source>
         <translation>파일이 %1바이트보다 큽니다</translation>
     </message>
+    <message>
+        <source>it is a link to %1, where there is no file</source>
+        <translation>%1을(를) 가리키는 링크이지만 그곳에 파일이 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -1079,6 +1083,14 @@
     <message>
         <source>%1 cannot be replaced: %2</source>
         <translation>%1을(를) 바꿀 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation>%1을(를) 만들 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>%1 is there and is not a folder</source>
+        <translation>%1이(가) 있지만 폴더가 아닙니다</translation>
     </message>
 </context>
 <context>
@@ -1172,10 +1184,6 @@
     <message>
         <source>the database is damaged</source>
         <translation>데이터베이스가 손상되었습니다</translation>
-    </message>
-    <message>
-        <source>it is a link to %1, where there is no file</source>
-        <translation>%1을(를) 가리키는 링크이지만 그곳에 파일이 없습니다</translation>
     </message>
 </context>
 <context>
@@ -1578,6 +1586,18 @@ The default settings are used, and changed settings are not saved until the file
     <message>
         <source>Settings File Error</source>
         <translation>설정 파일 오류</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be used: %2. Nothing was changed and nothing was written in its place.
+
+The default settings are used, and changed settings are not saved; once the file is there again (a network share mounted, for instance), it is used from the next start.</source>
+        <translation>설정 파일 %1을(를) 사용할 수 없습니다: %2. 아무것도 바꾸지 않았고 그 자리에 아무것도 쓰지 않았습니다.
+
+기본 설정을 사용하며, 바꾼 설정은 저장되지 않습니다. 파일이 다시 그 자리에 있으면(예: 네트워크 공유가 연결되면) 다음 시작부터 사용됩니다.</translation>
+    </message>
+    <message>
+        <source>%1: the settings file cannot be used (%2); nothing is saved over it</source>
+        <translation>%1: 설정 파일을 사용할 수 없어(%2) 그 위에 아무것도 저장하지 않습니다</translation>
     </message>
 </context>
 <context>
@@ -2359,6 +2379,10 @@ solvaneViewer.sh를 실행하십시오. 검사는 solvane/DicomComp.zip, 계획�
         <source>The export cannot be placed in %1: it would replace %2, which this program uses.</source>
         <translation>%1에 내보낼 수 없습니다: 이 프로그램이 사용하는 %2을(를) 바꾸게 됩니다.</translation>
     </message>
+    <message>
+        <source>The project folder %1 cannot be made: %2. Nothing was saved.</source>
+        <translation>프로젝트 폴더 %1을(를) 만들 수 없습니다: %2. 아무것도 저장하지 않았습니다.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2535,6 +2559,10 @@ The damaged file is kept as %3.</source>
     <message>
         <source>The implant catalogue %1 cannot be used: %2. Nothing was changed and nothing was built in its place; once the file is there again (a network share mounted, for instance), it is used from the next study opened.</source>
         <translation>임플란트 카탈로그 %1을(를) 사용할 수 없습니다: %2. 아무것도 바꾸지 않았고 그 자리에 새 카탈로그를 만들지도 않았습니다. 파일이 다시 그 자리에 있으면(예: 네트워크 공유가 연결되면) 다음에 여는 검사부터 사용됩니다.</translation>
+    </message>
+    <message>
+        <source>A solvaneViewer is already running, but it does not answer: %1 stands where it listens (%2). Close the running viewer, have %1 removed and start again.</source>
+        <translation>solvaneViewer가 이미 실행 중이지만 응답하지 않습니다: 연결을 받는 자리에 %1이(가) 있습니다(%2). 실행 중인 뷰어를 닫고 %1을(를) 지운 다음 다시 시작하십시오.</translation>
     </message>
 </context>
 <context>
@@ -3282,6 +3310,21 @@ DICOM 자르기를 실행하시겠습니까?</translation>
     <message>
         <source>Korean</source>
         <translation>한국어</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>다른 사용자의 것입니다</translation>
+    </message>
+    <message>
+        <source>it is a folder with something in it</source>
+        <translation>안에 무언가가 들어 있는 폴더입니다</translation>
+    </message>
+    <message>
+        <source>it is no socket</source>
+        <translation>소켓이 아닙니다</translation>
     </message>
 </context>
 <context>

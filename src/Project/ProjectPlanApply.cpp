@@ -280,7 +280,8 @@ void ResetPlanState(solvaneApp& app, const PlanWorkspaces& ws)
     app.m_vecAbutments.clear();
     app.m_vecCrowns.clear();
     app.m_nSelectedFixture = -1;
-    NerveEngine::ClearHistory(nerveHistory(app));
+    // A project opened, like a study, starts every history afresh.
+    app.StartEditHistoriesAfresh(ws.pano);
     if (ws.pano) {
         std::fill(ws.pano->m_toothOccupied.begin(), ws.pano->m_toothOccupied.end(), false);
         // A fixture that waited for its double click went with the lists.

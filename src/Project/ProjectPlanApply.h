@@ -28,9 +28,9 @@ struct PlanWorkspaces
 // The plan of the open study as the running program holds it.
 ProjectPlan GatherProjectPlan(const solvaneApp& app, const PlanWorkspaces& ws, const QString& comment);
 
-// Empties what a plan replaces: nerve canals with their point history,
-// placed parts and their tooth flags, the selection, a fixture waiting to
-// be placed.
+// Empties what a plan replaces: nerve canals, placed parts and their tooth
+// flags, the selection, a fixture waiting to be placed; every undo history
+// starts afresh.
 void ResetPlanState(solvaneApp& app, const PlanWorkspaces& ws);
 
 // Puts a decoded plan's parts into the program on the study that is open:

@@ -190,7 +190,13 @@ QString ProjectSaveDlg::PrepareSaveFolder()
     const QString folder = solvane::ProjectPatientFolder(
         solvane::AppBaseFolder(), QLocale::c().toString(QDate::currentDate(), QStringLiteral("yyyyMMdd")),
         app ? app->m_studyInfo.patientId : QString(), app ? app->m_studyInfo.patientName : QString());
-    QDir().mkpath(folder);
+    QString reason;
+    if (!solvane::MakeFolders(folder, &reason)) {
+        solvane::ShowMessage(nullptr, solvane::MessageKind::Warning, tr("File Write Error"),
+                             tr("The project folder %1 cannot be made: %2. Nothing was saved.")
+                                 .arg(QDir::toNativeSeparators(folder), reason));
+        return QString();
+    }
     return folder;
 }
 
@@ -249,7 +255,10 @@ bool ProjectSaveDlg::SavePlain()
     const QString name = ProjectName();
     if (name.isEmpty())
         return false;
-    const QString path = QDir(PrepareSaveFolder()).filePath(name + QStringLiteral(".xml"));
+    const QString folder = PrepareSaveFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".xml"));
     QStringList existing;
     if (QFileInfo::exists(path))
         existing << path;

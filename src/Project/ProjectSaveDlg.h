@@ -63,6 +63,8 @@ protected:
 private:
     void InitDialog();
     void GrabScreen();
+    // The folder of today's projects of the patient, made where missing;
+    // empty (after saying why) when it cannot be made.
     QString PrepareSaveFolder();
     // The typed name made safe as a file name; empty (after saying so) when nothing usable was typed.
     QString ProjectName();

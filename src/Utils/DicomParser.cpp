@@ -74,6 +74,7 @@
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Volume/PanoramaAdjVolumeView.h"
+#include "Views/Common/EditClock.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
@@ -1247,11 +1248,8 @@ void solvaneApp::CloseStudy()
             m->ClearAnnotations();
         if (CrossSectionManager* c = CsManager())
             c->ClearAnnotations();
-        if (PanoramaManager* p = PanoManager()) {
+        if (PanoramaManager* p = PanoManager())
             p->ClearAnnotations();
-            p->EraseUndoRecords(0, 0);
-            p->EraseUndoRecords(0, 1);
-        }
         if (MPRManager* m = MprManager())
             m->ResetViewports();
         if (CrossSectionManager* c = CsManager())
@@ -1284,14 +1282,28 @@ void solvaneApp::CloseStudy()
     m_volumeInfo.Clear();
     m_vecNerves.clear();
     // Point moves of the canals just dropped must never be applied to later ones.
-    m_vecNerveHistory.clear();
-    m_nNerveHistoryCursor = 0;
+    StartEditHistoriesAfresh(PanoManager());
     m_studyInfo.Reset();
     if (PanoramaWidget* pano = PanoPanel()) {
         pano->GetAdjVolumeView()->ResetRange();
     }
     if (VolumeMeasureDialog* measure = g_pViewer ? g_pViewer->VolumeMeasureDialogIfMade() : nullptr)
         measure->StudyReplaced();
+}
+
+void solvaneApp::StartEditHistoriesAfresh(PanoramaManager* pano)
+{
+    if (pano) {
+        pano->EraseUndoRecords(0, 0);
+        pano->EraseUndoRecords(0, 1);
+        if (PanoramaWidget* w = pano->GetPanoramaWidget())
+            w->GetAxialView()->ClearCurveHistory();
+    }
+    m_vecCurveHistory.clear();
+    m_vecNerveHistory.clear();
+    m_nNerveHistoryCursor = 0;
+    // A history kept anywhere else holds nothing redoable past this either.
+    EditClock::Next();
 }
 
 bool solvaneApp::LoadDicomFiles(bool defaultCurve)

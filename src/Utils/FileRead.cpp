@@ -1,6 +1,8 @@
 #include "Utils/FileRead.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +54,20 @@ QString OpenFailure(int error)
     }
 }
 
+QString UnusableAsFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (native.isEmpty() || ::lstat(native.constData(), &st) != 0)
+        return QString(); // nothing there, or out of reach: the open says why
+    if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+        return QCoreApplication::translate("FileRead", "it is a link to %1, where there is no file")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+    if (S_ISREG(st.st_mode))
+        return QString();
+    return OpenFailure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+}
+
 bool OpenForReading(QFile& file, const QString& path, QString* why, int* error, QIODevice::OpenMode mode)
 {
     if (error)
@@ -73,8 +89,11 @@ bool OpenForReading(QFile& file, const QString& path, QString* why, int* error, 
     if (error)
         *error = e;
     if (fd < 0) {
-        if (why)
-            *why = OpenFailure(e);
+        if (why) {
+            // A link to nothing says where it leads.
+            const QString unusable = e == ENOENT ? UnusableAsFile(path) : QString();
+            *why = unusable.isEmpty() ? OpenFailure(e) : unusable;
+        }
         return false;
     }
     if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -23,6 +23,14 @@ int OpenRegularFile(const QByteArray& path, struct stat& st, int* error, bool fo
 // Why OpenRegularFile failed with error, without the file's name.
 QString OpenFailure(int error);
 
+// Why path cannot be used as the file it names although something is
+// there: a link whose target is not there (a share not yet mounted), a
+// folder, or a FIFO, socket or device (also behind a link). Empty when it
+// leads to a regular file, or when nothing at all is there. Told from the
+// type alone: nothing is opened, so a FIFO never blocks. What leads to no
+// file may come back as it was: it is neither moved aside nor replaced.
+QString UnusableAsFile(const QString& path);
+
 // Opens path for reading into file (mode adds Text where wanted); a path
 // of the program's compiled-in resources (":/...") opens as such. The file
 // opened from the system carries no name: messages take the path. On

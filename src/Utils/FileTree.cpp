@@ -234,6 +234,33 @@ void ClearLeftoversBeside(const QByteArray& target)
     ::closedir(dir);
 }
 
+bool MakeFolders(const QString& path, QString* reason)
+{
+    const QByteArray native = withoutTrailingSlash(QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())));
+    for (int end = 1; end <= native.size(); ++end) {
+        if (end < native.size() && native.at(end) != '/')
+            continue;
+        const QByteArray part = native.left(end);
+        const auto isFolder = [&part] {
+            struct stat st;
+            return ::stat(part.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        };
+        if (isFolder())
+            continue;
+        if (::mkdir(part.constData(), 0777) == 0)
+            continue;
+        const int error = errno;
+        if (error != EEXIST)
+            return fail(reason, QCoreApplication::translate("FileTree", "%1 cannot be made: %2")
+                                    .arg(shown(part), errorText(error)));
+        // Made meanwhile, or something else is there (a file, a link to nothing).
+        if (!isFolder())
+            return fail(reason,
+                        QCoreApplication::translate("FileTree", "%1 is there and is not a folder").arg(shown(part)));
+    }
+    return true;
+}
+
 QByteArray CreateFolderBeside(const QByteArray& target, QString* reason)
 {
     const QByteArray t = withoutTrailingSlash(target);

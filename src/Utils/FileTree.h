@@ -24,6 +24,12 @@ int CreateFileBeside(const QByteArray& target, QByteArray* tempPath, QString* re
 // Removes the files beside target that writers stopped at any step left
 // under their temporary names; those a live writer holds stay.
 void ClearLeftoversBeside(const QByteArray& target);
+// Makes the folder at path with the folders above it that are missing, as
+// the user's umask allows; a link to a folder counts as one. False with the
+// reason (the folder that could not be made and the system's why, or the
+// one in the way that is no folder) otherwise.
+bool MakeFolders(const QString& path, QString* reason = nullptr);
+
 // A new empty folder beside target under a short temporary name; empty with
 // the reason when it cannot be made.
 QByteArray CreateFolderBeside(const QByteArray& target, QString* reason);

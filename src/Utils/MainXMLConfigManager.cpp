@@ -151,7 +151,10 @@ MainXMLConfigManager::MainXMLConfigManager()
     m_strConfigPath = m_baseDir.filePath(QStringLiteral("Config/Config.xml"));
     m_strBackUpPath = m_baseDir.filePath(QStringLiteral("Config/ConfigBackUp.xml"));
     EnsureSettingFile();
-    m_bLoaded = LoadSettingFile(m_strConfigPath);
+    // A file that cannot be used or read is left to the user; the run goes
+    // on with the shipped settings in memory, and nothing is saved over it.
+    m_bKeptOffDisk = m_eRecovery == Recovery::Unusable || m_eRecovery == Recovery::Unreadable;
+    m_bLoaded = LoadSettingFile(m_bKeptOffDisk ? TemplatePath() : m_strConfigPath);
     if (!m_bLoaded)
         qCDebug(lcProgram) << "Load Failed";
     else
@@ -250,24 +253,31 @@ void MainXMLConfigManager::EnsureSettingFile()
     QByteArray bytes;
     QString aside; // where a damaged file was kept
     if (info.exists() || info.isSymLink()) {
-        // A folder (or anything but a file) in its place is as unusable as a
-        // damaged file; an unreadable file is left to the user, who is told.
-        const bool file = info.isFile();
-        QString why;
-        if (file && !ReadAll(m_strConfigPath, &bytes, &why)) {
+        // A path that leads to no file (a link to a share not yet mounted, a
+        // folder, a FIFO or a device) holds nothing known to be damaged: the
+        // user's settings may come back behind it. It is left as it is, and
+        // so is a file that cannot be read; the user is told.
+        QString why = solvane::UnusableAsFile(m_strConfigPath);
+        if (!why.isEmpty()) {
+            m_eRecovery = Recovery::Unusable;
+            m_strUnreadableReason = why;
+            qWarning().noquote() << RecoveryNotice();
+            return;
+        }
+        if (!ReadAll(m_strConfigPath, &bytes, &why)) {
             m_eRecovery = Recovery::Unreadable;
             m_strUnreadableReason = why;
             qWarning().noquote() << RecoveryNotice();
             return;
         }
-        if (file && IsSettingDocument(bytes))
+        if (IsSettingDocument(bytes))
             return;
         const QString stamp = m_strConfigPath + QStringLiteral(".damaged-")
             + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-hhmmss"));
         aside = stamp;
         for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
             aside = stamp + QLatin1Char('-') + QString::number(n);
-        if (file && !info.isSymLink()) {
+        if (!info.isSymLink()) {
             // Kept without the secret; the restored file then takes the
             // damaged one's place in one rename.
             if (!WriteAll(aside, WithoutClearSecret(bytes, &m_bSecretLeftOut))) {
@@ -356,6 +366,11 @@ QString MainXMLConfigManager::RecoveryNotice() const
         return tr("The settings file %1 cannot be read: %2\n\nThe default settings are used, and changed "
                   "settings are not saved until the file can be read.")
             .arg(file, m_strUnreadableReason);
+    case Recovery::Unusable:
+        return tr("The settings file %1 cannot be used: %2. Nothing was changed and nothing was written in its "
+                  "place.\n\nThe default settings are used, and changed settings are not saved; once the file is "
+                  "there again (a network share mounted, for instance), it is used from the next start.")
+            .arg(file, m_strUnreadableReason);
     case Recovery::DamagedFromBackUp:
         return tr("The settings file %1 was damaged and has been restored from its backup copy. "
                   "Changes made since the backup was taken are lost.\n\nThe damaged file is kept as %2.")
@@ -387,7 +402,7 @@ bool MainXMLConfigManager::ShowRecoveryNotice(QWidget* parent)
     const QString notice = parts.join(QStringLiteral("\n\n"));
     if (notice.isEmpty())
         return false;
-    const QString title = m_eRecovery == Recovery::Unreadable ? tr("Settings File Error") : tr("Settings Restored");
+    const QString title = m_bKeptOffDisk ? tr("Settings File Error") : tr("Settings Restored");
     m_eRecovery = Recovery::None;
     m_replacedValues.clear();
     solvane::ShowMessage(parent, solvane::MessageKind::Warning, title, notice);
@@ -526,6 +541,11 @@ bool MainXMLConfigManager::SaveConfigFile()
 bool MainXMLConfigManager::SaveSettingFile(const QString& path)
 {
     m_strLastSaveError.clear();
+    if (m_bKeptOffDisk) {
+        m_strLastSaveError = tr("%1: the settings file cannot be used (%2); nothing is saved over it")
+                                 .arg(QDir::toNativeSeparators(m_strConfigPath), m_strUnreadableReason);
+        return false;
+    }
     if (!BackUpBeforeSettingFile()) {
         m_strLastSaveError = tr("%1: the settings file on disk cannot be read to keep a backup copy")
                                  .arg(QDir::toNativeSeparators(m_strConfigPath));
@@ -543,7 +563,9 @@ bool MainXMLConfigManager::BackUpBeforeSettingFile()
     }
     if (!IsSettingDocument(bytes))
         return false;
-    if (!QFileInfo::exists(m_strBackUpPath) && !WriteAll(m_strBackUpPath, bytes))
+    // Only where nothing is: a link to a share not mounted stays as it is.
+    const QFileInfo backUp(m_strBackUpPath);
+    if (!backUp.exists() && !backUp.isSymLink() && !WriteAll(m_strBackUpPath, bytes))
         qWarning() << "Cannot make the settings backup" << m_strBackUpPath;
     return true;
 }

@@ -84,7 +84,8 @@ private:
     void InitFolderList();
     // Installs the template on a first start, restores a lost file from the
     // backup, and replaces a damaged one from the backup or the template,
-    // keeping the damaged file aside.
+    // keeping the damaged file aside. A path that leads to no file, and a
+    // file that cannot be read, are left as they are.
     void EnsureSettingFile();
     // Replaces unusable numeric values in the document in memory.
     void ReplaceUnusableNumbers();
@@ -98,11 +99,23 @@ private:
     QStringList m_folderList;
     QDir m_baseDir;
     bool m_bLoaded = false;
-    enum class Recovery { None, Unreadable, DamagedFromBackUp, DamagedFromTemplate, LostFromBackUp, LostFromTemplate };
+    enum class Recovery
+    {
+        None,
+        Unusable, // the path leads to no file (a link to nothing, a folder, a FIFO, a device)
+        Unreadable,
+        DamagedFromBackUp,
+        DamagedFromTemplate,
+        LostFromBackUp,
+        LostFromTemplate
+    };
     Recovery m_eRecovery = Recovery::None;
     QString m_strDamagedAside;
     QString m_strUnreadableReason;
     bool m_bSecretLeftOut = false; // the damaged copy held the clear password
+    // The file cannot be used or read: the shipped settings serve the run
+    // from memory and no save reaches the disk.
+    bool m_bKeptOffDisk = false;
     QString m_strLastSaveError;
     struct ReplacedValue
     {

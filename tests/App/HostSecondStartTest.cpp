@@ -245,15 +245,28 @@ TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
         EXPECT_EQ(reloads, 2);
 
         // The running viewer takes the connection (the system does) but does
-        // not answer it.
+        // not answer it. The terminal shows the one message, no developer line.
+        const QByteArray deaf = "A solvaneViewer is already running, but it does not answer. Close it and start again.\n";
         EXPECT_EQ(start({study}, &said, false), 3) << said.constData();
-        EXPECT_TRUE(said.contains("does not answer")) << said.constData();
-        EXPECT_FALSE(said.contains("already running;")) << said.constData();
+        EXPECT_EQ(said, deaf);
 
         // The running viewer holds its lock but its channel is gone.
-        ASSERT_TRUE(QFile::remove(sys::SingleInstance::serverPath()));
+        const QString socket = sys::SingleInstance::serverPath();
+        ASSERT_TRUE(QFile::remove(socket));
         EXPECT_EQ(start({study}, &said), 3) << said.constData();
-        EXPECT_TRUE(said.contains("does not answer")) << said.constData();
+        EXPECT_EQ(said, deaf);
+
+        // A folder with something in it stands there, which is not the
+        // viewer's to clear: it is named, and left as it is.
+        ASSERT_TRUE(QDir().mkpath(socket + "/kept"));
+        EXPECT_EQ(start({study}, &said), 3) << said.constData();
+        EXPECT_EQ(said, QString("A solvaneViewer is already running, but it does not answer: %1 stands where it "
+                                "listens (it is a folder with something in it). Close the running viewer, have %1 "
+                                "removed and start again.\n")
+                            .arg(QDir::toNativeSeparators(socket))
+                            .toLocal8Bit());
+        EXPECT_TRUE(QFileInfo(socket + "/kept").isDir());
+        ASSERT_TRUE(QDir(socket).removeRecursively());
     }
     EXPECT_EQ(everythingBelow(base.path()).join(", ").toStdString(), "bin, bin/solvaneViewer");
     if (savedRuntime.isNull())

@@ -656,6 +656,57 @@ TEST(ProjectStudy, TheProjectPictureIsTheWindowAsShown)
     EXPECT_LT(difference(saved.convertToFormat(QImage::Format_RGB32), grab), 4.0);
 }
 
+// A save into a project folder that cannot be made says which folder, and
+// why, and writes nothing: it said "No such file or directory" of the file.
+TEST(ProjectStudy, AProjectFolderThatCannotBeMadeIsToldWithWhy)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    const QString projects = env.base.filePath("ProjectFiles");
+    const QString day = QDir(projects).filePath(QDate::currentDate().toString("yyyyMMdd"));
+    const struct
+    {
+        const char* what;
+        QString inTheWay; // a file there, else a link to nothing
+        bool file;
+    } cases[] = {{"a file where the projects' folder goes", projects, true},
+                 {"a link to nothing where the day's folder goes", day, false}};
+    MainToolManager* tools = env.window->GetMainToolManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(projects).removeRecursively() && !QFileInfo::exists(projects));
+        QFile::remove(projects);
+        QDir().mkpath(QFileInfo(c.inTheWay).path());
+        if (c.file) {
+            QFile f(c.inTheWay);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("not a folder") == 12);
+        } else {
+            ASSERT_TRUE(QFile::link(env.base.filePath("share/unmounted"), c.inTheWay));
+        }
+        env.shown.clear();
+        tools->m_bProjectSaved = false;
+        {
+            ProjectSaveDlg dlg(tools);
+            dlg.m_lineEditFileName->setText("plan");
+            dlg.SaveAs();
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+        }
+        EXPECT_FALSE(tools->m_bProjectSaved);
+        ASSERT_EQ(env.shown.size(), 1u);
+        const QString folder = ProjectPatientFolder(env.base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                    env.app.m_studyInfo.patientId, env.app.m_studyInfo.patientName);
+        const QString& text = env.shown[0].text;
+        EXPECT_EQ(env.shown[0].title, QStringLiteral("File Write Error"));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The project folder %1 cannot be made: %2 is there and is not a folder")
+                                        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(c.inTheWay))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("No such file"))) << text.toStdString();
+        EXPECT_EQ(QFileInfo(c.inTheWay).isSymLink(), !c.file) << "what was in the way is left as it was";
+        EXPECT_FALSE(QFileInfo::exists(env.base.filePath("share")));
+        QFile::remove(c.inTheWay);
+    }
+}
+
 TEST(ProjectStudy, DicomSaveAndExportGoToTheirFolders)
 {
     StudyProject env;

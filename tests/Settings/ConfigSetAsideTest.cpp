@@ -116,7 +116,10 @@ TEST(ConfigSetAside, ASettingsFileThatCannotBeReadIsNamedWithTheReason)
     });
     {
         MainXMLConfigManager config;
-        EXPECT_FALSE(config.IsLoaded());
+        // The run goes on with the shipped settings, saved nowhere.
+        EXPECT_TRUE(config.IsLoaded());
+        EXPECT_EQ(config.GetValue(QStringLiteral("LanguageValue")), QStringLiteral("en"));
+        EXPECT_FALSE(config.SaveConfigFile());
         EXPECT_TRUE(config.ShowRecoveryNotice(nullptr));
     }
     solvane::SetMessageHandler({});

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDomDocument>
@@ -58,30 +59,80 @@ TEST(MainXMLConfigManager, FirstStartCreatesFoldersAndInstallsTemplate)
     EXPECT_FALSE(expected.contains(QStringLiteral("FTPPW")));
 }
 
-// A folder where the file should be is as unusable as a damaged file: it is
-// kept aside, the settings come from the backup (else the shipped ones), and
-// the user is told.
-TEST(MainXMLConfigManager, FolderInPlaceOfTheFileIsKeptAsideAndTold)
+// A settings path that leads to no file (a link to a share not yet mounted,
+// a folder, a FIFO, a device) holds nothing known to be damaged: it is left
+// as it is, nothing is moved aside or written there or to the backup, and
+// the user is told why. The run has the shipped settings in memory (the
+// shortcuts and every page work) and saves nothing; once the share is back
+// its settings are read.
+TEST(MainXMLConfigManager, APathThatLeadsToNoFileIsLeftAsItIsAndTheDefaultsServeTheRun)
 {
-    for (bool withBackUp : {true, false}) {
+    enum Kind { DanglingLink, Folder, Fifo, DeviceLink };
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        const char* told;
+    } cases[] = {{"a link to a share not mounted", DanglingLink, "where there is no file"},
+                 {"a folder", Folder, "it is a folder"},
+                 {"a FIFO", Fifo, "it is not a regular file"},
+                 {"a link to a device", DeviceLink, "it is not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TempBase base;
-        QDir().mkpath(ConfigPath(base) + QStringLiteral("/inside"));
-        if (withBackUp) {
-            ASSERT_TRUE(WriteFile(BackUpPath(base), SettingsXml(QStringLiteral("<LanguageValue>ko</LanguageValue>"))));
+        const QString config = ConfigPath(base);
+        const QString share = base.filePath(QStringLiteral("share"));
+        const QString target = QDir(share).filePath(QStringLiteral("Config.xml"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(config).path()));
+        switch (c.kind) {
+        case DanglingLink: ASSERT_TRUE(QFile::link(target, config)); break;
+        case Folder: ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/inside"))); break;
+        case Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(config).constData(), 0600), 0); break;
+        case DeviceLink: ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), config)); break;
         }
-        MainXMLConfigManager config;
+        // A backup of the user's own, which is not what the run takes either.
+        const QByteArray backUp = SettingsXml(QStringLiteral("<LanguageValue>ko</LanguageValue>"));
+        ASSERT_TRUE(WriteFile(BackUpPath(base), backUp));
+        struct stat before;
+        ASSERT_EQ(::lstat(QFile::encodeName(config).constData(), &before), 0);
 
-        EXPECT_TRUE(config.IsLoaded());
-        EXPECT_EQ(config.GetValue(QStringLiteral("LanguageValue")), withBackUp ? "ko" : "en");
-        EXPECT_TRUE(QFileInfo(ConfigPath(base)).isFile());
-        const QStringList aside = QDir(base.filePath(QStringLiteral("Config")))
-                                      .entryList({QStringLiteral("Config.xml.damaged-*")}, QDir::Dirs);
-        ASSERT_EQ(aside.size(), 1);
-        EXPECT_TRUE(QFileInfo(base.filePath(QStringLiteral("Config/") + aside.first() + "/inside")).isDir());
-        const QString notice = config.RecoveryNotice();
-        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(ConfigPath(base)))) << notice.toStdString();
-        EXPECT_TRUE(notice.contains(aside.first())) << notice.toStdString();
-        EXPECT_TRUE(config.SaveConfigFile());
+        MainXMLConfigManager settings;
+        EXPECT_TRUE(settings.IsLoaded());
+        EXPECT_EQ(settings.GetValue(QStringLiteral("LanguageValue")), QStringLiteral("en"));
+        EXPECT_EQ(settings.GetValue(QStringLiteral("SHortCut_AddFixture")), QStringLiteral("Ctrl+Shift+I"));
+        const QString notice = settings.RecoveryNotice();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(config))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("cannot be used"))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QLatin1String(c.told))) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("damaged"))) << notice.toStdString();
+
+        // A save (the settings dialog's, the one at the end of the run) says why and writes nothing.
+        ASSERT_TRUE(settings.SetValue(QStringLiteral("LanguageValue"), QStringLiteral("ko"), QString()));
+        EXPECT_FALSE(settings.SaveConfigFile());
+        EXPECT_TRUE(settings.LastSaveError().contains(QDir::toNativeSeparators(config)))
+            << settings.LastSaveError().toStdString();
+        EXPECT_TRUE(settings.LastSaveError().contains(QLatin1String(c.told))) << settings.LastSaveError().toStdString();
+
+        struct stat after;
+        ASSERT_EQ(::lstat(QFile::encodeName(config).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "what is there was replaced";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (c.kind == DanglingLink || c.kind == DeviceLink)
+            EXPECT_EQ(QFileInfo(config).symLinkTarget(), c.kind == DanglingLink ? target : QStringLiteral("/dev/zero"));
+        if (c.kind == Folder)
+            EXPECT_TRUE(QFileInfo(config + QStringLiteral("/inside")).isDir());
+        EXPECT_EQ(QDir(QFileInfo(config).path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Config.xml"), QStringLiteral("ConfigBackUp.xml")}));
+        EXPECT_EQ(ReadFile(BackUpPath(base)), backUp);
+        EXPECT_FALSE(QFileInfo::exists(share)) << "something was made behind the link";
+
+        if (c.kind == DanglingLink) {
+            // The share comes back: its settings are the ones read.
+            ASSERT_TRUE(WriteFile(target, SettingsXml(QStringLiteral("<LanguageValue>ko</LanguageValue>"))));
+            MainXMLConfigManager later;
+            EXPECT_TRUE(later.RecoveryNotice().isEmpty()) << later.RecoveryNotice().toStdString();
+            EXPECT_EQ(later.GetValue(QStringLiteral("LanguageValue")), QStringLiteral("ko"));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <sys/stat.h>
 #include <vector>
 
 #include "fixtures/CommaLocale.h"
@@ -372,6 +373,76 @@ TEST(PresetFile, UnusableCurrentFileFallsBackWithAMessageAndStaysOnDisk)
         EXPECT_EQ(ReadText(backup), c.backup.isEmpty() ? ReadText(TransferFunctionsDialog::ShippedPresetFilePath())
                                                        : c.backup);
         EXPECT_EQ(dlg.m_bModified, 0);
+    }
+}
+
+// A preset path that leads to no file (a link to a share not yet mounted, a
+// FIFO, a device) is neither installed over nor saved over: the load says
+// why it cannot be used and shows the next presets, and a save says why and
+// writes nothing in its place. A FIFO is never opened to wait for a writer.
+TEST(PresetFile, APathThatLeadsToNoFileIsNeitherInstalledNorSavedOver)
+{
+    enum Kind { DanglingLink, Fifo, DeviceLink };
+    const struct
+    {
+        const char* what;
+        bool backup; // the backup's path, else the current file's
+        Kind kind;
+        const char* told;
+    } cases[] = {{"presets behind a link to a share not mounted", false, DanglingLink, "where there is no file"},
+                 {"presets as a FIFO", false, Fifo, "it is not a regular file"},
+                 {"presets as a link to a device", false, DeviceLink, "it is not a regular file"},
+                 {"a backup behind a link to a share not mounted", true, DanglingLink, "where there is no file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileEnv env;
+        const QString current = TransferFunctionsDialog::PresetFilePath();
+        const QString backup = TransferFunctionsDialog::BackupPresetFilePath();
+        const QString path = c.backup ? backup : current;
+        const QString target = env.base.filePath(QStringLiteral("share/") + QFileInfo(path).fileName());
+        switch (c.kind) {
+        case DanglingLink: ASSERT_TRUE(QFile::link(target, path)); break;
+        case Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+        case DeviceLink: ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); break;
+        }
+        const auto unchanged = [&] {
+            const QFileInfo there(path);
+            if (c.kind == Fifo)
+                return !there.isSymLink() && there.exists() && !there.isFile() && !there.isDir();
+            return there.isSymLink() && there.symLinkTarget() == (c.kind == DanglingLink ? target : "/dev/zero");
+        };
+
+        TransferFunctionsDialog dlg;
+        dlg.LoadPresets();
+        EXPECT_TRUE(unchanged()) << "installed over";
+        if (c.backup) {
+            // The current presets are sound: nothing to tell until the backup is needed.
+            EXPECT_TRUE(env.messages.empty());
+            EXPECT_TRUE(SamePresets(dlg.m_presets, ShippedPresets()));
+            env.answer = QMessageBox::Yes;
+            dlg.ResetPresets();
+            ASSERT_EQ(env.messages.size(), 2u);
+        } else {
+            ASSERT_EQ(env.messages.size(), 1u);
+            EXPECT_TRUE(SamePresets(dlg.m_presets, ShippedPresets())) << "the installed backup's presets";
+        }
+        const QString& text = env.messages.back().text;
+        EXPECT_EQ(env.messages.back().title, QStringLiteral("Preset File Error"));
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path) + QStringLiteral(": ")) && text.contains(QLatin1String(c.told)))
+            << text.toStdString();
+
+        // A save over it is refused by name.
+        env.messages.clear();
+        EXPECT_FALSE(dlg.SavePresetFile(path));
+        ASSERT_EQ(env.messages.size(), 1u);
+        EXPECT_EQ(env.messages[0].title, QStringLiteral("File Write Error"));
+        EXPECT_TRUE(env.messages[0].text.contains(QLatin1String(c.told))) << env.messages[0].text.toStdString();
+        EXPECT_TRUE(unchanged()) << "saved over";
+        EXPECT_FALSE(QFileInfo::exists(env.base.filePath(QStringLiteral("share"))));
+        EXPECT_EQ(QDir(QFileInfo(path).path())
+                      .entryList({QFileInfo(path).fileName() + QLatin1Char('*')},
+                                 QDir::AllEntries | QDir::System | QDir::Hidden),
+                  QStringList{QFileInfo(path).fileName()});
     }
 }
 

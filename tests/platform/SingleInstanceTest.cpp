@@ -149,6 +149,92 @@ TEST_F(SingleInstanceTest, RuntimeFolderFallsBackToAPrivateFolderOfTheUser)
         qputenv("TMPDIR", savedTmp);
 }
 
+// Whatever of the program's own lies where the socket goes (this user's, no
+// more than a file, a link or an empty folder) is cleared by the instance
+// that takes the lock, which then listens; a link goes itself, never what it
+// leads to. What is not its own (another user's, a folder with something in
+// it) stays as it is, and a second start is told why.
+TEST_F(SingleInstanceTest, WhatStandsWhereTheSocketGoesIsClearedOnlyWhereItIsOwn)
+{
+    enum Kind { EmptyFolder, File, Link, FullFolder, OthersFile };
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        const char* stays; // why it stays; null: cleared
+    } cases[] = {{"an empty folder", EmptyFolder, nullptr},
+                 {"a file", File, nullptr},
+                 {"a link to a file elsewhere", Link, nullptr},
+                 {"a folder with a file in it", FullFolder, "a folder with something in it"},
+                 {"another user's file", OthersFile, "belongs to another user"}};
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString kept = QDir(elsewhere.path()).filePath(QStringLiteral("kept"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = SingleInstance::serverPath();
+        ASSERT_EQ(QFileInfo(path).absolutePath(), QDir(m_runtime.path()).absolutePath());
+        const QByteArray native = QFile::encodeName(path);
+        const auto write = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly) && f.write("kept\n") == 5;
+        };
+        switch (c.kind) {
+        case EmptyFolder: ASSERT_TRUE(QDir().mkdir(path)); break;
+        case File: ASSERT_TRUE(write(path)); break;
+        case Link:
+            ASSERT_TRUE(write(kept));
+            ASSERT_TRUE(QFile::link(kept, path));
+            break;
+        case FullFolder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            ASSERT_TRUE(write(path + QStringLiteral("/inside")));
+            break;
+        case OthersFile:
+            ASSERT_TRUE(write(path));
+            if (::chown(native.constData(), 65534, 65534) != 0)
+                GTEST_SKIP() << "only root can give a file to another user";
+            break;
+        }
+        {
+            SingleInstance first;
+            ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+            struct stat st;
+            ASSERT_EQ(::lstat(native.constData(), &st), 0);
+            if (!c.stays) {
+                EXPECT_TRUE(S_ISSOCK(st.st_mode)) << std::oct << st.st_mode;
+                EXPECT_EQ(SingleInstance::socketObstacle(), QString());
+                int reloads = 0;
+                QObject::connect(&first, &SingleInstance::reloadRequested, [&reloads] { ++reloads; });
+                const systest::ChildRun second = runChild("notify");
+                EXPECT_TRUE(second.passed()) << second.output.constData();
+                EXPECT_TRUE(systest::waitUntil([&reloads] { return reloads > 0; }, 10000));
+            } else {
+                EXPECT_FALSE(S_ISSOCK(st.st_mode));
+                EXPECT_TRUE(SingleInstance::socketObstacle().contains(QLatin1String(c.stays)))
+                    << SingleInstance::socketObstacle().toStdString();
+                SingleInstance again;
+                EXPECT_EQ(again.start(), SingleInstance::Role::Secondary);
+                EXPECT_FALSE(again.notifyRunningInstance(500));
+            }
+        }
+        if (c.kind == Link) {
+            EXPECT_TRUE(QFileInfo(kept).isFile()) << "what the link led to went with it";
+        }
+        if (c.kind == FullFolder) {
+            EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isFile()) << "the folder's content went";
+        }
+        if (c.kind == OthersFile) {
+            EXPECT_TRUE(QFileInfo(path).isFile()) << "another user's file went";
+        }
+        // The next case starts on a clear place.
+        QFile::remove(path + QStringLiteral("/inside"));
+        QDir().rmdir(path);
+        QFile::remove(path);
+        ASSERT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+    }
+}
+
 TEST_F(SingleInstanceTest, HostStartLockIsHeldAcrossProcesses)
 {
     {

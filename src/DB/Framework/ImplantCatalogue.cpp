@@ -126,18 +126,15 @@ QString DatabaseDamage(const QString& path, QString* busy, QString* denied, QStr
     if (absent)
         absent->clear();
     const QFileInfo info(path);
-    if (!info.isFile()) {
+    QString unusable = solvane::UnusableAsFile(path);
+    if (!unusable.isEmpty() || !info.isFile()) {
         // Nothing of the catalogue is known to be wrong: what the path
         // leads to may come back as it was.
-        QString why;
-        if (info.isSymLink() && !info.exists())
-            why = QCoreApplication::translate("ImplantCatalogue", "it is a link to %1, where there is no file")
-                      .arg(QDir::toNativeSeparators(info.symLinkTarget()));
-        else
-            why = solvane::OpenFailure(info.isDir() ? EISDIR : EINVAL);
+        if (unusable.isEmpty())
+            unusable = solvane::OpenFailure(ENOENT);
         if (!absent)
-            return why;
-        *absent = why;
+            return unusable;
+        *absent = unusable;
         return QString();
     }
     // One the user may not read is not damaged, only out of reach.

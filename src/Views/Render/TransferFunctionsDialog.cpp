@@ -1281,9 +1281,11 @@ QString TransferFunctionsDialog::BackupPresetFilePath()
 void TransferFunctionsDialog::InstallDefaultPresetFiles()
 {
     // The installation's first presets and factory state, where a fresh
-    // installation has none yet. Existing files are never replaced.
+    // installation has none yet. Existing files are never replaced, nor is
+    // whatever else is there (a link to a share not yet mounted).
     for (const QString& path : {PresetFilePath(), BackupPresetFilePath()}) {
-        if (QFileInfo::exists(path))
+        const QFileInfo there(path);
+        if (there.exists() || there.isSymLink())
             continue;
         QFile source;
         if (!QDir().mkpath(QFileInfo(path).path()) || !solvane::OpenForReading(source, kTemplatePath)) {
@@ -1484,8 +1486,11 @@ bool TransferFunctionsDialog::SavePresetFile(const QString& path)
         xml.writeEndElement();
         xml.writeEndDocument();
     }
-    QString reason;
-    if (!solvane::SaveWholeFile(path, bytes, &reason)) {
+    // A path that leads to no file (a link to a share not yet mounted) is
+    // the user's to mend: nothing is written in its place.
+    const QString unusable = solvane::UnusableAsFile(path);
+    QString reason = unusable.isEmpty() ? QString() : tr("%1: %2").arg(QDir::toNativeSeparators(path), unusable);
+    if (!unusable.isEmpty() || !solvane::SaveWholeFile(path, bytes, &reason)) {
         qWarning().noquote() << reason;
         solvane::ShowMessage(this, solvane::MessageKind::Warning, tr("File Write Error"),
                              tr("Can not Save File: ") + reason);

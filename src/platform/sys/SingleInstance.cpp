@@ -1,11 +1,13 @@
 #include "platform/sys/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QtDebug>
 
@@ -15,6 +17,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+// The single-instance lines are for the developer; the user is told by the
+// second start's message.
+Q_LOGGING_CATEGORY(lcInstance, "solvane.instance", QtInfoMsg)
 
 namespace sys {
 
@@ -33,6 +39,41 @@ bool isPrivateFolder(const QByteArray& path)
     if (::lstat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// What lies at the socket's path. The program's own, which it may clear
+// away, is an entry of this user's in the private runtime folder that is no
+// more than a socket, a file or a link (the link itself, never what it
+// leads to) or an empty folder; why names what stays there otherwise.
+struct SocketPlace
+{
+    bool taken = false; // something is there
+    bool socket = false;
+    bool own = false;
+    bool folder = false;
+    QString why; // empty for a socket
+};
+
+SocketPlace inspectSocketPlace(const QByteArray& path)
+{
+    SocketPlace place;
+    struct stat st;
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
+        return place;
+    place.taken = true;
+    place.socket = S_ISSOCK(st.st_mode);
+    place.folder = S_ISDIR(st.st_mode);
+    const bool mine = st.st_uid == ::geteuid();
+    const bool empty = !place.folder
+        || QDir(QFile::decodeName(path)).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    place.own = mine && empty;
+    if (!mine)
+        place.why = QCoreApplication::translate("SingleInstance", "it belongs to another user");
+    else if (!empty)
+        place.why = QCoreApplication::translate("SingleInstance", "it is a folder with something in it");
+    else if (!place.socket)
+        place.why = QCoreApplication::translate("SingleInstance", "it is no socket");
+    return place;
 }
 
 std::unique_ptr<QLockFile> makeLock(const QString& name)
@@ -83,17 +124,17 @@ QString SingleInstance::runtimeFolder()
     if (!xdg.isEmpty() && isPrivateFolder(xdg))
         return QFile::decodeName(xdg);
     if (!xdg.isEmpty())
-        qWarning() << "XDG_RUNTIME_DIR is not a private folder of this user, not used:" << xdg;
+        qCDebug(lcInstance) << "XDG_RUNTIME_DIR is not a private folder of this user, not used:" << xdg;
 
     const QString fallback = QDir(QDir::tempPath()).filePath(
         QStringLiteral("solvaneViewer-%1").arg(::geteuid()));
     const QByteArray native = QFile::encodeName(fallback);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        qWarning() << "Cannot create the runtime folder" << fallback << std::strerror(errno);
+        qCDebug(lcInstance) << "Cannot create the runtime folder" << fallback << std::strerror(errno);
         return QString();
     }
     if (!isPrivateFolder(native)) {
-        qWarning() << "The runtime folder" << fallback << "is not a private folder of this user";
+        qCDebug(lcInstance) << "The runtime folder" << fallback << "is not a private folder of this user";
         return QString();
     }
     return fallback;
@@ -117,20 +158,32 @@ SingleInstance::Role SingleInstance::start()
     if (!takeLock(*m_instanceLock)) {
         m_role = m_instanceLock->error() == QLockFile::LockFailedError ? Role::Secondary : Role::Unavailable;
         if (m_role == Role::Unavailable)
-            qWarning() << "Cannot create the instance lock in" << runtimeFolder();
+            qCDebug(lcInstance) << "Cannot create the instance lock in" << runtimeFolder();
         m_instanceLock.reset();
         return m_role;
     }
     m_role = Role::Primary;
 
-    // We hold the lock, so a socket file left there belongs to a dead instance.
+    // We hold the lock, so a socket left there belongs to a dead instance;
+    // what else of ours is in its way goes too. What is not ours stays, and
+    // a second start names it.
     const QString path = serverPath();
-    QLocalServer::removeServer(path);
+    const QByteArray native = QFile::encodeName(path);
+    const SocketPlace place = inspectSocketPlace(native);
+    if (place.taken && !place.own) {
+        // Never listened on: the server would rename its socket over it.
+        qCDebug(lcInstance) << "Left in the way of the socket:" << path << place.why;
+        return m_role;
+    }
+    if (place.taken && (place.folder ? ::rmdir(native.constData()) : ::unlink(native.constData())) != 0) {
+        qCDebug(lcInstance) << "Cannot clear" << path << std::strerror(errno);
+        return m_role;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     if (!m_server->listen(path))
-        qWarning() << "Cannot listen on" << path << m_server->errorString();
+        qCDebug(lcInstance) << "Cannot listen on" << path << m_server->errorString();
     return m_role;
 }
 
@@ -206,12 +259,12 @@ bool SingleInstance::notifyRunningInstance(int timeoutMs) const
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs)) {
-        qWarning() << "Cannot reach the running instance:" << socket.errorString();
+        qCDebug(lcInstance) << "Cannot reach the running instance:" << socket.errorString();
         return false;
     }
     socket.write(QByteArray(ReloadMessage) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) {
-        qWarning() << "Cannot send to the running instance:" << socket.errorString();
+        qCDebug(lcInstance) << "Cannot send to the running instance:" << socket.errorString();
         return false;
     }
     // The kernel takes a connection and a request even for a process that is
@@ -219,18 +272,23 @@ bool SingleInstance::notifyRunningInstance(int timeoutMs) const
     QDeadlineTimer deadline(timeoutMs);
     while (!socket.canReadLine()) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            qWarning() << "The running instance does not answer:" << socket.errorString();
+            qCDebug(lcInstance) << "The running instance does not answer:" << socket.errorString();
             return false;
         }
     }
     if (socket.readLine(kMaxLine + 1).trimmed() != ReloadAnswer) {
-        qWarning() << "The running instance answered something else";
+        qCDebug(lcInstance) << "The running instance answered something else";
         return false;
     }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
     return true;
+}
+
+QString SingleInstance::socketObstacle()
+{
+    return inspectSocketPlace(QFile::encodeName(serverPath())).why;
 }
 
 bool SingleInstance::isHostInstanceRunning() const

@@ -54,6 +54,13 @@ public:
     static QString runtimeFolder();
     // Full path of the socket the running instance listens on.
     static QString serverPath();
+    // Why what lies at serverPath() is in the way of the socket: something
+    // the running instance could not clear at its start (another user's, a
+    // folder with something in it) or that came after. Empty when nothing or
+    // a socket is there. The instance that takes the lock clears the
+    // program's own: this user's, no more than a file, a link (never what it
+    // leads to) or an empty folder.
+    static QString socketObstacle();
 
     static const char* const ReloadMessage;
     // The running instance's answer to it, sent before the reload runs.
