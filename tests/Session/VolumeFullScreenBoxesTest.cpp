@@ -5,6 +5,10 @@
 // SOLVANE_SHOTS_DIR keeps the screens that differ.
 #include "RoundTripSupport.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
 namespace {
 
 using namespace sessiontest;
