@@ -2,6 +2,7 @@
 
 #include "AppMessages.h"
 #include "Report/ReportWidget.h"
+#include "Report/annotation/DrawScene.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/FileSave.h"
 #include "Utils/FileRead.h"
@@ -112,6 +113,7 @@ void ReportExport::RenderPage(QWidget* page, QPainter* painter)
     // recording replays its texts as text.
     QPicture recording;
     {
+        const DrawScene::PageAsDrawn asDrawn(page);
         QPainter recorder(&recording);
         page->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
@@ -171,7 +173,12 @@ bool ReportExport::WriteJpg(QWidget* page, const QString& path, QString* reason)
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!page->grab().save(&buffer, "jpg")) {
+        QPixmap shot;
+        {
+            const DrawScene::PageAsDrawn asDrawn(page);
+            shot = page->grab();
+        }
+        if (!shot.save(&buffer, "jpg")) {
             *reason = tr("The picture cannot be encoded.");
             return false;
         }

@@ -5,8 +5,10 @@
 // nerve given up leaves no points. A click afterwards adds nothing.
 // SOLVANE_SHOTS_DIR keeps the screens of each step.
 #include "RoundTripSupport.h"
+#include "Views/CrossSection/CrossSection0View.h"
 #include "Views/CrossSection/CrossSectionView.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
+#include "Views/Implant/ImplantAxialView.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 

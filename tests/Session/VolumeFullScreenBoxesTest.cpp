@@ -8,6 +8,10 @@
 
 #include "RoundTripSupport.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
 namespace {
 
 using namespace sessiontest;

@@ -1,5 +1,7 @@
 #include "Report/annotation/Arrow.h"
 
+#include "Report/annotation/DrawScene.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
@@ -110,7 +112,8 @@ void Arrow::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     m_outlinePath = stroker.createStroke(m_arrowPath).simplified();
     painter->fillPath(m_outlinePath, m_color);
     painter->drawLine(line());
-    if (isSelected()) {
+    const auto* page = qobject_cast<const DrawScene*>(scene());
+    if (isSelected() && !(page && page->DrawsPageOnly())) {
         painter->setPen(QPen(QBrush(m_color), 1.0, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawPolygon(m_selectionPolygon, Qt::OddEvenFill);

@@ -33,6 +33,24 @@ DrawScene::~DrawScene()
         delete m_pRubberLine;
 }
 
+DrawScene::PageAsDrawn::PageAsDrawn(QWidget* page)
+{
+    for (QGraphicsView* view : page->findChildren<QGraphicsView*>())
+        if (auto* s = qobject_cast<DrawScene*>(view->scene()); s && !m_scenes.contains(s)) {
+            m_scenes.append(s);
+            ++s->m_nPageOnly;
+            if (s->m_pRubberLine)
+                s->m_pRubberLine->hide();
+        }
+}
+
+DrawScene::PageAsDrawn::~PageAsDrawn()
+{
+    for (DrawScene* s : m_scenes)
+        if (s && --s->m_nPageOnly == 0 && s->m_pRubberLine)
+            s->m_pRubberLine->show();
+}
+
 int DrawScene::LayoutIndex() const
 {
     return m_pPage ? m_pPage->m_nLayout : 0;

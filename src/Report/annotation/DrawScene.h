@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QPointF>
 #include <QVector>
 
@@ -72,6 +73,22 @@ public:
     void SetItemsInteractive(bool) {}
     void SetMode(int mode);
 
+    // While one lives, the scenes of the page draw as a printed page: no
+    // selection or focus frame, no arrow still following the pointer. What
+    // is selected stays selected.
+    class PageAsDrawn
+    {
+    public:
+        explicit PageAsDrawn(QWidget* page);
+        ~PageAsDrawn();
+        PageAsDrawn(const PageAsDrawn&) = delete;
+        PageAsDrawn& operator=(const PageAsDrawn&) = delete;
+
+    private:
+        QVector<QPointer<DrawScene>> m_scenes;
+    };
+    bool DrawsPageOnly() const { return m_nPageOnly > 0; }
+
     QColor m_annotationColor;
     QVector<ReportArrowItemInfo> m_arrowInfos;
     QVector<ReportTextItemInfo> m_layoutTextInfos[7];
@@ -108,6 +125,7 @@ private:
 
     ReportWidget* m_pPage = nullptr;
     int m_nNextRecordId = 1;
+    int m_nPageOnly = 0;
     // Where the selected items stood at the last press, to notice a move.
     QVector<QPair<QGraphicsItem*, QPointF>> m_pressPositions;
 };

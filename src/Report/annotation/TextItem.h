@@ -11,6 +11,8 @@ class TextItem : public QGraphicsTextItem
 public:
     explicit TextItem(QGraphicsItem* parent = nullptr);
 
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
 signals:
     void lostFocus(TextItem* item);
     void selectedChange(QGraphicsItem* item);

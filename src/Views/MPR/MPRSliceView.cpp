@@ -221,11 +221,16 @@ void MPRSliceView::ResetViewport()
         // slice) are not this view's: laid through the centre while its
         // sliders still stood at the far faces, they cut the panorama and
         // implant 3D view down to one block.
+        // The lower cut is the tool panel's 3D HU slider's: laid back to the
+        // load's value while the slider stayed, the 3D picks landed on tissue
+        // the 3D views do not show.
         constexpr int kPanoramaQuads = 4;
         gfx::Vec3 panorama[kPanoramaQuads][4];
         std::copy(&app->m_mprPlaneQuads[0][0], &app->m_mprPlaneQuads[0][0] + kPanoramaQuads * 4, &panorama[0][0]);
+        const float cut[2] = {app->m_fCutRange[0], app->m_fCutRange[1]};
         app->InitVolumeRanges();
         std::copy(&panorama[0][0], &panorama[0][0] + kPanoramaQuads * 4, &app->m_mprPlaneQuads[0][0]);
+        std::copy(cut, cut + 2, app->m_fCutRange);
     }
     m_fRotAngle = 0.0f;
     if (MPRWidget* w = Panel()) {

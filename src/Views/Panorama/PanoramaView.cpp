@@ -301,13 +301,15 @@ void PanoramaView::DrawFixtureOutlines()
     if (!app)
         return;
     // Only fixtures the current layer passes through; the clip planes keep
-    // the part of each near the layer.
+    // the part of each near the layer. The one picked for editing takes the
+    // super-panorama's highlight, so both panoramas show the same selection.
     const float y = m_vecImageCorner[0].y;
     for (const FixtureObject& f : app->m_vecFixtures) {
         const std::vector<Vec3>& o = f.m_vecPanoOutline;
         if (o.size() < 3 || y < f.m_fPanoMinY || y > f.m_fPanoMaxY)
             continue;
-        DrawMesh(4, gfx::PT_TRIANGLELIST, int(o.size() / 3), o.data(), int(sizeof(Vec3)), Vec4(0, 1, 0, 0.4f));
+        DrawMesh(4, gfx::PT_TRIANGLELIST, int(o.size() / 3), o.data(), int(sizeof(Vec3)),
+                 f.m_bHighlighted ? Vec4(0, 1, 0, 1) : Vec4(0, 1, 0, 0.4f));
     }
 }
 
