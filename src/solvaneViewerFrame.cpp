@@ -390,8 +390,9 @@ bool solvaneViewer::MayLeavePlan(PlanCloser closer, bool* discarded)
     solvaneApp* app = GetApp();
     if (!app || !app->m_bStudyLoaded)
         return true;
-    // Nothing changed since the study was opened or the project saved: nothing to ask.
-    if (!m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen(PlanWorkspacesBuilt()))
+    // Before another study or project, nothing changed since the study was
+    // opened or the project saved: nothing to ask. The close always asks.
+    if (closer != PlanCloser::Exit && !m_savedPlan.isEmpty() && m_savedPlan == PlanOnScreen(PlanWorkspacesBuilt()))
         return true;
     const QString title = closer == PlanCloser::Exit        ? tr("Exit")
                           : closer == PlanCloser::StudyOpen ? tr("Dicom file open")

@@ -506,8 +506,12 @@ TEST_F(CrossSectionSampleStudy, DeleteTakesTheMeasurementFirstAndAsksBeforeTheCa
         const QImage after = frame();
         EXPECT_EQ(questions.size(), step.questions);
         EXPECT_EQ(canalShown(after), step.canal);
-        if (step.canal) {
-            EXPECT_LT(changed(after, withCanal), 10) << "only the distance left the picture";
+        EXPECT_EQ(v->m_vecMeasurements.size(), step.distance ? 1u : 0u);
+        // Against the picture with the canal alone: the distance is what differs.
+        if (step.canal && step.distance) {
+            EXPECT_GT(changed(after, withCanal), 20) << "the distance left the picture";
+        } else if (step.canal) {
+            EXPECT_LT(changed(after, withCanal), 10) << "the distance is still drawn";
         }
     }
     ASSERT_FALSE(questions.empty());

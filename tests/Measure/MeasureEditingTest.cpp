@@ -193,6 +193,28 @@ TEST_F(Editing, PressesOutsideTheSliceOrWithTheLineProfileDoNothing)
     expectNear(rec(0).m_arrow.m_points[1].m_vPos, W(399, 299));
 }
 
+// The view loses its image while a distance is drawn (an implant view whose
+// section goes): there is no edge to hold the end on, so a move or a press
+// off the view leaves the end where it was and the distance still open.
+TEST_F(Editing, ADistanceWithoutAnImageKeepsItsEnd)
+{
+    for (const QRect& gone : {QRect(), QRect(50, 40, 0, 0), QRect(50, 40, -10, 20)}) {
+        engine.m_vecMeasurements.clear();
+        host.slice = QRect(0, 0, 400, 300);
+        tools.m_bAnnotationInProgress = false;
+        arm(kMeasureDistance);
+        press(100, 100);
+        move(120, 90);
+        ASSERT_EQ(engine.m_vecMeasurements.size(), 1u);
+        host.slice = gone;
+        move(500, 120);
+        press(500, 120);
+        expectNear(rec(0).m_distance.m_points[1].m_vPos, W(120, 90));
+        expectNear(rec(0).m_distance.m_vLabelPos, W(120, 90));
+        EXPECT_TRUE(tools.m_bAnnotationInProgress) << "the distance was ended off a view without an image";
+    }
+}
+
 TEST_F(Editing, AnotherViewsRecordInProgressIsRefused)
 {
     arm(kMeasureArrow);

@@ -51,7 +51,8 @@ public:
     {
         return QPointF(double(w.x * 8.0f + 96.0f), double(-w.y * 8.0f + 80.0f));
     }
-    QRect SliceScreenRect() const override { return QRect(0, 0, 400, 300); }
+    QRect slice{0, 0, 400, 300}; // empty: the view shows no image
+    QRect SliceScreenRect() const override { return slice; }
     void GetSliceCorners(gfx::Vec3 c[4]) const override
     {
         c[0] = ScreenToWorld(0, 0);

@@ -435,20 +435,18 @@ TEST_F(LateWorkspaces, TheReportBuiltLateListsTheCapturesTakenBefore)
     EXPECT_TRUE(listed.contains(QFileInfo(shot).fileName())) << listed.join(" | ").toStdString();
 }
 
-// Closing asks to save only a plan that changed: a study opened and its
-// other work spaces built afterwards has nothing to save; a distance
-// measured in MPR before they were built has.
-TEST_F(LateWorkspaces, ClosingAsksOnlyWhenThePlanChanged)
+// Opening another study asks to save only a plan that changed: a study
+// opened and its other work spaces built afterwards has nothing to save; a
+// distance measured in MPR before they were built has. Closing asks in both.
+TEST_F(LateWorkspaces, OpeningAnotherStudyAsksOnlyWhenThePlanChanged)
 {
     QStringList asked;
-    const auto closeAnswering = [&] {
+    const auto answering = [&](QMessageBox::StandardButton answer) {
         asked.clear();
-        solvane::SetMessageHandler([&asked](solvane::MessageKind, const QString& t, const QString& x) {
+        solvane::SetMessageHandler([&asked, answer](solvane::MessageKind, const QString& t, const QString& x) {
             asked << t + ": " + x;
-            return QMessageBox::No;
+            return answer;
         });
-        window->close();
-        Settle(100);
     };
     for (const bool measured : {false, true}) {
         SCOPED_TRACE(measured ? "measured in MPR first" : "nothing changed");
@@ -468,16 +466,23 @@ TEST_F(LateWorkspaces, ClosingAsksOnlyWhenThePlanChanged)
         window->BuildRemainingWorkspacesWhenIdle();
         ASSERT_TRUE(WaitUntil([&] { return window->ReportManagerIfBuilt() != nullptr; }));
         ASSERT_TRUE(window->PanoramaManagerIfBuilt() && window->CrossSectionManagerIfBuilt());
-        closeAnswering();
+        answering(QMessageBox::Cancel);
+        solvane::SetOpenFileDialog([](const QString&, const QString&, const QString&) { return QString(); });
+        window->GetUi().m_btnMainOpen->click();
+        Settle(100);
         EXPECT_EQ(asked.size(), measured ? 1 : 0) << asked.join(" | ").toStdString();
+        answering(QMessageBox::No);
+        window->close();
+        Settle(100);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Exit: Do you want to save project file?")});
         ASSERT_NO_FATAL_FAILURE(Restart());
     }
 }
 
-// A project just opened has nothing to save: the next Open of a study, or
-// closing, asks nothing, whether the start named a study or not and whether
-// the panorama was built before the project came. After a change the
-// question comes. The load of a project left the plan of the study as opened
+// A project just opened has nothing to save: the next Open of a study asks
+// nothing, whether the start named a study or not and whether the panorama
+// was built before the project came. After a change the question comes.
+// Closing asks either way. The load of a project left the plan of the study as opened
 // for the comparison, so every Open after it asked.
 TEST_F(LateWorkspaces, AProjectJustOpenedIsLeftWithoutAQuestion)
 {
@@ -547,7 +552,7 @@ TEST_F(LateWorkspaces, AProjectJustOpenedIsLeftWithoutAQuestion)
             asked.clear();
             window->close();
             Settle(100);
-            EXPECT_EQ(asked.size(), changed ? 1 : 0) << "closing: " << asked.join(" | ").toStdString();
+            EXPECT_EQ(asked.size(), 1) << "closing: " << asked.join(" | ").toStdString();
             ASSERT_NO_FATAL_FAILURE(Restart());
         }
     }

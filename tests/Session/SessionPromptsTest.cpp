@@ -1,7 +1,7 @@
 // The questions and lists a clinician meets around saving, on the sample
-// study in the main window: Settings' Cancel and closing the window ask only
-// when something would be lost, and the open-project list shows every
-// project's whole name.
+// study in the main window: Settings' Cancel asks only when something would
+// be lost, closing the window always asks, and the open-project list shows
+// every project's whole name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -114,31 +114,38 @@ TEST_F(SessionPrompts, SettingsCancelAsksOnlyAfterAnEdit)
     }
 }
 
-TEST_F(SessionPrompts, ClosingRightAfterASaveAsksNothing)
+// With a study open, closing asks to save the project whether or not the
+// plan changed since the last save; Cancel keeps the window, No closes it.
+TEST_F(SessionPrompts, ClosingAsksToSaveEvenRightAfterASave)
 {
+    const QStringList exitQuestion{QStringLiteral("Do you want to save project file?")};
     MeasureDistance(0.6);
-    // Unsaved work: closing asks, and Cancel keeps the window.
     window->close();
     Settle();
-    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions, exitQuestion);
     EXPECT_TRUE(window->isVisible());
 
     const QString project = SaveProject(QStringLiteral("before closing"));
     ASSERT_TRUE(QFileInfo::exists(project)) << messages.join(" | ").toStdString();
     questions.clear();
-    // A second measurement after the save is work to lose again.
-    MeasureDistance(0.7);
+    messages.clear();
     window->close();
     Settle();
-    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions, exitQuestion) << "right after the save";
+    EXPECT_TRUE(messages.contains(QStringLiteral("Exit: Do you want to save project file?")))
+        << messages.join(" | ").toStdString();
     EXPECT_TRUE(window->isVisible());
 
-    SaveProject(QStringLiteral("before closing"));
     questions.clear();
+    solvane::SetMessageHandler([this](solvane::MessageKind k, const QString&, const QString& x) {
+        if (k == solvane::MessageKind::QuestionWithCancel)
+            questions << x;
+        return k == solvane::MessageKind::QuestionWithCancel ? QMessageBox::No : QMessageBox::Ok;
+    });
     window->close();
     Settle();
-    EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(questions, exitQuestion);
+    EXPECT_FALSE(window->isVisible()) << "No closes the window";
 }
 
 TEST_F(SessionPrompts, OpenProjectListShowsWholeNames)

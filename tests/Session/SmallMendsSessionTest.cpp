@@ -115,13 +115,14 @@ TEST_F(SmallMends, ASecondClickOnTheFirstEndDoesNotEndADistanceWithoutLength)
     Keep(QStringLiteral("distance-after-second-click"));
 }
 
-// Quitting after only opening a study asked to save a project of nothing.
-TEST_F(SmallMends, QuittingAfterOnlyOpeningAStudyAsksNothing)
+// Quitting with a study open asks to save the project, also when it was
+// only opened and looked at; Cancel keeps the window.
+TEST_F(SmallMends, QuittingAfterOnlyOpeningAStudyAsksToSave)
 {
     QStringList questions;
-    solvane::SetMessageHandler([&questions](solvane::MessageKind k, const QString&, const QString& x) {
+    solvane::SetMessageHandler([&questions](solvane::MessageKind k, const QString& t, const QString& x) {
         if (k == solvane::MessageKind::Question || k == solvane::MessageKind::QuestionWithCancel) {
-            questions << x;
+            questions << t + ": " + x;
             return QMessageBox::Cancel;
         }
         return QMessageBox::Ok;
@@ -130,8 +131,8 @@ TEST_F(SmallMends, QuittingAfterOnlyOpeningAStudyAsksNothing)
     Enter(Panorama);
     window->close();
     Settle();
-    EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Exit: Do you want to save project file?")});
+    EXPECT_TRUE(window->isVisible());
 }
 
 // After a second study the panorama work space's Curve Info panel had lost

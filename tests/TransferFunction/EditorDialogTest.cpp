@@ -6,6 +6,8 @@
 #include <QTableWidget>
 
 #include "TfTestSupport.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Font.h"
 #include "solvaneApp.h"
 
 using namespace tftest;
@@ -153,10 +155,34 @@ TEST(TransferDialog, AxisNumbersGiveWayToThePointsNumbers)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], c.shown) << c.name;
     }
-    // Readable on the black editor: light and opaque.
-    const quint32 colour = TransferFunctionsDialog::kAxisNumberColor;
-    EXPECT_EQ(colour >> 24, 0xFFu);
-    EXPECT_GT(qGray(QRgb(colour)), 150);
+    // As the editor draws them: light and opaque on its black.
+    AppEnv env;
+    env.app.m_pDevice = std::make_unique<gfx::Device>(gfx::Device::Mode::Recording);
+    env.app.m_pResources.setFont(ResourceTable::LargeFont,
+                                 gfx::Font::create(env.app.m_pDevice.get(), 20, 8, 100, QStringLiteral("Calibri")));
+    TransferFunctionsDialog dlg;
+    dlg.m_vecHistogram.assign(4096, 1);
+    dlg.m_fHistogramMax = 1.0f;
+    dlg.InitEditorDevice();
+    dlg.RenderEditor();
+    ASSERT_TRUE(dlg.EditorSwapChain());
+    quint32 background = 0;
+    int numbers = 0;
+    const int middle = (dlg.m_rcOpacity.top() + dlg.m_rcOpacity.bottom()) / 2;
+    for (const gfx::Record& r : env.app.m_pDevice->records()) {
+        if (r.kind == gfx::Record::Kind::Clear)
+            background = r.color;
+        bool number = false;
+        r.text.toInt(&number);
+        // The grid's numbers stand half way down the opacity area.
+        if (r.kind != gfx::Record::Kind::Text || !number || r.rect.top > middle || r.rect.bottom < middle)
+            continue;
+        ++numbers;
+        EXPECT_EQ(r.color >> 24, 0xFFu) << r.text.toStdString();
+        EXPECT_GT(qGray(QRgb(r.color)) - qGray(QRgb(background)), 150) << r.text.toStdString();
+    }
+    EXPECT_EQ(background, 0xFF000000u);
+    EXPECT_GE(numbers, 5) << "the axis shows its grid's numbers";
 }
 
 // Every opacity point shows its value number, and the numbers never run

@@ -295,7 +295,10 @@ void MeasureEngine::CreateMeasurement(QPoint p)
     if (!m_host.SliceScreenRect().contains(p)) {
         if (!(k == kMeasureDistance && m_pTools->m_bAnnotationInProgress && OwnsRecordInProgress()))
             return;
-        p = OnImageEdge(p);
+        const std::optional<QPoint> edge = OnImageEdge(p);
+        if (!edge)
+            return;
+        p = *edge;
     }
 
     const Vec3 w = W(float(p.x()), float(p.y()));
@@ -400,9 +403,13 @@ void MeasureEngine::CreateMeasurement(QPoint p)
     }
 }
 
-QPoint MeasureEngine::OnImageEdge(QPoint p) const
+std::optional<QPoint> MeasureEngine::OnImageEdge(QPoint p) const
 {
+    // A view that shows no image (an implant view without its section) has
+    // no edge to hold the end on.
     const QRect image = m_host.SliceScreenRect();
+    if (image.isEmpty())
+        return std::nullopt;
     return QPoint(std::clamp(p.x(), image.left(), image.right()), std::clamp(p.y(), image.top(), image.bottom()));
 }
 
@@ -417,9 +424,10 @@ void MeasureEngine::TrackDrawingPoint(QPoint p)
     // Off the image a distance's end follows along the image's edge, where a
     // click there ends it; the other tools wait for the pointer to come back.
     if (!m_host.SliceScreenRect().contains(p)) {
-        if (cur->m_nKind != kMeasureDistance)
+        const std::optional<QPoint> edge = cur->m_nKind == kMeasureDistance ? OnImageEdge(p) : std::nullopt;
+        if (!edge)
             return;
-        p = OnImageEdge(p);
+        p = *edge;
     }
     std::vector<MeasurePoint>* list = MeasurePointsOf(*cur);
     if (!list || list->empty())

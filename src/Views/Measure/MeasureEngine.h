@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -145,8 +146,8 @@ private:
     // Keeps m_nEditingAnnotation pointing at its record after index was erased.
     void RecordErased(int index);
     bool OwnsRecordInProgress() const;
-    // The nearest point of the image the view shows.
-    QPoint OnImageEdge(QPoint p) const;
+    // The nearest point of the image the view shows; none without an image.
+    std::optional<QPoint> OnImageEdge(QPoint p) const;
     // A record is being drawn in another view: this view's presses pick nothing.
     bool AnotherViewDrawing() const;
     // The record is drawn in the view as it stands: on the shown section
