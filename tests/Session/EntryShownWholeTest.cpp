@@ -103,6 +103,22 @@ protected:
         return entry;
     }
 
+    // The window as the screen shows it with every widget painted anew and
+    // every view drawn and presented again.
+    QImage DrawnAnew()
+    {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            if (w->testAttribute(Qt::WA_PaintOnScreen))
+                RenderScheduler::Instance().RequestAgain(w);
+            else
+                w->update();
+        }
+        RestOnDemand(300);
+        return OnScreen();
+    }
+
     void Restart()
     {
         app.CloseStudy();
@@ -137,6 +153,10 @@ TEST_F(EntryShownWhole, EachWorkSpaceEnteredAtTheFirstPictureIsShownOnlyWhole)
         EXPECT_TRUE(entry.partlyBuilt) << "the click found the work space built: it tests a later entry";
         const QImage whole = OnScreen();
         ASSERT_FALSE(entry.before.isNull());
+        // At rest it shows what it shows painted anew, every view's frame
+        // presented again (a panel over a view drawn away stays away).
+        EXPECT_LE(DifferingPixels(whole, DrawnAnew()), whole.width() * whole.height() / 500)
+            << "the work space at rest is not what it shows drawn anew";
         // The entered work space at rest differs from the one left.
         const int area = whole.width() * whole.height();
         ASSERT_GT(DifferingPixels(whole, entry.before), area / 20);

@@ -5,11 +5,14 @@
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEntry, "solvane.entry", QtInfoMsg)
 
 gfx::Device* DeviceOfApp()
 {
@@ -20,7 +23,10 @@ gfx::Device* DeviceOfApp()
 } // namespace
 
 EntryCover::EntryCover(QWidget* window)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+    // A plain window kept from the window manager, not a tool window: the X
+    // server keeps what is under a tool window and puts it back when the
+    // window goes, without the exposes that make the views present.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
                            | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
     , m_window(window)
 {
@@ -95,11 +101,14 @@ void EntryCover::Lift()
     }
     if (device)
         device->releasePresents();
+    qCDebug(lcEntry) << "lifted after" << m_up.elapsed() << "ms";
     hide();
     m_picture = QImage();
     // A view the window system does not expose again presents all the same.
     QTimer::singleShot(RenderScheduler::kExposeWaitMs, this, [] {
-        if (gfx::Device* d = DeviceOfApp(); d && !d->presentsHeld())
+        if (gfx::Device* d = DeviceOfApp(); d && !d->presentsHeld()) {
+            qCDebug(lcEntry) << "presents owed once the cover went:" << d->owedPresentCount();
             d->presentOwed();
+        }
     });
 }

@@ -335,6 +335,7 @@ public:
     void presentOwed();
     // A present to this window is owed.
     bool owesPresent(const QWindow* window) const;
+    int owedPresentCount() const { return int(m_owedPresents.size()); }
 
     // Presents that reached each window, counted at the swap, since the last reset.
     int presentsTo(const QWindow* window) const;
