@@ -1,4 +1,5 @@
 #include "solvaneViewer.h"
+#include "Views/Common/EntryCover.h"
 
 #include "AppMessages.h"
 #include "Capture/CaptureUtility.h"

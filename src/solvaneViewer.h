@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "Interlock/InterlockMngr.h"
 #include "Utils/BinaryFile.h"
@@ -30,6 +31,8 @@ class TransferFunctionsDialog;
 
 // The frameless main window: its own title bar and frame, the work-space tabs,
 // the tool panel container, the keyboard shortcuts and the host exchange.
+class EntryCover;
+
 class solvaneViewer : public QMainWindow
 {
     Q_OBJECT
@@ -237,6 +240,9 @@ private:
     bool InTitleBarDragArea(const QPoint& offset) const;
     void RecordTabZeroMode();
     void StoreCurveCombos(int previous);
+    // The window as it shows stays on the screen until the work space the
+    // tab enters is whole; nothing when the tab leaves the work space as it is.
+    void CoverEntryOf(int tab);
     void SetSaveToolTip(const QString& text);
     bool CurveOrNerveCreating() const;
     void CheckToolButton(int which);
@@ -278,6 +284,7 @@ private:
     QString m_strFileOpenKey;
     QByteArray m_savedPlan;      // PlanOnScreen at the last project save
     int m_nSavedPlanWorkspaces = 0; // the work spaces it was read from
+    std::unique_ptr<EntryCover> m_pEntryCover; // over the window while a work space is entered
     QPointer<QWidget> m_pressedUnder; // the widget under the last press
     QPoint m_ptPressedAt;
     QPoint m_ptDragOffset;

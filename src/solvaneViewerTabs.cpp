@@ -15,6 +15,7 @@
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "solvaneApp.h"
+#include "Views/Common/EntryCover.h"
 #include "Views/Common/RenderScheduler.h"
 
 namespace {
@@ -106,8 +107,26 @@ void solvaneViewer::StoreCurveCombos(int previous)
     }
 }
 
+void solvaneViewer::CoverEntryOf(int tab)
+{
+    // Long work under way (a study or a project opening) shows its own progress.
+    const solvaneApp* app = GetApp();
+    if (!app || RenderScheduler::Instance().IsHeld())
+        return;
+    static constexpr int kWorkspaceOfTab[] = {1, 0, 3, 4};
+    if (tab < 0 || tab > 3)
+        return;
+    const int workspace = tab == 0 && app->m_bImplantMode == 1 ? 2 : kWorkspaceOfTab[tab];
+    if (workspace == app->m_nWorkspace)
+        return;
+    if (!m_pEntryCover)
+        m_pEntryCover = std::make_unique<EntryCover>(this);
+    m_pEntryCover->Raise();
+}
+
 void solvaneViewer::SwitchWorkspace(int tab)
 {
+    CoverEntryOf(tab);
     // A click on a tab comes before its page shows: the work space is built first.
     BuildWorkspaceOfTab(tab);
     // The volume measurement is of the work space it was opened in: it does
@@ -273,6 +292,7 @@ void solvaneViewer::ApplyStartWorkspace()
 
 void solvaneViewer::ShowWorkspaceTab(int tab)
 {
+    CoverEntryOf(tab);
     m_ui.MainTabWidgetContainer->setCurrentIndex(tab);
     SwitchWorkspace(tab);
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Interlock/InterlockMngr.h"
 #include "Settings/ApplicationPathSetMgr.h"
@@ -337,6 +338,47 @@ QImage CaptureUtility::ReadBackBuffer(gfx::Surface* backBuffer)
     return image;
 }
 
+namespace {
+
+bool HoldsAView(QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_PaintOnScreen))
+        return true;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->testAttribute(Qt::WA_PaintOnScreen))
+            return true;
+    return false;
+}
+
+// The widgets the screen shows over a view's frame, drawn over it again: its
+// own children, and the later siblings of it and of each parent up to the
+// window that overlap it (native windows stacked above the view's).
+void DrawWidgetsOver(QPainter& painter, QWidget* window, QWidget* view, const QRect& shown)
+{
+    std::vector<QWidget*> over;
+    for (QObject* o : view->children())
+        if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisible() && !c->isWindow())
+            over.push_back(c);
+    for (QWidget* w = view; w != window && w->parentWidget(); w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (int i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings[i]);
+            if (!s || !s->isVisible() || s->isWindow() || HoldsAView(s))
+                continue;
+            if (QRect(s->mapTo(window, QPoint()), s->size()).intersects(shown))
+                over.push_back(s);
+        }
+    }
+    for (QWidget* w : over) {
+        painter.save();
+        painter.setClipRect(shown);
+        w->render(&painter, w->mapTo(window, QPoint()), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.restore();
+    }
+}
+
+} // namespace
+
 QImage CaptureUtility::GrabWithViews(QWidget* window)
 {
     if (!window || window->size().isEmpty())
@@ -371,6 +413,7 @@ QImage CaptureUtility::GrabWithViews(QWidget* window)
         painter.setClipRect(shown);
         painter.drawImage(QRect(w->mapTo(window, QPoint()), w->size()), frame);
         painter.restore();
+        DrawWidgetsOver(painter, window, w, shown);
     }
     return image;
 }

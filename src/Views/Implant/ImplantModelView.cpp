@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include <cmath>
 #include <cstring>
 
 #include "DB/Framework/ImplantObject.h"

@@ -428,6 +428,13 @@ bool SwapChain::present()
     }
     if (m_device->generation() != m_generation || !m_window || !m_window->isExposed() || !m_window->handle())
         return false;
+    for (const QWindow* w = m_window; m_device->m_presentsHeldIn && w; w = w->parent()) {
+        if (w != m_device->m_presentsHeldIn)
+            continue;
+        if (!m_device->owesPresent(m_window))
+            m_device->m_owedPresents.emplace_back(m_window.data());
+        return false;
+    }
     QOpenGLContext* ctx = QOpenGLContext::currentContext();
     if (!ctx || !ctx->makeCurrent(m_window))
         return false;
@@ -449,11 +456,33 @@ bool SwapChain::present()
     f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     ctx->swapBuffers(m_window);
     ++m_device->m_presents[m_window.data()];
+    auto& owed = m_device->m_owedPresents;
+    owed.erase(std::remove(owed.begin(), owed.end(), m_window), owed.end());
     f->glBindFramebuffer(GL_FRAMEBUFFER, m_device->getRenderTarget() ? m_device->getRenderTarget()->swapChain()->m_fbo : 0);
+    emit m_device->presented(m_window.data());
     return true;
 }
 
 // ---------------------------------------------------------------- device
+
+void Device::holdPresentsIn(QWindow* top)
+{
+    m_presentsHeldIn = top;
+}
+
+bool Device::owesPresent(const QWindow* window) const
+{
+    return std::find(m_owedPresents.begin(), m_owedPresents.end(), window) != m_owedPresents.end();
+}
+
+void Device::presentOwed()
+{
+    std::vector<QPointer<QWindow>> owed;
+    owed.swap(m_owedPresents);
+    for (const QPointer<QWindow>& w : owed)
+        if (SwapChain* chain = w ? SwapChainOf(w) : nullptr)
+            chain->present();
+}
 
 int Device::presentsTo(const QWindow* window) const
 {

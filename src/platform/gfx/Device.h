@@ -325,10 +325,28 @@ public:
     const std::vector<Record>& records() const { return m_records; }
     void clearRecords() { m_records.clear(); }
 
+    // Presents to top and the windows inside it held back while a cover
+    // keeps the screen as it was: a held present draws nothing and is owed.
+    // A present that reaches the window pays what it owed.
+    void holdPresentsIn(QWindow* top);
+    void releasePresents() { m_presentsHeldIn = nullptr; }
+    bool presentsHeld() const { return m_presentsHeldIn != nullptr; }
+    // The frames held back and not presented since, presented now.
+    void presentOwed();
+    // A present to this window is owed.
+    bool owesPresent(const QWindow* window) const;
+    int owedPresentCount() const { return int(m_owedPresents.size()); }
+
     // Presents that reached each window, counted at the swap, since the last reset.
     int presentsTo(const QWindow* window) const;
     int totalPresents() const;
     void resetPresentCounts() { m_presents.clear(); }
+
+signals:
+    // A frame reached the window (after the swap).
+    void presented(QWindow* window);
+
+public:
 
     // --- used by Effect, Font and LineDrawer ---
     QOpenGLFunctions_3_3_Core* gl() const { return m_gl; }
@@ -443,6 +461,8 @@ private:
     std::vector<Record> m_records;
     std::set<const BaseTexture*> m_liveTextures;
     std::map<const QWindow*, int> m_presents;
+    QPointer<QWindow> m_presentsHeldIn;
+    std::vector<QPointer<QWindow>> m_owedPresents;
     friend class SwapChain;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+// A work space entered shows only whole pictures: the window as the screen
+// showed it stays up, in a window of its own over it, while the work space
+// entered is built and its views draw their first frames underneath (their
+// presents held back); once every shown view has drawn, the window as it now
+// is replaces that picture in one go and the cover goes, the views
+// presenting the frames it showed. Without it the views of the work space
+// entered showed the pictures of the one left, or nothing, until each had
+// drawn, under the new work space's panels.
+class EntryCover : public QWidget
+{
+public:
+    explicit EntryCover(QWidget* window);
+    ~EntryCover() override;
+
+    // Over the window as it shows now, until the work space entered is whole.
+    // Nothing when the window is not on the screen, or the cover is up.
+    void Raise();
+    bool IsUp() const { return isVisible(); }
+
+    // The longest a cover stays up: long work that asks for no frame still shows.
+    static constexpr int kLongestMs = 5000;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void LiftWhenWhole();
+    void Lift();
+
+    QPointer<QWidget> m_window;
+    QImage m_picture;
+    QTimer m_look;
+    QElapsedTimer m_up;
+};
