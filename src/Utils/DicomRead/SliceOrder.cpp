@@ -390,8 +390,14 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
 
 bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries)
 {
-    // What a crash or a cut copy leaves is no larger than the slice was: a
-    // file far larger than any of them is none, whatever its name.
+    // A name in the slices' own run is the slice of that number, whatever
+    // was written over it.
+    const NamingRun run = RunOf(entries);
+    const NumberedName n = NumberOf(path);
+    if (run.valid && n.numbered && n.prefix == run.prefix && n.suffix == run.suffix)
+        return true;
+    // What a crash or a cut copy leaves is no larger than the slice was: any
+    // other file far larger than any of them is none.
     qint64 largest = 0;
     for (const SliceFileEntry& e : entries)
         largest = std::max(largest, e.stamp.size);
@@ -405,10 +411,6 @@ bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<Slic
         QStringLiteral("(\\.(dcm|dicom|dic|ima)$)|(^[a-z]{0,4}[_-]?[0-9]{3,}$)|(^[0-9]+(\\.[0-9]+){3,}$)"),
         QRegularExpression::CaseInsensitiveOption);
     if (dicomLike.match(shown).hasMatch())
-        return true;
-    const NamingRun run = RunOf(entries);
-    const NumberedName n = NumberOf(path);
-    if (run.valid && n.numbered && n.prefix == run.prefix && n.suffix == run.suffix)
         return true;
     std::vector<quint64> sizes;
     for (const SliceFileEntry& e : entries)

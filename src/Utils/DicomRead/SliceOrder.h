@@ -100,9 +100,9 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
                                      const std::vector<std::string>& candidates);
 
 // Whether a file that holds nothing DICOM can read could have been a slice
-// of the ordered slices: a DICOM-like name or extension, a name in their
-// naming run, or about their file size (a slice zero-filled or overwritten);
-// never one far larger than any of them.
+// of the ordered slices: a name in their naming run, whatever its size; else
+// a DICOM-like name or extension, or about their file size (a slice
+// zero-filled or overwritten), never one far larger than any of them.
 bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries);
 
 } // namespace solvane::dicomread
