@@ -535,16 +535,22 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
 {
     // The series: the given one, the picked file's, or the one with the most
     // image slices of one geometry (a scout or a single radiograph is not
-    // the study).
+    // the study). Images that make no volume (screenshots, radiographs,
+    // photographs) are a series only where the folder holds no other.
     r.filter = seriesInstanceUID;
     // Files without a series UID form a series of their own: the empty UID.
     r.haveFilter = !r.filter.empty();
+    bool pickedPicture = false;
+    std::string pickedPictureSeries;
     if (!r.haveFilter && !pickedFile.empty()) {
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             if (r.files[i] != pickedFile)
                 continue;
             ListedFile& lf = r.listed[i];
-            if (lf.status.good() && IsShownImage(lf.facts)) {
+            if (lf.status.good() && IsShownImage(lf.facts) && !MakesAVolume(lf.facts)) {
+                pickedPicture = true;
+                pickedPictureSeries = lf.facts.uid;
+            } else if (lf.status.good() && IsShownImage(lf.facts)) {
                 r.filter = lf.facts.uid;
                 r.haveFilter = true;
                 qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << r.filter.c_str();
@@ -563,6 +569,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
         struct Group
         {
             std::string uid, geometry;
+            bool volume = false;
             long slices = 0;
             std::size_t first = 0;
         };
@@ -576,21 +583,29 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
             const FileFacts& ff = lf.facts;
             const std::string& geometry = ff.geometry;
             const std::string& uid = ff.uid;
-            auto g = std::find_if(groups.begin(), groups.end(),
-                                  [&](const Group& x) { return x.uid == uid && x.geometry == geometry; });
+            const bool volume = MakesAVolume(ff);
+            auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+                return x.uid == uid && x.geometry == geometry && x.volume == volume;
+            });
             if (g == groups.end()) {
-                groups.push_back({uid, geometry, 0, i});
+                groups.push_back({uid, geometry, volume, 0, i});
                 g = groups.end() - 1;
             }
             g->slices += std::max(1, ff.frames);
         }
-        // Each series counts its largest group of one geometry; ties go to
-        // the series listed first.
+        // Each series counts its largest group of one geometry, a volume's
+        // before any picture's; ties go to the series listed first.
         const Group* best = nullptr;
         for (const Group& g : groups)
-            if (!best || g.slices > best->slices || (g.slices == best->slices && g.first < best->first))
+            if (!best || g.volume > best->volume
+                || (g.volume == best->volume
+                    && (g.slices > best->slices || (g.slices == best->slices && g.first < best->first))))
                 best = &g;
-        if (best) {
+        if (best && pickedPicture && !best->volume) {
+            r.anyImage = true;
+            r.filter = pickedPictureSeries;
+            r.haveFilter = true;
+        } else if (best) {
             r.anyImage = true;
             r.filter = best->uid;
             r.haveFilter = true;

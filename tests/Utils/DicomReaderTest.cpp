@@ -1373,6 +1373,77 @@ TEST(DicomReaderTest, ObjectsThatAreNoImagesNeverChooseTheSeries)
     EXPECT_TRUE(r.reader.lastError().contains("SEG.dcm holds no image of the patient's slices but an object of another kind (Segmentation)")) << r.reader.lastError().toStdString();
 }
 
+// Screenshots and other single pictures beside the CT (more of them than
+// slices, placed or not, greyscale or RGB, named before or after it) make no
+// volume: they never take the series choice, nor does picking one, and they
+// never refuse the study; the CT is shown as it is. Alone, RGB captures are
+// refused as before, for their pixel format.
+TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
+{
+    struct Case
+    {
+        const char* what;
+        const char* sopClass;  // null: as the phantom writes it
+        const char* modality;
+        int samples;
+        bool positions;
+        const char* prefix;  // of the pictures' names: before or after the CT's "IM"
+    };
+    const Case cases[] = {
+        {"greyscale captures with positions", UID_SecondaryCaptureImageStorage, "OT", 1, true, "A"},
+        {"greyscale captures without positions", UID_SecondaryCaptureImageStorage, "OT", 1, false, "Z"},
+        {"RGB captures named first", nullptr, "OT", 3, true, "A"},
+        {"RGB captures named last", nullptr, "OT", 3, false, "Z"},
+        {"intra-oral radiographs", UID_DigitalIntraOralXRayImageStorageForPresentation, "IO", 1, true, "A"},
+        {"photographs", UID_VLPhotographicImageStorage, "XC", 3, false, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        WriteOrFail(ct, dir.path());
+        PhantomSpec pictures = Small();
+        pictures.seriesUid = "1.2.826.0.1.3680043.2.1125.77.5";
+        pictures.slices = 40;
+        pictures.samplesPerPixel = c.samples;
+        pictures.bitsStored = c.samples == 3 ? 8 : 12;
+        pictures.pixelRepresentation = c.samples == 3 ? 0 : 1;
+        pictures.writePosition = c.positions;
+        pictures.modality = c.modality;
+        pictures.hu = [](int, int, int) { return 3.0; };
+        const QString prefix = QLatin1String(c.prefix);
+        pictures.fileName = [prefix](int z) { return prefix + QStringLiteral("%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
+        const QStringList pictureFiles = WriteOrFail(pictures, dir.path());
+        if (c.sopClass)
+            for (const QString& f : pictureFiles)
+                Rewrite(f, [&](DcmDataset* ds) { ds->putAndInsertString(DCM_SOPClassUID, c.sopClass); });
+        for (const QString& path : {dir.path() + "/", pictureFiles.first()}) {
+            SCOPED_TRACE(path.toStdString());
+            Reading r;
+            if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
+                ADD_FAILURE() << r.reader.lastError().toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.reader.m_nSlices, 24);
+            EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        }
+    }
+    QTemporaryDir alone;
+    PhantomSpec rgb = Small();
+    rgb.samplesPerPixel = 3;
+    rgb.bitsStored = 8;
+    rgb.pixelRepresentation = 0;
+    WriteOrFail(rgb, alone.path());
+    Reading r;
+    EXPECT_FALSE(r.Folder(alone.path()));
+    EXPECT_FALSE(r.reader.m_pVolume);
+    EXPECT_TRUE(r.reader.lastError().contains("only greyscale series can be read")) << r.reader.lastError().toStdString();
+}
+
 // A file of another kind, a localizer or an image without a position inside
 // the CT's own series (named to come first, where it would give the series'
 // header) is left out by name; the slices keep their positions and spacing,

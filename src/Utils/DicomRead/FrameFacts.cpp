@@ -273,6 +273,26 @@ bool IsShownImage(const FileFacts& f)
                         [&](const char* m) { return f.modality == m; });
 }
 
+bool MakesAVolume(const FileFacts& f)
+{
+    if (f.sopClass.empty())
+        return true;
+    static const char* const kVolumes[] = {UID_CTImageStorage,
+                                           UID_EnhancedCTImageStorage,
+                                           UID_LegacyConvertedEnhancedCTImageStorage,
+                                           UID_MRImageStorage,
+                                           UID_EnhancedMRImageStorage,
+                                           UID_LegacyConvertedEnhancedMRImageStorage,
+                                           UID_PositronEmissionTomographyImageStorage,
+                                           UID_EnhancedPETImageStorage,
+                                           UID_LegacyConvertedEnhancedPETImageStorage,
+                                           UID_NuclearMedicineImageStorage,
+                                           UID_XRay3DCraniofacialImageStorage,
+                                           UID_XRay3DAngiographicImageStorage,
+                                           UID_BreastTomosynthesisImageStorage};
+    return std::any_of(std::begin(kVolumes), std::end(kVolumes), [&](const char* uid) { return f.sopClass == uid; });
+}
+
 QString KindOf(const FileFacts& f)
 {
     const char* name = f.sopClass.empty() ? nullptr : dcmFindNameOfUID(f.sopClass.c_str(), nullptr);

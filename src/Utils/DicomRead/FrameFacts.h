@@ -128,6 +128,12 @@ bool CanDecode(DcmDataset* ds, int frame);
 // encapsulated document or a key object is none, whatever it holds.
 bool IsShownImage(const FileFacts& f);
 
+// Whether a shown image is of a kind that makes a volume: a slice of CT (the
+// study's kind), MR, PET, nuclear medicine or a 3D X-ray reconstruction, by
+// its SOP class where it states one. A secondary capture, a radiograph, a
+// photograph or another single picture is none, whatever it holds.
+bool MakesAVolume(const FileFacts& f);
+
 // The kind of object a file is, as the user reads it: its SOP class by name
 // ("CT Image", "Segmentation"), else its modality.
 QString KindOf(const FileFacts& f);
