@@ -779,6 +779,30 @@
         <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Patient ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Birth Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Study Instance UID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is of another patient than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is of another study than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

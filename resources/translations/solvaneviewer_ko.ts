@@ -780,6 +780,30 @@
         <source>%1 holds no image of the patient&apos;s slices but an object of another kind (%2), and was left out of its series.</source>
         <translation>%1에는 환자 슬라이스 영상이 아니라 다른 종류의 객체(%2)가 들어 있어 시리즈에서 제외했습니다.</translation>
     </message>
+    <message>
+        <source>Patient ID</source>
+        <translation>환자 ID</translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Name</source>
+        <translation>환자 이름</translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Birth Date</source>
+        <translation>환자 생년월일</translation>
+    </message>
+    <message>
+        <source>Study Instance UID</source>
+        <translation>검사 인스턴스 UID</translation>
+    </message>
+    <message>
+        <source>%1 is of another patient than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation>%1은(는) 시리즈의 다른 슬라이스와 다른 환자의 영상이므로 제외했습니다(%2이(가) 다릅니다).</translation>
+    </message>
+    <message>
+        <source>%1 is of another study than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation>%1은(는) 시리즈의 다른 슬라이스와 다른 검사의 영상이므로 제외했습니다(%2이(가) 다릅니다).</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

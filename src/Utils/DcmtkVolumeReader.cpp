@@ -721,9 +721,15 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
         // among the series' slices is left out by name, before it gives the
         // series' header.
         if (r.haveFilter && uid == r.filter) {
-            const QString why = LeftOutOfTheSeries(r, facts);
+            // A slice of another patient or study is no image of this series.
+            QString why = OfAnotherPatient(r, facts);
+            const bool foreign = !why.isEmpty();
+            if (!foreign)
+                why = LeftOutOfTheSeries(r, facts);
             if (!why.isEmpty()) {
                 Warn(why.arg(QDir::toNativeSeparators(Q(name))));
+                if (!foreign && facts.hasInstance)
+                    r.leftOutInstances.push_back(facts.instance);
                 lf.file.reset();
                 continue;
             }
@@ -949,6 +955,27 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             most = &k;
     if (most)
         r.kind = most->first;
+    // The patient and study of most files; ties go to the one listed first.
+    const auto sameOwner = [](const FileFacts& a, const FileFacts& b) {
+        return a.patientId == b.patientId && a.patientName == b.patientName && a.birthDate == b.birthDate
+            && a.studyUid == b.studyUid;
+    };
+    std::vector<std::pair<const FileFacts*, long>> owners;
+    for (const ListedFile& lf : r.listed) {
+        if (!inSeries(lf))
+            continue;
+        auto o = std::find_if(owners.begin(), owners.end(), [&](const auto& x) { return sameOwner(*x.first, lf.facts); });
+        if (o == owners.end())
+            o = owners.insert(owners.end(), {&lf.facts, 0});
+        ++o->second;
+    }
+    r.owner = nullptr;
+    long ownerFiles = 0;
+    for (const auto& o : owners)
+        if (o.second > ownerFiles) {
+            r.owner = o.first;
+            ownerFiles = o.second;
+        }
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && !lf.facts.localizer)
@@ -956,6 +983,33 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers) && lf.facts.hasPosition)
             r.positioned = true;
+}
+
+QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, const FileFacts& f)
+{
+    if (!r.owner)
+        return QString();
+    const FileFacts& o = *r.owner;
+    QStringList differ;
+    if (f.patientId != o.patientId)
+        differ << tr("Patient ID");
+    if (f.patientName != o.patientName)
+        differ << tr("Patient's Name");
+    if (f.birthDate != o.birthDate)
+        differ << tr("Patient's Birth Date");
+    const bool otherPatient = !differ.isEmpty();
+    if (f.studyUid != o.studyUid)
+        differ << tr("Study Instance UID");
+    if (differ.isEmpty())
+        return QString();
+    const QString in = differ.join(QLatin1String(", "));
+    if (otherPatient)
+        return tr("%1 is of another patient than the other slices of its series and was left out (it differs from "
+                  "them in %2).")
+            .arg(QStringLiteral("%1"), in);
+    return tr("%1 is of another study than the other slices of its series and was left out (it differs from them "
+              "in %2).")
+        .arg(QStringLiteral("%1"), in);
 }
 
 // Why a file of the chosen series is no slice of it (the text takes its

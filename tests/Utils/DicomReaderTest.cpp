@@ -1444,6 +1444,81 @@ TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
     EXPECT_TRUE(r.reader.lastError().contains("only greyscale series can be read")) << r.reader.lastError().toStdString();
 }
 
+// A slice of another patient or study that carries the CT's series UID (a
+// mix-up at export), lying between two slices and named first where it
+// would give the study's texts, is left out by name, saying what differs;
+// the CT reads as it is. A name that differs only in its empty last
+// components is the same patient's.
+TEST(DicomReaderTest, SlicesOfAnotherPatientOrStudyAreLeftOutByName)
+{
+    const std::string series = "1.2.826.0.1.3680043.2.1125.77.6";
+    struct Case
+    {
+        const char* what;
+        std::function<void(DcmDataset*)> change;
+        const char* says;  // null: the slice is the series' own
+    };
+    const Case cases[] = {
+        {"another Patient ID", [](DcmDataset* ds) { ds->putAndInsertString(DCM_PatientID, "PH0002"); },
+         "another patient than the other slices of its series and was left out (it differs from them in Patient ID)"},
+        {"another name", [](DcmDataset* ds) { ds->putAndInsertString(DCM_PatientName, "OTHER^PATIENT"); },
+         "another patient than the other slices of its series and was left out (it differs from them in Patient's "
+         "Name)"},
+        {"another birth date and study",
+         [](DcmDataset* ds) {
+             ds->putAndInsertString(DCM_PatientBirthDate, "19700101");
+             ds->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.77.7");
+         },
+         "(it differs from them in Patient's Birth Date, Study Instance UID)"},
+        {"another study", [](DcmDataset* ds) { ds->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.77.7"); },
+         "another study than the other slices of its series and was left out (it differs from them in Study "
+         "Instance UID)"},
+        {"the name with empty last components",
+         [](DcmDataset* ds) { ds->putAndInsertString(DCM_PatientName, "PHANTOM^TEST^^^"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        ct.seriesUid = series;
+        ct.studyUid = "1.2.826.0.1.3680043.2.1125.77.8";
+        const QStringList ctFiles = WriteOrFail(ct, dir.path());
+        QString slice;
+        if (c.says) {
+            PhantomSpec other = ct;
+            other.slices = 1;
+            other.origin[2] = 3.25;
+            other.hu = [](int, int, int) { return 2.0; };
+            other.fileName = [](int) { return QStringLiteral("A0001"); };
+            slice = WriteOrFail(other, dir.path()).value(0);
+        } else {
+            slice = ctFiles[5];
+        }
+        Rewrite(slice, c.change);
+        Reading r;
+        if (!r.Folder(dir.path())) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+        EXPECT_EQ(r.reader.SeriesFiles().size(), 24u);
+        EXPECT_EQ(r.host.Text(StudyText::PatientId), QStringLiteral("PH0001"));
+        EXPECT_EQ(r.host.Text(StudyText::BirthDate), QStringLiteral("19800101"));
+        const QStringList w = r.reader.warnings();
+        if (!c.says) {
+            EXPECT_TRUE(w.isEmpty()) << w.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        EXPECT_TRUE(w.first().startsWith(slice + " is of another ") && w.first().contains(c.says))
+            << w.first().toStdString();
+    }
+}
+
 // A file of another kind, a localizer or an image without a position inside
 // the CT's own series (named to come first, where it would give the series'
 // header) is left out by name; the slices keep their positions and spacing,

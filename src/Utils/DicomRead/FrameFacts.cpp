@@ -350,6 +350,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     DcmElement *samples = nullptr, *allocated = nullptr, *photometric = nullptr, *pixels = nullptr;
     DcmElement* spacing = nullptr;
     DcmElement *sopClass = nullptr, *modality = nullptr, *imageType = nullptr;
+    DcmElement *sopInstance = nullptr, *patientId = nullptr, *patientName = nullptr, *birthDate = nullptr;
+    DcmElement* study = nullptr;
     bool groups = false;
     for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
         const DcmTagKey key = o->getTag();
@@ -388,6 +390,16 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             modality = e;
         else if (key == DCM_ImageType)
             imageType = e;
+        else if (key == DCM_SOPInstanceUID)
+            sopInstance = e;
+        else if (key == DCM_PatientID)
+            patientId = e;
+        else if (key == DCM_PatientName)
+            patientName = e;
+        else if (key == DCM_PatientBirthDate)
+            birthDate = e;
+        else if (key == DCM_StudyInstanceUID)
+            study = e;
         else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
             groups = true;
     }
@@ -408,6 +420,21 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         std::transform(f.modality.begin(), f.modality.end(), f.modality.begin(),
                        [](unsigned char ch) { return char(std::toupper(ch)); });
     }
+    // Texts and UIDs as compared, without their padding (a NUL ends the text).
+    const auto whole = [](DcmElement* e) {
+        OFString v;
+        if (!e || e->getOFStringArray(v).bad())
+            return std::string();
+        return TrimString(v.c_str(), kBlanks);
+    };
+    f.instanceUid = whole(sopInstance);
+    f.patientId = whole(patientId);
+    // "DOE^JANE^^^" and "DOE^JANE" are one name.
+    f.patientName = whole(patientName);
+    while (!f.patientName.empty() && (f.patientName.back() == '^' || f.patientName.back() == ' '))
+        f.patientName.pop_back();
+    f.birthDate = whole(birthDate);
+    f.studyUid = whole(study);
     if (imageType && imageType->getOFString(text, 2).good())
         f.localizer = QString::fromLatin1(text.c_str()).trimmed().compare(QLatin1String("LOCALIZER"),
                                                                           Qt::CaseInsensitive) == 0;
@@ -434,6 +461,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     OFString inst;
     if (instance && instance->getOFString(inst, 0).good())
         f.instance = std::atol(inst.c_str());
+    f.hasInstance = instance && !TrimString(inst.c_str(), kBlanks).empty();
     double v = 0;
     if (groups) {
         f.hasOrientation = FrameOrientation(ds, 0, f.orientation);

@@ -41,6 +41,11 @@ struct FileFacts
     Uint16 rows = 0, cols = 0;
     int frames = 1;      // as FrameCount answers
     long instance = 0;
+    bool hasInstance = false;  // it states an Instance Number
+    std::string instanceUid;   // its SOP Instance UID, trimmed
+    // Whose image it is: Patient ID, Patient's Name, Patient's Birth Date and
+    // Study Instance UID, trimmed (a name also of its empty last components).
+    std::string patientId, patientName, birthDate, studyUid;
     bool hasOrientation = false;
     double orientation[6] = {0, 0, 0, 0, 0, 0};  // of frame 0, as far as it could be read
     // Frame 0, which is the slice of a single-frame file.
