@@ -804,6 +804,22 @@
         <source>%1 is of another study than the other slices of its series and was left out (it differs from them in %2).</source>
         <translation>%1은(는) 시리즈의 다른 슬라이스와 다른 검사의 영상이므로 제외했습니다(%2이(가) 다릅니다).</translation>
     </message>
+    <message>
+        <source>%1, and %2</source>
+        <translation>%1과(와) %2</translation>
+    </message>
+    <message>
+        <source>The instance numbers of the slices start at %1: a slice of the series may be missing %2. The series is shown as it is, and may end short there.</source>
+        <translation>슬라이스의 인스턴스 번호가 %1부터 시작합니다. 시리즈의 슬라이스 하나가 %2에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1, or %2</source>
+        <translation>%1 또는 %2</translation>
+    </message>
+    <message>
+        <source>The slices state %1 images in the acquisition where the series has %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation>슬라이스에는 획득 영상이 %1장이라고 되어 있지만 시리즈에는 %2장이 있습니다. 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -822,6 +822,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             e.stamp = lf.stamp;
             e.layout = facts.layout;
             e.instance = instance;
+            e.hasInstance = facts.hasInstance;
             double p[3];
             if (frames > 1 && !ownPositions) {
                 e.hasPosition = hasBase;
@@ -1139,7 +1140,7 @@ bool DcmtkVolumeReader::OrderSeries(SeriesRead& r)
         std::vector<std::string> candidates;
         for (const UnreadableFile& u : r.unreadable)
             candidates.push_back(u.name);
-        const MissingSliceSign sign = SignOfAMissingSlice(r.entries, candidates);
+        const MissingSliceSign sign = SignOfAMissingSlice(r.entries, candidates, r.leftOutInstances);
         if (sign.found)
             return RefuseUnreadable(r, sign.where);
         for (const UnreadableFile& u : r.unreadable)
@@ -1148,6 +1149,10 @@ bool DcmtkVolumeReader::OrderSeries(SeriesRead& r)
                      .arg(QDir::toNativeSeparators(Q(u.name)), u.why));
     }
     m_warnings << orderWarnings;
+    // Every file read, the series may still lack one at an end: shown, and said.
+    const QString end = MissingAtAnEnd(r.entries, r.leftOutInstances);
+    if (!end.isEmpty())
+        Warn(end);
     r.firstFile = r.entries.front().file;
     DcmDataset* first = r.firstFile->getDataset();
     double origin[3] = {0, 0, 0};

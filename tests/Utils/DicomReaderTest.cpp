@@ -1513,7 +1513,9 @@ TEST(DicomReaderTest, SlicesOfAnotherPatientOrStudyAreLeftOutByName)
             EXPECT_TRUE(w.isEmpty()) << w.join('\n').toStdString();
             continue;
         }
-        ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        EXPECT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        if (w.isEmpty())
+            continue;
         EXPECT_TRUE(w.first().startsWith(slice + " is of another ") && w.first().contains(c.says))
             << w.first().toStdString();
     }
@@ -1607,5 +1609,101 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
         const QString w = r.reader.warnings().first();
         EXPECT_TRUE(w.startsWith(otherFiles.first() + " ") && w.contains(c.says) && w.contains("left out"))
             << w.toStdString();
+    }
+}
+
+// Every file of a series read, its instance numbers or the Images in
+// Acquisition it states may still say a slice is gone at an end, where the
+// gaps cannot: the series is shown, and the user is told which end, in slice
+// order. A series whole as its count says, numbered from 0 or late, or whose
+// first numbers are its localizers', says nothing; a hole between slices is
+// told by the gaps alone.
+TEST(DicomReaderTest, SliceGoneAtAnEndIsToldByItsEnd)
+{
+    const std::string series = "1.2.826.0.1.3680043.2.1125.77.9";
+    struct Case
+    {
+        const char* what;
+        int firstInstance;
+        int stated;  // Images in Acquisition, 0: none
+        std::vector<int> gone;
+        bool downward;  // numbers run against the positions
+        bool unnumbered;
+        int localizers;  // numbered before the slices, in the series
+        const char* says;  // with {F} and {L} for the first and last remaining files; null: nothing
+    };
+    const Case cases[] = {
+        {"last gone, 24 stated", 1, 24, {23}, false, false, 0,
+         "The slices state 24 images in the acquisition where the series has 23: a slice of the series may be "
+         "missing next to {L}, the last slice of the series. The series is shown as it is, and may end short there."},
+        {"first gone, numbers from 1", 1, 0, {0}, false, false, 0,
+         "The instance numbers of the slices start at 2: a slice of the series may be missing next to {F}, the "
+         "first slice of the series."},
+        {"both gone, 24 stated", 1, 24, {0, 23}, false, false, 0,
+         "may be missing next to {F}, the first slice of the series, and next to {L}, the last slice of the series"},
+        {"last number gone, numbers running down", 1, 24, {23}, true, false, 0,
+         "may be missing next to {F}, the first slice of the series."},
+        {"last gone, unnumbered", 1, 24, {23}, false, true, 0,
+         "may be missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series."},
+        {"whole, numbered from 0", 0, 24, {}, false, false, 0, nullptr},
+        {"whole, numbered from 101, 24 stated", 101, 24, {}, false, false, 0, nullptr},
+        {"whole after two localizers", 3, 0, {}, false, false, 2, nullptr},
+        {"a middle slice gone, 24 stated", 1, 24, {12}, false, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.cols = 8;
+        ct.rows = 6;
+        ct.seriesUid = series;
+        ct.firstInstance = c.firstInstance;
+        ct.imagesInAcquisition = c.stated;
+        if (c.downward)
+            for (int z = 0; z < ct.slices; ++z)
+                ct.slicePositions.push_back(-z * ct.spacing[2]);
+        QStringList files = WriteOrFail(ct, dir.path());
+        if (c.localizers > 0) {
+            PhantomSpec scout = ct;
+            scout.slices = c.localizers;
+            scout.firstInstance = 1;
+            scout.imagesInAcquisition = 0;
+            scout.orientationOf = [](int, double* row, double* col) {
+                row[0] = 0, row[1] = 1, row[2] = 0;
+                col[0] = 0, col[1] = 0, col[2] = -1;
+            };
+            scout.fileName = [](int z) { return QStringLiteral("L%1").arg(z + 1); };
+            for (const QString& f : WriteOrFail(scout, dir.path()))
+                Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER"); });
+        }
+        if (c.unnumbered)
+            for (const QString& f : files)
+                Rewrite(f, [](DcmDataset* ds) { delete ds->remove(DCM_InstanceNumber); });
+        for (auto z = c.gone.rbegin(); z != c.gone.rend(); ++z) {
+            ASSERT_TRUE(QFile::remove(files[*z]));
+            files.removeAt(*z);
+        }
+        // In slice order, along the normal.
+        if (c.downward)
+            std::reverse(files.begin(), files.end());
+        Reading r;
+        if (!r.Folder(dir.path())) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.m_nSlices, files.size());
+        QStringList missing = r.reader.warnings().filter("may be missing");
+        if (!c.says) {
+            EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+            EXPECT_EQ(r.reader.warnings().size(), c.localizers + int(!c.gone.empty()))
+                << r.reader.warnings().join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
+        if (r.reader.warnings().isEmpty())
+            continue;
+        const QString says = QString::fromUtf8(c.says).replace("{F}", files.first()).replace("{L}", files.last());
+        EXPECT_TRUE(r.reader.warnings().first().contains(says)) << r.reader.warnings().first().toStdString();
     }
 }
