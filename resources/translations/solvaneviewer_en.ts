@@ -819,6 +819,46 @@
         <source>%1: its %2 &quot;%3&quot; holds %4 values where it must hold %5; the file is damaged.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Patient ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Birth Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Study Instance UID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is of another patient than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is of another study than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, and %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instance numbers of the slices start at %1: a slice of the series may be missing %2. The series is shown as it is, and may end short there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, or %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The slices state %1 images in the acquisition where the series has %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

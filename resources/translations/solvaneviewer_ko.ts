@@ -820,6 +820,46 @@
         <source>%1: its %2 &quot;%3&quot; holds %4 values where it must hold %5; the file is damaged.</source>
         <translation>%1: %2 &quot;%3&quot;에 값이 %4개 있지만 %5개여야 합니다. 파일이 손상되었습니다.</translation>
     </message>
+    <message>
+        <source>Patient ID</source>
+        <translation>환자 ID</translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Name</source>
+        <translation>환자 이름</translation>
+    </message>
+    <message>
+        <source>Patient&apos;s Birth Date</source>
+        <translation>환자 생년월일</translation>
+    </message>
+    <message>
+        <source>Study Instance UID</source>
+        <translation>검사 인스턴스 UID</translation>
+    </message>
+    <message>
+        <source>%1 is of another patient than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation>%1은(는) 시리즈의 다른 슬라이스와 다른 환자의 영상이므로 제외했습니다(%2이(가) 다릅니다).</translation>
+    </message>
+    <message>
+        <source>%1 is of another study than the other slices of its series and was left out (it differs from them in %2).</source>
+        <translation>%1은(는) 시리즈의 다른 슬라이스와 다른 검사의 영상이므로 제외했습니다(%2이(가) 다릅니다).</translation>
+    </message>
+    <message>
+        <source>%1, and %2</source>
+        <translation>%1과(와) %2</translation>
+    </message>
+    <message>
+        <source>The instance numbers of the slices start at %1: a slice of the series may be missing %2. The series is shown as it is, and may end short there.</source>
+        <translation>슬라이스의 인스턴스 번호가 %1부터 시작합니다. 시리즈의 슬라이스 하나가 %2에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1, or %2</source>
+        <translation>%1 또는 %2</translation>
+    </message>
+    <message>
+        <source>The slices state %1 images in the acquisition where the series has %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation>슬라이스에는 획득 영상이 %1장이라고 되어 있지만 시리즈에는 %2장이 있습니다. 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -534,16 +534,22 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
 {
     // The series: the given one, the picked file's, or the one with the most
     // image slices of one geometry (a scout or a single radiograph is not
-    // the study).
+    // the study). Images that make no volume (screenshots, radiographs,
+    // photographs) are a series only where the folder holds no other.
     r.filter = seriesInstanceUID;
     // Files without a series UID form a series of their own: the empty UID.
     r.haveFilter = !r.filter.empty();
+    bool pickedPicture = false;
+    std::string pickedPictureSeries;
     if (!r.haveFilter && !pickedFile.empty()) {
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             if (r.files[i] != pickedFile)
                 continue;
             ListedFile& lf = r.listed[i];
-            if (lf.status.good() && IsShownImage(lf.facts)) {
+            if (lf.status.good() && IsShownImage(lf.facts) && !MakesAVolume(lf.facts)) {
+                pickedPicture = true;
+                pickedPictureSeries = lf.facts.uid;
+            } else if (lf.status.good() && IsShownImage(lf.facts)) {
                 r.filter = lf.facts.uid;
                 r.haveFilter = true;
                 qCDebug(lcDicomRead) << "    Loading the series of the chosen file: " << r.filter.c_str();
@@ -562,6 +568,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
         struct Group
         {
             std::string uid, geometry;
+            bool volume = false;
             long slices = 0;
             std::size_t first = 0;
         };
@@ -575,21 +582,29 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
             const FileFacts& ff = lf.facts;
             const std::string& geometry = ff.geometry;
             const std::string& uid = ff.uid;
-            auto g = std::find_if(groups.begin(), groups.end(),
-                                  [&](const Group& x) { return x.uid == uid && x.geometry == geometry; });
+            const bool volume = MakesAVolume(ff);
+            auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+                return x.uid == uid && x.geometry == geometry && x.volume == volume;
+            });
             if (g == groups.end()) {
-                groups.push_back({uid, geometry, 0, i});
+                groups.push_back({uid, geometry, volume, 0, i});
                 g = groups.end() - 1;
             }
             g->slices += std::max(1, ff.frames);
         }
-        // Each series counts its largest group of one geometry; ties go to
-        // the series listed first.
+        // Each series counts its largest group of one geometry, a volume's
+        // before any picture's; ties go to the series listed first.
         const Group* best = nullptr;
         for (const Group& g : groups)
-            if (!best || g.slices > best->slices || (g.slices == best->slices && g.first < best->first))
+            if (!best || g.volume > best->volume
+                || (g.volume == best->volume
+                    && (g.slices > best->slices || (g.slices == best->slices && g.first < best->first))))
                 best = &g;
-        if (best) {
+        if (best && pickedPicture && !best->volume) {
+            r.anyImage = true;
+            r.filter = pickedPictureSeries;
+            r.haveFilter = true;
+        } else if (best) {
             r.anyImage = true;
             r.filter = best->uid;
             r.haveFilter = true;
@@ -705,9 +720,15 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
         // among the series' slices is left out by name, before it gives the
         // series' header.
         if (r.haveFilter && uid == r.filter) {
-            const QString why = LeftOutOfTheSeries(r, facts);
+            // A slice of another patient or study is no image of this series.
+            QString why = OfAnotherPatient(r, facts);
+            const bool foreign = !why.isEmpty();
+            if (!foreign)
+                why = LeftOutOfTheSeries(r, facts);
             if (!why.isEmpty()) {
                 Warn(why.arg(QDir::toNativeSeparators(Q(name))));
+                if (!foreign && facts.hasInstance)
+                    r.leftOutInstances.push_back(facts.instance);
                 lf.file.reset();
                 continue;
             }
@@ -803,6 +824,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             e.stamp = lf.stamp;
             e.layout = facts.layout;
             e.instance = instance;
+            e.hasInstance = facts.hasInstance;
             double p[3];
             if (frames > 1 && !ownPositions) {
                 e.hasPosition = hasBase;
@@ -936,6 +958,27 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             most = &k;
     if (most)
         r.kind = most->first;
+    // The patient and study of most files; ties go to the one listed first.
+    const auto sameOwner = [](const FileFacts& a, const FileFacts& b) {
+        return a.patientId == b.patientId && a.patientName == b.patientName && a.birthDate == b.birthDate
+            && a.studyUid == b.studyUid;
+    };
+    std::vector<std::pair<const FileFacts*, long>> owners;
+    for (const ListedFile& lf : r.listed) {
+        if (!inSeries(lf))
+            continue;
+        auto o = std::find_if(owners.begin(), owners.end(), [&](const auto& x) { return sameOwner(*x.first, lf.facts); });
+        if (o == owners.end())
+            o = owners.insert(owners.end(), {&lf.facts, 0});
+        ++o->second;
+    }
+    r.owner = nullptr;
+    long ownerFiles = 0;
+    for (const auto& o : owners)
+        if (o.second > ownerFiles) {
+            r.owner = o.first;
+            ownerFiles = o.second;
+        }
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && !lf.facts.localizer)
@@ -943,6 +986,33 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers) && lf.facts.hasPosition)
             r.positioned = true;
+}
+
+QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, const FileFacts& f)
+{
+    if (!r.owner)
+        return QString();
+    const FileFacts& o = *r.owner;
+    QStringList differ;
+    if (f.patientId != o.patientId)
+        differ << tr("Patient ID");
+    if (f.patientName != o.patientName)
+        differ << tr("Patient's Name");
+    if (f.birthDate != o.birthDate)
+        differ << tr("Patient's Birth Date");
+    const bool otherPatient = !differ.isEmpty();
+    if (f.studyUid != o.studyUid)
+        differ << tr("Study Instance UID");
+    if (differ.isEmpty())
+        return QString();
+    const QString in = differ.join(QLatin1String(", "));
+    if (otherPatient)
+        return tr("%1 is of another patient than the other slices of its series and was left out (it differs from "
+                  "them in %2).")
+            .arg(QStringLiteral("%1"), in);
+    return tr("%1 is of another study than the other slices of its series and was left out (it differs from them "
+              "in %2).")
+        .arg(QStringLiteral("%1"), in);
 }
 
 // Why a file of the chosen series is no slice of it (the text takes its
@@ -1073,7 +1143,7 @@ bool DcmtkVolumeReader::OrderSeries(SeriesRead& r)
         std::vector<std::string> candidates;
         for (const UnreadableFile& u : r.unreadable)
             candidates.push_back(u.name);
-        const MissingSliceSign sign = SignOfAMissingSlice(r.entries, candidates);
+        const MissingSliceSign sign = SignOfAMissingSlice(r.entries, candidates, r.leftOutInstances);
         if (sign.found)
             return RefuseUnreadable(r, sign.where);
         for (const UnreadableFile& u : r.unreadable)
@@ -1082,6 +1152,10 @@ bool DcmtkVolumeReader::OrderSeries(SeriesRead& r)
                      .arg(QDir::toNativeSeparators(Q(u.name)), u.why));
     }
     m_warnings << orderWarnings;
+    // Every file read, the series may still lack one at an end: shown, and said.
+    const QString end = MissingAtAnEnd(r.entries, r.leftOutInstances);
+    if (!end.isEmpty())
+        Warn(end);
     r.firstFile = r.entries.front().file;
     DcmDataset* first = r.firstFile->getDataset();
     double origin[3] = {0, 0, 0};

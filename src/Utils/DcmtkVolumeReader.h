@@ -151,6 +151,9 @@ private:
     // What the slices of the chosen series are, and why a file of it is none.
     void TakeSeriesKind(SeriesRead& r);
     QString LeftOutOfTheSeries(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
+    // Why a file of the chosen series is of another patient or study than
+    // the series (the text takes its name), or an empty text.
+    static QString OfAnotherPatient(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
     bool LeaveOutDamaged(SeriesRead& r);
     bool OrderSeries(SeriesRead& r);
     bool CheckPixels(SeriesRead& r);

@@ -587,15 +587,33 @@ void Overwrite(const QString& path)
     FillWith(path, 'x');
 }
 
+// What another program left in a slice's place: noise of times its size.
+std::function<void(const QString&)> NoiseOf(int times)
+{
+    return [times](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray noise(int(f.size()) * times, '\0');
+        quint32 x = 2463534242u;
+        for (char& c : noise) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = char(x);
+        }
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(noise), noise.size());
+    };
+}
+
 } // namespace
 
 // A slice at either end that nothing can read leaves the other slices evenly
 // placed and numbered: its name in the slices' own run (or numbers that start
 // late) tells where a slice may be missing, and the series is refused naming
-// the file and its neighbour, whether or not its DICOM marker survived and
-// whatever number the series starts from. A file that could have been a
-// slice, with nothing to show one missing, leaves the series shown with a
-// warning naming it; a README is no slice and says nothing.
+// the file and its neighbour, whether or not its DICOM marker survived,
+// whatever number the series starts from and whatever size the file has now.
+// A file that could have been a slice, with nothing to show one missing,
+// leaves the series shown with a warning naming it; a README, or a large file
+// named outside the run, is no slice and says nothing.
 TEST(DicomReaderRefusal, UnreadableFileAtAnEndIsWeighedAsASlice)
 {
     struct Case
@@ -624,6 +642,10 @@ TEST(DicomReaderRefusal, UnreadableFileAtAnEndIsWeighedAsASlice)
         {"a zero-filled copy under another name", 1, -1, {}, "IM0005 copy", ZeroFill, -1, nullptr},
         {"another series' slice cut short", 1, -1, {}, "B0003", CutTo(100), -1, nullptr},
         {"a README", 1, -1, {}, "README", readme, -1, nullptr},
+        {"noise of three slices' size named next in the run", 1, -1, {}, "IM0025", NoiseOf(3), 23,
+         "the last slice"},
+        {"noise of three slices' size named far on in the run", 1, -1, {}, "IM0100", NoiseOf(3), -1, nullptr},
+        {"noise of three slices' size under another name", 1, -1, {}, "scan.bin", NoiseOf(3), -1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -647,14 +669,15 @@ TEST(DicomReaderRefusal, UnreadableFileAtAnEndIsWeighedAsASlice)
             EXPECT_FALSE(read);
             EXPECT_FALSE(r.reader.m_pVolume);
             const QString e = r.reader.lastError();
-            EXPECT_TRUE(e.contains(QFileInfo(files[c.damaged]).fileName() + " cannot be read")) << r.Error();
+            const QString bad = c.damaged >= 0 ? files[c.damaged] : stray;
+            EXPECT_TRUE(e.contains(QFileInfo(bad).fileName() + " cannot be read")) << r.Error();
             EXPECT_TRUE(e.contains("next to " + files[c.neighbour] + ", " + c.end)) << r.Error();
             continue;
         }
         ASSERT_TRUE(read) << r.Error();
         EXPECT_EQ(r.reader.m_nSlices, 24);
         const QStringList w = r.reader.warnings();
-        if (QLatin1String(c.stray) == QLatin1String("README")) {
+        if (QLatin1String(c.stray) == QLatin1String("README") || QLatin1String(c.stray) == QLatin1String("scan.bin")) {
             EXPECT_TRUE(w.isEmpty()) << w.join('\n').toStdString();
             continue;
         }

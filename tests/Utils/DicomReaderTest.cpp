@@ -1482,6 +1482,154 @@ TEST(DicomReaderTest, ObjectsThatAreNoImagesNeverChooseTheSeries)
     EXPECT_TRUE(r.reader.lastError().contains("SEG.dcm holds no image of the patient's slices but an object of another kind (Segmentation)")) << r.reader.lastError().toStdString();
 }
 
+// Screenshots and other single pictures beside the CT (more of them than
+// slices, placed or not, greyscale or RGB, named before or after it) make no
+// volume: they never take the series choice, nor does picking one, and they
+// never refuse the study; the CT is shown as it is. Alone, RGB captures are
+// refused as before, for their pixel format.
+TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
+{
+    struct Case
+    {
+        const char* what;
+        const char* sopClass;  // null: as the phantom writes it
+        const char* modality;
+        int samples;
+        bool positions;
+        const char* prefix;  // of the pictures' names: before or after the CT's "IM"
+    };
+    const Case cases[] = {
+        {"greyscale captures with positions", UID_SecondaryCaptureImageStorage, "OT", 1, true, "A"},
+        {"greyscale captures without positions", UID_SecondaryCaptureImageStorage, "OT", 1, false, "Z"},
+        {"RGB captures named first", nullptr, "OT", 3, true, "A"},
+        {"RGB captures named last", nullptr, "OT", 3, false, "Z"},
+        {"intra-oral radiographs", UID_DigitalIntraOralXRayImageStorageForPresentation, "IO", 1, true, "A"},
+        {"photographs", UID_VLPhotographicImageStorage, "XC", 3, false, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        WriteOrFail(ct, dir.path());
+        PhantomSpec pictures = Small();
+        pictures.seriesUid = "1.2.826.0.1.3680043.2.1125.77.5";
+        pictures.slices = 40;
+        pictures.samplesPerPixel = c.samples;
+        pictures.bitsStored = c.samples == 3 ? 8 : 12;
+        pictures.pixelRepresentation = c.samples == 3 ? 0 : 1;
+        pictures.writePosition = c.positions;
+        pictures.modality = c.modality;
+        pictures.hu = [](int, int, int) { return 3.0; };
+        const QString prefix = QLatin1String(c.prefix);
+        pictures.fileName = [prefix](int z) { return prefix + QStringLiteral("%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
+        const QStringList pictureFiles = WriteOrFail(pictures, dir.path());
+        if (c.sopClass)
+            for (const QString& f : pictureFiles)
+                Rewrite(f, [&](DcmDataset* ds) { ds->putAndInsertString(DCM_SOPClassUID, c.sopClass); });
+        for (const QString& path : {dir.path() + "/", pictureFiles.first()}) {
+            SCOPED_TRACE(path.toStdString());
+            Reading r;
+            if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
+                ADD_FAILURE() << r.reader.lastError().toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.reader.m_nSlices, 24);
+            EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        }
+    }
+    QTemporaryDir alone;
+    PhantomSpec rgb = Small();
+    rgb.samplesPerPixel = 3;
+    rgb.bitsStored = 8;
+    rgb.pixelRepresentation = 0;
+    WriteOrFail(rgb, alone.path());
+    Reading r;
+    EXPECT_FALSE(r.Folder(alone.path()));
+    EXPECT_FALSE(r.reader.m_pVolume);
+    EXPECT_TRUE(r.reader.lastError().contains("only greyscale series can be read")) << r.reader.lastError().toStdString();
+}
+
+// A slice of another patient or study that carries the CT's series UID (a
+// mix-up at export), lying between two slices and named first where it
+// would give the study's texts, is left out by name, saying what differs;
+// the CT reads as it is. A name that differs only in its empty last
+// components is the same patient's.
+TEST(DicomReaderTest, SlicesOfAnotherPatientOrStudyAreLeftOutByName)
+{
+    const std::string series = "1.2.826.0.1.3680043.2.1125.77.6";
+    struct Case
+    {
+        const char* what;
+        std::function<void(DcmDataset*)> change;
+        const char* says;  // null: the slice is the series' own
+    };
+    const Case cases[] = {
+        {"another Patient ID", [](DcmDataset* ds) { ds->putAndInsertString(DCM_PatientID, "PH0002"); },
+         "another patient than the other slices of its series and was left out (it differs from them in Patient ID)"},
+        {"another name", [](DcmDataset* ds) { ds->putAndInsertString(DCM_PatientName, "OTHER^PATIENT"); },
+         "another patient than the other slices of its series and was left out (it differs from them in Patient's "
+         "Name)"},
+        {"another birth date and study",
+         [](DcmDataset* ds) {
+             ds->putAndInsertString(DCM_PatientBirthDate, "19700101");
+             ds->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.77.7");
+         },
+         "(it differs from them in Patient's Birth Date, Study Instance UID)"},
+        {"another study", [](DcmDataset* ds) { ds->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.77.7"); },
+         "another study than the other slices of its series and was left out (it differs from them in Study "
+         "Instance UID)"},
+        {"the name with empty last components",
+         [](DcmDataset* ds) { ds->putAndInsertString(DCM_PatientName, "PHANTOM^TEST^^^"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        ct.seriesUid = series;
+        ct.studyUid = "1.2.826.0.1.3680043.2.1125.77.8";
+        const QStringList ctFiles = WriteOrFail(ct, dir.path());
+        QString slice;
+        if (c.says) {
+            PhantomSpec other = ct;
+            other.slices = 1;
+            other.origin[2] = 3.25;
+            other.hu = [](int, int, int) { return 2.0; };
+            other.fileName = [](int) { return QStringLiteral("A0001"); };
+            slice = WriteOrFail(other, dir.path()).value(0);
+        } else {
+            slice = ctFiles[5];
+        }
+        Rewrite(slice, c.change);
+        Reading r;
+        if (!r.Folder(dir.path())) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+        EXPECT_EQ(r.reader.SeriesFiles().size(), 24u);
+        EXPECT_EQ(r.host.Text(StudyText::PatientId), QStringLiteral("PH0001"));
+        EXPECT_EQ(r.host.Text(StudyText::BirthDate), QStringLiteral("19800101"));
+        const QStringList w = r.reader.warnings();
+        if (!c.says) {
+            EXPECT_TRUE(w.isEmpty()) << w.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        if (w.isEmpty())
+            continue;
+        EXPECT_TRUE(w.first().startsWith(slice + " is of another ") && w.first().contains(c.says))
+            << w.first().toStdString();
+    }
+}
+
 // A file of another kind, a localizer or an image without a position inside
 // the CT's own series (named to come first, where it would give the series'
 // header) is left out by name; the slices keep their positions and spacing,
@@ -1577,5 +1725,101 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
         const QString w = r.reader.warnings().first();
         EXPECT_TRUE(w.startsWith(otherFiles.first() + " ") && w.contains(c.says) && w.contains("left out"))
             << w.toStdString();
+    }
+}
+
+// Every file of a series read, its instance numbers or the Images in
+// Acquisition it states may still say a slice is gone at an end, where the
+// gaps cannot: the series is shown, and the user is told which end, in slice
+// order. A series whole as its count says, numbered from 0 or late, or whose
+// first numbers are its localizers', says nothing; a hole between slices is
+// told by the gaps alone.
+TEST(DicomReaderTest, SliceGoneAtAnEndIsToldByItsEnd)
+{
+    const std::string series = "1.2.826.0.1.3680043.2.1125.77.9";
+    struct Case
+    {
+        const char* what;
+        int firstInstance;
+        int stated;  // Images in Acquisition, 0: none
+        std::vector<int> gone;
+        bool downward;  // numbers run against the positions
+        bool unnumbered;
+        int localizers;  // numbered before the slices, in the series
+        const char* says;  // with {F} and {L} for the first and last remaining files; null: nothing
+    };
+    const Case cases[] = {
+        {"last gone, 24 stated", 1, 24, {23}, false, false, 0,
+         "The slices state 24 images in the acquisition where the series has 23: a slice of the series may be "
+         "missing next to {L}, the last slice of the series. The series is shown as it is, and may end short there."},
+        {"first gone, numbers from 1", 1, 0, {0}, false, false, 0,
+         "The instance numbers of the slices start at 2: a slice of the series may be missing next to {F}, the "
+         "first slice of the series."},
+        {"both gone, 24 stated", 1, 24, {0, 23}, false, false, 0,
+         "may be missing next to {F}, the first slice of the series, and next to {L}, the last slice of the series"},
+        {"last number gone, numbers running down", 1, 24, {23}, true, false, 0,
+         "may be missing next to {F}, the first slice of the series."},
+        {"last gone, unnumbered", 1, 24, {23}, false, true, 0,
+         "may be missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series."},
+        {"whole, numbered from 0", 0, 24, {}, false, false, 0, nullptr},
+        {"whole, numbered from 101, 24 stated", 101, 24, {}, false, false, 0, nullptr},
+        {"whole after two localizers", 3, 0, {}, false, false, 2, nullptr},
+        {"a middle slice gone, 24 stated", 1, 24, {12}, false, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.cols = 8;
+        ct.rows = 6;
+        ct.seriesUid = series;
+        ct.firstInstance = c.firstInstance;
+        ct.imagesInAcquisition = c.stated;
+        if (c.downward)
+            for (int z = 0; z < ct.slices; ++z)
+                ct.slicePositions.push_back(-z * ct.spacing[2]);
+        QStringList files = WriteOrFail(ct, dir.path());
+        if (c.localizers > 0) {
+            PhantomSpec scout = ct;
+            scout.slices = c.localizers;
+            scout.firstInstance = 1;
+            scout.imagesInAcquisition = 0;
+            scout.orientationOf = [](int, double* row, double* col) {
+                row[0] = 0, row[1] = 1, row[2] = 0;
+                col[0] = 0, col[1] = 0, col[2] = -1;
+            };
+            scout.fileName = [](int z) { return QStringLiteral("L%1").arg(z + 1); };
+            for (const QString& f : WriteOrFail(scout, dir.path()))
+                Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER"); });
+        }
+        if (c.unnumbered)
+            for (const QString& f : files)
+                Rewrite(f, [](DcmDataset* ds) { delete ds->remove(DCM_InstanceNumber); });
+        for (auto z = c.gone.rbegin(); z != c.gone.rend(); ++z) {
+            ASSERT_TRUE(QFile::remove(files[*z]));
+            files.removeAt(*z);
+        }
+        // In slice order, along the normal.
+        if (c.downward)
+            std::reverse(files.begin(), files.end());
+        Reading r;
+        if (!r.Folder(dir.path())) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.m_nSlices, files.size());
+        QStringList missing = r.reader.warnings().filter("may be missing");
+        if (!c.says) {
+            EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+            EXPECT_EQ(r.reader.warnings().size(), c.localizers + int(!c.gone.empty()))
+                << r.reader.warnings().join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
+        if (r.reader.warnings().isEmpty())
+            continue;
+        const QString says = QString::fromUtf8(c.says).replace("{F}", files.first()).replace("{L}", files.last());
+        EXPECT_TRUE(r.reader.warnings().first().contains(says)) << r.reader.warnings().first().toStdString();
     }
 }

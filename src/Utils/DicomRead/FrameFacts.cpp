@@ -341,6 +341,26 @@ bool IsShownImage(const FileFacts& f)
                         [&](const char* m) { return f.modality == m; });
 }
 
+bool MakesAVolume(const FileFacts& f)
+{
+    if (f.sopClass.empty())
+        return true;
+    static const char* const kVolumes[] = {UID_CTImageStorage,
+                                           UID_EnhancedCTImageStorage,
+                                           UID_LegacyConvertedEnhancedCTImageStorage,
+                                           UID_MRImageStorage,
+                                           UID_EnhancedMRImageStorage,
+                                           UID_LegacyConvertedEnhancedMRImageStorage,
+                                           UID_PositronEmissionTomographyImageStorage,
+                                           UID_EnhancedPETImageStorage,
+                                           UID_LegacyConvertedEnhancedPETImageStorage,
+                                           UID_NuclearMedicineImageStorage,
+                                           UID_XRay3DCraniofacialImageStorage,
+                                           UID_XRay3DAngiographicImageStorage,
+                                           UID_BreastTomosynthesisImageStorage};
+    return std::any_of(std::begin(kVolumes), std::end(kVolumes), [&](const char* uid) { return f.sopClass == uid; });
+}
+
 QString KindOf(const FileFacts& f)
 {
     const char* name = f.sopClass.empty() ? nullptr : dcmFindNameOfUID(f.sopClass.c_str(), nullptr);
@@ -485,6 +505,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     DcmElement *samples = nullptr, *allocated = nullptr, *photometric = nullptr, *pixels = nullptr;
     DcmElement* spacing = nullptr;
     DcmElement *sopClass = nullptr, *modality = nullptr, *imageType = nullptr;
+    DcmElement *sopInstance = nullptr, *patientId = nullptr, *patientName = nullptr, *birthDate = nullptr;
+    DcmElement* study = nullptr;
     bool groups = false;
     for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
         const DcmTagKey key = o->getTag();
@@ -523,6 +545,16 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             modality = e;
         else if (key == DCM_ImageType)
             imageType = e;
+        else if (key == DCM_SOPInstanceUID)
+            sopInstance = e;
+        else if (key == DCM_PatientID)
+            patientId = e;
+        else if (key == DCM_PatientName)
+            patientName = e;
+        else if (key == DCM_PatientBirthDate)
+            birthDate = e;
+        else if (key == DCM_StudyInstanceUID)
+            study = e;
         else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
             groups = true;
         if (f.numbers.isEmpty() && o->ident() != EVR_SQ)
@@ -548,6 +580,21 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         std::transform(f.modality.begin(), f.modality.end(), f.modality.begin(),
                        [](unsigned char ch) { return char(std::toupper(ch)); });
     }
+    // Texts and UIDs as compared, without their padding (a NUL ends the text).
+    const auto whole = [](DcmElement* e) {
+        OFString v;
+        if (!e || e->getOFStringArray(v).bad())
+            return std::string();
+        return TrimString(v.c_str(), kBlanks);
+    };
+    f.instanceUid = whole(sopInstance);
+    f.patientId = whole(patientId);
+    // "DOE^JANE^^^" and "DOE^JANE" are one name.
+    f.patientName = whole(patientName);
+    while (!f.patientName.empty() && (f.patientName.back() == '^' || f.patientName.back() == ' '))
+        f.patientName.pop_back();
+    f.birthDate = whole(birthDate);
+    f.studyUid = whole(study);
     if (imageType && imageType->getOFString(text, 2).good())
         f.localizer = QString::fromLatin1(text.c_str()).trimmed().compare(QLatin1String("LOCALIZER"),
                                                                           Qt::CaseInsensitive) == 0;
@@ -574,6 +621,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     OFString inst;
     if (instance && instance->getOFString(inst, 0).good())
         IntegerStringValue(std::string_view(inst.c_str(), inst.length()), f.instance);
+    f.hasInstance = instance && !TrimString(inst.c_str(), kBlanks).empty();
     double v = 0;
     if (groups) {
         f.hasOrientation = FrameOrientation(ds, 0, f.orientation);

@@ -42,6 +42,11 @@ struct FileFacts
     Uint16 rows = 0, cols = 0;
     int frames = 1;      // as FrameCount answers
     long instance = 0;
+    bool hasInstance = false;  // it states an Instance Number
+    std::string instanceUid;   // its SOP Instance UID, trimmed
+    // Whose image it is: Patient ID, Patient's Name, Patient's Birth Date and
+    // Study Instance UID, trimmed (a name also of its empty last components).
+    std::string patientId, patientName, birthDate, studyUid;
     bool hasOrientation = false;
     double orientation[6] = {0, 0, 0, 0, 0, 0};  // of frame 0, as far as it could be read
     // Frame 0, which is the slice of a single-frame file.
@@ -143,6 +148,12 @@ bool CanDecode(DcmDataset* ds, int frame);
 // grid, structure set, plan or RT image, a report, a presentation state, an
 // encapsulated document or a key object is none, whatever it holds.
 bool IsShownImage(const FileFacts& f);
+
+// Whether a shown image is of a kind that makes a volume: a slice of CT (the
+// study's kind), MR, PET, nuclear medicine or a 3D X-ray reconstruction, by
+// its SOP class where it states one. A secondary capture, a radiograph, a
+// photograph or another single picture is none, whatever it holds.
+bool MakesAVolume(const FileFacts& f);
 
 // The kind of object a file is, as the user reads it: its SOP class by name
 // ("CT Image", "Segmentation"), else its modality.

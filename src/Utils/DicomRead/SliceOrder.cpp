@@ -304,7 +304,7 @@ QString Between(const std::vector<SliceFileEntry>& entries, std::size_t a, std::
 } // namespace
 
 MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
-                                     const std::vector<std::string>& candidates)
+                                     const std::vector<std::string>& candidates, const std::vector<long>& leftOut)
 {
     MissingSliceSign sign;
     if (entries.size() < 2) {
@@ -362,7 +362,9 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
         if (files.insert(entries[k].file.get()).second)
             instances.emplace_back(entries[k].instance, k);
     std::sort(instances.begin(), instances.end());
-    const long start = instances.front().first;
+    long start = instances.front().first;
+    for (const long n : leftOut)
+        start = std::min(start, n);
     if (start != 0 && start != 1) {
         sign.found = true;
         if (start > 1)
@@ -379,7 +381,7 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
         }
     double stated = 0;
     if (DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
-        && stated > double(entries.size())) {
+        && stated > double(entries.size() + leftOut.size())) {
         sign.found = true;
         // Numbered from 1 to fewer than stated: the last numbers are missing.
         if (start == 1 && double(instances.back().first) < stated)
@@ -388,10 +390,78 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
     return sign;
 }
 
+QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<long>& leftOut)
+{
+    if (entries.size() < 2
+        || std::any_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.frames > 1; }))
+        return QString();
+    const std::size_t last = entries.size() - 1;
+    const double files = double(entries.size() + leftOut.size());
+    double stated = 0;
+    const bool short_ = DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
+        && stated > files && stated <= 1e6;
+    // The numbers tell an end where each slice has its own and they run along
+    // the slices' order, up or down.
+    bool numbered = std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasInstance; });
+    bool up = true, down = true;
+    for (std::size_t k = 1; numbered && k < entries.size(); ++k) {
+        up = up && entries[k].instance > entries[k - 1].instance;
+        down = down && entries[k].instance < entries[k - 1].instance;
+    }
+    numbered = numbered && (up || down);
+    QString where;
+    if (numbered) {
+        long lo = std::min(entries.front().instance, entries.back().instance);
+        long hi = std::max(entries.front().instance, entries.back().instance);
+        for (const long n : leftOut) {
+            lo = std::min(lo, n);
+            hi = std::max(hi, n);
+        }
+        const long base = lo == 0 ? 0 : 1;
+        // A late start the count stated calls whole is the scanner's way of numbering.
+        const bool first = lo > 1 && (short_ || stated < 1);
+        const bool second = short_ && double(hi) < double(base) + stated - 1;
+        const QString low = NextTo(entries, up ? 0 : last), high = NextTo(entries, up ? last : 0);
+        if (first && second)
+            where = DcmtkVolumeReader::tr("%1, and %2").arg(low, high);
+        else if (first)
+            where = low;
+        else if (second)
+            where = high;
+        if (where.isEmpty())
+            return QString();
+        if (!short_)
+            return DcmtkVolumeReader::tr("The instance numbers of the slices start at %1: a slice of the series "
+                                         "may be missing %2. The series is shown as it is, and may end short "
+                                         "there.")
+                .arg(lo)
+                .arg(where);
+    } else if (short_
+               && std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })
+               && !GapsOf(entries).uneven) {
+        // Evenly placed, the slices lack one at an end; which, nothing tells.
+        where = DcmtkVolumeReader::tr("%1, or %2").arg(NextTo(entries, 0), NextTo(entries, last));
+    } else {
+        return QString();
+    }
+    return DcmtkVolumeReader::tr("The slices state %1 images in the acquisition where the series has %2: a slice of "
+                                 "the series may be missing %3. The series is shown as it is, and may end short "
+                                 "there.")
+        .arg(qRound64(stated))
+        .arg(qRound64(files))
+        .arg(where);
+}
+
 bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries)
 {
-    // What a crash or a cut copy leaves is no larger than the slice was: a
-    // file far larger than any of them is none, whatever its name.
+    // A name in the slices' own run is the slice of that number, whatever
+    // was written over it.
+    const NamingRun run = RunOf(entries);
+    const NumberedName n = NumberOf(path);
+    if (run.valid && n.numbered && n.prefix == run.prefix && n.suffix == run.suffix)
+        return true;
+    // What a crash or a cut copy leaves is no larger than the slice was: any
+    // other file far larger than any of them is none.
     qint64 largest = 0;
     for (const SliceFileEntry& e : entries)
         largest = std::max(largest, e.stamp.size);
@@ -405,10 +475,6 @@ bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<Slic
         QStringLiteral("(\\.(dcm|dicom|dic|ima)$)|(^[a-z]{0,4}[_-]?[0-9]{3,}$)|(^[0-9]+(\\.[0-9]+){3,}$)"),
         QRegularExpression::CaseInsensitiveOption);
     if (dicomLike.match(shown).hasMatch())
-        return true;
-    const NamingRun run = RunOf(entries);
-    const NumberedName n = NumberOf(path);
-    if (run.valid && n.numbered && n.prefix == run.prefix && n.suffix == run.suffix)
         return true;
     std::vector<quint64> sizes;
     for (const SliceFileEntry& e : entries)

@@ -25,6 +25,7 @@ struct SliceFileEntry
     float position = 0;
     bool hasPosition = false;
     long instance = 0;
+    bool hasInstance = false;
     double slope = 1, intercept = 0;
     std::shared_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
     solvane::FileStamp stamp;  // its file when the header was read
@@ -91,18 +92,31 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spa
 // candidates (files that could be slices) named next to or among them in
 // their own naming run. Without such a sign a damaged file beside them is no
 // slice they miss.
+// leftOut: the instance numbers of the series' other images (localizers,
+// other kinds of image), which may take the first numbers and count in its
+// Images in Acquisition.
 struct MissingSliceSign
 {
     bool found = false;
     QString where;
 };
 MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
-                                     const std::vector<std::string>& candidates);
+                                     const std::vector<std::string>& candidates,
+                                     const std::vector<long>& leftOut = {});
+
+// What the user is told where the ordered slices, every file read, say a
+// slice of the series is missing at an end, and which end (empty where they
+// do not): their instance numbers start late (past 1) and the Images in
+// Acquisition they state do not say the series whole, or they state more
+// images than the series holds and their numbers, or their even spacing,
+// say where. Numbers that repeat or do not follow the slices' order tell no
+// end; a hole between slices shows in their gaps, not here.
+QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<long>& leftOut);
 
 // Whether a file that holds nothing DICOM can read could have been a slice
-// of the ordered slices: a DICOM-like name or extension, a name in their
-// naming run, or about their file size (a slice zero-filled or overwritten);
-// never one far larger than any of them.
+// of the ordered slices: a name in their naming run, whatever its size; else
+// a DICOM-like name or extension, or about their file size (a slice
+// zero-filled or overwritten), never one far larger than any of them.
 bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries);
 
 } // namespace solvane::dicomread
