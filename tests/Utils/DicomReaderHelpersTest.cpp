@@ -65,7 +65,8 @@ TEST(DicomReaderHelpersTest, DecimalAndIntegerStringsAsDicomWritesThem)
         {"  +0.5 ", true, 0.5},      {".5", true, 0.5},          {"5.", true, 5.0},
         {"1e-3", true, 1e-3},        {"2.5E+02", true, 250.0},   {"-0", true, 0.0},
         {"0.48828125000000", true, 0.48828125},  // 16 characters
-        {"0.488281250000000", false, 0},         // 17
+        {"0.488281250000000", true, 0.48828125}, // 17: longer than DICOM's, still the number it spells
+        {"-0.70710678118654757", true, -0.70710678118654757},
         {"", false, 0},              {"   ", false, 0},         {"1,5", false, 0},
         {"0x1p-2", false, 0},        {"inf", false, 0},          {"-inf", false, 0},
         {"nan", false, 0},           {"infinity", false, 0},     {"1 5", false, 0},

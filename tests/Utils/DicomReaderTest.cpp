@@ -1228,8 +1228,6 @@ TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
         {"position nan", DCM_ImagePositionPatient, "nan\\0\\3", "image position \"nan\\0\\3\" is not a number"},
         {"position with a comma", DCM_ImagePositionPatient, "0\\0\\1,5", "image position \"0\\0\\1,5\" is not"},
         {"position in mm", DCM_ImagePositionPatient, "0\\0\\3mm", "image position \"0\\0\\3mm\" is not"},
-        {"position of 17 characters", DCM_ImagePositionPatient, "0\\0\\3.0000000000000001",
-         "image position \"0\\0\\3.0000000000000001\" is not"},
         {"an empty position value", DCM_ImagePositionPatient, "0\\\\3", "image position \"0\\\\3\" is not a number"},
         {"two position values", DCM_ImagePositionPatient, "0\\3", "image position \"0\\3\" holds 2 values where it must hold 3"},
         {"seven orientation values", DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0\\0",

@@ -41,10 +41,11 @@ std::size_t Digits(std::string_view t, std::size_t at)
 
 } // namespace
 
+// A value longer than DICOM's 16 (or, for integers, 12) characters is still
+// the number it spells: some writers give a double's every digit, and such a
+// study reads exactly.
 bool DecimalStringValue(std::string_view text, double& out)
 {
-    if (text.size() > 16)
-        return false;
     std::string_view t = Unpadded(text);
     // Sign, digits with an optional point, an optional exponent; read
     // without the language setting, whose decimal mark may be a comma.
@@ -81,8 +82,6 @@ bool DecimalStringValue(std::string_view text, double& out)
 
 bool IntegerStringValue(std::string_view text, long& out)
 {
-    if (text.size() > 12)
-        return false;
     std::string_view t = Unpadded(text);
     const std::size_t sign = !t.empty() && (t.front() == '+' || t.front() == '-') ? 1 : 0;
     if (t.size() == sign || Digits(t, sign) != t.size() - sign)

@@ -63,14 +63,13 @@ struct FileFacts
     QString numbers;
 };
 
-// One value of a decimal string (DS) as DICOM writes it: at most 16
-// characters, padded with spaces, a sign, digits with an optional point and
-// an optional exponent; nothing else ("0x1p-2", "inf", "1,5"). Read the same
-// whatever the language setting.
+// One value of a decimal string (DS) as DICOM writes it: padded with spaces,
+// a sign, digits with an optional point and an optional exponent; nothing
+// else ("0x1p-2", "inf", "1,5"). Read the same whatever the language setting.
 bool DecimalStringValue(std::string_view text, double& out);
 
-// One value of an integer string (IS): at most 12 characters, padded with
-// spaces, a sign and decimal digits, within 32 bits.
+// One value of an integer string (IS): padded with spaces, a sign and decimal
+// digits, within 32 bits.
 bool IntegerStringValue(std::string_view text, long& out);
 
 // One value of a decimal element, as DecimalStringValue reads it.
