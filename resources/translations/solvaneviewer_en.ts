@@ -859,6 +859,14 @@
         <source>The slices state %1 images in the acquisition where the series has %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: the DICOMDIR&apos;s records name this one file for %2 different images; the disc is damaged, and the images they name are not on it, so the series is not shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the DICOMDIR&apos;s record names this file for the image %2, but it holds the image %3; the disc is damaged, and the image the record names is not on it, so the series is not shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -860,6 +860,14 @@
         <source>The slices state %1 images in the acquisition where the series has %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
         <translation>슬라이스에는 획득 영상이 %1장이라고 되어 있지만 시리즈에는 %2장이 있습니다. 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
     </message>
+    <message>
+        <source>%1: the DICOMDIR&apos;s records name this one file for %2 different images; the disc is damaged, and the images they name are not on it, so the series is not shown.</source>
+        <translation>%1: DICOMDIR의 레코드가 이 파일 하나를 서로 다른 영상 %2장으로 가리킵니다. 디스크가 손상되어 레코드가 가리키는 영상이 디스크에 없으므로 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1: the DICOMDIR&apos;s record names this file for the image %2, but it holds the image %3; the disc is damaged, and the image the record names is not on it, so the series is not shown.</source>
+        <translation>%1: DICOMDIR의 레코드는 이 파일을 영상 %2(으)로 가리키지만 파일에는 영상 %3이(가) 들어 있습니다. 디스크가 손상되어 레코드가 가리키는 영상이 디스크에 없으므로 시리즈를 표시하지 않습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

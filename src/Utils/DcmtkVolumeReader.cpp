@@ -486,6 +486,7 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     // The stages of a series read, in order; each refuses the study with its
     // reason (lastError) or hands on to the next.
     SeriesRead r(files, skipBroken, progress, m_host->FreeMemoryBytes());
+    r.namedFor = m_imagesNamedFor.empty() ? nullptr : &m_imagesNamedFor;
     if (!ReadHeaders(r))
         return false;
     ChooseSeries(r, seriesInstanceUID, pickedFile);
@@ -720,6 +721,9 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
         // among the series' slices is left out by name, before it gives the
         // series' header.
         if (r.haveFilter && uid == r.filter) {
+            const QString misnamed = NamedForOtherImages(r, name, facts);
+            if (!misnamed.isEmpty())
+                return Fail(misnamed);
             // A slice of another patient or study is no image of this series.
             QString why = OfAnotherPatient(r, facts);
             const bool foreign = !why.isEmpty();
@@ -986,6 +990,27 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers) && lf.facts.hasPosition)
             r.positioned = true;
+}
+
+QString DcmtkVolumeReader::NamedForOtherImages(const SeriesRead& r, const std::string& name, const FileFacts& f)
+{
+    if (!r.namedFor)
+        return QString();
+    const auto named = r.namedFor->find(name);
+    if (named == r.namedFor->end() || named->second.empty())
+        return QString();
+    const std::vector<std::string>& images = named->second;
+    const QString shown = QDir::toNativeSeparators(Q(name));
+    if (images.size() > 1)
+        return tr("%1: the DICOMDIR's records name this one file for %2 different images; the disc is damaged, and "
+                  "the images they name are not on it, so the series is not shown.")
+            .arg(shown)
+            .arg(images.size());
+    if (!f.instanceUid.empty() && images.front() != f.instanceUid)
+        return tr("%1: the DICOMDIR's record names this file for the image %2, but it holds the image %3; the disc "
+                  "is damaged, and the image the record names is not on it, so the series is not shown.")
+            .arg(shown, QString::fromLatin1(images.front().c_str()), QString::fromLatin1(f.instanceUid.c_str()));
+    return QString();
 }
 
 QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, const FileFacts& f)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Utils/DicomReaderHelpers.h"
@@ -153,6 +154,10 @@ private:
     QString LeftOutOfTheSeries(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
     // Why a file of the chosen series is of another patient or study than
     // the series (the text takes its name), or an empty text.
+    // Why a file of the chosen series is not the image a DICOMDIR's records
+    // name it for (they name it for several, or for another), or an empty text.
+    static QString NamedForOtherImages(const SeriesRead& r, const std::string& name,
+                                       const solvane::dicomread::FileFacts& f);
     static QString OfAnotherPatient(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
     bool LeaveOutDamaged(SeriesRead& r);
     bool OrderSeries(SeriesRead& r);
@@ -187,6 +192,9 @@ private:
     QStringList m_warnings;
     std::vector<std::string> m_seriesFiles;
     std::vector<solvane::FileStamp> m_seriesStamps;
+    // During a DICOMDIR's series read: the images (SOP Instance UIDs) its
+    // records name each file for.
+    std::unordered_map<std::string, std::vector<std::string>> m_imagesNamedFor;
     // The last folder read found no image at all.
     bool m_noImages = false;
     // The last read met files it could not read at all.

@@ -1128,3 +1128,73 @@ TEST(DicomReaderRefusal, DicomDirRecordsNamingImagesAtAnyLevelAreReadOnceEach)
             << r.reader.warnings().join('\n').toStdString();
     }
 }
+
+namespace {
+
+// Changes the image records of a DICOMDIR, k counting them in walk order.
+void ChangeImageRecords(const QString& dicomDir, const std::function<void(int k, DcmDirectoryRecord*)>& change)
+{
+    DcmDicomDir dd(QFile::encodeName(dicomDir).constData());
+    ASSERT_TRUE(dd.error().good());
+    int k = 0;
+    std::function<void(DcmDirectoryRecord*)> walk = [&](DcmDirectoryRecord* rec) {
+        if (rec->getRecordType() == ERT_Image)
+            change(k++, rec);
+        for (unsigned long i = 0; i < rec->cardSub(); ++i)
+            walk(rec->getSub(i));
+    };
+    walk(&dd.getRootRecord());
+    ASSERT_EQ(k, 6);
+    ASSERT_TRUE(dd.write().good());
+}
+
+} // namespace
+
+// Image records that name one file for several images, or a file for an
+// image it does not hold, are a damaged disc: the images they name are not
+// on it, and the series is refused naming the file (read once, the file
+// would be shown as the whole series). Records that repeat one image are
+// read once, above.
+TEST(DicomReaderRefusal, DicomDirRecordsNamingAFileForOtherImagesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(int, DcmDirectoryRecord*, const OFString& firstId)> change;
+        int named;  // the file the refusal names
+        const char* says;
+    };
+    const Case cases[] = {
+        {"six records naming the first file",
+         [](int, DcmDirectoryRecord* rec, const OFString& firstId) {
+             rec->putAndInsertString(DCM_ReferencedFileID, firstId.c_str());
+         },
+         0, "the DICOMDIR's records name this one file for 6 different images; the disc is damaged"},
+        {"one record naming another image in its file",
+         [](int k, DcmDirectoryRecord* rec, const OFString&) {
+             if (k == 3)
+                 rec->putAndInsertString(DCM_ReferencedSOPInstanceUIDInFile, "1.2.826.0.1.3680043.2.1125.77.10");
+         },
+         3, "the DICOMDIR's record names this file for the image 1.2.826.0.1.3680043.2.1125.77.10, but it holds "
+            "the image "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir disc;
+        PhantomSpec spec = Series(6);
+        spec.writeDicomDir = true;
+        const QStringList files = WriteOrFail(spec, disc.path());
+        const QString dicomDir = QDir(disc.path()).filePath("DICOMDIR");
+        OFString firstId;
+        ChangeImageRecords(dicomDir, [&](int k, DcmDirectoryRecord* rec) {
+            if (k == 0)
+                rec->findAndGetOFStringArray(DCM_ReferencedFileID, firstId);
+            c.change(k, rec, firstId);
+        });
+        Reading r;
+        EXPECT_FALSE(r.DicomDir(dicomDir));
+        EXPECT_FALSE(r.reader.m_pVolume);
+        EXPECT_TRUE(r.reader.lastError().startsWith(QDir::toNativeSeparators(files[c.named]) + ": ")) << r.Error();
+        EXPECT_TRUE(r.reader.lastError().contains(c.says)) << r.Error();
+    }
+}

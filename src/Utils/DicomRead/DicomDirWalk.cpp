@@ -152,10 +152,19 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
         return Fail(tr("%1: its image \"%2\" lies outside the DICOMDIR's folder; it is not read, nor is the series.")
                         .arg(shownPath, Q(fileId)));
     };
-    // A file is read once, however many records name it.
+    // A file is read once, however many records name it; the images they
+    // name it for are weighed against it once its series is known.
     std::unordered_set<std::string> taken;
-    const auto take = [&](const QString& path) {
+    std::unordered_map<std::string, std::vector<std::string>> namedFor;
+    const auto take = [&](const QString& path, DcmItem* record) {
         std::string file = QFile::encodeName(path).toStdString();
+        OFString uid;
+        if (record->findAndGetOFString(DCM_ReferencedSOPInstanceUIDInFile, uid).good()) {
+            const std::string instance = TrimString(uid.c_str(), kBlanks);
+            std::vector<std::string>& images = namedFor[file];
+            if (!instance.empty() && std::find(images.begin(), images.end(), instance) == images.end())
+                images.push_back(instance);
+        }
         if (taken.insert(file).second)
             files.push_back(std::move(file));
     };
@@ -165,11 +174,14 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
                            .arg(shownPath)
                            .arg(listed.size() - lost)
                            .arg(listed.size());
-        for (const std::string& fileId : listed) {
+        for (DcmItem* record : records.InUse()) {
+            OFString fileId;
+            if (record->findAndGetOFStringArray(DCM_ReferencedFileID, fileId).bad() || fileId.empty())
+                continue;
             const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
             if (resolved.outside)
-                return outside(fileId);
-            take(resolved.path);
+                return outside(fileId.c_str());
+            take(resolved.path, record);
         }
     }
     for (std::size_t r = 0; lost == 0 && r < series.size(); ++r) {
@@ -190,7 +202,7 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
             // Left out, the image would leave a gap the series could not show.
             if (resolved.outside)
                 return outside(fileId.c_str());
-            take(resolved.path);
+            take(resolved.path, image);
         }
     }
     for (std::size_t r = 0; lost == 0 && r < aboveSeries.size(); ++r) {
@@ -199,13 +211,19 @@ bool DcmtkVolumeReader::ReadDicomDir(const std::string& path, const QString& sho
         const DicomFileIdResolver::Result resolved = resolver.Resolve(fileId.c_str());
         if (resolved.outside)
             return outside(fileId.c_str());
-        take(resolved.path);
+        take(resolved.path, aboveSeries[r]);
     }
     if (files.empty())
         return Fail(seriesInstanceUID.empty()
                         ? tr("%1: the DICOMDIR names no image.").arg(shownPath)
                         : tr("%1: the DICOMDIR names no image of the series %2.").arg(shownPath,
                                                                                      Q(seriesInstanceUID)));
+    m_imagesNamedFor = std::move(namedFor);
+    struct Forget
+    {
+        std::unordered_map<std::string, std::vector<std::string>>& map;
+        ~Forget() { map.clear(); }
+    } forget{m_imagesNamedFor};
     if (readDicomFiles(files, seriesInstanceUID, false, progress)) {
         if (!damagedLinks.isEmpty())
             Warn(damagedLinks);

@@ -23,6 +23,8 @@ public:
     // The file IDs of the records in use, in the sequence's order, whatever
     // the links between them say; each once.
     std::vector<std::string> ListedFileIds() const;
+    // The records in use, in the sequence's order.
+    const std::vector<DcmItem*>& InUse() const { return m_inUse; }
 
     // The records of the root entity.
     std::vector<DcmItem*> Root() { return Entity(m_root); }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -56,6 +57,8 @@ struct SeriesRead
     const std::vector<std::string>& files;
     // A folder's files: a damaged or foreign one is weighed, not refused.
     const bool skipBroken;
+    // A DICOMDIR's: the images its records name each file for; else null.
+    const std::unordered_map<std::string, std::vector<std::string>>* namedFor = nullptr;
     QProgressDialog* const progress;
 
     // The header pass, which also touches the volume's pages.
