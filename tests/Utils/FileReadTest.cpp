@@ -257,7 +257,9 @@ TEST(FileRead, EveryReaderStopsAtItsLimitInAFileOfNoReportedSize)
              MainXMLConfigManager settings;
              EXPECT_TRUE(settings.RecoveryNotice().contains(QStringLiteral("larger than")))
                  << settings.RecoveryNotice().toStdString();
-             return settings.IsLoaded() || settings.LoadSettingFile(p);
+             // The run has the shipped settings in memory; the file itself is never taken.
+             EXPECT_EQ(settings.GetValue(QStringLiteral("LanguageValue")), QStringLiteral("en"));
+             return settings.LoadSettingFile(p);
          }},
         {"the interworking path file", [&](const QString& p) { return app.ReadInterworkingFilePath(p); }},
         {"a project",
