@@ -1124,6 +1124,11 @@ void PanoramaWidget::onBnclicked3DClipingButton()
         return;
     MainToolManager* tool = ToolPanel();
     PanoramaManager* m = Manager();
+    // The key reaches a strip never placed (a panel built without a study,
+    // which places it only on a resize with one): placed first, the box
+    // opens at the view's right edge, not past its left one.
+    if (!m_bClippingPanelOpen)
+        ResizeToolBox();
     ToolStack s = StackOf(*this);
     if (!m_bClippingPanelOpen) {
         OpenClippingBox(s);
