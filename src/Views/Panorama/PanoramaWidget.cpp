@@ -1124,10 +1124,10 @@ void PanoramaWidget::onBnclicked3DClipingButton()
         return;
     MainToolManager* tool = ToolPanel();
     PanoramaManager* m = Manager();
-    // The key reaches a strip never placed (a panel built without a study,
-    // which places it only on a resize with one): placed first, the box
-    // opens at the view's right edge, not past its left one.
-    if (!m_bClippingPanelOpen)
+    // Without a study the key reaches a strip never placed (the panel places
+    // it only on a resize with one): placed first, the box opens at the
+    // view's right edge, not past its left one.
+    if (!m_bClippingPanelOpen && !StudyLoaded())
         ResizeToolBox();
     ToolStack s = StackOf(*this);
     if (!m_bClippingPanelOpen) {
