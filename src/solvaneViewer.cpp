@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 solvaneViewer* g_pViewer = nullptr;
 
 solvaneViewer::solvaneViewer(QWidget* parent)
@@ -109,6 +111,20 @@ void solvaneViewer::FitToScreen(const QRect& room)
     const QSize most = (room.size() - frame).expandedTo(QSize(1, 1));
     setMinimumSize(least.boundedTo(most));
     setMaximumHeight(most.height());
+    // Without a window manager nobody maximises the window: it comes into
+    // the room here, no larger than the room. A maximised or full-screen one
+    // is the window manager's to place.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    QRect placed(geometry().topLeft(), size().boundedTo(most));
+    const QPoint frameTopLeft = geometry().topLeft() - frameGeometry().topLeft();
+    const QRect outer(placed.topLeft() - frameTopLeft, placed.size() + frame);
+    if (!room.contains(outer))
+        placed.moveTopLeft(QPoint(std::clamp(outer.left(), room.left(), room.right() + 1 - outer.width()),
+                                  std::clamp(outer.top(), room.top(), room.bottom() + 1 - outer.height()))
+                           + frameTopLeft);
+    if (placed != geometry())
+        setGeometry(placed);
 }
 
 namespace {

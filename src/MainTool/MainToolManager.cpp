@@ -755,35 +755,41 @@ void MainToolManager::BuildHelpPopup()
 
 // Where the buttons stand once the columns have slid; top: where the open
 // column's first row is.
-std::vector<QRect> MainToolManager::StandingButtons(int* top) const
+std::vector<QRect> MainToolManager::StandingButtons(int* top, std::vector<QRect>* columnRows, QRect* capture) const
 {
     const QRect& A = m_rcButtonAnnotation;
     const QRect& M = m_rcButton2DMeasurement;
     const QRect& C = m_rcButtonCapture;
     std::vector<QRect> buttons{A};
     *top = 0;
-    const auto rows = [&buttons](int y, int step, int count) {
-        for (int k = 0; k < count; ++k)
+    const auto rows = [&buttons, columnRows](int y, int step, int count) {
+        for (int k = 0; k < count; ++k) {
             buttons.push_back(QRect(25, y + step * k, 50, 50));
+            if (columnRows)
+                columnRows->push_back(buttons.back());
+        }
     };
+    QRect c = C;
     if (m_bAnnotationGroupOpen) {
         *top = M.y();
         rows(M.y(), 60, 5);
         buttons.push_back(M.translated(0, 300));
-        buttons.push_back(C.translated(0, 300));
+        c = C.translated(0, 300);
     } else if (m_b2DMeasureGroupOpen) {
         *top = C.y();
         buttons.push_back(M);
         rows(C.y(), 60, 4);
-        buttons.push_back(C.translated(0, 240));
+        c = C.translated(0, 240);
     } else {
         buttons.push_back(M);
-        buttons.push_back(C);
         if (m_bCaptureGroupOpen) {
             *top = C.y();
             rows(C.y() + 70, 60, 4);
         }
     }
+    buttons.push_back(c);
+    if (capture)
+        *capture = c;
     return buttons;
 }
 
@@ -835,7 +841,9 @@ void MainToolManager::KeepOpenColumnInView()
     QScrollArea* area = m_ui.scrollArea;
     QWidget* contents = m_ui.scrollAreaWidgetContents;
     int top = 0;
-    const std::vector<QRect> buttons = StandingButtons(&top);
+    std::vector<QRect> rows;
+    QRect capture;
+    const std::vector<QRect> buttons = StandingButtons(&top, &rows, &capture);
     int bottom = 0;
     for (const QRect& b : buttons)
         bottom = std::max(bottom, b.bottom() + 1);
@@ -877,9 +885,34 @@ void MainToolManager::KeepOpenColumnInView()
             scroll = y;
         }
     }
-    // No such place keeps Button_Capture whole: the nearest place that cuts
-    // no button, with the capture button out of sight.
-    if (nearest < 0) {
+    // The open column's first row is what the user opened it for. Where the
+    // place above leaves it out of sight (a screen as low as 768), the place
+    // nearest it that cuts no button and shows it whole, with Button_Capture
+    // whole too where one such does; else Button_Capture is kept only while
+    // more than half the column is in sight, and is then a turn of the wheel
+    // away.
+    const auto shown = [view](int y, const QRect& b) { return b.top() >= y && b.bottom() < y + view; };
+    int rowsShown = 0;
+    for (const QRect& r : rows)
+        rowsShown += shown(scroll, r);
+    int first = -1;
+    if (!rows.empty() && !shown(scroll, rows.front())) {
+        const int near = rows.front().top() - 4;
+        int withCapture = -1, without = -1;
+        for (int y = 0; y <= bottom; ++y) {
+            if (cuts(y) || cuts(y + view) || !shown(y, rows.front()))
+                continue;
+            int& best = shown(y, capture) ? withCapture : without;
+            if (best < 0 || std::abs(y - near) < std::abs(best - near))
+                best = y;
+        }
+        first = withCapture >= 0 ? withCapture : 2 * rowsShown > int(rows.size()) ? -1 : without;
+    }
+    if (first >= 0) {
+        scroll = first;
+    } else if (nearest < 0) {
+        // No such place keeps Button_Capture whole: the nearest place that
+        // cuts no button, with the capture button out of sight.
         int best = -1;
         for (int y = 0; y <= bottom; ++y)
             if (!cuts(y) && !cuts(y + view) && (best < 0 || std::abs(y - wanted) < std::abs(best - wanted)))

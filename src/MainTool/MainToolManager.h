@@ -257,7 +257,8 @@ private:
                      const QList<QRect>& moversFolded, const QList<QRect>& moversUnfolded);
     void BuildHelpPopup();
     void KeepOpenColumnInView();
-    std::vector<QRect> StandingButtons(int* top) const;
+    // rows and capture, when given: the open column's rows and Button_Capture.
+    std::vector<QRect> StandingButtons(int* top, std::vector<QRect>* rows = nullptr, QRect* capture = nullptr) const;
     void KeepButtonsWhole(int value);
     int m_nWholeScroll = 0;
     bool m_bSnappingScroll = false;

@@ -1,6 +1,6 @@
-// The single-layer panorama shows the implants its layer cuts, the one
-// picked for editing in the highlight the super-panorama and the 3D view
-// give it, and follows the pick from one implant to the other.
+// The single-layer panorama shows the implants its layer cuts, the selected
+// one (the one the implant views show) in the highlight green, and follows
+// the selection from one implant to the other.
 #include <gtest/gtest.h>
 
 #include <QWheelEvent>
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(PlainPanoramaImplants, ThePickedImplantIsHighlightedAndFollowsThePick)
+TEST_F(PlainPanoramaImplants, TheSelectedImplantIsHighlightedAndFollowsTheSelection)
 {
     ASSERT_NO_FATAL_FAILURE(DrawCurve());
     ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
@@ -69,23 +69,24 @@ TEST_F(PlainPanoramaImplants, ThePickedImplantIsHighlightedAndFollowsThePick)
     const QRect at[2] = {OnPanorama(0), OnPanorama(1)};
     ASSERT_FALSE(at[0].intersects(at[1])) << "the two implants apart on the panorama";
 
-    // Placed, neither is picked: both drawn in the light green.
+    // The one placed last is the selected one: it is highlighted, the first
+    // drawn in the light green (it was left drawn as selected).
     QImage shot = PanoramaShown();
     Shot(QStringLiteral("plain-pano-placed"));
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_GT(Green(shot, at[k], false), 30) << "implant " << k << " on the panorama";
-        EXPECT_LT(Green(shot, at[k], true), 10) << "implant " << k << " not picked";
-    }
+    ASSERT_EQ(app.m_nSelectedFixture, 1);
+    EXPECT_GT(Green(shot, at[1], true), 30) << "the selected implant highlighted";
+    EXPECT_GT(Green(shot, at[0], false), 30) << "the other on the panorama";
+    EXPECT_LT(Green(shot, at[0], true), 10) << "the other not highlighted";
 
-    // Picked in the 3D view, one and then the other: the panorama
-    // highlights the picked one only.
-    for (const int picked : {1, 0}) {
+    // Picked in the 3D view, the first and then the second: the panorama
+    // highlights the selected one only.
+    for (const int picked : {0, 1}) {
         SCOPED_TRACE(picked);
         ClickFixtureIn3D(picked);
         ASSERT_EQ(app.m_nSelectedFixture, picked);
         shot = PanoramaShown();
         Shot(QStringLiteral("plain-pano-picked-%1").arg(picked));
-        EXPECT_GT(Green(shot, at[picked], true), 30) << "the picked implant highlighted";
+        EXPECT_GT(Green(shot, at[picked], true), 30) << "the selected implant highlighted";
         EXPECT_GT(Green(shot, at[1 - picked], false), 30) << "the other shown";
         EXPECT_LT(Green(shot, at[1 - picked], true), 10) << "the other not highlighted";
     }

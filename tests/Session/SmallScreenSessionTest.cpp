@@ -10,12 +10,25 @@
 #include <QWheelEvent>
 
 #include "RoundTripSupport.h"
+#include "Settings/ShortCutSetMgr.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 
 namespace {
 
 using namespace sessiontest;
+
+// Fitted to a screen of 1366 x 768 as at start-up on one, and given the
+// whole screen as a window manager maximising it does (the test's screen is
+// larger and has none).
+void FitToSmallScreen(solvaneViewer* window)
+{
+    const QSize size(1366, 768);
+    window->FitToScreen(QRect(QPoint(0, 0), size));
+    window->setGeometry(QRect(QPoint(0, 0), size));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 20000));
+    Settle(300);
+}
 
 class SmallScreen : public sessiontest::RoundTripWindow
 {
@@ -25,14 +38,7 @@ protected:
         RoundTripWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Fitted to a screen of that size as at start-up on one, and given
-        // the whole screen as a window manager maximising it does (the
-        // test's screen is larger and has none).
-        const QSize size(1366, 768);
-        window->FitToScreen(QRect(QPoint(0, 0), size));
-        window->setGeometry(QRect(QPoint(0, 0), size));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 20000));
-        Settle(300);
+        ASSERT_NO_FATAL_FAILURE(FitToSmallScreen(window.get()));
     }
 
     MainToolManager* Tools() const { return window->GetMainToolManager(); }
@@ -183,6 +189,107 @@ TEST_F(SmallScreen, TheWindowFitsTheScreen)
     Settle(50);
     EXPECT_EQ(window->height(), 810);
     EXPECT_EQ(window->minimumWidth(), 1000);
+}
+
+// Each group opened on the small screen shows its first tools whole (the
+// capture column its first beside its own button): the Measurement group's
+// Distance and Angle were scrolled out of sight to keep the capture group's
+// button whole below its column.
+TEST_F(SmallScreen, AnOpenedGroupShowsItsFirstTools)
+{
+    Enter(Implant);
+    MainToolManager* tools = Tools();
+    ToolGroupButtons& g = Buttons();
+    QWidget* viewport = tools->m_ui.scrollArea->viewport();
+    const struct
+    {
+        QPushButton* group;
+        std::vector<QPushButton*> first;
+    } groups[] = {{tools->m_ui.Button_2DMeasurement, {g.m_pBtnDistance, g.m_pBtnAngle}},
+                  {tools->m_ui.Button_Annotation, {g.m_pBtnArrow, g.m_pBtnCircle}},
+                  {tools->m_ui.Button_Capture, {tools->m_ui.Button_Capture, g.m_pBtnFullCapture}}};
+    for (const auto& open : groups) {
+        SCOPED_TRACE(open.group->toolTip().toStdString());
+        // From the panel as it opens, every group folded and scrolled to the top.
+        QScrollBar* bar = tools->m_ui.scrollArea->verticalScrollBar();
+        for (int k = 0; k < 20 && bar->value() > bar->minimum(); ++k)
+            Wheel(1);
+        ASSERT_TRUE(open.group->isVisible()
+                    && viewport->rect().contains(QRect(open.group->mapTo(viewport, QPoint()), open.group->size())));
+        QTest::mouseClick(open.group, Qt::LeftButton, Qt::NoModifier, open.group->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Still(); }, 20000));
+        Settle(100);
+        Shot(QStringLiteral("small-screen-opened-%1").arg(open.group->objectName()));
+        for (QPushButton* b : open.first) {
+            const QRect shown(b->mapTo(viewport, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(b->isVisible() && viewport->rect().contains(shown))
+                << b->toolTip().toStdString() << " at " << shown.top() << ".." << shown.bottom() << " of 0.."
+                << viewport->height() - 1;
+        }
+        EXPECT_EQ(CutButtons().join(QStringLiteral("; ")).toStdString(), "");
+        // Folded again for the next.
+        QTest::mouseClick(open.group, Qt::LeftButton, Qt::NoModifier, open.group->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Still(); }, 20000));
+        Settle(50);
+    }
+}
+
+// Without a window manager nobody maximises the window: the fit to the
+// screen brings the form's own 1479 x 1000 onto a small screen by itself,
+// and leaves it as it is where it fits.
+TEST_F(SmallScreen, TheFitAloneBringsTheFormOntoTheScreen)
+{
+    for (const QRect& room : {QRect(0, 0, 640, 480), QRect(0, 0, 800, 600), QRect(0, 0, 1366, 768),
+                              QRect(0, 0, 1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("screen %1x%2").arg(room.width()).arg(room.height()).toStdString());
+        // The window as the form makes it, before the start's fit.
+        window->showNormal();
+        window->FitToScreen(QRect(0, 0, 4000, 3000));
+        window->setGeometry(0, 0, 1479, 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1479, 1000); }, 20000));
+        window->FitToScreen(room);
+        const QSize expected = QSize(1479, 1000).boundedTo(room.size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == expected; }, 20000))
+            << "the window at " << window->width() << "x" << window->height();
+        EXPECT_TRUE(room.contains(window->frameGeometry()))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    }
+}
+
+// After a start without a study the clipping key opens the Clipping box
+// whole in the empty 3D view, at its right edge where it opens with a
+// study, not past its left one.
+class SmallScreenEmpty : public StudiesWindow
+{
+protected:
+    void SetUp() override
+    {
+        StudiesWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(FitToSmallScreen(window.get()));
+    }
+};
+
+TEST_F(SmallScreenEmpty, TheClippingKeyOpensTheBoxWholeInTheEmpty3DView)
+{
+    QApplication::setActiveWindow(window.get());
+    Settle(100);
+    const QKeySequence key(ShortCutSetMgr::GetInstance()->GetShortCutClip(), QKeySequence::PortableText);
+    const int k = key[0];
+    QTest::keyClick(window.get(), Qt::Key(k & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(k & Qt::KeyboardModifierMask));
+    Settle(300);
+    Shot(QStringLiteral("small-screen-empty-clipping"));
+    PanoramaWidget* p = Panel();
+    QWidget* view = p->GetVolumeView();
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(p->m_pClippingBox->isVisible()) << "the key opens the Clipping box";
+    const QRect box(view->mapFromGlobal(p->m_pClippingBox->mapToGlobal(QPoint(0, 0))), p->m_pClippingBox->size());
+    EXPECT_TRUE(view->rect().contains(box)) << "the box at " << box.x() << "," << box.y() << " " << box.width() << "x"
+                                            << box.height() << " of a " << view->width() << "x" << view->height()
+                                            << " view";
+    EXPECT_GT(box.center().x(), view->width() / 2) << "on the view's right, where it opens with a study";
 }
 
 // Where the Curve Info box stands over the panorama axial view, in the

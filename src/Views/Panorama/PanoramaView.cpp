@@ -302,15 +302,16 @@ void PanoramaView::DrawFixtureOutlines()
     if (!app)
         return;
     // Only fixtures the current layer passes through; the clip planes keep
-    // the part of each near the layer. The one picked for editing takes the
-    // super-panorama's highlight, so both panoramas show the same selection.
+    // the part of each near the layer. The selected one, which the implant
+    // views show, takes the super-panorama's highlight green.
     const float y = m_vecImageCorner[0].y;
-    for (const FixtureObject& f : app->m_vecFixtures) {
+    for (size_t i = 0; i < app->m_vecFixtures.size(); ++i) {
+        const FixtureObject& f = app->m_vecFixtures[i];
         const std::vector<Vec3>& o = f.m_vecPanoOutline;
         if (o.size() < 3 || y < f.m_fPanoMinY || y > f.m_fPanoMaxY)
             continue;
         DrawMesh(4, gfx::PT_TRIANGLELIST, int(o.size() / 3), o.data(), int(sizeof(Vec3)),
-                 f.m_bHighlighted ? Vec4(0, 1, 0, 1) : Vec4(0, 1, 0, 0.4f));
+                 int(i) == app->m_nSelectedFixture ? Vec4(0, 1, 0, 1) : Vec4(0, 1, 0, 0.4f));
     }
 }
 

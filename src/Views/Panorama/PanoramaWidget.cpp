@@ -1109,6 +1109,11 @@ void PanoramaWidget::onBnclicked3DClipingButton()
         return;
     MainToolManager* tool = ToolPanel();
     PanoramaManager* m = Manager();
+    // Without a study the key reaches a strip never placed (the panel places
+    // it only on a resize with one): placed first, the box opens at the
+    // view's right edge, not past its left one.
+    if (!m_bClippingPanelOpen && !StudyLoaded())
+        ResizeToolBox();
     ToolStack s = StackOf(*this);
     if (!m_bClippingPanelOpen) {
         OpenClippingBox(s);
