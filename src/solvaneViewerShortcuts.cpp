@@ -291,63 +291,13 @@ void solvaneViewer::OnShortCutLineProfile()
         m_pMainToolManager->OnLineProfile();
 }
 
-namespace {
-
-// An implant dragged on the work space's super-panorama, when that is the
-// newer step; else the nerve points, from whichever view.
-void StepCrossHistory(PanoramaManager* pano, CrossSectionManager* cross, bool undo)
-{
-    if (!pano)
-        return;
-    const PlacementHistory& nerves = pano->m_nerveHistory;
-    const long long nerve = (undo ? nerves.NextUndo() : nerves.NextRedo()).stamp;
-    const bool stepped = pano->PanoramaPlacementStepFirst(undo, nerve) ? pano->StepPlacementHistory(undo)
-                                                                         : pano->StepNerveHistory(undo);
-    if (stepped && cross)
-        cross->UpdateViews(0, 0, 0);
-}
-
-// The cross-section work space draws the reference curve, which shares the
-// curve history with its copy there: the step is the reference's.
-void StepCrossCurve(PanoramaManager* pano, CrossSectionManager* cross, bool undo)
-{
-    PanoramaWidget* panel = pano ? pano->GetPanoramaWidget() : nullptr;
-    PanoramaAxialView* reference = panel ? panel->GetAxialView() : nullptr;
-    if (!reference || !cross)
-        return;
-    // A new curve drawn there is its own until finished: its last point goes back.
-    CrossSectionWidget* sections = cross->GetCrossSectionWidget();
-    if (PanoramaAxialView* drawing = sections ? sections->GetAxialView() : nullptr; drawing && drawing->m_bCreatingCurve) {
-        if (undo)
-            drawing->Undo();
-        else
-            drawing->Redo();
-        return;
-    }
-    if (undo)
-        reference->Undo();
-    else
-        reference->Redo();
-    reference->ComputeSectionFrames();
-    cross->UpdateViews(0, 0, 0);
-}
-
-} // namespace
-
+// Only the panorama and implant work spaces undo and redo; the keys do
+// nothing in the others.
 void solvaneViewer::Undo()
 {
     solvaneApp* app = GetApp();
     if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2) && m_pPanoramaManager)
         m_pPanoramaManager->Undo();
-    // The MPR work space's implant placements and moves.
-    else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(true)
-             && m_pMPRManager)
-        m_pMPRManager->RefreshViews(0, 0, 0);
-    // The cross-section work space's curve points from its axial view.
-    else if (app && app->m_nWorkspace == 3 && app->m_nActiveView == 1)
-        StepCrossCurve(m_pPanoramaManager, m_pCrossSectionManager, true);
-    else if (app && app->m_nWorkspace == 3)
-        StepCrossHistory(m_pPanoramaManager, m_pCrossSectionManager, true);
 }
 
 void solvaneViewer::Redo()
@@ -355,14 +305,6 @@ void solvaneViewer::Redo()
     solvaneApp* app = GetApp();
     if (app && (app->m_nWorkspace == 1 || app->m_nWorkspace == 2) && m_pPanoramaManager)
         m_pPanoramaManager->Redo();
-    // The MPR work space's implant placements and moves.
-    else if (app && app->m_nWorkspace == 0 && m_pPanoramaManager && m_pPanoramaManager->StepPlacementHistory(false)
-             && m_pMPRManager)
-        m_pMPRManager->RefreshViews(0, 0, 0);
-    else if (app && app->m_nWorkspace == 3 && app->m_nActiveView == 1)
-        StepCrossCurve(m_pPanoramaManager, m_pCrossSectionManager, false);
-    else if (app && app->m_nWorkspace == 3)
-        StepCrossHistory(m_pPanoramaManager, m_pCrossSectionManager, false);
 }
 
 void solvaneViewer::HiddenOpen1()

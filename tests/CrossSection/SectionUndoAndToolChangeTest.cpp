@@ -70,7 +70,10 @@ protected:
     }
 };
 
-TEST_F(SectionWorkspace, MainWindowUndoAndRedoStepANervePointAddedInViewSeven)
+// Ctrl+Z and Ctrl+Y undo and redo in the panorama and implant work spaces
+// only: in the cross-section, MPR and report work spaces a nerve point
+// added in view seven stays.
+TEST_F(SectionWorkspace, MainWindowUndoAndRedoLeaveANervePointAddedInViewSeven)
 {
     CrossSectionView* v7 = Shown(7);
     Pano()->m_bCreateNerve = true;
@@ -85,32 +88,17 @@ TEST_F(SectionWorkspace, MainWindowUndoAndRedoStepANervePointAddedInViewSeven)
     ASSERT_LT(Nearest(cur.m_samples, b), 0.05f * span);
     EXPECT_EQ(env.app.m_nActiveView, 19);
 
-    // Outside the work spaces that undo, nothing happens.
-    env.app.m_nWorkspace = 4;
-    env.viewer->Undo();
-    EXPECT_EQ(cur.m_controlPoints.size(), 2u);
-
-    env.app.m_nWorkspace = 3;
-    env.viewer->Undo();
-    ASSERT_EQ(cur.m_controlPoints.size(), 1u);
-    ASSERT_EQ(cur.m_panoControlPoints.size(), 1u);
-    ExpectNear(cur.m_controlPoints[0].m_vPos, a, 1e-6f);
-    // The tube no longer runs to the point taken back.
-    EXPECT_GT(Nearest(cur.m_samples, b), 0.5f * span);
-
-    env.viewer->Redo();
-    ASSERT_EQ(cur.m_controlPoints.size(), 2u);
-    ExpectNear(cur.m_controlPoints[1].m_vPos, b, 1e-6f);
-    EXPECT_LT(Nearest(cur.m_samples, b), 0.05f * span);
-
-    // The history's start and end hold.
-    env.viewer->Redo();
-    EXPECT_EQ(cur.m_controlPoints.size(), 2u);
-    env.viewer->Undo();
-    env.viewer->Undo();
-    EXPECT_TRUE(cur.m_controlPoints.empty());
-    env.viewer->Undo();
-    EXPECT_TRUE(cur.m_controlPoints.empty());
+    for (const int workspace : {3, 0, 4}) {
+        SCOPED_TRACE(workspace);
+        env.app.m_nWorkspace = workspace;
+        env.viewer->Undo();
+        ASSERT_EQ(cur.m_controlPoints.size(), 2u);
+        env.viewer->Redo();
+        env.viewer->Undo();
+        ASSERT_EQ(cur.m_controlPoints.size(), 2u);
+        ExpectNear(cur.m_controlPoints[1].m_vPos, b, 1e-6f);
+        EXPECT_LT(Nearest(cur.m_samples, b), 0.05f * span) << "the tube still runs to the second point";
+    }
 }
 
 TEST_F(SectionWorkspace, ChoosingAnotherToolEndsTheOpenOutlineOfASectionView)

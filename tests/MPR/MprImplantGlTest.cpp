@@ -212,9 +212,14 @@ TEST_F(MprImplantGl, PlaceSlideUndoAndDelete)
     ASSERT_EQ(pano->m_placementHistory.Size(), before + 2);
     EXPECT_EQ(pano->m_placementHistory.Record(before + 1)->m_nKind, int(UndoFixtureMoved));
 
-    env.viewer->Undo(); // the main window's Undo in the MPR work space
-    EXPECT_NEAR(fixture().m_vPosition.x, placed.x, 1e-5);
-    EXPECT_NEAR(fixture().m_vPosition.y, placed.y, 1e-5);
+    // The main window's Undo and Redo do nothing in the MPR work space.
+    const Vec3 slid = fixture().m_vPosition;
+    env.viewer->Undo();
+    env.viewer->Redo();
+    env.viewer->Undo();
+    EXPECT_NEAR(fixture().m_vPosition.x, slid.x, 1e-6);
+    EXPECT_NEAR(fixture().m_vPosition.y, slid.y, 1e-6);
+    EXPECT_EQ(pano->m_placementHistory.Size(), before + 2);
 
     // Delete asks; No keeps everything, Yes removes the implant and frees its tooth.
     const int nerve = pano->m_nerveHistory.Size();
@@ -848,8 +853,11 @@ TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
     const boxtest::ShownBox box = boxtest::AnswerBox([&] { QCoreApplication::sendEvent(coronal, &del); },
                                                      QMessageBox::NoButton);
     solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::Ok; });
+    EXPECT_EQ(box.title, QStringLiteral("Delete Fixture"));
     EXPECT_EQ(box.text, QStringLiteral("Do you want to delete this fixture?"));
     EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.defaultButton, QMessageBox::Yes);
+    EXPECT_EQ(box.parent, nullptr) << "the box is owned by the view";
     EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Enter did not answer Yes";
 }
 

@@ -38,12 +38,13 @@ bool DeleteSelectedCanal(QWidget* view, solvaneApp& app)
     return true;
 }
 
-bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index)
+bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index)
 {
     if (index < 0 || index >= int(app.m_vecFixtures.size()))
         return false;
     // Yes the default: the Delete key was pressed on the implant picked for it.
-    if (solvane::ShowMessage(view, solvane::MessageKind::Question,
+    // The box stands alone, owned by no view.
+    if (solvane::ShowMessage(nullptr, solvane::MessageKind::Question,
                              QCoreApplication::translate("DeleteStep", "Delete Fixture"),
                              QCoreApplication::translate("DeleteStep", "Do you want to delete this fixture?"),
                              BoxStyle(), QMessageBox::Yes)

@@ -16,9 +16,9 @@ namespace DeleteStep {
 bool DeleteSelectedCanal(QWidget* view, solvaneApp& app);
 
 // Implant index, after "Do you want to delete this fixture?" (Yes and No,
-// Yes the default): its parts and its tooth go, and no placement step from
+// Yes the default, in a box of its own): its parts and its tooth go, and no placement step from
 // before can be undone after it. False when there is no such implant or the
 // answer was not Yes; nothing changes then.
-bool DeleteImplant(QWidget* view, PanoramaManager& manager, solvaneApp& app, int index);
+bool DeleteImplant(PanoramaManager& manager, solvaneApp& app, int index);
 
 } // namespace DeleteStep

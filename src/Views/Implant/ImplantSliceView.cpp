@@ -839,7 +839,7 @@ bool ImplantSliceView::ConfirmDeleteFixture()
     PanoramaManager* m = Manager();
     if (!app || !m || !ValidSelection(app))
         return false;
-    if (!DeleteStep::DeleteImplant(this, *m, *app, app->m_nSelectedFixture))
+    if (!DeleteStep::DeleteImplant(*m, *app, app->m_nSelectedFixture))
         return false;
     UpdateImplantMode();
     return true;

@@ -192,7 +192,7 @@ bool MPRSliceView::DeleteSelectedFixture()
     const int s = app->m_nSelectedFixture;
     if (s < 0 || s >= int(app->m_vecFixtures.size()) || !app->m_vecFixtures[size_t(s)].m_bSelected)
         return false;
-    if (!DeleteStep::DeleteImplant(this, *pano, *app, s))
+    if (!DeleteStep::DeleteImplant(*pano, *app, s))
         return false;
     RefreshImplantPanels();
     return true;

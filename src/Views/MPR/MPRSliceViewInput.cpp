@@ -389,7 +389,7 @@ void MPRSliceView::keyPressEvent(QKeyEvent* event)
         return;
     if (event->key() == Qt::Key_Delete) {
         // The selected measurement goes first; only without one is the implant
-        // asked about. The deletion drops the removed implant's own undo records.
+        // asked about. Yes empties the placement history; No keeps it whole.
         if (!DeleteSelectedMeasurement() && DeleteSelectedFixture() && Manager())
             Manager()->RefreshViews(Constants().viewCode, 0, 0);
     } else if (event->key() == Qt::Key_Escape) {

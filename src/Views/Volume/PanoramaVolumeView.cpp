@@ -1718,7 +1718,7 @@ bool PanoramaVolumeView::DeleteSelectedFixture()
             picked = j;
     if (picked < 0)
         return false;
-    const bool deleted = DeleteStep::DeleteImplant(this, *m, *app, picked);
+    const bool deleted = DeleteStep::DeleteImplant(*m, *app, picked);
     UpdateImplantMode();
     return deleted;
 }
