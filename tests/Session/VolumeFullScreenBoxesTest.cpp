@@ -1,7 +1,8 @@
 // The 3D view of the panorama and implant work spaces taken full screen by
 // the Space key and brought back by a second Space: the tool boxes over it
-// come back as the user left them, open or closed, with every button of the
-// strip, and the view shows what it showed.
+// come back closed, as a study opens them, except the Clipping box, open
+// again while clipping is on; the strip keeps every button, its open arrow
+// among them, and the view shows what it showed.
 // SOLVANE_SHOTS_DIR keeps the screens that differ.
 #include "RoundTripSupport.h"
 
@@ -63,17 +64,27 @@ protected:
         return view->isVisible() && view->width() * view->height() > page.width() * page.height() * 6 / 10;
     }
 
+    struct Look
+    {
+        QImage screen, view;
+        QStringList shown;
+    };
+    Look Looked()
+    {
+        return {Seen(), ShotOf(Panel()->GetVolumeView()), ShownOverTheView()};
+    }
+
     // Space over the 3D view, and Space again; the screen, the view and
-    // what lies over it compared with before.
-    void SpaceTwiceOverTheView(const QString& what)
+    // what lies over it compared with what is expected.
+    void SpaceTwiceOverTheView(const QString& what, const Look* expected)
     {
         PanoramaVolumeView* view = Panel()->GetVolumeView();
         ASSERT_FALSE(VolumeFullScreen()) << what.toStdString();
         // The user points at the view first, clear of its boxes in the right corner.
         Click(view, QPoint(view->width() / 12, view->height() / 12));
-        const QImage before = Seen();
-        const QImage viewBefore = ShotOf(view);
-        const QStringList shownBefore = ShownOverTheView();
+        const Look before = Looked();
+        if (!expected)
+            expected = &before;
 
         PressKey(Qt::Key_Space);
         ASSERT_TRUE(WaitUntil([this] { return VolumeFullScreen(); })) << what.toStdString() << ": not full screen";
@@ -81,53 +92,63 @@ protected:
         PressKey(Qt::Key_Space);
         ASSERT_TRUE(WaitUntil([this] { return !VolumeFullScreen(); })) << what.toStdString() << ": still full screen";
 
-        EXPECT_TRUE(ComesBackTo(before, what));
+        EXPECT_TRUE(ComesBackTo(expected->screen, what));
         const QStringList shownAfter = ShownOverTheView();
         QStringList gone, come;
-        for (const QString& s : shownBefore)
+        for (const QString& s : expected->shown)
             if (!shownAfter.contains(s))
                 gone << s;
         for (const QString& s : shownAfter)
-            if (!shownBefore.contains(s))
+            if (!expected->shown.contains(s))
                 come << s;
         EXPECT_TRUE(gone.isEmpty() && come.isEmpty())
-            << what.toStdString() << "\n  gone: " << gone.join("; ").toStdString()
-            << "\n  new: " << come.join("; ").toStdString();
+            << what.toStdString() << "\n  missing: " << gone.join("; ").toStdString()
+            << "\n  not expected: " << come.join("; ").toStdString();
         const QImage viewAfter = ShotOf(view);
-        EXPECT_LE(DifferingPixels(viewAfter, viewBefore, 2), viewBefore.width() * viewBefore.height() / 500)
+        EXPECT_LE(DifferingPixels(viewAfter, expected->view, 2), viewAfter.width() * viewAfter.height() / 500)
             << what.toStdString() << ": the 3D view does not show what it showed";
     }
 };
 
 } // namespace
 
-// With the 3D Tools box open the view came back with the Clipping box only:
-// the 3D Tools and 3D Control boxes were gone, and the strip had lost its
-// 3D Tools button.
-TEST_F(VolumeFullScreenBoxes, SpaceTwiceOverThe3DViewLeavesItsBoxesAsTheyWere)
+// Whatever boxes were open, the view comes back with them closed, as a study
+// opens them, and with the Clipping box alone open while clipping is on.
+TEST_F(VolumeFullScreenBoxes, SpaceTwiceOverThe3DViewClosesItsBoxesButClipping)
 {
     struct BoxCase
     {
         const char* name;
         std::function<void()> open;
+        bool clipping; // clipping on after the opening
     };
     PanoramaWidget* p = Panel();
     const std::vector<BoxCase> cases = {
-        {"boxes closed", [] {}},
-        {"3D Tools open", [this, p] { Press(p->m_p3DToolButton, "3D Tools"); }},
+        // The first two come back as they were and are what the others come back to.
+        {"boxes closed", [] {}, false},
+        {"Clipping open", [this, p] { Press(p->m_p3DClippingButton, "Clipping"); }, true},
+        {"3D Tools open", [this, p] { Press(p->m_p3DToolButton, "3D Tools"); }, false},
         {"3D Control and Clipping open",
          [this, p] {
              Press(p->m_p3DControlButton, "3D Control");
              Press(p->m_p3DClippingButton, "Clipping");
-         }},
-        {"every box open from the strip", [this, p] { Press(p->m_p3DToolFullOpenButton, "strip open arrow"); }},
+         },
+         true},
+        {"every box open from the strip", [this, p] { Press(p->m_p3DToolFullOpenButton, "strip open arrow"); }, true},
     };
-    for (Space space : {Panorama, Implant})
+    for (Space space : {Panorama, Implant}) {
+        Look closed, clipping;
         for (const BoxCase& c : cases) {
             // Each case starts from the boxes of a study just opened.
             OpenStudy(sample);
             Enter(space);
             ASSERT_NO_FATAL_FAILURE(c.open());
-            SpaceTwiceOverTheView(QStringLiteral("%1, %2").arg(SpaceName(space), c.name));
+            const bool reference = &c == &cases[0] || &c == &cases[1];
+            Look& expected = c.clipping ? clipping : closed;
+            ASSERT_NO_FATAL_FAILURE(SpaceTwiceOverTheView(QStringLiteral("%1, %2").arg(SpaceName(space), c.name),
+                                                          reference ? nullptr : &expected));
+            if (reference)
+                expected = Looked();
         }
+    }
 }

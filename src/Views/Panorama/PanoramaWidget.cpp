@@ -522,8 +522,6 @@ void PanoramaWidget::AfterRestore()
 void PanoramaWidget::OnBnClickedFullScreenVolumeViewButton()
 {
     StoreFixtureComboIndices();
-    if (MaximizedView() != 1)
-        m_toolBoxesBeforeFullScreen = {m_b3DToolsOpen, m_b3DControlOpen, m_bToolBoxesExpanded};
     MaximizeInto({m_pVolumeView}, 1, 1);
     m_pVolumeView->show();
     m_pAddControls->Add3DToolFullButton(m_pFullScreenContainer, this);
@@ -551,7 +549,6 @@ void PanoramaWidget::OnBnClickedFullScreenVolumeViewOffButton()
     ShowDefaultPanels();
     ApplyClipping();
     ResyncClipping();
-    ReopenToolBoxes(m_toolBoxesBeforeFullScreen);
     if (Workspace() == 1) {
         SetShown({m_pVolumeContainer, m_pAxialContainer, m_pTangentContainer, m_pCS2Container, m_pCS0Container,
                   m_pCS1Container, m_pPanoramaContainer},
@@ -740,18 +737,6 @@ void PanoramaWidget::ResyncClipping()
     m_pClippingBox->raise();
 }
 
-// Through the boxes' own switches, so that they stack as the user's clicks
-// stacked them; the Clipping box is already back with the clipping state.
-void PanoramaWidget::ReopenToolBoxes(ToolBoxesShown shown)
-{
-    m_toolBoxesBeforeFullScreen = {};
-    if (shown.tools && !m_b3DToolsOpen)
-        onBnClicked3DToolButton();
-    if (shown.control && !m_b3DControlOpen)
-        onBnClicked3DControlButton();
-    m_bToolBoxesExpanded = shown.expanded && m_b3DToolsOpen && m_b3DControlOpen && m_bClippingPanelOpen;
-}
-
 void PanoramaWidget::ApplyClipping()
 {
     PanoramaManager* m = Manager();
@@ -830,8 +815,6 @@ void PanoramaWidget::BuildOtherToolPanels()
 
 void PanoramaWidget::ShowToolPanels()
 {
-    // A study or project comes in with its boxes closed, full screen or not.
-    m_toolBoxesBeforeFullScreen = {};
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_p3DToolFullBackground, m_p3DToolFullHeader, m_p3DToolButton, m_p3DControlButton, m_p3DClippingButton,
              m_p3DToolFullOpenButton, m_pCreateCurveButton, m_pPatientInfoButton, m_pSuperPanoButton,

@@ -294,16 +294,6 @@ public:
     bool m_bNerveVisible = true;
     bool m_bImplantAxisVisible = true;
     bool m_b3DControlOpen = false;
-    // The boxes over the 3D view as the user left them when it went full
-    // screen: its return opens them again. The Clipping box follows the
-    // clipping state instead.
-    struct ToolBoxesShown
-    {
-        bool tools = false;
-        bool control = false;
-        bool expanded = false;
-    };
-    ToolBoxesShown m_toolBoxesBeforeFullScreen;
 
     // 3D Control box.
     QWidget* m_p3DControlBox = nullptr;
@@ -394,7 +384,6 @@ private:
     void RestoreInto(QWidget* container, std::initializer_list<QWidget*> views);
     void AfterRestore();
     void ResyncClipping();
-    void ReopenToolBoxes(ToolBoxesShown shown);
     void RefreshViews();
     void ShowCurveInfo(bool open);
     void ShowNerveInfo(bool open);
