@@ -554,10 +554,10 @@ TEST_F(MprSliceFamily, LineProfileLineRunsFromTheFirstPointToThePointer)
 }
 
 // An open polyline is finished in the view drawing it, whichever that is,
-// when another tool is chosen, and in the axial and coronal views when a
-// drag leaves the view; the sagittal view keeps drawing it after such a drag
+// when another tool is chosen, and in the axial view when a drag leaves the
+// view; the coronal and sagittal views keep drawing it after such a drag
 // until the tool changes.
-TEST_F(MprSliceFamily, ToolChangeOrLeavingTheViewFinishesAnOpenPolyline)
+TEST_F(MprSliceFamily, ToolChangeOrLeavingTheAxialViewFinishesAnOpenPolyline)
 {
     MainToolManager* tools = env.viewer->GetMainToolManager();
     ASSERT_TRUE(tools);
@@ -580,7 +580,7 @@ TEST_F(MprSliceFamily, ToolChangeOrLeavingTheViewFinishesAnOpenPolyline)
             move(v, inSlice(v, 0.8, 0.8));
             ASSERT_TRUE(manager->m_bAnnotationInProgress);
             e.end(v);
-            if (i == 2 && &e == &endings[1]) {
+            if (i != 0 && &e == &endings[1]) {
                 EXPECT_TRUE(manager->m_bAnnotationInProgress) << "the drag out does not end it";
                 EXPECT_TRUE(manager->m_bAnnotationMode);
                 ASSERT_EQ(v->m_vecMeasurements.size(), 1u);

@@ -34,7 +34,7 @@ const MprSliceConstants& MprCoronalConstants()
 {
     static const MprSliceConstants c{Vec3(0, 10, 0), Vec3(0, 0, 1), 2, 3, 10, 3, 3,
                                      &DicomCropDialog::m_pCoronalSlider, {6, 8}, true, 1.0f, true, 5, true, false,
-                                     true, false, 1.0f};
+                                     true, false, 1.0f, false};
     return c;
 }
 
