@@ -1427,6 +1427,8 @@ void MainToolManager::DefaultSliderValue(int mode)
         sliders100(mw ? mw->m_pClipSlider : nullptr);
         m_nMprClipAxial = m_nMprClipSagittal = m_nMprClipCoronal = 100;
         farFaces(MprAxialQuad, MprSagittalQuad, MprCoronalQuad);
+        if (app)
+            qCDebug(lcToolPanel) << "asas" << app->m_mprPlaneQuads[MprAxialQuad][0].z;
         m_bClipResetPending = false;
         break;
     default: break;

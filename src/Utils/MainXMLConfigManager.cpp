@@ -530,7 +530,10 @@ bool MainXMLConfigManager::SaveSettingFile(const QString& path)
                                  .arg(QDir::toNativeSeparators(m_strConfigPath));
         return false;
     }
-    return WriteAll(path, m_document.toByteArray(1), &m_strLastSaveError);
+    if (WriteAll(path, m_document.toByteArray(1), &m_strLastSaveError))
+        return true;
+    qCDebug(lcProgram) << "Failed to open file for writing.";
+    return false;
 }
 
 bool MainXMLConfigManager::BackUpBeforeSettingFile()

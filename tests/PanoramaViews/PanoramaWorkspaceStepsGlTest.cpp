@@ -1,16 +1,22 @@
 // The panorama work space on the rod phantom, driven through its views: the
 // 3D view's measurements go with the study and with the tool panel's reset,
 // nerve canal edits undo and redo, the sections follow the axial level the
-// lines choose, the tangent view's band, slab and keyboard, and the implant
-// outline on the panorama after a wheel turn.
+// lines choose, the tangent view's band, slab and keyboard, the implant
+// outline on the panorama after a wheel turn, and the zoom cursor, a button
+// left down elsewhere and the drag traces of the panorama and tangent views.
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <functional>
 
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
@@ -22,6 +28,7 @@
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantProjection.h"
+#include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
@@ -519,4 +526,171 @@ TEST_F(PanoramaStepsGl, AWheelTurnOfTheFixtureTurnsItsOutlineOnThePanorama)
         view->RenderScene();
         EXPECT_LT(GreenExcess(frame(), side), 10) << "its outline turned with it";
     }
+}
+
+namespace {
+
+bool ShowsMagnifier(const QWidget* w)
+{
+    const QImage magnifier =
+        QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Mouse_Enlargement_.png")).toImage();
+    return !magnifier.isNull() && w->testAttribute(Qt::WA_SetCursor) && w->cursor().pixmap().toImage() == magnifier;
+}
+
+} // namespace
+
+// A right-button zoom drag shows the magnifier: over the panorama view on
+// the manager that holds the work space, over the tangent view on the view
+// itself; the release takes it away.
+TEST_F(PanoramaStepsGl, ARightDragShowsTheMagnifierUntilTheRelease)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* view;
+        QWidget* cursorOf;
+    };
+    const Case cases[] = {{"panorama", view, manager}, {"tangent", tangent, tangent}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        EXPECT_FALSE(ShowsMagnifier(c.cursorOf)) << "before the press";
+        send(c.view, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        send(c.view, QEvent::MouseMove, p + QPoint(0, 20), Qt::NoButton, Qt::RightButton);
+        EXPECT_TRUE(ShowsMagnifier(c.cursorOf)) << "while the right button zooms";
+        send(c.view, QEvent::MouseButtonRelease, p + QPoint(0, 20), Qt::RightButton, Qt::NoButton);
+        EXPECT_FALSE(ShowsMagnifier(c.cursorOf)) << "after the release";
+    }
+}
+
+// A button whose release never came (it went to a box put up meanwhile)
+// leaves no drag behind: back from another view, a plain move over the
+// panorama or tangent view neither zooms nor pans it.
+TEST_F(PanoramaStepsGl, AButtonLeftDownElsewhereDragsNothingWhenThePointerComesBack)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* view;
+        PanoramaImageView* other;
+        Qt::MouseButton button;
+    };
+    const Case cases[] = {{"panorama, right", view, tangent, Qt::RightButton},
+                          {"panorama, middle", view, tangent, Qt::MiddleButton},
+                          {"tangent, right", tangent, view, Qt::RightButton},
+                          {"tangent, middle", tangent, view, Qt::MiddleButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(c.view, QEvent::MouseButtonPress, p, c.button, c.button);
+        // The pointer goes over the other view and comes back, no button held.
+        send(c.other, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
+        const float zoom = c.view->m_fZoom;
+        const Vec3 centre = c.view->m_vecCenterPos;
+        send(c.view, QEvent::MouseMove, p + QPoint(15, 25), Qt::NoButton, Qt::NoButton);
+        send(c.view, QEvent::MouseMove, p + QPoint(30, 50), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(c.view->m_fZoom, zoom);
+        EXPECT_EQ(c.view->m_vecCenterPos.x, centre.x);
+        EXPECT_EQ(c.view->m_vecCenterPos.y, centre.y);
+        send(c.view, QEvent::MouseButtonRelease, p, c.button, Qt::NoButton);
+    }
+}
+
+namespace {
+
+// The program's debugging lines, each as "category: text".
+QStringList& ProgramDebugLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void CollectProgramDebug(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    if (type == QtDebugMsg && category.startsWith(QLatin1String("solvane.")))
+        ProgramDebugLines() << category + QStringLiteral(": ") + text;
+}
+
+} // namespace
+
+// The tracing lines of the line drags, the pan, the tangent zoom, the tilt,
+// the panel's tool boxes and the clipping reset reach the log only while
+// their debugging category is turned on.
+TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    const auto lineDrag = [this](bool crossing) {
+        Vec3 X;
+        ASSERT_TRUE(PanoramaLines::IntersectLines(view->m_vecCSLine[0], view->m_vecCSLine[1], view->m_vecAxialLine[0],
+                                                  view->m_vecAxialLine[1], &X));
+        const float L = axial->m_curve.m_fLength;
+        const Vec3 grab = crossing ? X : Vec3(X.x > 0 ? X.x - 0.25f * L : X.x + 0.25f * L, 0, level());
+        const QPoint from = screenOf(grab);
+        send(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        ASSERT_TRUE(crossing ? view->m_bHoverCross : view->m_bHoverAxialLine);
+        drag(view, from, from + QPoint(0, -12));
+    };
+    const auto buttonDrag = [this](PanoramaImageView* v, Qt::MouseButton b) {
+        const QPoint p(v->width() / 2, v->height() / 2);
+        send(v, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(v, QEvent::MouseButtonPress, p, b, b);
+        send(v, QEvent::MouseMove, p + QPoint(8, 8), Qt::NoButton, b);
+        send(v, QEvent::MouseButtonRelease, p + QPoint(8, 8), b, Qt::NoButton);
+    };
+    MainToolManager* tools = env.viewer->GetMainToolManager();
+    ASSERT_TRUE(tools);
+    struct Case
+    {
+        const char* line; // the start of the line written, after its category
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"solvane.program: m_vecCenterPos ", [&] { buttonDrag(view, Qt::MiddleButton); }},
+        {"solvane.program: manager->SetZoomCursur(); //Cursur Change", [&] { buttonDrag(tangent, Qt::RightButton); }},
+        {"solvane.program: paNO COMPARE", [&] { lineDrag(false); }},
+        {"solvane.program: else if(m_bPickCSLine && m_bPickCSLineZ)", [&] { lineDrag(true); }},
+        {"solvane.program: ANGLE :",
+         [] {
+             bool stop = false;
+             PanoramaLines::TiltAngle(Vec3(1, 0, 1), Vec3(0, 0, 0), 1.0f, &stop);
+         }},
+        {"solvane.program: ComboBox Close", [&] { panel->BuildVolumeInfoPanels(); }},
+        {"solvane.program: ResizeToolBox width", [&] { panel->ResizeToolBox(); }},
+        {"solvane.program: AddControls!!!!",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+             QCoreApplication::sendEvent(panel->m_pAddControls, &key);
+         }},
+        {"solvane.tools: asas",
+         [&] {
+             tools->m_bClipResetPending = true;
+             tools->DefaultSliderValue(2);
+         }},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectProgramDebug);
+    for (const bool on : {true, false}) {
+        QLoggingCategory::setFilterRules(on ? QStringLiteral("solvane.program.debug=true\nsolvane.tools.debug=true")
+                                            : QString());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.line << (on ? ", on" : ", off"));
+            ProgramDebugLines().clear();
+            c.act();
+            const QStringList written = ProgramDebugLines().filter(QRegularExpression(
+                QStringLiteral("^") + QRegularExpression::escape(QString::fromLatin1(c.line))));
+            EXPECT_EQ(!written.isEmpty(), on) << ProgramDebugLines().join(" | ").toStdString();
+            if (!on) {
+                EXPECT_TRUE(ProgramDebugLines().isEmpty()) << ProgramDebugLines().join(" | ").toStdString();
+            }
+        }
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 }

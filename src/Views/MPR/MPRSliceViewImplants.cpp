@@ -26,8 +26,12 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMprSlice)
 
 namespace {
 
@@ -238,6 +242,11 @@ void MPRSliceView::PickingFixtureData(QPoint p)
         }
         return IntersectRayBox(&o, &d, &lo, &hi);
     };
+    if (app->m_nSelectedFixture < int(app->m_vecFixtures.size())) {
+        const FixtureObject& s = app->m_vecFixtures[size_t(app->m_nSelectedFixture)];
+        for (const gfx::Vec3& c : {s.m_vBoundsMin, s.m_vBoundsMax})
+            qCDebug(lcMprSlice, "bool _check = %f %f %f", double(c.x), double(c.y), double(c.z));
+    }
     // The selected fixture first; of several others under the press the
     // first or the last in the list, as the view's constants say.
     const int picked = ImplantSliceSteps::PickFixture(app->m_vecFixtures, app->m_nSelectedFixture, hits,

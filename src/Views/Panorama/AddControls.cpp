@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "MainTool/MainToolManager.h"
+#include "Utils/ProgramLog.h"
 #include "Settings/SheetCombo.h"
 #include "Settings/StyleSheetUI.h"
 #include "Settings/ViewSetMgr.h"
@@ -44,10 +45,16 @@ AddControls::AddControls(QWidget* parent)
 {
 }
 
+void AddControls::keyPressEvent(QKeyEvent*)
+{
+    qCDebug(lcProgram) << "AddControls!!!!";
+}
+
 void AddControls::AddControlToCrossSectionWidget(QWidget* container, CrossSectionWidget* panel)
 {
     if (!container || !panel)
         return;
+    qCDebug(lcProgram) << "AddControlToCrossSectionWidget height" << container->height();
     StyleSheetUI* style = Styles();
     const auto styled = [style](QWidget* w, QString (StyleSheetUI::*sheet)() const) {
         if (!style)
@@ -435,6 +442,7 @@ void AddControls::VolumeViewImplantInfo(QWidget* container, PanoramaWidget* pane
             (*c)->hide();
         for (QComboBox** c : abutmentCombos)
             (*c)->hide();
+        qCDebug(lcProgram) << "ComboBox Close";
     } else {
         // Filled for the selected implant, or from the stored choice without one.
         panel->InitCrownCombo();

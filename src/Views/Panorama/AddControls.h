@@ -35,4 +35,8 @@ public:
     // A hidden 16 x 16 maximise button wired to the panel's slot.
     void AddFullScreenButton(QWidget* container, PanoramaWidget* panel, void (PanoramaWidget::*slot)(),
                              QPushButton*& member);
+
+protected:
+    // The builder shows nothing of its own: a key that reaches it is traced and dropped.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -24,6 +24,7 @@
 #include "platform/gfx/LineDrawer.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
+#include "Utils/ProgramLog.h"
 
 using gfx::Matrix;
 using gfx::Vec3;
@@ -309,6 +310,7 @@ void PanoramaImageView::SetPanningPoint(QPoint p)
     UnprojectScreenPoint(&a, float(m_ptPrev.x()), float(m_ptPrev.y()), w, h, &m_matView, &m_matProj, nullptr);
     UnprojectScreenPoint(&b, float(p.x()), float(p.y()), w, h, &m_matView, &m_matProj, nullptr);
     m_vecCenterPos += b - a;
+    qCDebug(lcProgram, "m_vecCenterPos %f", double(m_vecCenterPos.y));
 }
 
 void PanoramaImageView::BeginPanDrag()

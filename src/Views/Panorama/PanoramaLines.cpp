@@ -1,6 +1,7 @@
 #include "Views/Panorama/PanoramaLines.h"
 
 #include "Views/Panorama/PanoramaCurve.h"
+#include "Utils/ProgramLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,7 @@ float TiltAngle(const Vec3& m, const Vec3& x, float dx, bool* stop)
     const Vec3 u = gfx::Vec3Normalize(t - x);
     const Vec3 v = gfx::Vec3Normalize(m - x);
     float a = std::acos(std::clamp(gfx::Vec3Dot(u, v), -1.0f, 1.0f)) * 57.29578f;
+    qCDebug(lcProgram) << "ANGLE :" << u.x << u.y << u.z << v.x << v.y << v.z;
     const bool away = (dx > 0 && m.x < x.x) || (dx < 0 && m.x > x.x);
     if (m.z > x.z && a > 60 && away) {
         a = 60;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/ProgramLog.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -259,9 +261,18 @@ void PanoramaTangentView::mouseMoveEvent(QMouseEvent* event)
     if (!StudyLoaded())
         return;
     const QPoint p = event->pos();
+    // A drag that began in another view does not go on here.
+    if (!m_bHovered)
+        m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
     // The keys act on the view under the pointer (full screen).
     if (solvaneApp* app = GetApp())
         app->m_nActiveView = 2;
+    if (m_bRButtonDown) {
+        const QPixmap magnifier(
+            QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Mouse_Enlargement_.png"));
+        setCursor(QCursor(magnifier, 0, 0));
+        qCDebug(lcProgram) << "manager->SetZoomCursur(); //Cursur Change";
+    }
     ClearOtherHoverFlags();
     m_bHovered = rect().contains(p) ? 1 : 0;
     // Keys go to the view under the pointer.

@@ -37,6 +37,7 @@
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
+#include "Utils/ProgramLog.h"
 
 using gfx::Vec3;
 using gfx::Vec4;
@@ -487,6 +488,7 @@ void PanoramaView::MoveCrossSectionLine(QPoint p)
         if (!PanoramaLines::IntersectLines(m_vecCSLine[0], m_vecCSLine[1], m_vecAxialLine[0], m_vecAxialLine[1], &X))
             return;
         const Vec3* c = m_vecImageCorner;
+        qCDebug(lcProgram) << "paNO COMPARE" << X.x << c[1].x;
         if (X.x > c[1].x - 0.5f || X.x < c[0].x + 0.5f || X.z > c[0].z - 0.5f || X.z < c[2].z + 0.5f)
             return;
         // The index is written only with a height that was accepted, so the two agree.
@@ -498,6 +500,7 @@ void PanoramaView::MoveCrossSectionLine(QPoint p)
                 sp->UpdateAxialLine();
         CentreSectionsOnLevel(P.y);
     } else if (m_bPickCSCross) {
+        qCDebug(lcProgram) << "else if(m_bPickCSLine && m_bPickCSLineZ)";
         if (x < left || x > right) {
             m_bCSLineAtEdge = 1;
             return;
@@ -787,10 +790,16 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
     if (!StudyLoaded())
         return;
     const QPoint p = event->pos();
+    // A drag that began in another view does not go on here.
+    if (!m_bHovered)
+        m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
     // The view under the pointer is the one the keys act on (Ctrl+Z, full
     // screen), as in every other view, without a click that could pick.
     if (solvaneApp* app = GetApp())
         app->m_nActiveView = 3;
+    if (m_bRButtonDown)
+        if (PanoramaManager* m = Manager())
+            m->SetZoomCursur();
     ClearOtherHoverFlags();
     m_bHovered = rect().contains(p) ? 1 : 0;
     m_bCaptureTarget = Tools().m_bCaptureMode && m_bHovered ? 1 : 0;
@@ -830,6 +839,9 @@ void PanoramaView::mouseReleaseEvent(QMouseEvent*)
 {
     if (!StudyLoaded())
         return;
+    // The zoom drag's magnifier on the manager goes with it, as after the 3D view's.
+    if (PanoramaManager* m = Manager(); m && m_bRButtonDown && GetApp() && !GetApp()->m_bToolActive)
+        m->unsetCursor();
     m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
     m_bPickCSLine = m_bPickCSLineZ = m_bPickCSCross = 0;
     m_bNervePointHit = 0;

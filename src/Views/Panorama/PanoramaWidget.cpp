@@ -1,4 +1,5 @@
 #include "Views/Panorama/PanoramaWidget.h"
+#include "Utils/ProgramLog.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Implant/ImplantDensityView.h"
@@ -880,6 +881,7 @@ void PanoramaWidget::ResizeToolBox()
         || !m_p3DToolFullBackground || !m_p3DToolFullOpenButton)
         return;
     const int w = host->width();
+    qCDebug(lcProgram) << "ResizeToolBox width" << w;
     const ToolStrip t = PlaceToolStrip(w, m_p3DControlButton->y(), m_p3DClippingButton->y(),
                                        m_p3DControlBox ? m_p3DControlBox->y() : 0,
                                        m_pClippingBox ? m_pClippingBox->y() : 0);

@@ -1,5 +1,6 @@
 #include "Views/Volume/PanoramaVolumeView.h"
 
+#include "Utils/ProgramLog.h"
 #include "Views/Measure/MeasureDrawer.h"
 
 #include <QCursor>
@@ -871,6 +872,10 @@ struct PickTarget
 };
 const PickTarget kFixturePicks[6] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {6, -1, 3}, {7, -1, 4}, {8, -1, 5}};
 const PickTarget kAbutmentPicks[5] = {{0, 0, 0}, {1, 1, 1}, {2, -1, 3}, {3, -1, 4}, {4, -1, 5}};
+// The crown's handles traced by flag; the X arrow has none.
+const char* const kCrownPickTraces[6] = {"Fixture XRotate Picking", "Fixture YRotate Picking",
+                                         "Fixture ZRotate Picking", nullptr,
+                                         "Fixture YDirection Picking", "Fixture ZDirection Picking"};
 
 template <typename Part>
 void SetPickFlag(Part& p, int flag)
@@ -927,6 +932,8 @@ bool PanoramaVolumeView::PickPartManipulator(int kind, int index, QPoint pos)
             SetPickFlag(app->m_vecFixtures[size_t(index)], pt.flag);
             SetPickFlagZ(app->m_vecFixtures[size_t(index)], pt.flag);
         } else if (kind == 1) {
+            if (const char* trace = kCrownPickTraces[pt.flag])
+                qCDebug(lcProgram) << trace;
             SetPickFlag(app->m_vecCrowns[size_t(index)], pt.flag);
             SetPickFlagZ(app->m_vecCrowns[size_t(index)], pt.flag);
         } else {
