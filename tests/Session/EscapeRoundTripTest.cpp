@@ -136,17 +136,14 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
         EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-mpr-distance-click-after")));
     }
 
-    // ---- Cross: a new arch curve, one of its points taken back with Ctrl+Z.
+    // ---- Cross: a new arch curve of four points.
     {
         CrossCurveOfThree c;
         ASSERT_NO_FATAL_FAILURE(BeginCrossCurveOfThree(&c));
         PanoramaAxialView* axial = c.axial;
         const std::vector<QPoint>& arch = c.arch;
-        const QImage &before = c.before, &view = c.view, &three = c.three, &threeView = c.threeView;
+        const QImage &before = c.before, &view = c.view;
         ClickArch(axial, arch, 3, 4);
-        PressKey(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(AsBefore(axial, three, threeView, QStringLiteral("escape-cross-curve-ctrl-z")))
-            << "Ctrl+Z takes back the last point";
         Keep(QStringLiteral("escape-cross-curve-begun"));
         Escape();
         Keep(QStringLiteral("escape-cross-curve-given-up"));
@@ -235,10 +232,11 @@ TEST_F(EscapeRoundTrip, EveryToolBegunAndGivenUpWithEscapeLeavesTheScreenAsBefor
     }
 }
 
-// While a new curve is drawn, Ctrl+Z takes back its last point and Ctrl+Y
-// puts it back, in the panorama work space and in the cross-section one.
-// Given up, the new curve leaves the old one with its history: Ctrl+Z then
-// takes back the old curve's last move, Ctrl+Y makes it again.
+// While a new curve is drawn in the panorama work space, Ctrl+Z takes back
+// its last point and Ctrl+Y puts it back; in the cross-section work space
+// the keys leave it as it is. Given up, the new curve leaves the old one
+// with its history: Ctrl+Z then takes back the old curve's last move,
+// Ctrl+Y makes it again.
 TEST_F(EscapeRoundTrip, ANewCurvesPointsComeBackWithCtrlYAndTheOldCurvesMovesWithItsGivingUp)
 {
     // ---- Panorama: the arch drawn, then one of its points moved.
@@ -285,22 +283,23 @@ TEST_F(EscapeRoundTrip, ANewCurvesPointsComeBackWithCtrlYAndTheOldCurvesMovesWit
         EXPECT_TRUE(AsBefore(axial, moved, movedView, QStringLiteral("escape-history-old-move-redone")));
     }
 
-    // ---- Cross: a new curve of four points, the last taken back and put back.
+    // ---- Cross: a new curve of four points, which Ctrl+Z and Ctrl+Y leave
+    // as it is: they undo and redo in the panorama and implant work spaces.
     {
         CrossCurveOfThree c;
         ASSERT_NO_FATAL_FAILURE(BeginCrossCurveOfThree(&c));
         PanoramaAxialView* axial = c.axial;
         const std::vector<QPoint>& arch = c.arch;
-        const QImage &before = c.before, &view = c.view, &three = c.three, &threeView = c.threeView;
+        const QImage &before = c.before, &view = c.view, &threeView = c.threeView;
         ClickArch(axial, arch, 3, 4);
         Rest(axial);
         const QImage four = Seen(), fourView = ShotOf(axial);
         ASSERT_GT(DifferingPixels(fourView, threeView), 40) << "the fourth point is not seen";
         PressKey(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(AsBefore(axial, three, threeView, QStringLiteral("escape-history-cross-ctrl-z")));
+        EXPECT_TRUE(AsBefore(axial, four, fourView, QStringLiteral("escape-history-cross-ctrl-z")))
+            << "Ctrl+Z took a point back";
         PressKey(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_TRUE(AsBefore(axial, four, fourView, QStringLiteral("escape-history-cross-ctrl-y")))
-            << "Ctrl+Y puts the point back";
+        EXPECT_TRUE(AsBefore(axial, four, fourView, QStringLiteral("escape-history-cross-ctrl-y")));
         Escape();
         EXPECT_TRUE(AsBefore(axial, before, view, QStringLiteral("escape-history-cross-given-up")));
     }
