@@ -96,26 +96,42 @@ protected:
         EXPECT_GT(ValuePixels(shot) - bareValue, 60) << "its value";
     }
 
+    // An implant placed on the arch and picked in the 3D view: the implant
+    // layout, its 3D tools open.
+    void ImplantLayoutWith3DTools()
+    {
+        ASSERT_NO_FATAL_FAILURE(DrawCurve());
+        ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+        Click(Panel()->GetVolumeView(), FixtureIn3D(0));
+        Settle(200);
+        ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+        if (!Panel()->m_p3DToolBox->isVisible())
+            Panel()->m_p3DToolButton->click();
+        Settle();
+    }
+
+    // Up to n points on the bone's face across the 3D view at a height
+    // (a share of the view's), each more than 120 pixels right of the one before.
+    std::vector<QPoint> BoneAlong(double fy, size_t n) const
+    {
+        PanoramaVolumeView* v = Panel()->GetVolumeView();
+        std::vector<QPoint> bone;
+        const int y = int(v->height() * fy);
+        for (int x = v->width() / 5; x < v->width() * 4 / 5 && bone.size() < n; x += 6)
+            if (v->HitTestBone(float(x), float(y)) && (bone.empty() || x - bone.back().x() > 120))
+                bone.push_back(QPoint(x, y));
+        return bone;
+    }
+
     int bareValue = 0;
 };
 
 TEST_F(Distance3DShown, ItsLineMarksAndValueShowWhileDrawnFinishedAndReopened)
 {
-    ASSERT_NO_FATAL_FAILURE(DrawCurve());
-    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_NO_FATAL_FAILURE(ImplantLayoutWith3DTools());
     PanoramaVolumeView* v = Panel()->GetVolumeView();
-    Click(v, FixtureIn3D(0));
-    Settle(200);
-    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
-    if (!Panel()->m_p3DToolBox->isVisible())
-        Panel()->m_p3DToolButton->click();
-    Settle();
     // Two points on the bone's face, well apart, below the manipulator.
-    std::vector<QPoint> bone;
-    const int y = int(v->height() * 0.62);
-    for (int x = v->width() / 5; x < v->width() * 4 / 5 && bone.size() < 2; x += 6)
-        if (v->HitTestBone(float(x), float(y)) && (bone.empty() || x - bone[0].x() > 120))
-            bone.push_back(QPoint(x, y));
+    const std::vector<QPoint> bone = BoneAlong(0.62, 2);
     ASSERT_EQ(bone.size(), 2u) << "no bone across the 3D view";
     Mouse(v, QEvent::MouseMove, QPoint(5, 5));
     Shown();
@@ -146,6 +162,48 @@ TEST_F(Distance3DShown, ItsLineMarksAndValueShowWhileDrawnFinishedAndReopened)
     const auto& ends = Panel()->GetVolumeView()->m_vecMeasurements[0].m_distance3D.m_points;
     ASSERT_EQ(ends.size(), 2u);
     ExpectShown(OnScreen(ends[0].m_vPos), OnScreen(ends[1].m_vPos), "reopened");
+}
+
+// A 3D angle in the implant work space shows its three end marks and both
+// its values, internal and external, drawn over the volume: the values came
+// in the pass before the volume, which then covered them.
+TEST_F(Distance3DShown, AnAnglesMarksAndBothValuesShowOverTheBone)
+{
+    ASSERT_NO_FATAL_FAILURE(ImplantLayoutWith3DTools());
+    PanoramaVolumeView* v = Panel()->GetVolumeView();
+    // Its first end and its corner across the bone's face, its other end
+    // higher up at the left, its values over the bone.
+    std::vector<QPoint> ends = BoneAlong(0.62, 2);
+    ASSERT_EQ(ends.size(), 2u) << "no bone across the 3D view";
+    const std::vector<QPoint> higher = BoneAlong(0.52, 1);
+    ASSERT_EQ(higher.size(), 1u) << "no bone higher in the 3D view";
+    ends.push_back(higher[0]);
+    Mouse(v, QEvent::MouseMove, QPoint(5, 5));
+    Shown();
+    const QImage bare = ShotOf(v);
+    Shot(QStringLiteral("angle-3d-before"));
+
+    Panel()->m_p3DAngleButton->click();
+    Settle();
+    for (const QPoint& q : ends) {
+        Click(v, q);
+        Settle();
+    }
+    Mouse(v, QEvent::MouseMove, QPoint(5, 5));
+    Shown();
+    ASSERT_EQ(v->m_vecMeasurements.size(), 1u);
+    ASSERT_EQ(v->m_vecMeasurements[0].m_angle3D.m_points.size(), 3u);
+    const QImage shot = ShotOf(v);
+    Shot(QStringLiteral("angle-3d"));
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_GE(MarkAround(shot, ends[k]), 14) << "the mark of end " << k;
+    // The values' rows beside the last end: internal, then external below it.
+    const QPoint at = ends[2];
+    const auto rowPixels = [&](const QImage& img, int top, int bottom) {
+        return ValuePixels(img.copy(QRect(QPoint(at.x() + 20, at.y() + top), QPoint(at.x() + 240, at.y() + bottom))));
+    };
+    EXPECT_GT(rowPixels(shot, -12, 8) - rowPixels(bare, -12, 8), 60) << "its internal value";
+    EXPECT_GT(rowPixels(shot, 14, 36) - rowPixels(bare, 14, 36), 60) << "its external value";
 }
 
 } // namespace

@@ -302,6 +302,18 @@ protected:
         return QPoint(image.left() + int(image.width() * fx), image.top() + int(image.height() * fy));
     }
 
+    // A canal traced on the single-layer panorama at a height of its image:
+    // Create Nerve, four clicks across, Create Nerve again to end it.
+    void TraceCanal(double fy)
+    {
+        ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+        for (double fx : {0.3, 0.4, 0.5, 0.6}) {
+            Click(Pano(), OnPano(fx, fy));
+            Settle(80);
+        }
+        ASSERT_NO_FATAL_FAILURE(Press(Panel()->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
+    }
+
     // Where the panorama view shows control point j of stored canal k.
     QPoint CanalPoint(int k, int j) const
     {
@@ -686,14 +698,6 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
         Mouse(over, QEvent::MouseMove, QPoint(over->width() - 6, 6));
         PressKey(key, Qt::ControlModifier);
     };
-    const auto traceCanal = [&](double fy) {
-        ASSERT_NO_FATAL_FAILURE(Press(p->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
-        for (double fx : {0.3, 0.4, 0.5, 0.6}) {
-            Click(Pano(), OnPano(fx, fy));
-            Settle(80);
-        }
-        ASSERT_NO_FATAL_FAILURE(Press(p->m_pCreateNerveButton, QStringLiteral("Create Nerve")));
-    };
     const auto canalPoint = [this] { return app.m_vecNerves[0].m_panoControlPoints[1].m_vPos; };
     const auto dragCanalPoint = [&] {
         const QPoint from = CanalPoint(0, 1);
@@ -702,7 +706,7 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
     const auto same = [](const gfx::Vec3& a, const gfx::Vec3& b) { return gfx::Vec3Length(a - b) < 1e-4f; };
 
     // ---- A canal point dragged and the drag undone.
-    ASSERT_NO_FATAL_FAILURE(traceCanal(0.7));
+    ASSERT_NO_FATAL_FAILURE(TraceCanal(0.7));
     ASSERT_EQ(app.m_vecNerves.size(), 1u) << "the canal ended";
     const gfx::Vec3 straight = canalPoint();
     dragCanalPoint();
@@ -711,7 +715,7 @@ TEST_F(EditRoundTrip, ARedoNeverReachesBackPastANewEdit)
     ASSERT_TRUE(same(canalPoint(), straight)) << "the drag undone";
 
     // ---- Then a second canal, an implant, its drag on the super-panorama.
-    ASSERT_NO_FATAL_FAILURE(traceCanal(0.8));
+    ASSERT_NO_FATAL_FAILURE(TraceCanal(0.8));
     ASSERT_EQ(app.m_vecNerves.size(), 2u);
     Enter(Panorama);
     ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
@@ -829,5 +833,153 @@ TEST_F(EditRoundTrip, TheKeysActOnTheViewThePointerIsOver)
         Settle(150);
         EXPECT_EQ(view->size(), before) << "the panel back as it was";
         EXPECT_TRUE(view3D->isVisible());
+    }
+}
+
+// Ctrl+Y redoes a step only while no edit has come since it was undone, in
+// every history: a step undone, then an edit of another kind, and Ctrl+Y over
+// the view the step was undone on changes nothing, on the screen or in the
+// plan. Without it a canal point's drag or an implant's nudge undone came
+// back after an implant or a canal was deleted (a deletion counted as no
+// edit); a curve point's
+// drag came back after an implant was placed or a canal point moved; an
+// implant's nudge or its placement came back after a curve or canal point
+// moved.
+TEST_F(EditRoundTrip, AStepUndoneStaysUndoneOnceAnEditOfAnotherKindCameAfterIt)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ShowSingleLayerPanorama();
+    PanoramaWidget* p = Panel();
+    QWidget* view3D = p->GetVolumeView();
+    PanoramaAxialView* axial = p->GetAxialView();
+    ShowSingleLayerPanorama();
+    ASSERT_NO_FATAL_FAILURE(TraceCanal(0.7));
+    ASSERT_NO_FATAL_FAILURE(TraceCanal(0.8));
+    ASSERT_EQ(app.m_vecNerves.size(), 2u) << "both canals ended";
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+
+    // The plan as the study holds it: the canals' points, the arch's, the implants.
+    const auto plan = [&] {
+        std::vector<gfx::Vec3> v;
+        for (const NerveCanal& c : app.m_vecNerves) {
+            for (const NervePoint& q : c.m_panoControlPoints)
+                v.push_back(q.m_vPos);
+            for (const NervePoint& q : c.m_controlPoints)
+                v.push_back(q.m_vPos);
+        }
+        for (const CurveControlPoint& q : axial->m_curve.m_vecControlPoints)
+            v.push_back(q.m_vWorld);
+        for (const FixtureObject& f : app.m_vecFixtures) {
+            v.push_back(f.m_vPosition);
+            for (int r = 0; r < 3; ++r)
+                v.push_back(gfx::Vec3(f.m_matRotation.m[r][0], f.m_matRotation.m[r][1], f.m_matRotation.m[r][2]));
+        }
+        return v;
+    };
+    const auto samePlan = [](const std::vector<gfx::Vec3>& a, const std::vector<gfx::Vec3>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (gfx::Vec3Length(a[i] - b[i]) > 1e-4f)
+                return false;
+        return true;
+    };
+    // Ctrl+Z or Ctrl+Y with the pointer resting over a view.
+    const auto keyOver = [this](QWidget* over, int key) {
+        Mouse(over, QEvent::MouseMove, QPoint(over->width() - 6, 6));
+        PressKey(key, Qt::ControlModifier);
+    };
+    const auto dragCanalPoint = [this] {
+        ShowSingleLayerPanorama();
+        const QPoint from = CanalPoint(0, 1);
+        Drag(Pano(), from, from + QPoint(0, -18));
+    };
+    const auto nudgeImplant = [this] {
+        Enter(Panorama);
+        Click(Panel()->GetVolumeView(), FixtureIn3D(0));
+        Settle();
+        ASSERT_EQ(app.m_vecFixtures[0].m_bHighlighted, 1) << "the click did not pick the implant";
+        VolumeViewKey(Qt::Key_Right);
+    };
+    const auto dragCurvePoint = [&] {
+        Enter(Panorama);
+        DragCurvePoint(axial);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*()> over; // where the step is undone and Ctrl+Y pressed
+        std::function<void()> step;     // the step made
+        std::function<void()> newer;    // the edit of another kind after its undoing
+    };
+    const std::vector<Case> cases = {
+        {"a canal point's drag, then an implant deleted", [this] { return static_cast<QWidget*>(Pano()); },
+         dragCanalPoint,
+         [&] {
+             Enter(Panorama);
+             Click(view3D, FixtureIn3D(0));
+             Settle();
+             ASSERT_EQ(app.m_vecFixtures[0].m_bHighlighted, 1) << "the click did not pick the implant";
+             QTest::keyClick(view3D, Qt::Key_Delete);
+             Settle(200);
+             ASSERT_TRUE(app.m_vecFixtures.empty()) << "the implant deleted";
+             ShowSingleLayerPanorama();
+         }},
+        {"a curve point's drag, then an implant placed", [axial] { return static_cast<QWidget*>(axial); },
+         dragCurvePoint,
+         [this] {
+             Enter(Panorama);
+             ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(21, 60));
+             Enter(Panorama);
+         }},
+        {"a curve point's drag, then a canal point moved", [axial] { return static_cast<QWidget*>(axial); },
+         dragCurvePoint,
+         [&] {
+             dragCanalPoint();
+             Enter(Panorama);
+         }},
+        {"an implant's nudge by an arrow key, then a curve point moved", [view3D] { return view3D; }, nudgeImplant,
+         dragCurvePoint},
+        // The first canal picked by its point on the panorama, and deleted.
+        {"an implant's nudge by an arrow key, then a canal deleted", [view3D] { return view3D; }, nudgeImplant,
+         [this] {
+             ShowSingleLayerPanorama();
+             Click(Pano(), CanalPoint(0, 1));
+             Settle(80);
+             QTest::keyClick(Pano(), Qt::Key_Delete);
+             Settle(200);
+             ASSERT_EQ(app.m_vecNerves.size(), 1u) << "the canal deleted";
+             Enter(Panorama);
+         }},
+        {"an implant's placement, then a canal point moved", [view3D] { return view3D; },
+         [this] {
+             Enter(Panorama);
+             ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(22, -80));
+         },
+         [&] {
+             dragCanalPoint();
+             Enter(Panorama);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<gfx::Vec3> before = plan();
+        c.step();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(samePlan(plan(), before)) << "the step changed nothing";
+        keyOver(c.over(), Qt::Key_Z);
+        ASSERT_TRUE(samePlan(plan(), before)) << "Ctrl+Z took the step back";
+        c.newer();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(c.over()->isVisible());
+        const std::vector<gfx::Vec3> newer = plan();
+        const std::vector<QImage> shots = ViewShots(c.over());
+        Keep(QStringLiteral("undone-then-newer-%1").arg(QLatin1String(c.name)).replace(QRegularExpression("[^A-Za-z0-9]+"), "-"));
+        keyOver(c.over(), Qt::Key_Y);
+        EXPECT_TRUE(samePlan(plan(), newer)) << "Ctrl+Y brought back a step undone before a newer edit";
+        EXPECT_EQ(ViewsNotAt(shots, c.over()).join(", ").toStdString(), "") << "Ctrl+Y changed the views";
     }
 }

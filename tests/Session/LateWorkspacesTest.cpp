@@ -23,6 +23,7 @@
 
 #include "App/StudyFixture.h"
 #include "Capture/CaptureListWidget.h"
+#include "Capture/CaptureUtility.h"
 #include "Dialogs/SettingBindings.h"
 #include "Settings/ShortCutSetMgr.h"
 #include "PanoramaViews/RodPhantomFixture.h"
@@ -213,6 +214,74 @@ TEST_F(LateWorkspaces, BuiltAheadAfterTheFirstPictureNeverBeforeIt)
     const Seen seen = Look();
     EXPECT_GT(Lit(seen.panorama), 1000) << "the panorama work space shows the study";
     EXPECT_GT(Lit(seen.cross), 1000) << "the cross-section work space shows the study";
+}
+
+// Nothing is built ahead while views on the screen still owe their frames,
+// whatever else is at rest: the study shown under another window, its MPR
+// views but one shown again (Space over the axial view, twice), which the
+// window system does not expose there, wait to draw, and the work spaces
+// wait with them; uncovered, the views draw, and only then are the others
+// built.
+TEST_F(LateWorkspaces, BuiltAheadOnlyOnceTheViewsOnTheScreenHaveDrawn)
+{
+    const QString study = BuiltData() + "/SampleStudy/IM0001";
+    m_startStudy = study;
+    ShowWindow(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitUntil([&] { return OnScreen(window.get()); }));
+    ASSERT_EQ(app.LoadStudyPath(study), 1) << messages.join(" | ").toStdString();
+    RestOnDemand(250);
+    ASSERT_TRUE(NoneBuilt());
+    RenderScheduler& scheduler = RenderScheduler::Instance();
+    // The views wait for their expose until the test lets the time pass.
+    scheduler.DriveClock(true);
+    // Another program's window over the work space; the window's top strip stays in sight.
+    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(window->geometry().adjusted(0, 70, 0, 0));
+    cover.show();
+    ASSERT_TRUE(WaitUntil([&] { return OnScreen(&cover); }));
+    cover.raise();
+    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+    QWidget* axial = mpr->GetAxialView();
+    QWidget* coronal = mpr->GetCoronalView();
+    Mouse(axial, QEvent::MouseMove, axial->rect().center());
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return !coronal->isVisible(); })) << "the axial view full screen";
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return coronal->isVisible(); })) << "the four views back";
+    ASSERT_GT(scheduler.PendingCount(true), 0) << "the views shown again under the cover drew at once";
+
+    bool pictured = false, builtByThen = false;
+    QObject watch;
+    scheduler.ResetCounters();
+    QObject::connect(&scheduler, &RenderScheduler::FramesPresented, &watch, [&] {
+        if (pictured)
+            return;
+        for (QWidget* v : {coronal, static_cast<QWidget*>(mpr->GetSagittalView()),
+                           static_cast<QWidget*>(mpr->GetVolumeView())})
+            if (scheduler.CounterOf(v).renders == 0)
+                return;
+        pictured = true;
+        builtByThen = !NoneBuilt();
+    });
+    window->BuildRemainingWorkspacesWhenIdle();
+    // However long it is left so, nothing is built before the views have drawn.
+    EXPECT_FALSE(WaitUntil([&] { return !NoneBuilt(); }, 1500)) << "built while the views waited to draw";
+    EXPECT_FALSE(pictured) << "the covered views drew: nothing held the build";
+
+    cover.hide();
+    const bool whole = WaitUntil([&] {
+        scheduler.AdvanceClock(RenderScheduler::kSettleMs);
+        return window->ReportManagerIfBuilt() != nullptr;
+    });
+    scheduler.DriveClock(false);
+    ASSERT_TRUE(whole) << "never built once uncovered";
+    EXPECT_TRUE(pictured) << "the MPR views never drew";
+    EXPECT_FALSE(builtByThen) << "a work space was built before the views drew";
+    EXPECT_EQ(app.m_nWorkspace, 0) << "building them ahead entered none";
 }
 
 namespace {
@@ -562,8 +631,8 @@ namespace {
 
 // What a user sees a key do: the dialog it opens (closed at once), the
 // messages it shows, whether it asks for a study file, the tool-panel
-// buttons it leaves pressed, the panorama's clipping box and flip face (as a
-// panel not built yet would show them), captures written and their list.
+// buttons it leaves pressed, the panorama's clipping box and flip face (once
+// the panorama is built), captures written and their list.
 struct KeyOutcome
 {
     QString dialog;
@@ -575,12 +644,6 @@ struct KeyOutcome
     int captures = 0;
     bool captureList = false;
 
-    bool operator==(const KeyOutcome& o) const
-    {
-        return dialog == o.dialog && messages == o.messages && fileDialogs == o.fileDialogs && pressed == o.pressed
-            && clippingBox == o.clippingBox && flipFace == o.flipFace && captures == o.captures
-            && captureList == o.captureList;
-    }
     std::string Text() const
     {
         return QStringLiteral("dialog [%1] messages [%2] file dialogs %3 pressed [%4] clipping box %5 flip [%6] "
@@ -600,42 +663,112 @@ struct KeyOutcome
 
 // Every key of the settings' shortcut page, pressed in the work space a
 // start shows, after a start with a study (MPR, nothing else built) and
-// after one without, does what it does in a window whose work spaces were
-// all built before: Ctrl+Shift+I (add a fixture) and Ctrl+Shift+X (clip)
-// did nothing after a start with a study, connected only to a panorama
-// panel that existed when the keys were made. A key that builds a work
-// space is followed by a fresh start, so that each key meets the window as
-// the start left it.
-TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindow)
+// after one without, does its own work, as the screen and the program show
+// it: the dialog it opens, the study file it asks for, the tool it arms, the
+// panorama's clipping box or flip it switches, the capture it writes, the
+// capture list it shows. Ctrl+Shift+I (add a fixture) and Ctrl+Shift+X
+// (clip) did nothing after a start with a study: they were tied only to a
+// panorama panel that existed when the keys were made. A key that builds a
+// work space is followed by a fresh start, so that each key meets the window
+// as the start left it.
+TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesItsOwnWorkAfterEitherStart)
 {
     if (qgetenv("SOLVANE_BINARY_DIR").isEmpty() || !QFileInfo::exists(BuiltData() + "/SampleStudy/IM0001"))
         GTEST_SKIP() << "sample study not built";
-    ShortCutSetMgr* keys = ShortCutSetMgr::GetInstance();
-    struct Key
+    using S = ShortCutSetMgr;
+    using B = ToolGroupButtons;
+    // What a key does, after a start with a study and after an empty one.
+    struct Work
     {
-        QString name;
-        QKeySequence sequence;
+        const char* dialog = "";        // the dialog it opens
+        int fileDialogs = 0;            // study files asked for
+        QPushButton* B::*tool = nullptr; // the tool-panel button it leaves pressed
+        bool clippingBox = false;       // the panorama's clipping box shown
+        bool flipped = false;           // the panorama's flip face changed
+        int captures = 0;               // captures written
+        bool captureList = false;       // the capture list shown
+        int messages = 0;               // messages shown
     };
-    std::vector<Key> table;
-    for (const KeyBinding& b : KeyTable()) {
-        const QString text = (keys->*b.value)();
-        ASSERT_FALSE(text.isEmpty());
-        table.push_back({text, QKeySequence(text, QKeySequence::PortableText)});
-    }
-    ASSERT_GE(table.size(), 19u);
+    struct Row
+    {
+        QString (S::*key)() const;
+        Work withStudy, empty;
+        QString (S::*first)() const = nullptr; // a key pressed before, the work it needs
+        std::function<void()> then = {};        // what the user does next, with a study
+    };
+    // A drag of the left button across a widget.
+    const auto drag = [](QWidget* w, QPoint from, QPoint to) {
+        Mouse(w, QEvent::MouseMove, from);
+        Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+        Settle(150);
+    };
+    // Where a capture armed by a key is taken: the MPR axial view.
+    const auto mprAxial = [this]() -> QWidget* { return window->GetMPRManager()->GetMPRWidget()->GetAxialView(); };
+    const Work refused = {"", 0, nullptr, false, false, 0, false, 1}; // "Please load dicom file."
+    const Row rows[] = {
+        {&S::GetShortCutFileOpen, {"", 1}, {"", 1}},
+        {&S::GetShortCutFileSave, {"ProjectSaveDlg"}, refused},
+        {&S::GetShortCutArrow, {"", 0, &B::m_pBtnArrow}, {"", 0, &B::m_pBtnArrow}},
+        {&S::GetShortCutCircle, {"", 0, &B::m_pBtnCircle}, {"", 0, &B::m_pBtnCircle}},
+        {&S::GetShortCutText, {"", 0, &B::m_pBtnText}, {"", 0, &B::m_pBtnText}},
+        {&S::GetShortCutPolygon, {"", 0, &B::m_pBtnArea}, {"", 0, &B::m_pBtnArea}},
+        {&S::GetShortCutMeasur, {"", 0, &B::m_pBtnPath}, {"", 0, &B::m_pBtnPath}},
+        {&S::GetShortCutClip, {"", 0, nullptr, true}, {"", 0, nullptr, true}},
+        // The flip turns the clipping box's side: clipping on first.
+        {&S::GetShortCutFlip, {"", 0, nullptr, true, true}, {"", 0, nullptr, true, true}, &S::GetShortCutClip},
+        {&S::GetShortCutDistance, {"", 0, &B::m_pBtnDistance}, {"", 0, &B::m_pBtnDistance}},
+        {&S::GetShortCutAngle, {"", 0, &B::m_pBtnAngle}, {"", 0, &B::m_pBtnAngle}},
+        {&S::GetShortCutHU, {"", 0, &B::m_pBtnHU}, {"", 0, &B::m_pBtnHU}},
+        {&S::GetShortCutLineProfile, {"", 0, &B::m_pBtnLineProfile}, {"", 0, &B::m_pBtnLineProfile}},
+        {&S::GetShortCutFullArea, {"", 0, nullptr, false, false, 1}, refused},
+        // The free area: a drag over the window's still picture captures it.
+        {&S::GetShortCutFreeArea, {"", 0, nullptr, false, false, 1}, refused, nullptr,
+         [&] {
+             QWidget* overlay = window->GetMainToolManager()->GetCaptureUtility();
+             ASSERT_TRUE(overlay->isVisible()) << "the free area's picture over the window";
+             drag(overlay, QPoint(300, 300), QPoint(620, 520));
+         }},
+        // The frame: a click on a view captures it.
+        {&S::GetShortCutFrameArea, {"", 0, nullptr, false, false, 1}, refused, nullptr,
+         [&] {
+             Click(mprAxial(), mprAxial()->rect().center());
+             Settle(150);
+         }},
+        {&S::GetShortCutThumbNail, {"", 0, &B::m_pBtnThumbnail, false, false, 0, true}, refused},
+        {&S::GetShortCutSetting, {"SettingDialog"}, {"SettingDialog"}},
+        {&S::GetShortCutAddFixture, {"AddFixtureDialog"}, refused},
+    };
+    // The tool panel's buttons a key may leave pressed, by name.
+    static QPushButton* B::*const kToolButtons[] = {
+        &B::m_pBtnArrow, &B::m_pBtnCircle, &B::m_pBtnText, &B::m_pBtnArea, &B::m_pBtnPath,
+        &B::m_pBtnDistance, &B::m_pBtnAngle, &B::m_pBtnHU, &B::m_pBtnLineProfile, &B::m_pBtnFullCapture,
+        &B::m_pBtnFrameCapture, &B::m_pBtnFreeCapture, &B::m_pBtnThumbnail};
+    static const char* const kToolNames[] = {"arrow", "circle", "text", "polygon", "lines", "distance", "angle",
+                                             "HU", "line profile", "full capture", "frame capture",
+                                             "free capture", "thumbnail"};
+    const auto ToolName = [](QPushButton* B::*b) {
+        for (size_t k = 0; k < std::size(kToolButtons); ++k)
+            if (kToolButtons[k] == b)
+                return QString::fromLatin1(kToolNames[k]);
+        return QString();
+    };
+    // Every row of the page has its work.
+    ShortCutSetMgr* keys = ShortCutSetMgr::GetInstance();
+    for (const KeyBinding& b : KeyTable())
+        ASSERT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return r.key == b.value; }))
+            << (keys->*b.value)().toStdString();
+    ASSERT_EQ(std::size(rows), KeyTable().size());
 
     int fileDialogs = 0;
-    const auto start = [&](bool study, bool eager) {
+    const auto start = [&](bool study) {
         if (study) {
-            ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", eager));
+            ASSERT_NO_FATAL_FAILURE(Start(BuiltData() + "/SampleStudy/IM0001", false));
         } else {
             m_startStudy.clear();
             ASSERT_NO_FATAL_FAILURE(ShowWindow());
-            if (eager) {
-                ASSERT_TRUE(window->GetPanoramaManager());
-                ASSERT_TRUE(window->GetCrossSectionManager());
-                ASSERT_TRUE(window->GetReportManager());
-            }
             Settle(200);
         }
         // The file dialog is asked and cancelled: the start's study stays.
@@ -652,7 +785,7 @@ TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindo
             + 4 * int(window->IsBuilt(solvaneViewer::LateObject::Report))
             + 8 * int(window->IsBuilt(solvaneViewer::LateObject::VolumeMeasure));
     };
-    const auto press = [&](const Key& key) {
+    const auto press = [&](const QString& name, const std::function<void()>& then = {}) {
         KeyOutcome seen;
         messages.clear();
         fileDialogs = 0;
@@ -664,10 +797,7 @@ TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindo
             if (modal && modal->isVisible()) {
                 if (seen.dialog.isEmpty()) {
                     seen.dialog = QString::fromLatin1(modal->metaObject()->className());
-                    // The screen with the dialog over it, where shots are kept.
-                    Shot(QStringLiteral("key-%1-%2-%3")
-                             .arg(window->IsBuilt(solvaneViewer::LateObject::Report) ? "built" : "late",
-                                  app.m_bStudyLoaded ? "study" : "empty", key.name)
+                    Shot(QStringLiteral("key-%1-%2").arg(app.m_bStudyLoaded ? "study" : "empty", name)
                              .replace(QRegularExpression("[^A-Za-z0-9]+"), "-"));
                 }
                 modal->close();
@@ -675,18 +805,20 @@ TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindo
         });
         poll.start();
         QApplication::setActiveWindow(window.get());
-        const int k = key.sequence[0];
+        const QKeySequence sequence(name, QKeySequence::PortableText);
+        const int k = sequence[0];
         QTest::keyClick(window.get(), Qt::Key(k & ~Qt::KeyboardModifierMask),
                         Qt::KeyboardModifiers(k & Qt::KeyboardModifierMask));
         Settle(150);
+        if (then && app.m_bStudyLoaded)
+            then();
         poll.stop();
         seen.messages = messages;
         seen.fileDialogs = fileDialogs;
         MainToolManager* tools = window->GetMainToolManager();
-        for (QAbstractButton* b : tools->findChildren<QAbstractButton*>())
-            if (b->isCheckable() && b->isChecked())
-                seen.pressed << b->objectName() + ":" + b->toolTip();
-        seen.pressed.sort();
+        for (QPushButton* B::*b : kToolButtons)
+            if ((Buttons().*b)->isChecked())
+                seen.pressed << ToolName(b);
         if (PanoramaManager* pano = window->PanoramaManagerIfBuilt()) {
             PanoramaWidget* panel = pano->GetPanoramaWidget();
             seen.clippingBox = panel->m_pClippingBox->isVisibleTo(panel);
@@ -697,9 +829,9 @@ TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindo
         return seen;
     };
     // Back to the start's state: what the key opened or armed let go of.
-    const auto undo = [&](const Key& key, const KeyOutcome& seen) {
+    const auto undo = [&](const QString& name, const KeyOutcome& seen) {
         if (seen.clippingBox || seen.captureList)
-            press(key);
+            press(name);
         QApplication::setActiveWindow(window.get());
         QTest::keyClick(window.get(), Qt::Key_Escape);
         Settle(100);
@@ -707,30 +839,35 @@ TEST_F(LateWorkspaces, EveryKeyOfTheShortcutPageDoesWhatItDoesInAFullyBuiltWindo
 
     for (const bool study : {true, false}) {
         SCOPED_TRACE(study ? "started with a study" : "started without a study");
-        // Each key in a window whose work spaces were all built before.
-        std::vector<KeyOutcome> expected;
-        ASSERT_NO_FATAL_FAILURE(start(study, true));
-        const QString fresh = window->PanoramaManagerIfBuilt()->GetPanoramaWidget()->m_pFlipButton->styleSheet();
-        for (const Key& key : table) {
-            expected.push_back(press(key));
-            undo(key, expected.back());
-        }
-        ASSERT_NO_FATAL_FAILURE(Restart());
-        // The same keys after the start as main makes it.
-        ASSERT_NO_FATAL_FAILURE(start(study, false));
-        for (size_t i = 0; i < table.size(); ++i) {
-            SCOPED_TRACE(table[i].name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(start(study));
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const Row& row = rows[i];
+            const QString name = (keys->*row.key)();
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_FALSE(name.isEmpty());
+            const Work& want = study ? row.withStudy : row.empty;
             const int before = built();
-            KeyOutcome seen = press(table[i]);
-            // A panel built by the key is compared as it shows; one still not
-            // built shows what a fresh one shows.
-            if (!window->PanoramaManagerIfBuilt())
-                seen.flipFace = fresh;
-            EXPECT_TRUE(seen == expected[i]) << "late: " << seen.Text() << "\nbuilt: " << expected[i].Text();
-            undo(table[i], seen);
-            if (built() != before && i + 1 < table.size()) {
+            QString flipBefore;
+            if (row.first) {
+                const KeyOutcome first = press((keys->*row.first)());
+                flipBefore = first.flipFace;
+            }
+            const KeyOutcome seen = press(name, row.then);
+            const QString tool = want.tool ? ToolName(want.tool) : QString();
+            EXPECT_EQ(seen.dialog.toStdString(), want.dialog) << seen.Text();
+            EXPECT_EQ(seen.fileDialogs, want.fileDialogs) << "study files asked for";
+            EXPECT_EQ(seen.pressed, tool.isEmpty() ? QStringList() : QStringList{tool}) << seen.pressed.join(", ").toStdString();
+            EXPECT_EQ(seen.clippingBox, want.clippingBox) << "the clipping box";
+            EXPECT_EQ(!flipBefore.isEmpty() && seen.flipFace != flipBefore, want.flipped) << "the flip face";
+            EXPECT_EQ(seen.captures, want.captures) << "captures written";
+            EXPECT_EQ(seen.captureList, want.captureList) << "the capture list";
+            EXPECT_EQ(seen.messages.size(), want.messages) << seen.messages.join(" | ").toStdString();
+            undo(name, seen);
+            if (row.first)
+                undo((keys->*row.first)(), seen);
+            if (built() != before && i + 1 < std::size(rows)) {
                 ASSERT_NO_FATAL_FAILURE(Restart());
-                ASSERT_NO_FATAL_FAILURE(start(study, false));
+                ASSERT_NO_FATAL_FAILURE(start(study));
             }
         }
         ASSERT_NO_FATAL_FAILURE(Restart());

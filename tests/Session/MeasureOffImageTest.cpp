@@ -24,28 +24,40 @@ protected:
         Settle(120);
         return ShotOf(w);
     }
-};
 
-TEST_F(MeasureOffImage, ASecondClickOnTheMarginEndsTheDistanceAtTheImagesEdge)
-{
-    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
-    PanoramaWidget* p = Panel();
+    // The views a distance is drawn on, each in its work space.
     struct Case
     {
         const char* name;
         Space space;
         std::function<QWidget*()> widget;
         std::function<MeasureViewHost*()> host;
+        std::function<MeasureEngine&()> engine;
     };
-    const std::vector<Case> cases = {
-        {"MPR axial", Mpr, [mpr]() -> QWidget* { return mpr->GetAxialView(); },
-         [mpr]() -> MeasureViewHost* { return mpr->GetAxialView(); }},
-        {"panorama axial", Panorama, [p]() -> QWidget* { return p->GetAxialView(); },
-         [p]() -> MeasureViewHost* { return p->GetAxialView(); }},
-        {"panorama cross-section", Panorama, [p]() -> QWidget* { return p->GetCrossSection0View(); },
-         [p]() -> MeasureViewHost* { return p->GetCrossSection0View(); }},
-    };
-    for (const Case& c : cases) {
+    std::vector<Case> Views(bool panoramaAxial)
+    {
+        MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+        PanoramaWidget* p = Panel();
+        std::vector<Case> cases = {
+            {"MPR axial", Mpr, [mpr]() -> QWidget* { return mpr->GetAxialView(); },
+             [mpr]() -> MeasureViewHost* { return mpr->GetAxialView(); },
+             [mpr]() -> MeasureEngine& { return mpr->GetAxialView()->Measure(); }},
+            {"panorama cross-section", Panorama, [p]() -> QWidget* { return p->GetCrossSection0View(); },
+             [p]() -> MeasureViewHost* { return p->GetCrossSection0View(); },
+             [p]() -> MeasureEngine& { return p->GetCrossSection0View()->Measure(); }},
+        };
+        if (panoramaAxial)
+            cases.insert(cases.begin() + 1,
+                         {"panorama axial", Panorama, [p]() -> QWidget* { return p->GetAxialView(); },
+                          [p]() -> MeasureViewHost* { return p->GetAxialView(); },
+                          [p]() -> MeasureEngine& { return p->GetAxialView()->m_measure; }});
+        return cases;
+    }
+};
+
+TEST_F(MeasureOffImage, ASecondClickOnTheMarginEndsTheDistanceAtTheImagesEdge)
+{
+    for (const Case& c : Views(true)) {
         SCOPED_TRACE(c.name);
         Enter(c.space);
         QWidget* w = c.widget();
@@ -80,6 +92,47 @@ TEST_F(MeasureOffImage, ASecondClickOnTheMarginEndsTheDistanceAtTheImagesEdge)
         Settle(120);
         EXPECT_GT(DrawnAlong(ended, SeenOf(w), from, to), 0.8) << "the next distance's line";
         EXPECT_FALSE(Buttons().m_pBtnDistance->isChecked());
+        Press(window->GetMainToolManager()->m_ui.Button_AnnotationReset, QStringLiteral("Annotation All Reset"));
+        Settle(100);
+    }
+}
+
+// While the pointer is on the margin, before the second click, the distance's
+// end follows it along the image's edge at the pointer's height and the line
+// runs up to there, never into the margin.
+TEST_F(MeasureOffImage, WhileThePointerIsOnTheMarginTheDistancesEndFollowsTheImagesEdge)
+{
+    // The panorama axial view's Curve Info box stands over the margin's top.
+    for (const Case& c : Views(false)) {
+        SCOPED_TRACE(c.name);
+        Enter(c.space);
+        QWidget* w = c.widget();
+        const QRect image = c.host()->SliceScreenRect() & w->rect();
+        ASSERT_GT(image.left(), 20) << "a black margin left of the image";
+        const QImage before = SeenOf(w);
+        ASSERT_NO_FATAL_FAILURE(OpenMeasureGroup());
+        ASSERT_NO_FATAL_FAILURE(Press(Buttons().m_pBtnDistance, QStringLiteral("Distance")));
+        const QPoint a(image.left() + image.width() / 2, image.top() + image.height() * 3 / 5);
+        Click(w, a);
+        Settle(80);
+        // Straight from the first end onto the margin, above it, then lower down.
+        for (const double fy : {0.35, 0.8}) {
+            const QPoint margin(image.left() / 2, image.top() + int(image.height() * fy));
+            Mouse(w, QEvent::MouseMove, margin);
+            Settle(120);
+            const QImage now = ShotOf(w);
+            Keep(QStringLiteral("margin-%1-%2").arg(QLatin1String(c.name)).arg(fy));
+            const QPoint edge(image.left(), margin.y());
+            EXPECT_GT(DrawnAlong(before, now, a, edge), 0.8) << "the line up to the image's edge at " << fy;
+            const std::vector<MeasurementRecord>& records = c.engine().m_vecMeasurements;
+            ASSERT_FALSE(records.empty());
+            ASSERT_EQ(records.back().m_distance.m_points.size(), 2u);
+            const QPointF end = c.host()->WorldToScreen(records.back().m_distance.m_points[1].m_vPos);
+            EXPECT_NEAR(end.x(), edge.x(), 1.5) << "the end on the image's edge at " << fy;
+            EXPECT_NEAR(end.y(), edge.y(), 1.5) << "the end at the pointer's height at " << fy;
+        }
+        Click(w, QPoint(image.left() / 2, image.top() + int(image.height() * 0.8)));
+        Settle(120);
         Press(window->GetMainToolManager()->m_ui.Button_AnnotationReset, QStringLiteral("Annotation All Reset"));
         Settle(100);
     }

@@ -15,10 +15,12 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 
+#include "App/StudyFixture.h"
 #include "AppMessages.h"
 #include "Dialogs/SettingDialog.h"
 #include "MainTool/MainToolManager.h"
 #include "MainTool/ToolGroupButtons.h"
+#include "PanoramaViews/ArchPhantomFixture.h"
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectSaveDlg.h"
@@ -60,6 +62,19 @@ protected:
         Click(axial, slice.topLeft() + QPoint(slice.width() * 2 / 5, int(slice.height() * fy)));
         Click(axial, slice.topLeft() + QPoint(slice.width() * 3 / 5, int(slice.height() * fy)));
         Settle();
+    }
+
+    // Every question from now on answered so and kept in asked; other
+    // messages are Ok'd.
+    void AnswerQuestions(QMessageBox::StandardButton answer, QStringList* asked)
+    {
+        solvane::SetMessageHandler([this, answer, asked](solvane::MessageKind k, const QString& t, const QString& x) {
+            messages << t + ": " + x;
+            if (k != solvane::MessageKind::Question && k != solvane::MessageKind::QuestionWithCancel)
+                return QMessageBox::Ok;
+            *asked << x;
+            return answer;
+        });
     }
 
     QStringList questions;
@@ -233,13 +248,7 @@ TEST_F(SessionPrompts, OpeningAnotherStudyOrProjectAsksBeforeAChangedPlanIsLost)
             MeasureDistance(0.6);
         const QImage changed = ShotOf(axial);
         QStringList asked;
-        solvane::SetMessageHandler([&](solvane::MessageKind k, const QString& t, const QString& x) {
-            messages << t + ": " + x;
-            if (k != solvane::MessageKind::Question && k != solvane::MessageKind::QuestionWithCancel)
-                return QMessageBox::Ok;
-            asked << x;
-            return c.answer;
-        });
+        AnswerQuestions(c.answer, &asked);
         int fileDialogs = 0;
         solvane::SetOpenFileDialog([&](const QString&, const QString&, const QString&) {
             ++fileDialogs;
@@ -294,6 +303,74 @@ TEST_F(SessionPrompts, OpeningAnotherStudyOrProjectAsksBeforeAChangedPlanIsLost)
             window->GetUi().m_btnMainOpen->click();
             Settle(300);
         }
+    }
+}
+
+// A study the host hands over replaces the one open after a change only as
+// Open would: once the question is answered No; Cancel keeps the study and
+// its plan. The host's study came without a question and the distance was
+// lost.
+TEST_F(SessionPrompts, AStudyHandedOverByTheHostAsksBeforeAChangedPlanIsLost)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    solvane::test::PhantomSpec spec = archphantom::ArchPhantom();
+    spec.patientName = "HOST^HANDED";
+    spec.patientId = "HOST01";
+    // The host lists DICOM files by their extension.
+    spec.fileName = [](int z) { return QStringLiteral("IM%1.dcm").arg(z + 1, 4, 10, QLatin1Char('0')); };
+    const QString hosts = studytest::WriteSeries(root, QStringLiteral("host"), spec);
+    ASSERT_FALSE(hosts.isEmpty());
+    // The host's files: its list of the study's files and where it wants its answers.
+    const QString input = QDir(root.path()).filePath(QStringLiteral("input.txt"));
+    const QString output = QDir(root.path()).filePath(QStringLiteral("output.ini"));
+    for (const auto& [path, bytes] :
+         {std::pair<QString, QByteArray>{input, "[Orvisto]\r\nVersion=4\r\n# Image File Information\r\n1\r\n# ----\r\n"
+                                                "# filenames\r\n" + hosts.toLocal8Bit() + "\r\n"},
+          {output, "FOLDER 'Condole Application' /x\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const struct
+    {
+        const char* name;
+        bool changed;
+        QMessageBox::StandardButton answer;
+        bool handedOver;
+    } cases[] = {
+        {"a distance, Cancel", true, QMessageBox::Cancel, false},
+        {"a distance, No", true, QMessageBox::No, true},
+    };
+    PanoramaAxialView* axial = Panel()->GetAxialView();
+    const QString own = app.m_studyInfo.patientName;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectPanoramaWorkspace();
+        if (c.changed)
+            MeasureDistance(0.6);
+        const QImage changed = ShotOf(axial);
+        QStringList asked;
+        AnswerQuestions(c.answer, &asked);
+        messages.clear();
+        window->OpenInterlockedStudy(input, output);
+        Settle(300);
+        EXPECT_EQ(asked, c.changed ? QStringList{QStringLiteral("Do you want to save project file?")} : QStringList())
+            << asked.join(" | ").toStdString() << " -- " << messages.join(" | ").toStdString();
+        EXPECT_EQ(app.m_bStudyLoaded, 1) << messages.join(" | ").toStdString();
+        EXPECT_EQ(app.m_studyInfo.patientName.toStdString(), (c.handedOver ? QStringLiteral("HOST^HANDED") : own).toStdString());
+        if (!c.handedOver) {
+            SelectPanoramaWorkspace();
+            const QImage now = ShotOf(axial);
+            EXPECT_LE(DifferingPixels(now, changed), now.width() * now.height() / 500)
+                << "the study kept with its distance";
+        }
+        // The sample study back, its plan as opened, for the next case.
+        solvane::SetMessageHandler([](solvane::MessageKind, const QString&, const QString&) { return QMessageBox::No; });
+        solvane::SetOpenFileDialog([this](const QString&, const QString&, const QString&) { return sample; });
+        window->GetUi().m_btnMainOpen->click();
+        Settle(300);
+        ASSERT_EQ(app.m_studyInfo.patientName.toStdString(), own.toStdString());
     }
 }
 

@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include "AppMessages.h"
+#include "DB/Framework/ImplantManipulators.h"
 #include "DB/Framework/ImplantStl.h"
+#include "Dialogs/ReleaseNote.h"
 #include "Interlock/InterlockMngr.h"
 #include "Project/ProjectFiles.h"
 #include "Report/ReportFile.h"
@@ -30,6 +32,8 @@
 #include "Utils/MainXMLConfigManager.h"
 #include "Utils/ImageFileReader.h"
 #include "Views/Render/TransferFunctionsDialog.h"
+#include "fixtures/StlFile.h"
+#include "fixtures/TempBase.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -281,4 +285,61 @@ TEST(FileRead, EveryReaderStopsAtItsLimitInAFileOfNoReportedSize)
     solvane::SetMessageHandler(nullptr);
     SetApp(nullptr);
     solvane::SetAppBaseFolderOverride(QString());
+}
+
+// The manipulator meshes, the release note and the map mesh each take a file
+// as long as their limit and refuse one a byte longer, and stop at that limit
+// in a file of no reported size. Each file is sparse: its head, then zeros.
+TEST(FileRead, TheManipulatorsTheReleaseNoteAndTheMapStopAtTheirOwnLimits)
+{
+    solvane::test::TempBase base;
+    ASSERT_TRUE(QDir().mkpath(base.filePath(QStringLiteral("Data/Manipulator"))));
+    solvaneApp app;
+    const QByteArray stl =
+        solvane::test::BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}, 1);
+    const QByteArray note = QByteArrayLiteral("3D Viewer 1.0\r\n");
+    const QString manipulator = QDir(ImplantManipulators::DefaultFolder()).filePath(ImplantManipulators::FileName(0));
+    struct Case
+    {
+        const char* what;
+        QString path;
+        qint64 limit;
+        QByteArray head;
+        std::function<bool()> taken; // the reader took the file
+    };
+    const Case cases[] = {
+        {"a manipulator mesh", manipulator, 84 + 50 * 1000 * 1000, stl,
+         [] {
+             ImplantManipulators::Files files;
+             return files.Data(0) != nullptr && files.Missing().isEmpty();
+         }},
+        {"the release note", ReleaseNote::NotePath(), 4 * 1024 * 1024, note,
+         [] { return ReleaseNote::ReadNote(ReleaseNote::NotePath()).startsWith(QStringLiteral("3D Viewer 1.0")); }},
+        {"the map mesh", base.filePath(QStringLiteral("Data/Map.stl")), 84 + 50 * 1000 * 1000, stl,
+         [&app] {
+             app.LoadMapMesh();
+             return app.m_vecMapVertices.size() == 3;
+         }},
+    };
+    const QString endless = QStringLiteral("/proc/self/pagemap");
+    QFile probe;
+    const bool haveEndless = solvane::OpenForReading(probe, endless) && probe.read(8).size() == 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const qint64 size : {c.limit, c.limit + 1}) {
+            QFile::remove(c.path);
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.head), c.head.size());
+            ASSERT_TRUE(file.resize(size));
+            file.close();
+            EXPECT_EQ(c.taken(), size == c.limit) << size << " bytes";
+        }
+        if (haveEndless) {
+            QFile::remove(c.path);
+            ASSERT_TRUE(QFile::link(endless, c.path));
+            EXPECT_FALSE(c.taken()) << "a file of no reported size";
+        }
+        QFile::remove(c.path);
+    }
 }
