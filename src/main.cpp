@@ -77,6 +77,19 @@ QApplication* GetQApplication() { return g_pQApplication; }
 int main(int argc, char* argv[])
 {
     solvane::TuneHeapForRendering();
+    // Started on its own with a study: its read begins first, on a thread of
+    // its own beside the application object, the settings, the window and
+    // the rest of the set-up; it needs none of them. It changes nothing on
+    // disk, so the single-instance checks below may still end the start (the
+    // read is stopped with the application object).
+    const auto studyToRead = [](const solvane::StartupPlan& p) { return p.interlocked() ? QString() : p.studyPath; };
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString readFirst = studyToRead(solvane::ParseStartupArgs(arguments));
+    solvaneApp* app = new solvaneApp;
+    app->StartStudyRead(readFirst);
+
     // Every view window and the rendering device share one GL 3.3 core format.
     gfx::Device::installDefaultFormat();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -87,8 +100,11 @@ int main(int argc, char* argv[])
     // those library code reads and writes. The views' numbers follow QLocale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
-
+    // Qt takes its own options (-platform, -style) out of the arguments: a
+    // study read on a guess is read again for what the start names.
     const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));
+    if (studyToRead(plan) != readFirst)
+        app->StartStudyRead(studyToRead(plan));
 
     // Single instance, decided before anything is made, changed on disk or
     // asked: a second start hands over to the running instance, and one that
@@ -104,6 +120,7 @@ int main(int argc, char* argv[])
         const auto end = [&](const QString& text, int code) {
             tellTerminal(text);
             QCoreApplication::removeTranslator(&words);
+            delete app;
             delete g_pQApplication;
             g_pQApplication = nullptr;
             return code;
@@ -137,17 +154,10 @@ int main(int argc, char* argv[])
     // Views draw once per turn of the event loop, and only when shown.
     RenderScheduler::Instance().SetMode(RenderScheduler::Mode::OnDemand);
 
-    solvaneApp* app = new solvaneApp;
     SetApp(app);
 #ifdef SOLVANE_UPDATE_SERVER
     app->m_strUpdateServer = QStringLiteral(SOLVANE_UPDATE_SERVER);
 #endif
-    // Started on its own with a study: its read begins now, beside the
-    // settings, the window and the rest of the set-up. It changes nothing on
-    // disk, so the single-instance check below may still end the start (the
-    // read is stopped with the application object).
-    if (!plan.interlocked() && !plan.studyPath.isEmpty())
-        app->StartStudyRead(plan.studyPath);
     // The saved interface language is installed before the first window builds its texts.
     GeneralSettingMgr::GetInstance();
     // Looked at before any part of the program reads the FTP settings.

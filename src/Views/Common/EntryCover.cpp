@@ -55,6 +55,8 @@ void EntryCover::Raise()
     gfx::Device* device = DeviceOfApp();
     if (!device || device->isRecording())
         return;
+    QElapsedTimer took;
+    took.start();
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     // What the screen shows: frames drawn and not yet presented are not in it.
     m_picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
@@ -65,6 +67,7 @@ void EntryCover::Raise()
     show();
     raise();
     repaint();
+    qCDebug(lcEntry) << "up in" << took.elapsed() << "ms";
     m_up.start();
     m_look.start();
 }
@@ -80,7 +83,7 @@ void EntryCover::LiftWhenWhole()
     if (!IsUp())
         return;
     const RenderScheduler& scheduler = RenderScheduler::Instance();
-    const bool whole = !scheduler.IsHeld() && scheduler.PendingCount(true) == 0;
+    const bool whole = !scheduler.IsHeld() && scheduler.RendersPending() == 0;
     if (whole || m_up.elapsed() > kLongestMs || !m_window || !m_window->isVisible())
         Lift();
 }
@@ -92,13 +95,17 @@ void EntryCover::Lift()
     // The window as it is now, the views' held frames in it, shown at once;
     // under it the views present those frames as the window system uncovers
     // them, and the screen does not change.
+    QElapsedTimer took;
+    took.start();
     if (m_window && m_window->isVisible() && m_window->size() == size()) {
         const QImage now = CaptureUtility::GrabWithViews(m_window);
+        qCDebug(lcEntry) << "the window grabbed in" << took.elapsed() << "ms";
         if (!now.isNull()) {
             m_picture = now;
             repaint();
         }
     }
+    qCDebug(lcEntry) << "shown in" << took.elapsed() << "ms";
     if (device)
         device->releasePresents();
     qCDebug(lcEntry) << "lifted after" << m_up.elapsed() << "ms";

@@ -347,9 +347,23 @@ bool RenderScheduler::IsPending(const QWidget* view) const
 
 int RenderScheduler::PendingCount(bool shownOnly) const
 {
-    return int(std::count_if(m_pending.begin(), m_pending.end(), [shownOnly](const Entry& e) {
+    int n = int(std::count_if(m_pending.begin(), m_pending.end(), [shownOnly](const Entry& e) {
         return e.view && (!shownOnly || IsShown(e.view));
     }));
+    if (!shownOnly)
+        return n;
+    for (const auto& kv : m_watched) {
+        const QWidget* view = kv.first;
+        const QWindow* window = IsShown(view) && !IsPending(view) ? view->windowHandle() : nullptr;
+        const gfx::SwapChain* chain = window ? gfx::SwapChainOf(window) : nullptr;
+        n += chain && chain->device() && chain->device()->owesPresent(window) ? 1 : 0;
+    }
+    return n;
+}
+
+int RenderScheduler::RendersPending() const
+{
+    return int(std::count_if(m_pending.begin(), m_pending.end(), [](const Entry& e) { return e.view && IsShown(e.view); }));
 }
 
 RenderScheduler::Counter RenderScheduler::CounterOf(const QWidget* view) const

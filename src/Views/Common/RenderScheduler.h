@@ -86,8 +86,12 @@ public:
     bool IsHeld() const { return m_hold > 0; }
 
     bool IsPending(const QWidget* view) const;
-    // Requests waiting; with shownOnly, those of views that are shown.
+    // Requests waiting; with shownOnly, those of views that are shown, and
+    // the shown views whose frame is drawn but held from the screen (a work
+    // space being entered under its cover).
     int PendingCount(bool shownOnly = false) const;
+    // Requests of shown views waiting to be drawn, frames held or not.
+    int RendersPending() const;
     // True while the scheduler draws a view.
     bool IsDrawing() const { return m_current != nullptr; }
 
