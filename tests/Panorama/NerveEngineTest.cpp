@@ -5,6 +5,7 @@
 #include "solvaneApp.h"
 
 #include <cmath>
+#include <tuple>
 
 using gfx::Vec3;
 
@@ -228,6 +229,31 @@ TEST(NerveEngine, PicksPointsWithinSixPixelsAndCanalsUnderTheTube)
     EXPECT_EQ(k == -1 || k == 0, true);
     EXPECT_EQ(canals[1].m_bSelected, 0);
     EXPECT_EQ(NerveEngine::PickCanal(canals, Pano, project, 50, 20), -1);
+}
+
+// A tube triangle that projects to a point (or a line) covers no pixel: with
+// it taken, a press anywhere picked the first canal, and Delete over the
+// second canal's point took the first away.
+TEST(NerveEngine, ATriangleSeenAsAPointPicksNoCanal)
+{
+    std::vector<NerveCanal> canals = {TwoPointCanal(Vec3(0, 0, 0), Vec3(10, 0, 0)),
+                                      TwoPointCanal(Vec3(0, 0, 5), Vec3(10, 0, 5))};
+    const NerveEngine::Projector project = [](const Vec3& w) { return gfx::Vec2(w.x * 10, -w.z * 10 + 100); };
+    constexpr NerveEngine::Space Pano = NerveEngine::Space::Panorama;
+    const Vec3 end = canals[0].m_panoControlPoints[0].m_vPos;
+    const Vec3 along = canals[0].m_panoControlPoints[1].m_vPos;
+    for (const auto& [what, a, b, c] : {std::make_tuple("a point", end, end, end),
+                                         std::make_tuple("a line", end, along, end)}) {
+        SCOPED_TRACE(what);
+        NerveCanal first = TwoPointCanal(Vec3(0, 0, 0), Vec3(10, 0, 0));
+        first.m_panoTube.insert(first.m_panoTube.begin(), {TubeVertex{a, Vec3()}, TubeVertex{b, Vec3()},
+                                                           TubeVertex{c, Vec3()}});
+        canals[0] = first;
+        // Under the second canal's tube only: the second, never the first.
+        EXPECT_NE(NerveEngine::PickCanal(canals, Pano, project, 50, 50), 0);
+        EXPECT_EQ(canals[0].m_bSelected, 0);
+        EXPECT_EQ(NerveEngine::PickCanal(canals, Pano, project, 50, 20), -1);
+    }
 }
 
 TEST(NerveEngine, DragUndoRedoSwapThePointAndKeepTheRadius)

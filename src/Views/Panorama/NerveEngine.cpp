@@ -240,6 +240,12 @@ int PickCanal(std::vector<NerveCanal>& canals, Space space, const Projector& pro
         const std::vector<TubeVertex>& t = space == Space::Volume ? canals[k].m_tube : canals[k].m_panoTube;
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
             const gfx::Vec2 a = project(t[i].m_vPos), b = project(t[i + 1].m_vPos), c = project(t[i + 2].m_vPos);
+            // A triangle seen edge-on or shrunk to a point covers no pixel,
+            // though every pixel lies on the kept side of its edges: taken,
+            // it picked the first canal wherever the press was.
+            const float twiceArea = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (std::fabs(twiceArea) < 1e-6f)
+                continue;
             if (IsLeftOfLine(a, b, p) && IsLeftOfLine(b, c, p) && IsLeftOfLine(c, a, p)) {
                 canals[k].m_bSelected = 1;
                 return int(k);
