@@ -161,10 +161,13 @@ bool DcmtkVolumeReader::Fail(const QString& why)
     return false;
 }
 
+// A cancel is no failure to warn of: the user closed the progress, or a
+// second start ended and stopped the read it had begun.
 bool DcmtkVolumeReader::Cancelled()
 {
     m_cancel = true;
-    return Fail(tr("The study open was cancelled."));
+    m_lastError = tr("The study open was cancelled.");
+    return false;
 }
 
 std::function<void(int)> DcmtkVolumeReader::Ticker(QProgressDialog* progress, int from, int span, int count)
