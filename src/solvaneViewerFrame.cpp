@@ -360,7 +360,9 @@ QByteArray solvaneViewer::PlanOnScreen(int workspaces) const
     ws.pano = workspaces & BuildingPanorama ? m_pPanoramaManager : nullptr;
     ws.mpr = m_pMPRManager;
     ws.cross = workspaces & BuildingCrossSection ? m_pCrossSectionManager : nullptr;
-    ws.interlocked = m_interlockMngr.IsInterlocked();
+    // The host's link is no edit of the plan, and a hand-over sets it before
+    // it asks whether the plan may go: left out, as the enciphered path is.
+    ws.interlocked = false;
     // Without the enciphered path, which differs at every writing.
     const solvane::ProjectPlan plan = solvane::GatherProjectPlan(*app, ws, QString());
     return QByteArray::number(workspaces) + '\0' + app->m_strStudyPath.toUtf8() + '\0'

@@ -339,6 +339,9 @@ TEST_F(SessionPrompts, AStudyHandedOverByTheHostAsksBeforeAChangedPlanIsLost)
         QMessageBox::StandardButton answer;
         bool handedOver;
     } cases[] = {
+        // The host's link is no edit of the plan: nothing to ask. First, while
+        // no hand-over has linked the session yet.
+        {"nothing changed", false, QMessageBox::Cancel, true},
         {"a distance, Cancel", true, QMessageBox::Cancel, false},
         {"a distance, No", true, QMessageBox::No, true},
     };
