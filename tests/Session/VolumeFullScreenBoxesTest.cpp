@@ -3,6 +3,9 @@
 // come back as the user left them, open or closed, with every button of the
 // strip, and the view shows what it showed.
 // SOLVANE_SHOTS_DIR keeps the screens that differ.
+#include <QLabel>
+#include <QSlider>
+
 #include "RoundTripSupport.h"
 
 namespace {
