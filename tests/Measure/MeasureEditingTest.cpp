@@ -126,7 +126,7 @@ TEST_F(Editing, PolylineDropsItsLivePoint)
     expectFinished(*this, true);
 }
 
-TEST_F(Editing, ThreePointAngleTakesItsThirdPointFromTheLastMove)
+TEST_F(Editing, ThreePointAngleTakesItsThirdPointFromTheFinishingPress)
 {
     arm(kMeasureAngle3);
     press(100, 50);
@@ -134,12 +134,61 @@ TEST_F(Editing, ThreePointAngleTakesItsThirdPointFromTheLastMove)
     press(100, 100); // the third point is appended here and follows the cursor
     move(150, 100);
     move(160, 110);
-    press(300, 250); // finishes without adding a point
+    // A pen's press lands where no move went: it finishes without adding a
+    // point, the third one where the press is.
+    press(300, 250);
     const std::vector<MeasurePoint>& p = rec(0).m_angle.m_points;
     ASSERT_EQ(p.size(), 3u);
-    expectNear(p[2].m_vPos, W(160, 110));
-    expectNear(rec(0).m_angle.m_vLabelPos, W(160, 110));
+    expectNear(p[2].m_vPos, W(300, 250));
+    expectNear(rec(0).m_angle.m_vLabelPos, W(300, 250));
     expectFinished(*this, true);
+}
+
+// Presses alone, with no move between them, make the records that the same
+// presses make with the pointer moved to each first.
+TEST_F(Editing, PressesAloneMakeTheRecordsOfPressesAfterMoves)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        std::vector<QPoint> presses;
+    };
+    const std::vector<Case> cases = {
+        {"distance", kMeasureDistance, {{20, 20}, {120, 80}}},
+        {"three-point angle", kMeasureAngle3, {{20, 80}, {70, 20}, {130, 80}}},
+        {"lines", kMeasureLines, {{20, 20}, {60, 70}, {120, 30}}},
+        {"arrow", kMeasureArrow, {{20, 20}, {90, 60}}},
+        {"rectangle", kMeasureRect, {{20, 20}, {90, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<gfx::Vec3>> made;
+        std::vector<int> selected;
+        for (bool moved : {true, false}) {
+            WorkspaceTools own{false};
+            MeasureEngine e{host, own, 2};
+            own.m_bAnnotationMode = true;
+            own.m_nToolKind = c.kind;
+            for (const QPoint& p : c.presses) {
+                if (moved)
+                    e.TrackDrawingPoint(p);
+                e.PickMeasurementPoint(p, false);
+                e.CreateMeasurement(p);
+                e.PickMeasurementLabel(p, false);
+            }
+            ASSERT_FALSE(e.m_vecMeasurements.empty());
+            std::vector<gfx::Vec3> points;
+            for (const MeasurePoint& p : *MeasurePointsOf(e.m_vecMeasurements[0]))
+                points.push_back(p.m_vPos);
+            made.push_back(points);
+            selected.push_back(e.m_vecMeasurements[0].m_bSelected);
+        }
+        EXPECT_EQ(selected[1], selected[0]) << "the last press picks what it picks after a move";
+        ASSERT_EQ(made[0].size(), made[1].size());
+        for (size_t i = 0; i < made[0].size(); ++i)
+            expectNear(made[1][i], made[0][i]);
+    }
 }
 
 TEST_F(Editing, FourPointAngleTakesFourPressesAndResetsThePanel)

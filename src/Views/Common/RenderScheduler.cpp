@@ -246,6 +246,22 @@ void RenderScheduler::FlushForCapture(QWidget* view)
     RunPass(false, view);
 }
 
+void RenderScheduler::DrawBeforePress(QWidget* view)
+{
+    if (m_mode != Mode::OnDemand || m_inPass || m_hold > 0 || m_current || !view)
+        return;
+    const auto it =
+        std::find_if(m_pending.begin(), m_pending.end(), [view](const Entry& e) { return e.view == view; });
+    if (it == m_pending.end())
+        return;
+    Entry entry = std::move(*it);
+    m_pending.erase(it);
+    m_inPass = true;
+    Draw(std::move(entry));
+    m_inPass = false;
+    emit FramesPresented();
+}
+
 void RenderScheduler::Draw(Entry entry)
 {
     QWidget* view = entry.view.data();

@@ -70,6 +70,13 @@ public:
     void FlushPendingRenders(bool includeHidden = false);
     // Before a view's capture: the shown views' requests and the view's own.
     void FlushForCapture(QWidget* view);
+    // Before a press on the view is taken: the view's own request, if it has
+    // one, drawn now, so the press maps its pixel through what the view is
+    // about to show (a study opened, a layout changed, the view just shown)
+    // and not through the picture it showed before. A hand moves first and
+    // the view has drawn meanwhile; a pen's or a touch screen's press may come
+    // in the same turn.
+    void DrawBeforePress(QWidget* view);
 
     // Long work (a study or project opening, a work space being built, an
     // export): a busy cursor, and the views draw only once it is over, in

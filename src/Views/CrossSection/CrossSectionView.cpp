@@ -858,6 +858,21 @@ void CrossSectionView::UpdateHover(QPoint p)
         setFocus();
 }
 
+void CrossSectionView::PointerAt(QPoint p)
+{
+    if (!StudyLoaded())
+        return;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = m_slot.activeViewKind;
+    const bool captureArmed = UsesCrossManager() ? (CrossManager() && CrossManager()->m_bCaptureMode)
+                                                 : (PanoManager() && PanoManager()->m_bCaptureMode);
+    if (captureArmed)
+        m_bCaptureArmed = 1;
+    if (m_rcView.contains(p))
+        UpdateHover(p);
+}
+
 void CrossSectionView::DispatchToolPress(QPoint p)
 {
     if (PanoramaManager* pano = PanoManager())
@@ -993,6 +1008,7 @@ void CrossSectionView::ResetAllCursors()
 void CrossSectionView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->pos();
+    PointerAt(p);
     if (event->button() == Qt::LeftButton) {
         if (m_bCaptureArmed) {
             if (g_pViewer) {

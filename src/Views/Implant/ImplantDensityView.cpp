@@ -160,6 +160,8 @@ void ImplantDensityView::mousePressEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
         return;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    PointerAt(event->pos(), kActiveViewKind);
     if (event->button() == Qt::LeftButton)
         CaptureOnPress();
     UpdateWorkspaceViews();
@@ -186,10 +188,7 @@ void ImplantDensityView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
         return;
-    if (solvaneApp* app = GetApp())
-        app->m_nActiveView = kActiveViewKind;
-    MarkCaptureTarget();
-    UpdateHover(event->pos());
+    PointerAt(event->pos(), kActiveViewKind);
     RenderScene();
     UpdateWorkspaceViews();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DB/Framework/ImplantObject.h"
+#include "Views/Common/RenderScheduler.h"
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -427,6 +428,8 @@ void ImplantModelView::mousePressEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
         return;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    PointerAt(event->pos(), 6);
     if (event->button() == Qt::LeftButton) {
         m_bDragging = 1;
         CaptureOnPress();
@@ -449,11 +452,8 @@ void ImplantModelView::mouseMoveEvent(QMouseEvent* event)
         return;
     if (!m_bHover)
         m_bDragging = 0;
-    if (solvaneApp* app = GetApp())
-        app->m_nActiveView = 6;
-    MarkCaptureTarget();
     const QPoint p = event->pos();
-    UpdateHover(p);
+    PointerAt(p, 6);
     if (m_bDragging) {
         m_camera.DragRotate(m_ptDragAnchor, p, m_rcClient.width(), m_rcClient.height());
         m_ptDragAnchor = p;

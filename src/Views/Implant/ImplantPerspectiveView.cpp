@@ -199,6 +199,14 @@ void ImplantPerspectiveView::UpdateHover(QPoint p)
         setFocus();
 }
 
+void ImplantPerspectiveView::PointerAt(QPoint p, int activeView)
+{
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = activeView;
+    MarkCaptureTarget();
+    UpdateHover(p);
+}
+
 void ImplantPerspectiveView::MarkCaptureTarget()
 {
     if (const PanoramaManager* m = Manager(); m && m->m_bCaptureMode)

@@ -64,6 +64,9 @@ protected:
     // Clears the hover marks of the work space's views, then marks this one
     // when p lies inside it; takes the keyboard focus.
     void UpdateHover(QPoint p);
+    // What the pointer's place alone sets (the view in use, activeView, its
+    // hover, the capture mark), for a press with no move before it as for a move.
+    void PointerAt(QPoint p, int activeView);
     // A move while frame capture is armed marks the view; a left press on
     // a marked view disarms both work spaces and captures. True when captured.
     void MarkCaptureTarget();

@@ -833,6 +833,15 @@ void ImplantSliceView::UpdateHover(QPoint p)
         setFocus();
 }
 
+void ImplantSliceView::PointerAt(QPoint p)
+{
+    RenderScheduler::Instance().DrawBeforePress(this);
+    GetApp()->m_nActiveView = Constants().activeViewKind;
+    if (PanoramaManager* m = Manager(); m && m->m_bCaptureMode)
+        m_bCaptureTarget = 1;
+    UpdateHover(p);
+}
+
 bool ImplantSliceView::ConfirmDeleteFixture()
 {
     solvaneApp* app = GetApp();
@@ -866,6 +875,7 @@ void ImplantSliceView::mousePressEvent(QMouseEvent* event)
     solvaneApp* app = GetApp();
     if (!ValidSelection(app))
         return;
+    PointerAt(event->pos());
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
         if (m_bCaptureTarget) {

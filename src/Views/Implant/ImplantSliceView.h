@@ -75,6 +75,9 @@ public:
     void DispatchToolMove(QPoint p);
     void DispatchToolRelease();
     void UpdateHover(QPoint p);
+    // What the pointer's place alone sets (the view in use, its hover, the
+    // capture mark), for a press with no move before it as for a move.
+    void PointerAt(QPoint p);
     void PickingRotationPlane(QPoint p);
     void PickingFixtureData(QPoint p);
     void PickFixtureAxisLine(QPoint p);

@@ -74,6 +74,9 @@ public:
     void DispatchMousePress(QPoint p);
     void DispatchMouseMove(QPoint p);
     void UpdateHover(QPoint p);
+    // What the pointer's place alone sets (the view in use, its hover, the
+    // capture mark), for a press with no move before it as for a move.
+    void PointerAt(QPoint p);
     void BeginZoomDrag(QPoint p);
     void OnMiddleButtonPress(QPoint p);
     bool BeginPanDrag(float x, float y);

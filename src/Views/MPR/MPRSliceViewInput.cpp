@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include "MainTool/MainToolManager.h"
+#include "Views/Common/RenderScheduler.h"
 #include "Views/Common/ViewCamera.h"
 #include "Views/MPR/MPRAxialView.h"
 #include "Views/MPR/MPRCoronalView.h"
@@ -82,7 +83,13 @@ void MPRSliceView::mousePressEvent(QMouseEvent* event)
     }
     if (!StudyLoaded())
         return;
+    RenderScheduler::Instance().DrawBeforePress(this);
     const QPoint p = event->pos();
+    // The press takes the pointer where it is: the capture mark, the hover
+    // and the crosshair's lines under it, as a move there would.
+    PointerAt(p);
+    if (m && !m_bFixtureDragging && !m_bFixturePicked && !m_bFixtureRotating)
+        m->PickCrosshairLine(Constants().viewCode, p);
     int pressed = 0;
     if (event->button() == Qt::RightButton) {
         m_bRightDown = 1;
@@ -250,6 +257,14 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
     TrackPlacementCursor(p);
     DragPickedLabel(p);
     m_ptLast = p;
+}
+
+void MPRSliceView::PointerAt(QPoint p)
+{
+    GetApp()->m_nActiveView = Constants().activeViewKind;
+    if (MPRManager* m = Manager(); m && m->m_bCaptureMode)
+        m_bCaptureArmed = 1;
+    UpdateHover(p);
 }
 
 void MPRSliceView::UpdateHover(QPoint p)

@@ -281,6 +281,9 @@ void MeasureEngine::RecordErased(int index)
 
 void MeasureEngine::CreateMeasurement(QPoint p)
 {
+    // The rubber-band end is where this press is, whether or not a move
+    // brought it there: a pen or a touch screen sends no move before.
+    TrackDrawingPoint(p);
     if (m_pTools->m_bAnnotationInProgress) {
         if (m_pTools->m_nAnnotationView != m_nViewCode)
             return;
@@ -608,6 +611,9 @@ bool MeasureEngine::ShowLineProfile(QPoint p, bool onImageOnly)
 
 void MeasureEngine::PickMeasurementPoint(QPoint p, bool planePicked)
 {
+    // The end being drawn follows to the press first, as a move there would
+    // have brought it: the press that ends a record picks that end.
+    TrackDrawingPoint(p);
     // The view that measured last keeps the record code until the next press elsewhere
     // takes it; only a record still being drawn in another view holds this one back.
     if (AnotherViewDrawing() || planePicked || m_pTools->m_bLineProfileMode)

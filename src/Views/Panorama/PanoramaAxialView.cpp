@@ -835,6 +835,18 @@ void PanoramaAxialView::UpdateHover(QPoint p)
         setFocus();
 }
 
+void PanoramaAxialView::PointerAt(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    app->m_nActiveView = 1;
+    if (Tools().m_bCaptureMode)
+        m_bCaptureTarget = 1;
+    UpdateHover(p);
+}
+
 void PanoramaAxialView::DispatchToolPress(QPoint p)
 {
     BindToApp();
@@ -964,6 +976,7 @@ void PanoramaAxialView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->pos();
     m_bHovered = 1; // a press is over the view even without a move before it
+    PointerAt(p);
     if (event->button() == Qt::LeftButton) {
         if (m_bCaptureTarget) {
             if (PanoramaManager* m = Manager())

@@ -100,6 +100,9 @@ public:
 
     // ---- input chains ----
     void UpdateHover(QPoint p);
+    // What the pointer's place alone sets (the view in use, its hover, the
+    // capture mark), for a press with no move before it as for a move.
+    void PointerAt(QPoint p);
     void DispatchToolPress(QPoint p);
     void DispatchToolMove(QPoint p);
     void DispatchToolRelease(QPoint p);

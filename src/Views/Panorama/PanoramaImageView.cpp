@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MainTool/MainToolManager.h"
+#include "Views/Common/RenderScheduler.h"
 #include "Views/Measure/MeasureHostSteps.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaLines.h"
@@ -264,6 +265,24 @@ void PanoramaImageView::ApplyScreenFilter()
 bool PanoramaImageView::CaptureView()
 {
     return m_frame.Capture(g_pViewer ? g_pViewer->GetMainToolManager() : nullptr);
+}
+
+void PanoramaImageView::PointerAt(QPoint p, int activeView, bool sectionLines)
+{
+    if (!StudyLoaded())
+        return;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = activeView;
+    ClearOtherHoverFlags();
+    m_bHovered = rect().contains(p) ? 1 : 0;
+    if (m_bHovered && !hasFocus())
+        setFocus();
+    PanoramaManager* m = Manager();
+    if (m && m->m_bCaptureMode && m_bHovered)
+        m_bCaptureTarget = 1;
+    if (sectionLines && !m_bLButtonDown && m)
+        m->UpdateHoverCursor(p);
 }
 
 bool PanoramaImageView::CaptureOnPress()

@@ -61,6 +61,11 @@ public:
     // is let go in every work space, then the view is captured. False when
     // nothing was armed here.
     bool CaptureOnPress();
+    // What the pointer's place alone sets, for a press with no move before
+    // it as for a move: the view in use (activeView), its hover and focus,
+    // the capture mark while the capture tool is armed and, with
+    // sectionLines, the section lines under it.
+    void PointerAt(QPoint p, int activeView, bool sectionLines);
     // Right drag: the view height follows the vertical motion, 1 .. 29.
     void ZoomByDrag(QPoint p);
     static float ZoomStep(float zoom, int prevY, int y, int top, int bottom);

@@ -573,6 +573,8 @@ void PanoramaSuperPano::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->pos();
     PanoramaView* ref = Reference();
+    // The section lines picked are those under the press, not the last move.
+    PointerAt(p, kSuperPanoViewCode, true);
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
         // The capture ends the capture tool everywhere; the press goes on.

@@ -239,6 +239,7 @@ void PanoramaTangentView::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint p = event->pos();
     m_ptPrev = p;
+    PointerAt(p, 2, false);
     if (event->button() == Qt::RightButton)
         m_bRButtonDown = 1;
     if (event->button() == Qt::MiddleButton) {

@@ -753,8 +753,8 @@ void PanoramaView::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint p = event->pos();
     m_ptPrev = p;
-    if (solvaneApp* app = GetApp())
-        app->m_nActiveView = 3;
+    // The section lines picked are those under the press, not the last move.
+    PointerAt(p, 3, true);
     if (event->button() == Qt::RightButton) {
         m_bRButtonDown = 1;
         return;

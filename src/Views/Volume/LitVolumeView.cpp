@@ -132,9 +132,11 @@ void LitVolumeView::RotateAboutViewZ(float angle)
         camera->RotateAboutViewZ(angle);
 }
 
-void LitVolumeView::TurnByDrag(QPoint& anchor)
+void LitVolumeView::TurnByDrag(QPoint& anchor, QPoint to)
 {
-    const QPoint q = mapFromGlobal(QCursor::pos());
+    // The event's own point: the window system's pointer may lie elsewhere
+    // (a pen, a touch screen, events sent by another program).
+    const QPoint q = to;
     const MprRotationStep step = MprComputeRotationStep(anchor, q, m_rcClient);
     if (step.band == MprRotationBand::Turn) {
         RotateAboutViewY(step.aboutY);

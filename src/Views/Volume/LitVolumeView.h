@@ -84,9 +84,9 @@ protected:
     // The light (eye: the camera's when null) and the projection of the
     // present zoom; the main effect, or null when there is none to set.
     gfx::Effect* SetLightAndProjection(const gfx::Vec3* eye = nullptr);
-    // One step of a left drag: a turn about the view's axes from anchor to the
-    // pointer, which becomes the anchor.
-    void TurnByDrag(QPoint& anchor);
+    // One step of a left drag: a turn about the view's axes from anchor to
+    // the event's point to, which becomes the anchor.
+    void TurnByDrag(QPoint& anchor, QPoint to);
     // One step of a right drag.
     void ZoomStep(float delta);
     // The ray through pixel (x, y) and where it meets the surface the view

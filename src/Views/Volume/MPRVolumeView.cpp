@@ -192,10 +192,10 @@ void MPRVolumeView::Zoom(float delta)
         ZoomStep(delta);
 }
 
-void MPRVolumeView::RotateByDrag()
+void MPRVolumeView::RotateByDrag(QPoint p)
 {
     if (m_bLeftDown)
-        TurnByDrag(m_ptRotateAnchor);
+        TurnByDrag(m_ptRotateAnchor, p);
 }
 
 bool MPRVolumeView::PickVolumePoint(float x, float y)
@@ -217,10 +217,23 @@ bool MPRVolumeView::PickVolumePoint(float x, float y)
 
 // ---------------------------------------------------------------- events
 
+void MPRVolumeView::PointerAt(QPoint p)
+{
+    solvaneApp* app = GetApp();
+    if (!app || !app->m_bStudyLoaded)
+        return;
+    app->m_nActiveView = 11;
+    if (MPRManager* m = Manager(); m && m->m_bCaptureMode)
+        m_bCaptureArmed = 1;
+    UpdateHover(p);
+}
+
 void MPRVolumeView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->pos();
     m_ptRotateAnchor = p;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    PointerAt(p);
     MPRManager* m = Manager();
     if (event->button() == Qt::LeftButton) {
         if (m_bCaptureArmed) {
@@ -260,14 +273,12 @@ void MPRVolumeView::mouseMoveEvent(QMouseEvent* event)
     // A drag that left the view ends there.
     if (!m_bMouseInside)
         m_bLeftDown = m_bRightDown = m_bMiddleDown = 0;
-    app->m_nActiveView = 11;
+    PointerAt(p);
     MPRManager* m = Manager();
     const bool held = m_bLeftDown || m_bRightDown || m_bMiddleDown;
     m_bDragging = held;
     if (m_bRightDown && m)
         m->SetZoomCursur();
-    if (m && m->m_bCaptureMode)
-        m_bCaptureArmed = 1;
     HandleMouseMove(p);
     if (m)
         m->RefreshViews(MprViewVolume, MprChangeMove, held ? 1 : 0);
@@ -275,10 +286,9 @@ void MPRVolumeView::mouseMoveEvent(QMouseEvent* event)
 
 void MPRVolumeView::HandleMouseMove(QPoint p)
 {
-    UpdateHover(p);
     if (m_bDragging) {
         if (m_bLeftDown)
-            RotateByDrag();
+            RotateByDrag(p);
         ViewCamera* camera = Camera();
         if (m_bMiddleDown && camera && m_rcClient.width() > 0 && m_rcClient.height() > 0) {
             const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
@@ -321,6 +331,8 @@ void MPRVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
             g_pViewer->FullScreenShortCut();
         return;
     }
+    // The surface under the double click itself, not the last move's.
+    PickVolumePoint(float(event->pos().x()), float(event->pos().y()));
     if (m_bPickHit && event->button() == Qt::LeftButton)
         PlaceFixtureAtPick();
 }

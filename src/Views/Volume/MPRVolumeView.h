@@ -26,11 +26,14 @@ public:
     void ResetCameraAndRefresh();
 
     void UpdateHover(QPoint p);
+    // What the pointer's place alone sets (the view in use, its hover, the
+    // capture mark), for a press with no move before it as for a move.
+    void PointerAt(QPoint p);
     void Zoom(float delta);
     // S_OK (true) when the ray under the cursor met the volume surface; runs
     // only while a fixture is selected.
     bool PickVolumePoint(float x, float y);
-    void RotateByDrag();
+    void RotateByDrag(QPoint p);
     void HandleMouseMove(QPoint p);
 
     void DrawPlaneOutlines();

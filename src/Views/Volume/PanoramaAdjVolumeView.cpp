@@ -303,10 +303,24 @@ void PanoramaAdjVolumeView::resizeEvent(QResizeEvent*)
     RenderScene();
 }
 
+void PanoramaAdjVolumeView::PointerAt(QPoint p)
+{
+    PanoramaManager* m = Manager();
+    if (m && m->m_bCaptureMode)
+        m_bCaptureTarget = 1;
+    if (m)
+        m->ClearHoverFlags();
+    m_bHovered = QRect(0, 0, width(), height()).contains(p) ? 1 : 0;
+    if (!hasFocus())
+        setFocus();
+}
+
 void PanoramaAdjVolumeView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    PointerAt(event->pos());
     m_bLeftDown = 1;
     if (m_bCaptureTarget) {
         if (g_pViewer && g_pViewer->GetMPRManager())
@@ -336,14 +350,8 @@ void PanoramaAdjVolumeView::mouseReleaseEvent(QMouseEvent* event)
 void PanoramaAdjVolumeView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->pos();
+    PointerAt(p);
     PanoramaManager* m = Manager();
-    if (m && m->m_bCaptureMode)
-        m_bCaptureTarget = 1;
-    if (m)
-        m->ClearHoverFlags();
-    m_bHovered = QRect(0, 0, width(), height()).contains(p) ? 1 : 0;
-    if (!hasFocus())
-        setFocus();
     const bool moved = ApplyHeightRange(p);
     m_ptLast = p;
     RenderScene();

@@ -43,6 +43,9 @@ public:
     void DrawBorder();
     // Screen y of the volume's bottom and top, from the last render's matrices.
     void UpdateTrack();
+    // What the pointer's place alone sets (its hover, the capture mark),
+    // for a press with no move before it as for a move.
+    void PointerAt(QPoint p);
     // Moves the dragged line to p and writes the range into the five views;
     // false (and nothing written) while no line is dragged.
     bool ApplyHeightRange(QPoint p);

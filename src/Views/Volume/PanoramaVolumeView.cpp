@@ -210,13 +210,13 @@ void PanoramaVolumeView::RenderVolume(bool interactive)
                           m_fOpacity / 2.5f);
 }
 
-void PanoramaVolumeView::RotateByDrag()
+void PanoramaVolumeView::RotateByDrag(QPoint p)
 {
     if (m_bPickLock || m_nDragMode)
         return;
     if (PanoramaManager* m = Manager())
         m->SetRotationCursor();
-    TurnByDrag(m_ptLastCursor);
+    TurnByDrag(m_ptLastCursor, p);
 }
 
 void PanoramaVolumeView::ZoomByDrag(float dy)
@@ -1550,11 +1550,10 @@ void PanoramaVolumeView::OnMButtonDown(QPoint pos)
 
 void PanoramaVolumeView::OnMouseMove(QPoint pos)
 {
-    SetHoverFocus(pos);
     ViewCamera* camera = Camera();
     if (m_bNavigating) {
         if (m_bLButtonDown)
-            RotateByDrag();
+            RotateByDrag(pos);
         if (m_bMButtonDown && camera && m_rcClient.width() > 0 && m_rcClient.height() > 0) {
             const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
             Vec3 a, b;
@@ -1809,12 +1808,26 @@ void PanoramaVolumeView::resizeEvent(QResizeEvent*)
         RenderScene(false);
 }
 
+void PanoramaVolumeView::PointerAt(QPoint p)
+{
+    // The view under the pointer is the one the keys act on (full screen,
+    // Ctrl+Z of the implants).
+    if (solvaneApp* app = GetApp())
+        app->m_nActiveView = 0;
+    m_bMouseLeft = 0;
+    if (PanoramaManager* m = Manager(); m && m->m_bCaptureMode)
+        m_bCaptureHighlight = 1;
+    SetHoverFocus(p);
+}
+
 void PanoramaVolumeView::mousePressEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
         return;
     const QPoint p = event->pos();
     m_ptLastCursor = p;
+    RenderScheduler::Instance().DrawBeforePress(this);
+    PointerAt(p);
     PanoramaManager* m = Manager();
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
@@ -1848,18 +1861,12 @@ void PanoramaVolumeView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!StudyLoaded())
         return;
-    // The view under the pointer is the one the keys act on (full screen,
-    // Ctrl+Z of the implants), without a click that could pick or place.
-    if (solvaneApp* app = GetApp())
-        app->m_nActiveView = 0;
+    PointerAt(event->pos());
     const bool held = m_bLButtonDown || m_bRButtonDown || m_bMButtonDown;
     m_bNavigating = held ? 1 : 0;
-    m_bMouseLeft = 0;
     PanoramaManager* m = Manager();
     if (m_bRButtonDown && m)
         m->SetZoomCursur();
-    if (m && m->m_bCaptureMode)
-        m_bCaptureHighlight = 1;
     OnMouseMove(event->pos());
     if (m)
         m->UpdateViews(6, 1, held ? 1 : 0);
@@ -1899,6 +1906,8 @@ void PanoramaVolumeView::mouseDoubleClickEvent(QMouseEvent* event)
             g_pViewer->FullScreenShortCut();
         return;
     }
+    // The bone under the double click itself, not under the last move.
+    HitTestBone(float(event->pos().x()), float(event->pos().y()));
     if (!m_bHoverOnBone || event->button() != Qt::LeftButton)
         return;
     PlaceSelectedFixture();

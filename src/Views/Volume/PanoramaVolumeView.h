@@ -27,9 +27,12 @@ public:
     void RenderScene(bool interactive);
     void UpdateCameraAndLight();
     void RenderVolume(bool interactive);
-    void RotateByDrag();
+    void RotateByDrag(QPoint p);
     void ZoomByDrag(float dy);
     void SetHoverFocus(QPoint p);
+    // What the pointer's place alone sets (the view in use, its hover, the
+    // capture mark), for a press with no move before it as for a move.
+    void PointerAt(QPoint p);
     int WorldToScreen(const gfx::Vec3* point, float* out, const gfx::Matrix* world) const;
     void DrawTextLabel(const QString& text, int left, int top, int right, int bottom, unsigned format,
                        unsigned color, int font);
