@@ -1405,6 +1405,24 @@ TEST(DicomReaderTest, CancelledReadLeavesNoVolume)
     EXPECT_TRUE(r.reader.m_pVolume);
 }
 
+// The 24-slice CT read whole, through its folder or a file named, with
+// nothing to warn of: what stands beside it takes nothing of it.
+namespace {
+void ExpectTheCtAloneRead(const QString& path, const PhantomSpec& ct)
+{
+    SCOPED_TRACE(path.toStdString());
+    Reading r;
+    if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
+        ADD_FAILURE() << r.reader.lastError().toStdString();
+        return;
+    }
+    EXPECT_EQ(r.reader.m_nSlices, 24);
+    EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+    EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+}
+} // namespace
+
 // Only image storage of a kind the viewer shows takes part in the series
 // choice: a segmentation beside the CT (placed by its functional groups as
 // planning systems write it, of one segment or two, or without positions)
@@ -1450,18 +1468,8 @@ TEST(DicomReaderTest, ObjectsThatAreNoImagesNeverChooseTheSeries)
                 ds->putAndInsertString(DCM_SOPClassUID, c.sopClass);
                 ds->putAndInsertString(DCM_Modality, c.modality);
             });
-        for (const QString& path : {dir.path() + "/", otherFiles.first()}) {
-            SCOPED_TRACE(path.toStdString());
-            Reading r;
-            if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
-                ADD_FAILURE() << r.reader.lastError().toStdString();
-                continue;
-            }
-            EXPECT_EQ(r.reader.m_nSlices, 24);
-            EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
-            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
-            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
-        }
+        for (const QString& path : {dir.path() + "/", otherFiles.first()})
+            ExpectTheCtAloneRead(path, ct);
     }
     // Alone, such an object is refused by what it is.
     QTemporaryDir alone;
@@ -1526,18 +1534,8 @@ TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
         if (c.sopClass)
             for (const QString& f : pictureFiles)
                 Rewrite(f, [&](DcmDataset* ds) { ds->putAndInsertString(DCM_SOPClassUID, c.sopClass); });
-        for (const QString& path : {dir.path() + "/", pictureFiles.first()}) {
-            SCOPED_TRACE(path.toStdString());
-            Reading r;
-            if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
-                ADD_FAILURE() << r.reader.lastError().toStdString();
-                continue;
-            }
-            EXPECT_EQ(r.reader.m_nSlices, 24);
-            EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
-            EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
-            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
-        }
+        for (const QString& path : {dir.path() + "/", pictureFiles.first()})
+            ExpectTheCtAloneRead(path, ct);
     }
     QTemporaryDir alone;
     PhantomSpec rgb = Small();
