@@ -14,9 +14,20 @@ rm -rf "$out"
 mkdir -p "$out"
 export LIBGL_ALWAYS_SOFTWARE=1
 statuses=()
+# The load average lags: right after the build or a benchmark that kept every
+# core busy it still reads high on an idle host. Let it fall below 4 first
+# (at most three minutes), so that the load the table prints is the host's.
+settle() {
+  local waited=0
+  while awk '{ exit !($1 >= 4) }' /proc/loadavg && [ "$waited" -lt 180 ]; do
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
 run() {
   local name=$1 rc=0
   shift
+  settle
   echo "== $name"
   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" "build-bench/bench/$name" \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" || rc=$?
