@@ -1,6 +1,7 @@
 #include "Project/ProjectReader.h"
 
 #include "AppMessages.h"
+#include "MainTool/MainToolManager.h"
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectPlan.h"
 #include "Project/ProjectPlanApply.h"
@@ -69,6 +70,11 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
         app.LoadMapMesh();
     }
 
+    // What was being drawn belonged to the plan replaced: a canal, a curve,
+    // a fixture waiting or a measurement's first points end as Esc ends
+    // them, so no mode stays on for a drawing that is gone.
+    if (MainToolManager* tools = viewer ? viewer->GetMainToolManager() : nullptr)
+        tools->GiveUpDrawing();
     ResetPlanState(app, ws);
     QStringList missing;
     const bool complete = ApplyPlanParts(plan, app, ws, missing);

@@ -1234,6 +1234,9 @@ int solvaneApp::LoadStudyPath(const QString& path)
 void solvaneApp::CloseStudy()
 {
     if (m_bStudyLoaded == 1) {
+        // A drawing of the study closed ends with it, as Esc ends it.
+        if (MainToolManager* tool = ToolPanel())
+            tool->GiveUpDrawing();
         if (g_pViewer)
             g_pViewer->DropPartsBuiltAhead();
         // The implant tab opens on the panorama layout, as at a fresh start,

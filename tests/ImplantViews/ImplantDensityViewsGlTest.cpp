@@ -390,20 +390,23 @@ TEST_F(ImplantDensityViewsGl, SagittalSlabAlongTheFixture)
 // The implant arrangement gives the view a narrow cell (about 195 x 340 on a
 // full-HD screen), where the info block in its usual top-left place ran over
 // the fixture's top: it moves above or beside the fixture, and stays where it
-// was where the view has room for both.
+// was where the view has room for both. In the cell of a 1366 x 768 screen
+// (136 x 236) no place beside the fixture is left: the block keeps its own
+// and the fixture shows below it.
 TEST_F(ImplantDensityViewsGl, InfoBlockKeepsClearOfTheFixture)
 {
     // Orange fixture pixels; the text is light cyan, so blue tells it apart.
     const auto isFixture = [](QRgb c) { return qRed(c) > 120 && qBlue(c) < 80; };
     const auto isText = [](QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150; };
-    enum Place { Usual, Above, Beside };
+    enum Place { Usual, Above, Beside, Below };
     struct Case
     {
         QSize size;
         Place place;
     };
     QRect usualText;
-    for (const Case& c : {Case{{300, 300}, Usual}, Case{{195, 340}, Above}, Case{{240, 220}, Beside}}) {
+    for (const Case& c : {Case{{300, 300}, Usual}, Case{{195, 340}, Above}, Case{{240, 220}, Beside},
+                         Case{{136, 236}, Below}}) {
         SCOPED_TRACE(c.size.width());
         density->resize(c.size);
         const QImage im = Frame(density);
@@ -432,6 +435,11 @@ TEST_F(ImplantDensityViewsGl, InfoBlockKeepsClearOfTheFixture)
             break;
         case Beside:
             EXPECT_GT(text.left(), fixture.right());
+            break;
+        case Below:
+            EXPECT_EQ(text.topLeft(), usualText.topLeft());
+            EXPECT_GT(fixture.top(), text.bottom());
+            EXPECT_LT(fixture.bottom(), c.size.height() - 2);
             break;
         }
     }

@@ -7,23 +7,27 @@
 
 namespace sessiontest {
 
-// The sample window with the program's Korean translation loaded first.
-class KoreanSampleWindow : public SampleWindow
+// A window fixture with the program's Korean translation loaded first.
+template <typename Window>
+class InKorean : public Window
 {
 protected:
     void SetUp() override
     {
         korean = std::make_unique<texttest::Korean>();
         ASSERT_TRUE(korean->Loaded());
-        SampleWindow::SetUp();
+        Window::SetUp();
     }
     void TearDown() override
     {
-        SampleWindow::TearDown();
+        Window::TearDown();
         korean.reset();
     }
 
     std::unique_ptr<texttest::Korean> korean;
 };
+
+// The sample window in Korean.
+using KoreanSampleWindow = InKorean<SampleWindow>;
 
 } // namespace sessiontest

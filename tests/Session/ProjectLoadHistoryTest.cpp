@@ -1,12 +1,17 @@
 // A project opened, like a study, starts every history afresh: an edit
 // undone before the open study's own project is opened again does not come
 // back with Ctrl+Y after it, on the screen or in the plan then saved. An
-// implant placed and undone came back so, and so did a canal point.
+// implant placed and undone came back so, and so did a canal point. A canal
+// being drawn ends when a project or the study is opened.
 // SOLVANE_SHOTS_DIR keeps the screens.
 #include "RoundTripSupport.h"
 
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectPlan.h"
+#include "Views/Common/ModeHint.h"
+
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -139,5 +144,75 @@ TEST_F(ProjectLoadHistory, CtrlYAfterOpeningTheProjectBringsBackNothingUndoneBef
         EXPECT_TRUE(SamePoints(now.curvePoints, saved.curvePoints)) << "the curve moved";
         // The project folder lists the one project again.
         ASSERT_TRUE(QFile::remove(again) && QFile::remove(solvane::ProjectImagePath(again)));
+    }
+}
+
+// A project opened, or the study opened again, while a canal is being drawn
+// ends the drawing with the plan it belonged to: the canal's hint goes, the
+// Create Nerve button shows off again, the other tabs open, and the next
+// press on the panorama draws no canal point. The mode stayed on with its
+// hint for a canal that was gone.
+TEST_F(ProjectLoadHistory, OpeningAProjectOrAStudyEndsTheCanalBeingDrawn)
+{
+    Enter(Panorama);
+    ShowSingleLayerPanorama();
+    const QString project = SaveProject(QStringLiteral("plan"));
+    ASSERT_TRUE(QFileInfo::exists(project)) << messages.join(" | ").toStdString();
+    // The study opened again builds the panel's controls afresh.
+    const auto nerve = [this] { return Panel()->m_pCreateNerveButton; };
+    const auto hint = [this] { return Panel()->m_pNerveHint; };
+    QTabWidget* tabs = window->GetUi().MainTabWidgetContainer;
+    const auto pointerAway = [this] {
+        QCursor::setPos(window->mapToGlobal(QPoint(2, window->height() - 2)));
+        Settle(120);
+    };
+    pointerAway();
+    const QImage buttonOff = ShotOf(nerve());
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"a project opened", [&] { ReopenProject(project); }},
+        {"the study opened again",
+         [&] {
+             window->GetUi().m_btnMainOpen->click();
+             Settle(400);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("canal-drawn-then-%1").arg(QLatin1String(c.name)).replace(' ', '-');
+        ASSERT_NO_FATAL_FAILURE(Press(nerve(), QStringLiteral("Create Nerve")));
+        for (double fx : {0.3, 0.45}) {
+            Click(Pano(), OnPano(fx, 0.7));
+            Settle(80);
+        }
+        ASSERT_EQ(app.m_curNerve.m_panoControlPoints.size(), 2u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hint()->isVisible(); }, 30000));
+        ASSERT_FALSE(tabs->isTabEnabled(1)) << "drawing a canal holds the other tabs";
+        Keep(name + "-before");
+
+        messages.clear();
+        c.open();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+        ASSERT_EQ(app.m_bStudyLoaded, 1);
+        ShowSingleLayerPanorama();
+        pointerAway();
+        Keep(name + "-after");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !hint()->isVisible(); }, 30000)) << "the canal's hint stays up";
+        EXPECT_LE(DifferingPixels(ShotOf(nerve()), buttonOff), 2) << "the Create Nerve button shows on";
+        EXPECT_TRUE(tabs->isTabEnabled(1) && tabs->isTabEnabled(2));
+
+        // A press away from the section lines, where a next point would go.
+        RestOn(Pano());
+        const QImage before = ShotOf(Pano());
+        Click(Pano(), OnPano(0.2, 0.7));
+        Settle(80);
+        RestOn(Pano());
+        EXPECT_LE(DifferingPixels(ShotOf(Pano()), before, 2), 20) << "the press drew on the panorama";
+        EXPECT_TRUE(app.m_curNerve.m_panoControlPoints.empty()) << "the press began a canal";
+        EXPECT_TRUE(app.m_vecNerves.empty());
     }
 }

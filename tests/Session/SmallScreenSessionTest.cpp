@@ -1,6 +1,7 @@
 // The window on a small screen (1366 x 768): it fits the screen; the tool
 // panel scrolls, and wherever the wheel or the scroll bar leaves it no button
-// shows cut by the panel's edge or by the scrolling part.
+// shows cut by the panel's edge or by the scrolling part; the implant's small
+// perspective views show the implant clear of the fixture's text.
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -9,14 +10,22 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "KoreanSampleWindow.h"
 #include "RoundTripSupport.h"
 #include "Settings/ShortCutSetMgr.h"
+#include "Views/Implant/ImplantDensityView.h"
+#include "Views/Implant/ImplantModelView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaWidget.h"
+#include "fixtures/ScreenInk.h"
 
 namespace {
 
 using namespace sessiontest;
+using solvane::test::ImplantModelInk;
+using solvane::test::InkBox;
+using solvane::test::InkPixels;
+using solvane::test::ViewTextInk;
 
 // Fitted to a screen of 1366 x 768 as at start-up on one, and given the
 // whole screen as a window manager maximising it does (the test's screen is
@@ -49,6 +58,35 @@ protected:
             if (a->state() != QAbstractAnimation::Stopped)
                 return false;
         return true;
+    }
+
+    // The implant's two small perspective views are about 200 x 236 and
+    // 136 x 236 on this screen, too small for the fixture's six lines of
+    // text beside the implant: the text keeps its place at the top left and
+    // the implant shows whole below it, clear of the text, in both views.
+    void ExpectTheImplantInSight(const QString& tag)
+    {
+        Enter(Panorama);
+        ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+        Enter(Implant);
+        Shot(QStringLiteral("small-screen-implant-%1").arg(tag));
+        for (QWidget* v : {static_cast<QWidget*>(Panel()->GetImplantModelView()),
+                           static_cast<QWidget*>(Panel()->GetImplantDensityView())}) {
+            SCOPED_TRACE(v->objectName().toStdString());
+            QCursor::setPos(window->mapToGlobal(QPoint(2, window->height() - 2)));
+            EXPECT_TRUE(RestOnDemand(150));
+            const QImage shot = ShotOf(v);
+            // The model view's bone-class scale stands in its right quarter.
+            const QRect left(0, 0, v->width() * 3 / 4, v->height());
+            const QRect implant = InkBox(shot, ImplantModelInk, left);
+            ASSERT_FALSE(implant.isEmpty()) << "no implant in a " << v->width() << " x " << v->height() << " view";
+            EXPECT_GT(InkPixels(shot, ViewTextInk), 100) << "the fixture's text is drawn";
+            EXPECT_EQ(InkPixels(shot, ViewTextInk, implant), 0)
+                << "text over the implant at " << implant.x() << "," << implant.y() << " " << implant.width()
+                << " x " << implant.height();
+            EXPECT_LT(InkBox(shot, ViewTextInk, left).top(), 40) << "the text left its place at the top";
+            EXPECT_GT(implant.height(), v->height() / 4) << "the implant shrunk out of sight";
+        }
     }
 
     // The buttons the panel shows cut by its edge: partly in sight, partly not.
@@ -128,6 +166,19 @@ TEST_F(SmallScreen, TheToolPanelShowsNoButtonCutAtAnyScrollPosition)
         EXPECT_EQ(CutButtons().join(QStringLiteral("; ")).toStdString(), "") << "the handle let go";
     }
     EXPECT_TRUE(scrolled) << "the panel never scrolled on this screen";
+}
+
+TEST_F(SmallScreen, TheFixtureTextLeavesTheImplantInSight)
+{
+    ExpectTheImplantInSight(QStringLiteral("en"));
+}
+
+// The same in Korean, whose lines are of other widths.
+using SmallScreenKorean = InKorean<SmallScreen>;
+
+TEST_F(SmallScreenKorean, TheFixtureTextLeavesTheImplantInSight)
+{
+    ExpectTheImplantInSight(QStringLiteral("ko"));
 }
 
 // In a window as low as the screen the scrolling buttons keep below the

@@ -24,38 +24,16 @@
 namespace {
 
 using namespace sessiontest;
+using solvane::test::InkBox;
 using solvane::test::InkPixels;
+using solvane::test::ImplantModelInk;
+using solvane::test::ViewTextInk;
 
 // Value labels: pure green.
 bool LabelGreen(QRgb c)
 {
     return qGreen(c) > 170 && qRed(c) < 90 && qBlue(c) < 90;
 }
-// The views' own texts (study block, glyph letters, fixture block): a pale
-// cyan, red a little under green and blue.
-bool ViewText(QRgb c)
-{
-    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    return g > 120 && b > 120 && std::abs(g - b) < 16 && r < g * 0.95 && r > g * 0.7;
-}
-// The model view's density cylinder and the density view's fixture.
-bool Model(QRgb c)
-{
-    return qRed(c) > 90 && qRed(c) - qBlue(c) > 40 && qRed(c) - qGreen(c) > 20;
-}
-
-// The box round the ink found within area.
-QRect InkBox(const QImage& im, const solvane::test::Ink& ink, const QRect& area)
-{
-    QRect box;
-    const QRect a = area & im.rect();
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x)
-            if (ink(im.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 // Pixels of ink within area that the earlier picture did not have there
 // (the glyph's own axis is green).
 int NewInk(const QImage& now, const QImage& before, const solvane::test::Ink& ink, const QRect& area)
@@ -107,8 +85,8 @@ protected:
         const auto onImage = [&](int x) { return std::clamp(x, image.left() + 4, image.right() - 4); };
         // Where the view's own texts stand before anything is measured.
         const QImage clean = Look(v);
-        const QRect block = InkBox(clean, ViewText, QRect(w / 2, 0, w / 2, h / 3)).adjusted(-2, -2, 2, 2);
-        const QRect glyph = InkBox(clean, ViewText, QRect(w - 130, h - 130, 130, 130)).adjusted(-3, -3, 3, 3);
+        const QRect block = InkBox(clean, ViewTextInk, QRect(w / 2, 0, w / 2, h / 3)).adjusted(-2, -2, 2, 2);
+        const QRect glyph = InkBox(clean, ViewTextInk, QRect(w - 130, h - 130, 130, 130)).adjusted(-3, -3, 3, 3);
         if (blockToo) {
             ASSERT_FALSE(block.isEmpty()) << "no study block";
             // The region left of the block, its label (right of its corner) reaching over it.
@@ -144,7 +122,7 @@ protected:
             EXPECT_EQ(InkPixels(shot, LabelGreen, edge), 0) << "a label at the edge";
         // The study block itself whole inside the view.
         if (blockToo) {
-            const QRect shown = InkBox(shot, ViewText, QRect(w / 2, 0, w / 2, h / 3));
+            const QRect shown = InkBox(shot, ViewTextInk, QRect(w / 2, 0, w / 2, h / 3));
             EXPECT_GE(shown.left(), 3);
             EXPECT_LE(shown.right(), w - 4) << "the study block runs to the edge";
         }
@@ -155,10 +133,10 @@ protected:
     {
         const QImage shot = Look(v);
         // The model in the view's left part, the bone-class scale to its right.
-        const QRect model = InkBox(shot, Model, QRect(0, 0, v->width() * 3 / 4, v->height()));
+        const QRect model = InkBox(shot, ImplantModelInk, QRect(0, 0, v->width() * 3 / 4, v->height()));
         ASSERT_FALSE(model.isEmpty()) << "no model";
-        EXPECT_GT(InkPixels(shot, ViewText), 100) << "the fixture's text is drawn";
-        EXPECT_EQ(InkPixels(shot, ViewText, model), 0) << "the text over the model";
+        EXPECT_GT(InkPixels(shot, ViewTextInk), 100) << "the fixture's text is drawn";
+        EXPECT_EQ(InkPixels(shot, ViewTextInk, model), 0) << "the text over the model";
     }
 
     void Walk(const QString& tag)

@@ -64,7 +64,7 @@ void ImplantDensityView::RenderScene()
     EndFrame();
 }
 
-QRect ImplantDensityView::FixtureScreenRect() const
+QRect ImplantDensityView::PictureBox() const
 {
     const FixtureObject* f = SelectedFixture();
     if (!f || !f->m_bPlaced || f->m_vecMesh.empty() || m_rcClient.isEmpty())
@@ -76,12 +76,6 @@ QRect ImplantDensityView::FixtureScreenRect() const
     for (const MeshVertex& v : f->m_vecMesh)
         points.emplace_back(v.x, v.y, v.z);
     return ProjectedBox(points, world * view * proj);
-}
-
-std::vector<QRect> ImplantDensityView::InfoBlockCovers() const
-{
-    const QRect fixture = FixtureScreenRect();
-    return fixture.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{fixture};
 }
 
 void ImplantDensityView::SetCameraFromFixture()
@@ -118,9 +112,10 @@ void ImplantDensityView::SetEffectMatrices()
     fx->setFloatArray("vecLight", &m_vEye.x, 3);
     gfx::Matrix world, view, proj;
     Matrices(&world, &view, &proj);
+    MakeRoomForInfoBlock(0, gfx::DT_VCENTER);
     fx->setMatrix("matWorld", world);
     fx->setMatrix("matView", view);
-    fx->setMatrix("matProj", proj);
+    fx->setMatrix("matProj", FittedProjection(proj));
 }
 
 void ImplantDensityView::Matrices(gfx::Matrix* world, gfx::Matrix* view, gfx::Matrix* proj) const

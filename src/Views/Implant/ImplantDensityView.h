@@ -48,9 +48,8 @@ private:
     void Matrices(gfx::Matrix* world, gfx::Matrix* view, gfx::Matrix* proj) const;
     void SetCameraFromFixture();
     void DrawFixtureMesh();
-    // The selected fixture's bounding box in client pixels under the current
-    // matrices; empty without a placed fixture with a mesh.
-    QRect FixtureScreenRect() const;
-    // The fixture, which the info block keeps clear of.
-    std::vector<QRect> InfoBlockCovers() const override;
+    // The selected fixture's bounding box in client pixels under the
+    // camera's own matrices, which the info block keeps clear of; empty
+    // without a placed fixture with a mesh.
+    QRect PictureBox() const override;
 };

@@ -275,8 +275,8 @@ void ImplantModelView::SetEffectMatrices()
     fx->setFloatArray("vecLight", &light.x, 3);
     m_matWorld = m_camera.World();
     m_matView = m_camera.View();
-    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
-    m_matProj = gfx::MatrixPerspectiveFovLH(0.7853982f, aspect, 1.0f, 10000.0f);
+    MakeRoomForInfoBlock(0, gfx::DT_VCENTER);
+    m_matProj = FittedProjection(CameraProjection());
     fx->setMatrix("matWorld", m_matWorld);
     fx->setMatrix("matView", m_matView);
     fx->setMatrix("matProj", m_matProj);
@@ -409,19 +409,27 @@ QRect ImplantModelView::BoneClassBarArea() const
 
 std::vector<QRect> ImplantModelView::InfoBlockCovers() const
 {
-    std::vector<QRect> covers{BoneClassBarArea()};
+    return {BoneClassBarArea()};
+}
+
+gfx::Matrix ImplantModelView::CameraProjection() const
+{
+    const float aspect = m_rcClient.height() > 0 ? float(m_rcClient.width()) / float(m_rcClient.height()) : 1.0f;
+    return gfx::MatrixPerspectiveFovLH(0.7853982f, aspect, 1.0f, 10000.0f);
+}
+
+QRect ImplantModelView::PictureBox() const
+{
     const FixtureObject* f = SelectedFixture();
     if (!f || !f->m_bPlaced)
-        return covers;
+        return QRect();
     std::vector<Vec3> points;
     for (const MeshVertex& v : f->m_vecMesh)
         points.emplace_back(v.x, v.y, v.z);
     if (f->m_densityCylinder[D::kPoints - 1].v == 1.0f)
         for (const DensityVertex& v : f->m_densityCylinder)
             points.emplace_back(v.x, v.y, v.z);
-    if (const QRect model = ProjectedBox(points, m_matWorld * m_matView * m_matProj); !model.isEmpty())
-        covers.push_back(model);
-    return covers;
+    return ProjectedBox(points, m_matWorld * m_matView * CameraProjection());
 }
 
 void ImplantModelView::mousePressEvent(QMouseEvent* event)

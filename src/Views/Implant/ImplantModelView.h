@@ -96,12 +96,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     std::vector<FontSpec> FontSpecs() const override;
-    // The fixture in its density cylinder, and the bone-class scale.
+    // The bone-class scale.
     std::vector<QRect> InfoBlockCovers() const override;
+    // The fixture in its density cylinder.
+    QRect PictureBox() const override;
 
 private:
     // The bone-class scale with its labels, client pixels.
     QRect BoneClassBarArea() const;
+    // The camera's perspective at the view's aspect, before any room is made.
+    gfx::Matrix CameraProjection() const;
     void ResampleSelected();
     void SampleInto(const FixtureObject& fixture);
     void FinishUpdate();

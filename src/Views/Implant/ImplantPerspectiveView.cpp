@@ -132,19 +132,147 @@ QStringList ImplantPerspectiveView::FixtureInfoLines(const FixtureObject& f)
             tr("length : ") + i.m_strLength + tr(" mm")};
 }
 
+namespace {
+
+// The info block's distance from what it keeps clear of, and from the edges.
+constexpr int kInfoGap = 4, kInfoEdge = 3;
+
+// The margin the shared label placement keeps round a box it places.
+QRect PlacementMargin(const QRect& r)
+{
+    return r.adjusted(-2, -1, 2, 1);
+}
+
+// Whether a text block over a picture's box hides part of it: boxes that
+// overlap by a row or two only touch, their outer rows holding little ink
+// (the box of a line includes its spacing).
+bool Hides(const QRect& block, const QRect& picture)
+{
+    const QRect both = block & picture;
+    return both.width() > 2 && both.height() > 2;
+}
+
+// How far a picture of this size must shrink to stand in region, a pixel
+// spare on every side; 1 where it fits.
+float ScaleToFit(const QSize& picture, const QRect& region)
+{
+    if (region.width() <= 2 || region.height() <= 2 || picture.isEmpty())
+        return 0.0f;
+    return std::min({1.0f, float(region.width() - 2) / float(picture.width()),
+                     float(region.height() - 2) / float(picture.height())});
+}
+
+// The part of region beside cover where the picture stands largest.
+QRect BesideCover(const QRect& region, const QRect& cover, const QSize& picture)
+{
+    if (!region.intersects(cover))
+        return region;
+    const QRect parts[4] = {QRect(region.topLeft(), QPoint(cover.left() - 1, region.bottom())),
+                            QRect(QPoint(cover.right() + 1, region.top()), region.bottomRight()),
+                            QRect(region.topLeft(), QPoint(region.right(), cover.top() - 1)),
+                            QRect(QPoint(region.left(), cover.bottom() + 1), region.bottomRight())};
+    QRect best;
+    float bestScale = 0.0f;
+    for (const QRect& part : parts)
+        if (const float s = part.isValid() ? ScaleToFit(picture, part) : 0.0f; s > bestScale) {
+            best = part;
+            bestScale = s;
+        }
+    return best;
+}
+
+} // namespace
+
+QRect ImplantPerspectiveView::FittedBox(const QRect& box) const
+{
+    if (box.isEmpty() || (m_fit.scale == 1.0f && m_fit.dx == 0.0f && m_fit.dy == 0.0f))
+        return box;
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height()), s = m_fit.scale;
+    const float ox = (1 - s + m_fit.dx) * 0.5f * w, oy = (1 - s - m_fit.dy) * 0.5f * h;
+    return QRect(QPoint(int(std::floor(s * float(box.left()) + ox)), int(std::floor(s * float(box.top()) + oy))),
+                 QPoint(int(std::ceil(s * float(box.right()) + ox)), int(std::ceil(s * float(box.bottom()) + oy))));
+}
+
+gfx::Matrix ImplantPerspectiveView::FittedProjection(const gfx::Matrix& proj) const
+{
+    if (m_fit.scale == 1.0f && m_fit.dx == 0.0f && m_fit.dy == 0.0f)
+        return proj;
+    // Scaled and shifted in clip space: the picture keeps its perspective.
+    return proj * gfx::MatrixScaling(m_fit.scale, m_fit.scale, 1.0f) * gfx::MatrixTranslation(m_fit.dx, m_fit.dy, 0.0f);
+}
+
+std::vector<QRect> ImplantPerspectiveView::BlockCovers(int gap) const
+{
+    std::vector<QRect> covers = InfoBlockCovers();
+    if (const QRect picture = FittedBox(PictureBox()); !picture.isEmpty())
+        covers.push_back(picture);
+    for (QRect& c : covers)
+        c.adjust(-gap, -gap, gap, gap);
+    return covers;
+}
+
+void ImplantPerspectiveView::MakeRoomForInfoBlock(int font, unsigned format, QPoint at)
+{
+    m_fit = PictureFit();
+    if (!StudyLoaded() || !SelectedFixture())
+        return;
+    const QRect block = FixtureInfoRect(font, format, at);
+    const QRect picture = PictureBox();
+    if (block.isEmpty() || picture.isEmpty())
+        return;
+    const QRect area = QRect(0, 0, m_rcClient.width(), m_rcClient.height())
+                           .adjusted(kInfoEdge, kInfoEdge, -kInfoEdge, -kInfoEdge);
+    // Where the placement found no clear place its block may still stand
+    // off the picture, only nearer than the gap, or touch its edge: that
+    // stays as it is.
+    if (!Hides(PlaceLabelBox(block, area, BlockCovers(kInfoGap)), picture))
+        return;
+    // The block would hide part of the picture: it keeps its own place, and
+    // the picture takes the largest free part above, below, left or right
+    // of it, off the scale.
+    const QRect kept = PlacementMargin(PlaceLabelBox(block, area, {}))
+                           .adjusted(-kInfoGap - 1, -kInfoGap - 1, kInfoGap + 1, kInfoGap + 1);
+    const QRect regions[4] = {QRect(QPoint(area.left(), kept.bottom() + 1), area.bottomRight()),
+                              QRect(QPoint(kept.right() + 1, area.top()), area.bottomRight()),
+                              QRect(area.topLeft(), QPoint(area.right(), kept.top() - 1)),
+                              QRect(area.topLeft(), QPoint(kept.left() - 1, area.bottom()))};
+    QRect best;
+    float scale = 0.0f;
+    for (QRect region : regions) {
+        for (const QRect& fixed : InfoBlockCovers())
+            if (region.isValid())
+                region = BesideCover(region, fixed.adjusted(-kInfoGap - 1, -kInfoGap - 1, kInfoGap + 1, kInfoGap + 1),
+                                     picture.size());
+        if (const float s = region.isValid() ? ScaleToFit(picture.size(), region) : 0.0f; s > scale) {
+            best = region;
+            scale = s;
+        }
+    }
+    if (!(scale > 0.0f))
+        return; // nowhere free: the block's placement stands as it is
+    // The picture's middle onto the region's, in normalised device coordinates.
+    const float w = float(m_rcClient.width()), h = float(m_rcClient.height());
+    const float ox = 0.5f * float(best.left() + best.right()) - scale * 0.5f * float(picture.left() + picture.right());
+    const float oy = 0.5f * float(best.top() + best.bottom()) - scale * 0.5f * float(picture.top() + picture.bottom());
+    m_fit.scale = scale;
+    m_fit.dx = 2.0f * ox / w - 1.0f + scale;
+    m_fit.dy = 1.0f - scale - 2.0f * oy / h;
+    // Only a block that then stands off the picture keeps the room made.
+    if (Hides(PlaceLabelBox(block, area, BlockCovers(kInfoGap)), FittedBox(picture)))
+        m_fit = PictureFit();
+}
+
 void ImplantPerspectiveView::DrawFixtureInfoLines(int font, unsigned format, QPoint at)
 {
     const FixtureObject* f = SelectedFixture();
     if (!StudyLoaded() || !f)
         return;
-    constexpr int kGap = 4, kEdge = 3;
     const QRect block = FixtureInfoRect(font, format, at);
-    std::vector<QRect> covers = InfoBlockCovers();
-    for (QRect& c : covers)
-        c.adjust(-kGap, -kGap, kGap, kGap);
     if (!block.isEmpty())
-        at += PlaceLabelBox(block, QRect(0, 0, m_rcClient.width(), m_rcClient.height()).adjusted(kEdge, kEdge, -kEdge, -kEdge),
-                            covers)
+        at += PlaceLabelBox(block,
+                            QRect(0, 0, m_rcClient.width(), m_rcClient.height())
+                                .adjusted(kInfoEdge, kInfoEdge, -kInfoEdge, -kInfoEdge),
+                            BlockCovers(kInfoGap))
                   .topLeft()
               - block.topLeft();
     int top = at.y();

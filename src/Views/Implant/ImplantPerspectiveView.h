@@ -72,12 +72,24 @@ protected:
     void MarkCaptureTarget();
     bool CaptureOnPress();
     // The info block of the selected fixture, its first line's box at 'at'
-    // unless the block would lie over what InfoBlockCovers names; then where
-    // the shared label placement finds it clear, nearest that place.
+    // unless the block would lie over the picture or what InfoBlockCovers
+    // names; then where the shared label placement finds it clear, nearest
+    // that place.
     void DrawFixtureInfoLines(int font, unsigned format, QPoint at = QPoint(10, 30));
-    // Client-pixel boxes of what the view shows that its info block must not
-    // cover (the model, a scale); none by default.
+    // Where no place clear of the picture is left for the block (a small
+    // screen), the picture moves, made smaller where it must, into the
+    // largest part of the view the block leaves free; it stays as it is
+    // wherever the block finds a clear place. Called once the camera is set,
+    // before anything of the picture is drawn.
+    void MakeRoomForInfoBlock(int font, unsigned format, QPoint at = QPoint(10, 30));
+    // proj followed by the room made: what the picture is drawn with.
+    gfx::Matrix FittedProjection(const gfx::Matrix& proj) const;
+    // Client-pixel boxes of fixed parts of the view that its info block must
+    // not cover (a scale); none by default.
     virtual std::vector<QRect> InfoBlockCovers() const { return {}; }
+    // The picture's box in client pixels under the view's own projection,
+    // before any room is made; empty when nothing is shown.
+    virtual QRect PictureBox() const { return QRect(); }
     // Where a block of points lies on the screen through world x view x
     // projection; empty when none lies in front of the eye.
     QRect ProjectedBox(const std::vector<gfx::Vec3>& points, const gfx::Matrix& wvp) const;
@@ -105,4 +117,17 @@ protected:
     // What DrawFixtureInfoLines(font, format, at) covers; empty without a
     // selected fixture or the font.
     QRect FixtureInfoRect(int font, unsigned format, QPoint at) const;
+
+private:
+    // The room made, as a scale and shift in normalised device coordinates.
+    struct PictureFit
+    {
+        float scale = 1.0f, dx = 0.0f, dy = 0.0f;
+    };
+    // Where the fit puts a box of client pixels.
+    QRect FittedBox(const QRect& box) const;
+    // The picture's box where it is drawn, widened by the block's gap.
+    std::vector<QRect> BlockCovers(int gap) const;
+
+    PictureFit m_fit;
 };
