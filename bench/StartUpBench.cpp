@@ -13,7 +13,10 @@
 // over bare, settled). Each launch's last picture must show something (a
 // tenth of the screen not background); with SOLVANE_BENCH_SHOTS set to a
 // folder the last pictures are written there to look at.
-// SOLVANE_BENCH_ROUNDS overrides the number of rounds (5).
+// SOLVANE_BENCH_ROUNDS overrides the number of rounds (5). With
+// SOLVANE_BENCH_TRACE set, every launch's clock at its start and each change
+// of the screen (time from launch, pixels changed) are printed, to lay beside
+// the program's own steps ("solvane.startup.debug=true" in QT_LOGGING_RULES).
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe); needs the build's
 // bin/solvaneViewer, Data/SampleStudy and bench/bare/BareStudyViewer.
 #include <benchmark/benchmark.h>
@@ -36,6 +39,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -170,6 +174,8 @@ double UntilQuiet(Screen& screen, Clock::time_point t0, double quietS, std::vect
         const std::size_t changed = Differing(now, last);
         if (changed >= kMinChange) {
             lastChange = Since(t0);
+            if (child && std::getenv("SOLVANE_BENCH_TRACE"))
+                std::fprintf(stderr, "screen changed at %.1f ms: %zu pixels\n", lastChange * 1e3, changed);
             if (*first == 0)
                 *first = lastChange;
             quietSince = Clock::now();
@@ -210,6 +216,9 @@ Launch LaunchAndSettle(Screen& screen, const QString& program, const QStringList
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     child.setProcessEnvironment(env);
     const Clock::time_point t0 = Clock::now();
+    if (std::getenv("SOLVANE_BENCH_TRACE"))
+        std::fprintf(stderr, "launch of %s at %.1f ms\n", program.toLocal8Bit().constData(),
+                     std::chrono::duration<double, std::milli>(t0.time_since_epoch()).count());
     child.start(program, args);
     if (!child.waitForStarted(10000)) {
         out.failure = "could not start " + program.toStdString();

@@ -1,6 +1,7 @@
 // Program entry: single instance, update check, device and work spaces, the
 // host program's files, the event loop and the shutdown in a fixed order.
 #include "AppMessages.h"
+#include "Utils/DicomCodecs.h"
 #include "Utils/ProgramLog.h"
 #include "Dialogs/ReleaseNote.h"
 #include "Project/ProjectExport.h"
@@ -76,7 +77,11 @@ QApplication* GetQApplication() { return g_pQApplication; }
 
 int main(int argc, char* argv[])
 {
+    solvane::TraceStartUp("main");
     solvane::TuneHeapForRendering();
+    // DCMTK's dictionary and codecs load on a thread of their own from the
+    // first moment; the study read waits for them, nothing else does.
+    DicomCodecs::StartLoading();
     // Started on its own with a study: its read begins first, on a thread of
     // its own beside the application object, the settings, the window and
     // the rest of the set-up; it needs none of them. It changes nothing on
@@ -89,6 +94,7 @@ int main(int argc, char* argv[])
     const QString readFirst = studyToRead(solvane::ParseStartupArgs(arguments));
     solvaneApp* app = new solvaneApp;
     app->StartStudyRead(readFirst);
+    solvane::TraceStartUp("read begun");
 
     // Every view window and the rendering device share one GL 3.3 core format.
     gfx::Device::installDefaultFormat();
@@ -100,6 +106,7 @@ int main(int argc, char* argv[])
     // those library code reads and writes. The views' numbers follow QLocale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
+    solvane::TraceStartUp("application object");
     // Qt takes its own options (-platform, -style) out of the arguments: a
     // study read on a guess is read again for what the start names.
     const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));
@@ -165,7 +172,9 @@ int main(int argc, char* argv[])
         !MainXMLConfigManager::GetInstance()->GetValue(QStringLiteral("FTPPW")).isEmpty()
         || !MainXMLConfigManager::GetInstance()->GetBackUpValue(QStringLiteral("FTPPW")).isEmpty()
         || MainXMLConfigManager::GetInstance()->BrokenBackUpHoldsSecret();
+    solvane::TraceStartUp("settings");
     g_pMainWindow = new solvaneViewer;
+    solvane::TraceStartUp("main window");
 
     const auto teardown = [&]() {
         delete g_pMainWindow;
@@ -222,10 +231,13 @@ int main(int argc, char* argv[])
     if (!plan.studyPath.isEmpty())
         g_pMainWindow->SetStartWorkspace(1);
     bool ready = app->InitDirect3D(g_pMainWindow);
+    solvane::TraceStartUp("device");
     if (ready)
         ready = app->CreateVolumeObjects();
+    solvane::TraceStartUp("volume objects");
     if (ready)
         ready = g_pMainWindow->InitWorkspaces();
+    solvane::TraceStartUp("work spaces");
 
     if (ready) {
         g_pMainWindow->setWindowIcon(QIcon(QStringLiteral(":/solvaneViewer/Resources/Ico/1.ico")));
@@ -266,8 +278,10 @@ int main(int argc, char* argv[])
             g_pMainWindow->ApplyStartWorkspace();
         }
         // Entering another work space then finds it built.
+        solvane::TraceStartUp("study loaded");
         g_pMainWindow->BuildRemainingWorkspacesWhenIdle();
         g_pMainWindow->showMaximized();
+        solvane::TraceStartUp("shown");
         QApplication::exec();
     }
 

@@ -1,4 +1,5 @@
 #include "solvaneViewer.h"
+#include "Utils/ProgramLog.h"
 #include "Views/Common/EntryCover.h"
 
 #include "AppMessages.h"
@@ -144,6 +145,7 @@ bool solvaneViewer::InitWorkspaces()
     m_ui.m_btnMainMax->setCheckable(true);
     m_ui.m_btnMainMax->setChecked(false);
     CreateTransferFunctionsDialog();
+    solvane::TraceStartUp("transfer functions dialog");
     g_pViewer = this;
 
     m_pStyleSheet = new StyleSheetUI(this);
@@ -151,10 +153,14 @@ bool solvaneViewer::InitWorkspaces()
     // The MPR work space and the tool panel now; the panorama, cross-section
     // and report work spaces when first needed (GetPanoramaManager and the
     // like). Each is made in its page: moved there later, it was styled twice.
+    solvane::TraceStartUp("style sheets");
     m_pMPRManager = new MPRManager(m_ui.MprTab);
+    solvane::TraceStartUp("MPR work space");
     m_pMainToolManager = new MainToolManager(this);
+    solvane::TraceStartUp("tool panel");
     m_pUserLog = new UserLog();
     m_pDicomCropDialog = new DicomCropDialog(this);
+    solvane::TraceStartUp("crop dialog");
 
     ConnectCapture();
 
@@ -192,7 +198,9 @@ bool solvaneViewer::InitWorkspaces()
     m_nWindowing = m_ui.Slider_Range->value();
 
     m_bBuildOnDemand = true;
+    solvane::TraceStartUp("work spaces' connections");
     ApplyStartWorkspace();
+    solvane::TraceStartUp("start work space applied");
     CreateShortcuts();
     SetShortcutsEnabled(true);
     return true;

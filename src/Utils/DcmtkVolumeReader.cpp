@@ -43,6 +43,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "Utils/DicomCodecs.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/DicomElementParser.h"
 #include "Utils/DicomFileStream.h"
 #include "Utils/DicomFileIds.h"
@@ -121,7 +122,8 @@ DcmtkVolumeReader* DcmtkVolumeReader::GetInstance()
 
 DcmtkVolumeReader::DcmtkVolumeReader()
 {
-    DicomCodecs::RegisterDecoders();
+    // Loaded beside whatever the caller does next; a read waits for it.
+    DicomCodecs::StartLoading();
     // Elements other software stored as "UN" are read with their dictionary
     // VR; as bytes, a Pixel Spacing "10\\10" would read as 49 ('1').
     dcmEnableUnknownVRConversion.set(OFTrue);
@@ -264,6 +266,9 @@ bool DcmtkVolumeReader::ReadPath(const std::string& path, const std::string& ser
     m_warnings.clear();
     m_cancel = false;
     const QString shownPath = QDir::toNativeSeparators(Q(path));
+    if (DicomCodecs::AwaitDecoders() == DicomCodecs::Readiness::NoMemory)
+        return Fail(OutOfMemory(shownPath));
+    solvane::TraceStartUp("dictionary and codecs");
     // Asked by the path's own bytes: a name that is not UTF-8 passes through
     // no QString unchanged.
     struct stat st;
@@ -483,7 +488,8 @@ bool DcmtkVolumeReader::ReadSeries(const std::vector<std::string>& files, const 
     m_seriesStamps.clear();
     if (files.empty())
         return Fail(tr("Loading DICOM data Files Empty !!!"));
-    DicomCodecs::RegisterDecoders();
+    if (DicomCodecs::AwaitDecoders() == DicomCodecs::Readiness::NoMemory)
+        return Fail(OutOfMemory(QDir::toNativeSeparators(QFileInfo(Q(files.front())).absolutePath())));
     m_fSpacing[0] = m_fSpacing[1] = m_fSpacing[2] = 1;
 
     // The stages of a series read, in order; each refuses the study with its

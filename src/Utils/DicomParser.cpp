@@ -1021,6 +1021,7 @@ void solvaneApp::StartStudyRead(const QString& path)
     try {
         r->thread = std::thread([r, readerPath] {
             const bool read = r->staged.reader.readDICOMDIR(readerPath, std::string(), nullptr);
+            solvane::TraceStartUp("read ended");
             {
                 const std::lock_guard<std::mutex> lock(r->mutex);
                 r->read = read;
@@ -1128,7 +1129,9 @@ bool solvaneApp::OpenDicomFile(int mode)
 
     staged.Adopt(*this);
     QString failure;
+    solvane::TraceStartUp("panels rebuilt, study adopted");
     const bool loaded = FinishStudyLoad(progress.get(), true, &failure);
+    solvane::TraceStartUp("study's load finished");
     ShowRebuiltPanels(progress.get());
     if (!loaded) {
         busy.reset();
@@ -1190,6 +1193,7 @@ int solvaneApp::LoadStudyPath(const QString& path)
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
     // A read begun at start-up is taken over; any other study is read now.
     const std::unique_ptr<StartedRead, StartedReadDeleter> started = TakeStartedRead(path, progress.get());
+    solvane::TraceStartUp("read taken over");
     StagedStudy fresh;
     StagedStudy& staged = started ? started->staged : fresh;
     if (!(started ? started->read : staged.Read(*this, path, progress.get()))) {
@@ -1206,7 +1210,9 @@ int solvaneApp::LoadStudyPath(const QString& path)
     RebuildPanels();
     staged.Adopt(*this);
     QString failure;
+    solvane::TraceStartUp("panels rebuilt, study adopted");
     const bool loaded = FinishStudyLoad(progress.get(), true, &failure);
+    solvane::TraceStartUp("study's load finished");
     ShowRebuiltPanels(progress.get());
     if (!loaded) {
         busy.reset();
@@ -1347,7 +1353,10 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, Q
 
     InitVolumeRanges();
 
-    if (const long texture = Buildup3DVolumeTexture(progress)) {
+    solvane::TraceStartUp("volume objects initialised");
+    const long texture = Buildup3DVolumeTexture(progress);
+    solvane::TraceStartUp("texture built");
+    if (texture) {
         solvane::ShowStudyMessage(progress, QString(), QObject::tr("Error : Texture Generation Failed !!"));
         if (failure)
             *failure = TextureFailure(texture, QDir::toNativeSeparators(m_strStudyPath), grid);

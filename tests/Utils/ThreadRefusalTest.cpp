@@ -16,11 +16,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "Utils/DcmtkVolumeReader.h"
+#include "Utils/DicomCodecs.h"
 #include "Utils/VolumeData.h"
 #include "Views/Render/MarchingCubePoly.h"
 #include "Views/Render/VolumeHistogram.h"
@@ -169,6 +171,7 @@ TEST(ThreadRefusal, SurfaceIsTheSameOnOneThread)
 const char kLimitVariable[] = "SOLVANE_ADDRESS_LIMIT_MB";
 const char kFolderVariable[] = "SOLVANE_ADDRESS_LIMIT_FOLDER";
 const char kStlVariable[] = "SOLVANE_ADDRESS_LIMIT_STL";
+const char kFirstVariable[] = "SOLVANE_ADDRESS_LIMIT_FIRST";
 
 // This process's address space in bytes.
 rlim_t AddressSpace()
@@ -189,13 +192,23 @@ TEST(ThreadRefusalChild, ReadsUnderTheLimit)
     const QByteArray folder = qgetenv(kFolderVariable);
     if (folder.isEmpty())
         GTEST_SKIP() << "started by the address-limit test only";
-    Reading r;
+    // Limited first: DCMTK's dictionary loads under the limit too.
+    const bool limitFirst = qEnvironmentVariableIsSet(kFirstVariable);
+    std::optional<Reading> reading;
+    if (!limitFirst)
+        reading.emplace();
     const std::string path = folder.toStdString() + "/";
     struct rlimit limit;
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &limit), 0);
     limit.rlim_cur = AddressSpace() + rlim_t(qEnvironmentVariableIntValue(kLimitVariable)) * 1048576;
     const rlim_t unlimited = limit.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    if (limitFirst) {
+        reading.emplace();
+        if (DicomCodecs::AwaitDecoders() == DicomCodecs::Readiness::NoMemory)
+            std::printf("DICTIONARY OUT OF MEMORY\n");
+    }
+    Reading& r = *reading;
     const QByteArray stl = qgetenv(kStlVariable);
     if (!stl.isEmpty()) {
         // The study read with room; the surface made under the limit.
@@ -246,13 +259,19 @@ TEST(ThreadRefusal, StudyReadUnderAnAddressSpaceLimitNeverAborts)
     spec.slices = 48;  // 6 MB of voxels
     QString error;
     ASSERT_FALSE(DicomPhantom::Write(spec, dir.path(), &error).isEmpty()) << error.toStdString();
-    int read = 0, refused = 0;
+    int read = 0, refused = 0, dictionaryRefused = 0;
+    // Limited after the reader is made, and before it (its dictionary loads
+    // on a thread of its own from then on, under the limit).
+    for (const bool first : {false, true})
     for (int mb : {1, 2, 4, 6, 8, 12, 16, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(mb);
+        SCOPED_TRACE(first ? "limited before the reader" : "limited after the reader");
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kFolderVariable), dir.path());
         env.insert(QLatin1String(kLimitVariable), QString::number(mb));
+        if (first)
+            env.insert(QLatin1String(kFirstVariable), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -272,11 +291,13 @@ TEST(ThreadRefusal, StudyReadUnderAnAddressSpaceLimitNeverAborts)
             EXPECT_TRUE(why.contains(QFile::encodeName(dir.path()))) << why.constData();
             EXPECT_TRUE(why.toLower().contains("memory")) << why.constData();
             ++refused;
+            dictionaryRefused += output.contains("DICTIONARY OUT OF MEMORY") ? 1 : 0;
         }
     }
-    // The limits reach from too little to enough.
+    // The limits reach from too little to enough, the dictionary's load included.
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
+    EXPECT_GT(dictionaryRefused, 0);
 }
 
 // The same for the STL export: the surface is written whole or refused for

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/SwapChainLookup.h"
+#include "Utils/ProgramLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -272,6 +273,12 @@ void RenderScheduler::Draw(Entry entry)
     timer.start();
     entry.render(entry.interactive);
     m_entering = nullptr;
+    if (lcStartUp().isDebugEnabled())
+        solvane::TraceStartUp(QByteArray(view->metaObject()->className())
+                                  .append(entry.interactive ? " fast frame " : " frame ")
+                                  .append(QByteArray::number(double(timer.nsecsElapsed()) * 1e-6, 'f', 1))
+                                  .append(" ms")
+                                  .constData());
     Counter& c = m_counters[view];
     ++c.renders;
     c.fastRenders += entry.interactive ? 1 : 0;
