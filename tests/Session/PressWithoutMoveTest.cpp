@@ -153,11 +153,12 @@ protected:
 
     // The tool armed on the tool panel, its presses made by the hand, the
     // view as it then shows with the pointer at rest; the records made are
-    // cleared after.
-    QImage Drawn(const ViewCase& v, const ToolCase& t, Hand hand, const QString& shot)
+    // cleared after. Presses alone come after a move elsewhere unless the
+    // view is to see no move at all before them.
+    QImage Drawn(const ViewCase& v, const ToolCase& t, Hand hand, const QString& shot, bool moveElsewhere = true)
     {
         QWidget* w = v.widget();
-        if (hand == Hand::PressOnly)
+        if (hand == Hand::PressOnly && moveElsewhere)
             MoveElsewhere(v);
         QAbstractButton* b = t.button();
         if (!(b->isVisible() && b->height() > 40)) {
@@ -343,6 +344,73 @@ TEST_F(PressWithoutMove, APressOnAViewJustShownActsOnTheStudyItShows)
     ASSERT_TRUE(root.isValid());
     ASSERT_NO_FATAL_FAILURE(OpenStudy(studytest::WriteSeries(root, QStringLiteral("rod"), rodphantom::RodPhantom())));
     ExpectTheTapAtOnceDrawsWhatTheHandThatWaitedDraws(axial.widget(), QStringLiteral("another-study"));
+}
+
+// The MPR work space entered for the first time after the start: its 3D
+// view's first frame turns the camera after the slices drew, and a press
+// alone (no move drew the slice again) mapped through the slice's view of
+// the earlier turn and the camera's new one: the distance began far above
+// the view ("Dis : 235.13 mm" across the 84 mm field).
+TEST_F(PressWithoutMove, TheFirstPressesInTheMprWorkSpaceFirstEnteredDrawWhatTheMovedHandDraws)
+{
+    ASSERT_NE(app.m_nWorkspace, 0) << "the study opens off the MPR work space";
+    std::map<std::string, ViewCase> views = Views();
+    for (const char* name : {"MPR axial", "MPR coronal"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) != "MPR axial") {
+            // The next view first pressed after a start of its own.
+            ASSERT_NO_FATAL_FAILURE(TearDown());
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+            views = Views();
+        }
+        const ViewCase& v = views.at(name);
+        ShowView(v);
+        // The tool panel's buttons as this work space has them.
+        const ToolCase distance = Tools().front();
+        const QImage pressed = Drawn(v, distance, Hand::PressOnly, QStringLiteral("first-mpr-entry-pressed"), false);
+        const QImage moved = Drawn(v, distance, Hand::Moved, QStringLiteral("first-mpr-entry-moved"));
+        EXPECT_LE(DifferingPixels(pressed, moved, 3), 20) << "presses alone draw what the moved hand draws";
+    }
+}
+
+// The 3D angle of the implant layout's 3D Tools by a pen's three taps: its
+// corner stayed on the first point (only a move brought the end being drawn
+// to the press), so it read 90.00 deg between a line and itself.
+TEST_F(PressWithoutMove, A3DAngleByPressesAloneDrawsWhatTheMovedHandDraws)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareStudy());
+    ASSERT_EQ(app.m_nWorkspace, 2) << "the implant layout";
+    PanoramaVolumeView* v = Panel()->GetVolumeView();
+    if (!Panel()->m_p3DToolBox->isVisible())
+        Press(Panel()->m_p3DToolButton, QStringLiteral("3D Tools"));
+    // Its ends on the bone's face across the view, its corner higher up
+    // between them.
+    v->RenderScene(false);
+    std::vector<QPoint> bone;
+    for (int x = v->width() / 5; x < v->width() * 4 / 5 && bone.size() < 3; x += 6)
+        if (v->HitTestBone(float(x), float(v->height() * 0.62f)) && (bone.empty() || x - bone.back().x() > 80))
+            bone.push_back(QPoint(x, int(v->height() * 0.62f)));
+    ASSERT_EQ(bone.size(), 3u) << "no bone across the 3D view";
+    const std::vector<QPoint> taps = {bone[0] + QPoint(0, 30), bone[1] + QPoint(0, -40), bone[2] + QPoint(0, 30)};
+    for (const QPoint& q : taps)
+        ASSERT_TRUE(v->HitTestBone(float(q.x()), float(q.y()))) << q.x() << "," << q.y();
+    RestOn(v);
+    const QImage bare = ShotOf(v);
+    const auto drawn = [&](Hand hand, const QString& shot) {
+        Press(Panel()->m_p3DAngleButton, QStringLiteral("3D Angle"));
+        for (const QPoint& q : taps)
+            Tap(v, q, hand);
+        RestOn(v);
+        const QImage seen = ShotOf(v);
+        Keep(shot);
+        v->ClearAnnotations();
+        Settle(100);
+        return seen;
+    };
+    const QImage pressed = drawn(Hand::PressOnly, QStringLiteral("press-only-3d-angle-pressed"));
+    const QImage moved = drawn(Hand::Moved, QStringLiteral("press-only-3d-angle-moved"));
+    EXPECT_GT(DifferingPixels(bare, moved, 3), 40) << "the angle with moves draws its lines and values";
+    EXPECT_LE(DifferingPixels(pressed, moved, 3), 20) << "presses alone draw what the moved hand draws";
 }
 
 // Ctrl+F9 arms the frame capture: a press alone on a view takes that view,

@@ -246,7 +246,8 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
         if (m_bDragging && m && m->m_bCrosshairCentre && renderer) {
             const gfx::Vec3 from(float(m_ptLast.x()), float(m_ptLast.y()), 0);
             const gfx::Vec3 to(float(p.x()), float(p.y()), 0);
-            renderer->DragPlane(Constants().plane, &from, &to, m_camera.Width(), m_camera.Height(), &m_matProj);
+            renderer->DragPlane(Constants().plane, &from, &to, m_camera.Width(), m_camera.Height(), &m_matProj,
+                                &m_matWorld);
         }
         PanByDrag(p);
         SetZoom(p);

@@ -117,14 +117,14 @@ void MprSliceCamera::UpdateProjection(const solvane::Volume& renderer, gfx::Plan
 QPointF MprSliceCamera::WorldToScreen(const solvane::Volume& renderer, const Vec3& world) const
 {
     Vec3 out(0, 0, 0);
-    renderer.ProjectPoint(&out, &world, Width(), Height(), m_constants.plane, &m_matProj);
+    renderer.ProjectPoint(&out, &world, Width(), Height(), m_constants.plane, &m_matProj, &m_matWorld);
     return QPointF(out.x, out.y);
 }
 
 Vec3 MprSliceCamera::ScreenToWorld(const solvane::Volume& renderer, float x, float y) const
 {
     Vec3 out(0, 0, 0);
-    renderer.ScreenToPlanePoint(&out, x, y, Width(), Height(), m_constants.plane, &m_matProj, true);
+    renderer.ScreenToPlanePoint(&out, x, y, Width(), Height(), m_constants.plane, &m_matProj, true, &m_matWorld);
     return out;
 }
 

@@ -70,12 +70,15 @@ public:
     gfx::Vec3* GetPlaneCorner(gfx::Vec3* out, unsigned short index, int plane) const;
     gfx::Vec3* ProjectPlaneCorner(gfx::Vec3* out, unsigned short index, float width, float height,
                                   int plane, const gfx::Matrix* proj) const;
+    // drawnWorld: the camera's world matrix the slice view last drew with (the
+    // plane's slice view matrix was built from it); null takes the camera's now.
     gfx::Vec3* ProjectPoint(gfx::Vec3* out, const gfx::Vec3* point, float width, float height, int plane,
-                            const gfx::Matrix* proj) const;
+                            const gfx::Matrix* proj, const gfx::Matrix* drawnWorld = nullptr) const;
     gfx::Vec3* ScreenToPlanePoint(gfx::Vec3* out, float x, float y, float width, float height, int plane,
-                                  const gfx::Matrix* proj, bool onPlane) const;
+                                  const gfx::Matrix* proj, bool onPlane,
+                                  const gfx::Matrix* drawnWorld = nullptr) const;
     void DragPlane(int plane, const gfx::Vec3* from, const gfx::Vec3* to, float width, float height,
-                   const gfx::Matrix* proj);
+                   const gfx::Matrix* proj, const gfx::Matrix* drawnWorld = nullptr);
     void RotatePlane(int plane, float angle, const gfx::Matrix* matrix);
     void EndPlaneDrag(int plane);
 

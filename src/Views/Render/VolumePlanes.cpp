@@ -108,24 +108,27 @@ Vec3* Volume::ProjectPlaneCorner(Vec3* out, unsigned short index, float width, f
 }
 
 Vec3* Volume::ProjectPoint(Vec3* out, const Vec3* point, float width, float height, int plane,
-                           const Matrix* proj) const
+                           const Matrix* proj, const Matrix* drawnWorld) const
 {
     if (!m_pMprPlaneSet || !proj)
         return out;
     Matrix view;
     m_pMprPlaneSet->GetSliceViewMatrix(&view, plane);
-    const Matrix world = cameraWorld(m_pCamera);
+    const Matrix world = drawnWorld ? *drawnWorld : cameraWorld(m_pCamera);
     return ProjectToScreen(out, point, width, height, &view, proj, &world);
 }
 
 Vec3* Volume::ScreenToPlanePoint(Vec3* out, float x, float y, float width, float height, int plane,
-                                 const Matrix* proj, bool onPlane) const
+                                 const Matrix* proj, bool onPlane, const Matrix* drawnWorld) const
 {
     if (!m_pMprPlaneSet || !proj)
         return out;
     Matrix view;
     m_pMprPlaneSet->GetSliceViewMatrix(&view, plane);
-    const Matrix world = cameraWorld(m_pCamera);
+    // The slice view matrix was built from the world the view drew with; the
+    // camera's may have moved on since (the 3D view's first frame turns it
+    // after the slices drew), and the two mixed map a press far off the slice.
+    const Matrix world = drawnWorld ? *drawnWorld : cameraWorld(m_pCamera);
     if (!onPlane)
         return UnprojectScreenPoint(out, x, y, width, height, &view, proj, &world);
 
@@ -145,18 +148,18 @@ Vec3* Volume::ScreenToPlanePoint(Vec3* out, float x, float y, float width, float
 }
 
 void Volume::DragPlane(int plane, const Vec3* from, const Vec3* to, float width, float height,
-                       const Matrix* proj)
+                       const Matrix* proj, const Matrix* drawnWorld)
 {
     int first = 0, second = 0;
     if (!m_pMprPlaneSet || !proj || !from || !to || !OtherPlanes(plane, &first, &second))
         return;
     Vec3 w;
-    ScreenToPlanePoint(&w, to->x, to->y, width, height, plane, proj, true);
+    ScreenToPlanePoint(&w, to->x, to->y, width, height, plane, proj, true, drawnWorld);
     if (!InsideOutlineB(m_pMprPlaneSet->m_outlineB[plane - 1], plane, w))
         return;
     Matrix view;
     m_pMprPlaneSet->GetSliceViewMatrix(&view, plane);
-    const Matrix world = cameraWorld(m_pCamera);
+    const Matrix world = drawnWorld ? *drawnWorld : cameraWorld(m_pCamera);
     Vec3 a, b;
     UnprojectScreenPoint(&a, from->x, from->y, width, height, &view, proj, &world);
     UnprojectScreenPoint(&b, to->x, to->y, width, height, &view, proj, &world);

@@ -1360,6 +1360,10 @@ void PanoramaVolumeView::AddAngle3DPoint(QPoint pos)
         if (m_nCurMeasurement < 0 || m_nCurMeasurement >= int(m_vecMeasurements.size()))
             return;
         auto& pts = m_vecMeasurements[size_t(m_nCurMeasurement)].m_angle3D.m_points;
+        // The end being drawn comes to the press: only moves brought it, and
+        // a pen's tap with none kept it on the point before.
+        if (!pts.empty())
+            pts.back().m_vPos = q;
         if (pts.size() >= 3) {
             EndTool(m);
             m_bMeasuring3D = 0;
