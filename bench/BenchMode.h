@@ -29,7 +29,7 @@ inline int Size(int real, int smallest) { return ChecksOnly() ? smallest : real;
 // first use, and a real run lets the caches settle over three. The checks
 // draw one, so the frame they read is still a second frame and not a first.
 template <typename F>
-void WarmUp(F& frame)
+void WarmUp(F&& frame)
 {
     for (int i = 0, n = ChecksOnly() ? 1 : 3; i < n; ++i)
         frame();
