@@ -25,4 +25,14 @@ inline bool GoalMissed(bool missed) { return missed && !ChecksOnly(); }
 // A benchmark's size in a real run, or its smallest for the checks.
 inline int Size(int real, int smallest) { return ChecksOnly() ? smallest : real; }
 
+// Frames drawn before the measured one: Mesa compiles shader variants on
+// first use, and a real run lets the caches settle over three. The checks
+// draw one, so the frame they read is still a second frame and not a first.
+template <typename F>
+void WarmUp(F&& frame)
+{
+    for (int i = 0, n = ChecksOnly() ? 1 : 3; i < n; ++i)
+        frame();
+}
+
 } // namespace benchmode

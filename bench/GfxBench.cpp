@@ -3,6 +3,7 @@
 // 512x512x400 volume. Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
+#include "BenchMode.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/HeapTuning.h"
 #include "platform/gfx/Effect.h"
@@ -135,14 +136,6 @@ bool setUp()
     return true;
 }
 
-// Mesa compiles shader variants on first use: keep that out of the timing.
-template <typename F>
-void warmUp(F& frame)
-{
-    for (int i = 0; i < 3; ++i)
-        frame();
-}
-
 struct SliceVertex { float x, y, z, u, v, w; };
 struct SlabVertex { float x, y, z, nx, ny, nz, u, v, w; };
 
@@ -223,7 +216,7 @@ void BM_SliceViewFrame(benchmark::State& state)
         }
         dev.gl()->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
@@ -253,7 +246,7 @@ void BM_ViewAlignedSlicing400(benchmark::State& state)
         }
         dev.gl()->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
@@ -342,7 +335,7 @@ void BM_SliceViewFrame_BareGL(benchmark::State& state)
         }
         f->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     CheckFrame(state, g_slicePicture);
@@ -403,7 +396,7 @@ void BM_ViewAlignedSlicing400_BareGL(benchmark::State& state)
         }
         f->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     CheckFrame(state, g_slicingPicture);
@@ -437,7 +430,7 @@ void BM_ViewChainMadeAgainEachFrame(benchmark::State& state)
         dev.gl()->glFinish();
         dev.setRenderTarget(0, nullptr);
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     dev.setRenderTarget(0, g_env->chain->getBackBuffer(0));

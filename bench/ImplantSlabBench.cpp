@@ -186,8 +186,7 @@ void BM_MprAxialSlice(benchmark::State& state)
 {
     if (!SetUp())
         return state.SkipWithError("no device");
-    for (int i = 0; i < 3; ++i)
-        MprAxialFrame();
+    benchmode::WarmUp(MprAxialFrame);
     for (auto _ : state)
         MprAxialFrame();
     CheckPicture(state);
@@ -199,8 +198,7 @@ void BM_ImplantSlab(benchmark::State& state)
     if (!SetUp())
         return state.SkipWithError("no device");
     const Slab slab;
-    for (int i = 0; i < 3; ++i)
-        ImplantSlabFrame(slab);
+    benchmode::WarmUp([&] { ImplantSlabFrame(slab); });
     for (auto _ : state)
         ImplantSlabFrame(slab);
     if (!CheckPicture(state))

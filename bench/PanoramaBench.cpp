@@ -8,6 +8,7 @@
 // Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
 
 #include "BenchChecks.h"
+#include "BenchMode.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaReformation.h"
 #include "Views/Render/SliceQuads.h"
@@ -235,8 +236,7 @@ void BM_PanoramaFrame(benchmark::State& state)
     if (!setUp())
         return state.SkipWithError("no device");
     const bool band = state.range(0) == 1;
-    for (int i = 0; i < 3; ++i)
-        ProgramFrame(band);
+    benchmode::WarmUp([&] { ProgramFrame(band); });
     for (auto _ : state)
         ProgramFrame(band);
     std::vector<unsigned char> px;
@@ -357,8 +357,7 @@ void BM_PanoramaFrame_BareGL(benchmark::State& state)
         f->glDrawArrays(GL_TRIANGLES, 0, GLsizei(list.size()));
         f->glFinish();
     };
-    for (int i = 0; i < 3; ++i)
-        frame();
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     // The bare loop must reproduce the program's picture.

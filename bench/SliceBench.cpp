@@ -3,6 +3,7 @@
 // Run manually under Xvfb with Mesa llvmpipe (scripts/bench.sh).
 
 #include "BenchChecks.h"
+#include "BenchMode.h"
 #include "Views/Render/SliceQuads.h"
 #include "Views/Render/Volume.h"
 #include "platform/gfx/Device.h"
@@ -147,13 +148,6 @@ void tearDown()
     g_env = nullptr;
 }
 
-template <typename F>
-void warmUp(F& frame)
-{
-    for (int i = 0; i < 3; ++i)
-        frame();
-}
-
 // Argument: the slab-thickness index (0: five quads on the slice, 3: ten).
 void BM_MprSliceFrame(benchmark::State& state)
 {
@@ -166,7 +160,7 @@ void BM_MprSliceFrame(benchmark::State& state)
         g_env->volume->DrawMprSlice(2, g_env->corners, 50);
         app.m_pDevice->gl()->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     CheckFrame(state, int(state.range(0)));
@@ -207,7 +201,7 @@ void BM_MprSliceFrame_FiveLayers(benchmark::State& state)
         }
         app.m_pDevice->gl()->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     // Five blended layers of the thinnest slab show what its one quad shows.
@@ -325,7 +319,7 @@ void BM_MprSliceFrame_BareGL(benchmark::State& state)
         }
         f->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     CheckFrame(state, int(state.range(0)));

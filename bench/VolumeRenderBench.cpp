@@ -13,6 +13,7 @@
 // Run through scripts/bench.sh (Xvfb, Mesa llvmpipe).
 
 #include "BenchChecks.h"
+#include "BenchMode.h"
 #include "Views/Render/VolumeBlockRanges.h"
 #include "Views/Render/VolumeSlicing.h"
 #include "platform/gfx/Device.h"
@@ -375,13 +376,6 @@ void tearDown()
     SetApp(nullptr);
 }
 
-template <typename F>
-void warmUp(F& frame)
-{
-    for (int i = 0; i < 3; ++i)
-        frame();
-}
-
 // A frame that left a GL error or drew nothing measured nothing.
 void CheckFrame(benchmark::State& state)
 {
@@ -454,7 +448,7 @@ void benchLit(benchmark::State& state, LitRenderer render, Phantom phantom = Pha
         render(fx, &g_env->world, &g_env->view, &g_env->proj, slices, g_env->alpha);
         dev.gl()->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     CheckFrame(state);
@@ -523,7 +517,7 @@ void BM_RenderVolumeSlicesWindowed(benchmark::State& state)
         RenderVolumeSlicesWindowed(fx, &worldView, slices, 1, 0, 50);
         dev.gl()->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     for (auto _ : state)
         frame();
     CheckFrame(state);
@@ -733,7 +727,7 @@ void bareSlices(benchmark::State& state, const char* fs, const Matrix& depth, co
             f->glDrawArrays(GL_TRIANGLE_FAN, firsts[i], GLsizei(fans[i].size()));
         f->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     // A reference must draw the picture it stands for.
     const std::string differs = want ? NotTheSlicing(state, f, *want, "the bare picture") : std::string();
     for (auto _ : state)
@@ -949,7 +943,7 @@ void BM_CtRayCast_BareGL(benchmark::State& state)
         f->glDrawArrays(GL_TRIANGLES, 0, 6);
         f->glFinish();
     };
-    warmUp(frame);
+    benchmode::WarmUp(frame);
     // A reference must draw the picture it stands for.
     const std::string differs = NotTheSlicing(state, f, sliced, "the bare ray cast's picture");
     for (auto _ : state)
