@@ -5,14 +5,13 @@
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcEntry, "solvane.entry", QtInfoMsg)
+
+namespace {
 
 gfx::Device* DeviceOfApp()
 {
