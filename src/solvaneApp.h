@@ -243,9 +243,11 @@ public:
     void ApplyCrossSliceSettings();
     // What a study's load does to the panorama and cross-section work
     // spaces, for one built while the study is open; nothing without one.
-    // panelsRebuilt: its tool panels were built anew for the open study
-    // (RebuildPanoramaPanelsPart) since the panel was made.
-    void BringPanoramaToStudy(bool panelsRebuilt = false);
+    // panelsForStudy: its tool panels are already as the load leaves them,
+    // built anew for the open study (RebuildPanoramaPanelsPart) since the
+    // panel was made, or made with the panel while the study was open and
+    // nothing was pressed since.
+    void BringPanoramaToStudy(bool panelsForStudy = false);
     // The default tool panels the panorama panel gets before a study comes
     // in, built anew in three parts (0, 1, 2), in that order.
     static void RebuildPanoramaPanelsPart(PanoramaWidget* panel, int part);

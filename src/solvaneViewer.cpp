@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -245,17 +246,25 @@ void solvaneViewer::BuildPanorama()
     m_nBuilding |= BuildingPanorama;
     // The parts the idle build put together, and what is left of them; or all now.
     PanoramaManager* manager = m_pPanoramaAhead;
+    solvaneApp* app = GetApp();
+    // Made now, or ahead with the study open and untouched since, its tool
+    // panels are those the study's load makes: not made a second time.
+    const bool panelsForStudy =
+        app && app->m_bStudyLoaded
+        && (!manager || PanoramaAheadMadeForStudy()
+            || (m_nPanelsRebuiltAhead == 3 && m_nInputs == m_nInputsAtRebuild));
     m_pPanoramaAhead = nullptr;
     m_nWholeAhead &= ~BuildingPanorama;
-    solvaneApp* app = GetApp();
-    const bool panelsRebuilt = manager && m_nPanelsRebuiltAhead == 3 && m_nInputs == m_nInputsAtRebuild && app
-                               && app->m_bStudyLoaded;
     m_nPanelsRebuiltAhead = 0;
+    m_bPanoramaAheadForStudy = false;
+    QElapsedTimer took;
+    took.start();
     if (manager)
         while (!manager->BuildNextPart()) {
         }
     else
         manager = new PanoramaManager(m_ui.PanoramaTab);
+    qCDebug(lcEntry) << "panorama: its parts left built in" << took.elapsed() << "ms";
     PlaceInPage(m_ui.PanoramaTab, manager);
     m_pPanoramaManager = manager;
     m_nBuilding &= ~BuildingPanorama;
@@ -264,9 +273,12 @@ void solvaneViewer::BuildPanorama()
     manager->m_bSharpen = m_pMainToolManager->m_bSharpen;
     manager->m_bSharpenHard = m_pMainToolManager->m_bSharpenHard;
     emit LateObjectBuilt(LateObject::Panorama);
+    qCDebug(lcEntry) << "panorama: placed and tied in" << took.elapsed() << "ms";
     if (app)
-        app->BringPanoramaToStudy(panelsRebuilt);
+        app->BringPanoramaToStudy(panelsForStudy);
     TakeBuiltIntoSavedPlan();
+    qCDebug(lcEntry) << "panorama: brought to the study in" << took.elapsed() << "ms"
+                     << (panelsForStudy ? "(its panels not made again)" : "");
 }
 
 void solvaneViewer::BuildCrossSection()
@@ -278,6 +290,8 @@ void solvaneViewer::BuildCrossSection()
     CrossSectionManager* manager = m_pCrossSectionAhead;
     m_pCrossSectionAhead = nullptr;
     m_nWholeAhead &= ~BuildingCrossSection;
+    QElapsedTimer took;
+    took.start();
     if (manager)
         while (!manager->BuildNextPart()) {
         }
@@ -287,9 +301,11 @@ void solvaneViewer::BuildCrossSection()
     m_pCrossSectionManager = manager;
     m_nBuilding &= ~BuildingCrossSection;
     emit LateObjectBuilt(LateObject::CrossSection);
+    qCDebug(lcEntry) << "cross-section: built and tied in" << took.elapsed() << "ms";
     if (solvaneApp* app = GetApp())
         app->BringCrossSectionToStudy();
     TakeBuiltIntoSavedPlan();
+    qCDebug(lcEntry) << "cross-section: brought to the study in" << took.elapsed() << "ms";
 }
 
 void solvaneViewer::BuildReport()
@@ -342,11 +358,19 @@ bool BuildPartAhead(QPointer<Manager>& ahead, QWidget* page, int bit, int* build
 
 } // namespace
 
+bool solvaneViewer::PanoramaAheadMadeForStudy() const
+{
+    const solvaneApp* app = GetApp();
+    return m_pPanoramaAhead && m_bPanoramaAheadForStudy && m_nInputs == m_nInputsAtPanoramaAhead && app
+           && app->m_bStudyLoaded;
+}
+
 bool solvaneViewer::BuildAheadStep()
 {
     if (!m_pPanoramaManager) {
         const solvaneApp* app = GetApp();
-        if ((m_nWholeAhead & BuildingPanorama) && m_nPanelsRebuiltAhead < 3 && app && app->m_bStudyLoaded) {
+        if ((m_nWholeAhead & BuildingPanorama) && m_nPanelsRebuiltAhead < 3 && app && app->m_bStudyLoaded
+            && !PanoramaAheadMadeForStudy()) {
             // Its build's first work for the open study, done ahead in its parts.
             if (m_nPanelsRebuiltAhead == 0)
                 m_nInputsAtRebuild = m_nInputs;
@@ -355,8 +379,14 @@ bool solvaneViewer::BuildAheadStep()
             m_nBuilding &= ~BuildingPanorama;
         } else if (m_nWholeAhead & BuildingPanorama)
             GetPanoramaManager();
-        else if (BuildPartAhead(m_pPanoramaAhead, m_ui.PanoramaTab, BuildingPanorama, &m_nBuilding))
-            m_nWholeAhead |= BuildingPanorama;
+        else {
+            if (!m_pPanoramaAhead) {
+                m_bPanoramaAheadForStudy = app && app->m_bStudyLoaded;
+                m_nInputsAtPanoramaAhead = m_nInputs;
+            }
+            if (BuildPartAhead(m_pPanoramaAhead, m_ui.PanoramaTab, BuildingPanorama, &m_nBuilding))
+                m_nWholeAhead |= BuildingPanorama;
+        }
         return true;
     }
     if (!m_pCrossSectionManager) {
@@ -379,6 +409,7 @@ void solvaneViewer::DropPartsBuiltAhead()
     delete m_pCrossSectionAhead.data();
     m_nWholeAhead = 0;
     m_nPanelsRebuiltAhead = 0;
+    m_bPanoramaAheadForStudy = false;
 }
 
 void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
@@ -402,7 +433,11 @@ void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
         if (!onScreen || !m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling()
             || scheduler.PendingCount(true) > 0 || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
             return;
-        if (!BuildAheadStep())
+        QElapsedTimer took;
+        took.start();
+        const bool more = BuildAheadStep();
+        qCDebug(lcEntry) << "an idle build step in" << took.elapsed() << "ms";
+        if (!more)
             timer->deleteLater();
         else
             timer->setInterval(1); // the next part soon, after whatever fell due meanwhile

@@ -237,6 +237,7 @@ private:
     void ConnectCapture();
     // Whether an event's target lies in this window (not a dialog or overlay).
     bool TargetsThisWindow(QObject* watched) const;
+    bool PressOnWorkspaceTabs(QObject* watched, QEvent* event) const;
     bool InTitleBarDragArea(const QPoint& offset) const;
     void RecordTabZeroMode();
     void StoreCurveCombos(int previous);
@@ -279,6 +280,12 @@ private:
     // counted then: one since, and the build builds them anew itself.
     int m_nPanelsRebuiltAhead = 0;
     quint64 m_nInputsAtRebuild = 0;
+    // The panorama built ahead was begun with the study open, and the
+    // inputs counted then: none since, and its own tool panels are those
+    // the build would make anew.
+    bool m_bPanoramaAheadForStudy = false;
+    quint64 m_nInputsAtPanoramaAhead = 0;
+    bool PanoramaAheadMadeForStudy() const;
     quint64 m_nInputs = 0; // presses, double clicks, keys and drops this window has seen
     int m_nStartTab = -1;
     QString m_strFileOpenKey;

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QWindow>
 
 int solvaneViewer::HitTestFrameEdge(const QPoint& p, const QRect& r, int m)
@@ -125,6 +126,19 @@ void solvaneViewer::UpdateResizeCursor(const QPoint& globalPos)
     setCursor(CursorOfEdge(m_nHoverEdge));
 }
 
+bool solvaneViewer::PressOnWorkspaceTabs(QObject* watched, QEvent* event) const
+{
+    // It enters a work space and changes no choice a panel built ahead holds:
+    // the entry takes that panel as it is.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    QTabBar* bar = m_ui.MainTabWidgetContainer->tabBar();
+    if (watched == bar)
+        return true;
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPos();
+    return watched == windowHandle() && bar->isVisible() && bar->rect().contains(bar->mapFromGlobal(at));
+}
+
 bool solvaneViewer::TargetsThisWindow(QObject* watched) const
 {
     // Dialogs, the capture overlay and other top-level windows of the program
@@ -138,8 +152,9 @@ bool solvaneViewer::eventFilter(QObject* watched, QEvent* event)
     // What may change what a panel built ahead was built from (a wheel or a
     // move alone changes no choice it holds).
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress
-        || type == QEvent::Drop)
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress
+         || type == QEvent::Drop)
+        && !PressOnWorkspaceTabs(watched, event))
         ++m_nInputs;
     switch (type) {
     case QEvent::MouseButtonPress: {

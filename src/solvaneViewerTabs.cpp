@@ -18,6 +18,8 @@
 #include "Views/Common/EntryCover.h"
 #include "Views/Common/RenderScheduler.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 PanoramaWidget* PanoramaPanel(PanoramaManager* m)
@@ -126,9 +128,17 @@ void solvaneViewer::CoverEntryOf(int tab)
 
 void solvaneViewer::SwitchWorkspace(int tab)
 {
+    QElapsedTimer took;
+    took.start();
     CoverEntryOf(tab);
     // A click on a tab comes before its page shows: the work space is built first.
     BuildWorkspaceOfTab(tab);
+    qCDebug(lcEntry) << "tab" << tab << "covered and built in" << took.elapsed() << "ms";
+    struct Handled
+    {
+        QElapsedTimer& took;
+        ~Handled() { qCDebug(lcEntry) << "the click handled in" << took.elapsed() << "ms"; }
+    } handled{took};
     // The volume measurement is of the work space it was opened in: it does
     // not stay over the next one (nor over that one's dialogs).
     if (tab != m_nTabType && m_pVolumeMeasureDialog)

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
@@ -379,17 +380,45 @@ void DrawWidgetsOver(QPainter& painter, QWidget* window, QWidget* view, const QR
 
 } // namespace
 
+namespace {
+
+// A shown window's widgets as its backing store holds them, what is due to be
+// painted painted now (as the next turn of the event loop would): no widget
+// is painted a second time, which on a whole window costs tens of ms. Null
+// where the store is no plain image of the window's size.
+QImage BackingStorePixels(QWidget* window)
+{
+    if (!window->isWindow() || !window->isVisible() || !window->backingStore() || window->devicePixelRatioF() != 1.0)
+        return QImage();
+    QEvent sync(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &sync);
+    QBackingStore* store = window->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    const auto* pixels = static_cast<const QImage*>(device);
+    if (pixels->width() < window->width() || pixels->height() < window->height())
+        return QImage();
+    return pixels->copy(QRect(QPoint(), window->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
 QImage CaptureUtility::GrabWithViews(QWidget* window)
 {
     if (!window || window->size().isEmpty())
         return QImage();
     // Each shown view presents what was last asked of it before it is read.
     RenderScheduler::Instance().FlushPendingRenders();
-    // Started black: what nothing paints stays dark, never left-over memory.
-    QImage image(window->size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
+    QImage image = BackingStorePixels(window);
+    if (image.isNull()) {
+        // Started black: what nothing paints stays dark, never left-over memory.
+        image = QImage(window->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter render(&image);
+        window->render(&render, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     QPainter painter(&image);
-    window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     solvaneApp* app = GetApp();
     gfx::Device* device = app ? app->m_pDevice.get() : nullptr;
     if (!device)

@@ -710,6 +710,15 @@ static void RebuildPanoramaPanels(PanoramaWidget* p)
         solvaneApp::RebuildPanoramaPanelsPart(p, part);
 }
 
+// The panels placed in their views, hidden until the load has ended.
+static void PlacePanoramaPanels(PanoramaWidget* p)
+{
+    p->ResizeToolBox();
+    // The only part its builder puts up at once; it waits with the rest.
+    if (p->m_pCurveInfoTitleBar)
+        p->m_pCurveInfoTitleBar->hide();
+}
+
 void solvaneApp::RebuildPanoramaPanelsPart(PanoramaWidget* p, int part)
 {
     switch (part) {
@@ -717,10 +726,7 @@ void solvaneApp::RebuildPanoramaPanelsPart(PanoramaWidget* p, int part)
     case 1: p->BuildVolumeInfoPanels(); break;
     default:
         p->BuildOtherToolPanels();
-        p->ResizeToolBox();
-        // The only part its builder puts up at once; it waits with the rest.
-        if (p->m_pCurveInfoTitleBar)
-            p->m_pCurveInfoTitleBar->hide();
+        PlacePanoramaPanels(p);
         break;
     }
 }
@@ -1392,15 +1398,17 @@ bool solvaneApp::FinishStudyLoad(QProgressDialog* progress, bool defaultCurve, Q
 // The panorama work space's share of the load (LoadStudyPath's order), for
 // one built while the study is open; the parts for every work space (the
 // texture, the catalogue, the tool panel, the MPR views) were done at the load.
-void solvaneApp::BringPanoramaToStudy(bool panelsRebuilt)
+void solvaneApp::BringPanoramaToStudy(bool panelsForStudy)
 {
     PanoramaManager* pm = PanoManager();
     PanoramaWidget* p = PanoPanel();
     if (!m_bStudyLoaded || !pm || !p)
         return;
     RenderScheduler::BusyWork busy;
-    if (!panelsRebuilt)
+    if (!panelsForStudy)
         RebuildPanoramaPanels(p);
+    else
+        PlacePanoramaPanels(p);
     p->GetAxialView()->RebuildCurve(true);
     p->FillCurveCombos();
     p->RestoreComboSelections(true);

@@ -5,14 +5,13 @@
 #include "platform/gfx/Device.h"
 #include "solvaneApp.h"
 
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcEntry, "solvane.entry", QtInfoMsg)
+
+namespace {
 
 gfx::Device* DeviceOfApp()
 {
@@ -41,9 +40,11 @@ EntryCover::EntryCover(QWidget* window)
 
 EntryCover::~EntryCover()
 {
-    if (IsUp())
-        if (gfx::Device* device = DeviceOfApp())
-            device->releasePresents();
+    if (!IsUp())
+        return;
+    RenderScheduler::Instance().SetCovered(nullptr);
+    if (gfx::Device* device = DeviceOfApp())
+        device->releasePresents();
 }
 
 void EntryCover::Raise()
@@ -63,6 +64,7 @@ void EntryCover::Raise()
     if (m_picture.isNull())
         return;
     device->holdPresentsIn(window->windowHandle());
+    RenderScheduler::Instance().SetCovered(window->windowHandle());
     setGeometry(area);
     show();
     raise();
@@ -83,7 +85,9 @@ void EntryCover::LiftWhenWhole()
     if (!IsUp())
         return;
     const RenderScheduler& scheduler = RenderScheduler::Instance();
-    const bool whole = !scheduler.IsHeld() && scheduler.RendersPending() == 0;
+    // The views draw without waiting for their exposes; an expose that came
+    // after the lift would show their frame a second time.
+    const bool whole = !scheduler.IsHeld() && scheduler.RendersPending() == 0 && scheduler.ExposesAwaited() == 0;
     if (whole || m_up.elapsed() > kLongestMs || !m_window || !m_window->isVisible())
         Lift();
 }
@@ -106,6 +110,7 @@ void EntryCover::Lift()
         }
     }
     qCDebug(lcEntry) << "shown in" << took.elapsed() << "ms";
+    RenderScheduler::Instance().SetCovered(nullptr);
     if (device)
         device->releasePresents();
     qCDebug(lcEntry) << "lifted after" << m_up.elapsed() << "ms";

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,9 @@
 // presenting the frames it showed. Without it the views of the work space
 // entered showed the pictures of the one left, or nothing, until each had
 // drawn, under the new work space's panels.
+// How long a work space's entry takes, step by step (off by default).
+Q_DECLARE_LOGGING_CATEGORY(lcEntry)
+
 class EntryCover : public QWidget
 {
 public:

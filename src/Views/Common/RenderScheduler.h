@@ -57,6 +57,12 @@ public:
     // How long a view shown again waits for the window system's expose
     // before it draws without one.
     static constexpr int kExposeWaitMs = 250;
+    // While a cover keeps the screen as it was over top, its presents held,
+    // the views inside it draw without waiting for an expose.
+    void SetCovered(QWindow* top);
+    // Shown views whose window the window system has yet to expose, until
+    // the expose wait is over.
+    int ExposesAwaited() const;
     // Views whose full frame is still owed.
     bool IsSettling() const { return !m_owed.empty(); }
     // Tests drive the clock of the rest and of the expose wait, so their
@@ -177,4 +183,5 @@ private:
     QWidget* m_entering = nullptr; // the view whose render the scheduler is calling
     bool m_flushPosted = false;
     bool m_inPass = false;
+    QPointer<QWindow> m_covered;
 };
