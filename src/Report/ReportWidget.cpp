@@ -854,6 +854,17 @@ void ReportWidget::ConfirmDeleteAll()
     ClearAllImages();
 }
 
+void ReportWidget::ClearPage()
+{
+    m_bApplying = true;
+    m_pScene->DeleteAllAnnotations();
+    ClearAllImages();
+    m_pCommentEdit->clear();
+    m_bApplying = false;
+    m_bDirty = false;
+    m_bReportOpened = false;
+}
+
 void ReportWidget::DeleteSelectedAnnotations()
 {
     m_pScene->DeleteSelectedItems();

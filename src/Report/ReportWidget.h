@@ -74,6 +74,8 @@ public:
 
     void MakeLayout(int layout);
     void ConfirmDeleteAll();
+    // A blank page for the next study: its annotations, images and comment go.
+    void ClearPage();
     void ClearImagePaths();
     void ClearAllImages();
     void DeleteSelectedAnnotations();

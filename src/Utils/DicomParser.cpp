@@ -77,6 +77,8 @@
 #include "Views/Common/EditClock.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
+#include "Report/ReportManager.h"
+#include "Report/ReportWidget.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
 #include "Views/Panorama/PanoramaView.h"
@@ -1265,6 +1267,10 @@ void solvaneApp::CloseStudy()
             c->ClearAnnotations();
         if (PanoramaManager* p = PanoManager())
             p->ClearAnnotations();
+        // The report page is the closed patient's: none of it goes onto the next.
+        if (ReportManager* r = g_pViewer ? g_pViewer->ReportManagerIfBuilt() : nullptr)
+            if (ReportWidget* page = r->GetReportWidget())
+                page->ClearPage();
         if (MPRManager* m = MprManager())
             m->ResetViewports();
         if (CrossSectionManager* c = CsManager())
