@@ -13,6 +13,7 @@
 #include "KoreanSampleWindow.h"
 #include "RoundTripSupport.h"
 #include "Settings/ShortCutSetMgr.h"
+#include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantDensityView.h"
 #include "Views/Implant/ImplantModelView.h"
 #include "Views/Panorama/PanoramaAxialView.h"
@@ -171,6 +172,41 @@ TEST_F(SmallScreen, TheToolPanelShowsNoButtonCutAtAnyScrollPosition)
 TEST_F(SmallScreen, TheFixtureTextLeavesTheImplantInSight)
 {
     ExpectTheImplantInSight(QStringLiteral("en"));
+}
+
+// The implant's axial view is about 400 x 235 here: the study text at its top
+// right reaches down past the yellow A-B line through the implant, whose B
+// end with its letter fell under "90 [KVP]". The line's ends and letters stay
+// clear of the text.
+TEST_F(SmallScreen, TheSectionLineEndsClearOfTheStudyText)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    Enter(Implant);
+    QCursor::setPos(window->mapToGlobal(QPoint(2, window->height() - 2)));
+    ImplantAxialView* v = Panel()->GetImplantAxialView();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(RestOnDemand(150));
+    Shot(QStringLiteral("small-screen-implant-axial"));
+    const QImage shot = ShotOf(v);
+    // The letters' orange and the line's half-seen yellow.
+    const auto letterInk = [](QRgb c) {
+        return qRed(c) > 190 && qGreen(c) > 90 && qGreen(c) < 170 && qBlue(c) < 70;
+    };
+    const auto lineInk = [](QRgb c) {
+        return qRed(c) > 100 && std::abs(qRed(c) - qGreen(c)) < 24 && qBlue(c) < qRed(c) * 0.6;
+    };
+    // The study block at the top right, above the orientation glyph.
+    const QRect text = InkBox(shot, ViewTextInk, QRect(v->width() / 2, 0, v->width() / 2, v->height() * 2 / 3));
+    ASSERT_FALSE(text.isEmpty()) << "no study text";
+    ASSERT_GT(InkPixels(shot, letterInk), 20) << "no A and B drawn";
+    ASSERT_GT(InkPixels(shot, lineInk), 40) << "no A-B line drawn";
+    const QRect line = InkBox(shot, lineInk, QRect(0, 0, v->width(), v->height()));
+    EXPECT_GT(line.width(), v->width() / 5) << "the line shrunk away";
+    EXPECT_EQ(InkPixels(shot, letterInk, text.adjusted(-1, -1, 1, 1)), 0)
+        << "a letter under the text at " << text.x() << "," << text.y() << " " << text.width() << " x "
+        << text.height();
+    EXPECT_EQ(InkPixels(shot, lineInk, text.adjusted(-1, -1, 1, 1)), 0) << "the line's end under the text";
 }
 
 // The same in Korean, whose lines are of other widths.

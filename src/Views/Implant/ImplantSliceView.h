@@ -67,6 +67,7 @@ public:
     void DrawStudyInfo();
     // The study block's lines where and while this view shows them.
     QStringList StudyLines() const;
+    viewframe::StudyBlockLayout StudyLayout() const;
     MiniAxisFrame GlyphFrame() const;
     void CaptureView();
 
