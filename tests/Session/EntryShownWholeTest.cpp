@@ -6,9 +6,13 @@
 // present to the window, at each pass of frames and at each turn of the
 // event loop until the work space entered rests: the window shows the work
 // space left as it was, or the one entered as it shows at rest, never a mix
-// of the two nor a view of the one entered not drawn yet.
+// of the two nor a view of the one entered not drawn yet. A switch into a
+// work space entered before is read the same way; its cover waited for the
+// exposes of the views under it, which the window system sends only once the
+// cover has gone: every switch stood still a quarter of a second.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <QTimer>
 
 #include <vector>
@@ -82,10 +86,7 @@ protected:
                                              : !window->PanoramaManagerIfBuilt();
                 watching = true;
                 clicked = true;
-                QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
-                const QPoint c = bar->tabRect(tab).center();
-                Mouse(bar, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
-                Mouse(bar, QEvent::MouseButtonRelease, c, Qt::LeftButton);
+                ClickTab(tab);
             });
         });
         ShowWindow(false);
@@ -133,6 +134,39 @@ protected:
         if (!dir.isEmpty())
             shot.save(QDir(dir).filePath(name + ".png"));
     }
+
+    // Each look shows the work space left as it was or the one entered as
+    // it shows at rest.
+    void ExpectOnlyWhole(const std::vector<QImage>& seen, const QImage& before, const QImage& whole,
+                         const QString& shots) const
+    {
+        ASSERT_FALSE(seen.empty());
+        const int area = whole.width() * whole.height();
+        int mixed = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const QImage& s = seen[i];
+            const int fromBefore = DifferingPixels(s, before), fromWhole = DifferingPixels(s, whole);
+            if (std::min(fromBefore, fromWhole) <= area / 500)
+                continue;
+            if (mixed++ == 0) {
+                ADD_FAILURE() << "look " << i + 1 << " of " << seen.size() << " shows neither work space whole: "
+                              << fromBefore << " pixels differ from the one left, " << fromWhole
+                              << " from the one entered at rest";
+                SaveShot(s, shots + "-mixed");
+                SaveShot(before, shots + "-before");
+                SaveShot(whole, shots + "-whole");
+            }
+        }
+        EXPECT_EQ(mixed, 0) << "of " << seen.size() << " looks";
+    }
+
+    void ClickTab(int tab)
+    {
+        QTabBar* bar = window->GetUi().MainTabWidgetContainer->tabBar();
+        const QPoint c = bar->tabRect(tab).center();
+        Mouse(bar, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+        Mouse(bar, QEvent::MouseButtonRelease, c, Qt::LeftButton);
+    }
 };
 
 } // namespace
@@ -160,23 +194,66 @@ TEST_F(EntryShownWhole, EachWorkSpaceEnteredAtTheFirstPictureIsShownOnlyWhole)
         // The entered work space at rest differs from the one left.
         const int area = whole.width() * whole.height();
         ASSERT_GT(DifferingPixels(whole, entry.before), area / 20);
-        ASSERT_FALSE(entry.seen.empty());
-        int mixed = 0;
-        for (std::size_t i = 0; i < entry.seen.size(); ++i) {
-            const QImage& s = entry.seen[i];
-            const int fromBefore = DifferingPixels(s, entry.before), fromWhole = DifferingPixels(s, whole);
-            if (std::min(fromBefore, fromWhole) <= area / 500)
-                continue;
-            if (mixed++ == 0) {
-                ADD_FAILURE() << "look " << i + 1 << " of " << entry.seen.size() << " shows neither work space whole: "
-                              << fromBefore << " pixels differ from the one left, " << fromWhole
-                              << " from the one entered at rest";
-                SaveShot(s, QStringLiteral("entry-%1-mixed").arg(c.name));
-                SaveShot(entry.before, QStringLiteral("entry-%1-before").arg(c.name));
-                SaveShot(whole, QStringLiteral("entry-%1-whole").arg(c.name));
-            }
-        }
-        EXPECT_EQ(mixed, 0) << "of " << entry.seen.size() << " looks";
+        ExpectOnlyWhole(entry.seen, entry.before, whole, QStringLiteral("entry-%1").arg(c.name));
         ASSERT_NO_FATAL_FAILURE(Restart());
+    }
+}
+
+TEST_F(EntryShownWhole, EachSwitchIntoAWorkSpaceEnteredBeforeIsShownOnlyWholeEachViewPresentingOnce)
+{
+    // Each work space entered once, untimed: the switches below go into
+    // work spaces built and drawn before.
+    ASSERT_EQ(app.m_bStudyLoaded, 1);
+    for (int tab : {0, 2, 1}) {
+        ClickTab(tab);
+        ASSERT_TRUE(RestOnDemand(300));
+    }
+    const struct
+    {
+        int tab, workspace;
+        const char* name;
+    } cases[] = {{0, 1, "MPR to panorama"}, {1, 0, "panorama to MPR"}, {2, 3, "MPR to cross-section"},
+                 {1, 0, "cross-section to MPR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = OnScreen();
+        std::vector<QImage> seen;
+        bool watching = true;
+        QObject watch;
+        const auto look = [&] {
+            if (watching)
+                seen.push_back(OnScreen());
+        };
+        QObject::connect(app.m_pDevice.get(), &gfx::Device::presented, &watch, look);
+        QObject::connect(&RenderScheduler::Instance(), &RenderScheduler::FramesPresented, &watch, look);
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, look);
+        turns.start(5);
+        RenderScheduler::Instance().ResetCounters();
+        app.m_pDevice->resetPresentCounts();
+        ClickTab(c.tab);
+        ASSERT_TRUE(RestOnDemand(300));
+        Settle(300); // late exposes and the presents they bring
+        watching = false;
+        ASSERT_EQ(app.m_nWorkspace, c.workspace);
+
+        int shown = 0;
+        for (QWidget* v : window->findChildren<QWidget*>()) {
+            if (!v->testAttribute(Qt::WA_PaintOnScreen) || !v->windowHandle())
+                continue;
+            const int presents = app.m_pDevice->presentsTo(v->windowHandle());
+            if (!RenderScheduler::IsShown(v)) {
+                EXPECT_EQ(presents, 0) << "hidden " << v->metaObject()->className();
+                continue;
+            }
+            ++shown;
+            EXPECT_LE(RenderScheduler::Instance().CounterOf(v).renders, 1) << v->metaObject()->className();
+            EXPECT_EQ(presents, 1) << v->metaObject()->className();
+        }
+        EXPECT_GE(shown, 4);
+        const QImage whole = OnScreen();
+        ASSERT_GT(DifferingPixels(whole, before), whole.width() * whole.height() / 20)
+            << "the switch did not change the screen";
+        ExpectOnlyWhole(seen, before, whole, QStringLiteral("switch-%1").arg(c.tab));
     }
 }

@@ -36,6 +36,16 @@ EntryCover::EntryCover(QWidget* window)
     m_look.setInterval(10);
     connect(&m_look, &QTimer::timeout, this, &EntryCover::LiftWhenWhole);
     connect(&RenderScheduler::Instance(), &RenderScheduler::FramesPresented, this, &EntryCover::LiftWhenWhole);
+    create();
+    windowHandle()->installEventFilter(this);
+}
+
+bool EntryCover::eventFilter(QObject* watched, QEvent* event)
+{
+    // Looked at once Qt has painted the cover at its expose.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && IsUp())
+        QTimer::singleShot(0, this, &EntryCover::LiftWhenWhole);
+    return QWidget::eventFilter(watched, event);
 }
 
 EntryCover::~EntryCover()
@@ -85,9 +95,11 @@ void EntryCover::LiftWhenWhole()
     if (!IsUp())
         return;
     const RenderScheduler& scheduler = RenderScheduler::Instance();
-    // The views draw without waiting for their exposes; an expose that came
-    // after the lift would show their frame a second time.
-    const bool whole = !scheduler.IsHeld() && scheduler.RendersPending() == 0 && scheduler.ExposesAwaited() == 0;
+    // The views draw without waiting for their exposes, which the window
+    // system sends once the cover has gone. The cover's own expose comes at
+    // once: until it has, what the cover is given to show does not reach
+    // the screen.
+    const bool whole = !scheduler.IsHeld() && scheduler.RendersPending() == 0 && windowHandle()->isExposed();
     if (whole || m_up.elapsed() > kLongestMs || !m_window || !m_window->isVisible())
         Lift();
 }

@@ -139,17 +139,11 @@ bool RenderScheduler::AwaitsExpose(const QWidget* view) const
     if (it == m_exposure.end() || !it->second.awaiting)
         return false;
     // Under a work space's cover the frame is not lost: its present is held
-    // and paid once the cover goes; the cover waits for the expose instead.
+    // and paid at the expose that the cover's going brings.
     for (const QWindow* w = it->second.window.data(); m_covered && w; w = w->parent())
         if (w == m_covered)
             return false;
     return true;
-}
-
-int RenderScheduler::ExposesAwaited() const
-{
-    return int(std::count_if(m_exposure.begin(), m_exposure.end(),
-                             [](const auto& kv) { return kv.second.awaiting && IsShown(kv.first); }));
 }
 
 void RenderScheduler::SetCovered(QWindow* top)

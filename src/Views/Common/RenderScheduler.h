@@ -58,11 +58,9 @@ public:
     // before it draws without one.
     static constexpr int kExposeWaitMs = 250;
     // While a cover keeps the screen as it was over top, its presents held,
-    // the views inside it draw without waiting for an expose.
+    // the views inside it draw without waiting for an expose: a window under
+    // the cover is exposed only once the cover goes.
     void SetCovered(QWindow* top);
-    // Shown views whose window the window system has yet to expose, until
-    // the expose wait is over.
-    int ExposesAwaited() const;
     // Views whose full frame is still owed.
     bool IsSettling() const { return !m_owed.empty(); }
     // Tests drive the clock of the rest and of the expose wait, so their
