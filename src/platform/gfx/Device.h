@@ -425,6 +425,10 @@ private:
     void dropSpareFramebuffers();
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
+    // The present's: a swap chain's picture drawn into its window.
+    unsigned m_pictureProgram = 0, m_pictureVao = 0;
+    int m_pictureRowsLocation = -1;
+    void drawPicture(unsigned picture, int width, int height, int windowHeight);
     // What the overlay program's uniforms hold, so that a draw sends only changes.
     struct OverlayUniforms
     {
