@@ -236,7 +236,6 @@ protected:
     void PickImplant()
     {
         PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
         gfx::Matrix M;
         view->GetFixturePickMatrix(&M, 0);
         float s[2];

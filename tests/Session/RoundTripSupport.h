@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SampleWindow.h"
+#include "fixtures/ScreenInk.h"
 
 namespace sessiontest {
 
@@ -23,18 +24,7 @@ namespace sessiontest {
 // last pointed at).
 inline int DifferingPixels(const QImage& a, const QImage& b, int margin = 0)
 {
-    if (a.size() != b.size() || a.isNull())
-        return 1 << 30;
-    int n = 0;
-    for (int y = margin; y < a.height() - margin; ++y) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = margin; x < a.width() - margin; ++x)
-            n += std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
-                           std::abs(qBlue(p[x]) - qBlue(q[x]))})
-                 > 24;
-    }
-    return n;
+    return solvane::test::DifferingPixels(a, b, margin, 24);
 }
 
 // Waits, turning the event loop, until done holds; false once the generous

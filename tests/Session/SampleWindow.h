@@ -312,8 +312,8 @@ protected:
         add->click();
         Settle();
         ASSERT_EQ(app.m_vecFixtures.size(), before + 1) << messages.join(" | ").toStdString();
+        // The view at rest: a pick maps through its last frame's camera.
         PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
         const QPoint centre = view->rect().center();
         QPoint bone(-1, -1);
         for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
@@ -331,7 +331,6 @@ protected:
     QPoint FixtureIn3D(int k) const
     {
         PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
         gfx::Matrix M;
         view->GetFixturePickMatrix(&M, k);
         float s[2];
@@ -399,9 +398,9 @@ protected:
             app.m_bImplantMode = 0;
             window->SwitchWorkspace(0);
         }
+        // No redraw asked for here: the switch draws what it changed, and
+        // asking drew every view of the work space a second time.
         Settle(150);
-        Manager()->UpdateViews(0, 0, 0);
-        Settle(100);
     }
 
     // The panorama work space on the single-layer panorama (it opens on the
@@ -423,9 +422,9 @@ protected:
             app.m_bImplantMode = 1;
             window->SwitchWorkspace(0);
         }
+        // No redraw asked for here: the switch draws what it changed, and
+        // asking drew every view of the work space a second time.
         Settle(150);
-        Manager()->UpdateViews(0, 0, 0);
-        Settle(100);
     }
 
     // The main tab bar, as a user clicks a work space's tab.

@@ -314,6 +314,68 @@ TEST_F(GlTest, TwoViewsKeepTheirOwnPictures)
     expectColor(readBack(*s_device, *sa), 5, 5, 0, 255, 0, 0);
 }
 
+// Present puts the picture on the window pixel for pixel, the right way up
+// and opaque where blending left partial alpha, at the window's top when the
+// window is taller than the chain; the device's states, clip planes and
+// viewport still hold for the next draw.
+TEST_F(GlTest, PresentShowsEveryPixelAndLeavesTheDeviceAsItWas)
+{
+    ViewWidget w(37, 29);
+    const int cw = 37, ch = 23; // the chain is shorter than its window
+    auto sc = s_device->createAdditionalSwapChain(w.windowHandle(), cw, ch);
+    ASSERT_TRUE(sc);
+    ASSERT_TRUE(s_device->setRenderTarget(0, sc->getBackBuffer(0)));
+    const auto pattern = [](int x, int y) {
+        const quint32 alpha = (x + y) % 3 == 0 ? 0x40u : 0xFFu;
+        return alpha << 24 | quint32(x * 6) << 16 | quint32(y * 11) << 8 | quint32((x * 7 + y * 13) & 0xFF);
+    };
+    auto picture = s_device->createTexture(cw, ch, FMT_A8R8G8B8);
+    ASSERT_TRUE(picture);
+    LockedRect lr;
+    ASSERT_TRUE(picture->lockRect(&lr, LOCK_DISCARD));
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+            reinterpret_cast<quint32*>(static_cast<char*>(lr.bits) + y * lr.pitch)[x] = pattern(x, y);
+    picture->unlockRect();
+    ASSERT_TRUE(s_device->copyTextureToColor(picture.get()));
+
+    // What a view's drawing leaves in force: a clip plane, depth, a viewport of a part.
+    s_device->setClipPlane(0, Plane(1, 0, 0, 0)); // keep x >= 0 of the viewport
+    s_device->setRenderState(RS_CLIPPLANEENABLE, 1);
+    s_device->setViewport(0, 0, 20, 10);
+    ASSERT_TRUE(sc->present());
+    QCoreApplication::processEvents();
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(w.winId()).toImage();
+    ASSERT_EQ(shown.size(), QSize(37, 29));
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb want = y < ch ? pattern(x, y) & 0xFFFFFFu : 0u;
+            if ((shown.pixel(x, y) & 0xFFFFFFu) != want && ++wrong <= 5)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << (shown.pixel(x, y) & 0xFFFFFFu)
+                              << " for " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+    // The back buffer still holds the frame.
+    const Readback kept = readBack(*s_device, *sc);
+    expectColor(kept, 36, 22, 36 * 6, 22 * 11, (36 * 7 + 22 * 13) & 0xFF, 0);
+
+    // The next draw: a quad at depth 0.5 over a depth of 1, then one behind it.
+    s_device->clear(0xFF000000, 1.0f);
+    s_effect->setVector("LineColor", Vec4(1, 1, 1, 1));
+    draw("Mesh", 0, PT_TRIANGLEFAN, 2, kQuad, 12, FVF_XYZ);
+    ASSERT_TRUE(sc->present());
+    const Vec3 behind[4] = {{-1, 1, 0.8f}, {1, 1, 0.8f}, {1, -1, 0.8f}, {-1, -1, 0.8f}};
+    s_effect->setVector("LineColor", Vec4(1, 0, 0, 1));
+    draw("Mesh", 0, PT_TRIANGLEFAN, 2, behind, 12, FVF_XYZ);
+    s_device->setRenderState(RS_CLIPPLANEENABLE, 0);
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 4, 5, 0, 0, 0);        // the clip plane's negative half
+    expectColor(rb, 15, 5, 255, 255, 255); // in front, kept by the depth test
+    expectColor(rb, 15, 15, 0, 0, 0);      // outside the viewport
+    expectColor(rb, 25, 5, 0, 0, 0);
+}
+
 TEST_F(GlTest, JpegFromBackBufferDecodesToTheFrameAfterPresent)
 {
     ViewWidget w(64, 48);

@@ -439,21 +439,13 @@ bool SwapChain::present()
     if (!ctx || !ctx->makeCurrent(m_window))
         return false;
     auto* f = m_device->gl();
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->defaultFramebufferObject());
+    f->glBindFramebuffer(GL_FRAMEBUFFER, ctx->defaultFramebufferObject());
     f->glDisable(GL_SCISSOR_TEST);
-    // Our framebuffer holds the picture top row first; the window's origin is bottom-left.
     const qreal dpr = m_window->devicePixelRatio();
     const int wh = int(m_window->height() * dpr);
     f->glClearColor(0, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
-    f->glBlitFramebuffer(0, 0, m_w, m_h, 0, wh, m_w, wh - m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // Blending leaves partial alpha in our picture (slices, lines, labels); a
-    // window with an alpha channel would show the desktop through it wherever
-    // a compositor honours it. What reaches a window is opaque.
-    f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    f->glClear(GL_COLOR_BUFFER_BIT);
-    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_device->drawPicture(m_color, m_w, m_h, wh);
     ctx->swapBuffers(m_window);
     ++m_device->m_presents[m_window.data()];
     auto& owed = m_device->m_owedPresents;
@@ -464,6 +456,30 @@ bool SwapChain::present()
 }
 
 // ---------------------------------------------------------------- device
+
+void Device::drawPicture(unsigned picture, int width, int height, int windowHeight)
+{
+    // Our framebuffer holds the picture top row first; the window's origin
+    // is bottom-left. A quad of our own turns it over: the driver's blit of
+    // one format into the other cost a software rasterizer its own code
+    // generation at the first present, longer than the first frame's drawing.
+    auto* f = m_gl;
+    const std::pair<RenderStateType, quint32> states[] = {
+        {RS_ZENABLE, 0}, {RS_ALPHABLENDENABLE, 0}, {RS_CULLMODE, CULL_NONE}, {RS_CLIPPLANEENABLE, 0}};
+    applyRenderStates(states, int(std::size(states)));
+    useProgram(m_pictureProgram);
+    bindTextureUnit(0, GL_TEXTURE_2D, picture, 0);
+    if (m_pictureRowsLocation < 0)
+        m_pictureRowsLocation = f->glGetUniformLocation(m_pictureProgram, "pictureRows");
+    f->glUniform2i(m_pictureRowsLocation, windowHeight - height, height);
+    f->glViewport(0, windowHeight - height, width, height);
+    f->glBindVertexArray(m_pictureVao);
+    f->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    f->glBindVertexArray(m_vao);
+    f->glViewport(m_vpX, m_vpY, m_vpW, m_vpH);
+    // Never left bound where the next frame draws into it.
+    bindTextureUnit(0, GL_TEXTURE_2D, 0, 0);
+}
 
 void Device::holdPresentsIn(QWindow* top)
 {
@@ -603,6 +619,30 @@ void main() {
         qWarning() << "gfx: overlay program:" << log;
         return false;
     }
+    // The present's quad covers the viewport from its four vertex numbers;
+    // each window pixel takes its texel whole, rows turned over. Blending
+    // leaves partial alpha in our picture (slices, lines, labels): a window
+    // with an alpha channel would show the desktop through it wherever a
+    // compositor honours it, so what reaches a window is opaque.
+    static const char* pictureVs = R"(
+void main() { gl_Position = vec4((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0, 0.0, 1.0); }
+)";
+    static const char* pictureFs = R"(
+uniform sampler2D picture;
+uniform ivec2 pictureRows; // the window row of the picture's last row, and the picture's rows
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    fragColor = vec4(texelFetch(picture, ivec2(at.x, pictureRows.y - 1 - (at.y - pictureRows.x)), 0).rgb, 1.0);
+}
+)";
+    m_pictureProgram = compileProgram(QByteArray(pictureVs), QByteArray(pictureFs), &log);
+    if (!m_pictureProgram) {
+        qWarning() << "gfx: present program:" << log;
+        return false;
+    }
+    m_pictureRowsLocation = -1;
+    m_gl->glGenVertexArrays(1, &m_pictureVao);
+    m_gl->glBindVertexArray(m_vao);
     return true;
 }
 
@@ -614,6 +654,10 @@ void Device::destroyContext()
         dropSpareFramebuffers();
         if (m_overlayProgram)
             m_gl->glDeleteProgram(m_overlayProgram);
+        if (m_pictureProgram)
+            m_gl->glDeleteProgram(m_pictureProgram);
+        if (m_pictureVao)
+            m_gl->glDeleteVertexArrays(1, &m_pictureVao);
         m_gl->glDeleteBuffers(1, &m_streamVbo);
         m_gl->glDeleteBuffers(1, &m_streamIbo);
         m_gl->glDeleteVertexArrays(1, &m_vao);
@@ -626,6 +670,8 @@ void Device::destroyContext()
     // A lost context took the spares' names with it.
     m_spareFramebuffers.clear();
     m_overlayProgram = 0;
+    m_pictureProgram = 0;
+    m_pictureVao = 0;
     m_depthCopyFbo = 0;
     m_colorCopyFbo = 0;
     m_gl = nullptr;
@@ -721,14 +767,19 @@ std::unique_ptr<SwapChain> Device::createAdditionalSwapChain(QWindow* window, in
     auto* f = m_gl;
     while (f->glGetError() != GL_NO_ERROR) {}
     f->glGenFramebuffers(1, &sc->m_fbo);
-    f->glGenRenderbuffers(1, &sc->m_color);
+    // The colour is a texture: the present draws the window from it.
+    f->glGenTextures(1, &sc->m_color);
+    bindTextureUnit(0, GL_TEXTURE_2D, sc->m_color, 0);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    bindTextureUnit(0, GL_TEXTURE_2D, 0, 0);
     f->glGenRenderbuffers(1, &sc->m_depth);
-    f->glBindRenderbuffer(GL_RENDERBUFFER, sc->m_color);
-    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     f->glBindRenderbuffer(GL_RENDERBUFFER, sc->m_depth);
     f->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     f->glBindFramebuffer(GL_FRAMEBUFFER, sc->m_fbo);
-    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sc->m_color);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sc->m_color, 0);
     f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sc->m_depth);
     if (!framebufferMade())
         return nullptr;
@@ -759,7 +810,8 @@ void Device::deleteFramebuffer(const SpareFramebuffer& spare)
     if (!makeCurrent())
         return;
     m_gl->glDeleteFramebuffers(1, &spare.fbo);
-    m_gl->glDeleteRenderbuffers(1, &spare.color);
+    m_gl->glDeleteTextures(1, &spare.color);
+    invalidateBindings(); // its name may come back for another texture
     m_gl->glDeleteRenderbuffers(1, &spare.depth);
 }
 

@@ -220,8 +220,8 @@ private:
     std::vector<VertexElement> m_elements;
 };
 
-// One view's back buffer: a framebuffer with its own depth buffer,
-// blitted to the view's window on present. It keeps the last frame.
+// One view's back buffer: a framebuffer with its own depth buffer, drawn
+// into the view's window on present. It keeps the last frame.
 class SwapChain
 {
 public:
@@ -231,7 +231,7 @@ public:
     QWindow* window() const { return m_window; }
     Device* device() const { return m_device; }
     Surface* getBackBuffer(int index = 0);
-    // Blits to the window and swaps without waiting; false when nothing reached the screen.
+    // Draws into the window and swaps without waiting; false when nothing reached the screen.
     bool present();
 
 private:
@@ -425,6 +425,10 @@ private:
     void dropSpareFramebuffers();
     size_t m_streamVboCap = 0, m_streamVboOff = 0, m_streamIboCap = 0, m_streamIboOff = 0;
     unsigned m_overlayProgram = 0;
+    // The present's: a swap chain's picture drawn into its window.
+    unsigned m_pictureProgram = 0, m_pictureVao = 0;
+    int m_pictureRowsLocation = -1;
+    void drawPicture(unsigned picture, int width, int height, int windowHeight);
     // What the overlay program's uniforms hold, so that a draw sends only changes.
     struct OverlayUniforms
     {
