@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "App/ViewerProgram.h"
 #include "fixtures/DicomPhantom.h"
 #include "platform/sys/SingleInstance.h"
 
@@ -20,14 +21,6 @@ using solvane::test::DicomPhantom;
 using solvane::test::PhantomSpec;
 
 namespace {
-
-QString viewerProgram()
-{
-    const QByteArray bin = qgetenv("SOLVANE_BINARY_DIR");
-    const QString dir = bin.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
-                                      : QString::fromLocal8Bit(bin) + "/bin";
-    return QDir(dir).filePath("solvaneViewer");
-}
 
 // A running viewer and everything it has written to its output so far.
 struct Viewer

@@ -14,15 +14,9 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace {
+#include "App/ViewerProgram.h"
 
-QString viewerProgram()
-{
-    const QByteArray bin = qgetenv("SOLVANE_BINARY_DIR");
-    const QString dir = bin.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
-                                      : QString::fromLocal8Bit(bin) + "/bin";
-    return QDir(dir).filePath("solvaneViewer");
-}
+namespace {
 
 bool waitFinished(QProcess& p, int ms)
 {

@@ -8,15 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
+#include "App/ViewerProgram.h"
 
-QString viewerProgram()
-{
-    const QByteArray bin = qgetenv("SOLVANE_BINARY_DIR");
-    const QString dir = bin.isEmpty() ? QCoreApplication::applicationDirPath() + "/../bin"
-                                      : QString::fromLocal8Bit(bin) + "/bin";
-    return QDir(dir).filePath("solvaneViewer");
-}
+namespace {
 
 // The start clears what an earlier export left in its staging folder: where
 // a link stands in its place, the link goes and the folder it points to
