@@ -239,7 +239,6 @@ protected:
         ASSERT_TRUE(Manager()->m_bPlacing);
 
         PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
         QPoint bone(-1, -1);
         for (int r = 0; r < view->width() / 2 && bone.x() < 0; r += 6)
             for (int dx : {-r, r})
@@ -260,7 +259,6 @@ protected:
     {
         PanoramaVolumeView* view = Panel()->GetVolumeView();
         // A click on the fixture picks it.
-        view->RenderScene(false);
         gfx::Matrix M;
         view->GetFixturePickMatrix(&M, 0);
         float s[2];

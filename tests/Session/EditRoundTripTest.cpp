@@ -210,7 +210,6 @@ protected:
     void DragManipulatorIn3D(int mesh, int pixels)
     {
         PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
         const int k = app.m_nSelectedFixture;
         ASSERT_GE(k, 0);
         gfx::Matrix M;
@@ -262,7 +261,6 @@ protected:
     void TurnByRingIn3D(int ring, int steps)
     {
         PanoramaVolumeView* view = Panel()->GetVolumeView();
-        view->RenderScene(false);
         gfx::Matrix M;
         view->GetFixturePickMatrix(&M, app.m_nSelectedFixture);
         const auto& samples = Selected().m_manip.m_vRing[size_t(ring)];

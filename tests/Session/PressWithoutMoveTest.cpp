@@ -385,7 +385,6 @@ TEST_F(PressWithoutMove, A3DAngleByPressesAloneDrawsWhatTheMovedHandDraws)
         Press(Panel()->m_p3DToolButton, QStringLiteral("3D Tools"));
     // Its ends on the bone's face across the view, its corner higher up
     // between them.
-    v->RenderScene(false);
     std::vector<QPoint> bone;
     for (int x = v->width() / 5; x < v->width() * 4 / 5 && bone.size() < 3; x += 6)
         if (v->HitTestBone(float(x), float(v->height() * 0.62f)) && (bone.empty() || x - bone.back().x() > 80))
@@ -504,7 +503,6 @@ TEST_F(PressWithoutMove, ADoubleClickAloneOnBonePlacesTheImplantThere)
     Panel()->m_pAddImplantButton->click();
     Settle();
     ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
-    view->RenderScene(false);
     // Bone well right of the centre.
     QPoint bone(-1, -1);
     const QPoint centre = view->rect().center();
