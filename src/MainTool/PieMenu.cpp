@@ -17,8 +17,8 @@
 #include <QTimer>
 
 #include <cmath>
-#include <cstdio>
 
+#include "Utils/ProgramLog.h"
 #include "Views/Panorama/PanoramaAxialView.h"
 #include "Views/Panorama/PanoramaManager.h"
 #include "Views/Panorama/PanoramaWidget.h"
@@ -338,8 +338,7 @@ void PieMenu::showMenu()
 
 void PieMenu::closeMenu()
 {
-    std::puts("PieMenu::closeMenu()");
-    std::fflush(stdout);
+    qCDebug(lcProgram).noquote() << "PieMenu::closeMenu()";
     animateToRadius(0);
 }
 

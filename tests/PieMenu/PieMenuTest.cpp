@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -269,6 +270,18 @@ TEST_F(PieMenuTest, OpensOnlyWhileNoToolOrDrawingHoldsItBack)
     menu->hideMenu();
 }
 
+QStringList& ProgramLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void CollectProgramLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "solvane.program")
+        ProgramLines() << text;
+}
+
 TEST_F(PieMenuTest, ClickRunsTheOwnersSlotThenFliesBackAndHides)
 {
     Receiver receiver;
@@ -276,27 +289,46 @@ TEST_F(PieMenuTest, ClickRunsTheOwnersSlotThenFliesBackAndHides)
     if (!OpenAndSettle(*menu))
         GTEST_SKIP() << "the pointer cannot be moved on this platform";
     Counter hidden(menu.get(), &PieMenu::hidden);
-    // The close line is printed by closeMenu: none yet when the slot runs.
-    std::string printedBeforeSlot = "unset";
-    receiver.onClick = [&] {
-        printedBeforeSlot = ::testing::internal::GetCapturedStdout();
-        ::testing::internal::CaptureStdout();
-    };
+    // The close line is a debugging line: on the terminal only when asked for,
+    // and then written by closeMenu, after the owner's slot.
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.program.debug=true"));
+    ProgramLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectProgramLines);
+    QStringList linesBeforeSlot{QStringLiteral("unset")};
+    receiver.onClick = [&] { linesBeforeSlot = ProgramLines(); };
     ::testing::internal::CaptureStdout();
     const QPoint at = ViewPoint(*menu, menu->items()[1]->pos());
     Mouse(*menu, QEvent::MouseButtonPress, at);
     Mouse(*menu, QEvent::MouseButtonRelease, at);
-    const std::string printedAfter = ::testing::internal::GetCapturedStdout();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 
     EXPECT_EQ(receiver.calls, std::vector<std::string>{"slot"});
-    EXPECT_EQ(printedBeforeSlot, "");
-    EXPECT_EQ(printedAfter, "PieMenu::closeMenu()\n");
+    EXPECT_TRUE(linesBeforeSlot.isEmpty()) << linesBeforeSlot.join(" | ").toStdString();
+    EXPECT_EQ(ProgramLines().join(" | ").toStdString(), "PieMenu::closeMenu()");
+    EXPECT_EQ(printed, "") << "nothing on the standard output";
     EXPECT_TRUE(menu->menuWindow()->isVisible()) << "the buttons fly back first";
     EXPECT_EQ(hidden.count, 0);
     EXPECT_TRUE(WaitFor([&] { return hidden.count == 1; }));
     EXPECT_FALSE(menu->menuWindow()->isVisible());
     for (const QButtonGraphicsItem* item : menu->items())
         EXPECT_EQ(item->pos(), QPointF(0, 0));
+}
+
+// Off by default, the close line reaches neither the terminal nor the log.
+TEST_F(PieMenuTest, ClosingWritesNothingUnlessDebuggingLinesAreAskedFor)
+{
+    Receiver receiver;
+    auto menu = MakeMenu(3, &receiver);
+    ProgramLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectProgramLines);
+    ::testing::internal::CaptureStdout();
+    menu->closeMenu();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(ProgramLines().isEmpty()) << ProgramLines().join(" | ").toStdString();
 }
 
 TEST_F(PieMenuTest, PressCountsInsideTheCircleAndReleaseCountsAnywhere)

@@ -303,7 +303,9 @@ TEST_F(PanoramaInput, ALineProfileEndInTheGreyMarginIsRefused)
     Settle();
     const QPoint margin(image.left() / 2, image.center().y());
     const QPoint a = OnImage(Pano(), 0.3, 0.5), b = OnImage(Pano(), 0.6, 0.5);
+    ::testing::internal::CaptureStdout();
     Click(Pano(), margin);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "the refusal's debugging line is off by default";
     Click(Pano(), a);
     Settle(300);
     EXPECT_EQ(dialogs, 0) << "the margin click made no profile end";

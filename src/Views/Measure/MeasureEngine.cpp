@@ -1,6 +1,7 @@
 #include "Views/Measure/MeasureEngine.h"
 
 #include "Dialogs/LineProfileDialog.h"
+#include "Utils/ProgramLog.h"
 #include "Views/Common/ModeHint.h"
 #include "Views/Common/RenderScheduler.h"
 #include "Views/Common/ViewFrame.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 void MeasureViewHost::DrawTextLabel(const QString& text, QRect& rect, unsigned format, unsigned argb, bool bold)
@@ -561,8 +561,7 @@ bool MeasureEngine::ShowLineProfile(QPoint p, bool onImageOnly)
     if (m_pTools->m_bAnnotationMode || !m_pTools->m_bLineProfileMode)
         return false;
     if (onImageOnly && !m_host.SliceScreenRect().contains(p)) {
-        std::fputs("Message : Mouse Point Range Out!!\n", stdout);
-        std::fflush(stdout);
+        qCDebug(lcProgram).noquote() << "Message : Mouse Point Range Out!!";
         return false;
     }
     solvaneApp* app = GetApp();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "AppMessages.h"
 #include "Settings/StyleSheetUI.h"
@@ -564,7 +563,7 @@ bool PanoramaView::AddNervePoint(QPoint p)
     NerveEngine::PixelPoint q;
     if (!NerveEngine::MapPixel(axial->m_curve, app->m_volumeInfo.extent[2], m_rcImage, m_vecImageCorner,
                                float(p.x()), float(p.y()), &q)) {
-        std::fputs("Message : Mouse Point Range Out!!\n", stdout);
+        qCDebug(lcProgram).noquote() << "Message : Mouse Point Range Out!!";
         return false;
     }
     // The sections go to the new point; its undo brings them back.
