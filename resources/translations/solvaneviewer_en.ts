@@ -867,6 +867,26 @@
         <source>%1: the DICOMDIR&apos;s record names this file for the image %2, but it holds the image %3; the disc is damaged, and the image the record names is not on it, so the series is not shown.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 is a colour image, not a greyscale slice of its series, and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a secondary image (a screenshot or capture), not a slice of its series, and was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its pixel spacing &quot;%2&quot; holds %3 values where it must hold 2; the file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instance numbers of acquisition %1 start at %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The slices of acquisition %1 state %2 images in it where it has %3: a slice of the series may be missing %4. The series is shown as it is, and may end short there.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -868,6 +868,26 @@
         <source>%1: the DICOMDIR&apos;s record names this file for the image %2, but it holds the image %3; the disc is damaged, and the image the record names is not on it, so the series is not shown.</source>
         <translation>%1: DICOMDIR의 레코드는 이 파일을 영상 %2(으)로 가리키지만 파일에는 영상 %3이(가) 들어 있습니다. 디스크가 손상되어 레코드가 가리키는 영상이 디스크에 없으므로 시리즈를 표시하지 않습니다.</translation>
     </message>
+    <message>
+        <source>%1 is a colour image, not a greyscale slice of its series, and was left out.</source>
+        <translation>%1은(는) 시리즈의 회색조 슬라이스가 아닌 컬러 영상이므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 is a secondary image (a screenshot or capture), not a slice of its series, and was left out.</source>
+        <translation>%1은(는) 시리즈의 슬라이스가 아닌 2차 영상(화면 캡처 또는 캡처 영상)이므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1: its pixel spacing &quot;%2&quot; holds %3 values where it must hold 2; the file is damaged.</source>
+        <translation>%1: 픽셀 간격 &quot;%2&quot;에 값이 %3개 있지만 2개여야 합니다. 파일이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>The instance numbers of acquisition %1 start at %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation>획득 %1의 인스턴스 번호가 %2부터 시작합니다. 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>The slices of acquisition %1 state %2 images in it where it has %3: a slice of the series may be missing %4. The series is shown as it is, and may end short there.</source>
+        <translation>획득 %1의 슬라이스에는 영상이 %2장이라고 되어 있지만 그 획득에는 %3장이 있습니다. 시리즈의 슬라이스 하나가 %4에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <tuple>
 #include <atomic>
 #include <cctype>
 #include <climits>
@@ -418,12 +419,12 @@ bool DcmtkVolumeReader::ReadHeader(DcmDataset* ds, const std::string& name, doub
 
     double s[2] = {0, 0};
     QString spacingText;
+    unsigned long spacingValues = 0;
     if (DecimalHolder(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing)
-        && !CheckedDistances(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, spacingText)) {
+        && !CheckedDistances(ds, 0, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, spacingText, &spacingValues)) {
         // A spacing given but not a distance: guessing one would mislead every measurement.
         if (problem)
-            *problem = tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
-                           .arg(Q(name), spacingText);
+            *problem = PixelSpacingProblem(Q(name), spacingText, spacingValues);
         return false;
     }
     const double s0 = s[0], s1 = s[1];
@@ -556,7 +557,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
             if (r.files[i] != pickedFile)
                 continue;
             ListedFile& lf = r.listed[i];
-            if (lf.status.good() && IsShownImage(lf.facts) && !MakesAVolume(lf.facts)) {
+            if (lf.status.good() && IsShownImage(lf.facts) && !IsVolumeSlice(lf.facts)) {
                 pickedPicture = true;
                 pickedPictureSeries = lf.facts.uid;
             } else if (lf.status.good() && IsShownImage(lf.facts)) {
@@ -579,6 +580,7 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
         {
             std::string uid, geometry;
             bool volume = false;
+            bool placed = false;  // its images have a position and orientation
             long slices = 0;
             std::size_t first = 0;
         };
@@ -592,23 +594,26 @@ void DcmtkVolumeReader::ChooseSeries(SeriesRead& r, const std::string& seriesIns
             const FileFacts& ff = lf.facts;
             const std::string& geometry = ff.geometry;
             const std::string& uid = ff.uid;
-            const bool volume = MakesAVolume(ff);
+            // Pictures (screenshots, captures, localizers, colour images)
+            // beside a volume never win, whatever their number or class.
+            const bool volume = IsVolumeSlice(ff);
+            const bool placed = ff.hasPosition && ff.hasOrientation;
             auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
-                return x.uid == uid && x.geometry == geometry && x.volume == volume;
+                return x.uid == uid && x.geometry == geometry && x.volume == volume && x.placed == placed;
             });
             if (g == groups.end()) {
-                groups.push_back({uid, geometry, volume, 0, i});
+                groups.push_back({uid, geometry, volume, placed, 0, i});
                 g = groups.end() - 1;
             }
             g->slices += std::max(1, ff.frames);
         }
         // Each series counts its largest group of one geometry, a volume's
-        // before any picture's; ties go to the series listed first.
+        // before any picture's, placed slices before unplaced ones; ties go
+        // to the series listed first.
+        const auto rank = [](const Group& g) { return std::make_tuple(g.volume, g.placed, g.slices); };
         const Group* best = nullptr;
         for (const Group& g : groups)
-            if (!best || g.volume > best->volume
-                || (g.volume == best->volume
-                    && (g.slices > best->slices || (g.slices == best->slices && g.first < best->first))))
+            if (!best || rank(g) > rank(*best) || (rank(g) == rank(*best) && g.first < best->first))
                 best = &g;
         if (best && pickedPicture && !best->volume) {
             r.anyImage = true;
@@ -741,7 +746,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             if (!why.isEmpty()) {
                 Warn(why.arg(QDir::toNativeSeparators(Q(name))));
                 if (!foreign && facts.hasInstance)
-                    r.leftOutInstances.push_back(facts.instance);
+                    r.leftOutInstances.push_back({facts.instance, facts.hasAcquisition, facts.acquisition});
                 lf.file.reset();
                 continue;
             }
@@ -818,6 +823,10 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                              .arg(frames)
                              .arg(v));
                 } else {
+                    const QString unread = UnreadableFrameNumber(ds, 0, DCM_PixelMeasuresSequence,
+                                                                 DCM_SliceThickness, name);
+                    if (!unread.isEmpty())
+                        return Fail(unread);
                     return Fail(tr("%1: a file of %2 frames without their positions nor a slice spacing; "
                                    "the distance between its frames is unknown.")
                                     .arg(Q(name))
@@ -838,6 +847,10 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             e.layout = facts.layout;
             e.instance = instance;
             e.hasInstance = facts.hasInstance;
+            e.instanceProblem = facts.instanceProblem;
+            e.statedImages = facts.statedImages;
+            e.hasAcquisition = facts.hasAcquisition;
+            e.acquisition = facts.acquisition;
             double p[3];
             if (frames > 1 && !ownPositions) {
                 e.hasPosition = hasBase;
@@ -973,8 +986,8 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
         r.kind = most->first;
     // The patient and study of most files; ties go to the one listed first.
     const auto sameOwner = [](const FileFacts& a, const FileFacts& b) {
-        return a.patientId == b.patientId && a.patientName == b.patientName && a.birthDate == b.birthDate
-            && a.studyUid == b.studyUid;
+        return SameKnown(a.patientId, b.patientId) && SameName(a.patientName, b.patientName)
+            && SameKnown(a.birthDate, b.birthDate) && SameKnown(a.studyUid, b.studyUid);
     };
     std::vector<std::pair<const FileFacts*, long>> owners;
     for (const ListedFile& lf : r.listed) {
@@ -993,11 +1006,16 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             ownerFiles = o.second;
         }
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
-    for (const ListedFile& lf : r.listed)
+    r.beyondPictures = false;
+    for (const ListedFile& lf : r.listed) {
         if (inSeries(lf) && ofKind(lf.facts) && !lf.facts.localizer)
             r.beyondLocalizers = true;
+        if (inSeries(lf) && ofKind(lf.facts) && IsVolumeSlice(lf.facts))
+            r.beyondPictures = true;
+    }
     for (const ListedFile& lf : r.listed)
-        if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers) && lf.facts.hasPosition)
+        if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers)
+            && (IsVolumeSlice(lf.facts) || !r.beyondPictures) && lf.facts.hasPosition)
             r.positioned = true;
 }
 
@@ -1028,14 +1046,15 @@ QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, const FileFacts
         return QString();
     const FileFacts& o = *r.owner;
     QStringList differ;
-    if (f.patientId != o.patientId)
+    // What DICOM means, not the bytes: a value one file leaves empty is unknown.
+    if (!SameKnown(f.patientId, o.patientId))
         differ << tr("Patient ID");
-    if (f.patientName != o.patientName)
+    if (!SameName(f.patientName, o.patientName))
         differ << tr("Patient's Name");
-    if (f.birthDate != o.birthDate)
+    if (!SameKnown(f.birthDate, o.birthDate))
         differ << tr("Patient's Birth Date");
     const bool otherPatient = !differ.isEmpty();
-    if (f.studyUid != o.studyUid)
+    if (!SameKnown(f.studyUid, o.studyUid))
         differ << tr("Study Instance UID");
     if (differ.isEmpty())
         return QString();
@@ -1061,6 +1080,10 @@ QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFac
     }
     if (f.localizer && r.beyondLocalizers)
         return tr("%1 is a localizer image, not a slice of its series, and was left out.");
+    if (r.beyondPictures && !IsGreyscale(f))
+        return tr("%1 is a colour image, not a greyscale slice of its series, and was left out.");
+    if (r.beyondPictures && f.secondary)
+        return tr("%1 is a secondary image (a screenshot or capture), not a slice of its series, and was left out.");
     // A position that is no number is refused as such, not taken for none.
     if (!f.hasPosition && r.positioned && f.numbers.isEmpty())
         return tr("%1 carries no position in the patient, unlike the other slices of its series, and was left out.");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include <sys/stat.h>
@@ -1210,18 +1212,24 @@ TEST(DicomReaderTest, HostileHeadersAreRefusedNamingTheFile)
 // writes them, or more or fewer values than it must, refuses the series by
 // the file's name, the element and what it holds: read as the leading
 // number of its text it would misplace or misscale the slices.
+namespace {
+
+// A number element written with a value, and what the refusal says of it.
+struct RefusedNumber
+{
+    const char* name;
+    DcmTagKey tag;
+    const char* value;
+    const char* told;
+};
+
+} // namespace
+
 TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
 {
-    struct Case
-    {
-        const char* name;
-        DcmTagKey tag;
-        const char* value;
-        const char* told;
-    };
-    const Case cases[] = {
+    const RefusedNumber cases[] = {
         {"hexadecimal spacing", DCM_PixelSpacing, "0x1p-2\\0x1p-2", "pixel spacing \"0x1p-2\\0x1p-2\" is not a usable"},
-        {"a third spacing value", DCM_PixelSpacing, "0.3\\0.3\\0.3", "pixel spacing \"0.3\\0.3\\0.3\" is not a usable"},
+        {"one spacing value", DCM_PixelSpacing, "0.3", "pixel spacing \"0.3\" holds 1 values where it must hold 2"},
         {"an empty spacing value", DCM_PixelSpacing, "0.3\\", "pixel spacing \"0.3\\\" is not a usable"},
         {"spacing with a comma", DCM_PixelSpacing, "0,3\\0,3", "pixel spacing \"0,3\\0,3\" is not a usable"},
         {"position inf", DCM_ImagePositionPatient, "0\\0\\inf", "image position \"0\\0\\inf\" is not a number"},
@@ -1230,20 +1238,12 @@ TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
         {"position in mm", DCM_ImagePositionPatient, "0\\0\\3mm", "image position \"0\\0\\3mm\" is not"},
         {"an empty position value", DCM_ImagePositionPatient, "0\\\\3", "image position \"0\\\\3\" is not a number"},
         {"two position values", DCM_ImagePositionPatient, "0\\3", "image position \"0\\3\" holds 2 values where it must hold 3"},
-        {"seven orientation values", DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0\\0",
-         "image orientation \"1\\0\\0\\0\\1\\0\\0\" holds 7 values where it must hold 6"},
         {"hexadecimal orientation", DCM_ImageOrientationPatient, "1\\0\\0\\0\\0x1\\0", "image orientation"},
         {"slope with a comma", DCM_RescaleSlope, "0,5", "rescale slope \"0,5\" is not a number"},
         {"hexadecimal slope", DCM_RescaleSlope, "0x1p-1", "rescale slope \"0x1p-1\" is not a number"},
-        {"two intercepts", DCM_RescaleIntercept, "-1024\\0", "rescale intercept \"-1024\\0\" holds 2 values where it"},
-        {"thickness in mm", DCM_SliceThickness, "1mm", "slice thickness \"1mm\" is not a number"},
-        {"spacing between with an empty value", DCM_SpacingBetweenSlices, "1\\", "spacing between slices \"1\\\""},
-        {"instance number 3.5", DCM_InstanceNumber, "3.5", "instance number \"3.5\" is not a number"},
-        {"hexadecimal instance number", DCM_InstanceNumber, "0x4", "instance number \"0x4\" is not a number"},
-        {"images in acquisition 8.0", DCM_ImagesInAcquisition, "8.0", "images in acquisition \"8.0\" is not"},
         {"number of frames 1e0", DCM_NumberOfFrames, "1e0", "Number of Frames \"1e0\" is not a number"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedNumber& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         PhantomSpec spec = Small();
@@ -1270,6 +1270,106 @@ TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
     ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
     EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.05f);
     EXPECT_FLOAT_EQ(r.reader.m_fSpacing[1], 0.05f);
+}
+
+namespace {
+
+std::mutex gReaderLinesMutex;
+QStringList gReaderLines;
+
+void CollectReaderLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "solvane.dicom") {
+        const std::lock_guard<std::mutex> lock(gReaderLinesMutex);
+        gReaderLines << text;
+    }
+}
+
+} // namespace
+
+// A value that places, orders and scales nothing (the count of images, an
+// instance number of positioned slices, the slice thickness) and cannot be
+// read is read as absent, and the debugging line says so; values past the
+// count an element needs are not read. The study opens as it is. Where such
+// a value stands in for one that places the slices (the numbers order
+// slices without positions, the thickness spaces them), it still refuses.
+TEST(DicomReaderTest, ValuesThatPlaceNothingNeverRefuseTheStudy)
+{
+    struct Case
+    {
+        const char* name;
+        DcmTagKey tag;
+        const char* value;
+        bool everySlice;
+    };
+    const Case cases[] = {
+        {"images in acquisition N/A", DCM_ImagesInAcquisition, "N/A", true},
+        {"images in acquisition 2.4E1", DCM_ImagesInAcquisition, "2.4E1", true},
+        {"images in acquisition past 32 bits", DCM_ImagesInAcquisition, "4294967296", false},
+        {"instance number 1.0", DCM_InstanceNumber, "1.0", false},
+        {"instance number past 32 bits", DCM_InstanceNumber, "4294967296", false},
+        {"instance number 3.5", DCM_InstanceNumber, "3.5", false},
+        {"thickness in mm", DCM_SliceThickness, "0.5mm", true},
+        {"a third spacing value", DCM_PixelSpacing, "0.5\\0.5\\0.5", true},
+        {"a fourth position value", DCM_ImagePositionPatient, "0\\0\\3\\7", false},
+        {"seven orientation values", DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0\\0", false},
+        {"two intercepts", DCM_RescaleIntercept, "0\\-1024", false},
+        {"spacing between with an empty second value", DCM_SpacingBetweenSlices, "1\\", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const PhantomSpec spec = Small();
+        const QStringList files = WriteOrFail(spec, dir.path());
+        for (int z = 0; z < files.size(); ++z)
+            if (c.everySlice || z == 3)
+                Rewrite(files[z], [&](DcmDataset* ds) { ds->putAndInsertString(c.tag, c.value); });
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        EXPECT_EQ(r.reader.m_nSlices, spec.slices);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[0], 0.05f);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.1f);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(spec));
+        EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+    }
+    // The debugging line names what was read as absent.
+    {
+        QTemporaryDir dir;
+        const QStringList files = WriteOrFail(Small(), dir.path());
+        Rewrite(files[2], [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImagesInAcquisition, "N/A"); });
+        gReaderLines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("solvane.dicom.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(&CollectReaderLines);
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        EXPECT_TRUE(read) << r.reader.lastError().toStdString();
+        const QStringList said = gReaderLines.filter(QStringLiteral("read as absent"));
+        ASSERT_EQ(said.size(), 1) << gReaderLines.join('\n').toStdString();
+        EXPECT_TRUE(said.first().contains(QFileInfo(files[2]).fileName() + ": its images in acquisition \"N/A\""))
+            << said.first().toStdString();
+    }
+    // Where they place the slices, they still refuse by name.
+    const RefusedNumber refused[] = {
+        {"instance number 3.5 of slices without positions", DCM_InstanceNumber, "3.5",
+         "instance number \"3.5\" is not a number"},
+        {"thickness in mm spacing slices without positions", DCM_SliceThickness, "0.5mm",
+         "slice thickness \"0.5mm\" is not a number"},
+    };
+    for (const RefusedNumber& c : refused) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.writePosition = false;
+        const QStringList files = WriteOrFail(spec, dir.path());
+        for (const QString& f : files)
+            Rewrite(f, [&](DcmDataset* ds) { ds->putAndInsertString(c.tag, c.value); });
+        Reading r;
+        EXPECT_FALSE(r.Folder(dir.path()));
+        EXPECT_TRUE(r.reader.lastError().contains(QString::fromUtf8(c.told))) << r.reader.lastError().toStdString();
+        EXPECT_FALSE(r.reader.m_pVolume);
+    }
 }
 
 // Compressed pixel data that declares more than it holds is refused as a
@@ -1503,8 +1603,12 @@ TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
         int samples;
         bool positions;
         const char* prefix;  // of the pictures' names: before or after the CT's "IM"
+        const char* imageType = nullptr;  // null: none
     };
     const Case cases[] = {
+        {"RGB screenshots under the CT class", UID_CTImageStorage, "CT", 3, true, "A"},
+        {"grey screenshots under the CT class", UID_CTImageStorage, "CT", 1, true, "A", "DERIVED\\SECONDARY"},
+        {"grey localizers under the CT class", UID_CTImageStorage, "CT", 1, true, "Z", "ORIGINAL\\PRIMARY\\LOCALIZER"},
         {"greyscale captures with positions", UID_SecondaryCaptureImageStorage, "OT", 1, true, "A"},
         {"greyscale captures without positions", UID_SecondaryCaptureImageStorage, "OT", 1, false, "Z"},
         {"RGB captures named first", nullptr, "OT", 3, true, "A"},
@@ -1531,9 +1635,14 @@ TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
         const QString prefix = QLatin1String(c.prefix);
         pictures.fileName = [prefix](int z) { return prefix + QStringLiteral("%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
         const QStringList pictureFiles = WriteOrFail(pictures, dir.path());
-        if (c.sopClass)
+        if (c.sopClass || c.imageType)
             for (const QString& f : pictureFiles)
-                Rewrite(f, [&](DcmDataset* ds) { ds->putAndInsertString(DCM_SOPClassUID, c.sopClass); });
+                Rewrite(f, [&](DcmDataset* ds) {
+                    if (c.sopClass)
+                        ds->putAndInsertString(DCM_SOPClassUID, c.sopClass);
+                    if (c.imageType)
+                        ds->putAndInsertString(DCM_ImageType, c.imageType);
+                });
         for (const QString& path : {dir.path() + "/", pictureFiles.first()})
             ExpectTheCtAloneRead(path, ct);
     }
@@ -1547,6 +1656,45 @@ TEST(DicomReaderTest, PicturesBesideTheCtNeverTakeTheSeries)
     EXPECT_FALSE(r.Folder(alone.path()));
     EXPECT_FALSE(r.reader.m_pVolume);
     EXPECT_TRUE(r.reader.lastError().contains("only greyscale series can be read")) << r.reader.lastError().toStdString();
+}
+
+// A reconstruction (DERIVED\PRIMARY) is a volume like any CT: it takes the
+// series choice by its slices beside a smaller original series and beside
+// pictures, and keeps every slice. A folder of secondary images alone is
+// still read as the study it is.
+TEST(DicomReaderTest, DerivedVolumesAreStillStudies)
+{
+    QTemporaryDir dir;
+    PhantomSpec derived = Small();
+    derived.slices = 24;
+    derived.spacing[2] = 0.5;
+    derived.fileName = [](int z) { return QStringLiteral("R%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
+    for (const QString& f : WriteOrFail(derived, dir.path()))
+        Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "DERIVED\\PRIMARY\\AXIAL"); });
+    PhantomSpec original = Small();
+    original.slices = 12;
+    original.seriesUid = "1.2.826.0.1.3680043.2.1125.77.10";
+    original.hu = [](int, int, int) { return 5.0; };
+    for (const QString& f : WriteOrFail(original, dir.path()))
+        Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL"); });
+    PhantomSpec captures = Small();
+    captures.slices = 30;
+    captures.seriesUid = "1.2.826.0.1.3680043.2.1125.77.11";
+    captures.fileName = [](int z) { return QStringLiteral("C%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
+    for (const QString& f : WriteOrFail(captures, dir.path()))
+        Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY"); });
+    ExpectTheCtAloneRead(dir.path() + "/", derived);
+
+    QTemporaryDir alone;
+    PhantomSpec secondary = Small();
+    const QStringList files = WriteOrFail(secondary, alone.path());
+    for (const QString& f : files)
+        Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY\\AXIAL"); });
+    Reading r;
+    ASSERT_TRUE(r.Folder(alone.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, secondary.slices);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(secondary));
+    EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
 }
 
 // A slice of another patient or study that carries the CT's series UID (a
@@ -1626,6 +1774,58 @@ TEST(DicomReaderTest, SlicesOfAnotherPatientOrStudyAreLeftOutByName)
     }
 }
 
+// Files of one patient written in the ways DICOM allows (a name in Latin-1
+// and in UTF-8, in other case or padding, with an ideographic group on some
+// files only; a birth date left empty by an anonymiser or in the old dotted
+// form) are one patient's: every slice is read, and nothing is said.
+TEST(DicomReaderTest, OnePatientWrittenTwoWaysIsOnePatient)
+{
+    struct Writing
+    {
+        const char* characterSet;  // null: none
+        const char* name;
+        const char* birthDate;
+    };
+    struct Case
+    {
+        const char* what;
+        Writing even, odd;
+    };
+    const Case cases[] = {
+        {"the name in Latin-1 and in UTF-8", {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"},
+         {"ISO_IR 192", "M\xC3\x9CLLER^HANS", "19700101"}},
+        {"the name in other case", {nullptr, "Doe^John", "19700101"}, {nullptr, "DOE^JOHN", "19700101"}},
+        {"an ideographic group on some files", {nullptr, "YAMADA^TARO", "19700101"},
+         {"ISO_IR 192", "YAMADA^TARO=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E", "19700101"}},
+        {"a space inside the name", {nullptr, "ROUND6^CASE", "19700101"}, {nullptr, "ROUND6 ^CASE", "19700101"}},
+        {"a birth date left empty", {nullptr, "ROUND6^CASE", "19700101"}, {nullptr, "ROUND6^CASE", ""}},
+        {"a birth date in the dotted form", {nullptr, "ROUND6^CASE", "1970.01.01"}, {nullptr, "ROUND6^CASE", "19700101"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec ct = Small();
+        ct.slices = 24;
+        ct.spacing[2] = 0.5;
+        const QStringList files = WriteOrFail(ct, dir.path());
+        for (int z = 0; z < files.size(); ++z)
+            Rewrite(files[z], [&](DcmDataset* ds) {
+                const Writing& w = z % 2 ? c.odd : c.even;
+                delete ds->remove(DCM_SpecificCharacterSet);
+                if (w.characterSet)
+                    ds->putAndInsertString(DCM_SpecificCharacterSet, w.characterSet);
+                ds->putAndInsertString(DCM_PatientName, w.name);
+                ds->putAndInsertString(DCM_PatientBirthDate, w.birthDate);
+            });
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
+        EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+    }
+}
+
 // A file of another kind, a localizer or an image without a position inside
 // the CT's own series (named to come first, where it would give the series'
 // header) is left out by name; the slices keep their positions and spacing,
@@ -1657,6 +1857,12 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
          },
          "another kind (RT Image)"},
         {"a CT image without a position", {}, noPosition, "carries no position"},
+        {"a screenshot under the CT class", {},
+         [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY"); },
+         "is a secondary image (a screenshot or capture), not a slice of its series"},
+        {"an RGB image under the CT class", [](PhantomSpec& s) { s.samplesPerPixel = 3; s.bitsStored = 8; },
+         [](DcmDataset* ds) { ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage); },
+         "is a colour image, not a greyscale slice of its series"},
         {"an RGB secondary capture", [](PhantomSpec& s) { s.samplesPerPixel = 3; s.bitsStored = 8; }, {},
          "another kind of image"},
         {"a localizer turned against the slices",
@@ -1724,6 +1930,31 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
     }
 }
 
+namespace {
+
+// A small series for the end checks, cheap to write many times.
+PhantomSpec EndsSeries(int slices, int stated)
+{
+    PhantomSpec ct = Small();
+    ct.slices = slices;
+    ct.cols = 8;
+    ct.rows = 6;
+    ct.imagesInAcquisition = stated;
+    return ct;
+}
+
+// The read gave one warning, and it says says ({F} and {L}: the first and
+// the last of the files that remain).
+void ExpectOneWarningSaying(const DcmtkVolumeReader& reader, const char* says, const QStringList& files)
+{
+    const QStringList w = reader.warnings();
+    ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+    const QString told = QString::fromUtf8(says).replace("{F}", files.first()).replace("{L}", files.last());
+    EXPECT_TRUE(w.first().contains(told)) << w.first().toStdString();
+}
+
+} // namespace
+
 // Every file of a series read, its instance numbers or the Images in
 // Acquisition it states may still say a slice is gone at an end, where the
 // gaps cannot: the series is shown, and the user is told which end, in slice
@@ -1745,16 +1976,22 @@ TEST(DicomReaderTest, SliceGoneAtAnEndIsToldByItsEnd)
         const char* says;  // with {F} and {L} for the first and last remaining files; null: nothing
     };
     const Case cases[] = {
+        // One short from 1: a numbering from 1 that lost its last, or one from 0 that lost its first.
         {"last gone, 24 stated", 1, 24, {23}, false, false, 0,
          "The slices state 24 images in the acquisition where the series has 23: a slice of the series may be "
-         "missing next to {L}, the last slice of the series. The series is shown as it is, and may end short there."},
+         "missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series. The "
+         "series is shown as it is, and may end short there."},
+        {"first gone, numbered from 0, 24 stated", 0, 24, {0}, false, false, 0,
+         "may be missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series."},
+        {"two gone at the end, 24 stated", 1, 24, {22, 23}, false, false, 0,
+         "may be missing next to {L}, the last slice of the series. The"},
         {"first gone, numbers from 1", 1, 0, {0}, false, false, 0,
          "The instance numbers of the slices start at 2: a slice of the series may be missing next to {F}, the "
          "first slice of the series."},
         {"both gone, 24 stated", 1, 24, {0, 23}, false, false, 0,
          "may be missing next to {F}, the first slice of the series, and next to {L}, the last slice of the series"},
         {"last number gone, numbers running down", 1, 24, {23}, true, false, 0,
-         "may be missing next to {F}, the first slice of the series."},
+         "may be missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series."},
         {"last gone, unnumbered", 1, 24, {23}, false, true, 0,
          "may be missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series."},
         {"whole, numbered from 0", 0, 24, {}, false, false, 0, nullptr},
@@ -1765,13 +2002,9 @@ TEST(DicomReaderTest, SliceGoneAtAnEndIsToldByItsEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        PhantomSpec ct = Small();
-        ct.slices = 24;
-        ct.cols = 8;
-        ct.rows = 6;
+        PhantomSpec ct = EndsSeries(24, c.stated);
         ct.seriesUid = series;
         ct.firstInstance = c.firstInstance;
-        ct.imagesInAcquisition = c.stated;
         if (c.downward)
             for (int z = 0; z < ct.slices; ++z)
                 ct.slicePositions.push_back(-z * ct.spacing[2]);
@@ -1812,10 +2045,58 @@ TEST(DicomReaderTest, SliceGoneAtAnEndIsToldByItsEnd)
                 << r.reader.warnings().join('\n').toStdString();
             continue;
         }
-        EXPECT_EQ(r.reader.warnings().size(), 1) << r.reader.warnings().join('\n').toStdString();
-        if (r.reader.warnings().isEmpty())
-            continue;
-        const QString says = QString::fromUtf8(c.says).replace("{F}", files.first()).replace("{L}", files.last());
-        EXPECT_TRUE(r.reader.warnings().first().contains(says)) << r.reader.warnings().first().toStdString();
+        ExpectOneWarningSaying(r.reader, c.says, files);
+    }
+}
+
+// A series of two acquisitions is weighed per acquisition where each numbers
+// its slices anew: the count each states against its own slices, and the
+// numbering the other tells (from 0 or from 1) names the end that is gone.
+// Numbered on across both, the counts add up.
+TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
+{
+    struct Case
+    {
+        const char* what;
+        int first;      // instance number of each acquisition's first slice
+        bool across;    // numbered on across both acquisitions
+        int gone;       // slice of the 48 removed; -1: none
+        const char* says;  // with {F} and {L}; null: nothing
+    };
+    const Case cases[] = {
+        {"the second lost its last", 1, false, 47,
+         "The slices of acquisition 2 state 24 images in it where it has 23: a slice of the series may be missing "
+         "next to {L}, the last slice of the series. The series is shown as it is, and may end short there."},
+        {"numbered from 0, the first lost its slice 0", 0, false, 0,
+         "The slices of acquisition 1 state 24 images in it where it has 23: a slice of the series may be missing "
+         "next to {F}, the first slice of the series. The series"},
+        {"numbered on across both, the last gone", 1, true, 47,
+         "The slices state 48 images in the acquisition where the series has 47: a slice of the series may be "
+         "missing next to {L}, the last slice of the series."},
+        {"both whole", 1, false, -1, nullptr},
+        {"both whole, numbered on across both", 1, true, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const PhantomSpec ct = EndsSeries(48, 24);
+        QStringList files = WriteOrFail(ct, dir.path());
+        for (int z = 0; z < files.size(); ++z)
+            Rewrite(files[z], [&](DcmDataset* ds) {
+                ds->putAndInsertString(DCM_AcquisitionNumber, QByteArray::number(z / 24 + 1).constData());
+                ds->putAndInsertString(DCM_InstanceNumber,
+                                       QByteArray::number(c.first + (c.across ? z : z % 24)).constData());
+            });
+        if (c.gone >= 0) {
+            ASSERT_TRUE(QFile::remove(files[c.gone]));
+            files.removeAt(c.gone);
+        }
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        EXPECT_EQ(r.reader.m_nSlices, files.size());
+        if (c.says)
+            ExpectOneWarningSaying(r.reader, c.says, files);
+        else
+            EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
     }
 }

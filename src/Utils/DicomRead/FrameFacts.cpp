@@ -1,5 +1,7 @@
 #include "Utils/DicomRead/FrameFacts.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -41,6 +43,60 @@ std::size_t Digits(std::string_view t, std::size_t at)
 
 } // namespace
 
+std::string ComparedName(DcmElement* name, DcmElement* characterSet)
+{
+    OFString raw;
+    if (!name || name->getOFStringArray(raw).bad())
+        return std::string();
+    const std::string_view bytes(raw.c_str(), raw.length());
+    QString text;
+    // Only texts beyond ASCII (or switching code sets) need the character set.
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80 || c == 0x1B; })) {
+        DcmDataset decoded;
+        decoded.insert(static_cast<DcmElement*>(name->clone()));
+        if (characterSet)
+            decoded.insert(static_cast<DcmElement*>(characterSet->clone()));
+        OFString utf8;
+        if (decoded.convertToUTF8().good() && decoded.findAndGetOFStringArray(DCM_PatientName, utf8).good())
+            text = QString::fromUtf8(utf8.c_str(), int(utf8.length()));
+        else
+            text = QString::fromLatin1(raw.c_str(), int(raw.length()));
+    } else {
+        text = QString::fromLatin1(raw.c_str(), int(raw.length()));
+    }
+    QStringList groups = text.split(QLatin1Char('='));
+    for (QString& g : groups) {
+        QString kept;
+        for (const QChar c : g)
+            if (!c.isSpace() && c != QChar::Null)
+                kept += c;
+        while (kept.endsWith(QLatin1Char('^')))
+            kept.chop(1);
+        g = kept.toCaseFolded();
+    }
+    while (!groups.isEmpty() && groups.last().isEmpty())
+        groups.removeLast();
+    return groups.join(QLatin1Char('=')).toStdString();
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0, j = 0;
+    while (i <= a.size() && j <= b.size()) {
+        const std::size_t ei = std::min(a.find('=', i), a.size()), ej = std::min(b.find('=', j), b.size());
+        if (!SameKnown(a.substr(i, ei - i), b.substr(j, ej - j)))
+            return false;
+        i = ei + 1;
+        j = ej + 1;
+    }
+    return true;
+}
+
+bool SameKnown(const std::string& a, const std::string& b)
+{
+    return a.empty() || b.empty() || a == b;
+}
+
 // A value longer than DICOM's 16 (or, for integers, 12) characters is still
 // the number it spells: some writers give a double's every digit, and such a
 // study reads exactly.
@@ -80,7 +136,10 @@ bool DecimalStringValue(std::string_view text, double& out)
     return true;
 }
 
-bool IntegerStringValue(std::string_view text, long& out)
+namespace {
+
+// A sign and decimal digits, padded with spaces, within what a long holds.
+bool WholeNumber(std::string_view text, long& out)
 {
     std::string_view t = Unpadded(text);
     const std::size_t sign = !t.empty() && (t.front() == '+' || t.front() == '-') ? 1 : 0;
@@ -91,9 +150,32 @@ bool IntegerStringValue(std::string_view text, long& out)
         t.remove_prefix(1);
     long n = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), n, 10);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || n < INT32_MIN || n > INT32_MAX)
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
         return false;
     out = n;
+    return true;
+}
+
+} // namespace
+
+bool IntegerStringValue(std::string_view text, long& out)
+{
+    long n = 0;
+    if (!WholeNumber(text, n) || n < INT32_MIN || n > INT32_MAX)
+        return false;
+    out = n;
+    return true;
+}
+
+bool InstanceNumberValue(std::string_view text, long& out)
+{
+    if (WholeNumber(text, out))
+        return true;
+    // Beyond 2^53 a double no longer holds each whole number.
+    double d = 0;
+    if (!DecimalStringValue(text, d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+        return false;
+    out = long(d);
     return true;
 }
 
@@ -201,19 +283,34 @@ DcmItem* DecimalHolder(DcmItem* ds, int frame, const DcmTagKey& macro, const Dcm
 }
 
 bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count,
-                      double* out, QString& text)
+                      double* out, QString& text, unsigned long* values)
 {
     DcmItem* holder = DecimalHolder(ds, frame, macro, tag);
     OFString whole;
     holder->findAndGetOFStringArray(tag, whole);
     text = QString::fromLatin1(whole.c_str());
     DcmElement* element = nullptr;
-    if (holder->findAndGetElement(tag, element).bad() || !element || element->getVM() != unsigned(count))
+    if (holder->findAndGetElement(tag, element).bad() || !element)
+        return false;
+    if (values)
+        *values = element->getVM();
+    if (element->getVM() < unsigned(count))
         return false;
     for (int i = 0; i < count; ++i)
         if (!DecimalValue(holder, tag, unsigned(i), out[i]) || !UsableDistance(out[i]))
             return false;
     return true;
+}
+
+QString PixelSpacingProblem(const QString& who, const QString& text, unsigned long values)
+{
+    if (values < 2)
+        return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" holds %3 values where it must hold 2; the file "
+                                     "is damaged.")
+            .arg(who, text)
+            .arg(values);
+    return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
+        .arg(who, text);
 }
 
 bool IsImage(DcmItem* item)
@@ -360,6 +457,17 @@ bool MakesAVolume(const FileFacts& f)
     return std::any_of(std::begin(kVolumes), std::end(kVolumes), [&](const char* uid) { return f.sopClass == uid; });
 }
 
+bool IsGreyscale(const FileFacts& f)
+{
+    const std::string& pi = f.layout.photometric;
+    return f.layout.samples == 1 && (pi.empty() || pi == "MONOCHROME1" || pi == "MONOCHROME2");
+}
+
+bool IsVolumeSlice(const FileFacts& f)
+{
+    return MakesAVolume(f) && IsGreyscale(f) && !f.secondary && !f.localizer;
+}
+
 QString KindOf(const FileFacts& f)
 {
     const char* name = f.sopClass.empty() ? nullptr : dcmFindNameOfUID(f.sopClass.c_str(), nullptr);
@@ -411,35 +519,50 @@ bool IsDoseGrid(DcmFileFormat& file)
 
 namespace {
 
-// The number elements the read takes, with as many values as each must have.
+enum class Grammar { Decimal, Integer, Instance };
+
+// The number elements the read takes, with as many values as each must have
+// (values past them place nothing, and are not read), and whether the volume
+// needs them: a value that places, orders or scales nothing is read as
+// absent where it cannot be read, and refuses only where it stands in for
+// one that does.
 struct NumberElement
 {
     DcmTagKey tag;
     unsigned long count;
-    bool integer;
+    Grammar grammar;
+    bool needed;
     const char* what;
 };
 
 const NumberElement kNumberElements[] = {
-    {DCM_ImagePositionPatient, 3, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "image position")},
-    {DCM_ImageOrientationPatient, 6, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "image orientation")},
-    {DCM_RescaleSlope, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale slope")},
-    {DCM_RescaleIntercept, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale intercept")},
-    {DCM_SliceThickness, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "slice thickness")},
-    {DCM_SpacingBetweenSlices, 1, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "spacing between slices")},
-    {DCM_InstanceNumber, 1, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "instance number")},
-    {DCM_ImagesInAcquisition, 1, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "images in acquisition")},
+    {DCM_ImagePositionPatient, 3, Grammar::Decimal, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "image position")},
+    {DCM_ImageOrientationPatient, 6, Grammar::Decimal, true,
+     QT_TRANSLATE_NOOP("DcmtkVolumeReader", "image orientation")},
+    {DCM_RescaleSlope, 1, Grammar::Decimal, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale slope")},
+    {DCM_RescaleIntercept, 1, Grammar::Decimal, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale intercept")},
+    {DCM_SliceThickness, 1, Grammar::Decimal, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "slice thickness")},
+    {DCM_SpacingBetweenSlices, 1, Grammar::Decimal, true,
+     QT_TRANSLATE_NOOP("DcmtkVolumeReader", "spacing between slices")},
+    {DCM_InstanceNumber, 1, Grammar::Instance, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "instance number")},
+    {DCM_ImagesInAcquisition, 1, Grammar::Integer, false,
+     QT_TRANSLATE_NOOP("DcmtkVolumeReader", "images in acquisition")},
 };
 
-// Why a number element cannot be read: each value a number as DICOM writes
-// it, as many as the element has. Empty when it can, or holds nothing.
-QString MalformedNumbers(DcmElement* e, const std::string& name)
+const NumberElement* NumberKind(const DcmTagKey& tag)
 {
-    const NumberElement* kind = nullptr;
     for (const NumberElement& k : kNumberElements)
-        if (e->getTag() == k.tag)
-            kind = &k;
-    if (!kind || e->getLength() == 0)
+        if (tag == k.tag)
+            return &k;
+    return nullptr;
+}
+
+// Why a number element cannot be read: its first values, as many as it
+// must have, each a number as DICOM writes it. Empty when it can, or holds
+// nothing.
+QString NumberProblem(DcmElement* e, const NumberElement& kind, const std::string& name)
+{
+    if (e->getLength() == 0)
         return QString();
     OFString whole;
     e->getOFStringArray(whole);
@@ -447,28 +570,45 @@ QString MalformedNumbers(DcmElement* e, const std::string& name)
         return QString();
     const unsigned long values = e->getVM();
     bool numbers = true;
-    for (unsigned long i = 0; i < values && numbers; ++i) {
+    for (unsigned long i = 0; i < std::min(values, kind.count) && numbers; ++i) {
         OFString v;
         double d = 0;
         long n = 0;
-        numbers = e->getOFString(v, i).good()
-            && (kind->integer ? IntegerStringValue(std::string_view(v.c_str(), v.length()), n)
-                              : DecimalStringValue(std::string_view(v.c_str(), v.length()), d));
+        numbers = e->getOFString(v, i).good();
+        const std::string_view text(v.c_str(), v.length());
+        if (numbers)
+            numbers = kind.grammar == Grammar::Decimal ? DecimalStringValue(text, d)
+                : kind.grammar == Grammar::Integer     ? IntegerStringValue(text, n)
+                                                       : InstanceNumberValue(text, n);
     }
-    if (numbers && values == kind->count)
+    if (numbers && values >= kind.count)
         return QString();
     // A damaged element can be long: enough of it to recognise.
     QString shown = QString::fromLatin1(whole.c_str());
     if (shown.size() > 64)
         shown = shown.left(64) + QChar(0x2026);
-    const QString what = DcmtkVolumeReader::tr(kind->what);
+    const QString what = DcmtkVolumeReader::tr(kind.what);
     if (!numbers)
         return DcmtkVolumeReader::tr("%1: its %2 \"%3\" is not a number; the file is damaged.")
             .arg(Q(name), what, shown);
     return DcmtkVolumeReader::tr("%1: its %2 \"%3\" holds %4 values where it must hold %5; the file is damaged.")
         .arg(Q(name), what, shown)
         .arg(values)
-        .arg(kind->count);
+        .arg(kind.count);
+}
+
+// Why a number element the volume needs cannot be read; one it does not
+// need is read as absent, and the debugging line says so.
+QString MalformedNumbers(DcmElement* e, const std::string& name)
+{
+    const NumberElement* kind = NumberKind(e->getTag());
+    if (!kind)
+        return QString();
+    const QString why = NumberProblem(e, *kind, name);
+    if (why.isEmpty() || kind->needed)
+        return why;
+    qCDebug(lcDicomRead).noquote() << why << "- read as absent: it places, orders and scales nothing";
+    return QString();
 }
 
 // The first number element of the macros of a functional-group sequence
@@ -496,6 +636,17 @@ QString MalformedNumbersInGroups(DcmElement* groups, const std::string& name)
 
 } // namespace
 
+QString UnreadableFrameNumber(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag,
+                              const std::string& name)
+{
+    DcmItem* holder = DecimalHolder(ds, frame, macro, tag);
+    DcmElement* e = nullptr;
+    const NumberElement* kind = NumberKind(tag);
+    if (!holder || !kind || holder->findAndGetElement(tag, e).bad() || !e)
+        return QString();
+    return NumberProblem(e, *kind, name);
+}
+
 void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
 {
     DcmDataset* ds = file.getDataset();
@@ -505,7 +656,7 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     DcmElement* spacing = nullptr;
     DcmElement *sopClass = nullptr, *modality = nullptr, *imageType = nullptr;
     DcmElement *sopInstance = nullptr, *patientId = nullptr, *patientName = nullptr, *birthDate = nullptr;
-    DcmElement* study = nullptr;
+    DcmElement *study = nullptr, *imagesInAcquisition = nullptr, *characterSet = nullptr, *acquisition = nullptr;
     bool groups = false;
     for (DcmObject* o = ds->nextInContainer(nullptr); o; o = ds->nextInContainer(o)) {
         const DcmTagKey key = o->getTag();
@@ -554,6 +705,12 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
             birthDate = e;
         else if (key == DCM_StudyInstanceUID)
             study = e;
+        else if (key == DCM_ImagesInAcquisition)
+            imagesInAcquisition = e;
+        else if (key == DCM_SpecificCharacterSet)
+            characterSet = e;
+        else if (key == DCM_AcquisitionNumber)
+            acquisition = e;
         else if (key == DCM_PerFrameFunctionalGroupsSequence || key == DCM_SharedFunctionalGroupsSequence)
             groups = true;
         if (f.numbers.isEmpty() && o->ident() != EVR_SQ)
@@ -588,15 +745,18 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     };
     f.instanceUid = whole(sopInstance);
     f.patientId = whole(patientId);
-    // "DOE^JANE^^^" and "DOE^JANE" are one name.
-    f.patientName = whole(patientName);
-    while (!f.patientName.empty() && (f.patientName.back() == '^' || f.patientName.back() == ' '))
-        f.patientName.pop_back();
+    f.patientName = ComparedName(patientName, characterSet);
     f.birthDate = whole(birthDate);
+    // The old ACR-NEMA form "1970.01.01" is the date "19700101".
+    if (f.birthDate.size() == 10 && f.birthDate[4] == '.' && f.birthDate[7] == '.')
+        f.birthDate = f.birthDate.substr(0, 4) + f.birthDate.substr(5, 2) + f.birthDate.substr(8, 2);
     f.studyUid = whole(study);
-    if (imageType && imageType->getOFString(text, 2).good())
-        f.localizer = QString::fromLatin1(text.c_str()).trimmed().compare(QLatin1String("LOCALIZER"),
-                                                                          Qt::CaseInsensitive) == 0;
+    const auto imageTypeSays = [&](unsigned long value, const char* word) {
+        return imageType && imageType->getOFString(text, value).good()
+            && QString::fromLatin1(text.c_str()).trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    f.localizer = imageTypeSays(2, "LOCALIZER");
+    f.secondary = imageTypeSays(1, "SECONDARY");
     Uint16 r = 0, c = 0;
     f.image = pixels != nullptr && rows && cols && rows->getUint16(r).good() && cols->getUint16(c).good() && r > 0 && c > 0;
     if (!f.image)
@@ -618,9 +778,17 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
     if (f.frames >= 0)
         l.pixelData = CheckPixelData(name, f.frames, ds, pixels, r, c, l.allocated);
     OFString inst;
-    if (instance && instance->getOFString(inst, 0).good())
-        IntegerStringValue(std::string_view(inst.c_str(), inst.length()), f.instance);
-    f.hasInstance = instance && !TrimString(inst.c_str(), kBlanks).empty();
+    if (instance && instance->getOFString(inst, 0).good() && !TrimString(inst.c_str(), kBlanks).empty()) {
+        f.hasInstance = InstanceNumberValue(std::string_view(inst.c_str(), inst.length()), f.instance);
+        if (!f.hasInstance)
+            f.instanceProblem = NumberProblem(instance, *NumberKind(DCM_InstanceNumber), name);
+    }
+    long stated = 0;
+    if (imagesInAcquisition && imagesInAcquisition->getOFString(text, 0).good()
+        && IntegerStringValue(std::string_view(text.c_str(), text.length()), stated) && stated > 0)
+        f.statedImages = stated;
+    f.hasAcquisition = acquisition && acquisition->getOFString(text, 0).good()
+        && IntegerStringValue(std::string_view(text.c_str(), text.length()), f.acquisition);
     double v = 0;
     if (groups) {
         f.hasOrientation = FrameOrientation(ds, 0, f.orientation);
@@ -637,7 +805,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         OFString whole;
         spacing->getOFStringArray(whole);
         l.spacingText = QString::fromLatin1(whole.c_str());
-        l.spacing = spacing->getVM() == 2 ? 1 : 2;
+        l.spacingValues = spacing->getVM();
+        l.spacing = l.spacingValues >= 2 ? 1 : 2;
         for (unsigned long i = 0; i < 2 && l.spacing == 1; ++i)
             if (!ElementDecimal(spacing, i, l.pixelSpacing[i]) || !UsableDistance(l.pixelSpacing[i]))
                 l.spacing = 2;

@@ -27,6 +27,7 @@ struct FileLayout
     int spacing = -1;
     double pixelSpacing[2] = {0, 0};
     QString spacingText;
+    unsigned long spacingValues = 0;
 };
 
 // What the series choice and the slice list read of a file, taken on the
@@ -42,10 +43,17 @@ struct FileFacts
     Uint16 rows = 0, cols = 0;
     int frames = 1;      // as FrameCount answers
     long instance = 0;
-    bool hasInstance = false;  // it states an Instance Number
+    bool hasInstance = false;  // it states an Instance Number that can be read
+    // Why the Instance Number it states cannot be read; it then orders
+    // nothing, and only a series that must be stacked by its numbers refuses.
+    QString instanceProblem;
+    long statedImages = 0;  // its Images in Acquisition, 0 where none can be read
+    bool hasAcquisition = false;  // it states an Acquisition Number that can be read
+    long acquisition = 0;
     std::string instanceUid;   // its SOP Instance UID, trimmed
     // Whose image it is: Patient ID, Patient's Name, Patient's Birth Date and
-    // Study Instance UID, trimmed (a name also of its empty last components).
+    // Study Instance UID, trimmed; the name as ComparedName gives it, the date
+    // as YYYYMMDD. Empty where the file does not say.
     std::string patientId, patientName, birthDate, studyUid;
     bool hasOrientation = false;
     double orientation[6] = {0, 0, 0, 0, 0, 0};  // of frame 0, as far as it could be read
@@ -56,12 +64,25 @@ struct FileFacts
     std::string sopClass;  // from the data set, else the meta header; trimmed
     std::string modality;  // upper case, trimmed
     bool localizer = false;  // its Image Type says LOCALIZER
+    bool secondary = false;  // its Image Type says SECONDARY: a screenshot or capture
     // Why one of the number elements the read takes (position, orientation,
     // rescale, slice spacing, numbering) is no number as DICOM writes it, or
     // has too few or too many values; the text names the file. Empty when
     // each can be read.
     QString numbers;
 };
+
+// A Patient's Name as compared: decoded by the file's Specific Character Set
+// (in UTF-8), each component group without case, spaces or empty last
+// components; empty last groups dropped.
+std::string ComparedName(DcmElement* name, DcmElement* characterSet);
+
+// Two names of one patient: each component group both have agrees; a group
+// one of them lacks (an ideographic one, say) or leaves empty is unknown.
+bool SameName(const std::string& a, const std::string& b);
+
+// Two values that agree where both are known (an empty one is unknown).
+bool SameKnown(const std::string& a, const std::string& b);
 
 // One value of a decimal string (DS) as DICOM writes it: padded with spaces,
 // a sign, digits with an optional point and an optional exponent; nothing
@@ -71,6 +92,10 @@ bool DecimalStringValue(std::string_view text, double& out);
 // One value of an integer string (IS): padded with spaces, a sign and decimal
 // digits, within 32 bits.
 bool IntegerStringValue(std::string_view text, long& out);
+
+// An Instance Number as writers give it: an integer of any size a long holds,
+// or a decimal of a whole value ("1.0").
+bool InstanceNumberValue(std::string_view text, long& out);
 
 // One value of a decimal element, as DecimalStringValue reads it.
 bool ElementDecimal(DcmElement* element, unsigned long pos, double& out);
@@ -111,10 +136,20 @@ bool UsableDistance(double mm);
 // item, else the dataset; null when it is in neither.
 DcmItem* DecimalHolder(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag);
 
-// A distance element of a frame that is present: its values, each a usable
-// distance; false with the element's text when one is not.
+// A distance element of a frame that is present: its first count values,
+// each a usable distance (values past them place nothing); false with the
+// element's text and its number of values when they are not.
 bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag, int count,
-                      double* out, QString& text);
+                      double* out, QString& text, unsigned long* values = nullptr);
+
+// Why a Pixel Spacing of who (a file or a frame) cannot be read: too few
+// values, or one that is no usable distance.
+QString PixelSpacingProblem(const QString& who, const QString& text, unsigned long values);
+
+// Why a number element of a frame, present, cannot be read (as the series
+// would refuse it); empty when it can or is absent.
+QString UnreadableFrameNumber(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmTagKey& tag,
+                              const std::string& name);
 
 // A file that carries an image: Pixel Data and a non-zero size.
 bool IsImage(DcmItem* item);
@@ -153,6 +188,14 @@ bool IsShownImage(const FileFacts& f);
 // its SOP class where it states one. A secondary capture, a radiograph, a
 // photograph or another single picture is none, whatever it holds.
 bool MakesAVolume(const FileFacts& f);
+
+// Whether a shown image is greyscale, as a slice of a volume is.
+bool IsGreyscale(const FileFacts& f);
+
+// Whether a shown image is a slice of a volume by the facts the reader has
+// of it: of a kind that makes one, greyscale, and by its Image Type no
+// screenshot, capture or localizer. A reconstruction (DERIVED\PRIMARY) is.
+bool IsVolumeSlice(const FileFacts& f);
 
 // The kind of object a file is, as the user reads it: its SOP class by name
 // ("CT Image", "Segmentation"), else its modality.

@@ -76,12 +76,13 @@ struct SeriesRead
     // whether they carry positions.
     std::string kind;
     bool beyondLocalizers = false;
+    bool beyondPictures = false;  // any is a slice of a volume (IsVolumeSlice)
     bool positioned = false;
     // Whose images they are: the patient and study most of its files are of.
     const FileFacts* owner = nullptr;
     // Instance numbers of the images of the series left out of its slices
     // (localizers, other kinds of image): they may take the first numbers.
-    std::vector<long> leftOutInstances;
+    std::vector<LeftOutImage> leftOutInstances;
 
     // Its slices, and the files that may have been slices.
     std::vector<SliceFileEntry> entries;

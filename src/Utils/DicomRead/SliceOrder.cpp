@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <unordered_set>
 
@@ -73,6 +74,22 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
         return unusable(between);
     if (needsStated && !hasBetween && hasThickness && !UsableDistance(thickness))
         return unusable(thickness);
+    // Where the thickness stands in for the spacing, or the numbers give the
+    // order, a value that cannot be read places the slices: refused.
+    if (needsStated && !hasBetween && !hasThickness) {
+        error = UnreadableFrameNumber(first, firstFrame, DCM_PixelMeasuresSequence, DCM_SliceThickness,
+                                      entries.front().name);
+        if (!error.isEmpty())
+            return 0.0f;
+    }
+    if (!allPositioned && entries.size() > 1) {
+        const auto unnumbered = std::find_if(entries.begin(), entries.end(),
+                                             [](const SliceFileEntry& e) { return !e.instanceProblem.isEmpty(); });
+        if (unnumbered != entries.end()) {
+            error = unnumbered->instanceProblem;
+            return 0.0f;
+        }
+    }
     if (!allPositioned) {
         std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
             if (a.instance != b.instance)
@@ -175,16 +192,19 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spa
     for (const SliceFileEntry& e : entries) {
         double s[2] = {0, 0};
         QString text;
+        unsigned long values = 0;
         // Taken on the loading thread where the file has it in one place.
         int state = e.frame == 0 ? e.layout.spacing : -1;
         if (state >= 0) {
             std::copy(e.layout.pixelSpacing, e.layout.pixelSpacing + 2, s);
             text = e.layout.spacingText;
+            values = e.layout.spacingValues;
         } else {
             DcmDataset* ds = e.file->getDataset();
             state = !DecimalHolder(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing) ? 0
-                : CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text) ? 1
-                                                                                                           : 2;
+                : CheckedDistances(ds, e.frame, DCM_PixelMeasuresSequence, DCM_PixelSpacing, 2, s, text, &values)
+                ? 1
+                : 2;
         }
         if (state == 0) {
             if (!without)
@@ -192,8 +212,7 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spa
             continue;
         }
         if (state == 2)
-            return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
-                .arg(Label(e), text);
+            return PixelSpacingProblem(Label(e), text, values);
         if (!reference) {
             reference = &e;
             std::copy(s, s + 2, spacing);
@@ -301,10 +320,190 @@ QString Between(const std::vector<SliceFileEntry>& entries, std::size_t a, std::
     return DcmtkVolumeReader::tr("between %1 and %2").arg(Label(entries[a]), Label(entries[b]));
 }
 
+
+// Next to one of two ends, which nothing tells.
+QString EitherEnd(const std::vector<SliceFileEntry>& entries, std::size_t a, std::size_t b)
+{
+    return DcmtkVolumeReader::tr("%1, or %2").arg(NextTo(entries, std::min(a, b)), NextTo(entries, std::max(a, b)));
+}
+
+// The slices of one acquisition (indices into the ordered slices, in slice
+// order), the instance numbers of the series' other images in it, and the
+// Images in Acquisition it states (0: none).
+struct Acquisition
+{
+    std::vector<std::size_t> slices;
+    std::vector<long> leftOut;
+    long stated = 0;
+    long number = 0;  // its Acquisition Number
+};
+
+// The number a series' numbering starts from, where one of its acquisitions
+// tells it: 0 where one starts at 0, 1 where one is whole from 1; else -1.
+int KnownStart(const std::vector<SliceFileEntry>& entries, const std::vector<Acquisition>& acquisitions)
+{
+    int known = -1;
+    for (const Acquisition& a : acquisitions) {
+        if (!std::all_of(a.slices.begin(), a.slices.end(), [&](std::size_t k) { return entries[k].hasInstance; }))
+            continue;
+        long lo = LONG_MAX;
+        for (const std::size_t k : a.slices)
+            lo = std::min(lo, entries[k].instance);
+        for (const long n : a.leftOut)
+            lo = std::min(lo, n);
+        if (lo == 0)
+            return 0;
+        if (acquisitions.size() > 1 && lo == 1 && a.stated > 0
+            && std::size_t(a.stated) == a.slices.size() + a.leftOut.size())
+            known = 1;
+    }
+    return known;
+}
+
+// The acquisitions whose numbers each start anew: where the slices are of
+// more than one and their instance numbers repeat from one to the next.
+// Else all slices are one run of numbers, and the count stated is the sum
+// of each acquisition's.
+std::vector<Acquisition> AcquisitionsOf(const std::vector<SliceFileEntry>& entries,
+                                        const std::vector<LeftOutImage>& leftOut, int* known)
+{
+    struct Key
+    {
+        bool has;
+        long number;
+        bool operator==(const Key& o) const { return has == o.has && (!has || number == o.number); }
+    };
+    std::vector<Key> keys;
+    std::vector<Acquisition> each;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const Key key{entries[k].hasAcquisition, entries[k].acquisition};
+        auto at = std::find(keys.begin(), keys.end(), key);
+        if (at == keys.end()) {
+            keys.push_back(key);
+            each.emplace_back();
+            each.back().number = key.number;
+            at = keys.end() - 1;
+        }
+        Acquisition& a = each[std::size_t(at - keys.begin())];
+        a.slices.push_back(k);
+        if (a.stated == 0)
+            a.stated = entries[k].statedImages;
+    }
+    bool repeat = false;
+    if (each.size() > 1) {
+        std::unordered_set<long> seen;
+        for (const Acquisition& a : each) {
+            std::unordered_set<long> own;
+            for (const std::size_t k : a.slices)
+                if (entries[k].hasInstance)
+                    own.insert(entries[k].instance);
+            for (const long n : own)
+                repeat = repeat || !seen.insert(n).second;
+        }
+    }
+    for (const LeftOutImage& o : leftOut)
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == Key{o.hasAcquisition, o.acquisition} || each.size() == 1)
+                each[i].leftOut.push_back(o.instance);
+    *known = KnownStart(entries, each);
+    if (repeat)
+        return each;
+    Acquisition all;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        all.slices.push_back(k);
+    for (const LeftOutImage& o : leftOut)
+        all.leftOut.push_back(o.instance);
+    // Of more than one, the count is known where each states its own.
+    for (const Acquisition& a : each)
+        all.stated += a.stated;
+    if (std::any_of(each.begin(), each.end(), [](const Acquisition& a) { return a.stated == 0; }))
+        all.stated = 0;
+    return {all};
+}
+
+// What MissingAtAnEnd tells of one acquisition; named: the series has more
+// than one whose numbers start anew.
+QString MissingAtAnEndOf(const std::vector<SliceFileEntry>& entries, const Acquisition& a, int known, bool named)
+{
+    const std::vector<std::size_t>& idx = a.slices;
+    if (idx.size() < 2)
+        return QString();
+    const std::size_t last = idx.size() - 1;
+    const double files = double(idx.size() + a.leftOut.size());
+    const double stated = double(a.stated);
+    const bool short_ = stated > files && stated <= 1e6;
+    // The numbers tell an end where each slice has its own and they run along
+    // the slices' order, up or down.
+    bool numbered = std::all_of(idx.begin(), idx.end(), [&](std::size_t k) { return entries[k].hasInstance; });
+    bool up = true, down = true;
+    for (std::size_t k = 1; numbered && k < idx.size(); ++k) {
+        up = up && entries[idx[k]].instance > entries[idx[k - 1]].instance;
+        down = down && entries[idx[k]].instance < entries[idx[k - 1]].instance;
+    }
+    numbered = numbered && (up || down);
+    const QString low = NextTo(entries, idx[up ? 0 : last]), high = NextTo(entries, idx[up ? last : 0]);
+    QString where;
+    if (numbered) {
+        long lo = std::min(entries[idx.front()].instance, entries[idx.back()].instance);
+        long hi = std::max(entries[idx.front()].instance, entries[idx.back()].instance);
+        for (const long n : a.leftOut) {
+            lo = std::min(lo, n);
+            hi = std::max(hi, n);
+        }
+        const long base = known >= 0 ? known : lo == 0 ? 0 : 1;
+        // A late start the count stated calls whole is the scanner's way of numbering.
+        const bool first = lo > base && (short_ || stated < 1);
+        const bool second = short_ && double(hi) < double(base) + stated - 1;
+        if (first && second)
+            where = DcmtkVolumeReader::tr("%1, and %2").arg(low, high);
+        else if (first)
+            where = low;
+        else if (second && known < 0 && lo == 1 && files + 1 == stated)
+            // One short from 1: a numbering from 1 lost its last, or one from 0 its first.
+            where = EitherEnd(entries, idx.front(), idx.back());
+        else if (second)
+            where = high;
+        if (where.isEmpty())
+            return QString();
+        if (!short_ && named)
+            return DcmtkVolumeReader::tr("The instance numbers of acquisition %1 start at %2: a slice of the series "
+                                         "may be missing %3. The series is shown as it is, and may end short there.")
+                .arg(a.number)
+                .arg(lo)
+                .arg(where);
+        if (!short_)
+            return DcmtkVolumeReader::tr("The instance numbers of the slices start at %1: a slice of the series "
+                                         "may be missing %2. The series is shown as it is, and may end short "
+                                         "there.")
+                .arg(lo)
+                .arg(where);
+    } else if (short_ && std::all_of(idx.begin(), idx.end(), [&](std::size_t k) { return entries[k].hasPosition; })
+               && !GapsOf(entries).uneven) {
+        // Evenly placed, the slices lack one at an end; which, nothing tells.
+        where = EitherEnd(entries, idx.front(), idx.back());
+    } else {
+        return QString();
+    }
+    if (named)
+        return DcmtkVolumeReader::tr("The slices of acquisition %1 state %2 images in it where it has %3: a slice of "
+                                     "the series may be missing %4. The series is shown as it is, and may end short "
+                                     "there.")
+            .arg(a.number)
+            .arg(qRound64(stated))
+            .arg(qRound64(files))
+            .arg(where);
+    return DcmtkVolumeReader::tr("The slices state %1 images in the acquisition where the series has %2: a slice of "
+                                 "the series may be missing %3. The series is shown as it is, and may end short "
+                                 "there.")
+        .arg(qRound64(stated))
+        .arg(qRound64(files))
+        .arg(where);
+}
+
 } // namespace
 
 MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
-                                     const std::vector<std::string>& candidates, const std::vector<long>& leftOut)
+                                     const std::vector<std::string>& candidates, const std::vector<LeftOutImage>& leftOut)
 {
     MissingSliceSign sign;
     if (entries.size() < 2) {
@@ -355,101 +554,64 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
             return sign;
         }
     }
-    // The instance numbers of the files, each with a slice of its file.
-    std::vector<std::pair<long, std::size_t>> instances;
-    std::unordered_set<const DcmFileFormat*> files;
-    for (std::size_t k = 0; k < entries.size(); ++k)
-        if (files.insert(entries[k].file.get()).second)
-            instances.emplace_back(entries[k].instance, k);
-    std::sort(instances.begin(), instances.end());
-    long start = instances.front().first;
-    for (const long n : leftOut)
-        start = std::min(start, n);
-    if (start != 0 && start != 1) {
-        sign.found = true;
-        if (start > 1)
-            sign.where = NextTo(entries, instances.front().second);
-        return sign;
-    }
-    for (std::size_t i = 1; i < instances.size(); ++i)
-        if (instances[i].first != instances[i - 1].first + 1) {
+    int known = -1;
+    const std::vector<Acquisition> acquisitions = AcquisitionsOf(entries, leftOut, &known);
+    for (const Acquisition& a : acquisitions) {
+        // The instance numbers of its files, each with a slice of its file.
+        std::vector<std::pair<long, std::size_t>> instances;
+        std::unordered_set<const DcmFileFormat*> files;
+        for (const std::size_t k : a.slices)
+            if (files.insert(entries[k].file.get()).second)
+                instances.emplace_back(entries[k].instance, k);
+        std::sort(instances.begin(), instances.end());
+        long start = instances.front().first;
+        for (const long n : a.leftOut)
+            start = std::min(start, n);
+        if (start != 0 && start != 1) {
             sign.found = true;
-            if (instances[i].first > instances[i - 1].first + 1)
-                sign.where = Between(entries, std::min(instances[i - 1].second, instances[i].second),
-                                     std::max(instances[i - 1].second, instances[i].second));
+            if (start > 1)
+                sign.where = NextTo(entries, instances.front().second);
             return sign;
         }
-    double stated = 0;
-    if (DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
-        && stated > double(entries.size() + leftOut.size())) {
-        sign.found = true;
-        // Numbered from 1 to fewer than stated: the last numbers are missing.
-        if (start == 1 && double(instances.back().first) < stated)
-            sign.where = NextTo(entries, instances.back().second);
+        for (std::size_t i = 1; i < instances.size(); ++i)
+            if (instances[i].first != instances[i - 1].first + 1) {
+                sign.found = true;
+                if (instances[i].first > instances[i - 1].first + 1)
+                    sign.where = Between(entries, std::min(instances[i - 1].second, instances[i].second),
+                                         std::max(instances[i - 1].second, instances[i].second));
+                return sign;
+            }
+        const double stated = double(a.stated);
+        const std::size_t images = a.slices.size() + a.leftOut.size();
+        if (stated > double(images)) {
+            sign.found = true;
+            // Numbered from 1 to fewer than stated: the last numbers are
+            // missing, or, one short where nothing tells a numbering from 1
+            // from one from 0, the first.
+            if (start == 1 && double(instances.back().first) < stated)
+                sign.where = known != 1 && double(images + 1) == stated
+                    ? EitherEnd(entries, instances.front().second, instances.back().second)
+                    : NextTo(entries, instances.back().second);
+            return sign;
+        }
     }
     return sign;
 }
 
-QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<long>& leftOut)
+QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<LeftOutImage>& leftOut)
 {
     if (entries.size() < 2
         || std::any_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.frames > 1; }))
         return QString();
-    const std::size_t last = entries.size() - 1;
-    const double files = double(entries.size() + leftOut.size());
-    double stated = 0;
-    const bool short_ = DecimalValue(entries.front().file->getDataset(), DCM_ImagesInAcquisition, 0, stated)
-        && stated > files && stated <= 1e6;
-    // The numbers tell an end where each slice has its own and they run along
-    // the slices' order, up or down.
-    bool numbered = std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasInstance; });
-    bool up = true, down = true;
-    for (std::size_t k = 1; numbered && k < entries.size(); ++k) {
-        up = up && entries[k].instance > entries[k - 1].instance;
-        down = down && entries[k].instance < entries[k - 1].instance;
+    int known = -1;
+    const std::vector<Acquisition> acquisitions = AcquisitionsOf(entries, leftOut, &known);
+    QStringList told;
+    for (const Acquisition& a : acquisitions) {
+        const QString t = MissingAtAnEndOf(entries, a, known, acquisitions.size() > 1);
+        if (!t.isEmpty())
+            told << t;
     }
-    numbered = numbered && (up || down);
-    QString where;
-    if (numbered) {
-        long lo = std::min(entries.front().instance, entries.back().instance);
-        long hi = std::max(entries.front().instance, entries.back().instance);
-        for (const long n : leftOut) {
-            lo = std::min(lo, n);
-            hi = std::max(hi, n);
-        }
-        const long base = lo == 0 ? 0 : 1;
-        // A late start the count stated calls whole is the scanner's way of numbering.
-        const bool first = lo > 1 && (short_ || stated < 1);
-        const bool second = short_ && double(hi) < double(base) + stated - 1;
-        const QString low = NextTo(entries, up ? 0 : last), high = NextTo(entries, up ? last : 0);
-        if (first && second)
-            where = DcmtkVolumeReader::tr("%1, and %2").arg(low, high);
-        else if (first)
-            where = low;
-        else if (second)
-            where = high;
-        if (where.isEmpty())
-            return QString();
-        if (!short_)
-            return DcmtkVolumeReader::tr("The instance numbers of the slices start at %1: a slice of the series "
-                                         "may be missing %2. The series is shown as it is, and may end short "
-                                         "there.")
-                .arg(lo)
-                .arg(where);
-    } else if (short_
-               && std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; })
-               && !GapsOf(entries).uneven) {
-        // Evenly placed, the slices lack one at an end; which, nothing tells.
-        where = DcmtkVolumeReader::tr("%1, or %2").arg(NextTo(entries, 0), NextTo(entries, last));
-    } else {
-        return QString();
-    }
-    return DcmtkVolumeReader::tr("The slices state %1 images in the acquisition where the series has %2: a slice of "
-                                 "the series may be missing %3. The series is shown as it is, and may end short "
-                                 "there.")
-        .arg(qRound64(stated))
-        .arg(qRound64(files))
-        .arg(where);
+    return told.join(QLatin1Char(' '));
 }
 
 bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries)

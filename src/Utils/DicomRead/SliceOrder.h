@@ -26,6 +26,10 @@ struct SliceFileEntry
     bool hasPosition = false;
     long instance = 0;
     bool hasInstance = false;
+    QString instanceProblem;  // of its file, as FileFacts has it
+    long statedImages = 0;    // of its file, as FileFacts has it
+    bool hasAcquisition = false;
+    long acquisition = 0;     // its Acquisition Number, where it has one
     double slope = 1, intercept = 0;
     std::shared_ptr<DcmFileFormat> file;  // header; Pixel Data stays on disk
     solvane::FileStamp stamp;  // its file when the header was read
@@ -85,6 +89,15 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
 // no slice states one. Answers why not, or an empty text.
 QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spacing[2], bool* known);
 
+// An image of the series left out of its slices (a localizer, another kind
+// of image): its instance number, in its acquisition.
+struct LeftOutImage
+{
+    long instance = 0;
+    bool hasAcquisition = false;
+    long acquisition = 0;
+};
+
 // A sign that the ordered slices lack one, and where, as the user reads it
 // (empty where it cannot be told): a gap between their positions, a late
 // start or a hole in the instance numbers of their files (which start at 0
@@ -94,7 +107,8 @@ QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spa
 // slice they miss.
 // leftOut: the instance numbers of the series' other images (localizers,
 // other kinds of image), which may take the first numbers and count in its
-// Images in Acquisition.
+// Images in Acquisition. Where the slices are of more than one acquisition,
+// the numbers and the count each states are weighed per acquisition.
 struct MissingSliceSign
 {
     bool found = false;
@@ -102,7 +116,7 @@ struct MissingSliceSign
 };
 MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
                                      const std::vector<std::string>& candidates,
-                                     const std::vector<long>& leftOut = {});
+                                     const std::vector<LeftOutImage>& leftOut = {});
 
 // What the user is told where the ordered slices, every file read, say a
 // slice of the series is missing at an end, and which end (empty where they
@@ -111,7 +125,7 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
 // images than the series holds and their numbers, or their even spacing,
 // say where. Numbers that repeat or do not follow the slices' order tell no
 // end; a hole between slices shows in their gaps, not here.
-QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<long>& leftOut);
+QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<LeftOutImage>& leftOut);
 
 // Whether a file that holds nothing DICOM can read could have been a slice
 // of the ordered slices: a name in their naming run, whatever its size; else
