@@ -2062,6 +2062,8 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
         bool across;    // numbered on across both acquisitions
         int gone;       // slice of the 48 removed; -1: none
         const char* says;  // with {F} and {L}; null: nothing
+        int slicesEach = 24;  // of an acquisition
+        int stated = 24;
     };
     const Case cases[] = {
         {"the second lost its last", 1, false, 47,
@@ -2075,17 +2077,24 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
          "missing next to {L}, the last slice of the series."},
         {"both whole", 1, false, -1, nullptr},
         {"both whole, numbered on across both", 1, true, -1, nullptr},
+        // As some scanners write them: each slice its own acquisition, each
+        // stating the series' count.
+        {"each slice an acquisition, whole", 1, true, -1, nullptr, 1, 48},
+        {"each slice an acquisition, the last gone", 1, true, 47,
+         "The slices state 48 images in the acquisition where the series has 47: a slice of the series may be "
+         "missing next to {F}, the first slice of the series, or next to {L}, the last slice of the series.",
+         1, 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        const PhantomSpec ct = EndsSeries(48, 24);
+        const PhantomSpec ct = EndsSeries(48, c.stated);
         QStringList files = WriteOrFail(ct, dir.path());
         for (int z = 0; z < files.size(); ++z)
             Rewrite(files[z], [&](DcmDataset* ds) {
-                ds->putAndInsertString(DCM_AcquisitionNumber, QByteArray::number(z / 24 + 1).constData());
+                ds->putAndInsertString(DCM_AcquisitionNumber, QByteArray::number(z / c.slicesEach + 1).constData());
                 ds->putAndInsertString(DCM_InstanceNumber,
-                                       QByteArray::number(c.first + (c.across ? z : z % 24)).constData());
+                                       QByteArray::number(c.first + (c.across ? z : z % c.slicesEach)).constData());
             });
         if (c.gone >= 0) {
             ASSERT_TRUE(QFile::remove(files[c.gone]));

@@ -405,9 +405,18 @@ std::vector<Acquisition> AcquisitionsOf(const std::vector<SliceFileEntry>& entri
         for (std::size_t i = 0; i < keys.size(); ++i)
             if (keys[i] == Key{o.hasAcquisition, o.acquisition} || each.size() == 1)
                 each[i].leftOut.push_back(o.instance);
+    // One count on every file that covers the series (some scanners number
+    // an acquisition a slice) is the series', not each acquisition's.
+    const long total = long(entries.size() + leftOut.size());
+    const bool seriesCount = each.size() > 1 && each.front().stated >= total
+        && std::all_of(each.begin(), each.end(), [&](const Acquisition& a) { return a.stated == each.front().stated; });
     *known = KnownStart(entries, each);
-    if (repeat)
+    if (repeat) {
+        if (seriesCount)
+            for (Acquisition& a : each)
+                a.stated = 0;
         return each;
+    }
     Acquisition all;
     for (std::size_t k = 0; k < entries.size(); ++k)
         all.slices.push_back(k);
@@ -418,6 +427,8 @@ std::vector<Acquisition> AcquisitionsOf(const std::vector<SliceFileEntry>& entri
         all.stated += a.stated;
     if (std::any_of(each.begin(), each.end(), [](const Acquisition& a) { return a.stated == 0; }))
         all.stated = 0;
+    if (seriesCount)
+        all.stated = each.front().stated;
     return {all};
 }
 
