@@ -962,7 +962,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
 void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
 {
     r.kind.clear();
-    r.beyondLocalizers = r.positioned = false;
+    r.beyondLocalizers = r.positioned = r.colourApart = r.secondaryApart = false;
     if (!r.haveFilter)
         return;
     std::vector<std::pair<std::string, long>> kinds;
@@ -1006,16 +1006,23 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             ownerFiles = o.second;
         }
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
-    r.beyondPictures = false;
+    long volumeFrames = 0, secondaryFrames = 0;
     for (const ListedFile& lf : r.listed) {
-        if (inSeries(lf) && ofKind(lf.facts) && !lf.facts.localizer)
+        if (!inSeries(lf) || !ofKind(lf.facts))
+            continue;
+        if (!lf.facts.localizer)
             r.beyondLocalizers = true;
-        if (inSeries(lf) && ofKind(lf.facts) && IsVolumeSlice(lf.facts))
-            r.beyondPictures = true;
+        if (IsVolumeSlice(lf.facts))
+            volumeFrames += std::max(1, lf.facts.frames);
+        else if (IsGreyscale(lf.facts) && lf.facts.secondary && !lf.facts.localizer)
+            secondaryFrames += std::max(1, lf.facts.frames);
     }
+    r.colourApart = volumeFrames > 0;
+    r.secondaryApart = volumeFrames > 0 && volumeFrames >= secondaryFrames;
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers)
-            && (IsVolumeSlice(lf.facts) || !r.beyondPictures) && lf.facts.hasPosition)
+            && (IsGreyscale(lf.facts) || !r.colourApart) && (!lf.facts.secondary || !r.secondaryApart)
+            && lf.facts.hasPosition)
             r.positioned = true;
 }
 
@@ -1080,9 +1087,9 @@ QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFac
     }
     if (f.localizer && r.beyondLocalizers)
         return tr("%1 is a localizer image, not a slice of its series, and was left out.");
-    if (r.beyondPictures && !IsGreyscale(f))
+    if (r.colourApart && !IsGreyscale(f))
         return tr("%1 is a colour image, not a greyscale slice of its series, and was left out.");
-    if (r.beyondPictures && f.secondary)
+    if (r.secondaryApart && f.secondary)
         return tr("%1 is a secondary image (a screenshot or capture), not a slice of its series, and was left out.");
     // A position that is no number is refused as such, not taken for none.
     if (!f.hasPosition && r.positioned && f.numbers.isEmpty())

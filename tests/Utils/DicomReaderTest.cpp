@@ -1687,6 +1687,7 @@ TEST(DicomReaderTest, DerivedVolumesAreStillStudies)
 
     QTemporaryDir alone;
     PhantomSpec secondary = Small();
+    secondary.seriesUid = "1.2.826.0.1.3680043.2.1125.77.12";
     const QStringList files = WriteOrFail(secondary, alone.path());
     for (const QString& f : files)
         Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY\\AXIAL"); });
@@ -1695,6 +1696,19 @@ TEST(DicomReaderTest, DerivedVolumesAreStillStudies)
     EXPECT_EQ(r.reader.m_nSlices, secondary.slices);
     EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(secondary));
     EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+
+    // Nor are they left out of their own series for a primary image beside
+    // them, which is one more slice.
+    PhantomSpec primary = secondary;
+    primary.slices = 1;
+    primary.origin[2] = secondary.slices * secondary.spacing[2];
+    primary.fileName = [](int) { return QStringLiteral("P0001"); };
+    for (const QString& f : WriteOrFail(primary, alone.path()))
+        Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL"); });
+    Reading beside;
+    ASSERT_TRUE(beside.Folder(alone.path())) << beside.reader.lastError().toStdString();
+    EXPECT_EQ(beside.reader.m_nSlices, secondary.slices + 1);
+    EXPECT_TRUE(beside.reader.warnings().isEmpty()) << beside.reader.warnings().join('\n').toStdString();
 }
 
 // A slice of another patient or study that carries the CT's series UID (a

@@ -76,7 +76,11 @@ struct SeriesRead
     // whether they carry positions.
     std::string kind;
     bool beyondLocalizers = false;
-    bool beyondPictures = false;  // any is a slice of a volume (IsVolumeSlice)
+    // Colour images are no slices where any is a slice of a volume
+    // (IsVolumeSlice); secondary ones (screenshots, captures) where such
+    // slices are at least as many: a scanner may write its slices SECONDARY.
+    bool colourApart = false;
+    bool secondaryApart = false;
     bool positioned = false;
     // Whose images they are: the patient and study most of its files are of.
     const FileFacts* owner = nullptr;
