@@ -1089,6 +1089,22 @@
         <source>the new file could not be put in place</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>files saved together must lie in one folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the old file cannot be kept while the new one is put in place (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new files could not be put in place (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new file is gone from its place</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileStamp</name>

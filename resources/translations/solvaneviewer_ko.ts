@@ -1090,6 +1090,22 @@
         <source>the new file could not be put in place</source>
         <translation>새 파일로 교체할 수 없었습니다</translation>
     </message>
+    <message>
+        <source>files saved together must lie in one folder</source>
+        <translation>함께 저장하는 파일은 한 폴더에 있어야 합니다</translation>
+    </message>
+    <message>
+        <source>the old file cannot be kept while the new one is put in place (%1)</source>
+        <translation>새 파일로 교체하는 동안 기존 파일을 보관할 수 없습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>the new files could not be put in place (%1)</source>
+        <translation>새 파일들로 교체할 수 없었습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>the new file is gone from its place</source>
+        <translation>새 파일이 제자리에 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>FileStamp</name>

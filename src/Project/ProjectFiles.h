@@ -18,7 +18,8 @@ QString ProjectFileOfImage(const QString& imagePath);
 // files and says why in reason.
 bool WriteProjectFiles(const QString& xmlPath, const QByteArray& xml, const QImage& screenshot, QString& reason);
 
-// The whole file, refused when it cannot be read or is larger than any project.
+// The whole file, refused when it cannot be read or is larger than any
+// project; a save of its folder that a kill stopped is settled first.
 bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason);
 
 // The folder of a plain save: base/ProjectFiles/yyyyMMdd/<id>_<name>, the

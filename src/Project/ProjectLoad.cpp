@@ -11,6 +11,7 @@
 #include "solvaneViewer.h"
 #include "Views/Common/RenderScheduler.h"
 #include "Utils/FileRead.h"
+#include "Utils/FileSave.h"
 
 #include <QImageReader>
 #include <QDir>
@@ -290,6 +291,8 @@ void ProjectLoad::ListFolder(const QString& folder)
     m_pThumbModel->clear();
     m_pListView->m_pressedIndex = QModelIndex();
     m_strListedFolder = folder;
+    // Each picture listed beside the plan of its own save.
+    solvane::SettleStoppedSaves(folder);
     m_fileList = QDir(folder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                              QStringLiteral("*.png"), QStringLiteral("*.bmp")},
                                             QDir::Files | QDir::NoSymLinks, QDir::Size);

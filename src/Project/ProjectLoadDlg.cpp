@@ -4,6 +4,7 @@
 #include "Interlock/InterlockMngr.h"
 #include "solvaneViewer.h"
 #include "Utils/FileRead.h"
+#include "Utils/FileSave.h"
 
 #include <QImageReader>
 #include <QFileInfo>
@@ -28,6 +29,8 @@ ProjectLoadDlg::ProjectLoadDlg(const QStringList& imagePaths, QWidget* parent, s
     groupLayout->addWidget(m_pList);
     layout->addWidget(group);
     for (const QString& path : imagePaths) {
+        // Each picture shown beside the plan of its own save.
+        solvane::SettleStoppedSaves(QFileInfo(path).absolutePath());
         if (!QFileInfo(path).isFile())
             continue;
         QFile file;

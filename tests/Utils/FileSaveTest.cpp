@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -19,8 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "AppMessages.h"
 #include "Project/ProjectFiles.h"
+#include "Project/ProjectLoad.h"
+#include "Project/ProjectLoadDlg.h"
 #include "Report/ReportExport.h"
 #include "Report/ReportWidget.h"
 #include "Settings/UserLog.h"
@@ -404,4 +413,321 @@ TEST(FileSave, TwoSavesOfOneProjectAtOnceLeaveOneWholePair)
         EXPECT_TRUE(std::abs(seen.red() - wanted.red()) < 40 && std::abs(seen.blue() - wanted.blue()) < 40)
             << "the file of writer " << w << " beside the picture of the other";
     }
+}
+
+namespace {
+
+// Runs work in a child process that is killed at its n-th step on the disk
+// (from 1: each step of a save or its settling, and each check a fault could
+// fail); fault (when given) is asked as ever. True when the child was killed
+// there, false when the work ended before its n-th step.
+bool killedAtStep(int n, const std::function<void()>& work, const solvane::SaveFault& fault = {})
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int steps = 0;
+        const auto step = [&steps, n] {
+            if (++steps == n)
+                ::raise(SIGKILL);
+        };
+        solvane::SetSaveStepHook([step](const char*) { step(); });
+        solvane::SetSaveFault([step, fault](solvane::SaveStep s, const QString& path) {
+            step();
+            return fault && fault(s, path);
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "step " << n;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A plan and its picture, each naming the save it is of.
+struct Pair
+{
+    QString folder;
+    QString xml() const { return QDir(folder).filePath("plan.xml"); }
+    QString jpg() const { return QDir(folder).filePath("plan.jpg"); }
+    bool save(char which) const
+    {
+        const QByteArray tag(1, which);
+        return solvane::SaveWholeFiles({{jpg(), "picture " + tag}, {xml(), "plan " + tag}});
+    }
+    // The save the two files are of as the program reads them: the letter,
+    // '-' for neither file there, 'x' for two saves' files side by side.
+    char read() const
+    {
+        QByteArray plan;
+        QString why;
+        const bool hasPlan = solvane::ReadProjectBytes(xml(), plan, why);
+        const QByteArray picture = readAll(jpg());
+        const bool hasPicture = picture != "<missing>";
+        if (!hasPlan && !hasPicture)
+            return '-';
+        if (hasPlan && hasPicture && plan.size() == 6 && plan.startsWith("plan ") && picture == "picture " + plan.right(1))
+            return plan.back();
+        return 'x';
+    }
+    // The save's own hidden files left beside the pair, but for what a kill
+    // left of a save that had not yet taken the folder's lock.
+    QStringList leftOver() const
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll("plan.xml");
+        names.removeAll("plan.jpg");
+        for (const QString& n : QStringList(names))
+            if (n.startsWith(".svt-"))
+                names.removeAll(n);
+        return names;
+    }
+};
+
+} // namespace
+
+// A save of a plan and its picture killed at each of its steps: the two
+// files read afterwards are both of the old save or both of the new one,
+// over old files, as a first save and over links (which are replaced, never
+// written through); a finished save leaves nothing of its own beside them.
+TEST(FileSave, AKillAtAnyStepOfASaveTogetherLeavesBothFilesOfOneSave)
+{
+    enum Before { OldPair, NoFiles, Links };
+    const struct
+    {
+        const char* name;
+        Before before;
+    } cases[] = {{"over an old pair", OldPair}, {"a first save", NoFiles}, {"over links to an old pair", Links}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char old = c.before == NoFiles ? '-' : 'A';
+        int n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE(n);
+            QTemporaryDir dir;
+            const Pair pair{dir.path()};
+            const Pair elsewhere{dir.filePath("elsewhere")};
+            if (c.before == OldPair) {
+                ASSERT_TRUE(pair.save('A'));
+            }
+            if (c.before == Links) {
+                ASSERT_TRUE(QDir().mkpath(elsewhere.folder));
+                ASSERT_TRUE(elsewhere.save('A'));
+                ASSERT_TRUE(QFile::link(elsewhere.xml(), pair.xml()));
+                ASSERT_TRUE(QFile::link(elsewhere.jpg(), pair.jpg()));
+            }
+            const bool killed = killedAtStep(n, [&] { pair.save('B'); });
+            const char seen = pair.read();
+            EXPECT_TRUE(seen == old || seen == 'B') << "files of two saves side by side, or of none";
+            EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
+            if (c.before == Links) {
+                EXPECT_EQ(elsewhere.read(), 'A') << "a save wrote through a link";
+                if (seen == 'B') {
+                    EXPECT_FALSE(QFileInfo(pair.xml()).isSymLink() || QFileInfo(pair.jpg()).isSymLink());
+                }
+            }
+            if (!killed) {
+                EXPECT_EQ(seen, 'B');
+                break;
+            }
+        }
+        EXPECT_GT(n, 10) << "the kills never reached the renames";
+    }
+}
+
+// A save stopped between its renames, then a reader killed at each step of
+// finishing it: the next reader finishes it, and both files are the new save's.
+// A save that fails on its last rename and is killed while undoing itself
+// leaves the old pair or the new one whole, never a mix.
+TEST(FileSave, AStoppedSaveTogetherIsFinishedByTheNextReaderWhateverKillsIt)
+{
+    const auto stoppedAfterFirstRename = [](const Pair& pair) {
+        int n = 0;
+        bool mixed = false;
+        // The step that leaves the new picture beside the old plan.
+        while (!mixed) {
+            ++n;
+            EXPECT_TRUE(pair.save('A'));
+            EXPECT_TRUE(killedAtStep(n, [&] { pair.save('B'); }));
+            mixed = readAll(pair.jpg()) == "picture B" && readAll(pair.xml()) == "plan A";
+            if (!mixed)
+                solvane::SettleStoppedSaves(pair.folder);
+            if (n > 100)
+                return -1;
+        }
+        return n;
+    };
+    {
+        QTemporaryDir dir;
+        const Pair pair{dir.path()};
+        const int stop = stoppedAfterFirstRename(pair);
+        ASSERT_GT(stop, 0);
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            QTemporaryDir here;
+            const Pair again{here.path()};
+            ASSERT_TRUE(again.save('A'));
+            ASSERT_TRUE(killedAtStep(stop, [&] { again.save('B'); }));
+            const bool killed = killedAtStep(k, [&] { solvane::SettleStoppedSaves(again.folder); });
+            EXPECT_EQ(again.read(), 'B');
+            EXPECT_EQ(again.leftOver().join(", ").toStdString(), "");
+            if (!killed)
+                break;
+        }
+    }
+    const solvane::SaveFault lastRenameFails = [](solvane::SaveStep s, const QString& path) {
+        return s == solvane::SaveStep::Commit && path.endsWith(".xml");
+    };
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        QTemporaryDir dir;
+        const Pair pair{dir.path()};
+        ASSERT_TRUE(pair.save('A'));
+        const bool killed = killedAtStep(n, [&] { pair.save('B'); }, lastRenameFails);
+        const char seen = pair.read();
+        EXPECT_TRUE(seen == 'A' || seen == 'B') << seen;
+        if (!killed) {
+            EXPECT_EQ(seen, 'A') << "a failed save left its files";
+            EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
+            break;
+        }
+    }
+}
+
+// The readers of such pairs settle their folder first: the project lists
+// (the program's own and the host's), the project file and a report page.
+TEST(FileSave, EveryReaderOfFilesSavedTogetherSeesOneSave)
+{
+    QTemporaryDir base;
+    Env env(base.path());
+    const auto stopped = [](const Pair& pair) {
+        for (int n = 1; n < 100; ++n) {
+            if (!pair.save('A'))
+                return false;
+            killedAtStep(n, [&] { pair.save('B'); });
+            if (readAll(pair.jpg()) == "picture B" && readAll(pair.xml()) == "plan A")
+                return true;
+            solvane::SettleStoppedSaves(pair.folder);
+        }
+        return false;
+    };
+    const auto both = [](const Pair& pair) {
+        return readAll(pair.jpg()) == "picture B" && readAll(pair.xml()) == "plan B";
+    };
+    {
+        const Pair pair{env.path("ProjectFiles/20260101/1_A")};
+        ASSERT_TRUE(QDir().mkpath(pair.folder));
+        ASSERT_TRUE(stopped(pair));
+        ProjectLoad dialog;
+        dialog.ListFolder(pair.folder);
+        EXPECT_TRUE(both(pair)) << "the project list";
+    }
+    {
+        const Pair pair{env.path("host")};
+        ASSERT_TRUE(QDir().mkpath(pair.folder));
+        ASSERT_TRUE(stopped(pair));
+        ProjectLoadDlg dialog({pair.jpg()}, nullptr, [](int) {});
+        EXPECT_TRUE(both(pair)) << "the host's project list";
+    }
+    {
+        const Pair pair{env.path("plans")};
+        ASSERT_TRUE(QDir().mkpath(pair.folder));
+        ASSERT_TRUE(stopped(pair));
+        QByteArray bytes;
+        QString why;
+        EXPECT_TRUE(solvane::ReadProjectBytes(pair.xml(), bytes, why));
+        EXPECT_EQ(bytes, "plan B") << "the project file";
+    }
+    {
+        const Pair pair{env.path("Report")};
+        ASSERT_TRUE(QDir().mkpath(pair.folder));
+        ASSERT_TRUE(stopped(pair));
+        ReportWidget page;
+        page.loadFile(pair.xml()); // not a page: only the settling counts here
+        EXPECT_TRUE(both(pair)) << "the report page";
+    }
+}
+
+// A journal that is not whole, or names anything beyond the save's own
+// files of its folder, is left as it is, and so are the files.
+TEST(FileSave, AJournalNotOfASaveHereIsLeftAlone)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"cut short", "solvane files saved together 1\nforward\nplan.xml .svt-plan.xml-1 - \n"},
+        {"a name out of the folder", "solvane files saved together 1\nforward\nplan.xml ..%2Foutside%2F.svt-plan.xml-1 - \nend\n"},
+        {"a file of the folder as the new file", "solvane files saved together 1\nforward\nplan.xml plan.jpg - \nend\n"},
+        {"another kind", "something else\nforward\nplan.xml .svt-plan.xml-1 - \nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const Pair pair{dir.path()};
+        ASSERT_TRUE(pair.save('A'));
+        ASSERT_TRUE(writeRaw(dir.filePath("outside/.svt-plan.xml-1"), "plan C"));
+        ASSERT_TRUE(writeRaw(dir.filePath(".svt-plan.xml-1"), "plan C"));
+        ASSERT_TRUE(writeRaw(dir.filePath(".svj-plan.xml"), c.text));
+        EXPECT_EQ(pair.read(), 'A');
+        EXPECT_EQ(readAll(dir.filePath(".svt-plan.xml-1")), "plan C");
+        EXPECT_EQ(readAll(dir.filePath("outside/.svt-plan.xml-1")), "plan C");
+        EXPECT_EQ(readAll(dir.filePath(".svj-plan.xml")), c.text);
+    }
+}
+
+// A reader that comes while a save of the pair is between its renames waits
+// for it (it is seen waiting on the folder's lock) and then reads the new
+// pair; the save is told as done.
+TEST(FileSave, AReaderWaitsForASaveTogetherGoingOn)
+{
+    QTemporaryDir dir;
+    const Pair pair{dir.path()};
+    ASSERT_TRUE(pair.save('A'));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool paused = false, released = false;
+    solvane::SetSaveStepHook([&](const char* step) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (paused || std::strcmp(step, "new file put in place") != 0)
+            return;
+        paused = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    bool saved = false;
+    std::thread save([&] { saved = pair.save('B'); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return paused; });
+    }
+    char seen = '?';
+    std::thread reader([&] { seen = pair.read(); });
+    // Waiting on the lock is what /proc/locks shows as a blocked request of ours.
+    const QString ours = QString::number(::getpid());
+    bool waiting = false;
+    for (int i = 0; i < 6000 && !waiting; ++i) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (locks.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            for (const QString& line : QString::fromLatin1(locks.readAll()).split('\n'))
+                waiting = waiting || (line.contains(QLatin1String("-> FLOCK")) && line.split(' ', Qt::SkipEmptyParts).contains(ours));
+        }
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting) << "the reader did not wait for the save";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    save.join();
+    reader.join();
+    solvane::SetSaveStepHook({});
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(seen, 'B');
+    EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
 }
