@@ -28,10 +28,15 @@
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantProjection.h"
+#include "Views/MPR/MPRCoronalView.h"
+#include "Views/MPR/MPRManager.h"
+#include "Views/MPR/MPRSagittalView.h"
+#include "Views/MPR/MPRWidget.h"
 #include "Views/Panorama/AddControls.h"
 #include "Views/Panorama/PanoramaLines.h"
 #include "Views/Panorama/PanoramaSuperPano.h"
 #include "Views/Panorama/PanoramaTangentView.h"
+#include "Views/Render/MarchingCubePoly.h"
 #include "Views/Volume/PanoramaVolumeView.h"
 #include "solvaneApp.h"
 #include "solvaneViewer.h"
@@ -618,15 +623,71 @@ void CollectProgramDebug(QtMsgType type, const QMessageLogContext& context, cons
         ProgramDebugLines() << category + QStringLiteral(": ") + text;
 }
 
+// Two faces of a square of half side r in each plane through the origin: in
+// any view that looks at the origin, one of them lies under the middle. The
+// squares are set a little off centre, so that no edge runs through it.
+std::vector<MeshVertex> Cover(float r)
+{
+    std::vector<MeshVertex> out;
+    const Vec3 axes[3][2] = {{Vec3(r, 0, 0), Vec3(0, r, 0)}, {Vec3(r, 0, 0), Vec3(0, 0, r)}, {Vec3(0, r, 0), Vec3(0, 0, r)}};
+    for (const auto& a : axes) {
+        const Vec3 o = a[0] * 0.1f + a[1] * 0.2f;
+        const Vec3 c[4] = {o - a[0] - a[1], o + a[0] - a[1], o + a[0] + a[1], o - a[0] + a[1]};
+        for (const int i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2})
+            out.push_back(vertex(c[i]));
+    }
+    return out;
+}
+
+
 } // namespace
 
 // The tracing lines of the line drags, the pan, the tangent zoom, the tilt,
-// the panel's tool boxes and the clipping reset reach the log only while
-// their debugging category is turned on.
+// the panel's tool boxes, the clipping reset, the annotation check, a nerve
+// point off the image, the crown pickers, the implant ring, the surface
+// drawing, the MPR coronal turn and sagittal zoom and pick and the
+// cross-section panel reach the log only while their debugging category is
+// turned on.
 TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
 {
     PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
     tangent->RenderScene();
+    PanoramaVolumeView* volume = alone(panel->GetVolumeView(), 300, 300);
+    ImplantAxialView* implantAxial = alone(panel->GetImplantAxialView(), 300, 300);
+    MPRWidget* mpr = env.viewer->GetMPRManager()->GetMPRWidget();
+    MPRCoronalView* coronal = alone(mpr->GetCoronalView(), 300, 300);
+    MPRSagittalView* sagittal = alone(mpr->GetSagittalView(), 300, 300);
+    CrossSectionWidget* sections = env.viewer->GetCrossSectionManager()->GetCrossSectionWidget();
+    ASSERT_TRUE(sections);
+    const QPoint middle(150, 150);
+    // One implant at the volume's centre, selected and shown, every
+    // manipulator mesh empty; the act runs with it and leaves none behind.
+    const auto withImplant = [this](const std::function<void(FixtureObject&, CrownObject&)>& act) {
+        env.app.m_vecFixtures.assign(1, FixtureObject());
+        env.app.m_vecAbutments.assign(1, AbutmentObject());
+        env.app.m_vecCrowns.assign(1, CrownObject());
+        FixtureObject& f = env.app.m_vecFixtures[0];
+        CrownObject& c = env.app.m_vecCrowns[0];
+        f.m_vecMesh = Cover(0.1f);
+        f.m_bPlaced = f.m_bSelected = f.m_bHighlighted = 1;
+        c.m_bPlaced = c.m_bHighlighted = 1;
+        env.app.m_nSelectedFixture = 0;
+        act(f, c);
+        env.app.m_vecFixtures.clear();
+        env.app.m_vecAbutments.clear();
+        env.app.m_vecCrowns.clear();
+        env.app.m_nSelectedFixture = -1;
+    };
+    // The crown picker of a flag, hit on its own mesh alone.
+    const auto crownPick = [&](int mesh) {
+        return [&, mesh] {
+            withImplant([&](FixtureObject&, CrownObject& c) {
+                c.m_vecManipMesh[size_t(mesh)] = Cover(0.5f);
+                volume->CheckCrownManipulatorPicking(middle);
+                EXPECT_EQ(volume->m_bCrownPicked, 1);
+            });
+        };
+    };
     const auto lineDrag = [this](bool crossing) {
         Vec3 X;
         ASSERT_TRUE(PanoramaLines::IntersectLines(view->m_vecCSLine[0], view->m_vecCSLine[1], view->m_vecAxialLine[0],
@@ -674,11 +735,85 @@ TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
              tools->m_bClipResetPending = true;
              tools->DefaultSliderValue(2);
          }},
+        {"solvane.tools: CheckAnnotationDraw();", [&] { tools->CheckAnnotationDraw(); }},
+        {"solvane.tools: EndAnnotaiont",
+         [&] {
+             manager->m_bAnnotationMode = true;
+             tools->CheckAnnotationDraw();
+             manager->m_bAnnotationMode = false;
+         }},
+        {"solvane.program: Message : Mouse Point Range Out!!",
+         [&] {
+             manager->m_bCreateNerve = true;
+             send(view, QEvent::MouseButtonPress, QPoint(1, 1), Qt::LeftButton, Qt::LeftButton);
+             send(view, QEvent::MouseButtonRelease, QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
+             manager->m_bCreateNerve = false;
+         }},
+        {"solvane.program: Close Fixture combobox",
+         [&] {
+             panel->OnBnClickedFixtureInfoBtn();
+             panel->OnBnClickedFixtureInfoBtn();
+         }},
+        {"solvane.program: pano Widget!!!!",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+             QCoreApplication::sendEvent(sections, &key);
+         }},
+        {"solvane.program: Fixture XRotate Picking", crownPick(0)},
+        {"solvane.program: Fixture YRotate Picking", crownPick(1)},
+        {"solvane.program: Fixture ZRotate Picking", crownPick(2)},
+        {"solvane.program: Fixture YDirection Picking", crownPick(7)},
+        {"solvane.program: Fixture ZDirection Picking", crownPick(8)},
+        {"solvane.program: TransAngle[0] ",
+         [&] {
+             withImplant([&](FixtureObject& f, CrownObject&) {
+                 f.m_vecManipMesh[size_t(implantAxial->Constants().ringMesh)] = Cover(0.5f);
+                 auto& section = f.m_vGuideQuad[size_t(implantAxial->Constants().section)];
+                 section = {Vec3(-1, -1, 0), Vec3(1, -1, 0), Vec3(1, 1, 0), Vec3(-1, 1, 0)};
+                 implantAxial->SetEffectMatrices(); // the fixture's section, as a frame sets it
+                 implantAxial->PickingRotationPlane(middle);
+                 EXPECT_EQ(implantAxial->m_bRotatingFixture, 1);
+                 implantAxial->m_bRotatingFixture = 0;
+             });
+         }},
+        {"solvane.program: time ",
+         [&] {
+             solvane::MarchingCubePoly& surface = solvane::MarchingCubePoly::GetInstance();
+             ASSERT_TRUE(surface.BuildVolumePolygon());
+             volume->RenderScene(false);
+             surface.ReleaseBuffers();
+         }},
+        {"solvane.mpr.slice: if (!(m_bPickingAxial || m_bPickingSagittal)) 0 0",
+         [&] { send(coronal, QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton); }},
+        {"solvane.mpr.slice: m_fRotAngleCoronal ",
+         [&] {
+             // A left drag that grabbed the axial line alone turns the others.
+             coronal->m_bLeftDown = 1;
+             coronal->m_bPickingLine[0] = 1;
+             coronal->m_ptLast = middle + QPoint(40, 0);
+             coronal->DragRotationPlane(middle + QPoint(0, 40));
+             coronal->m_bLeftDown = coronal->m_bPickingLine[0] = 0;
+         }},
+        {"solvane.mpr.slice: ZOOM : ",
+         [&] {
+             send(sagittal, QEvent::MouseMove, middle, Qt::NoButton, Qt::NoButton);
+             send(sagittal, QEvent::MouseButtonPress, middle, Qt::RightButton, Qt::RightButton);
+             send(sagittal, QEvent::MouseMove, middle + QPoint(0, 30), Qt::NoButton, Qt::RightButton);
+             send(sagittal, QEvent::MouseButtonRelease, middle + QPoint(0, 30), Qt::RightButton, Qt::NoButton);
+         }},
+        {"solvane.mpr.slice: bool _check = ",
+         [&] { withImplant([&](FixtureObject&, CrownObject&) { sagittal->PickingFixtureData(middle); }); }},
+        {"solvane.program: AddControlToCrossSectionWidget height",
+         [&] {
+             sections->OnBnClickedChangeLayout();
+             sections->OnBnClickedChangeLayout();
+         }},
     };
     const QtMessageHandler previous = qInstallMessageHandler(&CollectProgramDebug);
     for (const bool on : {true, false}) {
-        QLoggingCategory::setFilterRules(on ? QStringLiteral("solvane.program.debug=true\nsolvane.tools.debug=true")
-                                            : QString());
+        QLoggingCategory::setFilterRules(
+            on ? QStringLiteral("solvane.program.debug=true\nsolvane.tools.debug=true\nsolvane.mpr.slice.debug=true")
+               : QString());
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.line << (on ? ", on" : ", off"));
             ProgramDebugLines().clear();

@@ -37,6 +37,7 @@ ImplantSliceConstants MakeAxial()
     c.upperJawHalfTurn = false;
     c.studyText = true;
     c.traceDrag = false;
+    c.ringPickTrace = true;
     c.axisLineAlpha = 0.5f;
     c.teamPictureChord = true;
     c.lastFixtureHitWins = false;

@@ -35,6 +35,7 @@ struct ImplantSliceConstants
     bool upperJawHalfTurn = false;
     bool studyText = false;
     bool traceDrag = false; // the axial section's trace is drawn and dragged here
+    bool ringPickTrace = false; // a ring press writes its two angles to the debug log
     // Alpha of the fixture's A-B line (or trace); the axial view's lies
     // translucent over the cut.
     float axisLineAlpha = 1.0f;

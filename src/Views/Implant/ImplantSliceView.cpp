@@ -13,6 +13,7 @@
 #include "DB/Framework/ImplantObject.h"
 #include "MainTool/MainToolManager.h"
 #include "Settings/StyleSheetUI.h"
+#include "Utils/ProgramLog.h"
 #include "Views/Common/DeleteStep.h"
 #include "Views/Common/GeometryHelpers.h"
 #include "Views/Measure/LineProfileDrawer.h"
@@ -686,6 +687,8 @@ void ImplantSliceView::PickingRotationPlane(QPoint p)
     m_bRotatingFixture = 1;
     const float a = ImplantSliceSteps::RingAngle(ProjectedRing(*f), Vec2(float(p.x()), float(p.y())));
     m_fTransAngle[0] = m_fTransAngle[1] = a;
+    if (Constants().ringPickTrace)
+        qCDebug(lcProgram, "TransAngle[0] %f , TransAngle[1] %f", double(m_fTransAngle[0]), double(m_fTransAngle[1]));
 }
 
 void ImplantSliceView::PickingFixtureData(QPoint p)

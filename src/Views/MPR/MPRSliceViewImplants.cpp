@@ -242,7 +242,8 @@ void MPRSliceView::PickingFixtureData(QPoint p)
         }
         return IntersectRayBox(&o, &d, &lo, &hi);
     };
-    if (app->m_nSelectedFixture < int(app->m_vecFixtures.size())) {
+    // The sagittal view's pick traces the selected fixture's box.
+    if (Constants().plane == 3 && app->m_nSelectedFixture < int(app->m_vecFixtures.size())) {
         const FixtureObject& s = app->m_vecFixtures[size_t(app->m_nSelectedFixture)];
         for (const gfx::Vec3& c : {s.m_vBoundsMin, s.m_vBoundsMax})
             qCDebug(lcMprSlice, "bool _check = %f %f %f", double(c.x), double(c.y), double(c.z));

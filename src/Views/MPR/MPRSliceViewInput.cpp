@@ -305,7 +305,9 @@ void MPRSliceView::SetZoom(QPoint p)
     } else {
         m_fZoom = m_camera.ZoomAfterDrag(m_ptLast.y(), p.y());
     }
-    qCDebug(lcMprSlice) << "plane" << Constants().plane << "zoom" << m_fZoom;
+    // Of the three, only the sagittal view traces its zoom.
+    if (Constants().plane == 3)
+        qCDebug(lcMprSlice).nospace() << "ZOOM : " << m_fZoom;
 }
 
 void MPRSliceView::PanByDrag(QPoint p)
@@ -322,12 +324,17 @@ void MPRSliceView::DragRotationPlane(QPoint p)
     int first = 0, second = 0;
     MprOtherPlanes(Constants().plane, &first, &second);
     const bool one = (m_bPickingLine[first - 1] != 0) != (m_bPickingLine[second - 1] != 0);
+    // The coronal view traces both flags on every call, and its new sum.
+    if (Constants().plane == 2)
+        qCDebug(lcMprSlice, "if (!(m_bPickingAxial || m_bPickingSagittal)) %d %d", m_bPickingLine[first - 1],
+                m_bPickingLine[second - 1]);
     if (!m_bLeftDown || !one || !renderer || !renderer->GetMprPlaneSet() || (m && m->m_bLineProfileMode))
         return;
     const float d = m_camera.TurnPlanesByDrag(*renderer, m_ptLast, p);
     // The sum is kept whole: modulo 360 it is the angle turned.
     m_fRotAngle += float(std::fmod(double(d) / 3.141592653589793 * 180.0, 360.0));
-    qCDebug(lcMprSlice) << "plane" << Constants().plane << "turned the others to" << m_fRotAngle << "degrees";
+    if (Constants().plane == 2)
+        qCDebug(lcMprSlice, "m_fRotAngleCoronal %f", double(m_fRotAngle));
 }
 
 // ---------------------------------------------------------------- wheel, release, leave, double click, keys

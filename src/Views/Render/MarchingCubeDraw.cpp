@@ -68,6 +68,7 @@ bool MarchingCubePoly::DrawVolumePoly(gfx::Effect*, const gfx::Matrix& world, co
     if (m_pSurfaceVB && fx && dev && app->m_pCamera[0]) {
         const int now = QTime::currentTime().msec();
         m_fDrawAngle += 0.001f * float(quint32(now) - quint32(m_nLastDrawMsec));
+        qCDebug(lcProgram) << "time" << std::sin(m_fDrawAngle);
         ViewCamera* cam = app->m_pCamera[0];
         gfx::Matrix inv;
         if (!gfx::MatrixInverse(&inv, nullptr, cam->m_matWorld))
