@@ -1557,7 +1557,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Hounsfield unit</source>
+        <source>Haundsfield unit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
