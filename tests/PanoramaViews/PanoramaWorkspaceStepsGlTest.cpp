@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <vector>
 
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
@@ -563,6 +564,40 @@ TEST_F(PanoramaStepsGl, ARightDragShowsTheMagnifierUntilTheRelease)
         EXPECT_TRUE(ShowsMagnifier(c.cursorOf)) << "while the right button zooms";
         send(c.view, QEvent::MouseButtonRelease, p + QPoint(0, 20), Qt::RightButton, Qt::NoButton);
         EXPECT_FALSE(ShowsMagnifier(c.cursorOf)) << "after the release";
+    }
+}
+
+// Every release in the panorama or tangent view, of any button, gives the
+// panorama work space's views and the cross-section manager the arrow back,
+// as the section view's does: no cursor another step left stays behind it.
+TEST_F(PanoramaStepsGl, EveryReleaseGivesTheWorkSpacesTheArrow)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    CrossSectionManager* cross = env.viewer->GetCrossSectionManager();
+    ASSERT_TRUE(cross);
+    const std::vector<QWidget*> others = {panel->GetAxialView(), panel->GetCrossSection0View(), cross};
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* view;
+        Qt::MouseButton button;
+    };
+    const Case cases[] = {{"panorama, left", view, Qt::LeftButton},     {"panorama, right", view, Qt::RightButton},
+                          {"panorama, middle", view, Qt::MiddleButton}, {"tangent, left", tangent, Qt::LeftButton},
+                          {"tangent, right", tangent, Qt::RightButton}, {"tangent, middle", tangent, Qt::MiddleButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->SetMeasureCursor();
+        cross->SetMeasureCursor(cross);
+        for (QWidget* w : others)
+            ASSERT_EQ(w->cursor().shape(), Qt::BitmapCursor) << w->metaObject()->className();
+        const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(c.view, QEvent::MouseButtonPress, p, c.button, c.button);
+        send(c.view, QEvent::MouseButtonRelease, p, c.button, Qt::NoButton);
+        for (QWidget* w : others)
+            EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << w->metaObject()->className();
     }
 }
 

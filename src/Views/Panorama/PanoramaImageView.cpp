@@ -443,6 +443,11 @@ void PanoramaMeasuringView::ToggleFullScreenUnlessToolArmed()
         g_pViewer->FullScreenShortCut();
 }
 
+void PanoramaMeasuringView::ResetCursorsOnRelease()
+{
+    MeasureHostSteps::ResetPanoramaCursors(Manager(), g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr);
+}
+
 bool PanoramaMeasuringView::ResetWorkspaceOnEscape()
 {
     solvaneApp* app = GetApp();
