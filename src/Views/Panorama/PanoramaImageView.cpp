@@ -445,7 +445,11 @@ void PanoramaMeasuringView::ToggleFullScreenUnlessToolArmed()
 
 void PanoramaMeasuringView::ResetCursorsOnRelease()
 {
-    MeasureHostSteps::ResetPanoramaCursors(Manager(), g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr);
+    PanoramaManager* m = Manager();
+    MeasureHostSteps::ResetPanoramaCursors(m, g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr);
+    // Only the zoom sets the manager's own cursor.
+    if (m)
+        m->unsetCursor();
 }
 
 bool PanoramaMeasuringView::ResetWorkspaceOnEscape()
