@@ -1593,7 +1593,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Hounsfield unit</source>
+        <source>Haundsfield unit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -1595,7 +1595,7 @@
         <translation>모든 주석을 초기화하시겠습니까?</translation>
     </message>
     <message>
-        <source>Hounsfield unit</source>
+        <source>Haundsfield unit</source>
         <translation>하운스필드 단위</translation>
     </message>
     <message>

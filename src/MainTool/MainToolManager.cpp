@@ -511,7 +511,7 @@ void MainToolManager::ConnectSignals()
     g->m_pBtnPath->setToolTip(tr("2D Path Measurement"));
     g->m_pBtnDistance->setToolTip(tr("Distance"));
     g->m_pBtnAngle->setToolTip(tr("Angle"));
-    g->m_pBtnHU->setToolTip(tr("Hounsfield unit"));
+    g->m_pBtnHU->setToolTip(tr("Haundsfield unit"));
     g->m_pBtnLineProfile->setToolTip(tr("LineProfile"));
     g->m_pBtnFullCapture->setToolTip(tr("Full area capture"));
     g->m_pBtnFrameCapture->setToolTip(tr("Frame area capture"));

@@ -146,7 +146,7 @@ TEST(ToolButtons, EveryButtonHasItsImagesAndATip)
         }
         EXPECT_GE(images, 3) << "normal, hover and pressed faces";
     }
-    EXPECT_EQ(p.g->m_pBtnHU->toolTip(), QStringLiteral("Hounsfield unit"));
+    EXPECT_EQ(p.g->m_pBtnHU->toolTip(), QStringLiteral("Haundsfield unit"));
 }
 
 // --- slide-in columns ---

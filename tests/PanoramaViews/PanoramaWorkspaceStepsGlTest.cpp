@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <vector>
 
 #include "AppMessages.h"
 #include "MainTool/MainToolManager.h"
@@ -535,39 +536,100 @@ TEST_F(PanoramaStepsGl, AWheelTurnOfTheFixtureTurnsItsOutlineOnThePanorama)
 
 namespace {
 
+// Whether the magnifier shows over a widget: its own cursor, else that of
+// its nearest ancestor with one.
 bool ShowsMagnifier(const QWidget* w)
 {
     const QImage magnifier =
         QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/Mouse_Enlargement_.png")).toImage();
-    return !magnifier.isNull() && w->testAttribute(Qt::WA_SetCursor) && w->cursor().pixmap().toImage() == magnifier;
+    while (w && !w->testAttribute(Qt::WA_SetCursor))
+        w = w->parentWidget();
+    return !magnifier.isNull() && w && w->cursor().pixmap().toImage() == magnifier;
 }
 
 } // namespace
 
 // A right-button zoom drag shows the magnifier: over the panorama view on
-// the manager that holds the work space, over the tangent view on the view
-// itself; the release takes it away.
+// the manager that holds the work space (so over the whole panel, its
+// buttons and gaps), over the tangent view on the view itself; the release
+// takes it away, inside the view or after the drag ran off it (by the second
+// move outside the button flags are gone).
 TEST_F(PanoramaStepsGl, ARightDragShowsTheMagnifierUntilTheRelease)
 {
     PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
     tangent->RenderScene();
+    QWidget* button = panel->findChild<QPushButton*>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(panel->isAncestorOf(button));
     struct Case
     {
         const char* name;
         PanoramaImageView* view;
-        QWidget* cursorOf;
+        std::vector<QWidget*> shownOver;
+        bool releasedOutside;
     };
-    const Case cases[] = {{"panorama", view, manager}, {"tangent", tangent, tangent}};
+    const Case cases[] = {{"panorama, released inside", view, {manager, panel, button}, false},
+                          {"panorama, released outside", view, {manager, panel, button}, true},
+                          {"tangent, released inside", tangent, {tangent}, false},
+                          {"tangent, released outside", tangent, {tangent}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        const auto shown = [&] {
+            int over = 0;
+            for (QWidget* w : c.shownOver)
+                over += ShowsMagnifier(w) ? 1 : 0;
+            return over;
+        };
         send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        EXPECT_FALSE(ShowsMagnifier(c.cursorOf)) << "before the press";
+        EXPECT_EQ(shown(), 0) << "before the press";
         send(c.view, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
         send(c.view, QEvent::MouseMove, p + QPoint(0, 20), Qt::NoButton, Qt::RightButton);
-        EXPECT_TRUE(ShowsMagnifier(c.cursorOf)) << "while the right button zooms";
-        send(c.view, QEvent::MouseButtonRelease, p + QPoint(0, 20), Qt::RightButton, Qt::NoButton);
-        EXPECT_FALSE(ShowsMagnifier(c.cursorOf)) << "after the release";
+        EXPECT_EQ(shown(), int(c.shownOver.size())) << "while the right button zooms";
+        QPoint end = p + QPoint(0, 20);
+        if (c.releasedOutside) {
+            for (int k = 1; k <= 2; ++k) {
+                end = QPoint(p.x(), c.view->height() + 30 * k);
+                send(c.view, QEvent::MouseMove, end, Qt::NoButton, Qt::RightButton);
+            }
+            ASSERT_EQ(c.view->m_bRButtonDown, 0) << "the flags left at the second move outside";
+        }
+        send(c.view, QEvent::MouseButtonRelease, end, Qt::RightButton, Qt::NoButton);
+        EXPECT_EQ(shown(), 0) << "after the release";
+    }
+}
+
+// Every release in the panorama or tangent view, of any button, gives the
+// panorama work space's views and the cross-section manager the arrow back,
+// as the section view's does: no cursor another step left stays behind it.
+TEST_F(PanoramaStepsGl, EveryReleaseGivesTheWorkSpacesTheArrow)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    CrossSectionManager* cross = env.viewer->GetCrossSectionManager();
+    ASSERT_TRUE(cross);
+    const std::vector<QWidget*> others = {panel->GetAxialView(), panel->GetCrossSection0View(), cross};
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* view;
+        Qt::MouseButton button;
+    };
+    const Case cases[] = {{"panorama, left", view, Qt::LeftButton},     {"panorama, right", view, Qt::RightButton},
+                          {"panorama, middle", view, Qt::MiddleButton}, {"tangent, left", tangent, Qt::LeftButton},
+                          {"tangent, right", tangent, Qt::RightButton}, {"tangent, middle", tangent, Qt::MiddleButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->SetMeasureCursor();
+        cross->SetMeasureCursor(cross);
+        for (QWidget* w : others)
+            ASSERT_EQ(w->cursor().shape(), Qt::BitmapCursor) << w->metaObject()->className();
+        const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(c.view, QEvent::MouseButtonPress, p, c.button, c.button);
+        send(c.view, QEvent::MouseButtonRelease, p, c.button, Qt::NoButton);
+        for (QWidget* w : others)
+            EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << w->metaObject()->className();
     }
 }
 

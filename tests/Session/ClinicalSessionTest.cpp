@@ -295,7 +295,7 @@ protected:
         Click(pano, At(0.7, 0.4));
         Click(pano, At(0.8, 0.25));
         Click(pano, At(0.8, 0.25));
-        ClickButton(Tool("Hounsfield unit"));
+        ClickButton(Tool("Haundsfield unit"));
         Click(pano, At(0.35, 0.45));
         Click(pano, At(0.45, 0.6));
         ClickButton(Tool("TEXT"));

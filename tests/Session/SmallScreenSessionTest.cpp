@@ -175,10 +175,10 @@ TEST_F(SmallScreen, TheFixtureTextLeavesTheImplantInSight)
 }
 
 // The implant's axial view is about 400 x 235 here: the study text at its top
-// right reaches down past the yellow A-B line through the implant, whose B
-// end with its letter fell under "90 [KVP]". The line's ends and letters stay
-// clear of the text.
-TEST_F(SmallScreen, TheSectionLineEndsClearOfTheStudyText)
+// right reaches down over the yellow A-B line through the implant, and one
+// end lies under "90 [KVP]". The line still runs the whole way from A to B,
+// with "A" and "B" at its true ends, under the text where an end lies there.
+TEST_F(SmallScreen, TheSectionLineRunsFromAToBUnderTheStudyText)
 {
     Enter(Panorama);
     ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
@@ -196,17 +196,28 @@ TEST_F(SmallScreen, TheSectionLineEndsClearOfTheStudyText)
     const auto lineInk = [](QRgb c) {
         return qRed(c) > 100 && std::abs(qRed(c) - qGreen(c)) < 24 && qBlue(c) < qRed(c) * 0.6;
     };
+    ASSERT_GE(app.m_nSelectedFixture, 0);
+    ASSERT_LT(size_t(app.m_nSelectedFixture), app.m_vecFixtures.size());
+    const FixtureObject& f = app.m_vecFixtures[size_t(app.m_nSelectedFixture)];
+    const gfx::Matrix model = f.GetWorldMatrix();
+    const QPoint ends[2] = {v->m_camera.WorldToScreen(f.m_vGuideLine[0][0], &model).toPoint(),
+                            v->m_camera.WorldToScreen(f.m_vGuideLine[0][1], &model).toPoint()};
     // The study block at the top right, above the orientation glyph.
     const QRect text = InkBox(shot, ViewTextInk, QRect(v->width() / 2, 0, v->width() / 2, v->height() * 2 / 3));
     ASSERT_FALSE(text.isEmpty()) << "no study text";
-    ASSERT_GT(InkPixels(shot, letterInk), 20) << "no A and B drawn";
-    ASSERT_GT(InkPixels(shot, lineInk), 40) << "no A-B line drawn";
-    const QRect line = InkBox(shot, lineInk, QRect(0, 0, v->width(), v->height()));
-    EXPECT_GT(line.width(), v->width() / 5) << "the line shrunk away";
-    EXPECT_EQ(InkPixels(shot, letterInk, text.adjusted(-1, -1, 1, 1)), 0)
-        << "a letter under the text at " << text.x() << "," << text.y() << " " << text.width() << " x "
-        << text.height();
-    EXPECT_EQ(InkPixels(shot, lineInk, text.adjusted(-1, -1, 1, 1)), 0) << "the line's end under the text";
+    ASSERT_TRUE(text.contains(ends[0]) || text.contains(ends[1]))
+        << "no end under the text at " << text.x() << "," << text.y() << " " << text.width() << " x "
+        << text.height() << ": not the case this looks at";
+    for (int end = 0; end < 2; ++end) {
+        SCOPED_TRACE(end == 0 ? "A" : "B");
+        const QPoint at = ends[end];
+        ASSERT_TRUE(v->rect().contains(at)) << at.x() << "," << at.y();
+        // The letter in its 10 x 10 box about the end, the line up to it.
+        EXPECT_GT(InkPixels(shot, letterInk, QRect(at - QPoint(6, 6), QSize(13, 13))), 3)
+            << "no letter at " << at.x() << "," << at.y();
+        EXPECT_GT(InkPixels(shot, lineInk, QRect(at - QPoint(9, 9), QSize(19, 19))), 2)
+            << "the line stops short of " << at.x() << "," << at.y();
+    }
 }
 
 // The same in Korean, whose lines are of other widths.

@@ -47,25 +47,8 @@ namespace {
 constexpr gfx::Color kStudyText = 0xFFE1FFFF;
 constexpr gfx::Color kAxisLabel = 0xFFE18000;
 constexpr int kAxisLetterHalf = 5; // the A and B letters' box about the line's end
-constexpr int kAxisLetterInk = 3;  // how far their ink reaches from it
 // Records within half of one of 39 steps across a unit of the plane are on it.
 constexpr float kSectionTolerance = 1.0f / 78.0f;
-
-// How far along from -> to the segment can go before it enters keepOut: 1
-// when `to` lies outside it, or when `from` already lies inside (nothing to
-// keep clear of then).
-float ReachBefore(QPointF from, QPointF to, const QRectF& keepOut)
-{
-    if (!keepOut.contains(to) || keepOut.contains(from))
-        return 1.0f;
-    // The part of a segment inside a box is one stretch: halve onto its start.
-    float out = 0.0f, in = 1.0f;
-    for (int k = 0; k < 24; ++k) {
-        const float t = 0.5f * (out + in);
-        (keepOut.contains(from + (to - from) * qreal(t)) ? in : out) = t;
-    }
-    return out;
-}
 
 std::vector<ImplantSliceView*>& LiveViews()
 {
@@ -477,20 +460,8 @@ void ImplantSliceView::DrawFixtureAxis()
         return;
     // Line 0 is the fixture's A-B line on its axial section; the coronal view
     // sees it edge-on, as the section's trace.
-    Vec3 a = f->m_vGuideLine[0][0], b = f->m_vGuideLine[0][1];
+    const Vec3 a = f->m_vGuideLine[0][0], b = f->m_vGuideLine[0][1];
     const Matrix model = f->GetWorldMatrix();
-    // An end that would fall under the study text (a small view, a close zoom)
-    // stops short of it, its letter with it; the projection is flat, so the
-    // screen's fraction of the line is the world's.
-    if (const QRect block = viewframe::StudyBlockBox(StudyLines(), StudyLayout()); !block.isEmpty()) {
-        const QRectF keepOut = QRectF(block).adjusted(-kAxisLetterInk, -kAxisLetterInk, kAxisLetterInk,
-                                                      kAxisLetterInk);
-        const QPointF sa = m_camera.WorldToScreen(a, &model), sb = m_camera.WorldToScreen(b, &model);
-        const float toB = ReachBefore(sa, sb, keepOut), toA = ReachBefore(sb, sa, keepOut);
-        const Vec3 from = a, to = b;
-        b = from + (to - from) * toB;
-        a = to + (from - to) * toA;
-    }
     const Vec4 colour = m_bFixtureAxisPicked ? Vec4(1, 0.6f, 0, Constants().axisLineAlpha)
                                              : Vec4(1, 1, 0, Constants().axisLineAlpha);
     fx->setTechnique("Mesh");

@@ -443,6 +443,15 @@ void PanoramaMeasuringView::ToggleFullScreenUnlessToolArmed()
         g_pViewer->FullScreenShortCut();
 }
 
+void PanoramaMeasuringView::ResetCursorsOnRelease()
+{
+    PanoramaManager* m = Manager();
+    MeasureHostSteps::ResetPanoramaCursors(m, g_pViewer ? g_pViewer->CrossSectionManagerIfBuilt() : nullptr);
+    // Only the zoom sets the manager's own cursor.
+    if (m)
+        m->unsetCursor();
+}
+
 bool PanoramaMeasuringView::ResetWorkspaceOnEscape()
 {
     solvaneApp* app = GetApp();

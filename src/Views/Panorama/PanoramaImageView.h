@@ -197,6 +197,10 @@ protected:
     // Escape: the work space's views come back to their first framing (false
     // when there is no work space to ask) and an armed tool is let go.
     static bool ResetWorkspaceOnEscape();
+    // Every release: the work spaces' cursors back to the arrow and the zoom's
+    // magnifier off the panorama manager, whatever button flags are left (a
+    // drag that ran off the view has lost them by its release).
+    static void ResetCursorsOnRelease();
     // The corners the records lie on: by default the image's.
     virtual const gfx::Vec3* MeasuredCorners() const { return m_vecImageCorner; }
     // Whether a line-profile end must lie on the image: by default anywhere.

@@ -293,8 +293,10 @@ void PanoramaTangentView::mouseMoveEvent(QMouseEvent* event)
 
 void PanoramaTangentView::mouseReleaseEvent(QMouseEvent*)
 {
+    ResetCursorsOnRelease();
     m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
     m_measure.EndMeasureDrag();
+    // Its own magnifier goes too, in the layouts whose reset leaves it out.
     setCursor(Qt::ArrowCursor);
     NotifyManager(8, 0);
 }

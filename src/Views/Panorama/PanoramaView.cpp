@@ -841,9 +841,7 @@ void PanoramaView::mouseReleaseEvent(QMouseEvent*)
 {
     if (!StudyLoaded())
         return;
-    // The zoom drag's magnifier on the manager goes with it, as after the 3D view's.
-    if (PanoramaManager* m = Manager(); m && m_bRButtonDown && GetApp() && !GetApp()->m_bToolActive)
-        m->unsetCursor();
+    ResetCursorsOnRelease();
     m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = 0;
     m_bPickCSLine = m_bPickCSLineZ = m_bPickCSCross = 0;
     m_bNervePointHit = 0;
