@@ -1,7 +1,7 @@
 // The planes' crossing in the MPR slice views under the hand: a drag begun
-// on it moves the other two planes; with a measuring tool armed no drag
-// moves a plane, even where the pointer rested on the crossing before the
-// tool was armed.
+// on it moves the other two planes, also when a pen presses there with no
+// move first; with a measuring tool armed no drag moves a plane, even where
+// the pointer rested on the crossing before the tool was armed.
 #include <QTest>
 
 #include "Dialogs/LineProfileDialog.h"
@@ -20,6 +20,10 @@ class MprCrossingDrag : public RoundTripWindow
 {
 protected:
     MPRWidget* MprPanel() const { return window->GetMPRManager()->GetMPRWidget(); }
+    std::vector<MPRSliceView*> SliceViews() const
+    {
+        return {MprPanel()->GetAxialView(), MprPanel()->GetCoronalView(), MprPanel()->GetSagittalView()};
+    }
 
     // Where the view draws the crossing of the other two planes' lines.
     QPoint CrossingIn(MPRSliceView* v) const
@@ -173,4 +177,32 @@ TEST_F(MprCrossingDrag, AMeasuringDragFromTheCrossingMovesNoPlane)
     for (size_t k = 0; k < others.size(); ++k)
         EXPECT_GT(DifferingPixels(before[k], ShotOf(others[k]), 3), 200)
             << others[k]->metaObject()->className() << " shows its moved plane";
+}
+
+// A pen's press on the crossing comes with no move over it first (the
+// last move was over another view): the drag it begins still moves the
+// planes' crossing with it, in each slice view.
+TEST_F(MprCrossingDrag, APensDragFromTheCrossingMovesIt)
+{
+    Enter(Mpr);
+    const std::vector<MPRSliceView*> views = SliceViews();
+    for (size_t k = 0; k < views.size(); ++k) {
+        MPRSliceView* v = views[k];
+        SCOPED_TRACE(v->metaObject()->className());
+        MPRSliceView* other = views[(k + 1) % views.size()];
+        RestOff(other);
+        const QImage before = ShotOf(other);
+        const QPoint crossing = CrossingIn(v);
+        ASSERT_TRUE(v->rect().adjusted(60, 60, -100, -80).contains(crossing))
+            << "the crossing at " << crossing.x() << "," << crossing.y();
+        const QPoint to = crossing + QPoint(48, 36);
+        DragFrom(v, crossing, to);
+        RestOff(other);
+        EXPECT_LE((CrossingIn(v) - to).manhattanLength(), 3) << "the crossing followed the pen";
+        EXPECT_GT(DifferingPixels(before, ShotOf(other), 3), 200) << "the other view shows its moved plane";
+        // Back where it was for the next view.
+        Mouse(v, QEvent::MouseMove, to);
+        DragFrom(v, to, crossing);
+        RestOff(other);
+    }
 }
