@@ -521,3 +521,53 @@ TEST_F(PressWithoutMove, ADoubleClickAloneOnBonePlacesTheImplantThere)
     EXPECT_LE((shown - bone).manhattanLength(), 12) << "the implant shows at " << shown.x() << "," << shown.y()
                                                     << " for a double click at " << bone.x() << "," << bone.y();
 }
+
+// The MPR work space's 3D view places the implant waiting there where a
+// double click alone points on the surface it shows, not where the pointer
+// last moved.
+TEST_F(PressWithoutMove, ADoubleClickAloneInTheMpr3DViewPlacesTheImplantThere)
+{
+    // Added in the panorama work space, the implant waits to be placed.
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    AnswerCatalogueWithTooth(20);
+    Panel()->m_pAddImplantButton->click();
+    Settle();
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
+    Enter(Mpr);
+    MPRVolumeView* view = window->GetMPRManager()->GetMPRWidget()->GetVolumeView();
+    ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 0) << "the implant waits to be placed";
+    RenderScheduler::Instance().FlushPendingRenders();
+    Settle(200);
+    // Two points of the surface shown, left and right of the centre, well apart.
+    const QPoint centre = view->rect().center();
+    const auto surfaceFrom = [&](int dir, gfx::Vec3* model) {
+        for (int r = view->width() / 8; r < view->width() / 2; r += 6)
+            for (int dy : {0, -r / 2, r / 2})
+                if (view->PickVolumePoint(float(centre.x() + dir * r), float(centre.y() + dy))) {
+                    *model = view->m_vPickPointModel;
+                    return centre + QPoint(dir * r, dy);
+                }
+        return QPoint(-1, -1);
+    };
+    gfx::Vec3 movedModel, pressedModel;
+    const QPoint moved = surfaceFrom(-1, &movedModel);
+    QPoint pressed = surfaceFrom(1, &pressedModel);
+    ASSERT_GE(moved.x(), 0) << "no surface left of the centre";
+    ASSERT_GE(pressed.x(), 0) << "no surface right of the centre";
+    const float apart = gfx::Vec3Length(pressedModel - movedModel);
+    ASSERT_GT(apart, 1.0f) << "the two points are apart";
+    // The last move over the left point; the double click alone on the right one.
+    Mouse(view, QEvent::MouseMove, moved);
+    Settle(60);
+    Mouse(view, QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, pressed, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonDblClick, pressed, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, pressed, Qt::LeftButton);
+    Settle(200);
+    ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "the double click placed the implant";
+    const gfx::Vec3 at = app.m_vecFixtures[0].m_vPosition;
+    EXPECT_LT(gfx::Vec3Length(at - pressedModel), apart / 10)
+        << "placed " << gfx::Vec3Length(at - movedModel) << " from the last move's point and "
+        << gfx::Vec3Length(at - pressedModel) << " from the double click's";
+}
