@@ -418,8 +418,15 @@ TEST_F(PressWithoutMove, ACaptureArmedByCtrlF9TakesTheViewThePressLandsOn)
 {
     ASSERT_NO_FATAL_FAILURE(PrepareStudy());
     std::map<std::string, ViewCase> views = Views();
-    for (const char* name : {"MPR axial", "panorama axial", "panorama", "tangent", "panorama cross-section",
-                             "cross-section 2", "implant axial"}) {
+    // The 3D views, which measure nothing, the last move over a slice view.
+    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+    PanoramaWidget* p = Panel();
+    views.emplace("MPR 3D", ViewCase{"MPR 3D", Mpr, [mpr]() -> QWidget* { return mpr->GetVolumeView(); }, {}, {},
+                                     [mpr]() -> QWidget* { return mpr->GetAxialView(); }});
+    views.emplace("panorama 3D", ViewCase{"panorama 3D", Panorama, [p]() -> QWidget* { return p->GetVolumeView(); },
+                                          {}, {}, [p]() -> QWidget* { return p->GetAxialView(); }});
+    for (const char* name : {"MPR axial", "MPR 3D", "panorama axial", "panorama", "tangent", "panorama 3D",
+                             "panorama cross-section", "cross-section 2", "implant axial"}) {
         const ViewCase& v = views.at(name);
         SCOPED_TRACE(name);
         ShowView(v);
