@@ -578,3 +578,61 @@ TEST_F(PressWithoutMove, ADoubleClickAloneInTheMpr3DViewPlacesTheImplantThere)
         << "placed " << gfx::Vec3Length(at - movedModel) << " from the last move's point and "
         << gfx::Vec3Length(at - pressedModel) << " from the double click's";
 }
+
+// A press alone on an implant view, the last move over another: the view
+// pressed shows the frame of the view pointed at, and the view in use is
+// the one pressed, so a double click alone there fills the work space with
+// it, and a second one brings the layout back.
+TEST_F(PressWithoutMove, APressAloneOnAnImplantViewMakesItTheViewPointedAtAndInUse)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareStudy());
+    Enter(Implant);
+    PanoramaWidget* p = Panel();
+    const std::vector<ImplantSliceView*> views = {p->GetImplantAxialView(), p->GetImplantCoronalView(),
+                                                  p->GetImplantSagitalView()};
+    // The share of the view's top edge drawn in the white of the frame (its
+    // line may lie a pixel in).
+    const auto framed = [this](QWidget* w) {
+        const QImage shot = ShotOf(w);
+        int white = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            bool on = false;
+            for (int y = 0; y < 3 && !on; ++y) {
+                const QRgb c = shot.pixel(x, y);
+                on = qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+            }
+            white += on;
+        }
+        return double(white) / shot.width();
+    };
+    const QSize page = Page()->size();
+    const auto fills = [page](QWidget* w) {
+        return w->isVisible() && w->width() * w->height() > page.width() * page.height() * 6 / 10;
+    };
+    for (size_t k = 0; k < views.size(); ++k) {
+        ImplantSliceView* v = views[k];
+        ImplantSliceView* other = views[(k + 1) % views.size()];
+        SCOPED_TRACE(v->metaObject()->className());
+        // Near the top left corner, clear of the implant and its handles.
+        const QPoint spot(v->width() / 12, v->height() / 12);
+        Mouse(other, QEvent::MouseMove, QPoint(other->width() / 12, other->height() / 12));
+        Settle(100);
+        ASSERT_GT(framed(other), 0.8) << "the view moved over shows the frame";
+        Tap(v, spot, Hand::PressOnly);
+        Settle(100);
+        EXPECT_GT(framed(v), 0.8) << "the view pressed shows the frame";
+        EXPECT_LT(framed(other), 0.2) << "the view moved over before shows it no longer";
+
+        Mouse(other, QEvent::MouseMove, QPoint(other->width() / 12, other->height() / 12));
+        Settle(100);
+        for (const bool fullScreen : {true, false}) {
+            Mouse(v, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
+            Mouse(v, QEvent::MouseButtonRelease, spot, Qt::LeftButton);
+            Mouse(v, QEvent::MouseButtonDblClick, spot, Qt::LeftButton, Qt::LeftButton);
+            Mouse(v, QEvent::MouseButtonRelease, spot, Qt::LeftButton);
+            Settle(200);
+            EXPECT_EQ(fills(v), fullScreen) << "the double click alone on the view";
+            EXPECT_EQ(other->isVisible(), !fullScreen) << "the view moved over before";
+        }
+    }
+}
