@@ -636,3 +636,47 @@ TEST_F(PressWithoutMove, APressAloneOnAnImplantViewMakesItTheViewPointedAtAndInU
         }
     }
 }
+
+// Another implant picked in the 3D view and, in the same instant, a
+// distance tapped on an implant view, before the view drew that implant's
+// sections: the taps measure on what the view shows once drawn, as a hand
+// that waited for it draws the distance.
+TEST_F(PressWithoutMove, TapsOnAnImplantViewAtOnceAfterAnotherImplantIsPickedMeasureOnWhatItShows)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(27, -Panel()->GetVolumeView()->width() / 4));
+    ASSERT_EQ(app.m_vecFixtures.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(PickImplant());
+    Enter(Implant);
+    ASSERT_NO_FATAL_FAILURE(OpenMeasureGroup());
+    ImplantSliceView* v = Panel()->GetImplantCoronalView();
+    const auto pick = [this](int k) {
+        Click(Panel()->GetVolumeView(), FixtureIn3D(k));
+    };
+    const auto measured = [&](bool waited, const QString& shot) {
+        pick(0);
+        Settle(300);
+        EXPECT_EQ(app.m_nSelectedFixture, 0);
+        pick(1);
+        if (waited)
+            Settle(300);
+        QAbstractButton* distance = Buttons().m_pBtnDistance;
+        QTest::mouseClick(distance, Qt::LeftButton, Qt::NoModifier, distance->rect().center());
+        for (const QPoint& p : {At(v, 0.3, 0.35), At(v, 0.62, 0.6)})
+            Tap(v, p, waited ? Hand::Moved : Hand::PressOnly);
+        Settle(200);
+        EXPECT_EQ(app.m_nSelectedFixture, 1);
+        RestOn(v);
+        const QImage seen = ShotOf(v);
+        Keep(shot);
+        Press(window->GetMainToolManager()->m_ui.Button_AnnotationReset, QStringLiteral("Annotation All Reset"));
+        Settle(100);
+        return seen;
+    };
+    RestOn(v);
+    const QImage atOnce = measured(false, QStringLiteral("press-only-implant-at-once"));
+    const QImage waited = measured(true, QStringLiteral("press-only-implant-waited"));
+    EXPECT_LE(DifferingPixels(atOnce, waited, 3), 20) << "the taps at once draw what the hand that waited draws";
+}
