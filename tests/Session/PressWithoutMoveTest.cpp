@@ -418,8 +418,15 @@ TEST_F(PressWithoutMove, ACaptureArmedByCtrlF9TakesTheViewThePressLandsOn)
 {
     ASSERT_NO_FATAL_FAILURE(PrepareStudy());
     std::map<std::string, ViewCase> views = Views();
-    for (const char* name : {"MPR axial", "panorama axial", "panorama", "tangent", "panorama cross-section",
-                             "cross-section 2", "implant axial"}) {
+    // The 3D views, which measure nothing, the last move over a slice view.
+    MPRWidget* mpr = window->GetMPRManager()->GetMPRWidget();
+    PanoramaWidget* p = Panel();
+    views.emplace("MPR 3D", ViewCase{"MPR 3D", Mpr, [mpr]() -> QWidget* { return mpr->GetVolumeView(); }, {}, {},
+                                     [mpr]() -> QWidget* { return mpr->GetAxialView(); }});
+    views.emplace("panorama 3D", ViewCase{"panorama 3D", Panorama, [p]() -> QWidget* { return p->GetVolumeView(); },
+                                          {}, {}, [p]() -> QWidget* { return p->GetAxialView(); }});
+    for (const char* name : {"MPR axial", "MPR 3D", "panorama axial", "panorama", "tangent", "panorama 3D",
+                             "panorama cross-section", "cross-section 2", "implant axial"}) {
         const ViewCase& v = views.at(name);
         SCOPED_TRACE(name);
         ShowView(v);
@@ -520,4 +527,156 @@ TEST_F(PressWithoutMove, ADoubleClickAloneOnBonePlacesTheImplantThere)
     const QPoint shown = FixtureIn3D(0);
     EXPECT_LE((shown - bone).manhattanLength(), 12) << "the implant shows at " << shown.x() << "," << shown.y()
                                                     << " for a double click at " << bone.x() << "," << bone.y();
+}
+
+// The MPR work space's 3D view places the implant waiting there where a
+// double click alone points on the surface it shows, not where the pointer
+// last moved.
+TEST_F(PressWithoutMove, ADoubleClickAloneInTheMpr3DViewPlacesTheImplantThere)
+{
+    // Added in the panorama work space, the implant waits to be placed.
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    AnswerCatalogueWithTooth(20);
+    Panel()->m_pAddImplantButton->click();
+    Settle();
+    ASSERT_EQ(app.m_vecFixtures.size(), 1u) << messages.join(" | ").toStdString();
+    Enter(Mpr);
+    MPRVolumeView* view = window->GetMPRManager()->GetMPRWidget()->GetVolumeView();
+    ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 0) << "the implant waits to be placed";
+    RenderScheduler::Instance().FlushPendingRenders();
+    Settle(200);
+    // Two points of the surface shown, left and right of the centre, well apart.
+    const QPoint centre = view->rect().center();
+    const auto surfaceFrom = [&](int dir, gfx::Vec3* model) {
+        for (int r = view->width() / 8; r < view->width() / 2; r += 6)
+            for (int dy : {0, -r / 2, r / 2})
+                if (view->PickVolumePoint(float(centre.x() + dir * r), float(centre.y() + dy))) {
+                    *model = view->m_vPickPointModel;
+                    return centre + QPoint(dir * r, dy);
+                }
+        return QPoint(-1, -1);
+    };
+    gfx::Vec3 movedModel, pressedModel;
+    const QPoint moved = surfaceFrom(-1, &movedModel);
+    QPoint pressed = surfaceFrom(1, &pressedModel);
+    ASSERT_GE(moved.x(), 0) << "no surface left of the centre";
+    ASSERT_GE(pressed.x(), 0) << "no surface right of the centre";
+    const float apart = gfx::Vec3Length(pressedModel - movedModel);
+    ASSERT_GT(apart, 1.0f) << "the two points are apart";
+    // The last move over the left point; the double click alone on the right one.
+    Mouse(view, QEvent::MouseMove, moved);
+    Settle(60);
+    Mouse(view, QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, pressed, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonDblClick, pressed, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, pressed, Qt::LeftButton);
+    Settle(200);
+    ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "the double click placed the implant";
+    const gfx::Vec3 at = app.m_vecFixtures[0].m_vPosition;
+    EXPECT_LT(gfx::Vec3Length(at - pressedModel), apart / 10)
+        << "placed " << gfx::Vec3Length(at - movedModel) << " from the last move's point and "
+        << gfx::Vec3Length(at - pressedModel) << " from the double click's";
+}
+
+// A press alone on an implant view, the last move over another: the view
+// pressed shows the frame of the view pointed at, and the view in use is
+// the one pressed, so a double click alone there fills the work space with
+// it, and a second one brings the layout back.
+TEST_F(PressWithoutMove, APressAloneOnAnImplantViewMakesItTheViewPointedAtAndInUse)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareStudy());
+    Enter(Implant);
+    PanoramaWidget* p = Panel();
+    const std::vector<ImplantSliceView*> views = {p->GetImplantAxialView(), p->GetImplantCoronalView(),
+                                                  p->GetImplantSagitalView()};
+    // The share of the view's top edge drawn in the white of the frame (its
+    // line may lie a pixel in).
+    const auto framed = [this](QWidget* w) {
+        const QImage shot = ShotOf(w);
+        int white = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            bool on = false;
+            for (int y = 0; y < 3 && !on; ++y) {
+                const QRgb c = shot.pixel(x, y);
+                on = qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+            }
+            white += on;
+        }
+        return double(white) / shot.width();
+    };
+    const QSize page = Page()->size();
+    const auto fills = [page](QWidget* w) {
+        return w->isVisible() && w->width() * w->height() > page.width() * page.height() * 6 / 10;
+    };
+    for (size_t k = 0; k < views.size(); ++k) {
+        ImplantSliceView* v = views[k];
+        ImplantSliceView* other = views[(k + 1) % views.size()];
+        SCOPED_TRACE(v->metaObject()->className());
+        // Near the top left corner, clear of the implant and its handles.
+        const QPoint spot(v->width() / 12, v->height() / 12);
+        Mouse(other, QEvent::MouseMove, QPoint(other->width() / 12, other->height() / 12));
+        Settle(100);
+        ASSERT_GT(framed(other), 0.8) << "the view moved over shows the frame";
+        Tap(v, spot, Hand::PressOnly);
+        Settle(100);
+        EXPECT_GT(framed(v), 0.8) << "the view pressed shows the frame";
+        EXPECT_LT(framed(other), 0.2) << "the view moved over before shows it no longer";
+
+        Mouse(other, QEvent::MouseMove, QPoint(other->width() / 12, other->height() / 12));
+        Settle(100);
+        for (const bool fullScreen : {true, false}) {
+            Mouse(v, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
+            Mouse(v, QEvent::MouseButtonRelease, spot, Qt::LeftButton);
+            Mouse(v, QEvent::MouseButtonDblClick, spot, Qt::LeftButton, Qt::LeftButton);
+            Mouse(v, QEvent::MouseButtonRelease, spot, Qt::LeftButton);
+            Settle(200);
+            EXPECT_EQ(fills(v), fullScreen) << "the double click alone on the view";
+            EXPECT_EQ(other->isVisible(), !fullScreen) << "the view moved over before";
+        }
+    }
+}
+
+// Another implant picked in the 3D view and, in the same instant, a
+// distance tapped on an implant view, before the view drew that implant's
+// sections: the taps measure on what the view shows once drawn, as a hand
+// that waited for it draws the distance.
+TEST_F(PressWithoutMove, TapsOnAnImplantViewAtOnceAfterAnotherImplantIsPickedMeasureOnWhatItShows)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(27, -Panel()->GetVolumeView()->width() / 4));
+    ASSERT_EQ(app.m_vecFixtures.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(PickImplant());
+    Enter(Implant);
+    ASSERT_NO_FATAL_FAILURE(OpenMeasureGroup());
+    ImplantSliceView* v = Panel()->GetImplantCoronalView();
+    const auto pick = [this](int k) {
+        Click(Panel()->GetVolumeView(), FixtureIn3D(k));
+    };
+    const auto measured = [&](bool waited, const QString& shot) {
+        pick(0);
+        Settle(300);
+        EXPECT_EQ(app.m_nSelectedFixture, 0);
+        pick(1);
+        if (waited)
+            Settle(300);
+        QAbstractButton* distance = Buttons().m_pBtnDistance;
+        QTest::mouseClick(distance, Qt::LeftButton, Qt::NoModifier, distance->rect().center());
+        for (const QPoint& p : {At(v, 0.3, 0.35), At(v, 0.62, 0.6)})
+            Tap(v, p, waited ? Hand::Moved : Hand::PressOnly);
+        Settle(200);
+        EXPECT_EQ(app.m_nSelectedFixture, 1);
+        RestOn(v);
+        const QImage seen = ShotOf(v);
+        Keep(shot);
+        Press(window->GetMainToolManager()->m_ui.Button_AnnotationReset, QStringLiteral("Annotation All Reset"));
+        Settle(100);
+        return seen;
+    };
+    RestOn(v);
+    const QImage atOnce = measured(false, QStringLiteral("press-only-implant-at-once"));
+    const QImage waited = measured(true, QStringLiteral("press-only-implant-waited"));
+    EXPECT_LE(DifferingPixels(atOnce, waited, 3), 20) << "the taps at once draw what the hand that waited draws";
 }

@@ -195,6 +195,9 @@ public:
     int m_bPickingLine[3] = {0, 0, 0};
     int m_bHoverLine[3] = {0, 0, 0};
     int m_bRingPressed = 0;
+    // The drag began with a tool armed: a measurement moves no plane, whatever
+    // the crossing flag kept from before the tool.
+    int m_bToolDrag = 0;
     int m_bMouseInside = 0;
     int m_bCaptureArmed = 0;
     int m_nReadBackWidth = 0;

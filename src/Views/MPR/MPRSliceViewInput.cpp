@@ -90,6 +90,8 @@ void MPRSliceView::mousePressEvent(QMouseEvent* event)
     PointerAt(p);
     if (m && !m_bFixtureDragging && !m_bFixturePicked && !m_bFixtureRotating)
         m->PickCrosshairLine(Constants().viewCode, p);
+    const bool held = m_bLeftDown || m_bRightDown || m_bMiddleDown;
+    m_bToolDrag = (held && m_bToolDrag) || GetApp()->m_bToolActive ? 1 : 0;
     int pressed = 0;
     if (event->button() == Qt::RightButton) {
         m_bRightDown = 1;
@@ -243,7 +245,7 @@ void MPRSliceView::DispatchMouseMove(QPoint p)
     }
     if (!m_bFixtureDragging) {
         solvane::Volume* renderer = MprRenderer();
-        if (m_bDragging && m && m->m_bCrosshairCentre && renderer) {
+        if (m_bDragging && m && m->m_bCrosshairCentre && !m_bToolDrag && !GetApp()->m_bToolActive && renderer) {
             const gfx::Vec3 from(float(m_ptLast.x()), float(m_ptLast.y()), 0);
             const gfx::Vec3 to(float(p.x()), float(p.y()), 0);
             renderer->DragPlane(Constants().plane, &from, &to, m_camera.Width(), m_camera.Height(), &m_matProj,
@@ -359,6 +361,7 @@ void MPRSliceView::mouseReleaseEvent(QMouseEvent*)
         m->unsetCursor();
     m_bRightDown = m_bLeftDown = m_bMiddleDown = 0;
     m_bDragging = 0;
+    m_bToolDrag = 0;
     for (int& pick : m_bPickingLine)
         pick = 0;
     EndImplantDrag();
