@@ -32,10 +32,15 @@ for p in "${PACKAGES[@]}"; do
   [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 # The tests read and write every number under a language setting whose
-# decimal mark is a comma too; a fresh machine has no such locale.
-TEST_LOCALE=de_DE.UTF-8
-has_test_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
-[ ${#missing[@]} -eq 0 ] && has_test_locale && exit 0
+# decimal mark is a comma too, and write dated names under one whose digits
+# are not Latin; a fresh machine has neither locale.
+TEST_LOCALES=(de_DE fa_IR)
+has_locale() { locale -a 2>/dev/null | grep -qix "$1\\.utf-\\?8"; }
+has_test_locales() {
+  local l
+  for l in "${TEST_LOCALES[@]}"; do has_locale "$l" || return 1; done
+}
+[ ${#missing[@]} -eq 0 ] && has_test_locales && exit 0
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -53,11 +58,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 ||
     fail "apt-get install"
 fi
-if ! has_test_locale; then
-  echo "Making the locale $TEST_LOCALE"
-  if ! $SUDO localedef -i de_DE -f UTF-8 "$TEST_LOCALE" >"$log" 2>&1; then
-    echo "install-deps: localedef $TEST_LOCALE failed" >&2
+for l in "${TEST_LOCALES[@]}"; do
+  has_locale "$l" && continue
+  echo "Making the locale $l.UTF-8"
+  if ! $SUDO localedef -i "$l" -f UTF-8 "$l.UTF-8" >"$log" 2>&1; then
+    echo "install-deps: localedef $l.UTF-8 failed" >&2
     tail -n 20 "$log" >&2
     exit 1
   fi
-fi
+done

@@ -223,8 +223,10 @@ public:
     // sets itself up; LoadStudyPath of the same path takes that read over.
     // The read waits for the device's video memory where it needs it.
     void StartStudyRead(const QString& path);
+    // 1: loaded; 0: not (told); -1: the user kept the open study and its report page.
     int LoadStudyPath(const QString& path);
-    void CloseStudy();
+    // keepReportPage: the same study opens again (a crop, the same folder).
+    void CloseStudy(bool keepReportPage = false);
     // Every undo history starts afresh, as a study or a project is opened:
     // the panorama's placement and canal-drawing steps (pano may be null),
     // the curve's and the canal moves'; and the edit clock moves on, so

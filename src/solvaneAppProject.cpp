@@ -319,5 +319,5 @@ bool solvaneApp::LoadStudyFromInterworkingFile()
 {
     if (!ReadInterworkingFilePath(InterworkingFilePath()) || m_strInterworkStudyPath.isEmpty())
         return false;
-    return LoadStudyPath(m_strInterworkStudyPath) != 0;
+    return LoadStudyPath(m_strInterworkStudyPath) == 1;
 }

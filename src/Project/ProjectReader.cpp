@@ -60,9 +60,13 @@ ProjectLoadResult LoadProjectFile(const QString& path, solvaneApp& app, solvaneV
         app.m_bCropEnabled = plan.hasCrop ? 1 : 0;
         // The new study is read whole before the open one is closed; a
         // failure is reported by the load and leaves the open study.
-        if (app.LoadStudyPath(plan.studyPath) != 1) {
+        const int loaded = app.LoadStudyPath(plan.studyPath);
+        if (loaded != 1) {
             std::copy(std::begin(oldCrop), std::end(oldCrop), app.m_fCropPercent);
             app.m_bCropEnabled = oldCropEnabled;
+            // Kept by the user at the report's question: nothing to tell.
+            if (loaded < 0)
+                return ProjectLoadResult::Failed;
             openError(path, QCoreApplication::translate("ProjectFile", "its study %1 could not be loaded; no plan was applied")
                                 .arg(QDir::toNativeSeparators(plan.studyPath)));
             return ProjectLoadResult::Failed;

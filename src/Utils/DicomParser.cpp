@@ -984,6 +984,29 @@ void ShowReadWarnings()
         solvane::ShowStudyMessage(nullptr, QObject::tr("Opening the study"), warnings.join(QStringLiteral("\n\n")));
 }
 
+// The study read is the open one again (a crop, the same folder): its
+// report page belongs to it.
+bool IsOpenStudy(const solvaneApp& app, const QString& path, const StagedHost& host)
+{
+    if (!app.m_bStudyLoaded)
+        return false;
+    const auto folder = [](const QString& p) {
+        const QFileInfo f(p);
+        return f.isDir() ? f.canonicalFilePath() : f.canonicalPath();
+    };
+    return folder(path) == folder(app.m_strStudyPath)
+        && host.Text(StudyText::PatientId) == app.m_studyInfo.patientId
+        && host.Text(StudyText::PatientName) == app.m_studyInfo.patientName;
+}
+
+// A report page with unsaved work goes only once the user has answered.
+bool MayDropReportPage()
+{
+    ReportManager* r = g_pViewer ? g_pViewer->ReportManagerIfBuilt() : nullptr;
+    ReportWidget* page = r ? r->GetReportWidget() : nullptr;
+    return !page || page->MaybeSaveReport();
+}
+
 } // namespace studyread
 using namespace studyread;
 
@@ -1109,16 +1132,24 @@ bool solvaneApp::OpenDicomFile(int mode)
     std::optional<RenderScheduler::BusyWork> busy(std::in_place);
     const PutAway putAway = PutCurveInfoAwayForLoad(*this);
     const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
-    StagedStudy staged;
-    if (!staged.Read(*this, path, progress.get())) {
+    const auto keepOpenStudy = [&] {
         progress->cancel();
         ShowAgain(putAway);
         busy.reset();
         m_bHalfResolution = 0;
         m_bQuarterResolution = 0;
+    };
+    StagedStudy staged;
+    if (!staged.Read(*this, path, progress.get())) {
+        keepOpenStudy();
         // A cancelled open is what the user asked for: nothing to report.
         if (!staged.reader.wasCancelled())
             ShowReadFailure(staged.reader.lastError());
+        return false;
+    }
+    const bool sameStudy = IsOpenStudy(*this, path, staged.host);
+    if (!sameStudy && !MayDropReportPage()) {
+        keepOpenStudy();
         return false;
     }
     // Past this point the open study is replaced: no more cancelling.
@@ -1130,7 +1161,7 @@ bool solvaneApp::OpenDicomFile(int mode)
         if (PanoramaWidget* p = PanoPanel())
             p->ShowPanoramaLayout(2);
     }
-    CloseStudy();
+    CloseStudy(sameStudy);
     RebuildPanels();
     if (PanoramaManager* pm = PanoManager())
         pm->m_b2D3D = false;
@@ -1212,9 +1243,16 @@ int solvaneApp::LoadStudyPath(const QString& path)
             ShowReadFailure(staged.reader.lastError());
         return 0;
     }
+    const bool sameStudy = IsOpenStudy(*this, path, staged.host);
+    if (!sameStudy && !MayDropReportPage()) {
+        progress->cancel();
+        ShowAgain(putAway);
+        busy.reset();
+        return -1;
+    }
     progress->setCancelButton(nullptr);
     m_strStudyPath = path;
-    CloseStudy();
+    CloseStudy(sameStudy);
     RebuildPanels();
     staged.Adopt(*this);
     QString failure;
@@ -1245,7 +1283,7 @@ int solvaneApp::LoadStudyPath(const QString& path)
     return 1;
 }
 
-void solvaneApp::CloseStudy()
+void solvaneApp::CloseStudy(bool keepReportPage)
 {
     if (m_bStudyLoaded == 1) {
         // A drawing of the study closed ends with it, as Esc ends it.
@@ -1268,9 +1306,10 @@ void solvaneApp::CloseStudy()
         if (PanoramaManager* p = PanoManager())
             p->ClearAnnotations();
         // The report page is the closed patient's: none of it goes onto the next.
-        if (ReportManager* r = g_pViewer ? g_pViewer->ReportManagerIfBuilt() : nullptr)
-            if (ReportWidget* page = r->GetReportWidget())
-                page->ClearPage();
+        if (!keepReportPage)
+            if (ReportManager* r = g_pViewer ? g_pViewer->ReportManagerIfBuilt() : nullptr)
+                if (ReportWidget* page = r->GetReportWidget())
+                    page->ClearPage();
         if (MPRManager* m = MprManager())
             m->ResetViewports();
         if (CrossSectionManager* c = CsManager())

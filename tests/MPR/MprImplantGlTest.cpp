@@ -857,7 +857,7 @@ TEST_F(MprImplantGl, DeleteTakesTheSelectedMeasurementBeforeTheFixture)
     EXPECT_EQ(box.text, QStringLiteral("Do you want to delete this fixture?"));
     EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.defaultButton, QMessageBox::Yes);
-    EXPECT_EQ(box.parent, nullptr) << "the box is owned by the view";
+    EXPECT_EQ(box.parent, nullptr) << "the box has a parent; it is meant to stand alone";
     EXPECT_TRUE(env.app.m_vecFixtures.empty()) << "Enter did not answer Yes";
 }
 

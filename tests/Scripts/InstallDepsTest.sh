@@ -42,12 +42,14 @@ if [ "$1" = install ] || [[ " $* " == *" install "* ]]; then
 fi
 exit 0
 STUB
-# locale lists the comma locale the tests use unless $NO_LOCALE says the
-# machine lacks it; localedef, which would make it, is recorded.
+# locale lists the locales the tests use unless $NO_LOCALE names one the
+# machine lacks (or is "ALL"); localedef, which would make it, is recorded.
 cat >"$stubs/locale" <<'STUB'
 #!/usr/bin/env bash
 printf 'C\nC.utf8\nPOSIX\n'
-[ -n "${NO_LOCALE:-}" ] || echo de_DE.utf8
+for l in de_DE fa_IR; do
+  [ "${NO_LOCALE:-}" = ALL ] || [ "${NO_LOCALE:-}" = "$l" ] || echo "$l.utf8"
+done
 STUB
 # Whatever a script runs after the install step is only recorded.
 for t in cmake dbus-run-session localedef; do
@@ -97,17 +99,22 @@ check "none missing: exit 0" [ "$rc" -eq 0 ]
 check "none missing: apt-get not run" [ -z "$asked" ]
 check "none missing: nothing printed" [ -z "$out" ]
 
-# Every package there but the comma locale: it is made, and apt is not asked.
-NO_LOCALE=1
-run scripts/install-deps.sh
-check "locale missing: exit 0" [ "$rc" -eq 0 ]
-check "locale missing: made with localedef" grep -q '^localedef -i de_DE -f UTF-8 de_DE.UTF-8$' <<<"$asked"
-check "locale missing: apt-get not run" bash -c '! grep -q "^apt-get" <<<"$1"' _ "$asked"
-# A bare machine: the locale is made after the packages (localedef comes with them).
+# Every package there but a test locale: just that one is made, and apt is not asked.
+for l in de_DE fa_IR; do
+  NO_LOCALE=$l
+  run scripts/install-deps.sh
+  check "$l missing: exit 0" [ "$rc" -eq 0 ]
+  check "$l missing: made with localedef" grep -qx "localedef -i $l -f UTF-8 $l.UTF-8" <<<"$asked"
+  check "$l missing: the other not made" [ "$(grep -c '^localedef' <<<"$asked")" -eq 1 ]
+  check "$l missing: apt-get not run" bash -c '! grep -q "^apt-get" <<<"$1"' _ "$asked"
+done
+NO_LOCALE=ALL
+# A bare machine: the locales are made after the packages (localedef comes with them).
 MISSING="ALL"
 run scripts/install-deps.sh
+check "bare machine: both locales made" [ "$(grep -c '^localedef' <<<"$asked")" -eq 2 ]
 check "bare machine: localedef after the install" \
-  bash -c 'i=$(grep -n " install " <<<"$1" | head -n1 | cut -d: -f1); l=$(grep -n "^localedef" <<<"$1" | cut -d: -f1);
+  bash -c 'i=$(grep -n " install " <<<"$1" | head -n1 | cut -d: -f1); l=$(grep -n "^localedef" <<<"$1" | head -n1 | cut -d: -f1);
            [ -n "$i" ] && [ -n "$l" ] && [ "$l" -gt "$i" ]' _ "$asked"
 NO_LOCALE=""
 

@@ -86,9 +86,11 @@ protected:
         CopyData(base.path());
         solvane::SetMessageHandler([this](solvane::MessageKind k, const QString& t, const QString& x) {
             // A test that opens the next study or project after its edits
-            // lets its plan go unsaved, as a user who keeps nothing of it:
+            // lets its plan and report page go unsaved, as a user who keeps
+            // nothing of them:
             // the question is expected, no message to report.
-            if (x == QCoreApplication::translate("solvaneViewer", "Do you want to save project file?"))
+            if (x == QCoreApplication::translate("solvaneViewer", "Do you want to save project file?")
+                || x == QCoreApplication::translate("ReportWidget", "Do you want to save your changes?"))
                 return QMessageBox::No;
             messages << t + ": " + x;
             return k == solvane::MessageKind::Question || k == solvane::MessageKind::QuestionWithCancel

@@ -117,10 +117,12 @@ TEST(MainXMLConfigManager, APathThatLeadsToNoFileIsLeftAsItIsAndTheDefaultsServe
         ASSERT_EQ(::lstat(QFile::encodeName(config).constData(), &after), 0);
         EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "what is there was replaced";
         EXPECT_EQ(after.st_ino, before.st_ino);
-        if (c.kind == DanglingLink || c.kind == DeviceLink)
+        if (c.kind == DanglingLink || c.kind == DeviceLink) {
             EXPECT_EQ(QFileInfo(config).symLinkTarget(), c.kind == DanglingLink ? target : QStringLiteral("/dev/zero"));
-        if (c.kind == Folder)
+        }
+        if (c.kind == Folder) {
             EXPECT_TRUE(QFileInfo(config + QStringLiteral("/inside")).isDir());
+        }
         EXPECT_EQ(QDir(QFileInfo(config).path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("Config.xml"), QStringLiteral("ConfigBackUp.xml")}));
         EXPECT_EQ(ReadFile(BackUpPath(base)), backUp);

@@ -1530,7 +1530,7 @@ void PanoramaWidget::OnBnClickedDicomCropButton()
         // The earlier crop goes: the whole study is read again first.
         crop->ResetCropRange();
         m_pAxialView->ResetCurve(true);
-        app->CloseStudy();
+        app->CloseStudy(true);
         // A study that can no longer be read (its folder moved, say) was
         // told by name; there is nothing left to crop.
         if (!app->LoadDicomFiles(true))
