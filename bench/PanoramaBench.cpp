@@ -383,22 +383,39 @@ BENCHMARK(BM_PanoramaFrame_BareGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // centres at (i + 0.5) / n, outside the volume 0). Inside the volume, as
 // nearly every sample of the arch is, the eight texels are read without a
 // test each.
+constexpr size_t kRow = kSize, kPlane = size_t(kSize) * kSize;
+
+// Texel coordinates (the texture coordinate times the size, less half a
+// texel) whose eight texels all lie inside the volume.
+inline bool Inside(float fx, float fy, float fz)
+{
+    return fx >= 0 && fy >= 0 && fz >= 0 && fx < float(kSize - 1) && fy < float(kSize - 1) && fz < float(kDepth - 1);
+}
+
+// The trilinear sample at texel coordinates that are Inside(): the cast
+// rounds down there, where std::floor would be a library call a sample on a
+// processor without SSE4.1's rounding.
+inline float TrilinearInside(const quint16* v, float fx, float fy, float fz)
+{
+    const int x0 = int(fx), y0 = int(fy), z0 = int(fz);
+    const float ax = fx - float(x0), ay = fy - float(y0), az = fz - float(z0);
+    const quint16* p = v + size_t(z0) * kPlane + size_t(y0) * kRow + size_t(x0);
+    auto at = [](const quint16* q) { return float(int(*q) - 32768); };
+    const float c00 = at(p) + (at(p + 1) - at(p)) * ax;
+    const float c01 = at(p + kRow) + (at(p + kRow + 1) - at(p + kRow)) * ax;
+    const float c10 = at(p + kPlane) + (at(p + kPlane + 1) - at(p + kPlane)) * ax;
+    const float c11 = at(p + kPlane + kRow) + (at(p + kPlane + kRow + 1) - at(p + kPlane + kRow)) * ax;
+    const float c0 = c00 + (c01 - c00) * ay, c1 = c10 + (c11 - c10) * ay;
+    return c0 + (c1 - c0) * az;
+}
+
 inline float Trilinear(const quint16* v, float u, float w, float s)
 {
     const float fx = u * kSize - 0.5f, fy = w * kSize - 0.5f, fz = s * kDepth - 0.5f;
+    if (Inside(fx, fy, fz))
+        return TrilinearInside(v, fx, fy, fz);
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy)), z0 = int(std::floor(fz));
     const float ax = fx - float(x0), ay = fy - float(y0), az = fz - float(z0);
-    constexpr size_t kRow = kSize, kPlane = size_t(kSize) * kSize;
-    if (x0 >= 0 && y0 >= 0 && z0 >= 0 && x0 + 1 < kSize && y0 + 1 < kSize && z0 + 1 < kDepth) {
-        const quint16* p = v + size_t(z0) * kPlane + size_t(y0) * kRow + size_t(x0);
-        auto at = [](const quint16* q) { return float(int(*q) - 32768); };
-        const float c00 = at(p) + (at(p + 1) - at(p)) * ax;
-        const float c01 = at(p + kRow) + (at(p + kRow + 1) - at(p + kRow)) * ax;
-        const float c10 = at(p + kPlane) + (at(p + kPlane + 1) - at(p + kPlane)) * ax;
-        const float c11 = at(p + kPlane + kRow) + (at(p + kPlane + kRow + 1) - at(p + kPlane + kRow)) * ax;
-        const float c0 = c00 + (c01 - c00) * ay, c1 = c10 + (c11 - c10) * ay;
-        return c0 + (c1 - c0) * az;
-    }
     float sum = 0;
     for (int dz = 0; dz < 2; ++dz)
         for (int dy = 0; dy < 2; ++dy)
@@ -518,9 +535,19 @@ void CpuFrame(bool band, std::vector<unsigned char>& grey)
                 const gfx::Vec3 lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a,
                                 hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a;
                 const gfx::Vec3 d = (lo2 + (hi2 - lo2) * w - near) * step;
-                gfx::Vec3 p = near;
-                for (int i = 0; i < n; ++i, p = p + d)
-                    value += Trilinear(texels, p.x, p.y, p.z);
+                // A straight walk whose two ends are inside stays inside (each
+                // sample is rounded the same way as the far end): then every
+                // sample skips the test and the rounding call.
+                const float fx = near.x * kSize - 0.5f, fy = near.y * kSize - 0.5f, fz = near.z * kDepth - 0.5f;
+                const float dx = d.x * kSize, dy = d.y * kSize, dz = d.z * kDepth, last = float(n - 1);
+                if (Inside(fx, fy, fz) && Inside(fx + dx * last, fy + dy * last, fz + dz * last)) {
+                    for (int i = 0; i < n; ++i)
+                        value += TrilinearInside(texels, fx + dx * float(i), fy + dy * float(i), fz + dz * float(i));
+                } else {
+                    gfx::Vec3 p = near;
+                    for (int i = 0; i < n; ++i, p = p + d)
+                        value += Trilinear(texels, p.x, p.y, p.z);
+                }
                 value /= float(n);
             }
             out[x] = (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);

@@ -82,6 +82,28 @@ def spread(b, key=None, fmt="%.2f"):
     return (" [" + fmt + "–" + fmt + "]") % (lo, hi)
 
 
+def excess(frames):
+    """A step's time over one frame, signed either way: "+0.65 frames",
+    "-0.59 frames"."""
+    return "%+.2f frames" % frames
+
+
+# The one-minute load above which a start-up ratio says nothing. The bare
+# viewer reads on every core, so other processes slow it more than the
+# program: the busier the host, the better the program's ratio looks.
+# scripts/bench-table.sh waits for the same load before each benchmark.
+START_UP_LOAD_LIMIT = 4.0
+
+
+def start_up_load(b, context_load):
+    """The highest one-minute load the start-up rounds saw (the benchmark's
+    own load_max, else the load at its start), when above the limit; None
+    when the rounds ran on a quiet enough host."""
+    seen = [x for x in (b.get("load_max"), context_load[0] if context_load else None) if x is not None]
+    worst = max(seen) if seen else None
+    return worst if worst is not None and worst > START_UP_LOAD_LIMIT else None
+
+
 def failures(args):
     """The second form of the usage: exits 1 naming what failed."""
     wheres, statuses, errors, cases = [], [], [], 0
@@ -132,11 +154,16 @@ def main():
     for arg, what in (("0", "sample study"), ("1", "512×512×400 series")):
         b = case("BM_LaunchToSettledScreen/study:" + arg)
         if b:
+            busy = start_up_load(b, loads.get("StartUpBench", []))
+            ratio = "%.2f×%s" % (b["ratio"], spread(b, "ratio"))
+            if busy is not None:
+                ratio = ("not counted: load %.1f, above %g (the bare viewer reads on every core and slows most"
+                         " under load, so a busy host flatters the ratio; was %s)" % (busy, START_UP_LOAD_LIMIT, ratio))
             row("start-up, %s: launch to the picture on screen (first change)" % what,
                 "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
                 "bare viewer, its read beside its set-up, one present: %.2f s (%.2f s)"
                 % (b["bare_settled_s"], b["bare_first_s"]),
-                "%.2f×%s" % (b["ratio"], spread(b, "ratio")), "≤ 2×")
+                ratio, "≤ 2×")
     b = case("BM_StartUp/")
     if b:
         row("start-up from the main window's construction (libraries loaded)",
@@ -158,7 +185,7 @@ def main():
             "%.1f ms (%d steps)" % (b["presented_ms"], b["steps"]),
             "one step's frames drawn alone: %.1f ms (slowest frame %.1f ms)"
             % (b["frames_alone_ms"], b["slowest_frame_ms"]),
-            "+%.2f frames" % b["over_one_frame"], "≤ +1 frame")
+            excess(b["over_one_frame"]), "≤ +1 frame")
 
     interactions = [
         ("BM_MprWheelStep/", "MPR wheel step"),
