@@ -152,6 +152,75 @@ TEST(HostSecondStart, RunningViewerTakesEachNewStudyAndLives)
     plain.waitForFinished(10000);
 }
 
+// A start's exit status and what it said; -1 for one that crashed or never ended.
+int runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+             const QString& folder, QByteArray* said)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        *said = p.readAll();
+        return -1;
+    }
+    *said = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A relative XDG_RUNTIME_DIR is ignored as the XDG rules say, so the running
+// viewer listens where every later start looks (a viewer that is stopped is
+// told from it in StartupProcess).
+TEST(SecondStart, ARelativeRuntimeFolderIsIgnoredAsIfUnset)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const QString program = viewerProgram();
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
+    QTemporaryDir work, tmp;
+    ASSERT_TRUE(work.isValid() && tmp.isValid());
+    // The relative folder exists and is private from where the viewers start.
+    ASSERT_TRUE(QDir(work.path()).mkpath("relative/path"));
+    ASSERT_TRUE(QFile::setPermissions(work.filePath("relative/path"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", "relative/path");
+    // The folder a runtime folder falls back to, this test's own.
+    env.insert("TMPDIR", tmp.path());
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+    QProcessEnvironment firstEnv = env;
+    const QString rules = env.value("QT_LOGGING_RULES");
+    firstEnv.insert("QT_LOGGING_RULES", (rules.isEmpty() ? QString() : rules + ";") + "solvane.instance.debug=true");
+
+    Viewer first;
+    first.process.setProcessEnvironment(firstEnv);
+    first.process.setWorkingDirectory(work.path());
+    first.process.setProcessChannelMode(QProcess::MergedChannels);
+    first.process.start(program, QStringList());
+    ASSERT_TRUE(first.process.waitForStarted(30000));
+    ASSERT_TRUE(first.waitFor([&] { return first.log.contains("Listening on") || first.log.contains("Cannot listen"); },
+                              180000))
+        << first.log.constData();
+    EXPECT_TRUE(first.log.contains("Listening on")) << first.log.constData();
+    EXPECT_FALSE(QFileInfo::exists(work.filePath("relative/path/solvaneViewer.lock")));
+
+    QByteArray said;
+    const QByteArray running = "A solvaneViewer is already running; use that window.\n";
+    EXPECT_EQ(runToEnd(program, {}, env, work.path(), &said), 2) << said.constData();
+    EXPECT_EQ(said, running);
+
+    first.collect();
+    EXPECT_TRUE(first.running()) << first.log.constData();
+    EXPECT_FALSE(first.log.contains("AddressSanitizer")) << first.log.constData();
+    first.process.kill();
+    first.process.waitForFinished(10000);
+}
+
 // Everything below a folder, as paths relative to it.
 QStringList everythingBelow(const QString& folder)
 {
@@ -165,9 +234,10 @@ QStringList everythingBelow(const QString& folder)
 }
 
 // A plain start while a viewer runs opens nothing of its own: it says so on
-// the terminal and ends with a status that is not success, and so does a
-// start that finds the running viewer deaf or not answering. None of them
-// writes anything below its base folder.
+// the terminal and ends with a status that is not success, also while the
+// running viewer's main thread is busy, and so does a start that finds no
+// channel to the running viewer. None of them writes anything below its
+// base folder.
 TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -203,9 +273,9 @@ TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         const QString asan = env.value("ASAN_OPTIONS");
         env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
-        // answering: whether the running side turns its event loop meanwhile;
-        // without it the running viewer is as one that is stopped or hangs.
-        const auto start = [&](const QStringList& arguments, QByteArray* output, bool answering = true) {
+        // turning: whether the running side turns its event loop meanwhile;
+        // without it the running viewer is as one whose main thread is busy.
+        const auto start = [&](const QStringList& arguments, QByteArray* output, bool turning = true) {
             QProcess again;
             again.setProcessEnvironment(env);
             again.setProcessChannelMode(QProcess::MergedChannels);
@@ -214,7 +284,7 @@ TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
             QDeadlineTimer deadline(180000);
             while (again.state() != QProcess::NotRunning && !deadline.hasExpired()) {
                 again.waitForFinished(20);
-                if (answering)
+                if (turning)
                     QCoreApplication::processEvents();
             }
             if (again.state() != QProcess::NotRunning) {
@@ -237,11 +307,19 @@ TEST(SecondStart, APlainStartSaysAViewerRunsAndEndsWithFailure)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(reloads, 2);
 
-        // The running viewer takes the connection (the system does) but does
-        // not answer it. The terminal shows the one message, no developer line.
+        // The running viewer's main thread is busy (opening a study, in a
+        // dialog) the whole time: the start is answered all the same, and the
+        // reload follows when the main thread is free.
+        EXPECT_EQ(start({study}, &said, false), 2) << said.constData();
+        EXPECT_TRUE(said.contains("already running")) << said.constData();
+        EXPECT_EQ(reloads, 2);
+        QDeadlineTimer followed(60000);
+        while (reloads < 3 && !followed.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(reloads, 3);
+
+        // The terminal shows the one message, no developer line.
         const QByteArray deaf = "A solvaneViewer is already running, but it does not answer. Close it and start again.\n";
-        EXPECT_EQ(start({study}, &said, false), 3) << said.constData();
-        EXPECT_EQ(said, deaf);
 
         // The running viewer holds its lock but its channel is gone.
         const QString socket = sys::SingleInstance::serverPath();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -96,12 +97,17 @@ protected:
         client.disconnectFromServer();
     }
 
-    static int serverSockets(const SingleInstance& instance)
+    // Takes the channel and counts the connections it has let go of.
+    void startFirst(SingleInstance& first)
     {
-        return instance.findChildren<QLocalSocket*>().size();
+        ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+        // Counted in the listener thread, where it is emitted: a reload that
+        // turns our event loop sees it at once.
+        QObject::connect(&first, &SingleInstance::clientLeft, &first, [this] { ++m_left; }, Qt::DirectConnection);
     }
 
     QTemporaryDir m_runtime;
+    std::atomic<int> m_left{0};
     QByteArray m_savedRuntime;
 };
 
@@ -110,11 +116,12 @@ protected:
 TEST_F(SingleInstanceChannel, ClientLeavingDuringTheReloadIsNotReadAfterIt)
 {
     SingleInstance first;
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    ASSERT_NO_FATAL_FAILURE(startFirst(first));
     int reloads = 0;
     QObject::connect(&first, &SingleInstance::reloadRequested, [&] {
         ++reloads;
-        turnEventLoopUntil([&] { return serverSockets(first) == 0; });
+        // Until the client of this reload's request has left.
+        turnEventLoopUntil([&] { return m_left >= reloads; });
     });
     // Several lines in one go: the channel reads on after the first.
     QLocalSocket client;
@@ -124,7 +131,7 @@ TEST_F(SingleInstanceChannel, ClientLeavingDuringTheReloadIsNotReadAfterIt)
     ASSERT_TRUE(client.waitForBytesWritten(5000));
     client.disconnectFromServer();
 
-    ASSERT_TRUE(systest::waitUntil([&] { return reloads > 0 && serverSockets(first) == 0; }, 20000));
+    ASSERT_TRUE(systest::waitUntil([&] { return reloads > 0 && m_left == 1; }, 20000));
     // Both lines came before the reload began: one reload reads the files.
     QCoreApplication::processEvents();
     EXPECT_EQ(reloads, 1);
@@ -140,14 +147,10 @@ TEST_F(SingleInstanceChannel, ClientLeavingDuringTheReloadIsNotReadAfterIt)
 TEST_F(SingleInstanceChannel, OnlyALineThatIsExactlyTheRequestReloads)
 {
     SingleInstance first;
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    ASSERT_NO_FATAL_FAILURE(startFirst(first));
     int reloads = 0;
     QObject::connect(&first, &SingleInstance::reloadRequested, [&] { ++reloads; });
-    // Each case is judged once the server took its connection and let it go.
-    QLocalServer* server = first.findChild<QLocalServer*>();
-    ASSERT_NE(server, nullptr);
-    int accepted = 0;
-    QObject::connect(server, &QLocalServer::newConnection, [&] { ++accepted; });
+    // Each case is judged once the channel let its connection go.
 
     const QByteArray words(SingleInstance::ReloadMessage);
     const QByteArray cases[] = {
@@ -167,7 +170,7 @@ TEST_F(SingleInstanceChannel, OnlyALineThatIsExactlyTheRequestReloads)
         client.write(bytes);
         client.waitForBytesWritten(5000);
         client.disconnectFromServer();
-        ASSERT_TRUE(systest::waitUntil([&] { return accepted == sent && serverSockets(first) == 0; }, 20000));
+        ASSERT_TRUE(systest::waitUntil([&] { return m_left == sent; }, 20000));
         QCoreApplication::processEvents();
         EXPECT_EQ(reloads, 0) << bytes.left(40).constData() << "... (" << bytes.size() << " bytes)";
     }
@@ -182,7 +185,7 @@ TEST_F(SingleInstanceChannel, OnlyALineThatIsExactlyTheRequestReloads)
 TEST_F(SingleInstanceChannel, RequestDuringAReloadFollowsIt)
 {
     SingleInstance first;
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    ASSERT_NO_FATAL_FAILURE(startFirst(first));
     int reloads = 0, depth = 0, deepest = 0;
     QLocalSocket second;
     QObject::connect(&first, &SingleInstance::reloadRequested, [&] {
@@ -192,7 +195,7 @@ TEST_F(SingleInstanceChannel, RequestDuringAReloadFollowsIt)
         if (reloads == 1) {
             askAndLeave(second);
             // Until the second request has been read and its client is gone.
-            turnEventLoopUntil([&] { return serverSockets(first) == 0; });
+            turnEventLoopUntil([&] { return m_left == 2; });
             EXPECT_EQ(reloads, 1);
         }
         --depth;
@@ -209,7 +212,7 @@ TEST_F(SingleInstanceChannel, RequestDuringAReloadFollowsIt)
 TEST_F(SingleInstanceChannel, RequestWhileBusyWaitsForTheWorkToEnd)
 {
     SingleInstance first;
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    ASSERT_NO_FATAL_FAILURE(startFirst(first));
     bool busy = true;
     first.setBusyCheck([&] { return busy; });
     int reloads = 0;
@@ -222,8 +225,8 @@ TEST_F(SingleInstanceChannel, RequestWhileBusyWaitsForTheWorkToEnd)
     askAndLeave(client);
     askAndLeave(another);
     // Both requests read and their clients gone, the work still going on.
-    turnEventLoopUntil([&] { return serverSockets(first) == 0; });
-    ASSERT_EQ(serverSockets(first), 0);
+    turnEventLoopUntil([&] { return m_left == 2; });
+    ASSERT_EQ(m_left.load(), 2);
     EXPECT_EQ(reloads, 0);
 
     busy = false;
@@ -231,12 +234,32 @@ TEST_F(SingleInstanceChannel, RequestWhileBusyWaitsForTheWorkToEnd)
     EXPECT_FALSE(reloadedWhileBusy);
 }
 
+// The main thread may be opening a study or waiting in a dialog for longer
+// than a second start waits: the request is answered all the same, and the
+// reload runs once the main thread is free.
+TEST_F(SingleInstanceChannel, BusyMainThreadStillAnswersAndReloadsAfterwards)
+{
+    SingleInstance first;
+    ASSERT_NO_FATAL_FAILURE(startFirst(first));
+    int reloads = 0;
+    QObject::connect(&first, &SingleInstance::reloadRequested, [&] { ++reloads; });
+
+    QProcessEnvironment env = systest::childEnvironment(kRoleVariable, QStringLiteral("idle-then-notify"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    env.insert(QLatin1String(kIdleCountVariable), QStringLiteral("0"));
+    // Our main thread stands still until the child has ended.
+    const systest::ChildRun child = systest::runSelf(kChildTest, env, 120000, false);
+    EXPECT_TRUE(child.passed()) << child.output.constData();
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(systest::waitUntil([&] { return reloads == 1; }, 20000));
+}
+
 // Clients that connect and never speak, more than the process may hold
 // files: the channel drops the oldest and stays open for the host's start.
 TEST_F(SingleInstanceChannel, IdleClientsNeverCloseTheChannel)
 {
     SingleInstance first;
-    ASSERT_EQ(first.start(), SingleInstance::Role::Primary);
+    ASSERT_NO_FATAL_FAILURE(startFirst(first));
     int reloads = 0;
     QObject::connect(&first, &SingleInstance::reloadRequested, [&] { ++reloads; });
 

@@ -40,8 +40,10 @@ struct ChildRun
 };
 
 // Runs one test of this executable in a new process with env, keeping our event
-// loop turning meanwhile so that servers in this process answer it.
-inline ChildRun runSelf(const QString& testName, const QProcessEnvironment& env, int timeoutMs = 60000)
+// loop turning meanwhile so that servers in this process answer it (unless
+// turning is false: then our main thread stands still as one that is busy).
+inline ChildRun runSelf(const QString& testName, const QProcessEnvironment& env, int timeoutMs = 60000,
+                        bool turning = true)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -51,7 +53,8 @@ inline ChildRun runSelf(const QString& testName, const QProcessEnvironment& env,
     ChildRun run;
     if (!p.waitForStarted(timeoutMs))
         return run;
-    run.finished = waitUntil([&p] { return p.state() == QProcess::NotRunning; }, timeoutMs);
+    run.finished = turning ? waitUntil([&p] { return p.state() == QProcess::NotRunning; }, timeoutMs)
+                           : p.waitForFinished(timeoutMs);
     if (!run.finished) {
         p.kill();
         p.waitForFinished();

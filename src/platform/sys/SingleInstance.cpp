@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
@@ -98,6 +99,97 @@ bool takeLock(QLockFile& lock)
     return false;
 }
 
+// The socket's side in the listener thread: it reads and answers there, so a
+// main thread that opens a study or waits in a dialog never keeps a second
+// start waiting, while a process that is stopped or hangs still answers
+// nothing. Created, used and emptied in that thread.
+class Listener : public QObject
+{
+public:
+    std::function<void()> heard;  // a request was read and answered
+    std::function<void()> left;   // a connection has ended
+
+    bool listen(const QString& path)
+    {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &Listener::onNewConnection);
+        if (m_server->listen(path)) {
+            qCDebug(lcInstance) << "Listening on" << path;
+            return true;
+        }
+        qCDebug(lcInstance) << "Cannot listen on" << path << m_server->errorString();
+        return false;
+    }
+
+    void close()
+    {
+        if (m_server)
+            m_server->close();
+        // Deleted here, in their own thread.
+        const QList<QLocalSocket*> clients = m_clients;
+        m_clients.clear();
+        for (QLocalSocket* socket : clients) {
+            socket->disconnect(this);
+            delete socket;
+        }
+        delete m_server;
+        m_server = nullptr;
+    }
+
+private:
+    void onNewConnection()
+    {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            if (m_clients.size() >= SingleInstance::MaxClients) {
+                QLocalSocket* oldest = m_clients.first();
+                forget(oldest);
+                oldest->abort();
+            }
+            m_clients.append(socket);
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
+            readRequests(socket);
+        }
+    }
+
+    void forget(QLocalSocket* socket)
+    {
+        if (!m_clients.removeOne(socket))
+            return;
+        socket->deleteLater();
+        left();
+    }
+
+    void readRequests(QLocalSocket* socket)
+    {
+        bool reload = false;
+        while (socket->canReadLine()) {
+            const QByteArray raw = socket->readLine(kMaxLine + 1);
+            // A line longer than any request is no request, nor is its tail.
+            if (!raw.endsWith('\n')) {
+                socket->abort();
+                break;
+            }
+            if (raw.trimmed() == SingleInstance::ReloadMessage)
+                reload = true;
+        }
+        if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMaxLine)
+            socket->abort();
+        // Answered at once, the reload itself may wait: the second start tells a
+        // viewer that answers from one that is stopped or hangs.
+        if (reload && socket->state() == QLocalSocket::ConnectedState) {
+            socket->write(QByteArray(SingleInstance::ReloadAnswer) + '\n');
+            socket->flush();
+        }
+        if (reload)
+            heard();
+    }
+
+    QLocalServer* m_server = nullptr;
+    QList<QLocalSocket*> m_clients;  // oldest first
+};
+
 } // namespace
 
 const char* const SingleInstance::ReloadMessage = "reload interlock files";
@@ -114,17 +206,35 @@ SingleInstance::SingleInstance(QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    stopListening();
+}
+
+void SingleInstance::stopListening()
+{
+    if (!m_thread)
+        return;
+    auto* listener = static_cast<Listener*>(m_listener);
+    QMetaObject::invokeMethod(listener, [listener] { listener->close(); }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    // Its thread has ended: nothing of it runs any more.
+    delete listener;
+    m_listener = nullptr;
+    m_thread.reset();
 }
 
 QString SingleInstance::runtimeFolder()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && isPrivateFolder(xdg))
+    // The XDG rules: a relative value is ignored, as if unset (each working
+    // folder would make it another folder).
+    const bool absolute = xdg.startsWith('/');
+    if (absolute && isPrivateFolder(xdg))
         return QFile::decodeName(xdg);
     if (!xdg.isEmpty())
-        qCDebug(lcInstance) << "XDG_RUNTIME_DIR is not a private folder of this user, not used:" << xdg;
+        qCDebug(lcInstance) << (absolute ? "XDG_RUNTIME_DIR is not a private folder of this user, not used:"
+                                         : "XDG_RUNTIME_DIR is not an absolute path, ignored:")
+                            << xdg;
 
     const QString fallback = QDir(QDir::tempPath()).filePath(
         QStringLiteral("solvaneViewer-%1").arg(::geteuid()));
@@ -179,58 +289,25 @@ SingleInstance::Role SingleInstance::start()
         qCDebug(lcInstance) << "Cannot clear" << path << std::strerror(errno);
         return m_role;
     }
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    if (!m_server->listen(path))
-        qCDebug(lcInstance) << "Cannot listen on" << path << m_server->errorString();
+    auto* listener = new Listener;
+    listener->heard = [this] {
+        // Told from our own event loop, never from inside a signal: the
+        // reload's dialogs turn the event loop. Requests before the reload
+        // starts make one reload.
+        if (!m_reloadQueued.exchange(true))
+            QMetaObject::invokeMethod(this, &SingleInstance::requestReload, Qt::QueuedConnection);
+    };
+    listener->left = [this] { emit clientLeft(); };
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("solvane.instance"));
+    listener->moveToThread(m_thread.get());
+    m_listener = listener;
+    m_thread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(listener, [&] { listening = listener->listen(path); }, Qt::BlockingQueuedConnection);
+    if (!listening)
+        stopListening();
     return m_role;
-}
-
-void SingleInstance::onNewConnection()
-{
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_clients.size() >= MaxClients) {
-            QLocalSocket* oldest = m_clients.takeFirst();
-            oldest->abort();
-            oldest->deleteLater();
-        }
-        m_clients.append(socket);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_clients.removeOne(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
-        readRequests(socket);
-    }
-}
-
-void SingleInstance::readRequests(QLocalSocket* socket)
-{
-    bool reload = false;
-    while (socket->canReadLine()) {
-        const QByteArray raw = socket->readLine(kMaxLine + 1);
-        // A line longer than any request is no request, nor is its tail.
-        if (!raw.endsWith('\n')) {
-            socket->abort();
-            break;
-        }
-        if (raw.trimmed() == ReloadMessage)
-            reload = true;
-    }
-    if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMaxLine)
-        socket->abort();
-    // Answered at once, the reload itself may wait: the second start tells a
-    // viewer that answers from one that is stopped or hangs.
-    if (reload && socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(QByteArray(ReloadAnswer) + '\n');
-        socket->flush();
-    }
-    // Told from the event loop, never from inside the socket's signal: the
-    // reload's dialogs turn the event loop, in which a client that has left
-    // is deleted. Requests before the reload starts make one reload.
-    if (reload && !m_reloadQueued) {
-        m_reloadQueued = true;
-        QMetaObject::invokeMethod(this, &SingleInstance::requestReload, Qt::QueuedConnection);
-    }
 }
 
 void SingleInstance::requestReload()

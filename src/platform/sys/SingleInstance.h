@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
+class QThread;
 class QTimer;
 
 namespace sys {
@@ -19,7 +18,8 @@ namespace sys {
 // instance runs"); a lock left by a crashed process is taken over. The running
 // instance listens on a local socket in the user's runtime folder that only the
 // same user can reach; a second start uses it to ask for a reload of the
-// interlock files.
+// interlock files. The socket is served by a thread of its own, so a request
+// is answered while the main thread works; the reload runs on the main thread.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -48,8 +48,9 @@ public:
     // the process). False when another process holds it or it cannot be created.
     bool lockHostInstance();
 
-    // The folder of the lock files and the socket: XDG_RUNTIME_DIR, else a
-    // folder of this user's own under the temporary folder. Empty when no safe
+    // The folder of the lock files and the socket: XDG_RUNTIME_DIR (an
+    // absolute path only), else a folder of this user's own under the
+    // temporary folder. Empty when no safe
     // folder exists.
     static QString runtimeFolder();
     // Full path of the socket the running instance listens on.
@@ -80,20 +81,23 @@ signals:
     // that comes in meanwhile (the reload's dialogs turn the event loop)
     // follows it.
     void reloadRequested();
+    // A connection to the running instance has ended, after the request it
+    // carried (if any) was queued for reloadRequested. Emitted in the
+    // listener thread.
+    void clientLeft();
 
 private:
-    void onNewConnection();
-    void readRequests(QLocalSocket* socket);
+    void stopListening();
     void requestReload();
 
     Role m_role = Role::Unavailable;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<QLockFile> m_hostLock;
-    QLocalServer* m_server = nullptr;
-    QList<QLocalSocket*> m_clients;  // oldest first
+    std::unique_ptr<QThread> m_thread;
+    QObject* m_listener = nullptr;  // lives in m_thread
     std::function<bool()> m_busy;
     QTimer* m_retry = nullptr;  // asks again while busy
-    bool m_reloadQueued = false;
+    std::atomic<bool> m_reloadQueued{false};
     bool m_reloading = false;
     bool m_reloadPending = false;
 };
