@@ -2078,6 +2078,7 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
         const char* says;  // with {F} and {L}; null: nothing
         int slicesEach = 24;  // of an acquisition
         int stated = 24;
+        bool stray = false;  // a file beside them that nothing reads as DICOM
     };
     const Case cases[] = {
         {"the second lost its last", 1, false, 47,
@@ -2090,6 +2091,10 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
          "The slices state 48 images in the acquisition where the series has 47: a slice of the series may be "
          "missing next to {L}, the last slice of the series."},
         {"both whole", 1, false, -1, nullptr},
+        // Numbers that repeat from one acquisition to the next are no sign of
+        // a slice missing: the damaged file is no slice of theirs.
+        {"both whole, a damaged file beside them", 1, false, -1,
+         "cannot be read (nothing in it reads as DICOM) and was left out.", 24, 24, true},
         {"both whole, numbered on across both", 1, true, -1, nullptr},
         // As some scanners write them: each slice its own acquisition, each
         // stating the series' count.
@@ -2113,6 +2118,11 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
         if (c.gone >= 0) {
             ASSERT_TRUE(QFile::remove(files[c.gone]));
             files.removeAt(c.gone);
+        }
+        if (c.stray) {
+            QFile damaged(dir.filePath("X0001.dcm"));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray(2000, 'x'));
         }
         Reading r;
         ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
