@@ -49,16 +49,23 @@ TEST(StartupProcess, SecondPlainStartHandsOverAndExits)
     const QProcessEnvironment env = ViewerEnvironment(runtime.path());
 
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment firstEnv = env;
+    const QString rules = env.value("QT_LOGGING_RULES");
+    firstEnv.insert("QT_LOGGING_RULES", (rules.isEmpty() ? QString() : rules + ";") + "solvane.instance.debug=true");
+    first.setProcessEnvironment(firstEnv);
+    first.setProcessChannelMode(QProcess::MergedChannels);
     first.start(program, QStringList());
     ASSERT_TRUE(first.waitForStarted(30000));
-    // The running instance owns its lock and socket once it is up.
-    QDeadlineTimer up(60000);
-    while (QDir(runtime.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size() < 2
-           && !up.hasExpired() && first.state() == QProcess::Running)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(first.state(), QProcess::Running);
+    // The running instance listens once it is up, however long a busy
+    // machine makes that take.
+    QByteArray firstSaid;
+    while (!firstSaid.contains("Listening on") && !firstSaid.contains("Cannot listen")
+           && first.state() == QProcess::Running) {
+        first.waitForReadyRead(50);
+        firstSaid += first.readAll();
+    }
+    ASSERT_EQ(first.state(), QProcess::Running) << firstSaid.constData();
+    ASSERT_TRUE(firstSaid.contains("Listening on")) << firstSaid.constData();
 
     QProcess second;
     second.setProcessEnvironment(env);

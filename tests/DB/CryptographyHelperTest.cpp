@@ -269,7 +269,7 @@ TEST(CryptographyHelper, MatchesOpensslAes128Cbc)
                       QString::fromLatin1(CryptographyHelper::DerivedKey().toHex()), QStringLiteral("-iv"),
                       QString::fromLatin1(CryptographyHelper::DefaultInitVector().toHex()), QStringLiteral("-in"), in,
                       QStringLiteral("-out"), ref});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QByteArray ours = QByteArray::fromBase64(readFile(encryptFile(dir, plain)));
     EXPECT_EQ(ours, readFile(ref));

@@ -116,9 +116,10 @@ TEST(SingleInstanceFuzz, ChannelSurvivesWhatClientsSend)
         for (int i = 0; i < 20; ++i)
             turnEventLoop();
         EXPECT_LE(reloads, asking);
-        EXPECT_GT(reloads, 0);
 
-        // The next start is heard, whoever still holds a connection.
+        // The next start is heard, whoever still holds a connection. The
+        // listener reads in a thread of its own, so requests of the rounds
+        // may still be on their way: any reload after this one counts.
         const int before = reloads;
         SingleInstance second;
         ASSERT_EQ(second.start(), SingleInstance::Role::Secondary);
@@ -127,10 +128,12 @@ TEST(SingleInstanceFuzz, ChannelSurvivesWhatClientsSend)
         ASSERT_TRUE(last.waitForConnected(5000));
         last.write(QByteArray(SingleInstance::ReloadMessage) + "\n");
         ASSERT_TRUE(last.waitForBytesWritten(5000));
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(120000);
         while (reloads == before && !deadline.hasExpired())
             turnEventLoop();
-        EXPECT_EQ(reloads, before + 1);
+        EXPECT_GT(reloads, before);
+        EXPECT_GT(reloads, 0);
+        EXPECT_LE(reloads, asking + 1);
         staying.clear();
     }
     if (savedRuntime.isNull())

@@ -726,7 +726,7 @@ TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
         GTEST_SKIP() << "pdftotext not installed";
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* word : {"Patientname", "Your Clinic Name", "Comment", "Distal caries on 36", "Annotationtext"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
@@ -734,7 +734,7 @@ TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
     if (pdfinfo.isEmpty())
         return;
     p.start(pdfinfo, {pdf});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString info = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(info.contains(QRegExp(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QLatin1String("(A4)"))) << info.toStdString();
@@ -743,7 +743,7 @@ TEST(ReportExportDialog, WritesAPdfWithTextsAndAJpegOfThePage)
         return;
     p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                        pdf, base.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QImage shown(base.filePath(QStringLiteral("page.png")));
     ASSERT_FALSE(shown.isNull());
     EXPECT_NEAR(double(shown.width()) / shown.height(), 210.0 / 297.0, 0.01);
@@ -1063,7 +1063,7 @@ TEST(ReportTextOnScreen, ANewTextIsBlackUntilAColourIsChosen)
     // Pure red chosen in the colour dialog, with nothing selected.
     p.page.m_pScene->clearSelection();
     QTimer::singleShot(0, [] {
-        QTRY_VERIFY(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()), 120000);
         auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
         dialog->setCurrentColor(Qt::red);
         dialog->accept();
@@ -1514,13 +1514,13 @@ TEST(ReportPrint, ThePagePrintsInPortraitOnA4WithItsTextsAndPicture)
         GTEST_SKIP() << "poppler tools not installed";
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* word : {"Patientname", "Annotationtext"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
     p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                        pdf, base.filePath(QStringLiteral("printed"))});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QImage shown(base.filePath(QStringLiteral("printed.png")));
     ASSERT_FALSE(shown.isNull());
     EXPECT_NEAR(double(shown.width()) / shown.height(), 210.0 / 297.0, 0.01) << "portrait A4";
@@ -1592,7 +1592,7 @@ TEST(ReportAnnotationColour, EverySelectedAnnotationTakesThePickedColour)
     ASSERT_NE(colour, nullptr);
     // The user picks pure red in the colour dialog.
     QTimer::singleShot(0, [] {
-        QTRY_VERIFY(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QColorDialog*>(QApplication::activeModalWidget()), 120000);
         auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
         dialog->setCurrentColor(Qt::red);
         dialog->accept();

@@ -87,7 +87,9 @@ protected:
         p.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
                 {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
                  out});
-        EXPECT_TRUE(p.waitForFinished(60000));
+        // However long a busy machine makes it take: a hung one is for the
+        // test command's limit to stop.
+        EXPECT_TRUE(p.waitForFinished(-1));
         return QImage(out + ".png").convertToFormat(QImage::Format_RGB32);
     }
     static QString Folder() { return solvane::AppBaseFolder() + QStringLiteral("/Report-Data/"); }

@@ -18,6 +18,8 @@
 
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Views/Common/RenderScheduler.h"
+#include "platform/gfx/Device.h"
+#include "solvaneApp.h"
 
 namespace sessiontest {
 
@@ -51,11 +53,17 @@ inline void CopyData(const QString& base)
     }
 }
 
-// Every shown view has drawn what it was asked for and no full frame is owed.
+// Every shown view has drawn what it was asked for, no full frame is owed,
+// and the screen shows those frames: no entry cover holds up the picture of
+// what was there before (a busy machine keeps it up for seconds), and what it
+// held back has been presented.
 inline bool ViewsAtRest()
 {
     const RenderScheduler& scheduler = RenderScheduler::Instance();
-    return !scheduler.IsSettling() && scheduler.PendingCount(true) == 0;
+    const solvaneApp* app = GetApp();
+    const gfx::Device* device = app ? app->m_pDevice.get() : nullptr;
+    return !scheduler.IsSettling() && scheduler.PendingCount(true) == 0
+        && (!device || (!device->presentsHeld() && device->owedPresentCount() == 0));
 }
 
 // Lets the program run for ms as its own event loop would: asleep between

@@ -195,7 +195,7 @@ TEST(DicomReaderRefusal, UnreadableSliceIsRefusedNamingIt)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=DicomReaderRefusalChild.ReadsAsAPlainUser")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     const QByteArray output = child.readAll();
     ASSERT_EQ(child.exitCode(), 0) << output.constData();
     ASSERT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();

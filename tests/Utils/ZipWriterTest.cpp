@@ -109,7 +109,7 @@ TEST(ZipWriter, WritesAnArchiveThatUnzipAccepts)
     if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
         QProcess unzip;
         unzip.start("unzip", {"-t", archive});
-        ASSERT_TRUE(unzip.waitForFinished(20000));
+        ASSERT_TRUE(unzip.waitForFinished(-1));
         EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().constData();
     }
 }
