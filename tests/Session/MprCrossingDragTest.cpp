@@ -52,7 +52,7 @@ protected:
 
     // A press whose hand slides a little before the release: the drag of
     // the press that ends a record comes after its tool let go.
-    void SlidingTap(QWidget* w, QPoint p)
+    static void SlidingTap(QWidget* w, QPoint p)
     {
         Mouse(w, QEvent::MouseMove, p);
         Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);

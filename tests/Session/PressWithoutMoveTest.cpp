@@ -42,6 +42,17 @@ protected:
         Settle(60);
     }
 
+    // A double click at p, the window system's press, release, double click
+    // and release, with no move before it.
+    static void DoubleClickAlone(QWidget* w, QPoint p)
+    {
+        Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+        Settle(200);
+    }
+
     struct ViewCase
     {
         const char* name;
@@ -518,11 +529,7 @@ TEST_F(PressWithoutMove, ADoubleClickAloneOnBonePlacesTheImplantThere)
             bone = centre + QPoint(r, 0);
     ASSERT_GE(bone.x(), 0) << "no bone right of the centre";
     view->HitTestBone(float(centre.x()), float(centre.y()));
-    Mouse(view, QEvent::MouseButtonPress, bone, Qt::LeftButton, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, bone, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonDblClick, bone, Qt::LeftButton, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, bone, Qt::LeftButton);
-    Settle(200);
+    DoubleClickAlone(view, bone);
     ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "the double click placed the implant";
     const QPoint shown = FixtureIn3D(0);
     EXPECT_LE((shown - bone).manhattanLength(), 12) << "the implant shows at " << shown.x() << "," << shown.y()
@@ -567,11 +574,7 @@ TEST_F(PressWithoutMove, ADoubleClickAloneInTheMpr3DViewPlacesTheImplantThere)
     // The last move over the left point; the double click alone on the right one.
     Mouse(view, QEvent::MouseMove, moved);
     Settle(60);
-    Mouse(view, QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, pressed, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonDblClick, pressed, Qt::LeftButton, Qt::LeftButton);
-    Mouse(view, QEvent::MouseButtonRelease, pressed, Qt::LeftButton);
-    Settle(200);
+    DoubleClickAlone(view, pressed);
     ASSERT_EQ(app.m_vecFixtures[0].m_bPlaced, 1) << "the double click placed the implant";
     const gfx::Vec3 at = app.m_vecFixtures[0].m_vPosition;
     EXPECT_LT(gfx::Vec3Length(at - pressedModel), apart / 10)
@@ -626,11 +629,7 @@ TEST_F(PressWithoutMove, APressAloneOnAnImplantViewMakesItTheViewPointedAtAndInU
         Mouse(other, QEvent::MouseMove, QPoint(other->width() / 12, other->height() / 12));
         Settle(100);
         for (const bool fullScreen : {true, false}) {
-            Mouse(v, QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
-            Mouse(v, QEvent::MouseButtonRelease, spot, Qt::LeftButton);
-            Mouse(v, QEvent::MouseButtonDblClick, spot, Qt::LeftButton, Qt::LeftButton);
-            Mouse(v, QEvent::MouseButtonRelease, spot, Qt::LeftButton);
-            Settle(200);
+            DoubleClickAlone(v, spot);
             EXPECT_EQ(fills(v), fullScreen) << "the double click alone on the view";
             EXPECT_EQ(other->isVisible(), !fullScreen) << "the view moved over before";
         }
