@@ -612,6 +612,10 @@ TEST(ProjectStudy, TheProjectPictureIsTheWindowAsShown)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Its 3D tool box open: a panel standing over the 3D view.
+    env.pano()->m_p3DToolButton->click();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     env.window->GetPanoramaManager()->UpdateViews(0, 0, 0);
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->isVisible());
@@ -645,6 +649,14 @@ TEST(ProjectStudy, TheProjectPictureIsTheWindowAsShown)
     EXPECT_GT(lit, 100) << "the 3D view's jaw is in the picture";
     EXPECT_LT(roughness(grab), 12.0);
     EXPECT_LT(difference(grab, screen), 8.0) << "the picture is what the screen shows";
+    // The tool box open over the 3D view is in the picture as on the
+    // screen, not the view's frame under it.
+    QWidget* box = env.pano()->m_p3DToolBox;
+    ASSERT_TRUE(box && box->isVisible());
+    const QRect boxArea = QRect(box->mapTo(env.window.get(), QPoint()), box->size()) & area;
+    ASSERT_FALSE(boxArea.isEmpty()) << "the tool box is not over the 3D view";
+    EXPECT_LT(StudyProject::meanDifference(grab.copy(boxArea), screen.copy(boxArea)), 8.0)
+        << "the tool box over the 3D view is not in the picture as shown";
 
     // The saved JPEG is that picture.
     dlg.m_lineEditFileName->setText(QStringLiteral("picture"));
