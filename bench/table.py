@@ -4,7 +4,8 @@ scripts/bench-table.sh leaves in a folder: medians of the interleaved
 repetitions, or the single run of a benchmark that interleaves its own rounds.
 Every measured figure carries its spread, [lowest–highest] of the rounds or
 repetitions, and the host's load at each benchmark's start is printed under
-the table.
+the table. A start-up ratio measured above a load of 4 is not given: on a
+busy host it flatters the program.
 Usage: table.py <results folder>
        table.py --failures <results folder or file>... [--status NAME=CODE]...
 The second form prints every case that reported an error and every benchmark

@@ -430,7 +430,9 @@ void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
         // requests wait from the load until the window is exposed.
         const bool onScreen = windowHandle() && windowHandle()->isExposed();
         timer->setInterval(isMinimized() ? 250 : kIdleBuildStepMs); // minimised, it need not look often
-        if (!onScreen || !m_bBuildOnDemand || scheduler.IsHeld() || scheduler.IsSettling()
+        // Nor while an entry's cover is up: a step then would hold the lift, and the entry with it.
+        const bool covered = m_pEntryCover && m_pEntryCover->IsUp();
+        if (!onScreen || !m_bBuildOnDemand || covered || scheduler.IsHeld() || scheduler.IsSettling()
             || scheduler.PendingCount(true) > 0 || m_bLeftButtonDown || QApplication::mouseButtons() != Qt::NoButton)
             return;
         QElapsedTimer took;
