@@ -816,7 +816,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1: its %2 &quot;%3&quot; holds %4 values where it must hold %5; the file is damaged.</source>
+        <source>%1: its %2 &quot;%3&quot; holds only %4 of the %5 values it must hold; the file is damaged.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -876,7 +876,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1: its pixel spacing &quot;%2&quot; holds %3 values where it must hold 2; the file is damaged.</source>
+        <source>%1: its pixel spacing &quot;%2&quot; holds only %3 of the 2 values it must hold; the file is damaged.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

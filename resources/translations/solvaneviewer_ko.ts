@@ -817,7 +817,7 @@
         <translation>%1: %2 &quot;%3&quot;은(는) 숫자가 아닙니다. 파일이 손상되었습니다.</translation>
     </message>
     <message>
-        <source>%1: its %2 &quot;%3&quot; holds %4 values where it must hold %5; the file is damaged.</source>
+        <source>%1: its %2 &quot;%3&quot; holds only %4 of the %5 values it must hold; the file is damaged.</source>
         <translation>%1: %2 &quot;%3&quot;에 값이 %4개 있지만 %5개여야 합니다. 파일이 손상되었습니다.</translation>
     </message>
     <message>
@@ -877,7 +877,7 @@
         <translation>%1은(는) 시리즈의 슬라이스가 아닌 2차 영상(화면 캡처 또는 캡처 영상)이므로 제외했습니다.</translation>
     </message>
     <message>
-        <source>%1: its pixel spacing &quot;%2&quot; holds %3 values where it must hold 2; the file is damaged.</source>
+        <source>%1: its pixel spacing &quot;%2&quot; holds only %3 of the 2 values it must hold; the file is damaged.</source>
         <translation>%1: 픽셀 간격 &quot;%2&quot;에 값이 %3개 있지만 2개여야 합니다. 파일이 손상되었습니다.</translation>
     </message>
     <message>

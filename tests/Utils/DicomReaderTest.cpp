@@ -1229,7 +1229,7 @@ TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
 {
     const RefusedNumber cases[] = {
         {"hexadecimal spacing", DCM_PixelSpacing, "0x1p-2\\0x1p-2", "pixel spacing \"0x1p-2\\0x1p-2\" is not a usable"},
-        {"one spacing value", DCM_PixelSpacing, "0.3", "pixel spacing \"0.3\" holds 1 values where it must hold 2"},
+        {"one spacing value", DCM_PixelSpacing, "0.3", "pixel spacing \"0.3\" holds only 1 of the 2 values it must hold"},
         {"an empty spacing value", DCM_PixelSpacing, "0.3\\", "pixel spacing \"0.3\\\" is not a usable"},
         {"spacing with a comma", DCM_PixelSpacing, "0,3\\0,3", "pixel spacing \"0,3\\0,3\" is not a usable"},
         {"position inf", DCM_ImagePositionPatient, "0\\0\\inf", "image position \"0\\0\\inf\" is not a number"},
@@ -1237,7 +1237,7 @@ TEST(DicomReaderTest, MalformedNumbersAreRefusedByName)
         {"position with a comma", DCM_ImagePositionPatient, "0\\0\\1,5", "image position \"0\\0\\1,5\" is not"},
         {"position in mm", DCM_ImagePositionPatient, "0\\0\\3mm", "image position \"0\\0\\3mm\" is not"},
         {"an empty position value", DCM_ImagePositionPatient, "0\\\\3", "image position \"0\\\\3\" is not a number"},
-        {"two position values", DCM_ImagePositionPatient, "0\\3", "image position \"0\\3\" holds 2 values where it must hold 3"},
+        {"two position values", DCM_ImagePositionPatient, "0\\3", "image position \"0\\3\" holds only 2 of the 3 values it must hold"},
         {"hexadecimal orientation", DCM_ImageOrientationPatient, "1\\0\\0\\0\\0x1\\0", "image orientation"},
         {"slope with a comma", DCM_RescaleSlope, "0,5", "rescale slope \"0,5\" is not a number"},
         {"hexadecimal slope", DCM_RescaleSlope, "0x1p-1", "rescale slope \"0x1p-1\" is not a number"},

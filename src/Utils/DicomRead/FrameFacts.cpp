@@ -305,8 +305,8 @@ bool CheckedDistances(DcmItem* ds, int frame, const DcmTagKey& macro, const DcmT
 QString PixelSpacingProblem(const QString& who, const QString& text, unsigned long values)
 {
     if (values < 2)
-        return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" holds %3 values where it must hold 2; the file "
-                                     "is damaged.")
+        return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" holds only %3 of the 2 values it must hold; "
+                                     "the file is damaged.")
             .arg(who, text)
             .arg(values);
     return DcmtkVolumeReader::tr("%1: its pixel spacing \"%2\" is not a usable distance; the file is damaged.")
@@ -591,7 +591,7 @@ QString NumberProblem(DcmElement* e, const NumberElement& kind, const std::strin
     if (!numbers)
         return DcmtkVolumeReader::tr("%1: its %2 \"%3\" is not a number; the file is damaged.")
             .arg(Q(name), what, shown);
-    return DcmtkVolumeReader::tr("%1: its %2 \"%3\" holds %4 values where it must hold %5; the file is damaged.")
+    return DcmtkVolumeReader::tr("%1: its %2 \"%3\" holds only %4 of the %5 values it must hold; the file is damaged.")
         .arg(Q(name), what, shown)
         .arg(values)
         .arg(kind.count);
