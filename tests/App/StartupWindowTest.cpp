@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -78,10 +79,23 @@ TEST(StartupWindow, ReloadWithoutHostFilesDoesNothing)
 TEST(StartupWindow, ExitStoresTheWindowingValue)
 {
     WindowFixture f;
+    // The settings object is made once a run, where the base folder was then:
+    // the build's own folder when an earlier test made it there. What this
+    // test stores there goes back after it, or the programs run from that
+    // folder later (the benchmarks' picture checks) draw in its windowing.
+    MainXMLConfigManager* config = MainXMLConfigManager::GetInstance();
+    const bool elsewhere =
+        QFileInfo::exists(config->GetConfigPath()) && !config->GetConfigPath().startsWith(f.base.path());
+    const QString kept = ViewSetMgr::GetInstance()->GetWindowing();
     f.window.m_nWindowing = 30;
     f.window.SaveViewSettings();
     EXPECT_EQ(ViewSetMgr::GetInstance()->GetWindowing(), "30");
-    EXPECT_EQ(MainXMLConfigManager::GetInstance()->GetValue("Windowing"), "30");
+    EXPECT_EQ(config->GetValue("Windowing"), "30");
+    if (elsewhere) {
+        ViewSetMgr::GetInstance()->SetWindowing(kept);
+        ViewSetMgr::GetInstance()->SaveXML();
+        EXPECT_TRUE(config->SaveConfigFile());
+    }
 }
 
 TEST(StartupWindow, TransferFunctionEditorIsKeptOverARecreation)
