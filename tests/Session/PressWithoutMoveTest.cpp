@@ -5,6 +5,7 @@
 // project was opened again or over another study. A capture armed by
 // Ctrl+F9 takes the view a press lands on. SOLVANE_SHOTS_DIR keeps the
 // screens that differ.
+#include <QMenu>
 #include <QTest>
 
 #include "App/StudyFixture.h"
@@ -421,6 +422,53 @@ TEST_F(PressWithoutMove, A3DAngleByPressesAloneDrawsWhatTheMovedHandDraws)
     const QImage moved = drawn(Hand::Moved, QStringLiteral("press-only-3d-angle-moved"));
     EXPECT_GT(DifferingPixels(bare, moved, 3), 40) << "the angle with moves draws its lines and values";
     EXPECT_LE(DifferingPixels(pressed, moved, 3), 20) << "presses alone draw what the moved hand draws";
+}
+
+// The 3D view turned from the viewport menu and, in the same instant, a 3D
+// angle tapped: the taps pick on the jaw as the turned view shows it, not
+// through the frame drawn before the turn.
+TEST_F(PressWithoutMove, TapsInThePanorama3DViewAtOnceAfterItTurnsPickOnWhatItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareStudy());
+    PanoramaVolumeView* v = Panel()->GetVolumeView();
+    if (!Panel()->m_p3DToolBox->isVisible())
+        Press(Panel()->m_p3DToolButton, QStringLiteral("3D Tools"));
+    QMenu* viewports = Panel()->m_pViewportButton->menu();
+    ASSERT_TRUE(viewports && viewports->actions().size() >= 2);
+    QAction* front = viewports->actions()[0];
+    QAction* side = viewports->actions()[1];
+    side->trigger();
+    RestOn(v);
+    // Three points on the bone as the side view shows it, apart.
+    std::vector<QPoint> taps;
+    for (int x = v->width() / 5; x < v->width() * 4 / 5 && taps.size() < 3; x += 6)
+        if (v->HitTestBone(float(x), float(v->height() * 0.55f)) && (taps.empty() || x - taps.back().x() > 40))
+            taps.push_back(QPoint(x, int(v->height() * 0.55f)));
+    ASSERT_EQ(taps.size(), 3u) << "no bone across the side view";
+    taps[1].ry() -= 30;
+    ASSERT_TRUE(v->HitTestBone(float(taps[1].x()), float(taps[1].y())));
+    const auto drawn = [&](bool waited, const QString& shot) {
+        front->trigger();
+        RestOn(v);
+        Press(Panel()->m_p3DAngleButton, QStringLiteral("3D Angle"));
+        side->trigger();
+        if (waited)
+            RestOn(v);
+        for (const QPoint& q : taps)
+            Tap(v, q, Hand::PressOnly);
+        RestOn(v);
+        const QImage seen = ShotOf(v);
+        Keep(shot);
+        v->ClearAnnotations();
+        Settle(100);
+        return seen;
+    };
+    RestOn(v);
+    const QImage bare = ShotOf(v);
+    const QImage atOnce = drawn(false, QStringLiteral("press-only-3d-turned-at-once"));
+    const QImage waited = drawn(true, QStringLiteral("press-only-3d-turned-waited"));
+    EXPECT_GT(DifferingPixels(bare, waited, 3), 40) << "the angle draws its lines and values";
+    EXPECT_LE(DifferingPixels(atOnce, waited, 3), 20) << "the taps at once draw what the hand that waited draws";
 }
 
 // Ctrl+F9 arms the frame capture: a press alone on a view takes that view,
