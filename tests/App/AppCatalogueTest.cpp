@@ -7,6 +7,7 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/CryptographyHelper.h"
 #include "AppMessages.h"
+#include "fixtures/TempBase.h"
 #include "solvaneApp.h"
 
 namespace {
@@ -15,6 +16,10 @@ namespace {
 // recorded instead of shown.
 struct CatalogueFixture
 {
+    // Its own folder: the build's Data/Implant, where the paths may stand,
+    // is copied by tests running beside this one.
+    solvane::test::DefaultPathsAfter pathsAfter;
+    solvane::test::TempBase base;
     solvaneApp app;
     QStringList messages;
     QString folder;
@@ -26,6 +31,7 @@ struct CatalogueFixture
             messages << text;
             return QMessageBox::Ok;
         });
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
         folder = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
         QDir().mkpath(folder);
         const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");

@@ -60,10 +60,12 @@ TEST(StudyEndToEnd, SampleStudyThroughTheFileDialogSurvivesADeviceLoss)
     if (binary.isEmpty() || !QFileInfo(folder + "/IM0001").exists())
         GTEST_SKIP() << "sample study not built";
 
+    const solvane::test::DefaultPathsAfter pathsAfter;
     solvane::test::TempBase base;
     apptest::MessageLog messages;
     // The catalogue's scripts where the settings look for them; the study
     // load creates the database from them.
+    ApplicationPathSetMgr::GetInstance()->InitBasePath();
     const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
     QDir().mkpath(catalogue);
     const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");

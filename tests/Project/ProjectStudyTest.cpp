@@ -76,6 +76,9 @@ public:
         sample = QDir(QFile::decodeName(binary)).filePath("Data/SampleStudy");
         if (binary.isEmpty() || !QFileInfo(sample + "/IM0001").exists())
             return;
+        // The catalogue below this test's base, not in the folder an earlier
+        // test left the paths at (the build's own, which other tests copy).
+        ApplicationPathSetMgr::GetInstance()->InitBasePath();
         const QString catalogue = ApplicationPathSetMgr::GetInstance()->GetDBFilePath();
         QDir().mkpath(catalogue);
         const QString scripts = QDir(qEnvironmentVariable("SOLVANE_SOURCE_DIR")).filePath("resources/catalogue");
@@ -267,6 +270,7 @@ public:
         pano()->GetVolumeView()->m_fZoom = 7.5f;
     }
 
+    test::DefaultPathsAfter pathsAfter;
     test::TempBase base;
     solvaneApp app;
     std::unique_ptr<solvaneViewer> window;
