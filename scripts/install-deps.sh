@@ -35,7 +35,10 @@ done
 # decimal mark is a comma too, and write dated names under one whose digits
 # are not Latin; a fresh machine has neither locale.
 TEST_LOCALES=(de_DE fa_IR)
-has_locale() { locale -a 2>/dev/null | grep -qix "$1\\.utf-\\?8"; }
+# Read once and whole: under pipefail, grep -q leaving a pipe at its first
+# match fails the pipe when locale still writes the names after it.
+LOCALES="$(locale -a 2>/dev/null || true)"
+has_locale() { grep -qix "$1\\.utf-\\?8" <<<"$LOCALES"; }
 has_test_locales() {
   local l
   for l in "${TEST_LOCALES[@]}"; do has_locale "$l" || return 1; done
