@@ -43,6 +43,20 @@ protected:
         Settle(60);
     }
 
+    // The 3D view's measurement drawn by taps at these points, as shown at
+    // rest, then cleared again.
+    QImage TappedAndCleared(PanoramaVolumeView* v, const std::vector<QPoint>& taps, Hand hand, const QString& shot)
+    {
+        for (const QPoint& q : taps)
+            Tap(v, q, hand);
+        RestOn(v);
+        const QImage seen = ShotOf(v);
+        Keep(shot);
+        v->ClearAnnotations();
+        Settle(100);
+        return seen;
+    }
+
     // A double click at p, the window system's press, release, double click
     // and release, with no move before it.
     static void DoubleClickAlone(QWidget* w, QPoint p)
@@ -409,14 +423,7 @@ TEST_F(PressWithoutMove, A3DAngleByPressesAloneDrawsWhatTheMovedHandDraws)
     const QImage bare = ShotOf(v);
     const auto drawn = [&](Hand hand, const QString& shot) {
         Press(Panel()->m_p3DAngleButton, QStringLiteral("3D Angle"));
-        for (const QPoint& q : taps)
-            Tap(v, q, hand);
-        RestOn(v);
-        const QImage seen = ShotOf(v);
-        Keep(shot);
-        v->ClearAnnotations();
-        Settle(100);
-        return seen;
+        return TappedAndCleared(v, taps, hand, shot);
     };
     const QImage pressed = drawn(Hand::PressOnly, QStringLiteral("press-only-3d-angle-pressed"));
     const QImage moved = drawn(Hand::Moved, QStringLiteral("press-only-3d-angle-moved"));
@@ -454,14 +461,7 @@ TEST_F(PressWithoutMove, TapsInThePanorama3DViewAtOnceAfterItTurnsPickOnWhatItSh
         side->trigger();
         if (waited)
             RestOn(v);
-        for (const QPoint& q : taps)
-            Tap(v, q, Hand::PressOnly);
-        RestOn(v);
-        const QImage seen = ShotOf(v);
-        Keep(shot);
-        v->ClearAnnotations();
-        Settle(100);
-        return seen;
+        return TappedAndCleared(v, taps, Hand::PressOnly, shot);
     };
     RestOn(v);
     const QImage bare = ShotOf(v);
