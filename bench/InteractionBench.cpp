@@ -543,7 +543,8 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 // a fresh program started as main starts it, and its tab clicked that long
 // after the MPR work space's first picture is complete (0: at the first turn
 // of the event loop after it, before anything else is waited for; 250: a
-// quick user's reaction to the picture). Every view the work space shows must
+// quick user's reaction to the picture; -1: once the idle build has built
+// every work space, as a user finds it who looked at the MPR a while). Every view the work space shows must
 // present once, hidden views never; presented_ms and settled_ms from when the
 // click was due, so that what ran before it (a build step) counts, as it does
 // for a user whose click waits for it (click_late_ms); built_before the work
@@ -562,11 +563,21 @@ void BM_FirstEntry(benchmark::State& state)
             return;
         while (p->pictured.elapsed() < wait)
             Turn(std::max(1, wait - int(p->pictured.elapsed())));
+        if (wait < 0) {
+            QElapsedTimer limit;
+            limit.start();
+            while (!p->AllBuilt()) {
+                if (limit.elapsed() > 20000)
+                    return state.SkipWithError("the idle build did not finish within 20 s");
+                Turn();
+            }
+        }
         built = (p->window->PanoramaManagerIfBuilt() ? 1 : 0) + (p->window->CrossSectionManagerIfBuilt() ? 1 : 0)
               + (p->window->ReportManagerIfBuilt() ? 1 : 0);
         Scheduler().ResetCounters();
         p->app.m_pDevice->resetPresentCounts();
-        const double late = double(p->pictured.nsecsElapsed()) / 1e6 - wait;
+        // After the idle build the click is due when the last work space is built.
+        const double late = wait < 0 ? 0 : double(p->pictured.nsecsElapsed()) / 1e6 - wait;
         state.counters["click_late_ms"] = late;
         QElapsedTimer t;
         t.start();
@@ -620,6 +631,8 @@ BENCHMARK(BM_FirstEntry)
     ->Args({2, 0})
     ->Args({0, 250})
     ->Args({2, 250})
+    ->Args({0, -1})
+    ->Args({2, -1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -170,7 +170,8 @@ def main():
         row("start-up from the main window's construction (libraries loaded)",
             "%.0f ms, %d views drawn once" % (b["from_window_construction_ms"], b["views_drawn"]), "", "", "")
 
-    for wait, when in (("0", "at the first picture"), ("250", "250 ms after the first picture")):
+    for wait, when in (("0", "at the first picture"), ("250", "250 ms after the first picture"),
+                       ("-1", "after the idle build")):
         for arg, what in (("0", "panorama"), ("2", "cross-section")):
             b = case("BM_FirstEntry/tab:%s/wait:%s/" % (arg, wait))
             if b:
