@@ -544,11 +544,11 @@ BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 // after the MPR work space's first picture is complete (0: at the first turn
 // of the event loop after it, before anything else is waited for; 250: a
 // quick user's reaction to the picture; -1: once the idle build has built
-// every work space, as a user finds it who looked at the MPR a while). Every view the work space shows must
-// present once, hidden views never; presented_ms and settled_ms from when the
-// click was due, so that what ran before it (a build step) counts, as it does
-// for a user whose click waits for it (click_late_ms); built_before the work
-// spaces the click found built.
+// every work space, as a user finds it who looked at the MPR a while). Every
+// view the work space shows must present once, hidden views never;
+// presented_ms and settled_ms from when the click was due, so that what ran
+// before it (a build step) counts, as it does for a user whose click waits
+// for it (click_late_ms); built_before the work spaces the click found built.
 void BM_FirstEntry(benchmark::State& state)
 {
     const int tab = int(state.range(0)), wait = int(state.range(1));
@@ -564,13 +564,9 @@ void BM_FirstEntry(benchmark::State& state)
         while (p->pictured.elapsed() < wait)
             Turn(std::max(1, wait - int(p->pictured.elapsed())));
         if (wait < 0) {
-            QElapsedTimer limit;
-            limit.start();
-            while (!p->AllBuilt()) {
-                if (limit.elapsed() > 20000)
-                    return state.SkipWithError("the idle build did not finish within 20 s");
-                Turn();
-            }
+            p->BuildRest();
+            if (!p->failure.empty())
+                return state.SkipWithError(p->failure.c_str());
         }
         built = (p->window->PanoramaManagerIfBuilt() ? 1 : 0) + (p->window->CrossSectionManagerIfBuilt() ? 1 : 0)
               + (p->window->ReportManagerIfBuilt() ? 1 : 0);
