@@ -887,6 +887,42 @@
         <source>The slices of acquisition %1 state %2 images in it where it has %3: a slice of the series may be missing %4. The series is shown as it is, and may end short there.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The slices of the series carry neither a usable position nor an instance number (%1 is one of them): their order cannot be told, so the series is not shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 carries neither a usable position nor an instance number: its place among the slices of its series cannot be told, and it was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 carry the same instance number (%3) and no usable position: their order cannot be told, and they are stacked by their file names.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 carry the same instance number (%3) and no usable position, as do %4 other files of the series: their order cannot be told, and they are stacked by their file names.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instance numbers of the slices of the series without an acquisition number start at %1: a slice of the series may be missing %2. The series is shown as it is, and may end short there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The slices of the series without an acquisition number state %1 images in their acquisition where they are %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The series holds a repeated scan: the slices of the series without an acquisition number (from %1 to %2) lie at the places of those of the later acquisition %3, and were left out; acquisition %3 is shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The series holds a repeated scan: the slices of acquisition %1 (from %2 to %3) lie at the places of the later slices of the series without an acquisition number, and were left out; those are shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The series holds a repeated scan: the slices of acquisition %1 (from %2 to %3) lie at the places of those of the later acquisition %4, and were left out; acquisition %4 is shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

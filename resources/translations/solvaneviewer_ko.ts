@@ -888,6 +888,42 @@
         <source>The slices of acquisition %1 state %2 images in it where it has %3: a slice of the series may be missing %4. The series is shown as it is, and may end short there.</source>
         <translation>획득 %1의 슬라이스에는 영상이 %2장이라고 되어 있지만 그 획득에는 %3장이 있습니다. 시리즈의 슬라이스 하나가 %4에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
     </message>
+    <message>
+        <source>The slices of the series carry neither a usable position nor an instance number (%1 is one of them): their order cannot be told, so the series is not shown.</source>
+        <translation>시리즈의 슬라이스에 사용할 수 있는 위치 정보도 인스턴스 번호도 없습니다(%1도 그중 하나입니다). 순서를 알 수 없으므로 시리즈를 표시하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>%1 carries neither a usable position nor an instance number: its place among the slices of its series cannot be told, and it was left out.</source>
+        <translation>%1에는 사용할 수 있는 위치 정보도 인스턴스 번호도 없어 시리즈의 슬라이스 사이에서 그 자리를 알 수 없으므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 carry the same instance number (%3) and no usable position: their order cannot be told, and they are stacked by their file names.</source>
+        <translation>%1과(와) %2의 인스턴스 번호(%3)가 같고 사용할 수 있는 위치 정보가 없어 순서를 알 수 없으므로 파일 이름 순으로 쌓았습니다.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 carry the same instance number (%3) and no usable position, as do %4 other files of the series: their order cannot be told, and they are stacked by their file names.</source>
+        <translation>%1과(와) %2의 인스턴스 번호(%3)가 같고 사용할 수 있는 위치 정보가 없으며, 시리즈의 다른 파일 %4개도 그렇습니다. 순서를 알 수 없으므로 파일 이름 순으로 쌓았습니다.</translation>
+    </message>
+    <message>
+        <source>The instance numbers of the slices of the series without an acquisition number start at %1: a slice of the series may be missing %2. The series is shown as it is, and may end short there.</source>
+        <translation>획득 번호가 없는 시리즈 슬라이스의 인스턴스 번호가 %1부터 시작합니다. 시리즈의 슬라이스 하나가 %2에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>The slices of the series without an acquisition number state %1 images in their acquisition where they are %2: a slice of the series may be missing %3. The series is shown as it is, and may end short there.</source>
+        <translation>획득 번호가 없는 시리즈 슬라이스에는 그 획득의 영상이 %1장이라고 되어 있지만 %2장뿐입니다. 시리즈의 슬라이스 하나가 %3에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>The series holds a repeated scan: the slices of the series without an acquisition number (from %1 to %2) lie at the places of those of the later acquisition %3, and were left out; acquisition %3 is shown.</source>
+        <translation>시리즈에 반복 촬영이 들어 있습니다. 획득 번호가 없는 시리즈 슬라이스(%1부터 %2까지)가 나중 획득 %3의 슬라이스와 같은 위치에 있어 제외했고, 획득 %3을(를) 표시합니다.</translation>
+    </message>
+    <message>
+        <source>The series holds a repeated scan: the slices of acquisition %1 (from %2 to %3) lie at the places of the later slices of the series without an acquisition number, and were left out; those are shown.</source>
+        <translation>시리즈에 반복 촬영이 들어 있습니다. 획득 %1의 슬라이스(%2부터 %3까지)가 획득 번호가 없는 나중 시리즈 슬라이스와 같은 위치에 있어 제외했고, 그 나중 슬라이스를 표시합니다.</translation>
+    </message>
+    <message>
+        <source>The series holds a repeated scan: the slices of acquisition %1 (from %2 to %3) lie at the places of those of the later acquisition %4, and were left out; acquisition %4 is shown.</source>
+        <translation>시리즈에 반복 촬영이 들어 있습니다. 획득 %1의 슬라이스(%2부터 %3까지)가 나중 획득 %4의 슬라이스와 같은 위치에 있어 제외했고, 획득 %4을(를) 표시합니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

@@ -803,6 +803,11 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
                     frameOffsets[f] -= frameOffsets[0];
             }
             if (!ownPositions && frameOffsets.empty()) {
+                // The spacing then places the frames: one that cannot be read refuses.
+                const QString unreadSpacing = UnreadableFrameNumber(ds, 0, DCM_PixelMeasuresSequence,
+                                                                    DCM_SpacingBetweenSlices, name);
+                if (!unreadSpacing.isEmpty())
+                    return Fail(unreadSpacing);
                 if (FrameDecimal(ds, 0, DCM_PixelMeasuresSequence, DCM_SpacingBetweenSlices, 0, v) && v > 0) {
                     if (!UsableDistance(v))
                         return Fail(tr("%1: its slice spacing \"%2\" mm is not a usable distance; the file is "
@@ -1124,6 +1129,11 @@ bool DcmtkVolumeReader::RefuseUnreadable(const SeriesRead& r, const QString& whe
 
 bool DcmtkVolumeReader::LeaveOutDamaged(SeriesRead& r)
 {
+    // A scan repeated over the same places is shown once, the later; its
+    // copies are no damaged duplicates to decode.
+    if (Float3::Dot(m_vNormal, m_vNormal) > 1e-6f)
+        for (const QString& w : LeaveOutRepeatedScans(r.entries, r.leftOutInstances))
+            Warn(w);
     // Damaged files of the series: one that repeats the position of an
     // intact slice is left out; any other would leave a gap.
     const float duplicateTolerance = 0.01f;

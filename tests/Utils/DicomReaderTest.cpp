@@ -1315,6 +1315,8 @@ TEST(DicomReaderTest, ValuesThatPlaceNothingNeverRefuseTheStudy)
         {"seven orientation values", DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0\\0", false},
         {"two intercepts", DCM_RescaleIntercept, "0\\-1024", false},
         {"spacing between with an empty second value", DCM_SpacingBetweenSlices, "1\\", true},
+        {"spacing between N/A", DCM_SpacingBetweenSlices, "N/A", true},
+        {"spacing between in mm", DCM_SpacingBetweenSlices, "0.1mm", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1333,10 +1335,13 @@ TEST(DicomReaderTest, ValuesThatPlaceNothingNeverRefuseTheStudy)
         EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
     }
     // The debugging line names what was read as absent.
-    {
+    const std::pair<DcmTagKey, const char*> lines[] = {{DCM_ImagesInAcquisition, "images in acquisition"},
+                                                       {DCM_SpacingBetweenSlices, "spacing between slices"}};
+    for (const auto& [tag, what] : lines) {
+        SCOPED_TRACE(what);
         QTemporaryDir dir;
         const QStringList files = WriteOrFail(Small(), dir.path());
-        Rewrite(files[2], [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImagesInAcquisition, "N/A"); });
+        Rewrite(files[2], [tag = tag](DcmDataset* ds) { ds->putAndInsertString(tag, "N/A"); });
         gReaderLines.clear();
         QLoggingCategory::setFilterRules(QStringLiteral("solvane.dicom.debug=true"));
         const QtMessageHandler previous = qInstallMessageHandler(&CollectReaderLines);
@@ -1347,7 +1352,7 @@ TEST(DicomReaderTest, ValuesThatPlaceNothingNeverRefuseTheStudy)
         EXPECT_TRUE(read) << r.reader.lastError().toStdString();
         const QStringList said = gReaderLines.filter(QStringLiteral("read as absent"));
         ASSERT_EQ(said.size(), 1) << gReaderLines.join('\n').toStdString();
-        EXPECT_TRUE(said.first().contains(QFileInfo(files[2]).fileName() + ": its images in acquisition \"N/A\""))
+        EXPECT_TRUE(said.first().contains(QFileInfo(files[2]).fileName() + ": its " + what + " \"N/A\""))
             << said.first().toStdString();
     }
     // Where they place the slices, they still refuse by name.
@@ -1356,6 +1361,8 @@ TEST(DicomReaderTest, ValuesThatPlaceNothingNeverRefuseTheStudy)
          "instance number \"3.5\" is not a number"},
         {"thickness in mm spacing slices without positions", DCM_SliceThickness, "0.5mm",
          "slice thickness \"0.5mm\" is not a number"},
+        {"spacing between N/A spacing slices without positions", DCM_SpacingBetweenSlices, "N/A",
+         "spacing between slices \"N/A\" is not a number"},
     };
     for (const RefusedNumber& c : refused) {
         SCOPED_TRACE(c.name);
@@ -1369,6 +1376,180 @@ TEST(DicomReaderTest, ValuesThatPlaceNothingNeverRefuseTheStudy)
         EXPECT_FALSE(r.Folder(dir.path()));
         EXPECT_TRUE(r.reader.lastError().contains(QString::fromUtf8(c.told))) << r.reader.lastError().toStdString();
         EXPECT_FALSE(r.reader.m_pVolume);
+    }
+    // Frames without positions of their own are placed by the spacing
+    // between them, never by the thickness in its stead.
+    QTemporaryDir dir;
+    PhantomSpec spec = Small();
+    spec.multiFrame = true;
+    spec.perFrameGroups = false;
+    spec.spacingBetweenSlices = 1;
+    spec.sliceThickness = 1;
+    const QStringList files = WriteOrFail(spec, dir.path());
+    Rewrite(files.first(), [](DcmDataset* ds) { ds->putAndInsertString(DCM_SpacingBetweenSlices, "N/A"); });
+    Reading r;
+    EXPECT_FALSE(r.Folder(dir.path()));
+    EXPECT_TRUE(r.reader.lastError().contains("spacing between slices \"N/A\" is not a number"))
+        << r.reader.lastError().toStdString();
+}
+
+namespace {
+
+// Every voxel of spec's slices but those left out, in slice order.
+std::vector<int> StoredWithout(const PhantomSpec& spec, const std::vector<int>& leftOut)
+{
+    const std::vector<int> all = DicomPhantom::ExpectedStored(spec);
+    const std::size_t slice = std::size_t(spec.cols) * std::size_t(spec.rows);
+    std::vector<int> kept;
+    for (int z = 0; z < spec.slices; ++z)
+        if (std::find(leftOut.begin(), leftOut.end(), z) == leftOut.end())
+            kept.insert(kept.end(), all.begin() + std::ptrdiff_t(slice * std::size_t(z)),
+                        all.begin() + std::ptrdiff_t(slice * std::size_t(z + 1)));
+    return kept;
+}
+
+} // namespace
+
+// Slices without positions are stacked by their instance numbers, read as
+// the numbers they spell (a whole number in exponent form too); a slice
+// without a number has no place among them and is left out by name, and
+// with none numbered the order cannot be told: refused. Numbers that are
+// equal ("1" and "1.0", or alike within what a double holds) are told, never
+// ordered by file name without a word. The files are named against the
+// slices' order, so that a name order shows.
+TEST(DicomReaderTest, UnplacedSlicesAreStackedByNumbersTheyReallyHave)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<const char*(int z)> number;  // the Instance Number text of slice z; null: none
+        std::vector<int> leftOut;
+        std::vector<const char*> says;  // one warning each, {z} for the file of slice z
+        const char* refused = nullptr;
+        bool equal = false;  // slices 0 and 1 share a number; their order is the names'
+    };
+    static const char* const kExponent[] = {"1.5E15", "3.0E15", "4.5E15", "6.0e+15", "7.5E15", "9.0E15", "1.05E16",
+                                            "1.2E16"};
+    static const char* const kPlain[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+    static const char* const kPast53[] = {"9007199254740992.0", "9007199254740993.0", "9007199254740996.0",
+                                          "9007199254741000.0", "9007199254741004.0", "9007199254741008.0",
+                                          "9007199254741012.0", "9007199254741016.0"};
+    const char* const stacked = "they are stacked by their numbers";
+    const Case cases[] = {
+        {"whole numbers in exponent form", [](int z) { return kExponent[z]; }, {},
+         {stacked, "The instance numbers of the slices start at 1500000000000000:"}},
+        {"one slice without a number", [](int z) { return z == 3 ? nullptr : kPlain[z]; }, {3},
+         {stacked, "{3} carries neither a usable position nor an instance number: its place among the slices of "
+                   "its series cannot be told, and it was left out."}},
+        {"one slice with an empty number", [](int z) { return z == 5 ? "" : kPlain[z]; }, {5},
+         {stacked, "{5} carries neither a usable position nor an instance number"}},
+        {"no slice numbered", [](int) { return nullptr; }, {}, {},
+         "The slices of the series carry neither a usable position nor an instance number"},
+        {"1 and 1.0", [](int z) { return z == 1 ? "1.0" : z == 0 ? "1" : kPlain[z - 1]; }, {},
+         {stacked, "{1} and {0} carry the same instance number (1) and no usable position: their order cannot be "
+                   "told, and they are stacked by their file names."},
+         nullptr, true},
+        {"numbers alike within what a double holds", [](int z) { return kPast53[z]; }, {},
+         {stacked, "{1} and {0} carry the same instance number (9007199254740992)"}, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec spec = Small();
+        spec.writePosition = false;
+        const int n = spec.slices;
+        spec.fileName = [n](int z) { return QStringLiteral("F%1").arg(n - z); };
+        const QStringList files = WriteOrFail(spec, dir.path());
+        for (int z = 0; z < n; ++z)
+            Rewrite(files[z], [&](DcmDataset* ds) {
+                if (const char* number = c.number(z))
+                    ds->putAndInsertString(DCM_InstanceNumber, number);
+                else
+                    delete ds->remove(DCM_InstanceNumber);
+            });
+        Reading r;
+        const bool read = r.Folder(dir.path());
+        if (c.refused) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(r.reader.lastError().contains(QString::fromUtf8(c.refused))) << r.reader.lastError().toStdString();
+            EXPECT_FALSE(r.reader.m_pVolume);
+            continue;
+        }
+        ASSERT_TRUE(read) << r.reader.lastError().toStdString();
+        EXPECT_EQ(r.reader.m_nSlices, n - int(c.leftOut.size()));
+        if (!c.equal) {
+            EXPECT_EQ(Voxels(*r.reader.m_pVolume), StoredWithout(spec, c.leftOut));
+        }
+        const QStringList w = r.reader.warnings();
+        EXPECT_EQ(w.size(), int(c.says.size())) << w.join('\n').toStdString();
+        for (const char* says : c.says) {
+            QString told = QString::fromUtf8(says);
+            for (int z = 0; z < n; ++z)
+                told.replace(QStringLiteral("{%1}").arg(z), files[z]);
+            EXPECT_EQ(w.filter(told).size(), 1) << told.toStdString() << "\n" << w.join('\n').toStdString();
+        }
+    }
+}
+
+// A scan repeated over the same places in one series (two acquisitions of
+// the same slices) is shown as one: the later acquisition, by its
+// acquisition time where both state one, else by its number; the earlier is
+// left out, and the user is told. Slices without an acquisition number are
+// named as the series' slices, never "acquisition 0". Acquisitions over
+// places of their own stay one volume (as the end checks' tests show).
+TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
+{
+    struct Case
+    {
+        const char* what;
+        const char* number[2];  // Acquisition Number of the first written and the second; null: none
+        const char* time[2];    // Acquisition Time; null: none
+        int shown;              // which of the two is shown
+        const char* says;
+    };
+    const Case cases[] = {
+        {"by their numbers", {"1", "2"}, {nullptr, nullptr}, 1,
+         "The series holds a repeated scan: the slices of acquisition 1 (from {A} to {Z}) lie at the places of those "
+         "of the later acquisition 2, and were left out; acquisition 2 is shown."},
+        {"by their times against their numbers", {"2", "1"}, {"101500", "101000.5"}, 0,
+         "the slices of acquisition 1 (from {A} to {Z}) lie at the places of those of the later acquisition 2"},
+        {"by their times in the old form", {"1", "2"}, {"10:15:00", "10:10:00"}, 0,
+         "the slices of acquisition 2 (from {A} to {Z}) lie at the places of those of the later acquisition 1"},
+        {"one without a number", {nullptr, "2"}, {nullptr, nullptr}, 1,
+         "The series holds a repeated scan: the slices of the series without an acquisition number (from {A} to {Z}) "
+         "lie at the places of those of the later acquisition 2, and were left out; acquisition 2 is shown."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PhantomSpec scan[2] = {Small(), Small()};
+        QStringList files[2];
+        for (int k = 0; k < 2; ++k) {
+            scan[k].slices = 24;
+            scan[k].seriesUid = "1.2.826.0.1.3680043.2.1125.77.20";
+            scan[k].hu = [k](int x, int y, int z) { return double(x * 7 + y * 13 + z * 101 - 500 + k * 40); };
+            scan[k].firstInstance = 1 + 24 * k;
+            const QString prefix = k == 0 ? QStringLiteral("S") : QStringLiteral("R");
+            scan[k].fileName = [prefix](int z) { return prefix + QStringLiteral("%1").arg(z + 1, 3, 10, QLatin1Char('0')); };
+            files[k] = WriteOrFail(scan[k], dir.path());
+            for (const QString& f : files[k])
+                Rewrite(f, [&](DcmDataset* ds) {
+                    if (c.number[k])
+                        ds->putAndInsertString(DCM_AcquisitionNumber, c.number[k]);
+                    if (c.time[k])
+                        ds->putAndInsertString(DCM_AcquisitionTime, c.time[k]);
+                });
+        }
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        EXPECT_EQ(r.reader.m_nSlices, 24);
+        EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.1f);
+        EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(scan[c.shown]));
+        const QStringList& left = files[1 - c.shown];
+        const QString told = QString::fromUtf8(c.says).replace("{A}", left.first()).replace("{Z}", left.last());
+        const QStringList w = r.reader.warnings();
+        ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        EXPECT_TRUE(w.first().contains(told)) << w.first().toStdString();
     }
 }
 
@@ -2079,6 +2260,7 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
         int slicesEach = 24;  // of an acquisition
         int stated = 24;
         bool stray = false;  // a file beside them that nothing reads as DICOM
+        bool firstUnnumbered = false;  // the first acquisition's slices carry no Acquisition Number
     };
     const Case cases[] = {
         {"the second lost its last", 1, false, 47,
@@ -2087,6 +2269,15 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
         {"numbered from 0, the first lost its slice 0", 0, false, 0,
          "The slices of acquisition 1 state 24 images in it where it has 23: a slice of the series may be missing "
          "next to {F}, the first slice of the series. The series"},
+        // Slices without an Acquisition Number are the series', never "acquisition 0".
+        {"the first without a number lost its slice 0", 0, false, 0,
+         "The slices of the series without an acquisition number state 24 images in their acquisition where they "
+         "are 23: a slice of the series may be missing next to {F}, the first slice of the series. The series",
+         24, 24, false, true},
+        {"the first without a number starts late", 1, false, 0,
+         "The instance numbers of the slices of the series without an acquisition number start at 2: a slice of the "
+         "series may be missing next to {F}, the first slice of the series.",
+         24, 0, false, true},
         {"numbered on across both, the last gone", 1, true, 47,
          "The slices state 48 images in the acquisition where the series has 47: a slice of the series may be "
          "missing next to {L}, the last slice of the series."},
@@ -2111,7 +2302,8 @@ TEST(DicomReaderTest, SliceGoneFromOneOfTwoAcquisitionsIsToldByItsEnd)
         QStringList files = WriteOrFail(ct, dir.path());
         for (int z = 0; z < files.size(); ++z)
             Rewrite(files[z], [&](DcmDataset* ds) {
-                ds->putAndInsertString(DCM_AcquisitionNumber, QByteArray::number(z / c.slicesEach + 1).constData());
+                if (!c.firstUnnumbered || z >= c.slicesEach)
+                    ds->putAndInsertString(DCM_AcquisitionNumber, QByteArray::number(z / c.slicesEach + 1).constData());
                 ds->putAndInsertString(DCM_InstanceNumber,
                                        QByteArray::number(c.first + (c.across ? z : z % c.slicesEach)).constData());
             });

@@ -171,9 +171,10 @@ bool InstanceNumberValue(std::string_view text, long& out)
 {
     if (WholeNumber(text, out))
         return true;
-    // Beyond 2^53 a double no longer holds each whole number.
+    // Beyond 2^53 a double no longer holds each whole number: numbers that
+    // differ only past it read alike, and the order tells them as equal.
     double d = 0;
-    if (!DecimalStringValue(text, d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+    if (!DecimalStringValue(text, d) || d != std::floor(d) || std::fabs(d) >= 9223372036854775808.0)
         return false;
     out = long(d);
     return true;
@@ -542,7 +543,7 @@ const NumberElement kNumberElements[] = {
     {DCM_RescaleSlope, 1, Grammar::Decimal, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale slope")},
     {DCM_RescaleIntercept, 1, Grammar::Decimal, true, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "rescale intercept")},
     {DCM_SliceThickness, 1, Grammar::Decimal, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "slice thickness")},
-    {DCM_SpacingBetweenSlices, 1, Grammar::Decimal, true,
+    {DCM_SpacingBetweenSlices, 1, Grammar::Decimal, false,
      QT_TRANSLATE_NOOP("DcmtkVolumeReader", "spacing between slices")},
     {DCM_InstanceNumber, 1, Grammar::Instance, false, QT_TRANSLATE_NOOP("DcmtkVolumeReader", "instance number")},
     {DCM_ImagesInAcquisition, 1, Grammar::Integer, false,

@@ -94,7 +94,7 @@ bool DecimalStringValue(std::string_view text, double& out);
 bool IntegerStringValue(std::string_view text, long& out);
 
 // An Instance Number as writers give it: an integer of any size a long holds,
-// or a decimal of a whole value ("1.0").
+// or a decimal of a whole value ("1.0", "1.5E15"), as near as a double holds it.
 bool InstanceNumberValue(std::string_view text, long& out);
 
 // One value of a decimal element, as DecimalStringValue reads it.

@@ -7,6 +7,9 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -70,6 +73,14 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
         return 0.0f;
     };
     const bool needsStated = !allPositioned || entries.size() < 2;
+    // Where it stands in for the positions, a spacing between slices that
+    // cannot be read refuses; else it places nothing and reads as absent.
+    if (needsStated && !hasBetween && (!allPositioned || !hasThickness)) {
+        error = UnreadableFrameNumber(first, firstFrame, DCM_PixelMeasuresSequence, DCM_SpacingBetweenSlices,
+                                      entries.front().name);
+        if (!error.isEmpty())
+            return 0.0f;
+    }
     if (needsStated && hasBetween && !UsableDistance(between))
         return unusable(between);
     if (needsStated && !hasBetween && hasThickness && !UsableDistance(thickness))
@@ -89,6 +100,32 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
             error = unnumbered->instanceProblem;
             return 0.0f;
         }
+        // Of more than one file, one without a number has no place among
+        // the others (its frames keep their order within it).
+        const auto ownFile = [&](const SliceFileEntry& e) { return e.file != entries.front().file; };
+        const auto numbered = [](const SliceFileEntry& e) { return e.hasInstance; };
+        if (std::any_of(entries.begin(), entries.end(), ownFile)
+            && !std::all_of(entries.begin(), entries.end(), numbered)) {
+            if (std::none_of(entries.begin(), entries.end(), numbered)) {
+                error = DcmtkVolumeReader::tr("The slices of the series carry neither a usable position nor an "
+                                              "instance number (%1 is one of them): their order cannot be told, so "
+                                              "the series is not shown.")
+                            .arg(Q(entries.front().name));
+                return 0.0f;
+            }
+            const DcmFileFormat* told = nullptr;
+            for (const SliceFileEntry& e : entries)
+                if (!e.hasInstance && e.file.get() != told) {
+                    told = e.file.get();
+                    warnings << DcmtkVolumeReader::tr("%1 carries neither a usable position nor an instance number: "
+                                                      "its place among the slices of its series cannot be told, and "
+                                                      "it was left out.")
+                                    .arg(Q(e.name));
+                }
+            entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                         [&](const SliceFileEntry& e) { return !numbered(e); }),
+                          entries.end());
+        }
     }
     if (!allPositioned) {
         std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
@@ -96,6 +133,28 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
                 return a.instance < b.instance;
             return a.name != b.name ? a.name < b.name : a.frame < b.frame;
         });
+        // Files of one number leave their order to their names: told.
+        std::size_t pair = 0, files = 0;
+        const DcmFileFormat* counted = nullptr;
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            if (entries[i].instance == entries[i - 1].instance && entries[i].file != entries[i - 1].file) {
+                if (files == 0)
+                    pair = i;
+                files += entries[i - 1].file.get() == counted ? 1 : 2;
+                counted = entries[i].file.get();
+            }
+        if (files == 2)
+            warnings << DcmtkVolumeReader::tr("%1 and %2 carry the same instance number (%3) and no usable position: "
+                                              "their order cannot be told, and they are stacked by their file names.")
+                            .arg(Q(entries[pair - 1].name), Q(entries[pair].name))
+                            .arg(entries[pair].instance);
+        else if (files > 2)
+            warnings << DcmtkVolumeReader::tr("%1 and %2 carry the same instance number (%3) and no usable position, "
+                                              "as do %4 other files of the series: their order cannot be told, and "
+                                              "they are stacked by their file names.")
+                            .arg(Q(entries[pair - 1].name), Q(entries[pair].name))
+                            .arg(entries[pair].instance)
+                            .arg(files - 2);
         float spacing = 1.0f;
         if (hasBetween)
             spacing = float(between);
@@ -335,7 +394,8 @@ struct Acquisition
     std::vector<std::size_t> slices;
     std::vector<long> leftOut;
     long stated = 0;
-    long number = 0;  // its Acquisition Number
+    bool has = false;  // it has an Acquisition Number: number
+    long number = 0;
 };
 
 // The number a series' numbering starts from, where one of its acquisitions
@@ -381,6 +441,7 @@ std::vector<Acquisition> AcquisitionsOf(const std::vector<SliceFileEntry>& entri
         if (at == keys.end()) {
             keys.push_back(key);
             each.emplace_back();
+            each.back().has = key.has;
             each.back().number = key.number;
             at = keys.end() - 1;
         }
@@ -476,6 +537,12 @@ QString MissingAtAnEndOf(const std::vector<SliceFileEntry>& entries, const Acqui
             where = high;
         if (where.isEmpty())
             return QString();
+        if (!short_ && named && !a.has)
+            return DcmtkVolumeReader::tr("The instance numbers of the slices of the series without an acquisition "
+                                         "number start at %1: a slice of the series may be missing %2. The series is "
+                                         "shown as it is, and may end short there.")
+                .arg(lo)
+                .arg(where);
         if (!short_ && named)
             return DcmtkVolumeReader::tr("The instance numbers of acquisition %1 start at %2: a slice of the series "
                                          "may be missing %3. The series is shown as it is, and may end short there.")
@@ -495,7 +562,7 @@ QString MissingAtAnEndOf(const std::vector<SliceFileEntry>& entries, const Acqui
     } else {
         return QString();
     }
-    if (named)
+    if (named && a.has)
         return DcmtkVolumeReader::tr("The slices of acquisition %1 state %2 images in it where it has %3: a slice of "
                                      "the series may be missing %4. The series is shown as it is, and may end short "
                                      "there.")
@@ -503,12 +570,14 @@ QString MissingAtAnEndOf(const std::vector<SliceFileEntry>& entries, const Acqui
             .arg(qRound64(stated))
             .arg(qRound64(files))
             .arg(where);
-    return DcmtkVolumeReader::tr("The slices state %1 images in the acquisition where the series has %2: a slice of "
-                                 "the series may be missing %3. The series is shown as it is, and may end short "
-                                 "there.")
-        .arg(qRound64(stated))
-        .arg(qRound64(files))
-        .arg(where);
+    const QString told = named
+        ? DcmtkVolumeReader::tr("The slices of the series without an acquisition number state %1 images in their "
+                                "acquisition where they are %2: a slice of the series may be missing %3. The series "
+                                "is shown as it is, and may end short there.")
+        : DcmtkVolumeReader::tr("The slices state %1 images in the acquisition where the series has %2: a slice of "
+                                "the series may be missing %3. The series is shown as it is, and may end short "
+                                "there.");
+    return told.arg(qRound64(stated)).arg(qRound64(files)).arg(where);
 }
 
 } // namespace
@@ -623,6 +692,193 @@ QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::ve
             told << t;
     }
     return told.join(QLatin1Char(' '));
+}
+
+namespace {
+
+// When an acquisition was taken, as far as its first slice says: the date
+// (YYYYMMDD) and the time of day (HHMMSS.FFFFFF), each empty where unknown.
+struct Acquired
+{
+    std::string date, time;
+};
+
+std::string Without(const std::string& text, const char* dropped)
+{
+    std::string kept;
+    for (const char c : text)
+        if (!std::strchr(dropped, c))
+            kept += c;
+    return kept;
+}
+
+// "10:15", "1015" and "101500.000" are one time of day: padded so that
+// times compare as their texts.
+std::string TimeOfDay(const std::string& text)
+{
+    const std::string t = Without(TrimString(text, kBlanks), ":");
+    const std::size_t point = std::min(t.find('.'), t.size());
+    std::string whole = t.substr(0, point), fraction = point < t.size() ? t.substr(point + 1) : std::string();
+    const auto digits = [](const std::string& d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 6 || whole.size() % 2 || fraction.size() > 6 || !digits(whole)
+        || !digits(fraction))
+        return std::string();
+    whole.resize(6, '0');
+    fraction.resize(6, '0');
+    return whole + "." + fraction;
+}
+
+std::string DateOf(const std::string& text)
+{
+    const std::string d = Without(TrimString(text, kBlanks), ".-");
+    return d.size() == 8 && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })
+        ? d
+        : std::string();
+}
+
+Acquired AcquiredAt(DcmItem* ds)
+{
+    Acquired a;
+    OFString v;
+    if (ds->findAndGetOFString(DCM_AcquisitionDateTime, v).good() && v.length() >= 8) {
+        const std::string dt = TrimString(v.c_str(), kBlanks);
+        a.date = DateOf(dt.substr(0, 8));
+        // Without its offset from UTC, which both acquisitions of a scanner share.
+        a.time = TimeOfDay(dt.substr(8, dt.find_first_of("+-", 8) - 8));
+        return a;
+    }
+    if (ds->findAndGetOFString(DCM_AcquisitionDate, v).good())
+        a.date = DateOf(v.c_str());
+    if (ds->findAndGetOFString(DCM_AcquisitionTime, v).good())
+        a.time = TimeOfDay(v.c_str());
+    return a;
+}
+
+struct ScanGroup
+{
+    bool has = false;
+    long number = 0;
+    std::vector<std::size_t> slices;
+    bool out = false;
+};
+
+// 1 where a was taken after b, -1 where before, 0 where nothing tells: by
+// their acquisition times where both state one, else by their numbers, else
+// by the instance numbers of their slices (a repeat numbered on).
+int Later(const std::vector<SliceFileEntry>& entries, const ScanGroup& a, const ScanGroup& b)
+{
+    const Acquired ta = AcquiredAt(entries[a.slices.front()].file->getDataset());
+    const Acquired tb = AcquiredAt(entries[b.slices.front()].file->getDataset());
+    if (!ta.date.empty() && !tb.date.empty() && ta.date != tb.date)
+        return ta.date > tb.date ? 1 : -1;
+    if (!ta.time.empty() && !tb.time.empty() && ta.time != tb.time)
+        return ta.time > tb.time ? 1 : -1;
+    if (a.has && b.has && a.number != b.number)
+        return a.number > b.number ? 1 : -1;
+    const auto highest = [&](const ScanGroup& g, long* n) {
+        for (const std::size_t k : g.slices) {
+            if (!entries[k].hasInstance)
+                return false;
+            *n = std::max(*n, entries[k].instance);
+        }
+        return true;
+    };
+    long na = LONG_MIN, nb = LONG_MIN;
+    if (highest(a, &na) && highest(b, &nb) && na != nb)
+        return na > nb ? 1 : -1;
+    return 0;
+}
+
+} // namespace
+
+QStringList LeaveOutRepeatedScans(std::vector<SliceFileEntry>& entries, std::vector<LeftOutImage>& leftOut)
+{
+    QStringList told;
+    if (entries.size() < 4
+        || !std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; }))
+        return told;
+    std::vector<ScanGroup> groups;
+    std::vector<std::size_t> groupOf(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const SliceFileEntry& e = entries[k];
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const ScanGroup& x) {
+            return x.has == e.hasAcquisition && (!x.has || x.number == e.acquisition);
+        });
+        if (g == groups.end()) {
+            groups.push_back({e.hasAcquisition, e.acquisition, {}, false});
+            g = groups.end() - 1;
+        }
+        g->slices.push_back(k);
+        groupOf[k] = std::size_t(g - groups.begin());
+    }
+    if (groups.size() < 2)
+        return told;
+    // The slices of each group at a place another group also has.
+    constexpr float tolerance = 0.01f;
+    std::vector<std::size_t> byPlace(entries.size());
+    for (std::size_t k = 0; k < byPlace.size(); ++k)
+        byPlace[k] = k;
+    std::sort(byPlace.begin(), byPlace.end(),
+              [&](std::size_t a, std::size_t b) { return entries[a].position < entries[b].position; });
+    std::set<std::pair<std::size_t, std::size_t>> atPlaceOf;  // (slice, group whose place it is)
+    for (std::size_t i = 0; i < byPlace.size(); ++i)
+        for (std::size_t j = i + 1;
+             j < byPlace.size() && entries[byPlace[j]].position - entries[byPlace[i]].position <= tolerance; ++j)
+            if (groupOf[byPlace[i]] != groupOf[byPlace[j]]) {
+                atPlaceOf.insert({byPlace[i], groupOf[byPlace[j]]});
+                atPlaceOf.insert({byPlace[j], groupOf[byPlace[i]]});
+            }
+    if (atPlaceOf.empty())
+        return told;
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> shared;  // (group, group): slices of the first
+    for (const auto& [slice, group] : atPlaceOf)
+        ++shared[{groupOf[slice], group}];
+    // An earlier scan most of whose slices lie at the places of a later one
+    // is a scan repeated; a single slice is no scan.
+    for (const auto& [pair, count] : shared) {
+        ScanGroup &a = groups[pair.first], &b = groups[pair.second];
+        if (a.out || b.out || a.slices.size() < 2 || b.slices.size() < 2 || 2 * count <= a.slices.size())
+            continue;
+        if (Later(entries, a, b) >= 0)
+            continue;
+        a.out = true;
+        std::vector<std::size_t> left = a.slices;
+        std::sort(left.begin(), left.end(),
+                  [&](std::size_t x, std::size_t y) { return SliceFileEntry::IsBefore(entries[x], entries[y]); });
+        const QString from = Label(entries[left.front()]), to = Label(entries[left.back()]);
+        if (!a.has)
+            told << DcmtkVolumeReader::tr("The series holds a repeated scan: the slices of the series without an "
+                                          "acquisition number (from %1 to %2) lie at the places of those of the later "
+                                          "acquisition %3, and were left out; acquisition %3 is shown.")
+                        .arg(from, to)
+                        .arg(b.number);
+        else if (!b.has)
+            told << DcmtkVolumeReader::tr("The series holds a repeated scan: the slices of acquisition %1 (from %2 to "
+                                          "%3) lie at the places of the later slices of the series without an "
+                                          "acquisition number, and were left out; those are shown.")
+                        .arg(a.number)
+                        .arg(from, to);
+        else
+            told << DcmtkVolumeReader::tr("The series holds a repeated scan: the slices of acquisition %1 (from %2 to "
+                                          "%3) lie at the places of those of the later acquisition %4, and were left "
+                                          "out; acquisition %4 is shown.")
+                        .arg(a.number)
+                        .arg(from, to)
+                        .arg(b.number);
+    }
+    std::vector<SliceFileEntry> kept;
+    kept.reserve(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const SliceFileEntry& e = entries[k];
+        if (!groups[groupOf[k]].out)
+            kept.push_back(std::move(entries[k]));
+        else if (e.hasInstance && e.frame == 0)
+            leftOut.push_back({e.instance, e.hasAcquisition, e.acquisition});
+    }
+    entries = std::move(kept);
+    return told;
 }
 
 bool CouldBeASlice(const std::string& path, quint64 size, const std::vector<SliceFileEntry>& entries)

@@ -127,6 +127,12 @@ MissingSliceSign SignOfAMissingSlice(const std::vector<SliceFileEntry>& entries,
 // end; a hole between slices shows in their gaps, not here.
 QString MissingAtAnEnd(const std::vector<SliceFileEntry>& entries, const std::vector<LeftOutImage>& leftOut);
 
+// A scan repeated over the same places in one series: of two acquisitions
+// (by their Acquisition Number) where most slices of the earlier lie at the
+// places of the later, the earlier's are taken out, their instance numbers
+// to leftOut. Answers what the user is told of each acquisition left out.
+QStringList LeaveOutRepeatedScans(std::vector<SliceFileEntry>& entries, std::vector<LeftOutImage>& leftOut);
+
 // Whether a file that holds nothing DICOM can read could have been a slice
 // of the ordered slices: a name in their naming run, whatever its size; else
 // a DICOM-like name or extension, or about their file size (a slice
