@@ -924,6 +924,10 @@
         <source>The series holds a repeated scan: the slices of acquisition %1 (from %2 to %3) lie at the places of those of the later acquisition %4, and were left out; acquisition %4 is shown.</source>
         <translation>시리즈에 반복 촬영이 들어 있습니다. 획득 %1의 슬라이스(%2부터 %3까지)가 나중 획득 %4의 슬라이스와 같은 위치에 있어 제외했고, 획득 %4을(를) 표시합니다.</translation>
     </message>
+    <message>
+        <source>%1 does not fit the geometry of the slices of its series (its size, pixel spacing, orientation or place) and was left out.</source>
+        <translation>%1은(는) 시리즈 슬라이스의 기하(크기, 픽셀 간격, 방향 또는 위치)와 맞지 않으므로 제외했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

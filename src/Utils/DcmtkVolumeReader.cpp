@@ -967,7 +967,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
 void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
 {
     r.kind.clear();
-    r.beyondLocalizers = r.positioned = r.colourApart = r.secondaryApart = false;
+    r.beyondLocalizers = r.positioned = r.colourApart = r.secondaryApart = r.primaryApart = false;
     if (!r.haveFilter)
         return;
     std::vector<std::pair<std::string, long>> kinds;
@@ -1011,6 +1011,23 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             ownerFiles = o.second;
         }
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
+    // A class whose images make one volume (CT slices) is the slices' before
+    // pictures of another (secondary captures), whatever their number.
+    const auto volumeOf = [&](const std::string& sopClass, bool secondary) {
+        std::vector<const FileFacts*> files;
+        for (const ListedFile& lf : r.listed)
+            if (inSeries(lf) && lf.facts.sopClass == sopClass && IsGreyscale(lf.facts) && !lf.facts.localizer
+                && lf.facts.secondary == secondary && MakesAVolume(lf.facts))
+                files.push_back(&lf.facts);
+        return OneVolume(files);
+    };
+    if (kinds.size() > 1)
+        for (const auto& k : kinds)
+            if (volumeOf(k.first, false) || volumeOf(k.first, true)) {
+                if (!volumeOf(r.kind, false) && !volumeOf(r.kind, true))
+                    r.kind = k.first;
+                break;
+            }
     long volumeFrames = 0, secondaryFrames = 0;
     for (const ListedFile& lf : r.listed) {
         if (!inSeries(lf) || !ofKind(lf.facts))
@@ -1024,10 +1041,24 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
     }
     r.colourApart = volumeFrames > 0;
     r.secondaryApart = volumeFrames > 0 && volumeFrames >= secondaryFrames;
+    // More secondary images than slices are the series' slices only where
+    // they fit them (one size, spacing and orientation, places of their
+    // own); else the kind that makes one volume is the study.
+    if (volumeFrames > 0 && !r.secondaryApart) {
+        std::vector<const FileFacts*> primary, secondary;
+        for (const ListedFile& lf : r.listed)
+            if (inSeries(lf) && ofKind(lf.facts) && IsGreyscale(lf.facts) && !lf.facts.localizer
+                && (lf.facts.secondary || IsVolumeSlice(lf.facts)))
+                (lf.facts.secondary ? secondary : primary).push_back(&lf.facts);
+        if (ApartFrom(secondary, primary)) {
+            r.secondaryApart = OneVolume(primary);
+            r.primaryApart = !r.secondaryApart && OneVolume(secondary);
+        }
+    }
     for (const ListedFile& lf : r.listed)
         if (inSeries(lf) && ofKind(lf.facts) && (!lf.facts.localizer || !r.beyondLocalizers)
             && (IsGreyscale(lf.facts) || !r.colourApart) && (!lf.facts.secondary || !r.secondaryApart)
-            && lf.facts.hasPosition)
+            && (!r.primaryApart || !IsVolumeSlice(lf.facts)) && lf.facts.hasPosition)
             r.positioned = true;
 }
 
@@ -1096,6 +1127,9 @@ QString DcmtkVolumeReader::LeftOutOfTheSeries(const SeriesRead& r, const FileFac
         return tr("%1 is a colour image, not a greyscale slice of its series, and was left out.");
     if (r.secondaryApart && f.secondary)
         return tr("%1 is a secondary image (a screenshot or capture), not a slice of its series, and was left out.");
+    if (r.primaryApart && IsVolumeSlice(f))
+        return tr("%1 does not fit the geometry of the slices of its series (its size, pixel spacing, orientation or "
+                  "place) and was left out.");
     // A position that is no number is refused as such, not taken for none.
     if (!f.hasPosition && r.positioned && f.numbers.isEmpty())
         return tr("%1 carries no position in the patient, unlike the other slices of its series, and was left out.");

@@ -1687,20 +1687,34 @@ TEST(DicomReaderTest, CancelledReadLeavesNoVolume)
 }
 
 // The 24-slice CT read whole, through its folder or a file named, with
-// nothing to warn of: what stands beside it takes nothing of it.
+// nothing to warn of (quiet): what stands beside it takes nothing of it.
+// Answers what the read warned of.
 namespace {
-void ExpectTheCtAloneRead(const QString& path, const PhantomSpec& ct)
+QStringList ExpectTheCtAloneRead(const QString& path, const PhantomSpec& ct, bool quiet = true)
 {
     SCOPED_TRACE(path.toStdString());
     Reading r;
     if (!r.reader.readDICOMDIR(S(path), "", nullptr)) {
         ADD_FAILURE() << r.reader.lastError().toStdString();
-        return;
+        return {};
     }
     EXPECT_EQ(r.reader.m_nSlices, 24);
     EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
     EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
-    EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+    if (quiet) {
+        EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+    }
+    return r.reader.warnings();
+}
+
+// That CT, of the series given.
+PhantomSpec TheCt(const std::string& series)
+{
+    PhantomSpec ct = Small();
+    ct.slices = 24;
+    ct.spacing[2] = 0.5;
+    ct.seriesUid = series;
+    return ct;
 }
 } // namespace
 
@@ -2091,10 +2105,7 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        PhantomSpec ct = Small();
-        ct.slices = 24;
-        ct.spacing[2] = 0.5;
-        ct.seriesUid = series;
+        const PhantomSpec ct = TheCt(series);
         WriteOrFail(ct, dir.path());
         PhantomSpec other = Small();
         other.seriesUid = series;
@@ -2123,6 +2134,104 @@ TEST(DicomReaderTest, OtherImagesInsideTheSeriesAreLeftOutByName)
         EXPECT_TRUE(w.startsWith(otherFiles.first() + " ") && w.contains(c.says) && w.contains("left out"))
             << w.toStdString();
     }
+}
+
+// Pictures that carry the CT's own series UID (secondary images under the
+// CT class, or secondary captures), more of them than slices, placed on from
+// the CT's places, at its own places, in another orientation, of another
+// size or pixel spacing, never join the CT nor refuse it: each is left out
+// by name, read from the folder or by picking one. Where the secondary
+// images are the series' slices (a scanner that marks every slice
+// SECONDARY), a primary image of another size among them is what is left out.
+TEST(DicomReaderTest, PicturesInsideTheCtsSeriesNeverJoinIt)
+{
+    const std::string series = "1.2.826.0.1.3680043.2.1125.77.21";
+    const auto turned = [](int, double* row, double* col) {
+        row[0] = 0, row[1] = 1, row[2] = 0;
+        col[0] = 0, col[1] = 0, col[2] = -1;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(PhantomSpec&)> spec;
+        bool capture;  // Secondary Capture Image Storage; else DERIVED\SECONDARY under the CT class
+        const char* says;
+    };
+    const char* const secondary = "is a secondary image (a screenshot or capture), not a slice of its series";
+    const Case cases[] = {
+        {"on from the CT's places", {}, false, secondary},
+        {"at the CT's own places",
+         [](PhantomSpec& s) {
+             for (int z = 0; z < s.slices; ++z)
+                 s.slicePositions.push_back((z % 24) * 0.5);
+         },
+         false, secondary},
+        {"in another orientation", [&](PhantomSpec& s) { s.orientationOf = turned; }, false, secondary},
+        {"of another size past the CT", [](PhantomSpec& s) { s.cols = 20; s.origin[2] = 20; }, false, secondary},
+        {"of another pixel spacing past the CT",
+         [](PhantomSpec& s) {
+             s.spacing[0] = s.spacing[1] = 0.3;
+             s.origin[2] = 20;
+         },
+         false, secondary},
+        {"secondary captures at the CT's places", {}, true,
+         "is another kind of image (Secondary Capture Image) than the slices of its series (CT Image)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const PhantomSpec ct = TheCt(series);
+        WriteOrFail(ct, dir.path());
+        PhantomSpec pictures = ct;
+        pictures.slices = 30;
+        pictures.hu = [](int, int, int) { return 3.0; };
+        pictures.firstInstance = 25;
+        pictures.fileName = [](int z) { return QStringLiteral("SC%1").arg(z + 1, 4, 10, QLatin1Char('0')); };
+        if (c.spec)
+            c.spec(pictures);
+        const QStringList pictureFiles = WriteOrFail(pictures, dir.path());
+        for (const QString& f : pictureFiles)
+            Rewrite(f, [&](DcmDataset* ds) {
+                if (c.capture) {
+                    ds->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+                    ds->putAndInsertString(DCM_Modality, "OT");
+                } else {
+                    ds->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY");
+                }
+            });
+        for (const QString& path : {dir.path() + "/", pictureFiles.first()}) {
+            const QStringList w = ExpectTheCtAloneRead(path, ct, false);
+            EXPECT_EQ(w.size(), pictureFiles.size()) << w.join('\n').toStdString();
+            for (int k = 0; k < std::min(w.size(), pictureFiles.size()); ++k)
+                EXPECT_TRUE(w[k].startsWith(pictureFiles[k] + " ") && w[k].contains(c.says) && w[k].contains("left out"))
+                    << w[k].toStdString();
+        }
+    }
+
+    // A series all secondary: its one primary image of another size is no
+    // slice of it, whatever the kinds' numbers.
+    QTemporaryDir dir;
+    PhantomSpec slices = Small();
+    slices.slices = 24;
+    slices.seriesUid = series;
+    for (const QString& f : WriteOrFail(slices, dir.path()))
+        Rewrite(f, [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "DERIVED\\SECONDARY\\AXIAL"); });
+    PhantomSpec primary = slices;
+    primary.slices = 1;
+    primary.cols = 20;
+    primary.origin[2] = slices.slices * slices.spacing[2];
+    primary.fileName = [](int) { return QStringLiteral("P0001"); };
+    const QStringList primaryFiles = WriteOrFail(primary, dir.path());
+    Rewrite(primaryFiles.first(), [](DcmDataset* ds) { ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL"); });
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, slices.slices);
+    EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(slices));
+    const QStringList w = r.reader.warnings();
+    ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
+    EXPECT_TRUE(w.first().startsWith(primaryFiles.first() + " ")
+                && w.first().contains("does not fit the geometry of the slices of its series"))
+        << w.first().toStdString();
 }
 
 namespace {

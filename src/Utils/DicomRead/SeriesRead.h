@@ -78,9 +78,12 @@ struct SeriesRead
     bool beyondLocalizers = false;
     // Colour images are no slices where any is a slice of a volume
     // (IsVolumeSlice); secondary ones (screenshots, captures) where such
-    // slices are at least as many: a scanner may write its slices SECONDARY.
+    // slices are at least as many, or make one volume the secondary ones do
+    // not fit: a scanner may write its slices SECONDARY. Where those are the
+    // slices, the primary images that do not fit them are none (primaryApart).
     bool colourApart = false;
     bool secondaryApart = false;
+    bool primaryApart = false;
     bool positioned = false;
     // Whose images they are: the patient and study most of its files are of.
     const FileFacts* owner = nullptr;

@@ -218,6 +218,76 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
     return median;
 }
 
+namespace {
+
+// Images one volume could hold side by side: one size, pixel spacing (where
+// each file has it in one place) and orientation.
+bool SameGeometry(const FileFacts& a, const FileFacts& b)
+{
+    if (a.rows != b.rows || a.cols != b.cols)
+        return false;
+    const int sa = a.layout.spacing, sb = b.layout.spacing;
+    if (sa >= 0 && sb >= 0 && (sa == 1) != (sb == 1))
+        return false;
+    for (int i = 0; i < 2 && sa == 1 && sb == 1; ++i)
+        if (std::fabs(a.layout.pixelSpacing[i] - b.layout.pixelSpacing[i]) > std::max(1e-4, 1e-3 * b.layout.pixelSpacing[i]))
+            return false;
+    return !a.hasOrientation || !b.hasOrientation
+        || (AngleBetween(a.orientation, b.orientation) <= kMaxTiltDegrees
+            && AngleBetween(a.orientation + 3, b.orientation + 3) <= kMaxTiltDegrees);
+}
+
+// The places of single-frame images along the normal of reference, in order.
+std::vector<double> PlacesOf(const std::vector<const FileFacts*>& images, const FileFacts& reference)
+{
+    std::vector<double> places;
+    if (!reference.hasOrientation)
+        return places;
+    const double* o = reference.orientation;
+    const double n[3] = {o[1] * o[5] - o[2] * o[4], o[2] * o[3] - o[0] * o[5], o[0] * o[4] - o[1] * o[3]};
+    for (const FileFacts* f : images)
+        if (f->frames == 1 && f->hasPosition)
+            places.push_back(n[0] * f->position[0] + n[1] * f->position[1] + n[2] * f->position[2]);
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+// Closer than this, two slices are at one place.
+constexpr double kSamePlaceMm = 0.01;
+
+} // namespace
+
+bool OneVolume(const std::vector<const FileFacts*>& images)
+{
+    long frames = 0;
+    for (const FileFacts* f : images)
+        frames += std::max(1, f->frames);
+    if (frames < 2
+        || !std::all_of(images.begin(), images.end(), [&](const FileFacts* f) { return SameGeometry(*f, *images.front()); }))
+        return false;
+    const std::vector<double> places = PlacesOf(images, *images.front());
+    for (std::size_t i = 1; i < places.size(); ++i)
+        if (places[i] - places[i - 1] <= kSamePlaceMm)
+            return false;
+    return true;
+}
+
+bool ApartFrom(const std::vector<const FileFacts*>& images, const std::vector<const FileFacts*>& slices)
+{
+    if (images.empty() || slices.empty())
+        return false;
+    const FileFacts& reference = *slices.front();
+    if (!std::all_of(images.begin(), images.end(), [&](const FileFacts* f) { return SameGeometry(*f, reference); }))
+        return true;
+    const std::vector<double> places = PlacesOf(slices, reference);
+    for (const double p : PlacesOf(images, reference)) {
+        const auto at = std::lower_bound(places.begin(), places.end(), p - kSamePlaceMm);
+        if (at != places.end() && *at <= p + kSamePlaceMm)
+            return true;
+    }
+    return false;
+}
+
 QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, int cols, int bytesPerVoxel,
                          int bitsStored)
 {

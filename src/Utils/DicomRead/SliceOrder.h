@@ -89,6 +89,14 @@ QString CheckFrameLayout(const std::vector<SliceFileEntry>& entries, int rows, i
 // no slice states one. Answers why not, or an empty text.
 QString CheckPixelSpacing(const std::vector<SliceFileEntry>& entries, double spacing[2], bool* known);
 
+// Whether images make one volume of consistent geometry: two frames at
+// least, of one size, pixel spacing and orientation, no two at one place.
+bool OneVolume(const std::vector<const FileFacts*>& images);
+
+// Whether images differ from the slices of a volume in what its slices
+// share: their size, pixel spacing or orientation, or a place of a slice.
+bool ApartFrom(const std::vector<const FileFacts*>& images, const std::vector<const FileFacts*>& slices);
+
 // An image of the series left out of its slices (a localizer, another kind
 // of image): its instance number, in its acquisition.
 struct LeftOutImage
