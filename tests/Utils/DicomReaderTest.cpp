@@ -1475,7 +1475,10 @@ TEST(DicomReaderTest, UnplacedSlicesAreStackedByNumbersTheyReallyHave)
             EXPECT_FALSE(r.reader.m_pVolume);
             continue;
         }
-        ASSERT_TRUE(read) << r.reader.lastError().toStdString();
+        if (!read) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
         EXPECT_EQ(r.reader.m_nSlices, n - int(c.leftOut.size()));
         if (!c.equal) {
             EXPECT_EQ(Voxels(*r.reader.m_pVolume), StoredWithout(spec, c.leftOut));
