@@ -1544,15 +1544,18 @@ TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
                 });
         }
         Reading r;
-        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        if (!r.Folder(dir.path())) {
+            ADD_FAILURE() << r.reader.lastError().toStdString();
+            continue;
+        }
         EXPECT_EQ(r.reader.m_nSlices, 24);
         EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.1f);
         EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(scan[c.shown]));
         const QStringList& left = files[1 - c.shown];
         const QString told = QString::fromUtf8(c.says).replace("{A}", left.first()).replace("{Z}", left.last());
         const QStringList w = r.reader.warnings();
-        ASSERT_EQ(w.size(), 1) << w.join('\n').toStdString();
-        EXPECT_TRUE(w.first().contains(told)) << w.first().toStdString();
+        EXPECT_EQ(w.size(), 1) << w.join('\n').toStdString();
+        EXPECT_TRUE(w.join('\n').contains(told)) << w.join('\n').toStdString();
     }
 }
 
