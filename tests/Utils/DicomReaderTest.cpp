@@ -1514,9 +1514,9 @@ TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
         {"by their numbers", {"1", "2"}, {nullptr, nullptr}, 1,
          "The series holds a repeated scan: the slices of acquisition 1 (from {A} to {Z}) lie at the places of those "
          "of the later acquisition 2, and were left out; acquisition 2 is shown."},
-        {"by their times against their numbers", {"2", "1"}, {"101500", "101000.5"}, 0,
-         "the slices of acquisition 1 (from {A} to {Z}) lie at the places of those of the later acquisition 2"},
-        {"by their times in the old form", {"1", "2"}, {"10:15:00", "10:10:00"}, 0,
+        {"by their times against their numbers", {"1", "2"}, {"101500", "101000.5"}, 0,
+         "the slices of acquisition 2 (from {A} to {Z}) lie at the places of those of the later acquisition 1"},
+        {"by their times in the old form", {"2", "1"}, {"10:10:00", "10:15"}, 1,
          "the slices of acquisition 2 (from {A} to {Z}) lie at the places of those of the later acquisition 1"},
         {"one without a number", {nullptr, "2"}, {nullptr, nullptr}, 1,
          "The series holds a repeated scan: the slices of the series without an acquisition number (from {A} to {Z}) "
