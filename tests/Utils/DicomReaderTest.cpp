@@ -1557,6 +1557,22 @@ TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
         EXPECT_EQ(w.size(), 1) << w.join('\n').toStdString();
         EXPECT_TRUE(w.join('\n').contains(told)) << w.join('\n').toStdString();
     }
+    // A second acquisition on from the first, sharing its last place, is
+    // no scan repeated: every slice stays.
+    QTemporaryDir dir;
+    for (int k = 0; k < 2; ++k) {
+        PhantomSpec part = Small();
+        part.slices = 24;
+        part.origin[2] = 23.0 * k;
+        part.seriesUid = "1.2.826.0.1.3680043.2.1125.77.22";
+        part.fileName = [k](int z) { return QStringLiteral("P%1").arg(k * 24 + z + 1, 3, 10, QLatin1Char('0')); };
+        for (const QString& f : WriteOrFail(part, dir.path()))
+            Rewrite(f, [k](DcmDataset* ds) { ds->putAndInsertString(DCM_AcquisitionNumber, k == 0 ? "1" : "2"); });
+    }
+    Reading r;
+    ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+    EXPECT_EQ(r.reader.m_nSlices, 48);
+    EXPECT_TRUE(r.reader.warnings().filter("repeated scan").isEmpty()) << r.reader.warnings().join('\n').toStdString();
 }
 
 // Compressed pixel data that declares more than it holds is refused as a

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
 #include <unordered_set>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -869,42 +868,51 @@ QStringList LeaveOutRepeatedScans(std::vector<SliceFileEntry>& entries, std::vec
     if (entries.size() < 4
         || !std::all_of(entries.begin(), entries.end(), [](const SliceFileEntry& e) { return e.hasPosition; }))
         return told;
-    std::vector<ScanGroup> groups;
-    std::vector<std::size_t> groupOf(entries.size());
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const SliceFileEntry& e = entries[k];
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const ScanGroup& x) {
-            return x.has == e.hasAcquisition && (!x.has || x.number == e.acquisition);
-        });
-        if (g == groups.end()) {
-            groups.push_back({e.hasAcquisition, e.acquisition, {}, false});
-            g = groups.end() - 1;
-        }
-        g->slices.push_back(k);
-        groupOf[k] = std::size_t(g - groups.begin());
-    }
-    if (groups.size() < 2)
-        return told;
-    // The slices of each group at a place another group also has.
+    // Most series hold no two slices at one place: nothing more to weigh.
     constexpr float tolerance = 0.01f;
     std::vector<std::size_t> byPlace(entries.size());
     for (std::size_t k = 0; k < byPlace.size(); ++k)
         byPlace[k] = k;
     std::sort(byPlace.begin(), byPlace.end(),
               [&](std::size_t a, std::size_t b) { return entries[a].position < entries[b].position; });
-    std::set<std::pair<std::size_t, std::size_t>> atPlaceOf;  // (slice, group whose place it is)
-    for (std::size_t i = 0; i < byPlace.size(); ++i)
-        for (std::size_t j = i + 1;
-             j < byPlace.size() && entries[byPlace[j]].position - entries[byPlace[i]].position <= tolerance; ++j)
-            if (groupOf[byPlace[i]] != groupOf[byPlace[j]]) {
-                atPlaceOf.insert({byPlace[i], groupOf[byPlace[j]]});
-                atPlaceOf.insert({byPlace[j], groupOf[byPlace[i]]});
-            }
-    if (atPlaceOf.empty())
+    const auto samePlace = [&](std::size_t i, std::size_t j) {
+        return entries[byPlace[j]].position - entries[byPlace[i]].position <= tolerance;
+    };
+    bool repeated = false;
+    for (std::size_t i = 1; i < byPlace.size() && !repeated; ++i)
+        repeated = samePlace(i - 1, i);
+    if (!repeated)
         return told;
+    std::vector<ScanGroup> groups;
+    std::vector<std::size_t> groupOf(entries.size());
+    std::map<std::pair<bool, long>, std::size_t> groupKeys;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const SliceFileEntry& e = entries[k];
+        const auto [at, added] =
+            groupKeys.insert({{e.hasAcquisition, e.hasAcquisition ? e.acquisition : 0}, groups.size()});
+        if (added)
+            groups.push_back({e.hasAcquisition, e.acquisition, {}, false});
+        groups[at->second].slices.push_back(k);
+        groupOf[k] = at->second;
+    }
+    if (groups.size() < 2)
+        return told;
+    // Of each group, the slices at a place another group also has; a place
+    // that many groups share (a damaged series) tells no scan repeated.
+    constexpr std::size_t kMostRepeats = 16;
     std::map<std::pair<std::size_t, std::size_t>, std::size_t> shared;  // (group, group): slices of the first
-    for (const auto& [slice, group] : atPlaceOf)
-        ++shared[{groupOf[slice], group}];
+    for (std::size_t i = 0, j = 0; i < byPlace.size(); i = j) {
+        std::map<std::size_t, std::size_t> here;  // group: its slices at this place
+        for (j = i; j < byPlace.size() && samePlace(i, j); ++j)
+            if (here.size() <= kMostRepeats)
+                ++here[groupOf[byPlace[j]]];
+        if (here.size() < 2 || here.size() > kMostRepeats)
+            continue;
+        for (const auto& [g, count] : here)
+            for (const auto& other : here)
+                if (other.first != g)
+                    shared[{g, other.first}] += count;
+    }
     // An earlier scan most of whose slices lie at the places of a later one
     // is a scan repeated; a single slice is no scan.
     for (const auto& [pair, count] : shared) {
@@ -938,6 +946,8 @@ QStringList LeaveOutRepeatedScans(std::vector<SliceFileEntry>& entries, std::vec
                         .arg(from, to)
                         .arg(b.number);
     }
+    if (told.isEmpty())
+        return told;
     std::vector<SliceFileEntry> kept;
     kept.reserve(entries.size());
     for (std::size_t k = 0; k < entries.size(); ++k) {

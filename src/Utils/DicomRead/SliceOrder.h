@@ -70,8 +70,9 @@ struct SliceGaps
 SliceGaps GapsOf(const std::vector<SliceFileEntry>& entries);
 
 // Orders the slices along the normal (by instance number and frame when a
-// slice has no usable position) and answers the slice spacing in mm; what
-// the user should know about it goes to warnings.
+// slice has no usable position; a file without a number is then taken out)
+// and answers the slice spacing in mm; what the user should know about it
+// goes to warnings.
 float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QStringList& warnings, QString& error);
 
 // Every file of the series must match its frame layout before anything is
