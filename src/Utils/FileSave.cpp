@@ -265,11 +265,18 @@ bool plainName(const QString& name)
            && !name.startsWith(QLatin1String(kJournalPrefix)) && !name.startsWith(QLatin1String(kJournalTempPrefix));
 }
 
-// The name without its last ending: what the files of one save share.
+// The name without its last ending.
 QString stemOf(const QString& name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
+}
+
+// Whether two names are one name with different endings ("plan.xml" and
+// "plan.jpg", or "plan" and "plan.jpg"): the files of one save.
+bool oneName(const QString& a, const QString& b)
+{
+    return stemOf(a) == stemOf(b) || stemOf(a) == b || stemOf(b) == a;
 }
 
 // One file of a save together; every name is in the folder of the save.
@@ -460,7 +467,7 @@ Journal readJournal(const QString& path)
     if (targets.isEmpty() || QFileInfo(path).fileName() != hiddenName(kJournalPrefix, targets.last(), token))
         return journal;
     for (const QString& t : targets) {
-        if (stemOf(t) != stemOf(targets.last()))
+        if (!oneName(t, targets.last()))
             return journal;
     }
     if (asTheSaveLeftThem(journal.way, journal.entries))
@@ -692,7 +699,7 @@ bool stageBeside(const FileBytes& f, int fd, Entry* entry, QString* why)
 bool saveTogether(const QVector<FileBytes>& files, QString* reason)
 {
     const QString folder = QFileInfo(files.first().path).absolutePath();
-    const QString stem = stemOf(QFileInfo(files.last().path).fileName());
+    const QString last = QFileInfo(files.last().path).fileName();
     QStringList names;
     for (const FileBytes& f : files) {
         const QString name = QFileInfo(f.path).fileName();
@@ -700,7 +707,7 @@ bool saveTogether(const QVector<FileBytes>& files, QString* reason)
             *reason = says(f.path, QCoreApplication::translate("FileSave", "files saved together must lie in one folder"));
             return false;
         }
-        if (!plainName(name) || stemOf(name) != stem || names.contains(name)) {
+        if (!plainName(name) || !oneName(name, last) || names.contains(name)) {
             *reason = says(f.path, QCoreApplication::translate("FileSave", "files saved together must be one name with different endings"));
             return false;
         }

@@ -958,3 +958,49 @@ TEST(FileSave, AReaderWaitsForASaveTogetherGoingOn)
     EXPECT_EQ(seen, 'B');
     EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
 }
+
+// Files saved together are one name with different endings, as the journal
+// that finishes a stopped save names them: a save of such files stopped
+// between its renames is finished by the next reader, and files of two
+// names are refused before anything is written.
+TEST(FileSave, FilesSavedTogetherAreOneNameWithDifferentEndings)
+{
+    const struct
+    {
+        const char* first;
+        const char* last;
+        bool together;
+    } cases[] = {{"plan.jpg", "plan.xml", true},
+                 {"plan.jpg", "plan", true},
+                 {"a.b.jpg", "a.b", true},
+                 {"notes.txt", "plan.xml", false},
+                 {"plan.xml", "plan.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.last);
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const auto save = [&](const QByteArray& tag, QString* reason = nullptr) {
+            return solvane::SaveWholeFiles({{d.filePath(c.first), "first " + tag}, {d.filePath(c.last), "last " + tag}}, reason);
+        };
+        QString reason;
+        EXPECT_EQ(save("A", &reason), c.together) << reason.toStdString();
+        if (!c.together) {
+            EXPECT_TRUE(reason.startsWith(QDir::toNativeSeparators(d.filePath(c.first)))) << reason.toStdString();
+            EXPECT_TRUE(d.entryList(QDir::Files | QDir::Hidden).isEmpty());
+            continue;
+        }
+        bool mixed = false;
+        for (int n = 1; n < 100 && !mixed; ++n) {
+            killedAtStep(n, [&] { save("B"); });
+            mixed = readAll(d.filePath(c.first)) == "first B" && readAll(d.filePath(c.last)) == "last A";
+            if (!mixed) {
+                ASSERT_TRUE(save("A"));
+            }
+        }
+        ASSERT_TRUE(mixed) << "no kill left the first file new and the last old";
+        EXPECT_TRUE(solvane::SettleStoppedSaves(dir.path()));
+        EXPECT_EQ(readAll(d.filePath(c.first)), "first B");
+        EXPECT_EQ(readAll(d.filePath(c.last)), "last B");
+        EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden).size(), 2) << d.entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    }
+}
