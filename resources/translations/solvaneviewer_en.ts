@@ -1145,6 +1145,22 @@
         <source>the new file is gone from its place</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>another program keeps this folder locked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>files saved together must be one name with different endings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder in use</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another program keeps the folder %1 locked. A save there that was stopped cannot be finished now; its files are read as they stand.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileStamp</name>

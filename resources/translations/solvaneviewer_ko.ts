@@ -1146,6 +1146,22 @@
         <source>the new file is gone from its place</source>
         <translation>새 파일이 제자리에 없습니다</translation>
     </message>
+    <message>
+        <source>another program keeps this folder locked</source>
+        <translation>다른 프로그램이 이 폴더를 잠그고 있습니다</translation>
+    </message>
+    <message>
+        <source>files saved together must be one name with different endings</source>
+        <translation>함께 저장하는 파일은 확장자만 다른 같은 이름이어야 합니다</translation>
+    </message>
+    <message>
+        <source>Folder in use</source>
+        <translation>사용 중인 폴더</translation>
+    </message>
+    <message>
+        <source>Another program keeps the folder %1 locked. A save there that was stopped cannot be finished now; its files are read as they stand.</source>
+        <translation>다른 프로그램이 폴더 %1을(를) 잠그고 있습니다. 그 폴더에서 중단된 저장을 지금 마무리할 수 없으므로 파일을 현재 상태 그대로 읽습니다.</translation>
+    </message>
 </context>
 <context>
     <name>FileStamp</name>

@@ -45,7 +45,7 @@ bool WriteProjectFiles(const QString& xmlPath, const QByteArray& xml, const QIma
 
 bool ReadProjectBytes(const QString& path, QByteArray& bytes, QString& reason)
 {
-    SettleStoppedSaves(QFileInfo(path).absolutePath());
+    SettleBeforeReading(QFileInfo(path).absolutePath());
     QFile file;
     if (!OpenForReading(file, path, &reason))
         return false;

@@ -292,7 +292,7 @@ void ProjectLoad::ListFolder(const QString& folder)
     m_pListView->m_pressedIndex = QModelIndex();
     m_strListedFolder = folder;
     // Each picture listed beside the plan of its own save.
-    solvane::SettleStoppedSaves(folder);
+    solvane::SettleBeforeReading(folder);
     m_fileList = QDir(folder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                              QStringLiteral("*.png"), QStringLiteral("*.bmp")},
                                             QDir::Files | QDir::NoSymLinks, QDir::Size);

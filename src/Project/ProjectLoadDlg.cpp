@@ -28,9 +28,15 @@ ProjectLoadDlg::ProjectLoadDlg(const QStringList& imagePaths, QWidget* parent, s
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     groupLayout->addWidget(m_pList);
     layout->addWidget(group);
+    QStringList settled;
     for (const QString& path : imagePaths) {
-        // Each picture shown beside the plan of its own save.
-        solvane::SettleStoppedSaves(QFileInfo(path).absolutePath());
+        // Each picture shown beside the plan of its own save; each folder
+        // settled once, so a folder held by another is waited for once.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!settled.contains(folder)) {
+            settled << folder;
+            solvane::SettleBeforeReading(folder);
+        }
         if (!QFileInfo(path).isFile())
             continue;
         QFile file;

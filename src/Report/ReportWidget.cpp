@@ -65,7 +65,7 @@ QFileInfoList ListFolder(const QString& folder, bool capture)
         return {};
     // Each report page listed beside the picture of its own save.
     if (!capture)
-        solvane::SettleStoppedSaves(folder);
+        solvane::SettleBeforeReading(folder);
     // Name patterns regardless of case.
     QFileInfoList out;
     const QFileInfoList all = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
@@ -1104,7 +1104,7 @@ bool ReportWidget::loadFile(const QString& path)
     QByteArray bytes;
     QString reason;
     ReportRecord record;
-    solvane::SettleStoppedSaves(QFileInfo(path).absolutePath());
+    solvane::SettleBeforeReading(QFileInfo(path).absolutePath());
     if (!solvane::ReadWholeFile(path, &bytes, ReportFile::kMaxFileBytes, &reason))
         ;
     else if (!ReportFile::Read(bytes, &record, &reason))

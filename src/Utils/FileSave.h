@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 
 // The one way the program writes a file: the bytes go to a temporary file
@@ -22,19 +23,42 @@ struct FileBytes
 // given) reads "<file>: <why>".
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
-// Files that belong together (a page and its picture), all in one folder:
-// all are written and checked before any is put in place, so a failure
-// replaces none of them. Before the first is put in place a journal beside
-// them names the new files and the old ones, so that a save stopped by a
-// kill is finished by the next reader of the folder (SettleStoppedSaves):
-// the files read together are always those of one save.
+// Files that belong together (a page and its picture), all in one folder
+// and one name with different endings: all are written and checked before
+// any is put in place, so a failure replaces none of them. Before the first
+// is put in place a journal beside them names the new files and the old
+// ones, so that a save stopped by a kill is finished by the next reader of
+// the folder (SettleStoppedSaves): the files read together are always those
+// of one save. Where another program keeps the folder locked beyond the
+// wait (SetFolderLockWait), nothing is saved and reason names the folder.
 bool SaveWholeFiles(const QVector<FileBytes>& files, QString* reason = nullptr);
 
 // Finishes the saves of files together in folder that a kill stopped (or
 // puts back the old files where a failing save was undoing itself), under
-// the folder's lock, so another save going on is waited for, never broken.
-// Every reader of such files calls it before reading them.
-void SettleStoppedSaves(const QString& folder);
+// the folder's lock, so another save going on is waited for, never broken;
+// the new files of saves killed while writing them are taken away. Only a
+// journal of such a save is obeyed: one naming that save's own files, each
+// as the save left it; any other is left as it is, with what it names.
+// Every reader of such files calls it before reading them. False, with
+// reason (when given) naming the folder, when another program kept the
+// folder locked beyond the wait: nothing is settled, the files stand as
+// they are.
+bool SettleStoppedSaves(const QString& folder, QString* reason = nullptr);
+
+// SettleStoppedSaves for a reader in the window: where the folder stays
+// locked, a message names it, and what stands there is read.
+void SettleBeforeReading(const QString& folder);
+
+// How a wait for a folder's lock that another holds goes on: asked each
+// time the lock is found taken, with how long it has been waited for; true
+// waits on (the lock is tried again at once), false gives up.
+using FolderLockWait = std::function<bool(const QString& folder, std::chrono::milliseconds waited)>;
+// Turns the events of the main thread but the user's input, waits a little
+// and answers true until most has gone by: the program's own wait, with
+// most a few seconds.
+FolderLockWait TurnEventsWhileWaiting(std::chrono::milliseconds most);
+// Installs wait (empty: give up at once) and returns the one installed before.
+FolderLockWait SetFolderLockWait(FolderLockWait wait);
 
 // The steps of a save, for tests that make one of them fail as a full or
 // broken disk would.

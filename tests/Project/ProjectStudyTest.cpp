@@ -28,6 +28,7 @@
 #include "Views/Panorama/PanoramaView.h"
 #include "Views/Panorama/PanoramaWidget.h"
 #include "Views/Volume/PanoramaVolumeView.h"
+#include "fixtures/FolderHolder.h"
 #include "fixtures/GlTestSupport.h"
 #include "fixtures/StlFile.h"
 #include "fixtures/TempBase.h"
@@ -721,6 +722,42 @@ TEST(ProjectStudy, AProjectFolderThatCannotBeMadeIsToldWithWhy)
         EXPECT_FALSE(QFileInfo::exists(env.base.filePath("share")));
         QFile::remove(c.inTheWay);
     }
+}
+
+// A save into a project folder that another program keeps locked fails
+// once the wait is over, naming the folder: nothing is written, nothing is
+// told as saved, and the plan stays in the viewer, unsaved. The wait is the
+// test's: it gives up when first asked.
+TEST(ProjectStudy, AProjectFolderLockedByAnotherProgramLeavesThePlanUnsaved)
+{
+    StudyProject env;
+    REQUIRE_STUDY(env);
+    if (!FolderHolder::Available())
+        GTEST_SKIP() << "no flock program here";
+    env.makePlan();
+    const QString folder = ProjectPatientFolder(env.base.path(), QDate::currentDate().toString("yyyyMMdd"),
+                                                env.app.m_studyInfo.patientId, env.app.m_studyInfo.patientName);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FolderHolder holder;
+    ASSERT_TRUE(holder.Hold(folder));
+    CountedLockWait wait(1);
+    MainToolManager* tools = env.window->GetMainToolManager();
+    tools->m_bProjectSaved = false;
+    env.shown.clear();
+    {
+        ProjectSaveDlg dlg(tools);
+        dlg.m_lineEditFileName->setText("plan");
+        dlg.SaveAs();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(wait.asked, 1);
+    EXPECT_FALSE(tools->m_bProjectSaved);
+    ASSERT_EQ(env.shown.size(), 1u);
+    EXPECT_EQ(env.shown[0].title, QStringLiteral("File Write Error"));
+    EXPECT_TRUE(env.shown[0].text.contains(QDir::toNativeSeparators(folder))) << env.shown[0].text.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    holder.Release();
 }
 
 TEST(ProjectStudy, DicomSaveAndExportGoToTheirFolders)

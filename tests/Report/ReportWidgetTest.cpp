@@ -11,6 +11,7 @@
 #include "Report/annotation/Arrow.h"
 #include "Report/annotation/DrawScene.h"
 #include "Report/annotation/TextItem.h"
+#include "fixtures/FolderHolder.h"
 #include "fixtures/HostileImages.h"
 #include "fixtures/TempBase.h"
 #include "Utils/ImageFileReader.h"
@@ -463,7 +464,10 @@ TEST(ReportFilePage, AFailedSaveIsReportedAndKeepsTheOldReport)
     old.close();
 
     // A folder that refuses new files (not for root, who may write anyway),
-    // and a picture path taken by a folder: neither file is replaced.
+    // a picture path taken by a folder, and a folder another program keeps
+    // locked (the wait gives up when asked): neither file is replaced.
+    FolderHolder holder;
+    CountedLockWait wait(1);
     const struct { const char* what; std::function<bool()> block; std::function<void()> unblock; } cases[] = {
         {"read-only folder",
          [&] { return QFile::setPermissions(patient, QFile::ReadOwner | QFile::ExeOwner)
@@ -472,6 +476,9 @@ TEST(ReportFilePage, AFailedSaveIsReportedAndKeepsTheOldReport)
         {"picture path is a folder",
          [&] { QFile::remove(patient + "/r1.jpg"); return QDir().mkdir(patient + "/r1.jpg"); },
          [&] { QDir().rmdir(patient + "/r1.jpg"); }},
+        {"folder locked by another program",
+         [&] { return FolderHolder::Available() && holder.Hold(patient); },
+         [&] { holder.Release(); }},
     };
     for (const auto& c : cases) {
         const bool blocked = c.block();

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -23,10 +24,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "AppMessages.h"
+#include "fixtures/FolderHolder.h"
 #include "Project/ProjectFiles.h"
 #include "Project/ProjectLoad.h"
 #include "Project/ProjectLoadDlg.h"
@@ -472,19 +475,31 @@ struct Pair
             return plan.back();
         return 'x';
     }
-    // The save's own hidden files left beside the pair, but for what a kill
-    // left of a save that had not yet taken the folder's lock.
+    // The save's own hidden files left beside the pair, the new files of a
+    // save killed while writing them among them.
     QStringList leftOver() const
     {
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         names.removeAll("plan.xml");
         names.removeAll("plan.jpg");
-        for (const QString& n : QStringList(names))
-            if (n.startsWith(".svt-"))
-                names.removeAll(n);
         return names;
     }
 };
+
+// A save of B over A killed between its renames (the new picture beside the
+// old plan, its journal there); false when no step of it left that.
+bool stoppedBetweenRenames(const Pair& pair)
+{
+    for (int n = 1; n < 100; ++n) {
+        if (!pair.save('A'))
+            return false;
+        killedAtStep(n, [&] { pair.save('B'); });
+        if (readAll(pair.jpg()) == "picture B" && readAll(pair.xml()) == "plan A")
+            return true;
+        solvane::SettleStoppedSaves(pair.folder);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -602,17 +617,7 @@ TEST(FileSave, EveryReaderOfFilesSavedTogetherSeesOneSave)
 {
     QTemporaryDir base;
     Env env(base.path());
-    const auto stopped = [](const Pair& pair) {
-        for (int n = 1; n < 100; ++n) {
-            if (!pair.save('A'))
-                return false;
-            killedAtStep(n, [&] { pair.save('B'); });
-            if (readAll(pair.jpg()) == "picture B" && readAll(pair.xml()) == "plan A")
-                return true;
-            solvane::SettleStoppedSaves(pair.folder);
-        }
-        return false;
-    };
+    const auto stopped = stoppedBetweenRenames;
     const auto both = [](const Pair& pair) {
         return readAll(pair.jpg()) == "picture B" && readAll(pair.xml()) == "plan B";
     };
@@ -650,38 +655,262 @@ TEST(FileSave, EveryReaderOfFilesSavedTogetherSeesOneSave)
     }
 }
 
-// A journal that is not whole, or names anything beyond the save's own
-// files of its folder, is left as it is, and so are the files.
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A hidden file planted beside a pair: its bytes, or a link (symbolic or
+// hard) to another file of the test.
+struct Planted
+{
+    const char* name;
+    QByteArray bytes;
+    const char* symlinkTo = nullptr;
+    const char* hardLinkTo = nullptr;
+};
+
+} // namespace
+
+// A journal the program did not write is never obeyed, even where it reads
+// like one: it is left as it is and so is every file it names, nothing else
+// of the folder is deleted, replaced or read through a link, and the pair
+// reads as saved. Among them the journals of an earlier program, a stopped
+// save's too: what they name all stays, so nothing of the user's is lost.
 TEST(FileSave, AJournalNotOfASaveHereIsLeftAlone)
 {
+    const QByteArray v2 = "solvane files saved together 2\nsave 1-1\n";
+    const QByteArray v1 = "solvane files saved together 1\n";
+    // The journal's text, given the folder its planted files are in.
+    using Text = std::function<QByteArray(const QDir&)>;
+    const auto fixed = [](const QByteArray& t) { return Text([t](const QDir&) { return t; }); };
+    const auto inode = [](const QDir& d, const char* name) { return QByteArray::number(quint64(inodeOf(d.filePath(name)))); };
     const struct
     {
         const char* name;
-        QByteArray text;
+        const char* journal;
+        Text text;
+        std::vector<Planted> planted;
     } cases[] = {
-        {"cut short", "solvane files saved together 1\nforward\nplan.xml .svt-plan.xml-1 - \n"},
-        {"a name out of the folder", "solvane files saved together 1\nforward\nplan.xml ..%2Foutside%2F.svt-plan.xml-1 - \nend\n"},
-        {"a file of the folder as the new file", "solvane files saved together 1\nforward\nplan.xml plan.jpg - \nend\n"},
-        {"another kind", "something else\nforward\nplan.xml .svt-plan.xml-1 - \nend\n"},
+        {"cut short", ".svj-plan.xml-1-1", fixed(v2 + "forward\nplan.xml 5 *\n"), {{".svt-plan.xml-1-1", "plan C"}}},
+        {"another kind", ".svj-plan.xml-1-1", fixed("something else\nforward\nplan.xml 5 *\nend\n"),
+         {{".svt-plan.xml-1-1", "plan C"}}},
+        {"an earlier one going back over another file", ".svj-plan.xml",
+         fixed(v1 + "back\nnotes.txt .svt-notes.txt-1 * \nend\n"), {}},
+        {"one going back over another file", ".svj-notes.txt-1-1", fixed(v2 + "back\nnotes.txt 12345 *\nend\n"), {}},
+        {"an earlier one whose new file is a link", ".svj-plan.xml",
+         fixed(v1 + "forward\nplan.xml .svt-plan.xml-1 * \nend\n"), {{".svt-plan.xml-1", {}, "outside/plan.xml"}}},
+        {"one whose new file is a link", ".svj-plan.xml-1-1",
+         [&](const QDir& d) { return v2 + "forward\nplan.xml " + inode(d, ".svt-plan.xml-1-1") + " *\nend\n"; },
+         {{".svt-plan.xml-1-1", {}, "outside/plan.xml"}}},
+        {"one whose new file has another name too", ".svj-plan.xml-1-1",
+         [&](const QDir& d) { return v2 + "forward\nplan.xml " + inode(d, ".svt-plan.xml-1-1") + " *\nend\n"; },
+         {{".svt-plan.xml-1-1", {}, nullptr, "notes.txt"}}},
+        {"one whose new file is not the one it wrote", ".svj-plan.xml-1-1", fixed(v2 + "forward\nplan.xml 1 *\nend\n"),
+         {{".svt-plan.xml-1-1", "plan C"}}},
+        {"one naming files of two names", ".svj-plan.xml-1-1",
+         [&](const QDir& d) {
+             return v2 + "forward\nnotes.txt " + inode(d, ".svt-notes.txt-1-1") + " *\nplan.xml "
+                    + inode(d, ".svt-plan.xml-1-1") + " *\nend\n";
+         },
+         {{".svt-notes.txt-1-1", "notes C"}, {".svt-plan.xml-1-1", "plan C"}}},
+        {"one without its token in its name", ".svj-plan.xml",
+         [&](const QDir& d) { return v2 + "forward\nplan.xml " + inode(d, ".svt-plan.xml-1-1") + " *\nend\n"; },
+         {{".svt-plan.xml-1-1", "plan C"}}},
+        {"an earlier one naming a file out of the folder", ".svj-plan.xml",
+         fixed(v1 + "forward\nplan.xml ..%2Foutside%2F.svt-plan.xml-1 * \nend\n"), {}},
+        {"an earlier one of a stopped save", ".svj-plan.xml",
+         fixed(v1 + "forward\nplan.jpg .svt-plan.jpg-1-2 .svb-plan.jpg-1-2 \nplan.xml .svt-plan.xml-1-2 .svb-plan.xml-1-2 \nend\n"),
+         {{".svt-plan.jpg-1-2", "picture B"}, {".svt-plan.xml-1-2", "plan B"}, {".svb-plan.jpg-1-2", {}, nullptr, "plan.jpg"},
+          {".svb-plan.xml-1-2", {}, nullptr, "plan.xml"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
+        const QDir d(dir.path());
         const Pair pair{dir.path()};
         ASSERT_TRUE(pair.save('A'));
-        ASSERT_TRUE(writeRaw(dir.filePath("outside/.svt-plan.xml-1"), "plan C"));
-        ASSERT_TRUE(writeRaw(dir.filePath(".svt-plan.xml-1"), "plan C"));
-        ASSERT_TRUE(writeRaw(dir.filePath(".svj-plan.xml"), c.text));
+        ASSERT_TRUE(writeRaw(d.filePath("notes.txt"), "notes"));
+        ASSERT_TRUE(writeRaw(d.filePath("outside/plan.xml"), "plan outside"));
+        ASSERT_TRUE(writeRaw(d.filePath("outside/.svt-plan.xml-1"), "plan C"));
+        for (const Planted& p : c.planted) {
+            const QString path = d.filePath(p.name);
+            if (p.symlinkTo)
+                ASSERT_TRUE(QFile::link(d.filePath(p.symlinkTo), path));
+            else if (p.hardLinkTo)
+                ASSERT_EQ(::link(QFile::encodeName(d.filePath(p.hardLinkTo)).constData(), QFile::encodeName(path).constData()), 0);
+            else
+                ASSERT_TRUE(writeRaw(path, p.bytes));
+        }
+        const QByteArray text = c.text(d);
+        ASSERT_TRUE(writeRaw(d.filePath(c.journal), text));
+        std::vector<QByteArray> before;
+        for (const Planted& p : c.planted)
+            before.push_back(readAll(d.filePath(p.name)));
+
         EXPECT_EQ(pair.read(), 'A');
-        EXPECT_EQ(readAll(dir.filePath(".svt-plan.xml-1")), "plan C");
-        EXPECT_EQ(readAll(dir.filePath("outside/.svt-plan.xml-1")), "plan C");
-        EXPECT_EQ(readAll(dir.filePath(".svj-plan.xml")), c.text);
+        EXPECT_FALSE(QFileInfo(pair.xml()).isSymLink() || QFileInfo(pair.jpg()).isSymLink());
+        EXPECT_EQ(readAll(d.filePath("notes.txt")), "notes");
+        EXPECT_EQ(readAll(d.filePath("outside/plan.xml")), "plan outside");
+        EXPECT_EQ(readAll(d.filePath("outside/.svt-plan.xml-1")), "plan C");
+        EXPECT_EQ(readAll(d.filePath(c.journal)), text);
+        for (size_t i = 0; i < c.planted.size(); ++i) {
+            const Planted& p = c.planted[i];
+            EXPECT_EQ(readAll(d.filePath(p.name)), before[i]) << p.name;
+            EXPECT_EQ(QFileInfo(d.filePath(p.name)).isSymLink(), p.symlinkTo != nullptr) << p.name;
+        }
     }
 }
 
+// Another program holding the folder's lock never stops the program for
+// long. A save, held before it starts or once its files are written, waits
+// as long as the wait goes on, then fails naming the folder, and leaves the
+// old pair with nothing beside it. A read reads what stands there and says
+// so; the stopped save it could not finish is finished once the folder is
+// free, and a folder with nothing to finish is read without a wait. The wait
+// is the test's own: it gives up when asked the third time.
+TEST(FileSave, AFolderLockedByAnotherProgramIsWaitedForOnlyAWhile)
+{
+    if (!FolderHolder::Available())
+        GTEST_SKIP() << "no flock program here";
+    QTemporaryDir base;
+    Env env(base.path());
+    const struct
+    {
+        const char* name;
+        bool fromTheStart;
+    } saves[] = {{"held before the save", true}, {"held once its files are written", false}};
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const Pair pair{dir.path()};
+        ASSERT_TRUE(pair.save('A'));
+        FolderHolder holder;
+        int written = 0;
+        if (c.fromTheStart) {
+            ASSERT_TRUE(holder.Hold(pair.folder));
+        } else {
+            solvane::SetSaveStepHook([&](const char* step) {
+                if (std::strcmp(step, "new file written") == 0 && ++written == 2) {
+                    EXPECT_TRUE(holder.Hold(pair.folder));
+                }
+            });
+        }
+        CountedLockWait wait(3);
+        QString reason;
+        const bool saved = solvane::SaveWholeFiles({{pair.jpg(), "picture B"}, {pair.xml(), "plan B"}}, &reason);
+        solvane::SetSaveStepHook({});
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(wait.asked, 3);
+        EXPECT_EQ(wait.folders.value(0), pair.folder);
+        EXPECT_TRUE(reason.startsWith(QDir::toNativeSeparators(pair.folder) + ": ")) << reason.toStdString();
+        EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
+        holder.Release();
+        EXPECT_EQ(pair.read(), 'A');
+    }
+
+    QTemporaryDir dir;
+    const Pair pair{dir.path()};
+    ASSERT_TRUE(stoppedBetweenRenames(pair));
+    FolderHolder holder;
+    ASSERT_TRUE(holder.Hold(pair.folder));
+    {
+        CountedLockWait wait(3);
+        env.messages.clear();
+        QByteArray bytes;
+        QString why;
+        EXPECT_TRUE(solvane::ReadProjectBytes(pair.xml(), bytes, why)) << why.toStdString();
+        EXPECT_EQ(bytes, "plan A") << "the plan that stands there";
+        EXPECT_EQ(wait.asked, 3);
+        ASSERT_EQ(env.messages.size(), 1);
+        EXPECT_TRUE(env.messages[0].contains(QDir::toNativeSeparators(pair.folder))) << env.messages[0].toStdString();
+        EXPECT_FALSE(pair.leftOver().filter(".svj-").isEmpty()) << "the stopped save was not kept for later";
+    }
+    holder.Release();
+    env.messages.clear();
+    EXPECT_EQ(pair.read(), 'B');
+    EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
+    ASSERT_TRUE(holder.Hold(pair.folder));
+    {
+        CountedLockWait wait(3);
+        EXPECT_EQ(pair.read(), 'B');
+        EXPECT_EQ(wait.asked, 0) << "a folder with nothing to finish was waited for";
+    }
+    EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join('|').toStdString();
+}
+
+// The program's own wait turns the events while the folder is held (a timer
+// due meanwhile fires), and ends once its time is over, however short.
+TEST(FileSave, TheWaitForALockedFolderTurnsTheEvents)
+{
+    if (!FolderHolder::Available())
+        GTEST_SKIP() << "no flock program here";
+    QTemporaryDir dir;
+    const Pair pair{dir.path()};
+    ASSERT_TRUE(pair.save('A'));
+    FolderHolder holder;
+    ASSERT_TRUE(holder.Hold(pair.folder));
+    const solvane::FolderLockWait before = solvane::SetFolderLockWait(solvane::TurnEventsWhileWaiting(std::chrono::milliseconds(0)));
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    EXPECT_FALSE(pair.save('B'));
+    solvane::SetFolderLockWait(before);
+    EXPECT_TRUE(fired) << "the events stood still while the folder was waited for";
+    holder.Release();
+    EXPECT_EQ(pair.read(), 'A');
+}
+
+// While a save in another process is writing its new files, a reader
+// settling the folder takes none of them: the save goes on and puts both in
+// place. (The new files of a save killed while writing are taken away by the
+// next reader: the kills above leave nothing beside the pair.)
+TEST(FileSave, TheNewFilesOfASaveGoingOnAreNeverTaken)
+{
+    QTemporaryDir dir;
+    const Pair pair{dir.path()};
+    ASSERT_TRUE(pair.save('A'));
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        bool paused = false;
+        solvane::SetSaveStepHook([&](const char* step) {
+            if (paused || std::strcmp(step, "new file written") != 0)
+                return;
+            paused = true;
+            char c = 'w';
+            if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1)
+                ::_exit(2);
+        });
+        ::_exit(pair.save('B') ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    const QStringList during = QDir(pair.folder).entryList({".svt-*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(during.size(), 2) << during.join(", ").toStdString();
+    EXPECT_TRUE(solvane::SettleStoppedSaves(pair.folder));
+    EXPECT_EQ(pair.read(), 'A');
+    EXPECT_EQ(QDir(pair.folder).entryList({".svt-*"}, QDir::Files | QDir::Hidden), during);
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save going on failed";
+    EXPECT_EQ(pair.read(), 'B');
+    EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
+}
+
 // A reader that comes while a save of the pair is between its renames waits
-// for it (it is seen waiting on the folder's lock) and then reads the new
-// pair; the save is told as done.
+// for it (it is seen asking its wait to go on) and then reads the new pair;
+// the save is told as done.
 TEST(FileSave, AReaderWaitsForASaveTogetherGoingOn)
 {
     QTemporaryDir dir;
@@ -689,7 +918,7 @@ TEST(FileSave, AReaderWaitsForASaveTogetherGoingOn)
     ASSERT_TRUE(pair.save('A'));
     std::mutex mutex;
     std::condition_variable changed;
-    bool paused = false, released = false;
+    bool paused = false, released = false, waiting = false;
     solvane::SetSaveStepHook([&](const char* step) {
         std::unique_lock<std::mutex> lock(mutex);
         if (paused || std::strcmp(step, "new file put in place") != 0)
@@ -697,6 +926,13 @@ TEST(FileSave, AReaderWaitsForASaveTogetherGoingOn)
         paused = true;
         changed.notify_all();
         changed.wait(lock, [&] { return released; });
+    });
+    const solvane::FolderLockWait before = solvane::SetFolderLockWait([&](const QString&, std::chrono::milliseconds) {
+        std::unique_lock<std::mutex> lock(mutex);
+        waiting = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return released; });
+        return true;
     });
     bool saved = false;
     std::thread save([&] { saved = pair.save('B'); });
@@ -706,28 +942,65 @@ TEST(FileSave, AReaderWaitsForASaveTogetherGoingOn)
     }
     char seen = '?';
     std::thread reader([&] { seen = pair.read(); });
-    // Waiting on the lock is what /proc/locks shows as a blocked request of ours.
-    const QString ours = QString::number(::getpid());
-    bool waiting = false;
-    for (int i = 0; i < 6000 && !waiting; ++i) {
-        QFile locks(QStringLiteral("/proc/locks"));
-        if (locks.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            for (const QString& line : QString::fromLatin1(locks.readAll()).split('\n'))
-                waiting = waiting || (line.contains(QLatin1String("-> FLOCK")) && line.split(' ', Qt::SkipEmptyParts).contains(ours));
-        }
-        if (!waiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(waiting) << "the reader did not wait for the save";
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        // Bounded only so that a reader that never waits fails the test.
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return waiting; });
+        EXPECT_TRUE(waiting) << "the reader did not wait for the save";
         released = true;
         changed.notify_all();
     }
     save.join();
     reader.join();
     solvane::SetSaveStepHook({});
+    solvane::SetFolderLockWait(before);
     EXPECT_TRUE(saved);
     EXPECT_EQ(seen, 'B');
     EXPECT_EQ(pair.leftOver().join(", ").toStdString(), "");
+}
+
+// Files saved together are one name with different endings, as the journal
+// that finishes a stopped save names them: a save of such files stopped
+// between its renames is finished by the next reader, and files of two
+// names are refused before anything is written.
+TEST(FileSave, FilesSavedTogetherAreOneNameWithDifferentEndings)
+{
+    const struct
+    {
+        const char* first;
+        const char* last;
+        bool together;
+    } cases[] = {{"plan.jpg", "plan.xml", true},
+                 {"plan.jpg", "plan", true},
+                 {"a.b.jpg", "a.b", true},
+                 {"notes.txt", "plan.xml", false},
+                 {"plan.xml", "plan.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.last);
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const auto save = [&](const QByteArray& tag, QString* reason = nullptr) {
+            return solvane::SaveWholeFiles({{d.filePath(c.first), "first " + tag}, {d.filePath(c.last), "last " + tag}}, reason);
+        };
+        QString reason;
+        EXPECT_EQ(save("A", &reason), c.together) << reason.toStdString();
+        if (!c.together) {
+            EXPECT_TRUE(reason.startsWith(QDir::toNativeSeparators(d.filePath(c.first)))) << reason.toStdString();
+            EXPECT_TRUE(d.entryList(QDir::Files | QDir::Hidden).isEmpty());
+            continue;
+        }
+        bool mixed = false;
+        for (int n = 1; n < 100 && !mixed; ++n) {
+            killedAtStep(n, [&] { save("B"); });
+            mixed = readAll(d.filePath(c.first)) == "first B" && readAll(d.filePath(c.last)) == "last A";
+            if (!mixed) {
+                ASSERT_TRUE(save("A"));
+            }
+        }
+        ASSERT_TRUE(mixed) << "no kill left the first file new and the last old";
+        EXPECT_TRUE(solvane::SettleStoppedSaves(dir.path()));
+        EXPECT_EQ(readAll(d.filePath(c.first)), "first B");
+        EXPECT_EQ(readAll(d.filePath(c.last)), "last B");
+        EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden).size(), 2) << d.entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    }
 }
