@@ -153,6 +153,9 @@ public:
 
     void close()
     {
+        // Its timer, like the sockets, goes in this thread.
+        delete m_waitPoll;
+        m_waitPoll = nullptr;
         if (m_server)
             m_server->close();
         // Deleted here, in their own thread.
