@@ -310,9 +310,9 @@ QString SingleInstance::runtimeFolder()
                             << xdg;
 
     // The same folder from every working folder and for every start: a
-    // relative temporary folder is not one, and one too deep for a socket
-    // would leave the running instance deaf.
-    // (Qt makes a relative TMPDIR absolute against the working folder.)
+    // relative TMPDIR is not one (Qt makes it absolute against the working
+    // folder), and one too deep for a socket would leave the running
+    // instance deaf.
     const QString own = QStringLiteral("solvaneViewer-%1").arg(::geteuid());
     const QByteArray tmpdir = qgetenv("TMPDIR");
     QString fallback = QDir(QDir::tempPath()).filePath(own);
