@@ -160,7 +160,7 @@ void DcmtkVolumeReader::Reset()
 bool DcmtkVolumeReader::Fail(const QString& why)
 {
     m_lastError = why;
-    qWarning().noquote() << "DICOM read failed:" << why;
+    qCDebug(lcDicomRead).noquote() << "DICOM read failed:" << why;
     return false;
 }
 
@@ -190,7 +190,7 @@ std::function<void(int)> DcmtkVolumeReader::Ticker(QProgressDialog* progress, in
 void DcmtkVolumeReader::Warn(const QString& what)
 {
     m_warnings << what;
-    qWarning().noquote() << "DICOM read:" << what;
+    qCDebug(lcDicomRead).noquote() << "DICOM read:" << what;
 }
 
 void DcmtkVolumeReader::AdoptRead(DcmtkVolumeReader& other)
@@ -655,7 +655,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
         if (!lf.unreadable.isEmpty()) {
             if (!r.skipBroken)
                 return Fail(tr("%1 cannot be read: %2").arg(Q(name), lf.unreadable));
-            qWarning().noquote() << "Cannot read" << Q(name) << ":" << lf.unreadable;
+            qCDebug(lcDicomRead).noquote() << "Cannot read" << Q(name) << ":" << lf.unreadable;
             r.unreadable.push_back({name, lf.unreadable, damaged});
             lf.file.reset();
             continue;
@@ -1757,8 +1757,8 @@ void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
         converted->insert(OFstatic_cast(DcmElement*, cs->clone()));
     const bool utf8 = converted->convertToUTF8().good();
     if (!utf8)
-        qWarning() << "Study texts could not be converted from their character set"
-                   << GetTagValue(ds, DCM_SpecificCharacterSet).c_str();
+        qCDebug(lcDicomRead) << "Study texts could not be converted from their character set"
+                             << GetTagValue(ds, DCM_SpecificCharacterSet).c_str();
     DcmDataset* source = utf8 ? converted.get() : ds;
     for (const auto& t : kTexts) {
         OFString v;

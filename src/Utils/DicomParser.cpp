@@ -5,6 +5,7 @@
 
 #include "AppMessages.h"
 #include "Utils/FileSave.h"
+#include "Utils/DicomRead/ReadCommon.h"
 #include "Views/Common/ViewCamera.h"
 #include "Views/Render/VolumeBlockRanges.h"
 #include "Views/Render/VolumeSlicing.h"
@@ -1374,7 +1375,7 @@ bool solvaneApp::LoadDicomFiles(bool defaultCurve)
     progress->setCancelButton(nullptr);
     StagedStudy staged;
     if (!staged.Read(*this, m_strStudyPath, progress.get())) {
-        qWarning().noquote() << "Study not loaded:" << staged.reader.lastError();
+        qCDebug(lcDicomRead).noquote() << "Study not loaded:" << staged.reader.lastError();
         progress->cancel();
         ShowReadFailure(staged.reader.lastError());
         return false;

@@ -20,6 +20,7 @@
 #include "Settings/ApplicationPathSetMgr.h"
 #include "Utils/BinaryFile.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomRead/ReadCommon.h"
 #include "platform/sys/Process.h"
 #include "solvaneApp.h"
 
@@ -139,7 +140,7 @@ void DecodeTexts(const QByteArray& charset, bool haveCharset, std::vector<RawTex
         ds.putAndInsertString(DCM_SpecificCharacterSet, charset.constData(), true);
     const bool utf8 = ds.convertToUTF8().good();
     if (!utf8)
-        qWarning() << "Study texts could not be converted from their character set" << charset;
+        qCDebug(lcDicomRead) << "Study texts could not be converted from their character set" << charset;
     out.assign(texts.size(), QString());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (!texts[i].seen)

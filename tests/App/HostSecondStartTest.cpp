@@ -8,10 +8,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "App/ViewerProgram.h"
 #include "fixtures/DicomPhantom.h"
@@ -171,10 +176,13 @@ int runToEnd(const QString& program, const QStringList& arguments, const QProces
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-// A relative XDG_RUNTIME_DIR is ignored as the XDG rules say, so the running
-// viewer listens where every later start looks (a viewer that is stopped is
-// told from it in StartupProcess).
-TEST(SecondStart, ARelativeRuntimeFolderIsIgnoredAsIfUnset)
+// The running viewer listens where every later start looks, whatever the
+// runtime folder the session gives: a relative XDG_RUNTIME_DIR is ignored as
+// the XDG rules say, one too deep for a socket is passed over (the lock is
+// not held where nobody can be reached), and a relative temporary folder does
+// not make each working folder another fallback. A viewer that is stopped is
+// told from one that answers in StartupProcess.
+TEST(SecondStart, EveryStartFindsTheFolderTheRunningViewerListensIn)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs a display";
@@ -182,43 +190,94 @@ TEST(SecondStart, ARelativeRuntimeFolderIsIgnoredAsIfUnset)
     ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
     QTemporaryDir work, tmp;
     ASSERT_TRUE(work.isValid() && tmp.isValid());
-    // The relative folder exists and is private from where the viewers start.
-    ASSERT_TRUE(QDir(work.path()).mkpath("relative/path"));
-    ASSERT_TRUE(QFile::setPermissions(work.filePath("relative/path"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto privateFolder = [](const QString& path) {
+        return QDir().mkpath(path)
+            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString own = QStringLiteral("solvaneViewer-%1").arg(::geteuid());
+    // The folders exist and are private from where the viewers start.
+    ASSERT_TRUE(privateFolder(work.filePath("relative/path")));
+    const QString deep = work.filePath(QString(90, 'd'));
+    ASSERT_TRUE(privateFolder(deep));
+    ASSERT_GT(QFile::encodeName(deep + "/solvaneViewer.socket").size(), 107);
+    for (const char* folder : {"a/tmp", "b/tmp"})
+        ASSERT_TRUE(QDir().mkpath(work.filePath(folder)));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", "relative/path");
-    // The folder a runtime folder falls back to, this test's own.
-    env.insert("TMPDIR", tmp.path());
-    const QString asan = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
-    QProcessEnvironment firstEnv = env;
-    const QString rules = env.value("QT_LOGGING_RULES");
-    firstEnv.insert("QT_LOGGING_RULES", (rules.isEmpty() ? QString() : rules + ";") + "solvane.instance.debug=true");
+    const struct
+    {
+        const char* what;
+        QString xdg;  // null: unset
+        QString tmpdir;
+        QString firstFolder, secondFolder;  // working folders of the two starts
+        QString listensIn;
+        QStringList noLockIn;
+    } cases[] = {
+        {"a relative XDG_RUNTIME_DIR", "relative/path", tmp.path(), work.path(), work.path(),
+         QDir(tmp.path()).filePath(own), {work.filePath("relative/path")}},
+        {"an XDG_RUNTIME_DIR too deep for a socket", deep, tmp.path(), work.path(), work.path(),
+         QDir(tmp.path()).filePath(own), {deep}},
+        {"a relative TMPDIR without XDG_RUNTIME_DIR", QString(), "tmp", work.filePath("a"), work.filePath("b"),
+         QDir("/tmp").filePath(own), {work.filePath("a/tmp/" + own), work.filePath("b/tmp/" + own)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The machine's own /tmp: one copy of this case at a time, and none
+        // while a viewer of this user without a runtime folder runs.
+        int machineWide = -1;
+        if (c.listensIn.startsWith("/tmp/")) {
+            ASSERT_TRUE(QDir(c.listensIn).exists() || privateFolder(c.listensIn));
+            machineWide = ::open(QFile::encodeName(c.listensIn).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(machineWide, 0);
+            ASSERT_EQ(::flock(machineWide, LOCK_EX), 0);
+            QLockFile probe(QDir(c.listensIn).filePath("solvaneViewer.lock"));
+            probe.setStaleLockTime(0);
+            if (!probe.tryLock(0) && probe.error() == QLockFile::LockFailedError && !probe.removeStaleLockFile()) {
+                ::close(machineWide);
+                GTEST_SKIP() << "a viewer of this user runs in " << c.listensIn.toStdString();
+            }
+            probe.unlock();
+        }
 
-    Viewer first;
-    first.process.setProcessEnvironment(firstEnv);
-    first.process.setWorkingDirectory(work.path());
-    first.process.setProcessChannelMode(QProcess::MergedChannels);
-    first.process.start(program, QStringList());
-    ASSERT_TRUE(first.process.waitForStarted(30000));
-    ASSERT_TRUE(first.waitFor([&] { return first.log.contains("Listening on") || first.log.contains("Cannot listen"); },
-                              180000))
-        << first.log.constData();
-    EXPECT_TRUE(first.log.contains("Listening on")) << first.log.constData();
-    EXPECT_FALSE(QFileInfo::exists(work.filePath("relative/path/solvaneViewer.lock")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.xdg.isNull())
+            env.remove("XDG_RUNTIME_DIR");
+        else
+            env.insert("XDG_RUNTIME_DIR", c.xdg);
+        env.insert("TMPDIR", c.tmpdir);
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan.isEmpty() ? QString("detect_leaks=0") : asan + ":detect_leaks=0");
+        QProcessEnvironment firstEnv = env;
+        const QString rules = env.value("QT_LOGGING_RULES");
+        firstEnv.insert("QT_LOGGING_RULES",
+                        (rules.isEmpty() ? QString() : rules + ";") + "solvane.instance.debug=true");
 
-    QByteArray said;
-    const QByteArray running = "A solvaneViewer is already running; use that window.\n";
-    EXPECT_EQ(runToEnd(program, {}, env, work.path(), &said), 2) << said.constData();
-    EXPECT_EQ(said, running);
+        Viewer first;
+        first.process.setProcessEnvironment(firstEnv);
+        first.process.setWorkingDirectory(c.firstFolder);
+        first.process.setProcessChannelMode(QProcess::MergedChannels);
+        first.process.start(program, QStringList());
+        EXPECT_TRUE(first.process.waitForStarted(30000));
+        EXPECT_TRUE(first.waitFor(
+            [&] { return first.log.contains("Listening on") || first.log.contains("Cannot listen"); }, 180000))
+            << first.log.constData();
+        EXPECT_TRUE(first.log.contains("Listening on \"" + QFile::encodeName(c.listensIn) + "/solvaneViewer.socket\""))
+            << first.log.constData();
+        for (const QString& folder : c.noLockIn)
+            EXPECT_FALSE(QFileInfo::exists(folder + "/solvaneViewer.lock")) << folder.toStdString();
 
-    first.collect();
-    EXPECT_TRUE(first.running()) << first.log.constData();
-    EXPECT_FALSE(first.log.contains("AddressSanitizer")) << first.log.constData();
-    first.process.kill();
-    first.process.waitForFinished(10000);
+        QByteArray said;
+        EXPECT_EQ(runToEnd(program, {}, env, c.secondFolder, &said), 2) << said.constData();
+        // Without a runtime folder Qt says so itself too.
+        EXPECT_TRUE(said.contains("A solvaneViewer is already running; use that window.\n")) << said.constData();
+
+        first.collect();
+        EXPECT_TRUE(first.running()) << first.log.constData();
+        EXPECT_FALSE(first.log.contains("AddressSanitizer")) << first.log.constData();
+        first.process.kill();
+        first.process.waitForFinished(10000);
+        if (machineWide >= 0)
+            ::close(machineWide);
+    }
 }
 
 // Everything below a folder, as paths relative to it.

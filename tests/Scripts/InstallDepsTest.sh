@@ -143,5 +143,30 @@ check "bench.sh on a bare machine: builds after installing" grep -q '^cmake' <<<
 run scripts/test.sh
 check "test.sh: leaves the references' packages out" bash -c '! grep -q python3-vtk9 <<<"$1"' _ "$asked"
 
+# run.sh from another folder: the viewer is given the caller's paths, also
+# where the checkout holds a folder of the same name. A stand-in viewer says
+# where each path it is given leads.
+MISSING=""
+mkdir -p "$root/build/bin" "$root/some/relative/study" "$work/caller/some/relative/study"
+cat >"$root/build/bin/solvaneViewer" <<'STUB'
+#!/usr/bin/env bash
+for a in "$@"; do echo "viewer opens $(cd "$a" 2>/dev/null && pwd || echo "nothing: $a")" >>"$LOG"; done
+STUB
+chmod +x "$root/build/bin/solvaneViewer"
+from_caller() {
+  : >"$work/log"
+  out=$(cd "$work/caller" && env PATH="$stubs:$PATH" LOG="$work/log" MISSING="" timeout 60 \
+          bash ../tree/scripts/run.sh "$@" 2>&1)
+  rc=$?
+  asked=$(cat "$work/log")
+}
+from_caller some/relative/study
+check "run.sh from another folder: exit 0" [ "$rc" -eq 0 ]
+check "run.sh from another folder: opens the caller's study" \
+  grep -qx "viewer opens $work/caller/some/relative/study" <<<"$asked"
+mkdir -p "$root/build/Data/SampleStudy"
+from_caller
+check "run.sh without arguments: opens the sample study" grep -qx "viewer opens $root/build/Data/SampleStudy" <<<"$asked"
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

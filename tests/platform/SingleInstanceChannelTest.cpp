@@ -12,8 +12,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -29,12 +33,63 @@ const char kRoleVariable[] = "SOLVANE_CHANNEL_CHILD";
 const char kChildTest[] = "SingleInstanceChannelChild.RunsOnlyAsSecondProcess";
 const char kIdleCountVariable[] = "SOLVANE_CHANNEL_IDLE";
 
-// The second process: connections that never speak, then a host's start.
+// Said on the child's output for the parent to read.
+void tellParent(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// The running viewer whose main thread hangs on a lock another thread holds
+// while its other threads (the listener's among them) run on; the parent is
+// the second start. The lock goes when the parent says so on our input.
+void runWithHungMainThread()
+{
+    SingleInstance instance;
+    ASSERT_EQ(instance.start(), SingleInstance::Role::Primary);
+    int reloads = 0;
+    QObject::connect(&instance, &SingleInstance::reloadRequested, [&] { ++reloads; });
+    std::atomic<int> left{0};
+    QObject::connect(&instance, &SingleInstance::clientLeft, &instance, [&] { ++left; }, Qt::DirectConnection);
+
+    std::mutex held;
+    std::atomic<bool> taken{false};
+    std::thread holder([&] {
+        std::lock_guard<std::mutex> lock(held);
+        taken = true;
+        // Longer than a live main thread is ever silent.
+        std::this_thread::sleep_for(std::chrono::milliseconds(SingleInstance::AliveWindowMs + 1000));
+        tellParent("HUNG");
+        char word[16];
+        std::fgets(word, sizeof word, stdin);
+    });
+    while (!taken)
+        std::this_thread::yield();
+    held.lock();  // the main thread stands here, turning nothing
+    held.unlock();
+    holder.join();
+    // Whatever was queued for the main thread meanwhile has run.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reloads, 0) << "a request nobody was answered for reloaded";
+    tellParent("ALIVE");
+    // The parent's next start is heard and reloads, once.
+    ASSERT_TRUE(systest::waitUntil([&] { return reloads > 0 && left >= 2; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reloads, 1);
+}
+
+// The second process: connections that never speak, then a host's start; or
+// the running viewer whose main thread hangs.
 TEST(SingleInstanceChannelChild, RunsOnlyAsSecondProcess)
 {
     const QByteArray role = qgetenv(kRoleVariable);
     if (role.isEmpty())
         GTEST_SKIP() << "started by the channel tests only";
+    if (role == "hung-main-thread") {
+        runWithHungMainThread();
+        return;
+    }
     ASSERT_EQ(role, "idle-then-notify");
     // The parent's lowered limit is not ours.
     struct rlimit files;
@@ -252,6 +307,56 @@ TEST_F(SingleInstanceChannel, BusyMainThreadStillAnswersAndReloadsAfterwards)
     EXPECT_TRUE(child.passed()) << child.output.constData();
     EXPECT_EQ(reloads, 0);
     EXPECT_TRUE(systest::waitUntil([&] { return reloads == 1; }, 20000));
+}
+
+// A viewer whose main thread is stopped or deadlocked while its other
+// threads run has not taken a request: the second start is not answered and
+// fails, and nothing is reloaded, not even once the main thread is free again.
+TEST_F(SingleInstanceChannel, HungMainThreadLeavesTheRequestUnanswered)
+{
+    QProcess running;
+    running.setProcessEnvironment(systest::childEnvironment(kRoleVariable, QStringLiteral("hung-main-thread")));
+    QProcessEnvironment env = running.processEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    running.setProcessEnvironment(env);
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    running.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=") + kChildTest, QStringLiteral("--gtest_color=no")});
+    ASSERT_TRUE(running.waitForStarted(30000));
+    QByteArray said;
+    const auto saw = [&](const char* line) {
+        return systest::waitUntil(
+            [&] {
+                said += running.readAll();
+                return said.contains(line) || running.state() == QProcess::NotRunning;
+            },
+            120000)
+            && said.contains(line);
+    };
+    const auto end = [&] {
+        if (!running.waitForFinished(60000))
+            running.kill();
+        running.waitForFinished(10000);
+        said += running.readAll();
+    };
+    if (!saw("HUNG")) {
+        end();
+        FAIL() << said.constData();
+    }
+
+    SingleInstance second;
+    EXPECT_EQ(second.start(), SingleInstance::Role::Secondary);
+    EXPECT_FALSE(second.notifyRunningInstance());
+
+    running.write("go\n");
+    const bool alive = saw("ALIVE");
+    EXPECT_TRUE(alive) << said.constData();
+    if (alive)
+        EXPECT_TRUE(second.notifyRunningInstance());
+    end();
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << said.constData();
 }
 
 // Clients that connect and never speak, more than the process may hold

@@ -143,6 +143,17 @@ TEST_F(SingleInstanceTest, RuntimeFolderFallsBackToAPrivateFolderOfTheUser)
     ASSERT_EQ(::stat(QFile::encodeName(expected).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
+    // A temporary folder that is not the same from every working folder, or
+    // that no socket path fits below, gives way to /tmp.
+    const QString deep = QDir(tmp.path()).filePath(QString(100, 'd'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString& tmpdir : {QStringLiteral("relative/tmp"), deep}) {
+        SCOPED_TRACE(tmpdir.toStdString());
+        qputenv("TMPDIR", QFile::encodeName(tmpdir));
+        EXPECT_EQ(SingleInstance::runtimeFolder().toStdString(),
+                  QStringLiteral("/tmp/solvaneViewer-%1").arg(::geteuid()).toStdString());
+    }
+
     if (savedTmp.isNull())
         qunsetenv("TMPDIR");
     else

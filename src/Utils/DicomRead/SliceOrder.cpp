@@ -159,7 +159,7 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
             spacing = float(between);
         else if (hasThickness)
             spacing = float(thickness);
-        qWarning() << "Slices without a usable position: ordered by instance number, spacing" << spacing << "mm";
+        qCDebug(lcDicomRead) << "Slices without a usable position: ordered by instance number, spacing" << spacing << "mm";
         if (entries.size() > 1)
             warnings << DcmtkVolumeReader::tr("The slices carry no usable position: they are stacked by their "
                                               "numbers, %1 mm apart.")
@@ -179,7 +179,7 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
     const std::vector<float>& sorted = spread.sorted;
     const float median = spread.median;
     if (spread.uneven) {
-        qWarning() << "Uneven slice spacing in the series; using the median" << median << "mm";
+        qCDebug(lcDicomRead) << "Uneven slice spacing in the series; using the median" << median << "mm";
         // The gap furthest from the rest, named: a slice missing there, say.
         std::size_t worst = 0;
         for (std::size_t i = 1; i < gaps.size(); ++i)

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // The single-instance lines are for the developer; the user is told by the
@@ -31,6 +33,26 @@ const char kInstanceLockName[] = "solvaneViewer.lock";
 const char kHostLockName[] = "solvaneviewer_mutex.lock";
 const char kSocketName[] = "solvaneViewer.socket";
 const int kMaxLine = 256;
+// How often the main thread's event loop marks that it turned.
+const int kTurnMarkMs = 500;
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether a socket can be bound at the path at all: the system holds its
+// name in a fixed buffer, terminator included.
+bool socketPathFits(const QString& path)
+{
+    return QFile::encodeName(path).size() < int(sizeof(sockaddr_un::sun_path));
+}
+
+QString socketIn(const QString& folder)
+{
+    return QDir(folder).filePath(QLatin1String(kSocketName));
+}
 
 // A folder we may put a socket and locks into: a real directory of ours that
 // nobody else can enter.
@@ -100,17 +122,24 @@ bool takeLock(QLockFile& lock)
 }
 
 // The socket's side in the listener thread: it reads and answers there, so a
-// main thread that opens a study or waits in a dialog never keeps a second
-// start waiting, while a process that is stopped or hangs still answers
-// nothing. Created, used and emptied in that thread.
+// main thread that opens a study or waits in a dialog (both turn its event
+// loop) never keeps a second start waiting. A request is taken only while the
+// main thread lives: one whose main thread has not turned its loop lately
+// waits for it, and a client that gives up first has asked for nothing. A
+// process that is stopped or whose main thread hangs answers nothing.
+// Created, used and emptied in that thread.
 class Listener : public QObject
 {
 public:
+    std::function<bool()> alive;  // the main thread has turned its event loop lately
     std::function<void()> heard;  // a request was read and answered
     std::function<void()> left;   // a connection has ended
 
     bool listen(const QString& path)
     {
+        m_waitPoll = new QTimer(this);
+        m_waitPoll->setInterval(20);
+        connect(m_waitPoll, &QTimer::timeout, this, &Listener::answerWaiting);
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &Listener::onNewConnection);
@@ -124,11 +153,15 @@ public:
 
     void close()
     {
+        // Its timer, like the sockets, goes in this thread.
+        delete m_waitPoll;
+        m_waitPoll = nullptr;
         if (m_server)
             m_server->close();
         // Deleted here, in their own thread.
         const QList<QLocalSocket*> clients = m_clients;
         m_clients.clear();
+        m_waiting.clear();
         for (QLocalSocket* socket : clients) {
             socket->disconnect(this);
             delete socket;
@@ -157,6 +190,7 @@ private:
     {
         if (!m_clients.removeOne(socket))
             return;
+        m_waiting.removeOne(socket);
         socket->deleteLater();
         left();
     }
@@ -176,18 +210,53 @@ private:
         }
         if (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > kMaxLine)
             socket->abort();
-        // Answered at once, the reload itself may wait: the second start tells a
-        // viewer that answers from one that is stopped or hangs.
-        if (reload && socket->state() == QLocalSocket::ConnectedState) {
-            socket->write(QByteArray(SingleInstance::ReloadAnswer) + '\n');
-            socket->flush();
+        if (!reload)
+            return;
+        // Answered at once while the main thread lives, the reload itself may
+        // wait for it to be free; else the answer waits for the main thread.
+        if (alive()) {
+            answer(socket);
+            heard();
+        } else if (socket->state() == QLocalSocket::ConnectedState && !m_waiting.contains(socket)) {
+            qCDebug(lcInstance) << "A request waits for the main thread";
+            m_waiting.append(socket);
+            m_waitPoll->start();
         }
-        if (reload)
+    }
+
+    static bool answer(QLocalSocket* socket)
+    {
+        if (socket->state() != QLocalSocket::ConnectedState)
+            return false;
+        socket->write(QByteArray(SingleInstance::ReloadAnswer) + '\n');
+        socket->flush();
+        return true;
+    }
+
+    // The requests that wait, once the main thread has turned again; those
+    // whose clients left meanwhile were forgotten with them.
+    void answerWaiting()
+    {
+        if (m_waiting.isEmpty()) {
+            m_waitPoll->stop();
+            return;
+        }
+        if (!alive())
+            return;
+        const QList<QLocalSocket*> waiting = m_waiting;
+        m_waiting.clear();
+        m_waitPoll->stop();
+        bool answered = false;
+        for (QLocalSocket* socket : waiting)
+            answered = answer(socket) || answered;
+        if (answered)
             heard();
     }
 
     QLocalServer* m_server = nullptr;
+    QTimer* m_waitPoll = nullptr;
     QList<QLocalSocket*> m_clients;  // oldest first
+    QList<QLocalSocket*> m_waiting;  // asked while the main thread was silent
 };
 
 } // namespace
@@ -227,17 +296,30 @@ QString SingleInstance::runtimeFolder()
 {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
     // The XDG rules: a relative value is ignored, as if unset (each working
-    // folder would make it another folder).
+    // folder would make it another folder). One whose socket path the system
+    // cannot bind is passed over too: the lock there would be held by an
+    // instance nobody can reach.
     const bool absolute = xdg.startsWith('/');
-    if (absolute && isPrivateFolder(xdg))
+    const bool fits = socketPathFits(socketIn(QFile::decodeName(xdg)));
+    if (absolute && fits && isPrivateFolder(xdg))
         return QFile::decodeName(xdg);
     if (!xdg.isEmpty())
-        qCDebug(lcInstance) << (absolute ? "XDG_RUNTIME_DIR is not a private folder of this user, not used:"
-                                         : "XDG_RUNTIME_DIR is not an absolute path, ignored:")
+        qCDebug(lcInstance) << (!absolute ? "XDG_RUNTIME_DIR is not an absolute path, ignored:"
+                                          : !fits ? "XDG_RUNTIME_DIR is too deep for a socket, not used:"
+                                                  : "XDG_RUNTIME_DIR is not a private folder of this user, not used:")
                             << xdg;
 
-    const QString fallback = QDir(QDir::tempPath()).filePath(
-        QStringLiteral("solvaneViewer-%1").arg(::geteuid()));
+    // The same folder from every working folder and for every start: a
+    // relative TMPDIR is not one (Qt makes it absolute against the working
+    // folder), and one too deep for a socket would leave the running
+    // instance deaf.
+    const QString own = QStringLiteral("solvaneViewer-%1").arg(::geteuid());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    QString fallback = QDir(QDir::tempPath()).filePath(own);
+    if ((!tmpdir.isEmpty() && !tmpdir.startsWith('/')) || !socketPathFits(socketIn(fallback))) {
+        qCDebug(lcInstance) << "TMPDIR is relative or too deep for a socket, not used:" << tmpdir;
+        fallback = QDir(QStringLiteral("/tmp")).filePath(own);
+    }
     const QByteArray native = QFile::encodeName(fallback);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         qCDebug(lcInstance) << "Cannot create the runtime folder" << fallback << std::strerror(errno);
@@ -253,7 +335,7 @@ QString SingleInstance::runtimeFolder()
 QString SingleInstance::serverPath()
 {
     const QString folder = runtimeFolder();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(kSocketName));
+    return folder.isEmpty() ? QString() : socketIn(folder);
 }
 
 SingleInstance::Role SingleInstance::start()
@@ -289,7 +371,15 @@ SingleInstance::Role SingleInstance::start()
         qCDebug(lcInstance) << "Cannot clear" << path << std::strerror(errno);
         return m_role;
     }
+    // The main thread lives while its event loop turns (a study open, a save
+    // and a modal dialog turn it too).
+    m_lastTurn = nowMs();
+    m_turnMark = new QTimer(this);
+    m_turnMark->setInterval(kTurnMarkMs);
+    connect(m_turnMark, &QTimer::timeout, this, [this] { m_lastTurn = nowMs(); });
+    m_turnMark->start();
     auto* listener = new Listener;
+    listener->alive = [this] { return nowMs() - m_lastTurn.load() < AliveWindowMs; };
     listener->heard = [this] {
         // Told from our own event loop, never from inside a signal: the
         // reload's dialogs turn the event loop. Requests before the reload
@@ -305,8 +395,11 @@ SingleInstance::Role SingleInstance::start()
     m_thread->start();
     bool listening = false;
     QMetaObject::invokeMethod(listener, [&] { listening = listener->listen(path); }, Qt::BlockingQueuedConnection);
-    if (!listening)
+    if (!listening) {
         stopListening();
+        delete m_turnMark;
+        m_turnMark = nullptr;
+    }
     return m_role;
 }
 

@@ -19,7 +19,9 @@ namespace sys {
 // instance listens on a local socket in the user's runtime folder that only the
 // same user can reach; a second start uses it to ask for a reload of the
 // interlock files. The socket is served by a thread of its own, so a request
-// is answered while the main thread works; the reload runs on the main thread.
+// is answered while the main thread works and turns its event loop; one whose
+// main thread has not turned it within AliveWindowMs is answered only once it
+// turns again. The reload runs on the main thread.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -49,9 +51,9 @@ public:
     bool lockHostInstance();
 
     // The folder of the lock files and the socket: XDG_RUNTIME_DIR (an
-    // absolute path only), else a folder of this user's own under the
-    // temporary folder. Empty when no safe
-    // folder exists.
+    // absolute path only, shallow enough for a socket), else a folder of this
+    // user's own under the temporary folder (/tmp when that is relative or
+    // too deep). Empty when no safe folder exists.
     static QString runtimeFolder();
     // Full path of the socket the running instance listens on.
     static QString serverPath();
@@ -74,6 +76,9 @@ public:
     // Connections held at once; a new one beyond them closes the oldest, so
     // clients that never speak nor leave cannot use up the process's files.
     static const int MaxClients = 16;
+    // A main thread that has not turned its event loop for this long is
+    // stopped or hangs, as far as a second start can tell.
+    static const int AliveWindowMs = 10000;
 
 signals:
     // The running instance was asked to reload its interlock files. Never
@@ -97,6 +102,8 @@ private:
     QObject* m_listener = nullptr;  // lives in m_thread
     std::function<bool()> m_busy;
     QTimer* m_retry = nullptr;  // asks again while busy
+    QTimer* m_turnMark = nullptr;  // marks each turn of the main thread's loop
+    std::atomic<qint64> m_lastTurn{0};  // when it last did, in steady ms
     std::atomic<bool> m_reloadQueued{false};
     bool m_reloading = false;
     bool m_reloadPending = false;
