@@ -198,12 +198,15 @@ public slots:
 
 public:
     // What is about to close the open study's plan.
-    enum class PlanCloser { Exit, StudyOpen, ProjectOpen };
+    enum class PlanCloser { Exit, StudyOpen, ProjectOpen, Crop };
     // When the plan changed since it was opened or saved, asks whether to
     // save it first (Yes saves, No and Cancel do not). True when the caller
     // may go on: nothing changed, No, or Yes and the save went through;
     // discarded tells a No.
     bool MayLeavePlan(PlanCloser closer, bool* discarded = nullptr);
+    // The report page's own question, when it holds unsaved work (Yes saves
+    // it as its save does). True when the caller may go on.
+    bool MayLeaveReportPage();
 
 signals:
     // The object has just been built (see WhenBuilt).

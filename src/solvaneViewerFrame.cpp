@@ -413,6 +413,7 @@ bool solvaneViewer::MayLeavePlan(PlanCloser closer, bool* discarded)
         return true;
     const QString title = closer == PlanCloser::Exit        ? tr("Exit")
                           : closer == PlanCloser::StudyOpen ? tr("Dicom file open")
+                          : closer == PlanCloser::Crop      ? tr("Dicom Crop")
                                                             : tr("Project save file open");
     const QMessageBox::StandardButton answer = solvane::ShowMessage(
         nullptr, solvane::MessageKind::QuestionWithCancel, title, tr("Do you want to save project file?"),
@@ -436,10 +437,18 @@ bool solvaneViewer::MayLeavePlan(PlanCloser closer, bool* discarded)
     return false;
 }
 
+bool solvaneViewer::MayLeaveReportPage()
+{
+    ReportWidget* page = m_pReportManager ? m_pReportManager->GetReportWidget() : nullptr;
+    return !page || page->MaybeSaveReport();
+}
+
 void solvaneViewer::closeEvent(QCloseEvent* event)
 {
+    // The plan's question, then the report page's, as Open asks them: a
+    // Cancel at either keeps the program open with both.
     bool discarded = false;
-    if (!MayLeavePlan(PlanCloser::Exit, &discarded)) {
+    if (!MayLeavePlan(PlanCloser::Exit, &discarded) || !MayLeaveReportPage()) {
         event->ignore();
         return;
     }

@@ -3882,6 +3882,10 @@ It is failed to be interlocked by Image Management Program.
         <source>The host&apos;s input file %1 lists no DICOM study that exists.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Dicom Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>solvaneViewerClass</name>

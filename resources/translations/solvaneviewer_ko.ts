@@ -3925,6 +3925,10 @@ It is failed to be interlocked by Image Management Program.
         <source>The host&apos;s input file %1 lists no DICOM study that exists.</source>
         <translation>호스트 프로그램의 입력 파일 %1에 있는 DICOM 검사가 하나도 없습니다.</translation>
     </message>
+    <message>
+        <source>Dicom Crop</source>
+        <translation>DICOM 자르기</translation>
+    </message>
 </context>
 <context>
     <name>solvaneViewerClass</name>

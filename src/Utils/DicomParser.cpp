@@ -1003,9 +1003,7 @@ bool IsOpenStudy(const solvaneApp& app, const QString& path, const StagedHost& h
 // A report page with unsaved work goes only once the user has answered.
 bool MayDropReportPage()
 {
-    ReportManager* r = g_pViewer ? g_pViewer->ReportManagerIfBuilt() : nullptr;
-    ReportWidget* page = r ? r->GetReportWidget() : nullptr;
-    return !page || page->MaybeSaveReport();
+    return !g_pViewer || g_pViewer->MayLeaveReportPage();
 }
 
 } // namespace studyread
@@ -1104,9 +1102,11 @@ bool solvaneApp::OpenDicomFile(int mode)
 {
     QString path;
     if (mode == 0) {
-        // A plan changed since it was opened or saved is not lost unasked.
-        // Kept as a dialog cancelled keeps it.
-        if (g_pViewer && !g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::StudyOpen)) {
+        // A plan changed since it was opened or saved, and a report page never
+        // saved, are not lost unasked: both questions come before the file
+        // dialog, as a document's do. Kept as a dialog cancelled keeps them.
+        if (g_pViewer
+            && (!g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::StudyOpen) || !MayDropReportPage())) {
             m_bCropEnabled = 0;
             m_bHalfResolution = 0;
             m_bQuarterResolution = 0;
@@ -1148,8 +1148,10 @@ bool solvaneApp::OpenDicomFile(int mode)
             ShowReadFailure(staged.reader.lastError());
         return false;
     }
+    // Open asked before its dialog. A crop reads the open study again; one
+    // that finds another patient there asks now.
     const bool sameStudy = IsOpenStudy(*this, path, staged.host);
-    if (!sameStudy && !MayDropReportPage()) {
+    if (mode != 0 && !sameStudy && !MayDropReportPage()) {
         keepOpenStudy();
         return false;
     }

@@ -28,6 +28,7 @@
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -716,6 +717,7 @@ TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
     tangent->RenderScene();
     PanoramaVolumeView* volume = alone(panel->GetVolumeView(), 300, 300);
     ImplantAxialView* implantAxial = alone(panel->GetImplantAxialView(), 300, 300);
+    ImplantCoronalView* implantCoronal = alone(panel->GetImplantCoronalView(), 300, 300);
     MPRWidget* mpr = env.viewer->GetMPRManager()->GetMPRWidget();
     MPRCoronalView* coronal = alone(mpr->GetCoronalView(), 300, 300);
     MPRSagittalView* sagittal = alone(mpr->GetSagittalView(), 300, 300);
@@ -888,6 +890,21 @@ TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
             }
         }
     }
+    // The implant coronal view's ring press grabs the ring as the axial
+    // view's does, and writes no line of its angles.
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.program.debug=true"));
+    ProgramDebugLines().clear();
+    withImplant([&](FixtureObject& f, CrownObject&) {
+        f.m_vecManipMesh[size_t(implantCoronal->Constants().ringMesh)] = Cover(0.5f);
+        auto& section = f.m_vGuideQuad[size_t(implantCoronal->Constants().section)];
+        section = {Vec3(-1, 0, -1), Vec3(1, 0, -1), Vec3(1, 0, 1), Vec3(-1, 0, 1)};
+        implantCoronal->SetEffectMatrices();
+        implantCoronal->PickingRotationPlane(middle);
+        EXPECT_EQ(implantCoronal->m_bRotatingFixture, 1) << "the press missed the ring";
+        implantCoronal->m_bRotatingFixture = 0;
+    });
+    EXPECT_TRUE(ProgramDebugLines().filter(QStringLiteral("TransAngle")).isEmpty())
+        << ProgramDebugLines().join(" | ").toStdString();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 }

@@ -5,12 +5,14 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cerrno>
 #include <cstring>
@@ -652,6 +654,24 @@ TEST(FileSave, EveryReaderOfFilesSavedTogetherSeesOneSave)
         ReportWidget page;
         page.loadFile(pair.xml()); // not a page: only the settling counts here
         EXPECT_TRUE(both(pair)) << "the report page";
+    }
+    {
+        // The report list, its folder chosen in the list's tree.
+        const Pair pair{env.path("Report-Data/20260101/1_A")};
+        ASSERT_TRUE(QDir().mkpath(pair.folder));
+        ASSERT_TRUE(stopped(pair));
+        ReportWidget page;
+        auto* model = static_cast<QFileSystemModel*>(page.ReportTree()->model());
+        QModelIndex folder = model->index(pair.folder);
+        for (int i = 0; i < 200 && !folder.isValid(); ++i) {
+            QCoreApplication::processEvents();
+            folder = model->index(pair.folder);
+        }
+        ASSERT_TRUE(folder.isValid());
+        page.ReportTree()->setCurrentIndex(folder);
+        page.FillThumbnails(false);
+        page.ThumbnailTask().waitForFinished();
+        EXPECT_TRUE(both(pair)) << "the report list";
     }
 }
 

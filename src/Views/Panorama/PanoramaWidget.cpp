@@ -1518,6 +1518,11 @@ void PanoramaWidget::OnBnClickedDicomCropButton()
     }
     if (!crop)
         return;
+    // The study read again drops the implants, the canal and the sculpture
+    // with it: a plan changed since it was opened or saved is asked about
+    // first, as Open asks, and Cancel leaves everything as it is.
+    if (g_pViewer && !g_pViewer->MayLeavePlan(solvaneViewer::PlanCloser::Crop))
+        return;
     SetMaximizedView(1);
     OnBnClickedFullScreenVolumeViewOffButton();
     if (solvane::ShowMessage(this, solvane::MessageKind::Question, tr("Dicom Crop"),
