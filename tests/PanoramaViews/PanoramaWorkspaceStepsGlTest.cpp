@@ -28,6 +28,8 @@
 #include "Views/CrossSection/CrossSectionManager.h"
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -631,6 +633,28 @@ TEST_F(PanoramaStepsGl, EveryReleaseGivesTheWorkSpacesTheArrow)
         for (QWidget* w : others)
             EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << w->metaObject()->className();
     }
+}
+
+// The reset gives the arrow back to the views of both layouts of the panel,
+// whichever layout the tool was armed in.
+TEST_F(PanoramaStepsGl, TheCursorResetReachesBothLayoutsViews)
+{
+    const std::vector<QWidget*> views = {panel->GetVolumeView(),          panel->GetPanoramaView(),
+                                         panel->GetAxialView(),           panel->GetTangentView(),
+                                         panel->GetCrossSection0View(),   panel->GetCrossSection1View(),
+                                         panel->GetCrossSection2View(),   panel->GetImplantAxialView(),
+                                         panel->GetImplantCoronalView(),  panel->GetImplantSagitalView()};
+    const int saved = env.app.m_nWorkspace;
+    for (const auto& [armed, reset] : {std::pair{2, 1}, std::pair{1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "armed in " << armed << ", reset in " << reset);
+        env.app.m_nWorkspace = armed;
+        manager->SetMeasureCursor();
+        env.app.m_nWorkspace = reset;
+        manager->ResetCursors();
+        for (QWidget* v : views)
+            EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor) << v->metaObject()->className();
+    }
+    env.app.m_nWorkspace = saved;
 }
 
 // A button whose release never came (it went to a box put up meanwhile)
