@@ -915,3 +915,40 @@ TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 }
+
+// The pan's trace is the panorama view's own: a middle drag on the tangent
+// view or the super-panorama pans it without one, with the category on.
+TEST_F(PanoramaStepsGl, OnlyThePanoramaPanWritesItsTrace)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    PanoramaSuperPano* super = alone(panel->GetSuperPano(), 300, 300);
+    super->RenderScene();
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* view;
+        bool traced;
+    };
+    const Case cases[] = {{"panorama", view, true}, {"tangent", tangent, false}, {"super-panorama", super, false}};
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectProgramDebug);
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.program.debug=true"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The super-panorama pans its reference, the panorama view.
+        PanoramaImageView* panned = c.view == super ? static_cast<PanoramaImageView*>(view) : c.view;
+        const Vec3 before = panned->m_vecCenterPos;
+        ProgramDebugLines().clear();
+        const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(c.view, QEvent::MouseButtonPress, p, Qt::MiddleButton, Qt::MiddleButton);
+        send(c.view, QEvent::MouseMove, p + QPoint(20, 12), Qt::NoButton, Qt::MiddleButton);
+        send(c.view, QEvent::MouseButtonRelease, p + QPoint(20, 12), Qt::MiddleButton, Qt::NoButton);
+        EXPECT_NE(gfx::Vec3Length(panned->m_vecCenterPos - before), 0.0f) << "the drag panned";
+        const QStringList written =
+            ProgramDebugLines().filter(QStringLiteral("solvane.program: m_vecCenterPos "));
+        EXPECT_EQ(!written.isEmpty(), c.traced) << ProgramDebugLines().join(" | ").toStdString();
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+}
