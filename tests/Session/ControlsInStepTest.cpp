@@ -64,13 +64,6 @@ protected:
         Settle(80);
         return ShotOf(b);
     }
-
-    void PressKeys(const QString& keys)
-    {
-        QApplication::setActiveWindow(window.get());
-        QTest::keySequence(window.get(), QKeySequence(keys));
-        Settle(300);
-    }
 };
 
 } // namespace
@@ -129,6 +122,7 @@ TEST_F(ControlsInStep, TheOpenKeyLeavesTheWorkSpacesOwnToolPanel)
         EXPECT_EQ(axesShown, s == Mpr);
         messages.clear();
         PressKeys(open);
+        Settle(200);
         ASSERT_TRUE(WaitUntil([this] { return app.m_bStudyLoaded == 1; }));
         Settle(300);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();

@@ -72,13 +72,6 @@ protected:
         }
         return QStringLiteral("another cursor");
     }
-
-    void PressKeys(const QString& keys)
-    {
-        QApplication::setActiveWindow(window.get());
-        QTest::keySequence(window.get(), QKeySequence(keys));
-        Settle(80);
-    }
 };
 
 } // namespace
