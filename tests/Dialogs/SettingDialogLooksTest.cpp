@@ -121,6 +121,6 @@ TEST(SettingDialogLooks, TheImagePageLabelsKeepTheirSpelling)
     for (const auto& c : cases) {
         QTextDocument shown;
         shown.setHtml(c.label->text());
-        EXPECT_EQ(shown.toPlainText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(shown.toPlainText().toStdString(), c.text);
     }
 }
