@@ -82,19 +82,7 @@ int main(int argc, char* argv[])
     // DCMTK's dictionary and codecs load on a thread of their own from the
     // first moment; the study read waits for them, nothing else does.
     DicomCodecs::StartLoading();
-    // Started on its own with a study: its read begins first, on a thread of
-    // its own beside the application object, the settings, the window and
-    // the rest of the set-up; it needs none of them. It changes nothing on
-    // disk, so the single-instance checks below may still end the start (the
-    // read is stopped with the application object).
-    const auto studyToRead = [](const solvane::StartupPlan& p) { return p.interlocked() ? QString() : p.studyPath; };
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const QString readFirst = studyToRead(solvane::ParseStartupArgs(arguments));
     solvaneApp* app = new solvaneApp;
-    app->StartStudyRead(readFirst);
-    solvane::TraceStartUp("read begun");
 
     // Every view window and the rendering device share one GL 3.3 core format.
     gfx::Device::installDefaultFormat();
@@ -107,11 +95,22 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("solvaneViewer"));
     solvane::TraceStartUp("application object");
-    // Qt takes its own options (-platform, -style) out of the arguments: a
-    // study read on a guess is read again for what the start names.
+    // The stored language, read from the settings file alone, is installed
+    // before anything makes a text: the study read makes its warnings on its
+    // own thread while the rest is set up.
+    QTranslator words;
+    QByteArray wordBytes;
+    if (GeneralSettingMgr::LoadStoredTranslation(&words, &wordBytes))
+        QCoreApplication::installTranslator(&words);
+    // Started on its own with a study: its read begins now, on a thread of
+    // its own beside the settings, the window and the rest of the set-up; it
+    // needs none of them. It changes nothing on disk, so the single-instance
+    // checks below may still end the start (the read is stopped with the
+    // application object). Qt has taken its own options (-platform, -style)
+    // out of the arguments.
     const solvane::StartupPlan plan = solvane::ParseStartupArgs(QCoreApplication::arguments().mid(1));
-    if (studyToRead(plan) != readFirst)
-        app->StartStudyRead(studyToRead(plan));
+    app->StartStudyRead(plan.interlocked() ? QString() : plan.studyPath);
+    solvane::TraceStartUp("read begun");
 
     // Single instance, decided before anything is made, changed on disk or
     // asked: a second start hands over to the running instance, and one that
@@ -119,11 +118,7 @@ int main(int argc, char* argv[])
     sys::SingleInstance instance;
     const sys::SingleInstance::Role role = instance.start();
     if (role == sys::SingleInstance::Role::Secondary) {
-        // What it says on the terminal, in the stored language.
-        QTranslator words;
-        QByteArray wordBytes;
-        if (GeneralSettingMgr::LoadStoredTranslation(&words, &wordBytes))
-            QCoreApplication::installTranslator(&words);
+        // What it says on the terminal is in the stored language, installed above.
         const auto end = [&](const QString& text, int code) {
             tellTerminal(text);
             QCoreApplication::removeTranslator(&words);
@@ -155,7 +150,6 @@ int main(int argc, char* argv[])
                                  .arg(QDir::toNativeSeparators(plan.studyPath)),
                        ExitAlreadyRunning);
         }
-        QCoreApplication::removeTranslator(&words);
     }
 
     // Views draw once per turn of the event loop, and only when shown.
@@ -165,8 +159,10 @@ int main(int argc, char* argv[])
 #ifdef SOLVANE_UPDATE_SERVER
     app->m_strUpdateServer = QStringLiteral(SOLVANE_UPDATE_SERVER);
 #endif
-    // The saved interface language is installed before the first window builds its texts.
+    // The saved interface language is installed before the first window builds its texts;
+    // it takes over from the one the start installed.
     GeneralSettingMgr::GetInstance();
+    QCoreApplication::removeTranslator(&words);
     // Looked at before any part of the program reads the FTP settings.
     const bool clearFtpPassword =
         !MainXMLConfigManager::GetInstance()->GetValue(QStringLiteral("FTPPW")).isEmpty()

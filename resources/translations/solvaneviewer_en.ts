@@ -3239,7 +3239,7 @@ Are you sure to run DICOM crop?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Sharpen Filter</source>
+        <source>Shapen Filter</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3255,15 +3255,15 @@ Are you sure to run DICOM crop?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Slice Width:</source>
+        <source>Silce Width:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Slice Thickness:</source>
+        <source>Silce Thickness:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Slice Interval:</source>
+        <source>Silice Interval:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

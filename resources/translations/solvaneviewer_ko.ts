@@ -3268,7 +3268,7 @@ DICOM 자르기를 실행하시겠습니까?</translation>
         <translation>강하게</translation>
     </message>
     <message>
-        <source>Sharpen Filter</source>
+        <source>Shapen Filter</source>
         <translation>선명 필터</translation>
     </message>
     <message>
@@ -3284,15 +3284,15 @@ DICOM 자르기를 실행하시겠습니까?</translation>
         <translation>대비</translation>
     </message>
     <message>
-        <source>Slice Width:</source>
+        <source>Silce Width:</source>
         <translation>단면 폭:</translation>
     </message>
     <message>
-        <source>Slice Thickness:</source>
+        <source>Silce Thickness:</source>
         <translation>단면 두께:</translation>
     </message>
     <message>
-        <source>Slice Interval:</source>
+        <source>Silice Interval:</source>
         <translation>단면 간격:</translation>
     </message>
     <message>

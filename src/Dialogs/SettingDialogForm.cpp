@@ -592,13 +592,13 @@ void Ui_SettingDialog::retranslateUi(QDialog* dialog)
     m_labelMPRThick->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "MPR Thickness")));
     label_44->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Mild")));
     label_45->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Hard")));
-    label_46->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Sharpen Filter")));
+    label_46->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Shapen Filter")));
     label_47->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Use Default")));
     label_48->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "HU")));
     label_49->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Contrast")));
-    m_labelSliceWidth->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Slice Width:")));
-    m_labelSliceThickness->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Slice Thickness:")));
-    m_labelSliceInterval->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Slice Interval:")));
+    m_labelSliceWidth->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Silce Width:")));
+    m_labelSliceThickness->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Silce Thickness:")));
+    m_labelSliceInterval->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Silice Interval:")));
     ColorPresetLabel->setText(White(QT_TRANSLATE_NOOP("SettingDialog", "Cross Slice"), " font-size:11pt; color:#ffffff;"));
     label_36->setText(QString());
     label_37->setText(QString());

@@ -1967,6 +1967,14 @@ void MainToolManager::OnBnClickedResetAnnotation()
     RefreshAnyWorkspace();
 }
 
+void MainToolManager::FitToWorkspace(int workspace)
+{
+    if (workspace < 0 || workspace > 3)
+        return;
+    m_ui.btnMprLineOff->setVisible(workspace == 0);
+    m_ui.Slider_Transfer->setEnabled(workspace != 3);
+}
+
 void MainToolManager::OnBnClickedImplantView()
 {
     ++m_nUseCount[UseImplantView];

@@ -188,6 +188,12 @@ public:
     // (after the device was rebuilt); not a use of the sliders.
     void ReapplyViewValues();
 
+    // The controls that differ between the MPR, panorama and cross-section
+    // work spaces set as the work space given has them: the MPR axes
+    // switch only in the MPR one, the transfer slider off in the
+    // cross-section one.
+    void FitToWorkspace(int workspace);
+
 public slots:
     void OnBnClickedResetViewport();
     void OnBnClickedResetAnnotation();

@@ -118,8 +118,10 @@ public:
     int m_nLayout = 0;
     DrawScene* m_pScene = nullptr;
     QFont m_font;
-    // The colour of new texts: black until a colour is chosen.
-    QColor m_color{0, 0, 0};
+    // The colour of new texts, from the start the one the tool panel's swatch
+    // shows and new arrows take: black texts were all but lost on the dark
+    // captures they annotate, while the swatch said green.
+    QColor m_color{0, 255, 0};
     QString m_strReportFolderPath;
     QString m_strCaptureFolderPath;
     QString m_strImportFilePath;

@@ -1334,8 +1334,11 @@ void solvaneApp::CloseStudy(bool keepReportPage)
         }
         if (PanoramaManager* p = PanoManager())
             std::fill(p->m_toothOccupied.begin(), p->m_toothOccupied.end(), false);
-        if (MainToolManager* tool = ToolPanel())
+        if (MainToolManager* tool = ToolPanel()) {
             tool->OnBnClickedPanoramaView();
+            // The work space left on screen keeps its own controls.
+            tool->FitToWorkspace(m_nWorkspace);
+        }
         DcmtkVolumeReader::GetInstance()->Reset();
     }
 

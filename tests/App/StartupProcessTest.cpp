@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <sys/types.h>
 
 #include "App/ViewerProgram.h"
+#include "fixtures/DicomPhantom.h"
 
 namespace {
 
@@ -148,6 +150,90 @@ TEST(StartupProcess, APlainStartWritesNothingOnTheTerminal)
     viewer.waitForFinished(10000);
     EXPECT_TRUE(shown);
     EXPECT_EQ(QString::fromLocal8Bit(viewer.readAll()).toStdString(), "");
+}
+
+// Started in Korean with a study on the command line, the reader's first
+// warning was made in English: the read began before the language was
+// installed and makes its texts on its own thread. Its text, said on the
+// terminal as it is made, is in Korean.
+TEST(StartupProcess, StartedInKoreanWithAStudyTheReadersWarningIsInKorean)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const QString built = viewerProgram();
+    ASSERT_TRUE(QFileInfo::exists(built)) << built.toStdString();
+    const QString language = QFileInfo(built).absolutePath() + "/../Data/Language/solvaneviewer_ko.qm";
+    ASSERT_TRUE(QFileInfo::exists(language)) << language.toStdString();
+    const QString source = qEnvironmentVariable("SOLVANE_SOURCE_DIR");
+    QFile settings(source + "/resources/Config/Config.xml");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
+    QByteArray korean = settings.readAll();
+    ASSERT_TRUE(korean.contains("<LanguageValue>en</LanguageValue>"));
+    korean.replace("<LanguageValue>en</LanguageValue>", "<LanguageValue>ko</LanguageValue>");
+
+    // The program's base folder is its own folder's parent: a copy in a
+    // fresh one, its settings in Korean.
+    QTemporaryDir base, runtime, work;
+    ASSERT_TRUE(base.isValid() && runtime.isValid() && work.isValid());
+    for (const char* folder : {"bin", "Config", "Data/Language"})
+        ASSERT_TRUE(QDir(base.path()).mkpath(folder));
+    for (const QFileInfo& f : QDir(QFileInfo(built).absolutePath()).entryInfoList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), base.filePath("bin/" + f.fileName())));
+    const QString program = base.filePath("bin/solvaneViewer");
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::copy(language, base.filePath("Data/Language/solvaneviewer_ko.qm")));
+    {
+        QFile out(base.filePath("Config/Config.xml"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(korean), korean.size());
+    }
+
+    // A study that warns: a file beside its slices that nothing reads as
+    // DICOM, left out, as nothing shows a slice missing.
+    PhantomSpec spec;
+    spec.cols = 16;
+    spec.rows = 16;
+    spec.slices = 24;
+    const QString study = work.filePath("study");
+    QString error;
+    ASSERT_FALSE(DicomPhantom::Write(spec, study, &error).isEmpty()) << error.toStdString();
+    {
+        QFile damaged(study + "/X0001.dcm");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(2000, 'x'));
+    }
+
+    QProcessEnvironment env = ViewerEnvironment(runtime.path());
+    const QString rules = env.value("QT_LOGGING_RULES");
+    env.insert("QT_LOGGING_RULES", (rules.isEmpty() ? QString() : rules + ";") + "solvane.dicom*=true");
+    QProcess viewer;
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::MergedChannels);
+    viewer.start(program, {study});
+    ASSERT_TRUE(viewer.waitForStarted(30000));
+    // The reader's warning, said as it is made; the reader's other lines
+    // name the file too.
+    QByteArray said;
+    QString warning;
+    const auto find = [&] {
+        for (const QString& l : QString::fromUtf8(said).split(QLatin1Char('\n')))
+            if (l.contains(QLatin1String("DICOM read:")) && l.contains(QLatin1String("X0001.dcm"))
+                && said.indexOf('\n', said.indexOf(l.toUtf8())) >= 0)
+                return l;
+        return QString();
+    };
+    QDeadlineTimer deadline(180000);
+    while (warning.isEmpty() && !deadline.hasExpired() && viewer.state() == QProcess::Running) {
+        viewer.waitForReadyRead(200);
+        said += viewer.readAll();
+        warning = find();
+    }
+    viewer.kill();
+    viewer.waitForFinished(10000);
+    ASSERT_FALSE(warning.isEmpty()) << said.constData();
+    EXPECT_TRUE(warning.contains(QStringLiteral("제외했습니다"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("DICOM으로 읽을 수 있는 내용이 없습니다"))) << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QLatin1String("left out"))) << warning.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "DB/Framework/FixtureDBManager.h"
@@ -107,6 +108,11 @@ TEST(FixtureDBManager, FailedCreationLeavesNoFileAndTheNextCallRetries)
         LogCapture log;
         EXPECT_FALSE(db.BuildImplantDataFromDB());
         EXPECT_TRUE(log.contains(QStringLiteral("Failed to load the init DB table script file.")));
+        // The line leads to the code that wrote it.
+        const QStringList written = log.lines().filter(QRegularExpression(QStringLiteral(
+            "^DB\\\\Framework\\\\FixtureDBManager:\\d+: bool FixtureDBManager::CreateImplantDB\\(\\): "
+            "Failed to load the init DB table script file\\.$")));
+        EXPECT_EQ(written.size(), 1) << log.lines().join('\n').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(c.dbPath()));
     EXPECT_FALSE(QFileInfo::exists(c.dbPath() + QStringLiteral(".tmp")));

@@ -1,10 +1,15 @@
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "DB/Framework/SqliteManager.h"
 #include "TestHelpers.h"
@@ -66,7 +71,55 @@ TEST(SqliteManager, QueriesNeedAnOpenConnection)
     EXPECT_TRUE(log.contains(QStringLiteral("SQL Query is null or empty.")));
     db.CloseDB();
     EXPECT_FALSE(db.ExecuteQuery(QStringLiteral("CREATE TABLE T (A INTEGER)")));
-    EXPECT_EQ(log.lines().count(QStringLiteral("Database is not opened.")), 2);
+    EXPECT_EQ(log.lines().filter(QRegularExpression(QStringLiteral(": Database is not opened\\.$"))).size(), 2);
+}
+
+// Every failure line leads to the code that wrote it: the source, its line
+// and the function's full signature come before the text.
+TEST(SqliteManager, EveryFailureLineNamesItsSourceLineAndFunction)
+{
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath(QStringLiteral("folder.db"));
+    ASSERT_TRUE(QDir().mkpath(blocked)); // a folder where the file would be: the driver refuses it
+    struct Case
+    {
+        const char* function;
+        const char* text;
+        std::function<void(SqliteManager&)> act;
+    };
+    const Case cases[] = {
+        {"bool SqliteManager::OpenDB(const QString&)", "DB name is null or emptry.",
+         [](SqliteManager& db) { db.OpenDB(QString()); }},
+        {"bool SqliteManager::OpenDB(const QString&, const QString&, const QString&)", "DB name is null or empty.",
+         [](SqliteManager& db) { db.OpenDB(QString(), QStringLiteral("u"), QStringLiteral("p")); }},
+        {"bool SqliteManager::open(const QString&, const QString&, const QString&, bool)", "Error : ",
+         [&](SqliteManager& db) { db.OpenDB(blocked); }},
+        {"bool SqliteManager::ExecuteQuery(const QString&)", "SQL Query is null or empty.",
+         [](SqliteManager& db) { db.ExecuteQuery(QString()); }},
+        {"bool SqliteManager::ExecuteQuery(const QString&)", "Database is not opened.",
+         [](SqliteManager& db) { db.ExecuteQuery(QStringLiteral("SELECT 1")); }},
+        {"QSqlRecord SqliteManager::GetRecordByQuery(const QString&) const",
+         "Can not execute query. SQL Query is null or empty.", [](SqliteManager& db) { db.GetRecordByQuery(QString()); }},
+        {"bool SqliteManager::LoadScript(const QString&)", "Script File does not exist.",
+         [&](SqliteManager& db) { db.LoadScript(dir.filePath(QStringLiteral("none.sql"))); }},
+    };
+    QSet<int> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SqliteManager db;
+        LogCapture log;
+        c.act(db);
+        const QRegularExpression shape(QStringLiteral("^DB\\\\Framework\\\\SqliteManager:(\\d+): ")
+                                       + QRegularExpression::escape(QString::fromLatin1(c.function)) + QStringLiteral(": ")
+                                       + QRegularExpression::escape(QString::fromLatin1(c.text)));
+        ASSERT_FALSE(log.lines().isEmpty());
+        const QRegularExpressionMatch m = shape.match(log.lines().first());
+        ASSERT_TRUE(m.hasMatch()) << log.lines().first().toStdString();
+        const int line = m.captured(1).toInt();
+        EXPECT_GT(line, 0);
+        EXPECT_FALSE(lines.contains(line)) << "each text its own line";
+        lines.insert(line);
+    }
 }
 
 TEST(SqliteManager, EachManagerHasItsOwnConnectionRemovedOnClose)

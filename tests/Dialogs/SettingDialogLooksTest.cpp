@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTranslator>
 
 #include "Dialogs/SettingDialogEnv.h"
@@ -28,8 +29,8 @@ public:
         static const QMap<QString, QString> words = {
             {"Image", "영상"},           {"Color Preset", "색상 프리셋"}, {"MPR Thickness", "MPR 두께"},
             {"None", "없음"},            {"Mild", "약하게"},             {"Hard", "강하게"},
-            {"Sharpen Filter", "선명 필터"}, {"Use Default", "기본값 사용"}, {"Contrast", "대비"},
-            {"Slice Width:", "단면 폭:"}, {"Slice Thickness:", "단면 두께:"}, {"Slice Interval:", "단면 간격:"},
+            {"Shapen Filter", "선명 필터"}, {"Use Default", "기본값 사용"}, {"Contrast", "대비"},
+            {"Silce Width:", "단면 폭:"}, {"Silce Thickness:", "단면 두께:"}, {"Silice Interval:", "단면 간격:"},
             {"Cross Slice", "단면"},      {"Implant", "임플란트"},        {"Cross", "단면"},
             {"Layout", "레이아웃"},       {"Tooth Numbering", "치아 번호 체계"}, {"Tool Tip", "도구 설명"},
             {"Show Tool Tip", "도구 설명 표시"}, {"Language", "언어"},     {"Clinic Name", "병원 이름"},
@@ -101,5 +102,25 @@ TEST(SettingDialogLooks, PagesShowTheirDrawnImages)
         }
         d.hide();
         QCoreApplication::removeTranslator(&sample);
+    }
+}
+
+// The image page's labels read as the dialog has always spelt them.
+TEST(SettingDialogLooks, TheImagePageLabelsKeepTheirSpelling)
+{
+    SettingsEnv env;
+    SettingDialog& d = env.Open();
+    const struct
+    {
+        QLabel* label;
+        const char* text;
+    } cases[] = {{d.ui.label_46, "Shapen Filter"},
+                 {d.ui.m_labelSliceWidth, "Silce Width:"},
+                 {d.ui.m_labelSliceThickness, "Silce Thickness:"},
+                 {d.ui.m_labelSliceInterval, "Silice Interval:"}};
+    for (const auto& c : cases) {
+        QTextDocument shown;
+        shown.setHtml(c.label->text());
+        EXPECT_EQ(shown.toPlainText().toStdString(), c.text);
     }
 }

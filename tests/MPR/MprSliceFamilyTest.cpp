@@ -260,9 +260,10 @@ TEST_F(MprSliceFamily, PressInTheRotationRingHoldsTheClippingQuad)
 }
 
 // A line grabbed in the view and dragged a quarter turn round the crossing
-// turns the other two planes with the pointer: the line ends under it, and
-// the view's angle reads the quarter turn whole (-90, not 270).
-TEST_F(MprSliceFamily, DraggedLineFollowsThePointerAndTheAngleIsNotWrapped)
+// turns the other two planes with the pointer: the line ends under it. The
+// axial and coronal angles read the quarter turn whole (-90), the sagittal
+// one within a turn (270).
+TEST_F(MprSliceFamily, DraggedLineFollowsThePointerAndOnlyTheSagittalAngleIsWrapped)
 {
     const MprPlaneSet home = planes();
     for (int i = 0; i < 3; ++i) {
@@ -305,9 +306,44 @@ TEST_F(MprSliceFamily, DraggedLineFollowsThePointerAndTheAngleIsNotWrapped)
                 EXPECT_LT(OffPlane(planes().m_outlineB[grabbed - 1], under), 1.5f * unitsPerPixel) << k;
             }
             release(v, p);
-            EXPECT_NEAR(v->m_fRotAngle, -90.0f, 1.5f);
+            EXPECT_NEAR(v->m_fRotAngle, i == 2 ? 270.0f : -90.0f, 1.5f);
         }
     }
+}
+
+// The sagittal angle wraps after each turn: at or below 0 it gains 360, at
+// or above 360 it loses 360, so exactly 360 reads 0 and exactly 0 reads 360.
+// The coronal angle, given the same turns, stays whole.
+TEST_F(MprSliceFamily, TheSagittalAngleWrapsAfterEachTurn)
+{
+    const MprPlaneSet home = planes();
+    const QPoint right(100, 0), up(0, -100);
+    struct Case
+    {
+        int view;
+        float start;
+        QPoint from, to; // about the crossing
+        float angle;
+    };
+    const Case cases[] = {{2, 0, right, up, 270},  {2, 270, up, right, 0}, {2, 90, right, up, 360},
+                          {2, 350, up, right, 80}, {1, 0, right, up, -90}, {1, 270, up, right, 360}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << kViewNames[c.view] << " from " << c.start);
+        MPRSliceView* v = views[size_t(c.view)];
+        planes() = home;
+        v->RenderScene();
+        const QPoint crossing = v->WorldToScreen(Vec3(0, 0, 0)).toPoint();
+        int first = 0, second = 0;
+        MprOtherPlanes(c.view + 1, &first, &second);
+        v->m_fRotAngle = c.start;
+        v->m_bLeftDown = 1;
+        v->m_bPickingLine[first - 1] = 1;
+        v->m_ptLast = crossing + c.from;
+        v->DragRotationPlane(crossing + c.to);
+        v->m_bLeftDown = v->m_bPickingLine[first - 1] = 0;
+        EXPECT_NEAR(v->m_fRotAngle, c.angle, 1.0f);
+    }
+    planes() = home;
 }
 
 // Each tool's press script makes its record in each view, every point where it was pressed.

@@ -160,6 +160,22 @@ TEST_F(PanoramaViewGl, DraggingTheLinesMovesTheSectionIndexAndTheAxialLevel)
                                                     / (view->m_rcImage[1] - view->m_rcImage[3])), 0, k - 1));
 }
 
+// A release over a line ends its drag with the arrow; the next move over
+// the line shows the line's cursor again.
+TEST_F(PanoramaViewGl, AReleaseOverALineShowsTheArrow)
+{
+    const QPoint on = screenOf(Vec3(view->m_vecCSLine[0].x, 0, view->m_vecImageCorner[0].z * 0.8f));
+    send(view, QEvent::MouseMove, on, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(view->m_bHoverCSLine);
+    ASSERT_NE(view->cursor().shape(), Qt::ArrowCursor) << "the line's cursor while over it";
+    const QCursor overLine = view->cursor();
+    send(view, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+    send(view, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "after the release over the line";
+    send(view, QEvent::MouseMove, on, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->cursor().shape(), overLine.shape()) << "the next move over the line";
+}
+
 TEST_F(PanoramaViewGl, ClicksInNerveModeTraceACanalShownInThePanorama)
 {
     manager->m_bCreateNerve = true;

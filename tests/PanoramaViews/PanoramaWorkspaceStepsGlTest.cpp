@@ -29,6 +29,7 @@
 #include "Views/CrossSection/CrossSectionWidget.h"
 #include "Views/Implant/ImplantAxialView.h"
 #include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/Implant/ImplantProjection.h"
 #include "Views/MPR/MPRCoronalView.h"
 #include "Views/MPR/MPRManager.h"
@@ -634,6 +635,28 @@ TEST_F(PanoramaStepsGl, EveryReleaseGivesTheWorkSpacesTheArrow)
     }
 }
 
+// The reset gives the arrow back to the views of both layouts of the panel,
+// whichever layout the tool was armed in.
+TEST_F(PanoramaStepsGl, TheCursorResetReachesBothLayoutsViews)
+{
+    const std::vector<QWidget*> views = {panel->GetVolumeView(),          panel->GetPanoramaView(),
+                                         panel->GetAxialView(),           panel->GetTangentView(),
+                                         panel->GetCrossSection0View(),   panel->GetCrossSection1View(),
+                                         panel->GetCrossSection2View(),   panel->GetImplantAxialView(),
+                                         panel->GetImplantCoronalView(),  panel->GetImplantSagitalView()};
+    const int saved = env.app.m_nWorkspace;
+    for (const auto& [armed, reset] : {std::pair{2, 1}, std::pair{1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "armed in " << armed << ", reset in " << reset);
+        env.app.m_nWorkspace = armed;
+        manager->SetMeasureCursor();
+        env.app.m_nWorkspace = reset;
+        manager->ResetCursors();
+        for (QWidget* v : views)
+            EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor) << v->metaObject()->className();
+    }
+    env.app.m_nWorkspace = saved;
+}
+
 // A button whose release never came (it went to a box put up meanwhile)
 // leaves no drag behind: back from another view, a plain move over the
 // panorama or tangent view neither zooms nor pans it.
@@ -905,6 +928,43 @@ TEST_F(PanoramaStepsGl, TheDragTracesAreWrittenOnlyWithTheirCategoryOn)
     });
     EXPECT_TRUE(ProgramDebugLines().filter(QStringLiteral("TransAngle")).isEmpty())
         << ProgramDebugLines().join(" | ").toStdString();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// The pan's trace is the panorama view's own: a middle drag on the tangent
+// view or the super-panorama pans it without one, with the category on.
+TEST_F(PanoramaStepsGl, OnlyThePanoramaPanWritesItsTrace)
+{
+    PanoramaTangentView* tangent = alone(panel->GetTangentView(), 300, 300);
+    tangent->RenderScene();
+    PanoramaSuperPano* super = alone(panel->GetSuperPano(), 300, 300);
+    super->RenderScene();
+    struct Case
+    {
+        const char* name;
+        PanoramaImageView* view;
+        bool traced;
+    };
+    const Case cases[] = {{"panorama", view, true}, {"tangent", tangent, false}, {"super-panorama", super, false}};
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectProgramDebug);
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.program.debug=true"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The super-panorama pans its reference, the panorama view.
+        PanoramaImageView* panned = c.view == super ? static_cast<PanoramaImageView*>(view) : c.view;
+        const Vec3 before = panned->m_vecCenterPos;
+        ProgramDebugLines().clear();
+        const QPoint p(c.view->width() / 2, c.view->height() / 2);
+        send(c.view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        send(c.view, QEvent::MouseButtonPress, p, Qt::MiddleButton, Qt::MiddleButton);
+        send(c.view, QEvent::MouseMove, p + QPoint(20, 12), Qt::NoButton, Qt::MiddleButton);
+        send(c.view, QEvent::MouseButtonRelease, p + QPoint(20, 12), Qt::MiddleButton, Qt::NoButton);
+        EXPECT_NE(gfx::Vec3Length(panned->m_vecCenterPos - before), 0.0f) << "the drag panned";
+        const QStringList written =
+            ProgramDebugLines().filter(QStringLiteral("solvane.program: m_vecCenterPos "));
+        EXPECT_EQ(!written.isEmpty(), c.traced) << ProgramDebugLines().join(" | ").toStdString();
+    }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 }

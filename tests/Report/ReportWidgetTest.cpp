@@ -1011,16 +1011,24 @@ TEST(ReportScene, APressIsWrittenToTheDebuggingCategoryOnlyWhenItIsOn)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("78"))) << lines[0].toStdString();
 }
 
-// A text placed before any colour was chosen is black, and its record says
-// so when its layout is left; once a colour is chosen, the next text takes it.
-TEST(ReportTextOnScreen, ANewTextIsBlackUntilAColourIsChosen)
+// A text placed before any colour was chosen takes the colour the tool
+// panel's swatch shows, the new arrows' green: in black it was all but lost
+// on the dark captures it annotates. Once a colour is chosen the swatch and
+// the next text show it together.
+TEST(ReportTextOnScreen, ANewTextTakesTheColourTheSwatchShows)
 {
     ShownPage p;
     ASSERT_NE(p.surface, nullptr);
-    // On a white picture, where black shows.
+    // On a dark picture, as a capture is.
     p.page.Layout1();
-    p.page.SlotView(1)->PlaceDroppedImage(WritePicture(p.base.filePath("white.png"), 600, 500, Qt::white));
+    p.page.SlotView(1)->PlaceDroppedImage(WritePicture(p.base.filePath("dark.png"), 600, 500, QColor(20, 20, 20)));
     QApplication::processEvents();
+    QLabel* swatchLabel = p.tools.findChild<QLabel*>(QStringLiteral("label_ColorState"));
+    ASSERT_NE(swatchLabel, nullptr);
+    const auto swatch = [&] {
+        QApplication::processEvents();
+        return QColor(swatchLabel->grab().toImage().pixel(swatchLabel->width() / 2, swatchLabel->height() / 2));
+    };
     // The annotation surface as the screen shows it, over the picture.
     const auto onScreen = [&] {
         QApplication::processEvents();
@@ -1030,8 +1038,9 @@ TEST(ReportTextOnScreen, ANewTextIsBlackUntilAColourIsChosen)
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    // The pixels the text typed at a point changed on the page, by colour.
-    const auto typeAt = [&](QPoint at, const QString& word) {
+    // Of the pixels the text typed at a point changed on the page: how many
+    // are near the colour given, and how many are not.
+    const auto typeAt = [&](QPoint at, const QString& word, const QColor& colour) {
         const QImage before = onScreen();
         p.Pick(p.tools.TextButton());
         p.Move(at);
@@ -1041,31 +1050,37 @@ TEST(ReportTextOnScreen, ANewTextIsBlackUntilAColourIsChosen)
         // A click beside it ends the typing and its frame.
         p.Click(QPoint(600, 460));
         const QImage shown = onScreen();
-        // The text cursor, a black bar at the end while the text is edited
-        // (when it blinks on), is left out: the columns at the right end.
+        // The text cursor, a bar at the end while the text is edited (when
+        // it blinks on), is left out: the columns at the right end.
         int right = -1;
         for (int y = at.y() - 10; y < at.y() + 40; ++y)
             for (int x = at.x() - 10; x < at.x() + 120; ++x)
                 if (shown.pixel(x, y) != before.pixel(x, y))
                     right = std::max(right, x);
-        int black = 0, green = 0, red = 0;
+        int near = 0, other = 0;
         for (int y = at.y() - 10; y < at.y() + 40; ++y)
             for (int x = at.x() - 10; x < right - 3; ++x) {
                 const QRgb c = shown.pixel(x, y);
                 if (c == before.pixel(x, y))
                     continue;
-                EXPECT_GT(qGray(before.pixel(x, y)), 200) << "typed on the white picture";
-                black += qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
-                green += qGreen(c) > 150 && qRed(c) < 110 && qBlue(c) < 110;
-                red += qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
+                EXPECT_LT(qGray(before.pixel(x, y)), 40) << "typed on the dark picture";
+                // Brighter than the picture, the hue of the colour (its edges
+                // blend with the dark).
+                const bool bright = std::max({qRed(c), qGreen(c), qBlue(c)}) > 150;
+                const bool hue = (qRed(c) > 110) == (colour.red() > 110) && (qGreen(c) > 110) == (colour.green() > 110)
+                                 && (qBlue(c) > 110) == (colour.blue() > 110);
+                if (bright)
+                    (hue ? near : other)++;
             }
-        return std::array<int, 3>{black, green, red};
+        return std::array<int, 2>{near, other};
     };
-    const std::array<int, 3> first = typeAt(QPoint(300, 250), QStringLiteral("LESION"));
-    EXPECT_GT(first[0], 40) << "the text in black";
-    EXPECT_EQ(first[1], 0) << "no green";
+    const QColor first = swatch();
+    EXPECT_EQ(first, QColor(0, 255, 0)) << "the swatch's green at the start";
+    const std::array<int, 2> a = typeAt(QPoint(300, 250), QStringLiteral("LESION"), first);
+    EXPECT_GT(a[0], 40) << "the text in the swatch's colour";
+    EXPECT_EQ(a[1], 0) << "in no other";
     ASSERT_NE(p.page.m_pScene->m_pNewText, nullptr);
-    EXPECT_EQ(p.page.m_pScene->m_pNewText->defaultTextColor(), QColor(Qt::black));
+    EXPECT_EQ(p.page.m_pScene->m_pNewText->defaultTextColor(), first);
 
     // Pure red chosen in the colour dialog, with nothing selected.
     p.page.m_pScene->clearSelection();
@@ -1076,9 +1091,11 @@ TEST(ReportTextOnScreen, ANewTextIsBlackUntilAColourIsChosen)
         dialog->accept();
     });
     p.tools.findChild<QPushButton*>(QStringLiteral("Button_Color"))->click();
-    const std::array<int, 3> second = typeAt(QPoint(300, 320), QStringLiteral("ROOT"));
-    EXPECT_GT(second[2], 40) << "the next text in the chosen red";
-    EXPECT_EQ(second[0], 0) << "not black";
+    const QColor second = swatch();
+    EXPECT_EQ(second, QColor(Qt::red)) << "the swatch shows the chosen red";
+    const std::array<int, 2> b = typeAt(QPoint(300, 320), QStringLiteral("ROOT"), second);
+    EXPECT_GT(b[0], 40) << "the next text in the swatch's red";
+    EXPECT_EQ(b[1], 0) << "in no other";
 }
 
 // The delete dialog's three choices and Cancel, through its own buttons:

@@ -135,6 +135,14 @@ protected:
         Settle(80);
     }
 
+    // A key sequence as the settings spell it ("Ctrl+O").
+    void PressKeys(const QString& keys)
+    {
+        QApplication::setActiveWindow(window.get());
+        QTest::keySequence(window.get(), QKeySequence(keys));
+        Settle(80);
+    }
+
     // A drag of the left button in steps, as the hand moves.
     static void Drag(QWidget* w, QPoint from, QPoint to)
     {

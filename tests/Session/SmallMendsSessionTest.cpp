@@ -1,13 +1,17 @@
 // Smaller things a clinician met in the main window, each read from the
 // screen: the list items of the info panels and of Settings, a distance ended
-// by a second click on its first end, quitting after only opening a study, and the Curve Info
-// lists after a second study.
+// by a second click on its first end, quitting after only opening a study, the Curve Info
+// lists after a second study, and the armed tool's cursor over the implant views.
 #include <QAbstractItemView>
 #include <QComboBox>
 
 #include "Dialogs/SettingDialog.h"
 #include "MainTool/MainToolManager.h"
 #include "RoundTripSupport.h"
+#include "Settings/ShortCutSetMgr.h"
+#include "Views/Implant/ImplantAxialView.h"
+#include "Views/Implant/ImplantCoronalView.h"
+#include "Views/Implant/ImplantSagitalView.h"
 #include "Views/CrossSection/CrossSection0View.h"
 #include "Views/Measure/MeasurementRecord.h"
 
@@ -45,6 +49,28 @@ protected:
         const int row = (combo->currentIndex() + 1) % combo->count();
         // White letters on the list's grey; the box's own #bbbbbb is 187.
         EXPECT_GT(BrightestLetters(combo, row), 230) << name << ": a row other than the current one";
+    }
+
+    // The cursor the pointer shows over the middle of a view: that of the
+    // widget under it, else of its nearest ancestor with one. Named by its
+    // image among the tools' cursors, or "arrow".
+    static QString ShownCursor(QWidget* view)
+    {
+        QWidget* w = QApplication::widgetAt(view->mapToGlobal(view->rect().center()));
+        EXPECT_TRUE(w == view || view->isAncestorOf(w)) << view->metaObject()->className() << " is covered";
+        while (w && !w->testAttribute(Qt::WA_SetCursor))
+            w = w->parentWidget();
+        if (!w || w->cursor().shape() == Qt::ArrowCursor)
+            return QStringLiteral("arrow");
+        const QImage shown = w->cursor().pixmap().toImage();
+        for (const char* file : {"Mouse_Measure_.png", "Mouse_Annotation.png", "Mouse_Capture.png"}) {
+            const QImage im = QPixmap(QStringLiteral(":/solvaneViewer/Resources/Mouse/Mouse Cursor Icon/")
+                                      + QLatin1String(file))
+                                  .toImage();
+            if (!im.isNull() && im == shown)
+                return QString::fromLatin1(file);
+        }
+        return QStringLiteral("another cursor");
     }
 };
 
@@ -148,4 +174,49 @@ TEST_F(SmallMends, ASecondStudyKeepsTheCurveInfoLists)
     Enter(Panorama);
     Keep(QStringLiteral("second-study-panorama"));
     EXPECT_TRUE(ComesBackTo(first, QStringLiteral("the panorama work space after a second study")));
+}
+
+// With a measuring, annotating or capturing tool armed in the implant work
+// space the implant axial, coronal and sagittal views showed the plain arrow,
+// though a press there measured or captured. Each shows the tool's cursor
+// now, and the arrow once the tool is let go, in this work space or the
+// panorama's.
+TEST_F(SmallMends, TheImplantViewsShowTheArmedToolsCursor)
+{
+    Enter(Panorama);
+    ASSERT_NO_FATAL_FAILURE(DrawCurve());
+    ASSERT_NO_FATAL_FAILURE(AddAndPlaceAt(20, 0));
+    Enter(Implant);
+    const std::vector<QWidget*> views = {Panel()->GetImplantAxialView(), Panel()->GetImplantCoronalView(),
+                                         Panel()->GetImplantSagitalView()};
+    for (QWidget* v : views)
+        ASSERT_TRUE(v && OnScreen(v));
+    const ShortCutSetMgr* keys = ShortCutSetMgr::GetInstance();
+    struct Case
+    {
+        const char* name;
+        QString key;
+        const char* image;
+    };
+    const Case cases[] = {{"distance", keys->GetShortCutDistance(), "Mouse_Measure_.png"},
+                          {"text", keys->GetShortCutText(), "Mouse_Annotation.png"},
+                          {"frame capture", keys->GetShortCutFrameArea(), "Mouse_Capture.png"}};
+    const auto expectShown = [&](const char* want, const char* when) {
+        for (QWidget* v : views)
+            EXPECT_EQ(ShownCursor(v).toStdString(), want) << v->metaObject()->className() << ", " << when;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressKeys(c.key);
+        expectShown(c.image, "armed");
+        PressKey(Qt::Key_Escape);
+        expectShown("arrow", "after Escape");
+        // Armed here and let go in the panorama work space.
+        PressKeys(c.key);
+        expectShown(c.image, "armed again");
+        Enter(Panorama);
+        PressKey(Qt::Key_Escape);
+        Enter(Implant);
+        expectShown("arrow", "after Escape in the panorama work space");
+    }
 }

@@ -19,8 +19,13 @@
 #include "DB/Framework/ImplantCatalogue.h"
 #include <QLoggingCategory>
 
+#include "DB/Framework/DbLogPlace.h"
+
 // Progress of the catalogue database, off unless QT_LOGGING_RULES turns it on.
 Q_LOGGING_CATEGORY(lcCatalogue, "solvane.catalogue", QtInfoMsg)
+
+static constexpr const char kCatalogueLogSource[] = "DB\\Framework\\FixtureDBManager";
+#define CATALOGUE_LOG_PLACE SOLVANE_DB_LOG_PLACE(kCatalogueLogSource)
 
 using namespace ImplantCatalogue;
 
@@ -44,7 +49,7 @@ QString FixtureDBManager::DatabasePath() const
 
 bool FixtureDBManager::BuildImplantDataFromDB()
 {
-    qCDebug(lcCatalogue) << "Try to open Database.";
+    qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "Try to open Database.";
     const QString path = DatabasePath();
     m_strDamage.clear();
     m_strDamagedCopy.clear();
@@ -59,20 +64,20 @@ bool FixtureDBManager::BuildImplantDataFromDB()
         if (!absent.isEmpty()) {
             // A link to a share not yet mounted, or a folder in its place:
             // a catalogue built there would hide the user's own for good.
-            qWarning().noquote() << QStringLiteral("The implant DB %1 leads to no file: %2").arg(path, absent);
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("The implant DB %1 leads to no file: %2").arg(path, absent);
             m_strAbsent = absent;
             return false;
         }
         if (!busy.isEmpty()) {
             // Another program holds it: its rows are kept, nothing is rebuilt.
-            qWarning().noquote() << QStringLiteral("The implant DB %1 is busy: %2").arg(path, busy);
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("The implant DB %1 is busy: %2").arg(path, busy);
             m_strBusy = busy;
             return false;
         }
         if (!denied.isEmpty()) {
             // Out of this user's reach, not damaged: moved aside, its rows
             // would leave the catalogue for good.
-            qWarning().noquote() << QStringLiteral("The implant DB %1 cannot be used by this user: %2").arg(path, denied);
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("The implant DB %1 cannot be used by this user: %2").arg(path, denied);
             m_strDenied = denied;
             return false;
         }
@@ -89,9 +94,9 @@ bool FixtureDBManager::BuildImplantDataFromDB()
                  || taken(aside + QLatin1String("-wal")) || taken(aside + QLatin1String("-shm"));
                  ++n)
                 aside = stamp + QLatin1Char('-') + QString::number(n);
-            qWarning().noquote() << QStringLiteral("The implant DB %1 is damaged: %2").arg(path, damage);
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("The implant DB %1 is damaged: %2").arg(path, damage);
             if (!SetAside(path, aside)) {
-                qWarning().noquote() << QStringLiteral("Can NOT move the damaged Implant DB aside: %1").arg(path);
+                qWarning().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("Can NOT move the damaged Implant DB aside: %1").arg(path);
                 return false;
             }
             m_strDamage = damage;
@@ -101,19 +106,19 @@ bool FixtureDBManager::BuildImplantDataFromDB()
     if (!QFileInfo::exists(path) && !CreateImplantDB())
         return false;
     if (!m_sqliteMgr.OpenDB(path)) {
-        qWarning() << "Can NOT open the Implant DB.";
+        qWarning().noquote() << CATALOGUE_LOG_PLACE << "Can NOT open the Implant DB.";
         return false;
     }
     if (!BuildCompanyList()) {
-        qWarning() << "Can NOT build the company for fixture.";
+        qWarning().noquote() << CATALOGUE_LOG_PLACE << "Can NOT build the company for fixture.";
         return false;
     }
     if (!BuildProductLineInfoList()) {
-        qWarning() << "Can NOT build the product line list for fixture.";
+        qWarning().noquote() << CATALOGUE_LOG_PLACE << "Can NOT build the product line list for fixture.";
         return false;
     }
     if (!BuildFixtureInfoList()) {
-        qWarning() << "Can NOT build the fixture list.";
+        qWarning().noquote() << CATALOGUE_LOG_PLACE << "Can NOT build the fixture list.";
         return false;
     }
     m_sqliteMgr.CloseDB();
@@ -159,37 +164,39 @@ bool FixtureDBManager::CreateImplantDB()
         QFile::remove(tmpPath);
         return false;
     }
-    auto fail = [&](const char* message) {
-        qWarning() << message;
+    // The line is the caller's, the signature this function's.
+    const char* const function = Q_FUNC_INFO;
+    auto fail = [&](int line, const char* message) {
+        qWarning().noquote() << solvane::DbLogPlace(kCatalogueLogSource, line, function) << message;
         tmp.Rollback();
         tmp.CloseDB();
         QFile::remove(tmpPath);
         return false;
     };
     if (!tmp.BeginTransaction())
-        return fail("Can NOT begin the transaction that creates the Implant DB.");
+        return fail(__LINE__, "Can NOT begin the transaction that creates the Implant DB.");
 
-    qCDebug(lcCatalogue) << "Try to load init DB table script file.";
+    qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "Try to load init DB table script file.";
     if (!tmp.LoadScript(FilePathIn(m_strFolder, TableScriptName())))
-        return fail("Failed to load the init DB table script file.");
-    qCDebug(lcCatalogue) << "Success to load init DB table script file.";
-    qCDebug(lcCatalogue) << "Try to load init DB data script file.";
+        return fail(__LINE__, "Failed to load the init DB table script file.");
+    qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "Success to load init DB table script file.";
+    qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "Try to load init DB data script file.";
     if (!tmp.LoadScript(FilePathIn(m_strFolder, DataScriptName())))
-        return fail("Failed to load the init DB data script file.");
-    qCDebug(lcCatalogue) << "Success to load init DB data script file.";
+        return fail(__LINE__, "Failed to load the init DB data script file.");
+    qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "Success to load init DB data script file.";
     if (!tmp.Commit())
-        return fail("Can NOT commit the Implant DB.");
+        return fail(__LINE__, "Can NOT commit the Implant DB.");
     tmp.CloseDB();
 
     if (!QFile::rename(tmpPath, path)) {
         QFile::remove(tmpPath);
         // Another start may have put a complete catalogue in place meanwhile.
         if (!QFileInfo::exists(path)) {
-            qWarning() << "Can NOT move the new Implant DB into place.";
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << "Can NOT move the new Implant DB into place.";
             return false;
         }
     }
-    qCDebug(lcCatalogue) << "Success to create Database.";
+    qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "Success to create Database.";
     return true;
 }
 
@@ -198,7 +205,7 @@ bool FixtureDBManager::BuildCompanyList()
     try {
         QSqlQuery query(m_sqliteMgr.GetDatabase());
         if (!query.exec(QStringLiteral("SELECT ID, Name FROM TB_COMPANY"))) {
-            qWarning() << query.lastError().text();
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << query.lastError().text();
             return false;
         }
         m_listCompany.clear();
@@ -210,7 +217,7 @@ bool FixtureDBManager::BuildCompanyList()
         }
         return !query.lastError().isValid();
     } catch (const std::exception& e) {
-        qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        qCritical().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -220,7 +227,7 @@ bool FixtureDBManager::BuildProductLineInfoList()
     try {
         QSqlQuery query(m_sqliteMgr.GetDatabase());
         if (!query.exec(QStringLiteral("SELECT ID, CompanyID, Name FROM TB_PRODUCT_LINE"))) {
-            qWarning() << query.lastError().text();
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << query.lastError().text();
             return false;
         }
         m_listProductLine.clear();
@@ -236,7 +243,7 @@ bool FixtureDBManager::BuildProductLineInfoList()
         }
         return !query.lastError().isValid();
     } catch (const std::exception& e) {
-        qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        qCritical().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -247,7 +254,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
         QSqlQuery query(m_sqliteMgr.GetDatabase());
         if (!query.exec(QStringLiteral("SELECT ID, ProductLineID, ModelName, Platform, Body, Length, Color, "
                                        "UseAbutment, FilePath FROM TB_FIXTURE"))) {
-            qWarning() << query.lastError().text();
+            qWarning().noquote() << CATALOGUE_LOG_PLACE << query.lastError().text();
             return false;
         }
         m_listFixtureInfo.clear();
@@ -265,7 +272,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
         }
         return !query.lastError().isValid();
     } catch (const std::exception& e) {
-        qCritical().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        qCritical().noquote() << CATALOGUE_LOG_PLACE << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -273,7 +280,7 @@ bool FixtureDBManager::BuildFixtureInfoList()
 FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 {
     if (m_listCompany.empty()) {
-        qCDebug(lcCatalogue) << "CompanyInfo list is empty.";
+        qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "CompanyInfo list is empty.";
         return nullptr;
     }
     for (const auto& c : m_listCompany)
@@ -285,7 +292,7 @@ FixtureCompany* FixtureDBManager::GetCompanyInfoByID(int id) const
 FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 {
     if (m_listProductLine.empty()) {
-        qCDebug(lcCatalogue) << "ProductLineInfo list is empty.";
+        qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "ProductLineInfo list is empty.";
         return nullptr;
     }
     for (const auto& p : m_listProductLine)
@@ -297,7 +304,7 @@ FixtureProductLine* FixtureDBManager::GetProductLineInfoByID(int id) const
 FixtureInfo* FixtureDBManager::GetFixtureInfoByID(int id) const
 {
     if (m_listFixtureInfo.empty()) {
-        qCDebug(lcCatalogue) << "FixtureInfo list is empty.";
+        qCDebug(lcCatalogue).noquote() << CATALOGUE_LOG_PLACE << "FixtureInfo list is empty.";
         return nullptr;
     }
     for (const auto& f : m_listFixtureInfo) {

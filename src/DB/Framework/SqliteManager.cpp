@@ -14,8 +14,13 @@
 #include <exception>
 #include <QLoggingCategory>
 
+#include "DB/Framework/DbLogPlace.h"
+
 // Progress of the database, off unless QT_LOGGING_RULES turns it on.
 Q_LOGGING_CATEGORY(lcDatabase, "solvane.database", QtInfoMsg)
+
+static constexpr const char kSqliteLogSource[] = "DB\\Framework\\SqliteManager";
+#define SQLITE_LOG_PLACE SOLVANE_DB_LOG_PLACE(kSqliteLogSource)
 
 namespace {
 
@@ -47,7 +52,7 @@ SqliteManager::~SqliteManager()
 bool SqliteManager::OpenDB(const QString& name)
 {
     if (name.isEmpty()) {
-        qCritical() << "DB name is null or emptry.";
+        qCritical().noquote() << SQLITE_LOG_PLACE << "DB name is null or emptry.";
         return false;
     }
     return open(name, QString(), QString(), false);
@@ -56,7 +61,7 @@ bool SqliteManager::OpenDB(const QString& name)
 bool SqliteManager::OpenDB(const QString& name, const QString& user, const QString& password)
 {
     if (name.isEmpty()) {
-        qWarning() << "DB name is null or empty.";
+        qWarning().noquote() << SQLITE_LOG_PLACE << "DB name is null or empty.";
         return false;
     }
     return open(name, user, password, true);
@@ -82,7 +87,7 @@ bool SqliteManager::open(const QString& name, const QString& user, const QString
         m_db.setPassword(password);
     }
     if (!m_db.open()) {
-        qCritical() << "Error : " + m_db.lastError().text();
+        qCritical().noquote() << SQLITE_LOG_PLACE << "Error : " + m_db.lastError().text();
         m_openError = m_db.lastError();
         CloseDB();
         return false;
@@ -116,22 +121,22 @@ bool SqliteManager::IsOpen() const
 bool SqliteManager::ExecuteQuery(const QString& sql)
 {
     if (sql.isEmpty()) {
-        qCritical() << "SQL Query is null or empty.";
+        qCritical().noquote() << SQLITE_LOG_PLACE << "SQL Query is null or empty.";
         return false;
     }
     if (!IsOpen()) {
-        qWarning() << "Database is not opened.";
+        qWarning().noquote() << SQLITE_LOG_PLACE << "Database is not opened.";
         return false;
     }
     try {
         QSqlQuery query(m_db);
         if (!query.exec(sql)) {
-            qWarning() << query.lastError().text();
+            qWarning().noquote() << SQLITE_LOG_PLACE << query.lastError().text();
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        qWarning().noquote() << SQLITE_LOG_PLACE << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -139,7 +144,7 @@ bool SqliteManager::ExecuteQuery(const QString& sql)
 QSqlRecord SqliteManager::GetRecordByQuery(const QString& sql) const
 {
     if (sql.isEmpty()) {
-        qCritical() << "Can not execute query. SQL Query is null or empty.";
+        qCritical().noquote() << SQLITE_LOG_PLACE << "Can not execute query. SQL Query is null or empty.";
         return QSqlRecord();
     }
     if (!IsOpen())
@@ -153,7 +158,7 @@ QSqlRecord SqliteManager::GetRecordByQuery(const QString& sql) const
 bool SqliteManager::LoadScript(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        qCritical().noquote() << QStringLiteral("Script File does not exist.\n - Path : %1").arg(path);
+        qCritical().noquote() << SQLITE_LOG_PLACE << QStringLiteral("Script File does not exist.\n - Path : %1").arg(path);
         return false;
     }
     // The catalogue's whole content as statements is a few megabytes.
@@ -161,7 +166,7 @@ bool SqliteManager::LoadScript(const QString& path)
     QByteArray bytes;
     QString why;
     if (!solvane::ReadWholeFile(path, &bytes, kMaxBytes, &why)) {
-        qCritical().noquote() << QStringLiteral("Can not open Script File.\n - Path : %1 (%2)").arg(path, why);
+        qCritical().noquote() << SQLITE_LOG_PLACE << QStringLiteral("Can not open Script File.\n - Path : %1 (%2)").arg(path, why);
         return false;
     }
     try {
@@ -169,13 +174,13 @@ bool SqliteManager::LoadScript(const QString& path)
         while (!stream.atEnd()) {
             const QString line = stream.readLine().trimmed();
             if (!ExecuteQuery(line)) {
-                qWarning().noquote() << QStringLiteral("Can NOT execute the Query.\n : %1").arg(line);
+                qWarning().noquote() << SQLITE_LOG_PLACE << QStringLiteral("Can NOT execute the Query.\n : %1").arg(line);
                 return false;
             }
         }
         return true;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
+        qWarning().noquote() << SQLITE_LOG_PLACE << QStringLiteral("Error %1 : ").arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }

@@ -4,7 +4,9 @@
 #include "Report/ImageView.h"
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
+#include "Utils/FileRead.h"
 #include "Utils/FileSave.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/ImageFileReader.h"
 
 #include <QLocale>
@@ -195,7 +197,56 @@ const LayoutSelectDialog::Form kForms[7] = {
     {                                                                                                          \
     }
 
-SOLVANE_LAYOUT_DIALOG_IMPL(1)
+Layout1SelectDialog::Layout1SelectDialog(ReportWidget* page, QWidget* parent)
+    : LayoutSelectDialog(kForms[0], page, parent)
+{
+}
+
+bool Layout1SelectDialog::ImportFileCopy(const QString& source, const QString& target)
+{
+    const QFileInfo from(source);
+    if (from.fileName() == QLatin1String(".") || from.fileName() == QLatin1String(".."))
+        return true;
+    const QFileInfo to(target);
+    if (from.isFile() && from.isReadable()) {
+        QString into;
+        if (to.isFile() && to.isWritable() && !to.isSymLink())
+            into = target;
+        else if (to.isDir() && to.isWritable()) {
+            into = QDir(target).filePath(from.fileName());
+            const QFileInfo there(into);
+            if (there.exists() || there.isSymLink())
+                return false;
+        } else
+            return false;
+        // Read through the one reader, written beside the target and renamed.
+        constexpr qint64 kMaxBytes = qint64(512) * 1024 * 1024;
+        QByteArray bytes;
+        return solvane::ReadWholeFile(source, &bytes, kMaxBytes) && solvane::SaveWholeFile(into, bytes);
+    }
+    if (!(from.isDir() && from.isReadable()))
+        return false;
+    // A target within the source would be copied into itself without end.
+    const QString sourceTree = from.canonicalFilePath() + QLatin1Char('/');
+    if ((to.canonicalFilePath() + QLatin1Char('/')).startsWith(sourceTree))
+        return false;
+    qCDebug(lcProgram).noquote() << "SFI Abs Path:" << from.absolutePath();
+    const QString name = from.baseName();
+    const bool made = QDir(target).mkdir(name);
+    qCDebug(lcProgram) << "Mkdir output" << made;
+    const QString folder = QFileInfo(QDir(target).filePath(name)).absoluteFilePath();
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        // A linked folder may lead back up the tree: its own copy is not taken.
+        if (entry.isDir() ? entry.isSymLink() : !entry.isReadable())
+            continue;
+        qCDebug(lcProgram).noquote() << "Copy params: " << entry.absoluteFilePath() << folder;
+        ImportFileCopy(entry.absoluteFilePath(), folder);
+    }
+    return true;
+}
+
 SOLVANE_LAYOUT_DIALOG_IMPL(2)
 SOLVANE_LAYOUT_DIALOG_IMPL(3)
 SOLVANE_LAYOUT_DIALOG_IMPL(4)

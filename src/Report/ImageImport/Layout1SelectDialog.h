@@ -55,7 +55,22 @@ protected:
         explicit Layout##N##SelectDialog(ReportWidget* page, QWidget* parent = nullptr);                       \
     };
 
-SOLVANE_LAYOUT_DIALOG(1)
+// The one-slot dialog also keeps a copy operation of files and folder trees.
+class Layout1SelectDialog : public LayoutSelectDialog
+{
+public:
+    explicit Layout1SelectDialog(ReportWidget* page, QWidget* parent = nullptr);
+
+    // Copies the file or folder tree at source into target: a file over an
+    // existing file (written beside it and renamed over it; a link there is
+    // refused, never followed), or into an existing folder under its own
+    // name (never over what is there); a folder as a new folder named by its
+    // base name inside target, its entries copied in the same way, true
+    // whatever they gave (false only when target lies within source). A source
+    // named "." or ".." copies nothing and gives true; anything else false.
+    static bool ImportFileCopy(const QString& source, const QString& target);
+};
+
 SOLVANE_LAYOUT_DIALOG(2)
 SOLVANE_LAYOUT_DIALOG(3)
 SOLVANE_LAYOUT_DIALOG(4)

@@ -333,8 +333,15 @@ void MPRSliceView::DragRotationPlane(QPoint p)
     if (!m_bLeftDown || !one || !renderer || !renderer->GetMprPlaneSet() || (m && m->m_bLineProfileMode))
         return;
     const float d = m_camera.TurnPlanesByDrag(*renderer, m_ptLast, p);
-    // The sum is kept whole: modulo 360 it is the angle turned.
+    // The axial and coronal sums are kept whole: modulo 360 they are the
+    // angle turned. The sagittal one is kept within a turn, 0 reading 360.
     m_fRotAngle += float(std::fmod(double(d) / 3.141592653589793 * 180.0, 360.0));
+    if (Constants().plane == 3) {
+        if (m_fRotAngle <= 0.0f)
+            m_fRotAngle += 360.0f;
+        else if (m_fRotAngle >= 360.0f)
+            m_fRotAngle -= 360.0f;
+    }
     if (Constants().plane == 2)
         qCDebug(lcMprSlice, "m_fRotAngleCoronal %f", double(m_fRotAngle));
 }

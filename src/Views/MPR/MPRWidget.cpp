@@ -356,6 +356,14 @@ void MPRWidget::OnBnClickedAllOnOff2D3D()
     RefreshAll();
 }
 
+void MPRWidget::SetAxisHidden(bool hidden)
+{
+    m_bAxisHidden = hidden;
+    if (g_pViewer && g_pViewer->GetMainToolManager())
+        if (QPushButton* button = g_pViewer->GetMainToolManager()->m_ui.btnMprLineOff)
+            button->setChecked(hidden);
+}
+
 void MPRWidget::OnBnClickedMprAxisOnOff()
 {
     const solvaneApp* app = App();

@@ -95,6 +95,9 @@ public slots:
     void OnChekBoxClickedSagittal();
     void OnChekBoxClickedCoronal();
     void OnBnClickedMprAxisOnOff();
+    // Hides or shows the crosshair lines and plane frames, the tool panel's
+    // "MPR axes on/off" button down while they are hidden.
+    void SetAxisHidden(bool hidden);
     void OnClickedSliceInfoBtn();
     void OnCbnSelechangeComboSliceThickness(int index);
     void BtnClick2D_ROI();

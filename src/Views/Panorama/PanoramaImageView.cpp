@@ -320,16 +320,16 @@ void PanoramaImageView::ZoomByDrag(QPoint p)
     m_fZoom = ZoomStep(m_fZoom, m_ptPrev.y(), p.y(), 0, m_rcView.height());
 }
 
-void PanoramaImageView::SetPanningPoint(QPoint p)
+bool PanoramaImageView::SetPanningPoint(QPoint p)
 {
     if (!m_bMButtonDown)
-        return;
+        return false;
     Vec3 a, b;
     const float w = float(m_rcView.width()), h = float(m_rcView.height());
     UnprojectScreenPoint(&a, float(m_ptPrev.x()), float(m_ptPrev.y()), w, h, &m_matView, &m_matProj, nullptr);
     UnprojectScreenPoint(&b, float(p.x()), float(p.y()), w, h, &m_matView, &m_matProj, nullptr);
     m_vecCenterPos += b - a;
-    qCDebug(lcProgram, "m_vecCenterPos %f", double(m_vecCenterPos.y));
+    return true;
 }
 
 void PanoramaImageView::BeginPanDrag()

@@ -69,8 +69,8 @@ public:
     // Right drag: the view height follows the vertical motion, 1 .. 29.
     void ZoomByDrag(QPoint p);
     static float ZoomStep(float zoom, int prevY, int y, int top, int bottom);
-    // Middle drag: the image follows the pointer.
-    void SetPanningPoint(QPoint p);
+    // Middle drag: the image follows the pointer; false when no pan is held.
+    bool SetPanningPoint(QPoint p);
     void BeginPanDrag();
 
     gfx::SwapChain* SwapChain() const { return m_frame.SwapChain(); }

@@ -994,14 +994,24 @@ std::vector<QWidget*> PanoramaManager::MeasureViews() const
         return views;
     views.push_back(static_cast<QWidget*>(w->GetPanoramaView()));
     const solvaneApp* app = GetApp();
-    // The implant views join with the implant layout.
-    if (!app || app->m_nWorkspace != 2)
-        for (QWidget* v : {static_cast<QWidget*>(w->GetAxialView()), static_cast<QWidget*>(w->GetTangentView()),
-                           static_cast<QWidget*>(w->GetCrossSection0View()),
-                           static_cast<QWidget*>(w->GetCrossSection1View()),
-                           static_cast<QWidget*>(w->GetCrossSection2View())})
+    if (app && app->m_nWorkspace == 2) {
+        for (ImplantSliceView* v : ImplantSliceViews(m_pPanoramaWidget))
             views.push_back(v);
+        return views;
+    }
+    for (QWidget* v : PanoramaSpaceSliceViews())
+        views.push_back(v);
     return views;
+}
+
+std::vector<QWidget*> PanoramaManager::PanoramaSpaceSliceViews() const
+{
+    const PanoramaWidget* w = m_pPanoramaWidget;
+    if (!w)
+        return {};
+    return {static_cast<QWidget*>(w->GetAxialView()), static_cast<QWidget*>(w->GetTangentView()),
+            static_cast<QWidget*>(w->GetCrossSection0View()), static_cast<QWidget*>(w->GetCrossSection1View()),
+            static_cast<QWidget*>(w->GetCrossSection2View())};
 }
 
 void PanoramaManager::SetAnnotationCursor()
@@ -1061,9 +1071,14 @@ void PanoramaManager::ResetCursors()
 {
     if (!m_pPanoramaWidget)
         return;
-    if (QWidget* v = static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()))
-        v->setCursor(Qt::ArrowCursor);
-    for (QWidget* v : MeasureViews())
+    // Both work spaces' views: a tool armed in one may end in the other.
+    std::vector<QWidget*> views = {static_cast<QWidget*>(m_pPanoramaWidget->GetVolumeView()),
+                                   static_cast<QWidget*>(m_pPanoramaWidget->GetPanoramaView())};
+    for (QWidget* v : PanoramaSpaceSliceViews())
+        views.push_back(v);
+    for (ImplantSliceView* v : ImplantSliceViews(m_pPanoramaWidget))
+        views.push_back(v);
+    for (QWidget* v : views)
         if (v)
             v->setCursor(Qt::ArrowCursor);
 }

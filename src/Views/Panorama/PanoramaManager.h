@@ -153,6 +153,8 @@ protected:
 private:
     // The 2D views a measurement cursor goes to in the current work space.
     std::vector<QWidget*> MeasureViews() const;
+    // The panorama work space's slice views.
+    std::vector<QWidget*> PanoramaSpaceSliceViews() const;
     PanoramaWidget* m_pPanoramaWidget = nullptr;
     int m_nVolumeMoveCount = 0; // the 3D view renders on every second move
     QStringList m_loadProblems;

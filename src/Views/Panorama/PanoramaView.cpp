@@ -823,7 +823,9 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
     if (m_bLButtonDown && !LineDragged())
         DragSelectedNerve(p);
     ZoomByDrag(p);
-    SetPanningPoint(p);
+    // Only the panorama's own pan is traced; the tangent and super-panorama pans are not.
+    if (SetPanningPoint(p))
+        qCDebug(lcProgram, "m_vecCenterPos %f", double(m_vecCenterPos.y));
     m_measure.TrackDrawingPoint(p);
     if (m_bLButtonDown && !LineDragged()) {
         m_measure.DragPickedPoints(p);
@@ -852,7 +854,8 @@ void PanoramaView::mouseReleaseEvent(QMouseEvent*)
             for (NervePoint& pt : n.m_panoControlPoints)
                 pt.m_bPicked = 0;
     m_measure.EndMeasureDrag();
-    UpdateLineCursor();
+    // The release ends every drag: the line's cursor comes back with the next move over it.
+    setCursor(Qt::ArrowCursor);
     NotifyManager(8, 0);
 }
 

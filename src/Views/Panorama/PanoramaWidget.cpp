@@ -1568,7 +1568,7 @@ void PanoramaWidget::OnBnClickedDicomCropButton()
         mpr->ClearAnnotations();
         mpr->ResetViewports();
         if (MPRWidget* mw = mpr->GetMPRWidget())
-            mw->m_bAxisHidden = true;
+            mw->SetAxisHidden(true);
     }
     if (tool) {
         tool->m_bClippingOff = true;
