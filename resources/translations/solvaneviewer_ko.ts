@@ -888,6 +888,14 @@
         <source>The slices of acquisition %1 state %2 images in it where it has %3: a slice of the series may be missing %4. The series is shown as it is, and may end short there.</source>
         <translation>획득 %1의 슬라이스에는 영상이 %2장이라고 되어 있지만 그 획득에는 %3장이 있습니다. 시리즈의 슬라이스 하나가 %4에서 빠졌을 수 있습니다. 시리즈를 있는 그대로 표시하므로 그쪽 끝이 짧을 수 있습니다.</translation>
     </message>
+    <message>
+        <source>%1 does not say whose image it is (it has no Patient ID and no Patient&apos;s Name), and its series holds images of %2 patients, so it was left out.</source>
+        <translation>%1은(는) 누구의 영상인지 알 수 없고(환자 ID도 환자 이름도 없습니다) 그 시리즈에는 환자 %2명의 영상이 있으므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 does not say which of the %2 patients whose images its series holds it is of (its Patient ID and Patient&apos;s Name fit more than one of them), so it was left out.</source>
+        <translation>%1은(는) 시리즈에 영상이 있는 환자 %2명 중 누구의 영상인지 알 수 없으므로(환자 ID와 환자 이름이 둘 이상의 환자에 맞습니다) 제외했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

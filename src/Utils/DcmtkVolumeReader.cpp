@@ -50,6 +50,7 @@
 #include "Utils/DicomFileIds.h"
 #include "Utils/DicomRead/DicomDirWalk.h"
 #include "Utils/DicomRead/FrameFacts.h"
+#include "Utils/DicomRead/PersonName.h"
 #include "Utils/DicomRead/ReadCommon.h"
 #include "Utils/DicomRead/ReadThreadPool.h"
 #include "Utils/DicomRead/SeriesRead.h"
@@ -739,7 +740,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             if (!misnamed.isEmpty())
                 return Fail(misnamed);
             // A slice of another patient or study is no image of this series.
-            QString why = OfAnotherPatient(r, facts);
+            QString why = OfAnotherPatient(r, i);
             const bool foreign = !why.isEmpty();
             if (!foreign)
                 why = LeftOutOfTheSeries(r, facts);
@@ -984,27 +985,12 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             most = &k;
     if (most)
         r.kind = most->first;
-    // The patient and study of most files; ties go to the one listed first.
-    const auto sameOwner = [](const FileFacts& a, const FileFacts& b) {
-        return SameKnown(a.patientId, b.patientId) && SameName(a.patientName, b.patientName)
-            && SameKnown(a.birthDate, b.birthDate) && SameKnown(a.studyUid, b.studyUid);
-    };
-    std::vector<std::pair<const FileFacts*, long>> owners;
-    for (const ListedFile& lf : r.listed) {
-        if (!inSeries(lf))
-            continue;
-        auto o = std::find_if(owners.begin(), owners.end(), [&](const auto& x) { return sameOwner(*x.first, lf.facts); });
-        if (o == owners.end())
-            o = owners.insert(owners.end(), {&lf.facts, 0});
-        ++o->second;
-    }
-    r.owner = nullptr;
-    long ownerFiles = 0;
-    for (const auto& o : owners)
-        if (o.second > ownerFiles) {
-            r.owner = o.first;
-            ownerFiles = o.second;
-        }
+    // Whose images they are, by what every file says of its patient.
+    std::vector<const FileFacts*> ofSeries(r.listed.size(), nullptr);
+    for (std::size_t i = 0; i < r.listed.size(); ++i)
+        if (inSeries(r.listed[i]))
+            ofSeries[i] = &r.listed[i].facts;
+    r.patients = TellPatients(ofSeries);
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
     long volumeFrames = 0, secondaryFrames = 0;
     for (const ListedFile& lf : r.listed) {
@@ -1047,21 +1033,42 @@ QString DcmtkVolumeReader::NamedForOtherImages(const SeriesRead& r, const std::s
     return QString();
 }
 
-QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, const FileFacts& f)
+QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, std::size_t file)
 {
-    if (!r.owner)
+    const SeriesPatients& patients = r.patients;
+    if (file >= patients.of.size() || patients.of[file] == SeriesPatients::kNotInSeries)
         return QString();
-    const FileFacts& o = *r.owner;
+    const FileFacts& f = r.listed[file].facts;
+    const int of = patients.of[file];
+    const QString count = QString::number(patients.patients.size());
+    if (of == SeriesPatients::kUntold && patients.patients.size() > 1)
+        return tr("%1 does not say whose image it is (it has no Patient ID and no Patient's Name), and its series "
+                  "holds images of %2 patients, so it was left out.")
+            .arg(QStringLiteral("%1"), count);
+    if (of == SeriesPatients::kUnsure)
+        return tr("%1 does not say which of the %2 patients whose images its series holds it is of (its Patient ID "
+                  "and Patient's Name fit more than one of them), so it was left out.")
+            .arg(QStringLiteral("%1"), count);
     QStringList differ;
-    // What DICOM means, not the bytes: a value one file leaves empty is unknown.
-    if (!SameKnown(f.patientId, o.patientId))
-        differ << tr("Patient ID");
-    if (!SameName(f.patientName, o.patientName))
-        differ << tr("Patient's Name");
-    if (!SameKnown(f.birthDate, o.birthDate))
-        differ << tr("Patient's Birth Date");
+    // A file of the patient shown differs from it in nothing; one that says
+    // nothing of its patient beside one patient only where it says.
+    if (patients.shown >= 0 && of != patients.shown) {
+        const SeriesPatients::Patient& o = patients.patients[std::size_t(patients.shown)];
+        // What DICOM means, not the bytes: a value one file leaves empty is unknown.
+        const bool id = !SameKnown(f.patientId, o.id);
+        const NameMatch name = CompareNames(f.patientName, o.name);
+        if (id)
+            differ << tr("Patient ID");
+        if (name == NameMatch::Apart || (!id && name != NameMatch::One && NameKnown(f.patientName)))
+            differ << tr("Patient's Name");
+        if (!SameKnown(f.birthDate, o.birthDate))
+            differ << tr("Patient's Birth Date");
+        // Told apart by what the others say of their patient.
+        if (differ.isEmpty() && of >= 0 && of != patients.shown)
+            differ << (f.patientId.empty() ? tr("Patient's Name") : tr("Patient ID"));
+    }
     const bool otherPatient = !differ.isEmpty();
-    if (!SameKnown(f.studyUid, o.studyUid))
+    if (!SameKnown(f.studyUid, patients.studyUid))
         differ << tr("Study Instance UID");
     if (differ.isEmpty())
         return QString();

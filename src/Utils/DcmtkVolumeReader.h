@@ -158,7 +158,7 @@ private:
     // name it for (they name it for several, or for another), or an empty text.
     static QString NamedForOtherImages(const SeriesRead& r, const std::string& name,
                                        const solvane::dicomread::FileFacts& f);
-    static QString OfAnotherPatient(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
+    static QString OfAnotherPatient(const SeriesRead& r, std::size_t file);
     bool LeaveOutDamaged(SeriesRead& r);
     bool OrderSeries(SeriesRead& r);
     bool CheckPixels(SeriesRead& r);

@@ -1,7 +1,5 @@
 #include "Utils/DicomRead/FrameFacts.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -18,6 +16,7 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomReaderHelpers.h"
+#include "Utils/DicomRead/PersonName.h"
 #include "Utils/DicomRead/ReadCommon.h"
 
 namespace solvane::dicomread {
@@ -45,51 +44,12 @@ std::size_t Digits(std::string_view t, std::size_t at)
 
 std::string ComparedName(DcmElement* name, DcmElement* characterSet)
 {
-    OFString raw;
+    OFString raw, set;
     if (!name || name->getOFStringArray(raw).bad())
         return std::string();
-    const std::string_view bytes(raw.c_str(), raw.length());
-    QString text;
-    // Only texts beyond ASCII (or switching code sets) need the character set.
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80 || c == 0x1B; })) {
-        DcmDataset decoded;
-        decoded.insert(static_cast<DcmElement*>(name->clone()));
-        if (characterSet)
-            decoded.insert(static_cast<DcmElement*>(characterSet->clone()));
-        OFString utf8;
-        if (decoded.convertToUTF8().good() && decoded.findAndGetOFStringArray(DCM_PatientName, utf8).good())
-            text = QString::fromUtf8(utf8.c_str(), int(utf8.length()));
-        else
-            text = QString::fromLatin1(raw.c_str(), int(raw.length()));
-    } else {
-        text = QString::fromLatin1(raw.c_str(), int(raw.length()));
-    }
-    QStringList groups = text.split(QLatin1Char('='));
-    for (QString& g : groups) {
-        QString kept;
-        for (const QChar c : g)
-            if (!c.isSpace() && c != QChar::Null)
-                kept += c;
-        while (kept.endsWith(QLatin1Char('^')))
-            kept.chop(1);
-        g = kept.toCaseFolded();
-    }
-    while (!groups.isEmpty() && groups.last().isEmpty())
-        groups.removeLast();
-    return groups.join(QLatin1Char('=')).toStdString();
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    std::size_t i = 0, j = 0;
-    while (i <= a.size() && j <= b.size()) {
-        const std::size_t ei = std::min(a.find('=', i), a.size()), ej = std::min(b.find('=', j), b.size());
-        if (!SameKnown(a.substr(i, ei - i), b.substr(j, ej - j)))
-            return false;
-        i = ei + 1;
-        j = ej + 1;
-    }
-    return true;
+    if (characterSet)
+        characterSet->getOFStringArray(set);
+    return ComparedPersonName(std::string_view(raw.c_str(), raw.length()), std::string_view(set.c_str(), set.length()));
 }
 
 bool SameKnown(const std::string& a, const std::string& b)

@@ -72,14 +72,9 @@ struct FileFacts
     QString numbers;
 };
 
-// A Patient's Name as compared: decoded by the file's Specific Character Set
-// (in UTF-8), each component group without case, spaces or empty last
-// components; empty last groups dropped.
+// A Patient's Name as compared (ComparedPersonName), decoded by the file's
+// Specific Character Set.
 std::string ComparedName(DcmElement* name, DcmElement* characterSet);
-
-// Two names of one patient: each component group both have agrees; a group
-// one of them lacks (an ideographic one, say) or leaves empty is unknown.
-bool SameName(const std::string& a, const std::string& b);
 
 // Two values that agree where both are known (an empty one is unknown).
 bool SameKnown(const std::string& a, const std::string& b);
