@@ -1708,7 +1708,7 @@ void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
         {DCM_StudyDate, StudyText::StudyDate},
     };
     // Texts are decoded by the series' character set; when DCMTK cannot
-    // convert it, the local 8-bit encoding stands in.
+    // convert it, the system's conversion, else the local 8-bit encoding.
     std::unique_ptr<DcmDataset> converted(new DcmDataset);
     for (const auto& t : kTexts) {
         DcmElement* e = nullptr;
@@ -1727,7 +1727,11 @@ void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
         OFString v;
         if (source->findAndGetOFStringArray(t.tag, v).bad())
             continue;
-        const QString text = utf8 ? QString::fromUtf8(v.c_str()) : QString::fromLocal8Bit(v.c_str());
+        QString text;
+        if (utf8)
+            text = QString::fromUtf8(v.c_str());
+        else if (!DecodeDicomText(std::string_view(v.c_str(), v.length()), GetTagValue(ds, DCM_SpecificCharacterSet), text))
+            text = QString::fromLocal8Bit(v.c_str());
         m_host->SetStudyText(t.field, text);
         if (t.field == StudyText::StudyDate && v.length() != 8 && v.length() != 10)
             qCDebug(lcDicomRead) << "Study Date has unknown format: " << v.c_str();

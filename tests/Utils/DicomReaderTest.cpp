@@ -1847,22 +1847,28 @@ TEST(DicomReaderTest, OnePatientWrittenTwoWaysIsOnePatient)
         // Without Patient IDs the names alone tell whether the files are
         // one patient's.
         bool withoutIds = false;
+        // The name the study shows (UTF-8), where DCMTK cannot convert it.
+        const char* shown = nullptr;
     };
     const Case cases[] = {
         {"the name in Latin-1 and in UTF-8", {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"},
          {"ISO_IR 192", "M\xC3\x9CLLER^HANS", "19700101"}},
         {"the name in ISO 2022 IR 87 with escapes and in UTF-8",
          {"\\ISO 2022 IR 87", "=\x1B$B;3ED\x1B(B^\x1B$BB@O:\x1B(B", "19700101"},
-         {"ISO_IR 192", "=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E", "19700101"}, true},
+         {"ISO_IR 192", "=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E", "19700101"}, true,
+         "=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E"},
         {"the name in ISO 2022 IR 100 with escapes and in plain ISO_IR 100",
-         {"ISO 2022 IR 100", "\x1B-AM\xDCLLER^HANS", "19700101"}, {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"}, true},
+         {"ISO 2022 IR 100", "\x1B-AM\xDCLLER^HANS", "19700101"}, {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"}, true,
+         "M\xC3\x9CLLER^HANS"},
         {"the name in ISO 2022 IR 13 with IR 87 and in UTF-8",
          {"ISO 2022 IR 13\\ISO 2022 IR 87", "\xD4\xCF\xC0\xDE^\xC0\xDB\xB3=\x1B$B;3ED\x1B(J^\x1B$BB@O:\x1B(J", "19700101"},
          {"ISO_IR 192",
           "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E^\xEF\xBE\x80\xEF\xBE\x9B\xEF\xBD\xB3="
           "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E",
           "19700101"},
-         true},
+         true,
+         "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E^\xEF\xBE\x80\xEF\xBE\x9B\xEF\xBD\xB3="
+         "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E"},
         {"the name in UTF-8 composed and decomposed", {"ISO_IR 192", "M\xC3\x9CLLER^ZO\xC3\x8B", "19700101"},
          {"ISO_IR 192", "MU\xCC\x88LLER^ZOE\xCC\x88", "19700101"}, true},
         // A name that cannot be decoded never alone splits files whose IDs agree.
@@ -1889,6 +1895,9 @@ TEST(DicomReaderTest, OnePatientWrittenTwoWaysIsOnePatient)
         EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
         EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
         EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        if (c.shown) {
+            EXPECT_EQ(r.host.Text(StudyText::PatientName).toStdString(), c.shown);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Utils/DicomRead/PersonName.h"
 
+#include <QStringList>
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -343,6 +345,18 @@ std::vector<NameGroup> DecodePersonName(std::string_view bytes, std::string_view
         at = end + 1;
     }
     return groups;
+}
+
+bool DecodeDicomText(std::string_view bytes, std::string_view characterSet, QString& out)
+{
+    QStringList groups;
+    for (const NameGroup& g : DecodePersonName(bytes, characterSet)) {
+        if (!g.decoded)
+            return false;
+        groups << g.text;
+    }
+    out = groups.join(QLatin1Char('='));
+    return true;
 }
 
 namespace {

@@ -28,6 +28,10 @@ struct NameGroup
 // terms separated by backslashes; empty where the file states none.
 std::vector<NameGroup> DecodePersonName(std::string_view bytes, std::string_view characterSet);
 
+// A text value (a name, an ID) as it reads, where every group of it can be
+// decoded; false where any cannot.
+bool DecodeDicomText(std::string_view bytes, std::string_view characterSet, QString& out);
+
 // A name as compared: each group without case, spaces or empty last
 // components, in Unicode normal form C (a name composed on one file and
 // decomposed on another is one name); a group that could not be decoded is
