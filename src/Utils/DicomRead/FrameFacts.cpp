@@ -530,16 +530,17 @@ QString NumberProblem(DcmElement* e, const NumberElement& kind, const std::strin
         return QString();
     const unsigned long values = e->getVM();
     bool numbers = true;
+    // Each value from the whole text, which holds them all.
+    std::string_view rest(whole.c_str(), whole.length());
     for (unsigned long i = 0; i < std::min(values, kind.count) && numbers; ++i) {
-        OFString v;
         double d = 0;
         long n = 0;
-        numbers = e->getOFString(v, i).good();
-        const std::string_view text(v.c_str(), v.length());
-        if (numbers)
-            numbers = kind.grammar == Grammar::Decimal ? DecimalStringValue(text, d)
-                : kind.grammar == Grammar::Integer     ? IntegerStringValue(text, n)
-                                                       : InstanceNumberValue(text, n);
+        const std::size_t end = std::min(rest.find('\\'), rest.size());
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        numbers = kind.grammar == Grammar::Decimal ? DecimalStringValue(text, d)
+            : kind.grammar == Grammar::Integer     ? IntegerStringValue(text, n)
+                                                   : InstanceNumberValue(text, n);
     }
     if (numbers && values >= kind.count)
         return QString();
@@ -685,19 +686,31 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         series->getOFString(uid, 0);
         f.uid = uid.c_str();
     }
-    f.doseGrid = IsDoseGrid(file);
     OFString text;
-    if (sopClass && sopClass->getOFString(text, 0).good() && !text.empty())
-        f.sopClass = TrimString(text.c_str(), kBlanks);
-    else if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, text).good())
-        f.sopClass = TrimString(text.c_str(), kBlanks);
+    std::string ownClass, metaClass;
+    const bool ownStated = sopClass && sopClass->getOFString(text, 0).good() && !text.empty();
+    if (ownStated)
+        ownClass = TrimString(text.c_str(), kBlanks);
+    if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, text).good())
+        metaClass = TrimString(text.c_str(), kBlanks);
+    f.sopClass = ownStated ? ownClass : metaClass;
     if (modality && modality->getOFString(text, 0).good()) {
         f.modality = TrimString(text.c_str(), kBlanks);
         std::transform(f.modality.begin(), f.modality.end(), f.modality.begin(),
                        [](unsigned char ch) { return char(std::toupper(ch)); });
     }
-    // Texts and UIDs as compared, without their padding (a NUL ends the text).
+    // As IsDoseGrid tells it, from the elements already found.
+    f.doseGrid = ownClass == UID_RTDoseStorage || metaClass == UID_RTDoseStorage || f.modality == "RTDOSE";
+    // Texts and UIDs as compared, without their padding (a NUL ends the text),
+    // read in place where the element holds a string.
     const auto whole = [](DcmElement* e) {
+        char* in = nullptr;
+        if (e && e->getString(in).good() && in) {
+            const std::string_view t(in);
+            const std::size_t first = t.find_first_not_of(kBlanks);
+            return first == std::string_view::npos ? std::string()
+                                                   : std::string(t.substr(first, t.find_last_not_of(kBlanks) - first + 1));
+        }
         OFString v;
         if (!e || e->getOFStringArray(v).bad())
             return std::string();
