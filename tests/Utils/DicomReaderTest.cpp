@@ -1871,6 +1871,8 @@ TEST(DicomReaderTest, OnePatientWrittenTwoWaysIsOnePatient)
          "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E"},
         {"the name in UTF-8 composed and decomposed", {"ISO_IR 192", "M\xC3\x9CLLER^ZO\xC3\x8B", "19700101"},
          {"ISO_IR 192", "MU\xCC\x88LLER^ZOE\xCC\x88", "19700101"}, true},
+        // Files that say nothing of their patient beside one patient's are his.
+        {"every other file saying nothing of its patient", {nullptr, "ROUND6^CASE", "19700101"}, {nullptr, "", ""}, true},
         // A name that cannot be decoded never alone splits files whose IDs agree.
         {"the name undecodable on some files", {nullptr, "M\xDCLLER^HANS", "19700101"},
          {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"}},
