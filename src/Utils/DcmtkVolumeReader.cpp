@@ -1040,15 +1040,14 @@ QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, std::size_t fil
         return QString();
     const FileFacts& f = r.listed[file].facts;
     const int of = patients.of[file];
-    const QString count = QString::number(patients.patients.size());
     if (of == SeriesPatients::kUntold && patients.patients.size() > 1)
         return tr("%1 does not say whose image it is (it has no Patient ID and no Patient's Name), and its series "
                   "holds images of %2 patients, so it was left out.")
-            .arg(QStringLiteral("%1"), count);
+            .arg(QStringLiteral("%1"), QString::number(patients.patients.size()));
     if (of == SeriesPatients::kUnsure)
         return tr("%1 does not say which of the %2 patients whose images its series holds it is of (its Patient ID "
                   "and Patient's Name fit more than one of them), so it was left out.")
-            .arg(QStringLiteral("%1"), count);
+            .arg(QStringLiteral("%1"), QString::number(patients.patients.size()));
     QStringList differ;
     // A file of the patient shown differs from it in nothing; one that says
     // nothing of its patient beside one patient only where it says.

@@ -141,8 +141,22 @@ bool InstanceNumberValue(std::string_view text, long& out)
 
 bool ElementDecimal(DcmElement* element, unsigned long pos, double& out)
 {
+    if (!element)
+        return false;
+    // A string element is read in place, without a copy of its value.
+    char* in = nullptr;
+    if (element->isaString() && element->getString(in).good()) {
+        std::string_view rest(in ? in : "");
+        for (unsigned long i = 0; i < pos; ++i) {
+            const std::size_t at = rest.find('\\');
+            if (at == std::string_view::npos)
+                return false;
+            rest.remove_prefix(at + 1);
+        }
+        return DecimalStringValue(rest.substr(0, rest.find('\\')), out);
+    }
     OFString v;
-    if (!element || element->getOFString(v, pos).bad())
+    if (element->getOFString(v, pos).bad())
         return false;
     return DecimalStringValue(std::string_view(v.c_str(), v.length()), out);
 }

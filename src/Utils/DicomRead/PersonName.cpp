@@ -464,6 +464,10 @@ bool NameKnown(const std::string& compared)
 
 NameMatch CompareNames(const std::string& a, const std::string& b)
 {
+    // The files of a patient mostly write the name alike; a compared name
+    // that is not empty has a group that is not.
+    if (a == b)
+        return a.empty() ? NameMatch::Unknown : NameMatch::One;
     const std::vector<std::string_view> ga = Groups(a), gb = Groups(b);
     bool agree = false;
     for (std::size_t i = 0; i < std::min(ga.size(), gb.size()); ++i) {

@@ -103,7 +103,8 @@ SeriesPatients TellPatients(const std::vector<const FileFacts*>& files)
                 out.patients.push_back({f.patientId, std::string(), std::string(), 0, i});
             }
             SeriesPatients::Patient& p = out.patients[std::size_t(fits)];
-            p.name = NamesTogether(p.name, f.patientName);
+            if (f.patientName != p.name)
+                p.name = NamesTogether(p.name, f.patientName);
             if (p.birthDate.empty())
                 p.birthDate = f.birthDate;
             p.slices += std::max(1, f.frames);
