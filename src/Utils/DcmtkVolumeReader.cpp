@@ -1396,7 +1396,7 @@ bool DcmtkVolumeReader::DecodeSlices(SeriesRead& r)
                 int n = 0;
                 bool outOfMemory = false;
                 try {
-                    n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why);
+                    n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why, &e.layout);
                 } catch (const std::bad_alloc&) {
                     outOfMemory = true;
                 }
@@ -1495,7 +1495,7 @@ bool DcmtkVolumeReader::BuildVolume(SeriesRead& r)
 }
 
 int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffset,
-                                   std::vector<unsigned char>& scratch, QString* error)
+                                   std::vector<unsigned char>& scratch, QString* error, const FileLayout* layout)
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -1511,11 +1511,20 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffse
     if (!pixels)
         return fail(tr("pixel data of an unexpected kind"));
     const quint64 frameBytes = quint64(m_nFullCols) * quint64(m_nFullRows) * quint64(m_nBytesPerVoxel);
-    Uint32 frameSize = 0;
-    OFCondition c = pixels->getUncompressedFrameSize(ds, frameSize);
-    if (c.bad())
-        return fail(tr("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
-    if (quint64(frameSize) != frameBytes || frameBytes > 0xFFFFFFF0u)
+    quint64 frameSize = 0;
+    OFCondition c = EC_Normal;
+    // Sized as DCMTK sizes it, from the same elements of the same data set.
+    if (layout && layout->samples > 0 && layout->allocated > 0 && layout->allocated % 8 == 0) {
+        frameSize = quint64(layout->rows) * quint64(layout->cols) * quint64(layout->samples)
+            * quint64(layout->allocated / 8);
+    } else {
+        Uint32 size = 0;
+        c = pixels->getUncompressedFrameSize(ds, size);
+        if (c.bad())
+            return fail(tr("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
+        frameSize = size;
+    }
+    if (frameSize != frameBytes || frameBytes > 0xFFFFFFF0u)
         return fail(tr("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
     // DCMTK wants an even buffer size; odd 8-bit frames go through scratch.
     const quint64 evenBytes = frameBytes + (frameBytes & 1u);
