@@ -538,14 +538,21 @@ QString NumberProblem(DcmElement* e, const NumberElement& kind, const std::strin
 {
     if (e->getLength() == 0)
         return QString();
+    // The whole text, which holds every value: read in place where the
+    // element holds a string.
     OFString whole;
-    e->getOFStringArray(whole);
-    if (Unpadded(std::string_view(whole.c_str(), whole.length())).empty())
+    char* in = nullptr;
+    std::string_view rest;
+    if (e->isaString() && e->getString(in).good()) {
+        rest = in ? in : "";
+    } else {
+        e->getOFStringArray(whole);
+        rest = std::string_view(whole.c_str(), whole.length());
+    }
+    if (Unpadded(rest).empty())
         return QString();
     const unsigned long values = e->getVM();
     bool numbers = true;
-    // Each value from the whole text, which holds them all.
-    std::string_view rest(whole.c_str(), whole.length());
     for (unsigned long i = 0; i < std::min(values, kind.count) && numbers; ++i) {
         double d = 0;
         long n = 0;
@@ -558,6 +565,8 @@ QString NumberProblem(DcmElement* e, const NumberElement& kind, const std::strin
     }
     if (numbers && values >= kind.count)
         return QString();
+    if (in)
+        e->getOFStringArray(whole);
     // A damaged element can be long: enough of it to recognise.
     QString shown = QString::fromLatin1(whole.c_str());
     if (shown.size() > 64)
