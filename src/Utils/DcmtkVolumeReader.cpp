@@ -1050,7 +1050,7 @@ QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, std::size_t fil
             .arg(QStringLiteral("%1"), QString::number(patients.patients.size()));
     QStringList differ;
     // A file of the patient shown differs from it in nothing; one that says
-    // nothing of its patient beside one patient only where it says.
+    // nothing of its patient, beside a single patient, in a birth date at most.
     if (patients.shown >= 0 && of != patients.shown) {
         const SeriesPatients::Patient& o = patients.patients[std::size_t(patients.shown)];
         // What DICOM means, not the bytes: a value one file leaves empty is unknown.
@@ -1063,7 +1063,7 @@ QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, std::size_t fil
         if (!SameKnown(f.birthDate, o.birthDate))
             differ << tr("Patient's Birth Date");
         // Told apart by what the others say of their patient.
-        if (differ.isEmpty() && of >= 0 && of != patients.shown)
+        if (differ.isEmpty() && of >= 0)
             differ << (f.patientId.empty() ? tr("Patient's Name") : tr("Patient ID"));
     }
     const bool otherPatient = !differ.isEmpty();
