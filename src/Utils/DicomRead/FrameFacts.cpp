@@ -399,6 +399,8 @@ bool CanDecode(DcmDataset* ds, int frame)
 
 bool IsShownImage(const FileFacts& f)
 {
+    if (f.shownImage >= 0)
+        return f.shownImage == 1;
     if (!f.image || f.doseGrid)
         return false;
     if (!f.sopClass.empty()
@@ -822,6 +824,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
 void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
 {
     TakeFacts(file, name, f);
+    f.shownImage = -1;
+    f.shownImage = IsShownImage(f) ? 1 : 0;
     if (!f.image)
         return;
     f.geometry = std::to_string(f.rows) + "x" + std::to_string(f.cols);

@@ -65,6 +65,9 @@ struct FileFacts
     std::string modality;  // upper case, trimmed
     bool localizer = false;  // its Image Type says LOCALIZER
     bool secondary = false;  // its Image Type says SECONDARY: a screenshot or capture
+    // IsShownImage as TakeFileFacts told it, on the thread that loaded the
+    // file; -1 where it was not (the facts were put together otherwise).
+    signed char shownImage = -1;
     // Why one of the number elements the read takes (position, orientation,
     // rescale, slice spacing, numbering) is no number as DICOM writes it, or
     // has too few or too many values; the text names the file. Empty when
