@@ -927,6 +927,14 @@
         <source>%1 does not fit the geometry of the slices of its series (its size, pixel spacing, orientation or place) and was left out.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 does not say whose image it is (it has no Patient ID and no Patient&apos;s Name), and its series holds images of %2 patients, so it was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 does not say which of the %2 patients whose images its series holds it is of (its Patient ID and Patient&apos;s Name fit more than one of them), so it was left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

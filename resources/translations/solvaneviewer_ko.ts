@@ -928,6 +928,14 @@
         <source>%1 does not fit the geometry of the slices of its series (its size, pixel spacing, orientation or place) and was left out.</source>
         <translation>%1은(는) 시리즈 슬라이스의 기하(크기, 픽셀 간격, 방향 또는 위치)와 맞지 않으므로 제외했습니다.</translation>
     </message>
+    <message>
+        <source>%1 does not say whose image it is (it has no Patient ID and no Patient&apos;s Name), and its series holds images of %2 patients, so it was left out.</source>
+        <translation>%1은(는) 누구의 영상인지 알 수 없고(환자 ID도 환자 이름도 없습니다) 그 시리즈에는 환자 %2명의 영상이 있으므로 제외했습니다.</translation>
+    </message>
+    <message>
+        <source>%1 does not say which of the %2 patients whose images its series holds it is of (its Patient ID and Patient&apos;s Name fit more than one of them), so it was left out.</source>
+        <translation>%1은(는) 시리즈에 영상이 있는 환자 %2명 중 누구의 영상인지 알 수 없으므로(환자 ID와 환자 이름이 둘 이상의 환자에 맞습니다) 제외했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeleteStep</name>

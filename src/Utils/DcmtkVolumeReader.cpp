@@ -50,6 +50,7 @@
 #include "Utils/DicomFileIds.h"
 #include "Utils/DicomRead/DicomDirWalk.h"
 #include "Utils/DicomRead/FrameFacts.h"
+#include "Utils/DicomRead/PersonName.h"
 #include "Utils/DicomRead/ReadCommon.h"
 #include "Utils/DicomRead/ReadThreadPool.h"
 #include "Utils/DicomRead/SeriesRead.h"
@@ -739,7 +740,7 @@ bool DcmtkVolumeReader::ListSlices(SeriesRead& r)
             if (!misnamed.isEmpty())
                 return Fail(misnamed);
             // A slice of another patient or study is no image of this series.
-            QString why = OfAnotherPatient(r, facts);
+            QString why = OfAnotherPatient(r, i);
             const bool foreign = !why.isEmpty();
             if (!foreign)
                 why = LeftOutOfTheSeries(r, facts);
@@ -989,27 +990,12 @@ void DcmtkVolumeReader::TakeSeriesKind(SeriesRead& r)
             most = &k;
     if (most)
         r.kind = most->first;
-    // The patient and study of most files; ties go to the one listed first.
-    const auto sameOwner = [](const FileFacts& a, const FileFacts& b) {
-        return SameKnown(a.patientId, b.patientId) && SameName(a.patientName, b.patientName)
-            && SameKnown(a.birthDate, b.birthDate) && SameKnown(a.studyUid, b.studyUid);
-    };
-    std::vector<std::pair<const FileFacts*, long>> owners;
-    for (const ListedFile& lf : r.listed) {
-        if (!inSeries(lf))
-            continue;
-        auto o = std::find_if(owners.begin(), owners.end(), [&](const auto& x) { return sameOwner(*x.first, lf.facts); });
-        if (o == owners.end())
-            o = owners.insert(owners.end(), {&lf.facts, 0});
-        ++o->second;
-    }
-    r.owner = nullptr;
-    long ownerFiles = 0;
-    for (const auto& o : owners)
-        if (o.second > ownerFiles) {
-            r.owner = o.first;
-            ownerFiles = o.second;
-        }
+    // Whose images they are, by what every file says of its patient.
+    std::vector<const FileFacts*> ofSeries(r.listed.size(), nullptr);
+    for (std::size_t i = 0; i < r.listed.size(); ++i)
+        if (inSeries(r.listed[i]))
+            ofSeries[i] = &r.listed[i].facts;
+    r.patients = TellPatients(ofSeries);
     const auto ofKind = [&](const FileFacts& f) { return r.kind.empty() || f.sopClass.empty() || f.sopClass == r.kind; };
     // A class whose images make one volume (CT slices) is the slices' before
     // pictures of another (secondary captures), whatever their number.
@@ -1083,21 +1069,41 @@ QString DcmtkVolumeReader::NamedForOtherImages(const SeriesRead& r, const std::s
     return QString();
 }
 
-QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, const FileFacts& f)
+QString DcmtkVolumeReader::OfAnotherPatient(const SeriesRead& r, std::size_t file)
 {
-    if (!r.owner)
+    const SeriesPatients& patients = r.patients;
+    if (file >= patients.of.size() || patients.of[file] == SeriesPatients::kNotInSeries)
         return QString();
-    const FileFacts& o = *r.owner;
+    const FileFacts& f = r.listed[file].facts;
+    const int of = patients.of[file];
+    if (of == SeriesPatients::kUntold && patients.patients.size() > 1)
+        return tr("%1 does not say whose image it is (it has no Patient ID and no Patient's Name), and its series "
+                  "holds images of %2 patients, so it was left out.")
+            .arg(QStringLiteral("%1"), QString::number(patients.patients.size()));
+    if (of == SeriesPatients::kUnsure)
+        return tr("%1 does not say which of the %2 patients whose images its series holds it is of (its Patient ID "
+                  "and Patient's Name fit more than one of them), so it was left out.")
+            .arg(QStringLiteral("%1"), QString::number(patients.patients.size()));
     QStringList differ;
-    // What DICOM means, not the bytes: a value one file leaves empty is unknown.
-    if (!SameKnown(f.patientId, o.patientId))
-        differ << tr("Patient ID");
-    if (!SameName(f.patientName, o.patientName))
-        differ << tr("Patient's Name");
-    if (!SameKnown(f.birthDate, o.birthDate))
-        differ << tr("Patient's Birth Date");
+    // A file of the patient shown differs from it in nothing; one that says
+    // nothing of its patient, beside a single patient, in a birth date at most.
+    if (patients.shown >= 0 && of != patients.shown) {
+        const SeriesPatients::Patient& o = patients.patients[std::size_t(patients.shown)];
+        // What DICOM means, not the bytes: a value one file leaves empty is unknown.
+        const bool id = !SameKnown(f.patientId, o.id);
+        const NameMatch name = CompareNames(f.patientName, o.name);
+        if (id)
+            differ << tr("Patient ID");
+        if (name == NameMatch::Apart || (!id && name != NameMatch::One && NameKnown(f.patientName)))
+            differ << tr("Patient's Name");
+        if (!SameKnown(f.birthDate, o.birthDate))
+            differ << tr("Patient's Birth Date");
+        // Told apart by what the others say of their patient.
+        if (differ.isEmpty() && of >= 0)
+            differ << (f.patientId.empty() ? tr("Patient's Name") : tr("Patient ID"));
+    }
     const bool otherPatient = !differ.isEmpty();
-    if (!SameKnown(f.studyUid, o.studyUid))
+    if (!SameKnown(f.studyUid, patients.studyUid))
         differ << tr("Study Instance UID");
     if (differ.isEmpty())
         return QString();
@@ -1434,7 +1440,7 @@ bool DcmtkVolumeReader::DecodeSlices(SeriesRead& r)
                 int n = 0;
                 bool outOfMemory = false;
                 try {
-                    n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why);
+                    n = DecodeSlice(e.file->getDataset(), e.frame, quint64(k) * perSlice, scratch, &why, &e.layout);
                 } catch (const std::bad_alloc&) {
                     outOfMemory = true;
                 }
@@ -1533,7 +1539,7 @@ bool DcmtkVolumeReader::BuildVolume(SeriesRead& r)
 }
 
 int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffset,
-                                   std::vector<unsigned char>& scratch, QString* error)
+                                   std::vector<unsigned char>& scratch, QString* error, const FileLayout* layout)
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -1549,11 +1555,20 @@ int DcmtkVolumeReader::DecodeSlice(DcmDataset* ds, int frame, quint64 voxelOffse
     if (!pixels)
         return fail(tr("pixel data of an unexpected kind"));
     const quint64 frameBytes = quint64(m_nFullCols) * quint64(m_nFullRows) * quint64(m_nBytesPerVoxel);
-    Uint32 frameSize = 0;
-    OFCondition c = pixels->getUncompressedFrameSize(ds, frameSize);
-    if (c.bad())
-        return fail(tr("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
-    if (quint64(frameSize) != frameBytes || frameBytes > 0xFFFFFFF0u)
+    quint64 frameSize = 0;
+    OFCondition c = EC_Normal;
+    // Sized as DCMTK sizes it, from the same elements of the same data set.
+    if (layout && layout->samples > 0 && layout->allocated > 0 && layout->allocated % 8 == 0) {
+        frameSize = quint64(layout->rows) * quint64(layout->cols) * quint64(layout->samples)
+            * quint64(layout->allocated / 8);
+    } else {
+        Uint32 size = 0;
+        c = pixels->getUncompressedFrameSize(ds, size);
+        if (c.bad())
+            return fail(tr("cannot size the frame: %1").arg(QString::fromLatin1(c.text())));
+        frameSize = size;
+    }
+    if (frameSize != frameBytes || frameBytes > 0xFFFFFFF0u)
         return fail(tr("frame of %1 bytes where %2 were expected").arg(frameSize).arg(frameBytes));
     // DCMTK wants an even buffer size; odd 8-bit frames go through scratch.
     const quint64 evenBytes = frameBytes + (frameBytes & 1u);
@@ -1745,7 +1760,7 @@ void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
         {DCM_StudyDate, StudyText::StudyDate},
     };
     // Texts are decoded by the series' character set; when DCMTK cannot
-    // convert it, the local 8-bit encoding stands in.
+    // convert it, the system's conversion, else the local 8-bit encoding.
     std::unique_ptr<DcmDataset> converted(new DcmDataset);
     for (const auto& t : kTexts) {
         DcmElement* e = nullptr;
@@ -1764,7 +1779,11 @@ void DcmtkVolumeReader::HandOverStudyTexts(DcmDataset* ds)
         OFString v;
         if (source->findAndGetOFStringArray(t.tag, v).bad())
             continue;
-        const QString text = utf8 ? QString::fromUtf8(v.c_str()) : QString::fromLocal8Bit(v.c_str());
+        QString text;
+        if (utf8)
+            text = QString::fromUtf8(v.c_str());
+        else if (!DecodeDicomText(std::string_view(v.c_str(), v.length()), GetTagValue(ds, DCM_SpecificCharacterSet), text))
+            text = QString::fromLocal8Bit(v.c_str());
         m_host->SetStudyText(t.field, text);
         if (t.field == StudyText::StudyDate && v.length() != 8 && v.length() != 10)
             qCDebug(lcDicomRead) << "Study Date has unknown format: " << v.c_str();

@@ -24,6 +24,7 @@ class DcmDataset;
 class DcmTagKey;
 namespace solvane::dicomread {
 struct FileFacts;
+struct FileLayout;
 struct SeriesRead;
 }
 
@@ -158,7 +159,7 @@ private:
     // name it for (they name it for several, or for another), or an empty text.
     static QString NamedForOtherImages(const SeriesRead& r, const std::string& name,
                                        const solvane::dicomread::FileFacts& f);
-    static QString OfAnotherPatient(const SeriesRead& r, const solvane::dicomread::FileFacts& f);
+    static QString OfAnotherPatient(const SeriesRead& r, std::size_t file);
     bool LeaveOutDamaged(SeriesRead& r);
     bool OrderSeries(SeriesRead& r);
     bool CheckPixels(SeriesRead& r);
@@ -172,8 +173,10 @@ private:
     static QString OutOfMemory(const QString& what);
     bool Fail(const QString& why);
     void Warn(const QString& what);
+    // layout: what the header pass read of the file's pixel elements, which
+    // then size the frame; else DCMTK finds them again.
     int DecodeSlice(DcmDataset* dataset, int frame, quint64 voxelOffset, std::vector<unsigned char>& scratch,
-                    QString* error);
+                    QString* error, const solvane::dicomread::FileLayout* layout = nullptr);
     // Brings slices of differing rescale to one scale; false (error set) when
     // a slice's values cannot be held on it.
     bool UnifyRescale(const std::vector<double>& slopes, const std::vector<double>& intercepts,

@@ -21,6 +21,7 @@
 #include "Utils/BinaryFile.h"
 #include "Utils/DicomElementParser.h"
 #include "Utils/DicomRead/ReadCommon.h"
+#include "Utils/DicomRead/PersonName.h"
 #include "platform/sys/Process.h"
 #include "solvaneApp.h"
 
@@ -113,7 +114,8 @@ QString CurrentFolder(const QString& current)
 }
 
 // Study texts decoded by the file's Specific Character Set as the study
-// reader decodes them; the local 8-bit encoding when DCMTK cannot convert.
+// reader decodes them: by the system's conversion where DCMTK cannot convert,
+// else in the local 8-bit encoding.
 struct RawText
 {
     DcmTagKey tag;
@@ -148,7 +150,12 @@ void DecodeTexts(const QByteArray& charset, bool haveCharset, std::vector<RawTex
         OFString v;
         if (ds.findAndGetOFStringArray(texts[i].tag, v).bad())
             continue;
-        out[i] = utf8 ? QString::fromUtf8(v.c_str()) : QString::fromLocal8Bit(v.c_str());
+        if (utf8)
+            out[i] = QString::fromUtf8(v.c_str());
+        else if (!solvane::dicomread::DecodeDicomText(std::string_view(v.c_str(), v.length()),
+                                                      std::string_view(charset.constData(), std::size_t(charset.size())),
+                                                      out[i]))
+            out[i] = QString::fromLocal8Bit(v.c_str());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomElementParser.h"
+#include "Utils/DicomRead/PersonName.h"
 #include "solvaneApp.h"
 
 // The header pass over files written by other software, as Debian's pydicom
@@ -35,7 +36,8 @@ int Word(DcmDataset* ds, const DcmTagKey& tag)
 }
 
 // The study reader's decoding: the top-level texts with the character set,
-// converted to UTF-8 by DCMTK; "NULL" when absent or empty.
+// converted to UTF-8 by DCMTK, by the system's conversion where DCMTK cannot
+// (ISO 2022 escapes in this build); "NULL" when absent or empty.
 QString DcmtkText(DcmDataset* ds, const DcmTagKey& tag)
 {
     DcmDataset texts;
@@ -61,7 +63,16 @@ QString DcmtkText(DcmDataset* ds, const DcmTagKey& tag)
     OFString v;
     if (texts.findAndGetOFStringArray(tag, v).bad() || v.empty())
         return QStringLiteral("NULL");
-    return utf8 ? QString::fromUtf8(v.c_str()) : QString::fromLocal8Bit(v.c_str());
+    if (utf8)
+        return QString::fromUtf8(v.c_str());
+    OFString set;
+    if (cs)
+        cs->getOFStringArray(set);
+    QString decoded;
+    if (solvane::dicomread::DecodeDicomText(std::string_view(v.c_str(), v.length()),
+                                            std::string_view(set.c_str(), set.length()), decoded))
+        return decoded;
+    return QString::fromLocal8Bit(v.c_str());
 }
 
 } // namespace
@@ -112,6 +123,14 @@ TEST(DicomHeaderRealData, HeaderPassAgreesWithDcmtk)
         const StudyInfo& s = app->m_studyInfo;
         EXPECT_EQ(s.modality, DcmtkText(ds, DCM_Modality));
         EXPECT_EQ(s.patientName, DcmtkText(ds, DCM_PatientName));
+        // Japanese names in ISO 2022 escapes, which DCMTK cannot convert here,
+        // against the names the files were written with.
+        if (name == QLatin1String("chrH31.dcm")) {
+            EXPECT_EQ(s.patientName, QString::fromUtf8("Yamada^Tarou=山田^太郎=やまだ^たろう"));
+        }
+        if (name == QLatin1String("chrH32.dcm")) {
+            EXPECT_EQ(s.patientName, QString::fromUtf8("ﾔﾏﾀﾞ^ﾀﾛｳ=山田^太郎=やまだ^たろう"));
+        }
         EXPECT_EQ(s.patientId, DcmtkText(ds, DCM_PatientID));
         EXPECT_EQ(s.birthDate, DcmtkText(ds, DCM_PatientBirthDate));
         EXPECT_EQ(s.sex, DcmtkText(ds, DCM_PatientSex));

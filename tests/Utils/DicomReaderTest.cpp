@@ -2005,6 +2005,46 @@ TEST(DicomReaderTest, SlicesOfAnotherPatientOrStudyAreLeftOutByName)
     }
 }
 
+namespace {
+
+// What a file says of its patient; null or empty values are left out.
+struct PatientElements
+{
+    const char* id;
+    const char* characterSet;
+    const char* name;
+    const char* birthDate;
+};
+
+// A CT of 24 slices, 0.5 mm apart.
+PhantomSpec PatientsCt()
+{
+    PhantomSpec ct = Small();
+    ct.slices = 24;
+    ct.spacing[2] = 0.5;
+    return ct;
+}
+
+// PatientsCt, each file saying of its patient what who gives for its slice.
+QStringList WritePatientsSlices(const QString& folder, const std::function<PatientElements(int z)>& who)
+{
+    const QStringList files = WriteOrFail(PatientsCt(), folder);
+    for (int z = 0; z < files.size(); ++z)
+        Rewrite(files[z], [&](DcmDataset* ds) {
+            const PatientElements p = who(z);
+            for (const DcmTagKey& tag : {DCM_SpecificCharacterSet, DCM_PatientID, DCM_PatientName, DCM_PatientBirthDate})
+                delete ds->remove(tag);
+            for (const auto& [tag, value] : {std::pair(DCM_SpecificCharacterSet, p.characterSet),
+                                             std::pair(DCM_PatientID, p.id), std::pair(DCM_PatientName, p.name),
+                                             std::pair(DCM_PatientBirthDate, p.birthDate)})
+                if (value && *value)
+                    ds->putAndInsertString(tag, value);
+        });
+    return files;
+}
+
+} // namespace
+
 // Files of one patient written in the ways DICOM allows (a name in Latin-1
 // and in UTF-8, in other case or padding, with an ideographic group on some
 // files only; a birth date left empty by an anonymiser or in the old dotted
@@ -2021,10 +2061,38 @@ TEST(DicomReaderTest, OnePatientWrittenTwoWaysIsOnePatient)
     {
         const char* what;
         Writing even, odd;
+        // Without Patient IDs the names alone tell whether the files are
+        // one patient's.
+        bool withoutIds = false;
+        // The name the study shows (UTF-8), where DCMTK cannot convert it.
+        const char* shown = nullptr;
     };
     const Case cases[] = {
         {"the name in Latin-1 and in UTF-8", {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"},
          {"ISO_IR 192", "M\xC3\x9CLLER^HANS", "19700101"}},
+        {"the name in ISO 2022 IR 87 with escapes and in UTF-8",
+         {"\\ISO 2022 IR 87", "=\x1B$B;3ED\x1B(B^\x1B$BB@O:\x1B(B", "19700101"},
+         {"ISO_IR 192", "=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E", "19700101"}, true,
+         "=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E"},
+        {"the name in ISO 2022 IR 100 with escapes and in plain ISO_IR 100",
+         {"ISO 2022 IR 100", "\x1B-AM\xDCLLER^HANS", "19700101"}, {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"}, true,
+         "M\xC3\x9CLLER^HANS"},
+        {"the name in ISO 2022 IR 13 with IR 87 and in UTF-8",
+         {"ISO 2022 IR 13\\ISO 2022 IR 87", "\xD4\xCF\xC0\xDE^\xC0\xDB\xB3=\x1B$B;3ED\x1B(J^\x1B$BB@O:\x1B(J", "19700101"},
+         {"ISO_IR 192",
+          "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E^\xEF\xBE\x80\xEF\xBE\x9B\xEF\xBD\xB3="
+          "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E",
+          "19700101"},
+         true,
+         "\xEF\xBE\x94\xEF\xBE\x8F\xEF\xBE\x80\xEF\xBE\x9E^\xEF\xBE\x80\xEF\xBE\x9B\xEF\xBD\xB3="
+         "\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E"},
+        {"the name in UTF-8 composed and decomposed", {"ISO_IR 192", "M\xC3\x9CLLER^ZO\xC3\x8B", "19700101"},
+         {"ISO_IR 192", "MU\xCC\x88LLER^ZOE\xCC\x88", "19700101"}, true},
+        // Files that say nothing of their patient beside one patient's are his.
+        {"every other file saying nothing of its patient", {nullptr, "ROUND6^CASE", "19700101"}, {nullptr, "", ""}, true},
+        // A name that cannot be decoded never alone splits files whose IDs agree.
+        {"the name undecodable on some files", {nullptr, "M\xDCLLER^HANS", "19700101"},
+         {"ISO_IR 100", "M\xDCLLER^HANS", "19700101"}},
         {"the name in other case", {nullptr, "Doe^John", "19700101"}, {nullptr, "DOE^JOHN", "19700101"}},
         {"an ideographic group on some files", {nullptr, "YAMADA^TARO", "19700101"},
          {"ISO_IR 192", "YAMADA^TARO=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E", "19700101"}},
@@ -2035,25 +2103,101 @@ TEST(DicomReaderTest, OnePatientWrittenTwoWaysIsOnePatient)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        PhantomSpec ct = Small();
-        ct.slices = 24;
-        ct.spacing[2] = 0.5;
-        const QStringList files = WriteOrFail(ct, dir.path());
-        for (int z = 0; z < files.size(); ++z)
-            Rewrite(files[z], [&](DcmDataset* ds) {
-                const Writing& w = z % 2 ? c.odd : c.even;
-                delete ds->remove(DCM_SpecificCharacterSet);
-                if (w.characterSet)
-                    ds->putAndInsertString(DCM_SpecificCharacterSet, w.characterSet);
-                ds->putAndInsertString(DCM_PatientName, w.name);
-                ds->putAndInsertString(DCM_PatientBirthDate, w.birthDate);
-            });
+        const PhantomSpec ct = PatientsCt();
+        WritePatientsSlices(dir.path(), [&](int z) {
+            const Writing& w = z % 2 ? c.odd : c.even;
+            return PatientElements{c.withoutIds ? "" : "PH0001", w.characterSet, w.name, w.birthDate};
+        });
         Reading r;
         ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
         EXPECT_EQ(r.reader.m_nSlices, 24);
         EXPECT_FLOAT_EQ(r.reader.m_fSpacing[2], 0.05f);
         EXPECT_EQ(Voxels(*r.reader.m_pVolume), DicomPhantom::ExpectedStored(ct));
         EXPECT_TRUE(r.reader.warnings().isEmpty()) << r.reader.warnings().join('\n').toStdString();
+        if (c.shown) {
+            EXPECT_EQ(r.host.Text(StudyText::PatientName).toStdString(), c.shown);
+        }
+    }
+}
+
+// Two patients' slices under one series UID (24 files: 16 of one patient, 8
+// of another) show one patient's, the one with the most slices (ties: the
+// first file's); the other's slices, and a file that does not say which of
+// them it is of, are left out by name. A value one file leaves empty never
+// joins two patients, nor do names with no group in common.
+TEST(DicomReaderTest, TwoPatientsInOneSeriesAreNeverStacked)
+{
+    using Patient = PatientElements;
+    const Patient alpha{"PA0001", nullptr, "ALPHA^ANN", "19600101"};
+    const Patient alphaWithoutId{"", nullptr, "ALPHA^ANN", "19600101"};
+    const Patient beta{"PB0002", nullptr, "BETA^BOB", "19700202"};
+    const Patient betaWithoutId{"", nullptr, "BETA^BOB", "19700202"};
+    const Patient anonymous{"", nullptr, "", ""};
+    const Patient yamadaIdeographic{"", "ISO_IR 192", "=\xE5\xB1\xB1\xE7\x94\xB0^\xE5\xA4\xAA\xE9\x83\x8E", ""};
+    const Patient yamadaAlphabetic{"", nullptr, "YAMADA^TARO", ""};
+    const Patient suzukiAlphabetic{"", nullptr, "SUZUKI^HANAKO", ""};
+    const Patient suzukiIdeographic{"", "ISO_IR 192", "=\xE9\x88\xB4\xE6\x9C\xA8^\xE8\x8A\xB1\xE5\xAD\x90", ""};
+    const Patient sameNameA{"PA0001", nullptr, "SAME^NAME", ""};
+    const Patient sameNameB{"PB0002", nullptr, "SAME^NAME", ""};
+    const Patient sameNameWithoutId{"", nullptr, "SAME^NAME", ""};
+    const char* const all = "(it differs from them in Patient ID, Patient's Name, Patient's Birth Date)";
+    const char* const untold = "does not say whose image it is (it has no Patient ID and no Patient's Name), and its "
+                               "series holds images of 2 patients, so it was left out.";
+    struct Case
+    {
+        const char* what;
+        std::function<Patient(int z)> who;
+        int from, to;  // the slices shown
+        std::function<const char*(int z)> says;  // of each file left out
+    };
+    const Case cases[] = {
+        {"the first file anonymised, the others with their IDs",
+         [&](int z) { return z == 0 ? anonymous : z < 16 ? alpha : beta; }, 1, 16,
+         [&](int z) { return z == 0 ? untold : all; }},
+        {"the other patient's first file anonymised, listed first",
+         [&](int z) { return z == 0 ? anonymous : z < 8 ? beta : alpha; }, 8, 24,
+         [&](int z) { return z == 0 ? untold : all; }},
+        {"only the first file's Patient ID empty", [&](int z) { return z == 0 ? alphaWithoutId : z < 16 ? alpha : beta; },
+         0, 16, [&](int) { return all; }},
+        {"only the other patient's first file's Patient ID empty, listed first",
+         [&](int z) { return z == 0 ? betaWithoutId : z < 8 ? beta : alpha; }, 8, 24,
+         [&](int z) { return z == 0 ? "(it differs from them in Patient's Name, Patient's Birth Date)" : all; }},
+        {"no IDs, one name only ideographic, the other only alphabetic",
+         [&](int z) { return z < 16 ? yamadaIdeographic : suzukiAlphabetic; }, 0, 16,
+         [&](int) { return "(it differs from them in Patient's Name)"; }},
+        {"no IDs, one name only alphabetic, the other only ideographic, listed first",
+         [&](int z) { return z < 8 ? suzukiIdeographic : yamadaAlphabetic; }, 8, 24,
+         [&](int) { return "(it differs from them in Patient's Name)"; }},
+        {"two patients of one name, the first file without an ID",
+         [&](int z) { return z == 0 ? sameNameWithoutId : z < 16 ? sameNameA : sameNameB; }, 1, 16,
+         [&](int z) {
+             return z == 0 ? "does not say which of the 2 patients whose images its series holds it is of"
+                           : "(it differs from them in Patient ID)";
+         }},
+        {"as many slices of each", [&](int z) { return z < 12 ? beta : alpha; }, 0, 12, [&](int) { return all; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QStringList files = WritePatientsSlices(dir.path(), c.who);
+        Reading r;
+        ASSERT_TRUE(r.Folder(dir.path())) << r.reader.lastError().toStdString();
+        EXPECT_EQ(r.reader.m_nSlices, c.to - c.from);
+        std::vector<std::string> shown;
+        for (int z = c.from; z < c.to; ++z)
+            shown.push_back(S(files[z]));
+        EXPECT_EQ(r.reader.SeriesFiles(), shown);
+        const QStringList w = r.reader.warnings();
+        // Each file left out is named once (the slices' ends may be told besides).
+        EXPECT_EQ(w.filter(QStringLiteral("left out")).size(), files.size() - (c.to - c.from))
+            << w.join('\n').toStdString();
+        for (int z = 0; z < files.size(); ++z) {
+            if (z >= c.from && z < c.to)
+                continue;
+            const QString said = w.filter(files[z] + QLatin1Char(' ')).value(0);
+            EXPECT_TRUE(said.startsWith(files[z] + QLatin1Char(' ')) && said.contains(QString::fromUtf8(c.says(z))))
+                << z << ": " << said.toStdString();
+        }
     }
 }
 

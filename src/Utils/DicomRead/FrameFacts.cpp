@@ -1,7 +1,5 @@
 #include "Utils/DicomRead/FrameFacts.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -18,6 +16,7 @@
 
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomReaderHelpers.h"
+#include "Utils/DicomRead/PersonName.h"
 #include "Utils/DicomRead/ReadCommon.h"
 
 namespace solvane::dicomread {
@@ -45,51 +44,12 @@ std::size_t Digits(std::string_view t, std::size_t at)
 
 std::string ComparedName(DcmElement* name, DcmElement* characterSet)
 {
-    OFString raw;
+    OFString raw, set;
     if (!name || name->getOFStringArray(raw).bad())
         return std::string();
-    const std::string_view bytes(raw.c_str(), raw.length());
-    QString text;
-    // Only texts beyond ASCII (or switching code sets) need the character set.
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80 || c == 0x1B; })) {
-        DcmDataset decoded;
-        decoded.insert(static_cast<DcmElement*>(name->clone()));
-        if (characterSet)
-            decoded.insert(static_cast<DcmElement*>(characterSet->clone()));
-        OFString utf8;
-        if (decoded.convertToUTF8().good() && decoded.findAndGetOFStringArray(DCM_PatientName, utf8).good())
-            text = QString::fromUtf8(utf8.c_str(), int(utf8.length()));
-        else
-            text = QString::fromLatin1(raw.c_str(), int(raw.length()));
-    } else {
-        text = QString::fromLatin1(raw.c_str(), int(raw.length()));
-    }
-    QStringList groups = text.split(QLatin1Char('='));
-    for (QString& g : groups) {
-        QString kept;
-        for (const QChar c : g)
-            if (!c.isSpace() && c != QChar::Null)
-                kept += c;
-        while (kept.endsWith(QLatin1Char('^')))
-            kept.chop(1);
-        g = kept.toCaseFolded();
-    }
-    while (!groups.isEmpty() && groups.last().isEmpty())
-        groups.removeLast();
-    return groups.join(QLatin1Char('=')).toStdString();
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    std::size_t i = 0, j = 0;
-    while (i <= a.size() && j <= b.size()) {
-        const std::size_t ei = std::min(a.find('=', i), a.size()), ej = std::min(b.find('=', j), b.size());
-        if (!SameKnown(a.substr(i, ei - i), b.substr(j, ej - j)))
-            return false;
-        i = ei + 1;
-        j = ej + 1;
-    }
-    return true;
+    if (characterSet)
+        characterSet->getOFStringArray(set);
+    return ComparedPersonName(std::string_view(raw.c_str(), raw.length()), std::string_view(set.c_str(), set.length()));
 }
 
 bool SameKnown(const std::string& a, const std::string& b)
@@ -182,8 +142,22 @@ bool InstanceNumberValue(std::string_view text, long& out)
 
 bool ElementDecimal(DcmElement* element, unsigned long pos, double& out)
 {
+    if (!element)
+        return false;
+    // A string element is read in place, without a copy of its value.
+    char* in = nullptr;
+    if (element->isaString() && element->getString(in).good()) {
+        std::string_view rest(in ? in : "");
+        for (unsigned long i = 0; i < pos; ++i) {
+            const std::size_t at = rest.find('\\');
+            if (at == std::string_view::npos)
+                return false;
+            rest.remove_prefix(at + 1);
+        }
+        return DecimalStringValue(rest.substr(0, rest.find('\\')), out);
+    }
     OFString v;
-    if (!element || element->getOFString(v, pos).bad())
+    if (element->getOFString(v, pos).bad())
         return false;
     return DecimalStringValue(std::string_view(v.c_str(), v.length()), out);
 }
@@ -426,6 +400,8 @@ bool CanDecode(DcmDataset* ds, int frame)
 
 bool IsShownImage(const FileFacts& f)
 {
+    if (f.shownImage >= 0)
+        return f.shownImage == 1;
     if (!f.image || f.doseGrid)
         return false;
     if (!f.sopClass.empty()
@@ -565,25 +541,35 @@ QString NumberProblem(DcmElement* e, const NumberElement& kind, const std::strin
 {
     if (e->getLength() == 0)
         return QString();
+    // The whole text, which holds every value: read in place where the
+    // element holds a string.
     OFString whole;
-    e->getOFStringArray(whole);
-    if (Unpadded(std::string_view(whole.c_str(), whole.length())).empty())
+    char* in = nullptr;
+    std::string_view rest;
+    if (e->isaString() && e->getString(in).good()) {
+        rest = in ? in : "";
+    } else {
+        e->getOFStringArray(whole);
+        rest = std::string_view(whole.c_str(), whole.length());
+    }
+    if (Unpadded(rest).empty())
         return QString();
     const unsigned long values = e->getVM();
     bool numbers = true;
     for (unsigned long i = 0; i < std::min(values, kind.count) && numbers; ++i) {
-        OFString v;
         double d = 0;
         long n = 0;
-        numbers = e->getOFString(v, i).good();
-        const std::string_view text(v.c_str(), v.length());
-        if (numbers)
-            numbers = kind.grammar == Grammar::Decimal ? DecimalStringValue(text, d)
-                : kind.grammar == Grammar::Integer     ? IntegerStringValue(text, n)
-                                                       : InstanceNumberValue(text, n);
+        const std::size_t end = std::min(rest.find('\\'), rest.size());
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        numbers = kind.grammar == Grammar::Decimal ? DecimalStringValue(text, d)
+            : kind.grammar == Grammar::Integer     ? IntegerStringValue(text, n)
+                                                   : InstanceNumberValue(text, n);
     }
     if (numbers && values >= kind.count)
         return QString();
+    if (in)
+        e->getOFStringArray(whole);
     // A damaged element can be long: enough of it to recognise.
     QString shown = QString::fromLatin1(whole.c_str());
     if (shown.size() > 64)
@@ -726,19 +712,31 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         series->getOFString(uid, 0);
         f.uid = uid.c_str();
     }
-    f.doseGrid = IsDoseGrid(file);
     OFString text;
-    if (sopClass && sopClass->getOFString(text, 0).good() && !text.empty())
-        f.sopClass = TrimString(text.c_str(), kBlanks);
-    else if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, text).good())
-        f.sopClass = TrimString(text.c_str(), kBlanks);
+    std::string ownClass, metaClass;
+    const bool ownStated = sopClass && sopClass->getOFString(text, 0).good() && !text.empty();
+    if (ownStated)
+        ownClass = TrimString(text.c_str(), kBlanks);
+    if (file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, text).good())
+        metaClass = TrimString(text.c_str(), kBlanks);
+    f.sopClass = ownStated ? ownClass : metaClass;
     if (modality && modality->getOFString(text, 0).good()) {
         f.modality = TrimString(text.c_str(), kBlanks);
         std::transform(f.modality.begin(), f.modality.end(), f.modality.begin(),
                        [](unsigned char ch) { return char(std::toupper(ch)); });
     }
-    // Texts and UIDs as compared, without their padding (a NUL ends the text).
+    // As IsDoseGrid tells it, from the elements already found.
+    f.doseGrid = ownClass == UID_RTDoseStorage || metaClass == UID_RTDoseStorage || f.modality == "RTDOSE";
+    // Texts and UIDs as compared, without their padding (a NUL ends the text),
+    // read in place where the element holds a string.
     const auto whole = [](DcmElement* e) {
+        char* in = nullptr;
+        if (e && e->getString(in).good() && in) {
+            const std::string_view t(in);
+            const std::size_t first = t.find_first_not_of(kBlanks);
+            return first == std::string_view::npos ? std::string()
+                                                   : std::string(t.substr(first, t.find_last_not_of(kBlanks) - first + 1));
+        }
         OFString v;
         if (!e || e->getOFStringArray(v).bad())
             return std::string();
@@ -827,6 +825,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
 void TakeFileFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
 {
     TakeFacts(file, name, f);
+    f.shownImage = -1;
+    f.shownImage = IsShownImage(f) ? 1 : 0;
     if (!f.image)
         return;
     f.geometry = std::to_string(f.rows) + "x" + std::to_string(f.cols);

@@ -65,6 +65,9 @@ struct FileFacts
     std::string modality;  // upper case, trimmed
     bool localizer = false;  // its Image Type says LOCALIZER
     bool secondary = false;  // its Image Type says SECONDARY: a screenshot or capture
+    // IsShownImage as TakeFileFacts told it, on the thread that loaded the
+    // file; -1 where it was not (the facts were put together otherwise).
+    signed char shownImage = -1;
     // Why one of the number elements the read takes (position, orientation,
     // rescale, slice spacing, numbering) is no number as DICOM writes it, or
     // has too few or too many values; the text names the file. Empty when
@@ -72,14 +75,9 @@ struct FileFacts
     QString numbers;
 };
 
-// A Patient's Name as compared: decoded by the file's Specific Character Set
-// (in UTF-8), each component group without case, spaces or empty last
-// components; empty last groups dropped.
+// A Patient's Name as compared (ComparedPersonName), decoded by the file's
+// Specific Character Set.
 std::string ComparedName(DcmElement* name, DcmElement* characterSet);
-
-// Two names of one patient: each component group both have agrees; a group
-// one of them lacks (an ideographic one, say) or leaves empty is unknown.
-bool SameName(const std::string& a, const std::string& b);
 
 // Two values that agree where both are known (an empty one is unknown).
 bool SameKnown(const std::string& a, const std::string& b);

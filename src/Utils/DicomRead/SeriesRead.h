@@ -13,6 +13,7 @@
 #include "Utils/DcmtkVolumeReader.h"
 #include "Utils/DicomRead/FrameFacts.h"
 #include "Utils/DicomRead/ReadThreadPool.h"
+#include "Utils/DicomRead/SeriesPatients.h"
 #include "Utils/DicomRead/SliceOrder.h"
 #include "Utils/DicomRead/VolumePrefault.h"
 #include "Utils/FileStamp.h"
@@ -85,8 +86,8 @@ struct SeriesRead
     bool secondaryApart = false;
     bool primaryApart = false;
     bool positioned = false;
-    // Whose images they are: the patient and study most of its files are of.
-    const FileFacts* owner = nullptr;
+    // Whose images they are: the patients its files tell of, and the one shown.
+    SeriesPatients patients;
     // Instance numbers of the images of the series left out of its slices
     // (localizers, other kinds of image): they may take the first numbers.
     std::vector<LeftOutImage> leftOutInstances;
