@@ -1,10 +1,17 @@
 #include "Views/Panorama/PanoramaReformation.h"
 
+#include "Views/Panorama/PanoramaReformationCpu.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
 
+#include <QOpenGLFunctions_3_3_Core>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
 
 using gfx::Vec3;
 
@@ -59,8 +66,188 @@ void BuildColumnQuads(const std::vector<CurveSample>& samples, const Input& in, 
     }
 }
 
+namespace {
+
+constexpr int kLayerPass = 9, kBandPass = 7, kPicturePass = 11;
+
+std::atomic<Path> g_path{Path::Automatic};
+std::atomic<quint64> g_processorPictures{0};
+
+// The volume's texels as the processor reads them, read back from the
+// texture once for each content (the texture keeps no copy of its own).
+struct TexelMirror
+{
+    const gfx::VolumeTexture* texture = nullptr;
+    quint64 version = 0, generation = 0;
+    std::vector<quint16> texels;
+};
+
+const std::vector<quint16>* Mirror(gfx::Device& dev, gfx::VolumeTexture& tex)
+{
+    static TexelMirror mirror;
+    if (mirror.texture == &tex && mirror.version == tex.contentVersion() && mirror.generation == dev.generation()
+        && !mirror.texels.empty())
+        return &mirror.texels;
+    mirror.texture = nullptr;
+    mirror.texels.clear();
+    mirror.texels.shrink_to_fit();
+    gfx::LockedBox box;
+    if (!tex.lockBox(&box, gfx::LOCK_READONLY))
+        return nullptr;
+    const size_t row = size_t(tex.width()), plane = row * size_t(tex.height()), count = plane * size_t(tex.depth());
+    // Slack past the last texel: the pair read at a sample a rounding above the last index stays in memory.
+    mirror.texels.assign(count + plane + row + 8, quint16(32768));
+    std::memcpy(mirror.texels.data(), box.bits, count * sizeof(quint16));
+    tex.unlockBox();
+    mirror.texture = &tex;
+    mirror.version = tex.contentVersion();
+    mirror.generation = dev.generation();
+    return &mirror.texels;
+}
+
+bool SoftwareRenderer(gfx::Device& dev)
+{
+    static const gfx::Device* seen = nullptr;
+    static quint64 seenGeneration = 0;
+    static bool software = false;
+    if (seen != &dev || seenGeneration != dev.generation()) {
+        software = false;
+        if (dev.gl() && dev.makeCurrent()) {
+            const auto* name = reinterpret_cast<const char*>(dev.gl()->glGetString(GL_RENDERER));
+            const QByteArray r = QByteArray(name ? name : "").toLower();
+            software = r.contains("llvmpipe") || r.contains("softpipe") || r.contains("swrast")
+                       || r.contains("software") || r.contains("swiftshader");
+        }
+        seen = &dev;
+        seenGeneration = dev.generation();
+    }
+    return software;
+}
+
+// Pictures of each size the processor drew, to be put on the target.
+gfx::Texture2D* PictureTexture(gfx::Device& dev, int w, int h)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<gfx::Texture2D>> kept;
+    static const gfx::Device* keptFor = nullptr;
+    static quint64 keptGeneration = 0;
+    if (keptFor != &dev || keptGeneration != dev.generation() || kept.size() > 8) {
+        kept.clear(); // a texture of a device gone forgets it as it goes
+        keptFor = &dev;
+        keptGeneration = dev.generation();
+    }
+    std::unique_ptr<gfx::Texture2D>& t = kept[{w, h}];
+    if (!t || !dev.isLiveTexture(t.get()))
+        t = dev.createTexture(w, h, gfx::FMT_A8R8G8B8);
+    return t.get();
+}
+
+// The layer or the band drawn on the processor and put on the target in one
+// quad; false (nothing drawn) where that path cannot follow the pass.
+bool DrawOnProcessor(gfx::Device& dev, gfx::Effect& fx, bool band, const std::vector<Vertex>& quads)
+{
+    auto* volume = dynamic_cast<gfx::VolumeTexture*>(fx.getTexture("TexVolume"));
+    auto* legend = dynamic_cast<gfx::Texture2D*>(fx.getTexture("TexLegend"));
+    if (!volume || !legend || volume->format() != gfx::FMT_L16 || legend->format() != gfx::FMT_A8R8G8B8
+        || !dev.isLiveTexture(volume) || !dev.isLiveTexture(legend) || legend->width() <= 0)
+        return false;
+    const int w = dev.viewportWidth(), h = dev.viewportHeight();
+    if (w <= 0 || h <= 0)
+        return false;
+    const std::vector<quint16>* texels = Mirror(dev, *volume);
+    gfx::Texture2D* picture = texels ? PictureTexture(dev, w, h) : nullptr;
+    if (!picture)
+        return false;
+
+    Cpu::Volume vol;
+    vol.texels = texels->data();
+    vol.dims[0] = volume->width();
+    vol.dims[1] = volume->height();
+    vol.dims[2] = volume->depth();
+    Cpu::Look look;
+    look.band = band;
+    fx.getVector("Range", &look.range);
+    fx.getFloat("brightness", &look.brightness);
+    fx.getFloat("contrast", &look.contrast);
+    fx.getFloat("fVolumeAlpha", &look.alpha);
+    fx.getFloat("fVolumeLayers", &look.layers);
+    gfx::Matrix world, view, proj;
+    fx.getMatrix("matWorld", &world);
+    fx.getMatrix("matView", &view);
+    fx.getMatrix("matProj", &proj);
+    Cpu::Target target;
+    target.width = w;
+    target.height = h;
+    target.wvp = world * (view * proj);
+    target.planeMask = dev.getRenderState(gfx::RS_CLIPPLANEENABLE) & 63u;
+    for (int i = 0; i < 6; ++i)
+        target.planes[i] = dev.getClipPlane(i);
+
+    gfx::LockedRect lr, legendBits;
+    if (!legend->lockRect(&legendBits, gfx::LOCK_READONLY))
+        return false;
+    look.legend = static_cast<const quint32*>(legendBits.bits);
+    look.legendWidth = legend->width();
+    bool drawn = false;
+    if (picture->lockRect(&lr, 0)) {
+        target.out = static_cast<quint32*>(lr.bits);
+        drawn = Cpu::Render(quads, vol, look, target);
+        picture->unlockRect();
+    }
+    legend->unlockRect();
+    if (!drawn)
+        return false;
+
+    // The quad covers the viewport's pixels one texel each; the processor
+    // did the clipping.
+    const float sx = 1.0f / float(w), sy = 1.0f / float(h);
+    const Vertex quad[4] = {
+        {gfx::Vec3(-1 - sx, 1 + sy, 0.5f), gfx::Vec3(0, 0, 0), gfx::Vec3()},
+        {gfx::Vec3(1 - sx, 1 + sy, 0.5f), gfx::Vec3(1, 0, 0), gfx::Vec3()},
+        {gfx::Vec3(1 - sx, -1 + sy, 0.5f), gfx::Vec3(1, 1, 0), gfx::Vec3()},
+        {gfx::Vec3(-1 - sx, -1 + sy, 0.5f), gfx::Vec3(0, 1, 0), gfx::Vec3()},
+    };
+    gfx::BaseTexture* colour = fx.getTexture("TexColor");
+    const quint32 clip = dev.getRenderState(gfx::RS_CLIPPLANEENABLE);
+    dev.setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+    fx.setTexture("TexColor", picture);
+    dev.setFVF(kImageFvf);
+    fx.begin(nullptr, 0);
+    fx.beginPass(kPicturePass);
+    dev.drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, quad, int(sizeof(Vertex)));
+    fx.endPass();
+    fx.end();
+    fx.setTexture("TexColor", colour);
+    dev.setRenderState(gfx::RS_CLIPPLANEENABLE, clip);
+    ++g_processorPictures;
+    return true;
+}
+
+} // namespace
+
+void ChoosePath(Path path) { g_path = path; }
+
+quint64 ProcessorPictures() { return g_processorPictures.load(); }
+
+bool DrawsOnProcessor(gfx::Device& dev)
+{
+    if (dev.isRecording())
+        return false;
+    switch (g_path.load()) {
+    case Path::Gl:
+        return false;
+    case Path::Processor:
+        return true;
+    case Path::Automatic:
+        break;
+    }
+    return SoftwareRenderer(dev);
+}
+
 void DrawQuads(gfx::Device& dev, gfx::Effect& fx, int pass, quint32 fvf, const std::vector<Vertex>& quads)
 {
+    if ((pass == kLayerPass || pass == kBandPass) && quads.size() >= 4 && fx.technique() == QLatin1String("Volume")
+        && DrawsOnProcessor(dev) && DrawOnProcessor(dev, fx, pass == kBandPass, quads))
+        return;
     // One list for all columns: the picture of a fan per quad without a draw call per column.
     std::vector<Vertex> list;
     list.reserve(quads.size() / 4 * 6);
