@@ -322,6 +322,75 @@ void BM_PanoramaFrame_GlPass(benchmark::State& state)
 }
 BENCHMARK(BM_PanoramaFrame_GlPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The program's processor path without putting its picture on the target
+// (no upload, no blended quad, no clear): the part the CPU loop compares
+// with, interleaved with it as in the program's case.
+void BM_PanoramaFrame_ProcessorOnly(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const bool band = state.range(0) == 1;
+    solvaneApp& app = *g_env->app;
+    gfx::Texture2D* legend = app.GetTFTexture(app.m_nTF2DPreset);
+    gfx::LockedRect lr;
+    if (!legend || !legend->lockRect(&lr, gfx::LOCK_READONLY))
+        return state.SkipWithError("no legend");
+    std::vector<quint32> legendTexels(static_cast<const quint32*>(lr.bits),
+                                      static_cast<const quint32*>(lr.bits) + legend->width());
+    legend->unlockRect();
+    PanoramaReformation::Cpu::Volume volume;
+    volume.texels = g_env->texels.data();
+    volume.dims[0] = volume.dims[1] = kSize;
+    volume.dims[2] = kDepth;
+    PanoramaReformation::Cpu::Look look;
+    look.legend = legendTexels.data();
+    look.legendWidth = int(legendTexels.size());
+    look.range = SliceValueRange(0, 1023, 50);
+    look.alpha = band ? 2.5f : 4.0f;
+    look.band = band;
+    std::vector<quint32> picture(size_t(kWidth) * kHeight);
+    PanoramaReformation::Cpu::Target target;
+    target.width = kWidth;
+    target.height = kHeight;
+    target.wvp = g_env->wvp;
+    target.out = picture.data();
+    const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
+    std::vector<unsigned char> grey;
+    bool drawn = true;
+    benchmode::WarmUp([&] {
+        drawn = PanoramaReformation::Cpu::Render(quads, volume, look, target) && drawn;
+        CpuFrame(band, grey);
+    });
+    if (!drawn)
+        return state.SkipWithError("the quads are no strip the processor follows");
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios, refs;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        PanoramaReformation::Cpu::Render(quads, volume, look, target);
+        const auto t1 = Clock::now();
+        CpuFrame(band, grey);
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+        refs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    state.counters["cpu_reference_ms"] = Median(refs) * 1e3;
+    state.counters["over_cpu_reference"] = Median(ratios);
+    state.counters["vector_gathers"] = PanoramaReformation::Cpu::UsesVectorGathers() ? 1 : 0;
+    // Its grey against the CPU loop's picture.
+    double diff = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        diff += std::abs(int((picture[i] >> 16) & 0xff) - int(grey[i]));
+    diff /= double(picture.size());
+    state.counters["mean_grey_diff_to_cpu"] = diff;
+    if (diff > kMaxMeanGreyDiff)
+        state.SkipWithError("the processor path's picture differs from the CPU loop's");
+}
+BENCHMARK(BM_PanoramaFrame_ProcessorOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 const char* kBareVs = R"(#version 330 core
 layout(location=0) in vec3 pos; layout(location=3) in vec3 tex; layout(location=5) in vec3 tex2;
 out vec3 t; out vec3 t2; uniform mat4 wvp; uniform vec2 shift;

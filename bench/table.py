@@ -304,9 +304,13 @@ def main():
         ours = find(runs, "BM_PanoramaFrame/" + arg)
         cpu = find(runs, "BM_PanoramaFrame_CpuReference/" + arg)
         gl, bare = find(runs, "BM_PanoramaFrame_GlPass/" + arg), find(runs, "BM_PanoramaFrame_BareGL/" + arg)
+        alone = find(runs, "BM_PanoramaFrame_ProcessorOnly/" + arg)
         if ours and cpu:
             others = "; ".join("%s: %.1f ms%s" % (n, ms(r), spread(r, None, "%.1f"))
                                for n, r in (("our GL pass", gl), ("bare GL", bare)) if r)
+            if alone:
+                others += "; our processor path without putting the picture on the target: %.1f ms, %.2f× the loop" % (
+                    ms(alone), alone["over_cpu_reference"])
             row(what, "%.1f ms%s (%s)" % (ms(ours), spread(ours, None, "%.1f"),
                                          "on the processor" if ours.get("on_processor") else "GL pass"),
                 "%d-thread CPU loop: %.1f ms%s, interleaved with ours %.2f ms%s"

@@ -237,7 +237,8 @@ struct Difference
     std::string first;   // where the first of them lies
 };
 
-Difference Compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w, int h)
+Difference Compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w, int h,
+                   int tolerance = kChannelTolerance)
 {
     Difference d;
     for (int y = 0; y < h; ++y)
@@ -249,7 +250,7 @@ Difference Compare(const std::vector<unsigned char>& a, const std::vector<unsign
             const bool inkA = a[at] != 0x50 || a[at + 1] != 0x40 || a[at + 2] != 0x30;
             const bool inkB = b[at] != 0x50 || b[at + 1] != 0x40 || b[at + 2] != 0x30;
             d.covered += (inkA || inkB) ? 1 : 0;
-            if (m > kChannelTolerance) {
+            if (m > tolerance) {
                 if (d.beyond++ == 0)
                     d.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
             } else {
@@ -307,7 +308,9 @@ TEST_F(ReformationPaths, VectorAndScalarLoopsAgree)
         ASSERT_EQ(vector.size(), scalar.size());
         const Difference d = Compare(vector, scalar, c.width, c.height);
         EXPECT_EQ(d.beyond, 0) << Describe(c) << ", first at " << d.first;
-        EXPECT_LE(d.worst, 1) << Describe(c);
+        // The sums differ in their last bits; the shade table's step at the
+        // legend's steepest (the blue wrap: 253 levels over a texel, 128 steps) is 2 levels.
+        EXPECT_LE(d.worst, 2) << Describe(c);
     }
 }
 
@@ -367,5 +370,106 @@ TEST(ReformationProcessor, LeavesWhatIsNoStripToTheGlPass)
         std::fill(out.begin(), out.end(), 0xDEADBEEFu);
         EXPECT_FALSE(PanoramaReformation::Cpu::Render(q, volume, look, t)) << r.what;
         EXPECT_EQ(out[4 * 16 + 8], 0xDEADBEEFu) << r.what << ": nothing written";
+    }
+}
+
+namespace {
+
+struct SlabCase
+{
+    const char* what;
+    int width, height;
+    int layers;          // quads blended one over another
+    float step;          // texture-space distance between them along the plane's normal
+    float layerAlpha;    // the pass's opacity scale
+    float coinciding;    // fVolumeLayers: one quad standing for that many
+    float reach = 1;     // above 1: the plane reaches beyond the volume
+    bool clip = false;
+};
+
+} // namespace
+
+TEST_F(ReformationPaths, TheProcessorDrawsTheSlabsPicture)
+{
+    const SlabCase cases[] = {
+        {"five layers", 120, 90, 5, 0.02f, 0.3f, 1},
+        {"ten layers", 97, 61, 10, 0.015f, 0.15f, 1},
+        {"one quad for five coinciding layers", 120, 90, 1, 0, 0.3f, 5},
+        {"a plane reaching beyond the volume", 110, 70, 5, 0.02f, 0.3f, 1, 1.6f},
+        {"clip planes cut the slab", 110, 70, 5, 0.02f, 0.3f, 1, 1, true},
+        {"one row", 77, 1, 5, 0.02f, 0.3f, 1},
+    };
+    for (const SlabCase& c : cases) {
+        std::vector<unsigned char> pictures[2];
+        for (int path = 0; path < 2; ++path) {
+            auto chain = s_dev->createAdditionalSwapChain(nullptr, c.width, c.height);
+            ASSERT_TRUE(chain);
+            s_dev->setRenderTarget(0, chain->getBackBuffer(0));
+            s_dev->setViewport(0, 0, c.width, c.height, 0, 1);
+            s_dev->clear(0xFF304050);
+            // A plane slanting through the volume, seen straight on; world = texture space.
+            const float half = 0.5f * c.reach;
+            const Vec3 corners[4] = {Vec3(-half, 0, half), Vec3(half, 0, half), Vec3(half, 0, -half),
+                                     Vec3(-half, 0, -half)};
+            std::vector<std::vector<Vertex>> layers(static_cast<size_t>(c.layers));
+            for (int i = 0; i < c.layers; ++i) {
+                const float depth = (float(i) - float(c.layers - 1) / 2) * c.step;
+                for (const Vec3& p : corners) {
+                    const Vec3 tex(p.x + 0.5f, 0.5f + 0.3f * p.z + depth, 0.5f + p.z * 0.8f + 0.1f * p.x);
+                    layers[size_t(i)].push_back({p, tex, tex});
+                }
+            }
+            const float aspect = float(c.width) / float(c.height);
+            s_fx->setMatrix("matWorld", gfx::MatrixIdentity());
+            s_fx->setMatrix("matView", gfx::MatrixLookAtLH(Vec3(0, 10, 0), Vec3(0, 0, 0), Vec3(0, 0, 1)));
+            s_fx->setMatrix("matProj", gfx::MatrixOrthoLH(1.2f, 1.2f / aspect, 0.1f, 100));
+            s_fx->setTechnique("Volume");
+            s_fx->setTexture("TexVolume", s_volume);
+            s_fx->setTexture("TexLegend", s_legend);
+            s_fx->setVector("Range", SliceValueRange(0, 1000, 50));
+            s_fx->setFloat("fVolumeAlpha", c.layerAlpha);
+            s_fx->setFloat("fVolumeLayers", c.coinciding);
+            s_fx->setFloat("brightness", 0.05f);
+            s_fx->setFloat("contrast", 1.2f);
+            if (c.clip) {
+                s_dev->setClipPlane(1, gfx::Plane(-1, 0, 0, 0.23f));
+                s_dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 2);
+            }
+            if (path == 0) {
+                // As the section views' GL passes draw their slab: a fan a layer.
+                PanoramaReformation::ChoosePath(Path::Gl);
+                EXPECT_FALSE(PanoramaReformation::DrawLayers(*s_dev, *s_fx, layers)) << c.what;
+                s_dev->setFVF(PanoramaReformation::kImageFvf);
+                s_fx->begin(nullptr, 0);
+                s_fx->beginPass(0);
+                for (const auto& layer : layers)
+                    s_dev->drawPrimitiveUP(gfx::PT_TRIANGLEFAN, 2, layer.data(), int(sizeof(Vertex)));
+                s_fx->endPass();
+                s_fx->end();
+            } else {
+                PanoramaReformation::ChoosePath(Path::Processor);
+                EXPECT_TRUE(PanoramaReformation::DrawLayers(*s_dev, *s_fx, layers)) << c.what;
+            }
+            s_dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
+            gfx::Surface* bb = chain->getBackBuffer(0);
+            auto sys = s_dev->createOffscreenPlainSurface(c.width, c.height, bb->desc().format);
+            gfx::LockedRect lr;
+            ASSERT_TRUE(sys && s_dev->getRenderTargetData(bb, sys.get()) && sys->lockRect(&lr, gfx::LOCK_READONLY));
+            for (int y = 0; y < c.height; ++y) {
+                const auto* row = static_cast<const unsigned char*>(lr.bits) + size_t(y) * size_t(lr.pitch);
+                pictures[path].insert(pictures[path].end(), row, row + size_t(c.width) * 4);
+            }
+            sys->unlockRect();
+        }
+        // The GL passes round the target to 8 bits after every layer's blend
+        // (half a level each), the processor blends the layers in floats and
+        // rounds once: half a level more a layer.
+        const int tolerance = kChannelTolerance + c.layers / 2;
+        const Difference d = Compare(pictures[0], pictures[1], c.width, c.height, tolerance);
+        EXPECT_GT(d.covered, (c.width * c.height) / 8) << c.what << ": the slab is on the target";
+        EXPECT_LE(d.beyond, std::max(c.width, c.height))
+            << c.what << ": " << d.beyond << " pixels differ by more than " << tolerance << " levels, the first at "
+            << d.first;
+        EXPECT_LE(d.worst, tolerance) << c.what;
     }
 }

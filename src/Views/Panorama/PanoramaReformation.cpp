@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 
 using gfx::Vec3;
 
@@ -79,30 +81,45 @@ struct TexelMirror
 {
     const gfx::VolumeTexture* texture = nullptr;
     quint64 version = 0, generation = 0;
-    std::vector<quint16> texels;
+    std::unique_ptr<quint16[]> texels; // left uninitialised up to the slack: the read fills it
 };
 
-const std::vector<quint16>* Mirror(gfx::Device& dev, gfx::VolumeTexture& tex)
+const quint16* Mirror(gfx::Device& dev, gfx::VolumeTexture& tex)
 {
     static TexelMirror mirror;
     if (mirror.texture == &tex && mirror.version == tex.contentVersion() && mirror.generation == dev.generation()
-        && !mirror.texels.empty())
-        return &mirror.texels;
+        && mirror.texels)
+        return mirror.texels.get();
     mirror.texture = nullptr;
-    mirror.texels.clear();
-    mirror.texels.shrink_to_fit();
-    gfx::LockedBox box;
-    if (!tex.lockBox(&box, gfx::LOCK_READONLY))
+    mirror.texels.reset();
+    auto* f = dev.gl();
+    if (!f || !dev.makeCurrent() || !tex.glTexture())
         return nullptr;
     const size_t row = size_t(tex.width()), plane = row * size_t(tex.height()), count = plane * size_t(tex.depth());
     // Slack past the last texel: the pair read at a sample a rounding above the last index stays in memory.
-    mirror.texels.assign(count + plane + row + 8, quint16(32768));
-    std::memcpy(mirror.texels.data(), box.bits, count * sizeof(quint16));
-    tex.unlockBox();
+    const size_t slack = plane + row + 8;
+    mirror.texels.reset(new (std::nothrow) quint16[count + slack]);
+    if (!mirror.texels)
+        return nullptr;
+    std::fill(mirror.texels.get() + count, mirror.texels.get() + count + slack, quint16(32768));
+    // Straight into memory: the format the texture holds, so the driver copies without a conversion
+    // (through a transfer buffer, as a lock reads, it took a software driver ten times as long).
+    while (f->glGetError() != GL_NO_ERROR) {}
+    dev.invalidateBindings();
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    f->glBindTexture(GL_TEXTURE_3D, tex.glTexture());
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    f->glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_UNSIGNED_SHORT, mirror.texels.get());
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glBindTexture(GL_TEXTURE_3D, 0);
+    if (f->glGetError() != GL_NO_ERROR) {
+        mirror.texels.reset();
+        return nullptr;
+    }
     mirror.texture = &tex;
     mirror.version = tex.contentVersion();
     mirror.generation = dev.generation();
-    return &mirror.texels;
+    return mirror.texels.get();
 }
 
 bool SoftwareRenderer(gfx::Device& dev)
@@ -141,9 +158,12 @@ gfx::Texture2D* PictureTexture(gfx::Device& dev, int w, int h)
     return t.get();
 }
 
-// The layer or the band drawn on the processor and put on the target in one
-// quad; false (nothing drawn) where that path cannot follow the pass.
-bool DrawOnProcessor(gfx::Device& dev, gfx::Effect& fx, bool band, const std::vector<Vertex>& quads)
+using Renderer = std::function<bool(const Cpu::Volume&, const Cpu::Look&, const Cpu::Target&)>;
+
+// A picture drawn on the processor from the effect's parameters as they
+// stand and put on the target in one quad; false (nothing drawn) where that
+// path cannot follow the pass.
+bool DrawOnProcessor(gfx::Device& dev, gfx::Effect& fx, bool band, const Renderer& render)
 {
     auto* volume = dynamic_cast<gfx::VolumeTexture*>(fx.getTexture("TexVolume"));
     auto* legend = dynamic_cast<gfx::Texture2D*>(fx.getTexture("TexLegend"));
@@ -153,13 +173,13 @@ bool DrawOnProcessor(gfx::Device& dev, gfx::Effect& fx, bool band, const std::ve
     const int w = dev.viewportWidth(), h = dev.viewportHeight();
     if (w <= 0 || h <= 0)
         return false;
-    const std::vector<quint16>* texels = Mirror(dev, *volume);
+    const quint16* texels = Mirror(dev, *volume);
     gfx::Texture2D* picture = texels ? PictureTexture(dev, w, h) : nullptr;
     if (!picture)
         return false;
 
     Cpu::Volume vol;
-    vol.texels = texels->data();
+    vol.texels = texels;
     vol.dims[0] = volume->width();
     vol.dims[1] = volume->height();
     vol.dims[2] = volume->depth();
@@ -190,7 +210,7 @@ bool DrawOnProcessor(gfx::Device& dev, gfx::Effect& fx, bool band, const std::ve
     bool drawn = false;
     if (picture->lockRect(&lr, 0)) {
         target.out = static_cast<quint32*>(lr.bits);
-        drawn = Cpu::Render(quads, vol, look, target);
+        drawn = render(vol, look, target);
         picture->unlockRect();
     }
     legend->unlockRect();
@@ -243,10 +263,23 @@ bool DrawsOnProcessor(gfx::Device& dev)
     return SoftwareRenderer(dev);
 }
 
+bool DrawLayers(gfx::Device& dev, gfx::Effect& fx, const std::vector<std::vector<Vertex>>& layers)
+{
+    if (layers.empty() || layers[0].size() < 4 || fx.technique() != QLatin1String("Volume") || !DrawsOnProcessor(dev))
+        return false;
+    return DrawOnProcessor(dev, fx, false, [&](const Cpu::Volume& v, const Cpu::Look& l, const Cpu::Target& t) {
+        return Cpu::RenderLayers(layers, v, l, t);
+    });
+}
+
 void DrawQuads(gfx::Device& dev, gfx::Effect& fx, int pass, quint32 fvf, const std::vector<Vertex>& quads)
 {
     if ((pass == kLayerPass || pass == kBandPass) && quads.size() >= 4 && fx.technique() == QLatin1String("Volume")
-        && DrawsOnProcessor(dev) && DrawOnProcessor(dev, fx, pass == kBandPass, quads))
+        && DrawsOnProcessor(dev)
+        && DrawOnProcessor(dev, fx, pass == kBandPass,
+                           [&](const Cpu::Volume& v, const Cpu::Look& l, const Cpu::Target& t) {
+                               return Cpu::Render(quads, v, l, t);
+                           }))
         return;
     // One list for all columns: the picture of a fan per quad without a draw call per column.
     std::vector<Vertex> list;

@@ -56,6 +56,13 @@ gfx::Vec3 ColumnTexCoord(const gfx::Vec3& world, const gfx::Vec3& extent, float 
 // from the effect's parameters as they stand, put on the target in one quad.
 void DrawQuads(gfx::Device& dev, gfx::Effect& fx, int pass, quint32 fvf, const std::vector<Vertex>& quads);
 
+// The Volume technique's single-value layers of one plane, blended one over
+// another in their order (a section view's slab: each layer's quads at the
+// same place on the screen, sampling its own depth), drawn on the processor
+// where DrawsOnProcessor says; false where the caller's GL passes must draw
+// them (nothing drawn then).
+bool DrawLayers(gfx::Device& dev, gfx::Effect& fx, const std::vector<std::vector<Vertex>>& layers);
+
 // Where those passes are drawn. Automatic: on the processor where the
 // OpenGL is a software renderer (its shaders run on the same cores, several
 // times slower than the processor's own loops), by the GL pass on a GPU.

@@ -182,7 +182,8 @@ struct Shader
     int width = 0;
     Look look;
 
-    quint32 Shade(float value) const
+    // The pass's colour and opacity of a value, each 0..1.
+    void Colour(float value, float out[4]) const
     {
         float u = (value - look.range.x) * look.range.z;
         u = u > 0 ? (u < 1 ? u : 1) : 0;
@@ -195,19 +196,60 @@ struct Shader
         float c[4];
         for (int k = 0; k < 4; ++k)
             c[k] = a[k] + (b[k] - a[k]) * f;
-        const auto tone = [&](float x) {
-            x = (x - 0.5f) * look.contrast + 0.5f + look.brightness;
-            return x > 0 ? (x < 1 ? x : 1) : 0;
-        };
+        const auto unit = [](float x) { return x > 0 ? (x < 1 ? x : 1) : 0; };
+        for (int k = 0; k < 3; ++k)
+            out[k] = unit((c[k] - 0.5f) * look.contrast + 0.5f + look.brightness);
         float alpha = c[3] * look.alpha;
-        if (!look.band && look.layers != 1.0f) {
-            alpha = alpha > 0 ? (alpha < 1 ? alpha : 1) : 0;
-            alpha = 1.0f - std::pow(1.0f - alpha, look.layers);
-        }
-        alpha = alpha > 0 ? (alpha < 1 ? alpha : 1) : 0;
-        const auto byte = [](float x) { return quint32(x * 255.0f + 0.5f); };
-        return (byte(alpha) << 24) | (byte(tone(c[0])) << 16) | (byte(tone(c[1])) << 8) | byte(tone(c[2]));
+        if (!look.band && look.layers != 1.0f)
+            alpha = 1.0f - std::pow(1.0f - unit(alpha), look.layers);
+        out[3] = unit(alpha);
     }
+    quint32 Shade(float value) const
+    {
+        float c[4];
+        Colour(value, c);
+        return Pack(c);
+    }
+    static quint32 Pack(const float c[4])
+    {
+        const auto byte = [](float x) { return quint32(x * 255.0f + 0.5f); };
+        return (byte(c[3]) << 24) | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
+    }
+};
+
+// Shade() of the whole value range as a table: the same colours at 128
+// steps between two legend texels (a hard step in the legend rounds at most
+// a level off), one load a pixel. Kept while the legend and the look stay.
+class ShadeTable
+{
+public:
+    const quint32* Table(const Shader& shader, float* scale)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Look& l = shader.look;
+        const float key[8] = {l.range.x, l.range.z, l.brightness, l.contrast, l.alpha, l.layers, l.band ? 1.0f : 0.0f,
+                              float(shader.width)};
+        if (m_rgba != shader.rgba || std::memcmp(key, m_key, sizeof key) != 0) {
+            m_rgba = shader.rgba;
+            std::memcpy(m_key, key, sizeof key);
+            const int n = std::clamp(shader.width * 128, 4096, 65536);
+            m_table.resize(size_t(n));
+            // Values whose u = (v - low) * scale is k / (n - 1).
+            const float z = l.range.z != 0 ? l.range.z : 1.0f;
+            for (int k = 0; k < n; ++k)
+                m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
+            m_scale = float(n - 1);
+        }
+        *scale = m_scale;
+        return m_table.data();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<float> m_rgba;
+    float m_key[8] = {};
+    std::vector<quint32> m_table;
+    float m_scale = 0;
 };
 
 // A lane's walk: start and step in texel units.
@@ -340,6 +382,78 @@ bool MapStrip(const std::vector<Vertex>& quads, const gfx::Matrix& m, Mapping* o
     return true;
 }
 
+// A row's covered pixels, first .. last, and its column coordinate t and
+// height h along the row: t = tA + tI * i, h = hA + hI * i.
+struct RowRun
+{
+    double tA, tI, hA, hI;
+    int first, last;
+};
+
+// The pixels of row r the strip covers and the clip planes keep (the view
+// volume's depth range among them), as the rasteriser takes a pixel whose
+// centre lies inside; false when none.
+bool CoveredRun(const Mapping& map, const Target& target, int n, int r, RowRun* run)
+{
+    const int W = target.width, H = target.height;
+    // Direct3D's pixel centres: pixel i of row r at X = 2i/W - 1, Y = 1 - 2r/H.
+    const double Y = 1.0 - 2.0 * double(r) / double(H), sx = 2.0 / double(W);
+    const double tA = map.t0 + map.ty * Y - map.tx, tI = map.tx * sx;
+    const double hA = map.h0 + map.hy * Y - map.hx, hI = map.hx * sx;
+    // Clip distances along the row: dA + i * dI; 0 <= z <= 1 first.
+    double dA[8], dI[8];
+    int planes = 0;
+    const double zA = map.z0 + map.zt * tA + map.zh * hA, zI = map.zt * tI + map.zh * hI;
+    dA[planes] = zA;
+    dI[planes++] = zI;
+    dA[planes] = 1.0 - zA;
+    dI[planes++] = -zI;
+    for (int k = 0; k < 6; ++k)
+        if (target.planeMask & (1u << k)) {
+            const gfx::Plane& p = target.planes[k];
+            dA[planes] = p.a * -1.0 + p.b * Y + p.c * zA + p.d;
+            dI[planes++] = p.a * sx + p.c * zI;
+        }
+    const auto covered = [&](int i) {
+        const double t = tA + tI * i, h = hA + hI * i;
+        if (!(t >= 0 && t < n && h >= 0 && h < 1))
+            return false;
+        for (int k = 0; k < planes; ++k)
+            if (!(dA[k] + dI[k] * i >= 0))
+                return false;
+        return true;
+    };
+    // The covered pixels of a row are one run: the constraints' interval, its ends checked.
+    double lo = 0, hi = W - 1;
+    const auto keep = [&](double a, double b, double low, double high) {
+        if (b == 0) {
+            if (!(a >= low && a < high))
+                hi = -1;
+            return;
+        }
+        double i0 = (low - a) / b, i1 = (high - a) / b;
+        if (i0 > i1)
+            std::swap(i0, i1);
+        lo = std::max(lo, i0);
+        hi = std::min(hi, i1);
+    };
+    keep(tA, tI, 0, n);
+    keep(hA, hI, 0, 1);
+    for (int k = 0; k < planes; ++k)
+        keep(dA[k], dI[k], 0, 1e300);
+    if (!(lo <= hi + 2))
+        return false;
+    int first = std::max(0, int(std::ceil(lo)) - 1), last = std::min(W - 1, int(std::floor(hi)) + 1);
+    while (first <= last && !covered(first))
+        ++first;
+    while (last >= first && !covered(last))
+        --last;
+    if (first > last)
+        return false;
+    *run = RowRun{tA, tI, hA, hI, first, last};
+    return true;
+}
+
 std::vector<Column> ColumnsOf(const std::vector<Vertex>& quads, const int dims[3])
 {
     std::vector<Column> cols(quads.size() / 4);
@@ -400,69 +514,72 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
         shader.rgba[size_t(i) * 4 + 2] = float(t & 0xff) / 255.0f;
         shader.rgba[size_t(i) * 4 + 3] = float(t >> 24) / 255.0f;
     }
+    static ShadeTable shades;
+    float tableScale = 0;
+    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale) : nullptr;
+    const float low = look.range.x, toU = look.range.z * tableScale;
+    const auto shade = [&](float value) {
+        if (!table)
+            return shader.Shade(value);
+        float u = (value - low) * toU;
+        u = u > 0 ? (u < tableScale ? u : tableScale) : 0;
+        return table[int(u + 0.5f)];
+    };
     const int steps = look.band ? kBandSamples : 1;
     const float toFar = look.band ? 1.0f / float(kBandSamples - 1) : 0.0f;
     // The gathers take 32-bit texel indices.
     const bool gathers = UsesVectorGathers()
                          && double(s.plane) * double(volume.dims[2]) + double(s.plane) < 2147483647.0;
     const int W = target.width, H = target.height;
-    std::vector<int> planes;
-    for (int i = 0; i < 6; ++i)
-        if (target.planeMask & (1u << i))
-            planes.push_back(i);
 
+    // A camera that keeps the image upright (as the views' do) gives every
+    // pixel of a screen column the same place across the strip: the walks'
+    // ends are then made once a screen column, and a pixel only moves them
+    // to its height, as the reference loops do with their curve.
+    const bool upright = std::fabs(map.ty) * 2.0 < 1e-4 && std::fabs(map.hx) * 2.0 < 1e-6;
+    struct ScreenColumn
+    {
+        float p[3], dp[3], f[3], df[3]; // near and far end at the upper edge, their change to the lower
+    };
+    std::vector<ScreenColumn> screen;
+    if (upright) {
+        screen.resize(size_t(W));
+        for (int i = 0; i < W; ++i) {
+            const double t = map.t0 + map.tx * (2.0 * double(i) / double(W) - 1.0);
+            const float tc = float(std::clamp(t, 0.0, double(n)));
+            const int q = std::min(int(tc), n - 1);
+            const float a = tc - float(q);
+            const Column& c = columns[size_t(q)];
+            ScreenColumn& sc = screen[size_t(i)];
+            for (int k = 0; k < 3; ++k) {
+                sc.p[k] = c.top[k] + c.dTop[k] * a;
+                sc.dp[k] = c.bottom[k] + c.dBottom[k] * a - sc.p[k];
+                sc.f[k] = c.top2[k] + c.dTop2[k] * a;
+                sc.df[k] = c.bottom2[k] + c.dBottom2[k] * a - sc.f[k];
+            }
+        }
+    }
     const std::function<void(int)> row = [&](int r) {
         quint32* out = target.out + size_t(r) * size_t(W);
         std::fill(out, out + W, 0u);
-        // Direct3D's pixel centres: pixel i of row r at X = 2i/W - 1, Y = 1 - 2r/H.
-        const double Y = 1.0 - 2.0 * double(r) / double(H), sx = 2.0 / double(W);
-        const double tA = map.t0 + map.ty * Y - map.tx, tI = map.tx * sx;
-        const double hA = map.h0 + map.hy * Y - map.hx, hI = map.hx * sx;
-        // Clip distances along the row: dA + i * dI.
-        double dA[6], dI[6];
-        for (size_t k = 0; k < planes.size(); ++k) {
-            const gfx::Plane& p = target.planes[planes[k]];
-            dA[k] = p.a * -1.0 + p.b * Y + p.c * (map.z0 + map.zt * tA + map.zh * hA) + p.d;
-            dI[k] = p.a * sx + p.c * (map.zt * tI + map.zh * hI);
-        }
-        const auto covered = [&](int i) {
-            const double t = tA + tI * i, h = hA + hI * i;
-            if (!(t >= 0 && t < n && h >= 0 && h < 1))
-                return false;
-            for (size_t k = 0; k < planes.size(); ++k)
-                if (!(dA[k] + dI[k] * i >= 0))
-                    return false;
-            return true;
-        };
-        // The covered pixels of a row are one run: the constraints' interval, its ends checked.
-        double lo = 0, hi = W - 1;
-        const auto keep = [&](double a, double b, double low, double high) {
-            if (b == 0) {
-                if (!(a >= low && a < high))
-                    hi = -1;
-                return;
-            }
-            double i0 = (low - a) / b, i1 = (high - a) / b;
-            if (i0 > i1)
-                std::swap(i0, i1);
-            lo = std::max(lo, i0);
-            hi = std::min(hi, i1);
-        };
-        keep(tA, tI, 0, n);
-        keep(hA, hI, 0, 1);
-        for (size_t k = 0; k < planes.size(); ++k)
-            keep(dA[k], dI[k], 0, 1e300);
-        if (!(lo <= hi + 2))
+        RowRun run;
+        if (!CoveredRun(map, target, n, r, &run))
             return;
-        int first = std::max(0, int(std::ceil(lo)) - 1), last = std::min(W - 1, int(std::floor(hi)) + 1);
-        while (first <= last && !covered(first))
-            ++first;
-        while (last >= first && !covered(last))
-            --last;
-        if (first > last)
-            return;
+        const double tA = run.tA, tI = run.tI, hA = run.hA, hI = run.hI;
+        const int first = run.first, last = run.last;
         const float tAf = float(tA), tIf = float(tI), hAf = float(hA), hIf = float(hI);
         const auto walkAt = [&](int i) {
+            if (upright) {
+                const ScreenColumn& sc = screen[size_t(i)];
+                const float h = hAf;
+                Walk w{sc.p[0] + sc.dp[0] * h, sc.p[1] + sc.dp[1] * h, sc.p[2] + sc.dp[2] * h, 0, 0, 0};
+                if (steps > 1) {
+                    w.dx = (sc.f[0] + sc.df[0] * h - w.x) * toFar;
+                    w.dy = (sc.f[1] + sc.df[1] * h - w.y) * toFar;
+                    w.dz = (sc.f[2] + sc.df[2] * h - w.z) * toFar;
+                }
+                return w;
+            }
             const float t = tAf + tIf * float(i), h = hAf + hIf * float(i);
             const int q = std::min(int(t), n - 1);
             const float a = t - float(q), g = 1.0f - h;
@@ -493,18 +610,91 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
                     float sum[8];
                     Walk8(s, w, steps, sum);
                     for (int e = 0; e < 8; ++e)
-                        out[i + e] = shader.Shade(sum[e] / float(steps) - 32768.0f);
+                        out[i + e] = shade(sum[e] / float(steps) - 32768.0f);
                 } else {
                     for (int e = 0; e < 8; ++e)
-                        out[i + e] = shader.Shade(WalkValue(s, w[e], steps));
+                        out[i + e] = shade(WalkValue(s, w[e], steps));
                 }
             }
         }
 #endif
         for (; i <= last; ++i)
-            out[i] = shader.Shade(WalkValue(s, walkAt(i), steps));
+            out[i] = shade(WalkValue(s, walkAt(i), steps));
     };
     Pool().Run(H, row);
+    return true;
+}
+
+bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& volume, const Look& look,
+                  const Target& target)
+{
+    if (layers.empty() || look.band || !target.out || target.width <= 0 || target.height <= 0 || !volume.texels
+        || !look.legend || look.legendWidth <= 0)
+        return false;
+    for (int d : volume.dims)
+        if (d <= 0)
+            return false;
+    Mapping map;
+    if (!MapStrip(layers[0], target.wvp, &map))
+        return false;
+    // Every layer at the first one's place on the screen.
+    std::vector<std::vector<Column>> columns;
+    for (const std::vector<Vertex>& layer : layers) {
+        if (layer.size() != layers[0].size())
+            return false;
+        for (size_t k = 0; k < layer.size(); ++k)
+            if (gfx::Vec3Length(layer[k].pos - layers[0][k].pos) > 1e-5f)
+                return false;
+        columns.push_back(ColumnsOf(layer, volume.dims));
+    }
+    const int n = int(columns[0].size());
+    Sampler s{volume.texels, {volume.dims[0], volume.dims[1], volume.dims[2]}, size_t(volume.dims[0]),
+              size_t(volume.dims[0]) * size_t(volume.dims[1])};
+    Shader shader;
+    shader.width = look.legendWidth;
+    shader.look = look;
+    shader.rgba.resize(size_t(look.legendWidth) * 4);
+    for (int i = 0; i < look.legendWidth; ++i) {
+        const quint32 t = look.legend[i];
+        shader.rgba[size_t(i) * 4 + 0] = float((t >> 16) & 0xff) / 255.0f;
+        shader.rgba[size_t(i) * 4 + 1] = float((t >> 8) & 0xff) / 255.0f;
+        shader.rgba[size_t(i) * 4 + 2] = float(t & 0xff) / 255.0f;
+        shader.rgba[size_t(i) * 4 + 3] = float(t >> 24) / 255.0f;
+    }
+    const std::function<void(int)> row = [&](int r) {
+        quint32* out = target.out + size_t(r) * size_t(target.width);
+        std::fill(out, out + target.width, 0u);
+        RowRun run;
+        if (!CoveredRun(map, target, n, r, &run))
+            return;
+        for (int i = run.first; i <= run.last; ++i) {
+            const float t = float(run.tA + run.tI * i), h = float(run.hA + run.hI * i);
+            const int q = std::min(int(t), n - 1);
+            const float a = t - float(q), g = 1.0f - h;
+            // The layers blended in their order over what lies below: the
+            // colour they add, and how much of what lies below stays.
+            float sum[3] = {0, 0, 0}, stays = 1;
+            for (const std::vector<Column>& layer : columns) {
+                const Column& c = layer[size_t(q)];
+                float p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = (c.top[k] + c.dTop[k] * a) * g + (c.bottom[k] + c.dBottom[k] * a) * h;
+                float colour[4];
+                shader.Colour(s.Trilinear(p[0], p[1], p[2]), colour);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] = colour[k] * colour[3] + sum[k] * (1 - colour[3]);
+                stays *= 1 - colour[3];
+            }
+            // As one colour blended the same way: opacity 1 - stays.
+            const float alpha = 1 - stays;
+            float one[4] = {0, 0, 0, alpha};
+            if (alpha > 0)
+                for (int k = 0; k < 3; ++k)
+                    one[k] = std::min(sum[k] / alpha, 1.0f);
+            out[i] = Shader::Pack(one);
+        }
+    };
+    Pool().Run(target.height, row);
     return true;
 }
 

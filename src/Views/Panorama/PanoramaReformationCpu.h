@@ -47,6 +47,13 @@ struct Target
 // False (and out untouched) when the quads are not such a strip.
 bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& look, const Target& target);
 
+// Layers of one plane drawn one over another in their order (a section
+// view's slab): every layer's quads at the first one's place on the screen,
+// each sampling its own depth, blended as the pass blends them; the picture
+// is their blend as one colour and opacity. Not for the band.
+bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& volume, const Look& look,
+                  const Target& target);
+
 // Whether the band's samples go 8 columns at once on this processor.
 bool UsesVectorGathers();
 // For tests and the bench: the scalar loops even where the processor has the gathers.
