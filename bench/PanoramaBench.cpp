@@ -265,12 +265,19 @@ void BM_PanoramaFrame(benchmark::State& state)
         return state.SkipWithError("no device");
     PanoramaReformation::ChoosePath(PanoramaReformation::Path::Automatic);
     const bool band = state.range(0) == 1;
+    using Clock = std::chrono::steady_clock;
+    // The first picture of a fresh volume: on the processor it reads the texels back once.
+    tearDown();
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const auto first = Clock::now();
+    ProgramFrame(band);
+    state.counters["first_picture_ms"] = std::chrono::duration<double>(Clock::now() - first).count() * 1e3;
     std::vector<unsigned char> grey;
     benchmode::WarmUp([&] {
         ProgramFrame(band);
         CpuFrame(band, grey);
     });
-    using Clock = std::chrono::steady_clock;
     std::vector<double> ours, refs, ratios;
     for (auto _ : state) {
         const auto t0 = Clock::now();
