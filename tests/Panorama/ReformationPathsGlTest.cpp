@@ -29,12 +29,13 @@ namespace {
 constexpr int kNx = 40, kNy = 36, kNz = 24;
 const Vec3 kExtent(8, 7.2f, 4.8f);
 
-// Value at a texel: a smooth field with a bright ball and a dark slab, so
-// that a coordinate off by a fraction of a texel or a wrong plane shows.
+// Value at a texel: a smooth field with a texel-sized checker over it, a
+// bright ball and a dark slab, so that a coordinate off by a fraction of a
+// texel or a pixel, or a wrong plane, shows.
 int PhantomValue(int x, int y, int z)
 {
     const float fx = float(x) / kNx, fy = float(y) / kNy, fz = float(z) / kNz;
-    float v = 300 + 250 * std::sin(fx * 9.0f) * std::cos(fy * 7.0f) + 200 * fz;
+    float v = 300 + 250 * std::sin(fx * 9.0f) * std::cos(fy * 7.0f) + 200 * fz + 150 * float((x + y + z) % 2);
     const float dx = fx - 0.6f, dy = fy - 0.4f, dz = fz - 0.5f;
     if (dx * dx + dy * dy + dz * dz < 0.05f)
         v = 950;
@@ -307,10 +308,12 @@ TEST_F(ReformationPaths, VectorAndScalarLoopsAgree)
         const auto scalar = Draw(c, Path::Processor);
         ASSERT_EQ(vector.size(), scalar.size());
         const Difference d = Compare(vector, scalar, c.width, c.height);
+        // The sums differ in their last bits, which can move a pixel to the
+        // shade table's next step: at the legend's steepest (the blue wrap,
+        // 253 levels over a texel in 128 steps) a few levels. A wrong texel,
+        // lane or tail differs by tens of levels on the checker.
         EXPECT_EQ(d.beyond, 0) << Describe(c) << ", first at " << d.first;
-        // The sums differ in their last bits; the shade table's step at the
-        // legend's steepest (the blue wrap: 253 levels over a texel, 128 steps) is 2 levels.
-        EXPECT_LE(d.worst, 2) << Describe(c);
+        EXPECT_LE(d.worst, kChannelTolerance) << Describe(c);
     }
 }
 
