@@ -266,7 +266,9 @@ void BM_PanoramaFrame(benchmark::State& state)
     PanoramaReformation::ChoosePath(PanoramaReformation::Path::Automatic);
     const bool band = state.range(0) == 1;
     using Clock = std::chrono::steady_clock;
-    // The first picture of a fresh volume: on the processor it reads the texels back once.
+    // The first picture of a fresh device and volume (its shaders built on
+    // the way, as in the GL pass's case): on the processor it also reads the
+    // texels back once.
     tearDown();
     if (!setUp())
         return state.SkipWithError("no device");
@@ -314,6 +316,14 @@ void BM_PanoramaFrame_GlPass(benchmark::State& state)
         return state.SkipWithError("no device");
     const bool band = state.range(0) == 1;
     PanoramaReformation::ChoosePath(PanoramaReformation::Path::Gl);
+    // The first picture of a fresh device and volume, as the program's case has it.
+    tearDown();
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const auto first = std::chrono::steady_clock::now();
+    ProgramFrame(band);
+    state.counters["first_picture_ms"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count() * 1e3;
     benchmode::WarmUp([&] { ProgramFrame(band); });
     for (auto _ : state)
         ProgramFrame(band);

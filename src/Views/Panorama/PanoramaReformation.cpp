@@ -3,6 +3,7 @@
 #include "Views/Panorama/PanoramaReformationCpu.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
+#include "platform/sys/HeapTuning.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 
@@ -101,7 +102,19 @@ const quint16* Mirror(gfx::Device& dev, gfx::VolumeTexture& tex)
     mirror.texels.reset(new (std::nothrow) quint16[count + slack]);
     if (!mirror.texels)
         return nullptr;
-    std::fill(mirror.texels.get() + count, mirror.texels.get() + count + slack, quint16(32768));
+    // Its pages are made on every core first, a texel a page, huge where
+    // the system grants them: one thread faulting small pages in as the
+    // driver copies took about as long as the copy.
+    quint16* bits = mirror.texels.get();
+    solvane::AdviseHugePages(bits, (count + slack) * sizeof(quint16));
+    std::fill(bits + count, bits + count + slack, quint16(32768));
+    constexpr int kPieces = 64;
+    constexpr size_t kPage = 4096 / sizeof(quint16);
+    Cpu::OnEveryCore(kPieces, [&](int p) {
+        const size_t from = count * size_t(p) / kPieces, to = count * size_t(p + 1) / kPieces;
+        for (size_t i = from; i < to; i += kPage)
+            bits[i] = 0;
+    });
     // Straight into memory: the format the texture holds, so the driver copies without a conversion
     // (through a transfer buffer, as a lock reads, it took a software driver ten times as long).
     while (f->glGetError() != GL_NO_ERROR) {}

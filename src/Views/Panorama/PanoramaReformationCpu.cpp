@@ -487,6 +487,8 @@ void ForceScalar(bool scalar) { g_forceScalar = scalar; }
 
 unsigned PoolThreads() { return Pool().Threads(); }
 
+void OnEveryCore(int pieces, const std::function<void(int)>& job) { Pool().Run(pieces, job); }
+
 bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& look, const Target& target)
 {
     if (!target.out || target.width <= 0 || target.height <= 0 || !volume.texels || !look.legend

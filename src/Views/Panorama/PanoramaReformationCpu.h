@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // The reformation's quads drawn on the processor: the same picture the
@@ -61,5 +62,7 @@ void ForceScalar(bool scalar);
 
 // Threads of the row pool (one a core, started at the first picture and kept).
 unsigned PoolThreads();
+// job(piece) for every piece in [0, pieces), on the pool's threads and the caller's.
+void OnEveryCore(int pieces, const std::function<void(int)>& job);
 
 } // namespace PanoramaReformation::Cpu
