@@ -1,8 +1,8 @@
-// The reformation's two paths side by side: the layer and the band drawn by
-// the GL passes and on the processor give the same picture on a phantom, in
-// the view's own target, also where walks leave the volume, where clip planes
-// cut the image, at one row or one column, at widths that are no multiple of
-// eight and under a turned camera.
+// The reformation's two paths side by side: the layer, the band and the
+// section views' slabs drawn by the GL passes and on the processor give the
+// same picture on a phantom, in the view's own target, also where walks leave
+// the volume, where clip planes cut the image, at one row or one column, at
+// widths that are no multiple of eight and under a turned camera.
 #include <gtest/gtest.h>
 
 #include "Views/Panorama/PanoramaReformation.h"
