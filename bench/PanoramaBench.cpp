@@ -1,7 +1,15 @@
 // The panoramic reformation (1126x400 from a 512x512x400 study along the
 // default arch) and the 50-layer band image, drawn the way the panorama views
-// draw them, beside bare OpenGL drawing the same quads with the same 3D
-// texture sampling and an all-core CPU trilinear reference, in one run.
+// draw them (on this machine's software OpenGL: on the processor), beside the
+// program's GL pass forced, bare OpenGL drawing the same quads with the same
+// 3D texture sampling, and the strongest all-core CPU loop we know of, in one
+// run. That loop: one thread a core started once, rows handed out one at a
+// time, the eight texels of a sample inside the volume read without a test, a
+// band walk whose two ends lie inside sampled with neither a test nor a
+// rounding call, and the band's samples 8 columns at once in AVX2 gathers
+// where the processor has them. The program's case also times that loop
+// between its own frames (interleaved: a busy machine slows both alike) and
+// reports the ratio of the pairs.
 // Every case checks its own picture, in any order and under any filter: the
 // program's against the processor's, the bare loop's and the processor's
 // against the program's (drawn untimed when its case did not run first).
@@ -11,6 +19,7 @@
 #include "BenchMode.h"
 #include "Views/Panorama/PanoramaCurve.h"
 #include "Views/Panorama/PanoramaReformation.h"
+#include "Views/Panorama/PanoramaReformationCpu.h"
 #include "Views/Render/SliceQuads.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -24,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -32,6 +42,11 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define BENCH_X86 1
+#endif
 
 namespace {
 
@@ -99,6 +114,8 @@ bool setUp()
     app.m_pVolumeTexture = app.m_pDevice->createVolumeTexture(kSize, kSize, kDepth, gfx::FMT_L16);
     if (!app.m_pVolumeTexture || !fillVolume(*app.m_pVolumeTexture, env->texels))
         return false;
+    // Slack past the last texel, as the reference keeps: its walks add their step as they go.
+    env->texels.resize(env->texels.size() + kSize * kSize + kSize + 8, quint16(32768));
     const int dims[3] = {kSize, kSize, kDepth};
     for (int a = 0; a < 3; ++a) {
         app.m_volumeInfo.dims[a] = dims[a];
@@ -230,15 +247,56 @@ double MeanGreyDiff(const std::vector<unsigned char>& gl, const std::vector<unsi
 constexpr double kMaxMeanGreyDiff = 8;
 
 const std::vector<unsigned char>& CpuPicture(int which);
+void CpuFrame(bool band, std::vector<unsigned char>& grey);
 
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The program's frame, the way the views draw it (the path the engine
+// chooses on this machine), with the CPU reference timed between frames.
 void BM_PanoramaFrame(benchmark::State& state)
 {
     if (!setUp())
         return state.SkipWithError("no device");
+    PanoramaReformation::ChoosePath(PanoramaReformation::Path::Automatic);
     const bool band = state.range(0) == 1;
-    benchmode::WarmUp([&] { ProgramFrame(band); });
-    for (auto _ : state)
+    using Clock = std::chrono::steady_clock;
+    // The first picture of a fresh device and volume (its shaders built on
+    // the way, as in the GL pass's case): on the processor it also reads the
+    // texels back once.
+    tearDown();
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const auto first = Clock::now();
+    ProgramFrame(band);
+    state.counters["first_picture_ms"] = std::chrono::duration<double>(Clock::now() - first).count() * 1e3;
+    std::vector<unsigned char> grey;
+    benchmode::WarmUp([&] {
         ProgramFrame(band);
+        CpuFrame(band, grey);
+    });
+    std::vector<double> ours, refs, ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ProgramFrame(band);
+        const auto t1 = Clock::now();
+        CpuFrame(band, grey);
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+        ours.push_back(a);
+        refs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    state.counters["cpu_reference_ms"] = Median(refs) * 1e3;
+    state.counters["over_cpu_reference"] = Median(ratios);
+    state.counters["on_processor"] = PanoramaReformation::DrawsOnProcessor(*g_env->app->m_pDevice) ? 1 : 0;
     std::vector<unsigned char> px;
     if (!ReadFrame(state, &px))
         return;
@@ -249,7 +307,106 @@ void BM_PanoramaFrame(benchmark::State& state)
         return state.SkipWithError("the program's picture differs from the processor's");
     g_pictures[int(state.range(0))] = std::move(px);
 }
-BENCHMARK(BM_PanoramaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanoramaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The program's GL pass forced, as a machine with a GPU draws it.
+void BM_PanoramaFrame_GlPass(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const bool band = state.range(0) == 1;
+    PanoramaReformation::ChoosePath(PanoramaReformation::Path::Gl);
+    // The first picture of a fresh device and volume, as the program's case has it.
+    tearDown();
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const auto first = std::chrono::steady_clock::now();
+    ProgramFrame(band);
+    state.counters["first_picture_ms"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count() * 1e3;
+    benchmode::WarmUp([&] { ProgramFrame(band); });
+    for (auto _ : state)
+        ProgramFrame(band);
+    std::vector<unsigned char> px;
+    const bool read = ReadFrame(state, &px);
+    PanoramaReformation::ChoosePath(PanoramaReformation::Path::Automatic);
+    if (!read)
+        return;
+    const double diff = MeanGreyDiff(px, CpuPicture(int(state.range(0))));
+    state.counters["mean_grey_diff_to_cpu"] = diff;
+    if (diff > kMaxMeanGreyDiff)
+        return state.SkipWithError("the GL pass's picture differs from the processor's");
+}
+BENCHMARK(BM_PanoramaFrame_GlPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The program's processor path without putting its picture on the target
+// (no upload, no blended quad, no clear): the part the CPU loop compares
+// with, interleaved with it as in the program's case.
+void BM_PanoramaFrame_ProcessorOnly(benchmark::State& state)
+{
+    if (!setUp())
+        return state.SkipWithError("no device");
+    const bool band = state.range(0) == 1;
+    solvaneApp& app = *g_env->app;
+    gfx::Texture2D* legend = app.GetTFTexture(app.m_nTF2DPreset);
+    gfx::LockedRect lr;
+    if (!legend || !legend->lockRect(&lr, gfx::LOCK_READONLY))
+        return state.SkipWithError("no legend");
+    std::vector<quint32> legendTexels(static_cast<const quint32*>(lr.bits),
+                                      static_cast<const quint32*>(lr.bits) + legend->width());
+    legend->unlockRect();
+    PanoramaReformation::Cpu::Volume volume;
+    volume.texels = g_env->texels.data();
+    volume.dims[0] = volume.dims[1] = kSize;
+    volume.dims[2] = kDepth;
+    PanoramaReformation::Cpu::Look look;
+    look.legend = legendTexels.data();
+    look.legendWidth = int(legendTexels.size());
+    look.range = SliceValueRange(0, 1023, 50);
+    look.alpha = band ? 2.5f : 4.0f;
+    look.band = band;
+    std::vector<quint32> picture(size_t(kWidth) * kHeight);
+    PanoramaReformation::Cpu::Target target;
+    target.width = kWidth;
+    target.height = kHeight;
+    target.wvp = g_env->wvp;
+    target.out = picture.data();
+    const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
+    std::vector<unsigned char> grey;
+    bool drawn = true;
+    benchmode::WarmUp([&] {
+        drawn = PanoramaReformation::Cpu::Render(quads, volume, look, target) && drawn;
+        CpuFrame(band, grey);
+    });
+    if (!drawn)
+        return state.SkipWithError("the quads are no strip the processor follows");
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios, refs;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        PanoramaReformation::Cpu::Render(quads, volume, look, target);
+        const auto t1 = Clock::now();
+        CpuFrame(band, grey);
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+        refs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    state.counters["cpu_reference_ms"] = Median(refs) * 1e3;
+    state.counters["over_cpu_reference"] = Median(ratios);
+    state.counters["vector_gathers"] = PanoramaReformation::Cpu::UsesVectorGathers() ? 1 : 0;
+    // Its grey against the CPU loop's picture.
+    double diff = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        diff += std::abs(int((picture[i] >> 16) & 0xff) - int(grey[i]));
+    diff /= double(picture.size());
+    state.counters["mean_grey_diff_to_cpu"] = diff;
+    if (diff > kMaxMeanGreyDiff)
+        state.SkipWithError("the processor path's picture differs from the CPU loop's");
+}
+BENCHMARK(BM_PanoramaFrame_ProcessorOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 const char* kBareVs = R"(#version 330 core
 layout(location=0) in vec3 pos; layout(location=3) in vec3 tex; layout(location=5) in vec3 tex2;
@@ -409,9 +566,9 @@ inline float TrilinearInside(const quint16* v, float fx, float fy, float fz)
     return c0 + (c1 - c0) * az;
 }
 
-inline float Trilinear(const quint16* v, float u, float w, float s)
+// At texel coordinates anywhere: outside the volume the texels read as 0.
+inline float Trilinear(const quint16* v, float fx, float fy, float fz)
 {
-    const float fx = u * kSize - 0.5f, fy = w * kSize - 0.5f, fz = s * kDepth - 0.5f;
     if (Inside(fx, fy, fz))
         return TrilinearInside(v, fx, fy, fz);
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy)), z0 = int(std::floor(fz));
@@ -507,51 +664,159 @@ RowPool& Pool()
     return pool;
 }
 
-// The same picture on the processor: every pixel's column and height, its
-// texture coordinates interpolated as the quads carry them, trilinear
-// samples (one, or 50 across the band) and the grey legend, on all cores.
-void CpuFrame(bool band, std::vector<unsigned char>& grey)
+// The reference's columns, made once as the reference makes its curve: for
+// each pixel column, the near and the far point of the walk at the image's
+// upper edge and their change to the lower edge, in texel units (texture
+// coordinate * size - 1/2), at the program's pixel centres (x / width).
+struct RefColumns
 {
+    std::vector<float> x, y, dxRow, dyRow;     // near point at the top, its change per unit of height
+    std::vector<float> fx, fy, dfxRow, dfyRow; // far point likewise
+    float zTop = 0, zBottom = 0;               // the height in texels is the same in every column
+};
+
+const RefColumns& Columns(bool band)
+{
+    static RefColumns made[2];
+    static bool done[2] = {false, false};
+    RefColumns& c = made[band ? 1 : 0];
+    if (done[band ? 1 : 0])
+        return c;
     const std::vector<Vertex>& quads = band ? g_env->band : g_env->image;
     const int columns = int(quads.size() / 4);
+    for (auto* v : {&c.x, &c.y, &c.dxRow, &c.dyRow, &c.fx, &c.fy, &c.dfxRow, &c.dfyRow})
+        v->resize(kWidth);
+    for (int x = 0; x < kWidth; ++x) {
+        const float t = float(x) / float(kWidth) * float(columns);
+        const int q = std::clamp(int(t), 0, columns - 1);
+        const float a = t - float(q);
+        const Vertex* v = &quads[size_t(q) * 4];
+        const gfx::Vec3 hi = v[0].tex + (v[1].tex - v[0].tex) * a, lo = v[3].tex + (v[2].tex - v[3].tex) * a;
+        const gfx::Vec3 hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a, lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a;
+        c.x[x] = hi.x * kSize - 0.5f;
+        c.y[x] = hi.y * kSize - 0.5f;
+        c.dxRow[x] = (lo.x - hi.x) * kSize;
+        c.dyRow[x] = (lo.y - hi.y) * kSize;
+        c.fx[x] = hi2.x * kSize - 0.5f;
+        c.fy[x] = hi2.y * kSize - 0.5f;
+        c.dfxRow[x] = (lo2.x - hi2.x) * kSize;
+        c.dfyRow[x] = (lo2.y - hi2.y) * kSize;
+        c.zTop = hi.z * kDepth - 0.5f;
+        c.zBottom = lo.z * kDepth - 0.5f;
+    }
+    done[band ? 1 : 0] = true;
+    return c;
+}
+
+unsigned char Grey(float value) { return (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+#ifdef BENCH_X86
+// Eight columns of a row at once, every walk inside: per sample four 32-bit
+// gathers fetch the texel pairs (x, x + 1) of the two rows of the row's two
+// planes. Back: the 8 means less the texels' offset.
+__attribute__((target("avx2,fma"))) void BandEight(const quint16* plane0, float fz, const float* x0, const float* y0,
+                                                 const float* dx, const float* dy, float* out)
+{
+    const __m256 FZ = _mm256_set1_ps(fz);
+    const __m256i ROW = _mm256_set1_epi32(int(kRow)), LOW = _mm256_set1_epi32(0xffff);
+    const __m256 DX = _mm256_loadu_ps(dx), DY = _mm256_loadu_ps(dy);
+    __m256 X = _mm256_loadu_ps(x0), Y = _mm256_loadu_ps(y0), acc = _mm256_setzero_ps();
+    const int* b00 = reinterpret_cast<const int*>(plane0);
+    const int* b01 = reinterpret_cast<const int*>(plane0 + kRow);
+    const int* b10 = reinterpret_cast<const int*>(plane0 + kPlane);
+    const int* b11 = reinterpret_cast<const int*>(plane0 + kPlane + kRow);
+    for (int k = 0; k < kLayers; ++k) {
+        const __m256 I = _mm256_floor_ps(X), J = _mm256_floor_ps(Y);
+        const __m256 fx = _mm256_sub_ps(X, I), fy = _mm256_sub_ps(Y, J);
+        const __m256i idx = _mm256_add_epi32(_mm256_cvttps_epi32(I), _mm256_mullo_epi32(_mm256_cvttps_epi32(J), ROW));
+        __m256 c[4];
+        const int* bases[4] = {b00, b01, b10, b11};
+        for (int e = 0; e < 4; ++e) {
+            const __m256i p = _mm256_i32gather_epi32(bases[e], idx, 2);
+            const __m256 lo = _mm256_cvtepi32_ps(_mm256_and_si256(p, LOW));
+            const __m256 hi = _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
+            c[e] = _mm256_fmadd_ps(_mm256_sub_ps(hi, lo), fx, lo);
+        }
+        const __m256 c0 = _mm256_fmadd_ps(_mm256_sub_ps(c[1], c[0]), fy, c[0]);
+        const __m256 c1 = _mm256_fmadd_ps(_mm256_sub_ps(c[3], c[2]), fy, c[2]);
+        acc = _mm256_add_ps(acc, _mm256_fmadd_ps(_mm256_sub_ps(c1, c0), FZ, c0));
+        X = _mm256_add_ps(X, DX);
+        Y = _mm256_add_ps(Y, DY);
+    }
+    const __m256 mean = _mm256_sub_ps(_mm256_div_ps(acc, _mm256_set1_ps(float(kLayers))), _mm256_set1_ps(32768.0f));
+    _mm256_storeu_ps(out, mean);
+}
+
+bool HasGathers()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+#else
+bool HasGathers() { return false; }
+#endif
+
+// The strongest CPU loop we know, drawing the same picture in grey: every
+// pixel's column from the columns made once, one trilinear sample (the
+// layer) or the mean of 50 along the band's walk, on the pool's threads.
+void CpuFrame(bool band, std::vector<unsigned char>& grey)
+{
+    const RefColumns& c = Columns(band);
     grey.resize(size_t(kWidth) * kHeight);
     const quint16* texels = g_env->texels.data();
-    const int n = band ? kLayers : 1;
-    const float step = n > 1 ? 1.0f / float(n - 1) : 0.0f;
-    const std::function<void(int)> row = [&](int y) {
-        const float w = 1.0f - (float(y) + 0.5f) / float(kHeight);
-        unsigned char* out = grey.data() + size_t(y) * kWidth;
-        for (int x = 0; x < kWidth; ++x) {
-            const float t = (float(x) + 0.5f) / float(kWidth) * float(columns);
-            const int q = std::clamp(int(t), 0, columns - 1);
-            const float a = t - float(q);
-            const Vertex* v = &quads[size_t(q) * 4];
-            const gfx::Vec3 lo = v[3].tex + (v[2].tex - v[3].tex) * a, hi = v[0].tex + (v[1].tex - v[0].tex) * a;
-            const gfx::Vec3 near = lo + (hi - lo) * w;
-            float value = 0;
-            if (n == 1) {
-                value = Trilinear(texels, near.x, near.y, near.z);
-            } else {
-                const gfx::Vec3 lo2 = v[3].tex2 + (v[2].tex2 - v[3].tex2) * a,
-                                hi2 = v[0].tex2 + (v[1].tex2 - v[0].tex2) * a;
-                const gfx::Vec3 d = (lo2 + (hi2 - lo2) * w - near) * step;
-                // A straight walk whose two ends are inside stays inside (each
-                // sample is rounded the same way as the far end): then every
-                // sample skips the test and the rounding call.
-                const float fx = near.x * kSize - 0.5f, fy = near.y * kSize - 0.5f, fz = near.z * kDepth - 0.5f;
-                const float dx = d.x * kSize, dy = d.y * kSize, dz = d.z * kDepth, last = float(n - 1);
-                if (Inside(fx, fy, fz) && Inside(fx + dx * last, fy + dy * last, fz + dz * last)) {
-                    for (int i = 0; i < n; ++i)
-                        value += TrilinearInside(texels, fx + dx * float(i), fy + dy * float(i), fz + dz * float(i));
-                } else {
-                    gfx::Vec3 p = near;
-                    for (int i = 0; i < n; ++i, p = p + d)
-                        value += Trilinear(texels, p.x, p.y, p.z);
-                }
-                value /= float(n);
-            }
-            out[x] = (unsigned char)(std::clamp(value / 1023.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
+    const float last = float(kLayers - 1);
+    const bool gathers = HasGathers();
+    const std::function<void(int)> row = [&](int r) {
+        // Height from the upper edge, as the program's pixel centres place it.
+        const float h = float(r) / float(kHeight);
+        const float z = c.zTop + (c.zBottom - c.zTop) * h;
+        unsigned char* out = grey.data() + size_t(r) * kWidth;
+        if (!band) {
+            for (int x = 0; x < kWidth; ++x)
+                out[x] = Grey(Trilinear(texels, c.x[x] + c.dxRow[x] * h, c.y[x] + c.dyRow[x] * h, z));
+            return;
         }
+        const auto walk = [&](int x, float* x0, float* y0, float* dx, float* dy) {
+            *x0 = c.x[x] + c.dxRow[x] * h;
+            *y0 = c.y[x] + c.dyRow[x] * h;
+            *dx = (c.fx[x] + c.dfxRow[x] * h - *x0) / last;
+            *dy = (c.fy[x] + c.dfyRow[x] * h - *y0) / last;
+            return Inside(*x0, *y0, z) && Inside(*x0 + *dx * last, *y0 + *dy * last, z);
+        };
+        const auto scalar = [&](int x) {
+            float x0, y0, dx, dy, sum = 0;
+            if (walk(x, &x0, &y0, &dx, &dy)) {
+                for (int k = 0; k < kLayers; ++k)
+                    sum += TrilinearInside(texels, x0 + dx * float(k), y0 + dy * float(k), z);
+            } else {
+                for (int k = 0; k < kLayers; ++k)
+                    sum += Trilinear(texels, x0 + dx * float(k), y0 + dy * float(k), z);
+            }
+            return Grey(sum / float(kLayers));
+        };
+        int x = 0;
+#ifdef BENCH_X86
+        if (gathers && z >= 0 && z < float(kDepth - 1)) {
+            const int k0 = int(z);
+            const quint16* plane0 = texels + size_t(k0) * kPlane;
+            for (; x + 8 <= kWidth; x += 8) {
+                float x0[8], y0[8], dx[8], dy[8], mean[8];
+                bool inside = true;
+                for (int e = 0; e < 8; ++e)
+                    inside = walk(x + e, &x0[e], &y0[e], &dx[e], &dy[e]) && inside;
+                if (!inside) {
+                    for (int e = 0; e < 8; ++e)
+                        out[x + e] = scalar(x + e);
+                    continue;
+                }
+                BandEight(plane0, z - float(k0), x0, y0, dx, dy, mean);
+                for (int e = 0; e < 8; ++e)
+                    out[x + e] = Grey(mean[e]);
+            }
+        }
+#endif
+        for (; x < kWidth; ++x)
+            out[x] = scalar(x);
     };
     Pool().run(kHeight, row);
 }
@@ -568,7 +833,7 @@ const std::vector<unsigned char>& CpuPicture(int which)
     return it->second;
 }
 
-void BM_PanoramaFrame_CpuTrilinear(benchmark::State& state)
+void BM_PanoramaFrame_CpuReference(benchmark::State& state)
 {
     if (!setUp())
         return state.SkipWithError("no device");
@@ -587,7 +852,7 @@ void BM_PanoramaFrame_CpuTrilinear(benchmark::State& state)
         state.SkipWithError("the processor's picture differs from the program's");
     state.counters["threads"] = Pool().threads();
 }
-BENCHMARK(BM_PanoramaFrame_CpuTrilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PanoramaFrame_CpuReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

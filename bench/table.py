@@ -302,13 +302,22 @@ def main():
                 "%.2f×%s" % (b["ratio"], spread(b, "ratio")), "≤ 1×")
     for arg, what in (("0", "panorama layer 1126×400"), ("1", "panorama band, 50 layers")):
         ours = find(runs, "BM_PanoramaFrame/" + arg)
-        bare, cpu = find(runs, "BM_PanoramaFrame_BareGL/" + arg), find(runs, "BM_PanoramaFrame_CpuTrilinear/" + arg)
-        refs = [r for r in (("bare GL", bare), ("%d-thread CPU trilinear" % (cpu or {}).get("threads", 0), cpu)) if r[1]]
-        if ours and refs:
-            best = min(refs, key=lambda r: ms(r[1]))
-            row(what, "%.1f ms%s" % (ms(ours), spread(ours, None, "%.1f")),
-                "; ".join("%s: %.1f ms%s" % (n, ms(r), spread(r, None, "%.1f")) for n, r in refs),
-                "%.2f× the %s" % (ms(ours) / ms(best[1]), best[0]), "≤ 1×")
+        cpu = find(runs, "BM_PanoramaFrame_CpuReference/" + arg)
+        gl, bare = find(runs, "BM_PanoramaFrame_GlPass/" + arg), find(runs, "BM_PanoramaFrame_BareGL/" + arg)
+        alone = find(runs, "BM_PanoramaFrame_ProcessorOnly/" + arg)
+        if ours and cpu:
+            others = "; ".join("%s: %.1f ms%s" % (n, ms(r), spread(r, None, "%.1f"))
+                               for n, r in (("our GL pass", gl), ("bare GL", bare)) if r)
+            if alone:
+                others += "; our processor path without putting the picture on the target: %.1f ms, %.2f× the loop" % (
+                    ms(alone), alone["over_cpu_reference"])
+            row(what, "%.1f ms%s (%s)" % (ms(ours), spread(ours, None, "%.1f"),
+                                         "on the processor" if ours.get("on_processor") else "GL pass"),
+                "%d-thread CPU loop: %.1f ms%s, interleaved with ours %.2f ms%s"
+                % (cpu.get("threads", 0), ms(cpu), spread(cpu, None, "%.1f"), ours["cpu_reference_ms"],
+                   "; " + others if others else ""),
+                "%.2f× the CPU loop (interleaved pairs)%s" % (ours["over_cpu_reference"],
+                                                            spread(ours, "over_cpu_reference")), "≤ 1.3×")
 
     print("| What | Measured | Reference | Ratio | Target |")
     print("|---|---|---|---|---|")

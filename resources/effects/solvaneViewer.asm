@@ -351,6 +351,15 @@ void main()
     fragColor = vec4(c.rgb, clamp(c.a * fVolumeAlpha, 0.0, 1.0));
 }
 
+@fragment fsPicture
+in vec2 vTex;
+// A picture the processor drew for the whole viewport, one texel a pixel.
+void main()
+{
+    ivec2 size = textureSize(TexColor, 0);
+    fragColor = texelFetch(TexColor, clamp(ivec2(vTex * vec2(size)), ivec2(0), size - 1), 0);
+}
+
 @vertex vsPlane3D
 out vec3 vTex;
 void main() { vTex = inTex0; gfxEmit(toClip(inPosition)); }
@@ -407,3 +416,4 @@ void main()
 @pass 8 vertex=vsPlane3D fragment=fsPlane3D blend=off cull=none
 @pass 9 vertex=vsVolume fragment=fsVolumeSlice blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none
 @pass 10 vertex=vsSlabRay fragment=fsSlabRay blend=one,invsrcalpha zenable=0 zwrite=0 cull=none
+@pass 11 vertex=vsClipTex fragment=fsPicture blend=srcalpha,invsrcalpha zenable=0 zwrite=0 cull=none

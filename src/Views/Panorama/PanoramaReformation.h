@@ -51,7 +51,28 @@ gfx::Vec3 ColumnTexCoord(const gfx::Vec3& world, const gfx::Vec3& extent, float 
 
 // Draws the quads as one triangle list in the current technique's pass,
 // from memory; fvf declares one (the image) or two (the band) coordinates.
+// The Volume technique's layer (pass 9) and band (pass 7) of a 16-bit volume
+// may be drawn on the processor instead (see ChoosePath): the same picture
+// from the effect's parameters as they stand, put on the target in one quad.
 void DrawQuads(gfx::Device& dev, gfx::Effect& fx, int pass, quint32 fvf, const std::vector<Vertex>& quads);
+
+// The Volume technique's single-value layers of one plane, blended one over
+// another in their order (a section view's slab: each layer's quads at the
+// same place on the screen, sampling its own depth), drawn on the processor
+// where DrawsOnProcessor says; false where the caller's GL passes must draw
+// them (nothing drawn then).
+bool DrawLayers(gfx::Device& dev, gfx::Effect& fx, const std::vector<std::vector<Vertex>>& layers);
+
+// Where those passes are drawn. Automatic: on the processor where the
+// OpenGL is a software renderer (its shaders run on the same cores, several
+// times slower than the processor's own loops), by the GL pass on a GPU.
+enum class Path { Automatic, Gl, Processor };
+void ChoosePath(Path path);
+// Whether DrawQuads draws those passes on the processor on dev.
+bool DrawsOnProcessor(gfx::Device& dev);
+// Pictures DrawQuads drew on the processor so far: where it could not follow
+// a pass (another volume format, quads that are no strip) the GL pass drew.
+quint64 ProcessorPictures();
 constexpr quint32 kImageFvf = 0x10102; // XYZ | TEX1 | TEXCOORDSIZE3(0); the copy rides undeclared
 constexpr quint32 kBandFvf = 0x50202;  // XYZ | TEX2 | TEXCOORDSIZE3(0) | TEXCOORDSIZE3(1)
 

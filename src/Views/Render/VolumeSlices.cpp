@@ -1,5 +1,6 @@
 #include "Views/Render/Volume.h"
 
+#include "Views/Panorama/PanoramaReformation.h"
 #include "Views/Render/SliceQuads.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -47,6 +48,21 @@ bool drawSlab(Volume& volume, SliceRenderer renderer, int viewCode, const Vec3 c
     const bool coincide = slab.step == 0.0f;
     const int draws = coincide ? 1 : slab.count;
     fx->setFloat("fVolumeLayers", coincide ? float(slab.count) : 1.0f);
+    // The panorama's sections go where the reformation draws fastest, as the panorama does.
+    if (renderer != SliceRenderer::Mpr && PanoramaReformation::DrawsOnProcessor(dev)) {
+        std::vector<std::vector<PanoramaReformation::Vertex>> layers(static_cast<size_t>(draws));
+        for (int i = 0; i < draws; ++i) {
+            FillSliceQuad(quad, corners, n, slab.depths[i], grid);
+            for (int k = 0; k < 4; ++k)
+                layers[size_t(i)].push_back({quad[k].m_vPos, quad[k].m_vTex, quad[k].m_vTex});
+        }
+        const bool drawn = PanoramaReformation::DrawLayers(dev, *fx, layers);
+        fx->setFloat("fVolumeLayers", 1.0f);
+        if (drawn)
+            return true;
+        fx->setFloat("fVolumeLayers", coincide ? float(slab.count) : 1.0f);
+        dev.setFVF(kSliceFvf);
+    }
     fx->begin(nullptr, 0);
     fx->beginPass(0);
     for (int i = 0; i < draws; ++i) {
