@@ -261,9 +261,12 @@ TEST(ThreadRefusal, StudyReadUnderAnAddressSpaceLimitNeverAborts)
     ASSERT_FALSE(DicomPhantom::Write(spec, dir.path(), &error).isEmpty()) << error.toStdString();
     int read = 0, refused = 0, dictionaryRefused = 0;
     // Limited after the reader is made, and before it (its dictionary loads
-    // on a thread of its own from then on, under the limit).
+    // on a thread of its own from then on, under the limit). The largest
+    // limits leave room for what the reader's threads reserve beside the
+    // voxels: each thread that meets a busy malloc arena makes one of its own,
+    // 64 MB of address space, so a loaded many-core machine needs more.
     for (const bool first : {false, true})
-    for (int mb : {1, 2, 4, 6, 8, 12, 16, 24, 32, 48, 64, 128, 256}) {
+    for (int mb : {1, 2, 4, 6, 8, 12, 16, 24, 32, 48, 64, 128, 256, 1024, 4096}) {
         SCOPED_TRACE(mb);
         SCOPED_TRACE(first ? "limited before the reader" : "limited after the reader");
         QProcess child;
