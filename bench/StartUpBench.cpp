@@ -305,7 +305,7 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     const int rounds = env ? std::max(1, std::atoi(env)) : 5;
     std::vector<double> programSettled, bareSettled, programFirst, bareFirst;
     int bareWidth = 0, bareHeight = 0;
-    double loadMax = 0;
+    benchstats::LoadWatch load;
     for (auto _ : state) {
         // One untimed launch of each: files in the page cache, fonts and shaders cached.
         // The program's window as it came up gives the bare viewer its size.
@@ -320,10 +320,7 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
         bareHeight = warm.shown.height();
         for (int r = 0; r < rounds; ++r) {
             const bool last = r == rounds - 1;
-            // The table refuses a ratio taken on a busy host: keep the worst load any round began at.
-            double load = 0;
-            if (getloadavg(&load, 1) == 1)
-                loadMax = std::max(loadMax, load);
+            load.Sample();
             const Launch a = LaunchAndSettle(screen, program, {study}, last ? shot("program") : QString());
             if (!a.failure.empty())
                 return state.SkipWithError(a.failure.c_str());
@@ -344,7 +341,7 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     state.counters["ratio"] = Median(bareSettled) > 0 ? Median(programSettled) / Median(bareSettled) : 0;
     benchstats::SetSpread(state.counters, "ratio", benchstats::Ratios(programSettled, bareSettled));
     state.counters["rounds"] = rounds;
-    state.counters["load_max"] = loadMax;
+    state.counters["load_max"] = load.Max();
     state.counters["window_width"] = bareWidth;
     state.counters["window_height"] = bareHeight;
 }
