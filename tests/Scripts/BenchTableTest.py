@@ -119,6 +119,27 @@ class BenchTable(unittest.TestCase):
                     self.assertIn("2.29× [2.09–2.71]", listed[0])
                     self.assertIn("slow most under load", listed[0])
 
+    def test_start_up_is_held_against_the_four_views(self):
+        # Results with the four-view viewer take their ratio against it, the one picture beside it;
+        # older results without it keep the one picture's ratio and goal.
+        for views, ratio, target in ((True, "1.60× [1.50–1.90]", "≤ 1.5×"), (False, "2.29× [2.09–2.71]", "≤ 2×")):
+            with self.subTest(views=views), tempfile.TemporaryDirectory() as d:
+                b = start_up(1.0)
+                if views:
+                    b.update({"views_settled_s": 0.36, "views_first_s": 0.27, "views_ratio": 1.60,
+                              "views_ratio_lo": 1.50, "views_ratio_hi": 1.90})
+                write(d, "StartUpBench", [b], [1.0, 1.0, 1.0])
+                rows = table(d)
+                self.assertEqual(cell(rows, "start-up, sample study", 3), ratio)
+                self.assertEqual(cell(rows, "start-up, sample study", 4), target)
+                reference = cell(rows, "start-up, sample study", 2)
+                if views:
+                    self.assertTrue(reference.startswith("bare viewer, its read beside its set-up, the four views"
+                                                         " presented one by one: 0.36 s (0.27 s);"), reference)
+                    self.assertIn("in one picture presented once: 0.25 s (0.25 s), 2.29× [2.09–2.71]", reference)
+                else:
+                    self.assertEqual(reference, "bare viewer, its read beside its set-up, one present: 0.25 s (0.25 s)")
+
     def test_a_row_of_two_benchmarks_counts_the_busier(self):
         # The study load takes the read benchmark's bare read where it is the
         # fastest: then a busy read benchmark keeps the load's ratio out too.
