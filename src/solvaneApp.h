@@ -475,6 +475,8 @@ private:
     // The read begun for path, finished, when it read with today's choices;
     // null otherwise (and the read is dropped).
     std::unique_ptr<StartedRead, StartedReadDeleter> TakeStartedRead(const QString& path, QProgressDialog* progress);
+    // A read begun for path has ended (whatever its outcome): taking it over waits for nothing.
+    bool StartedReadEnded(const QString& path) const;
     // The device's video memory is known (or will never be): a started read goes on.
     void TellStartedReadVideoMemory();
 };
