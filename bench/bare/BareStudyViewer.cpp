@@ -398,7 +398,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Renderer renderer(study, read, readOk);
     // One picture: the window is the view. Four views: the window holds four
-    // that tile it, axial and coronal above, sagittal and 3D below.
+    // that tile it where the program's MPR work space has them, the 3D view
+    // and the axial slice above, the coronal and sagittal slices below; the
+    // slices first, as the program presents them.
     View top(renderer, views ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3});
     QRect place = top.screen()->geometry();
     if (argc >= first + 3 && std::atoi(argv[first + 1]) > 0 && std::atoi(argv[first + 2]) > 0)
@@ -407,10 +409,12 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<View>> children;
     if (views) {
         const int w = place.width() / 2, h = place.height() / 2;
+        constexpr int kCell[4] = {1, 2, 3, 0}; // of each mode, row by row
         for (int mode = 0; mode < 4; ++mode) {
+            const int cell = kCell[mode];
             children.push_back(std::make_unique<View>(renderer, std::vector<int>{mode}, &top));
-            children.back()->setGeometry(QRect((mode % 2) * w, (mode / 2) * h, mode % 2 ? place.width() - w : w,
-                                               mode / 2 ? place.height() - h : h));
+            children.back()->setGeometry(QRect((cell % 2) * w, (cell / 2) * h, cell % 2 ? place.width() - w : w,
+                                               cell / 2 ? place.height() - h : h));
         }
     }
     top.create();
