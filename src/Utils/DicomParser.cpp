@@ -1242,7 +1242,7 @@ int solvaneApp::LoadStudyPath(const QString& path)
     // build, a moment with nothing to cancel: no progress comes up for it,
     // and the window's first paint waits for its views instead of running
     // inside the build at every slab.
-    const std::unique_ptr<QProgressDialog> progress = StartedReadEnded(path) ? nullptr : MakeLoadProgress();
+    std::unique_ptr<QProgressDialog> progress = StartedReadEnded(path) ? nullptr : MakeLoadProgress();
     const auto endProgress = [&] {
         if (progress)
             progress->cancel();
@@ -1250,6 +1250,9 @@ int solvaneApp::LoadStudyPath(const QString& path)
     // A read begun at start-up is taken over; any other study is read now.
     const std::unique_ptr<StartedRead, StartedReadDeleter> started = TakeStartedRead(path, progress.get());
     solvane::TraceStartUp("read taken over");
+    // Read again after all (the choices changed since it began): the read has its progress and its cancel.
+    if (!started && !progress)
+        progress = MakeLoadProgress();
     StagedStudy fresh;
     StagedStudy& staged = started ? started->staged : fresh;
     if (!(started ? started->read : staged.Read(*this, path, progress.get()))) {
