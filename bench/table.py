@@ -187,20 +187,18 @@ def main():
     for arg, what in (("0", "sample study"), ("1", "512×512×400 series")):
         b = case("BM_LaunchToSettledScreen/study:" + arg)
         if b:
-            one = ("bare viewer, its read beside its set-up, one present: %.2f s (%.2f s)"
-                   % (b["bare_settled_s"], b["bare_first_s"]))
+            what = "start-up, %s: launch to the picture on screen (first change)" % what
+            measured = "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"])
+            one = "%.2f s (%.2f s)" % (b["bare_settled_s"], b["bare_first_s"])
             if "views_settled_s" in b:
                 # Against the bare viewer that presents the four views as the program does; the one picture beside it.
-                row("start-up, %s: launch to the picture on screen (first change)" % what,
-                    "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]),
+                row(what, measured,
                     "bare viewer, its read beside its set-up, the four views presented one by one: %.2f s (%.2f s);"
-                    " %s, %.2f×%s" % (b["views_settled_s"], b["views_first_s"], one.replace("bare viewer, its read"
-                                      " beside its set-up, one present", "in one picture presented once"),
-                                      b["ratio"], spread(b, "ratio")),
+                    " in one picture presented once: %s, %.2f×%s"
+                    % (b["views_settled_s"], b["views_first_s"], one, b["ratio"], spread(b, "ratio")),
                     "%.2f×%s" % (b["views_ratio"], spread(b, "views_ratio")), "≤ 1.5×", (b,))
             else:
-                row("start-up, %s: launch to the picture on screen (first change)" % what,
-                    "%.2f s (%.2f s)" % (b["settled_s"], b["first_s"]), one,
+                row(what, measured, "bare viewer, its read beside its set-up, one present: " + one,
                     "%.2f×%s" % (b["ratio"], spread(b, "ratio")), "≤ 2×", (b,))
     b = case("BM_StartUp/")
     if b:
