@@ -2,6 +2,7 @@
 // Figures of interleaved rounds.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,22 @@ void SetSpread(Counters& counters, const std::string& name, const std::vector<do
     counters[name + "_lo"] = *lo;
     counters[name + "_hi"] = *hi;
 }
+
+// The worst one-minute load of the host any round began at: the table gives
+// no figure of a case measured above its load limit.
+class LoadWatch
+{
+public:
+    void Sample()
+    {
+        double load = 0;
+        if (getloadavg(&load, 1) == 1)
+            m_max = std::max(m_max, load);
+    }
+    double Max() const { return m_max; }
+
+private:
+    double m_max = 0;
+};
 
 } // namespace benchstats

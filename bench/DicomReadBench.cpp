@@ -189,7 +189,9 @@ void BM_ReadStudy(benchmark::State& state)
     PlainDicomReaderHost host;
     std::vector<double> reads, bares, bytes;
     double peak = 0;
+    benchstats::LoadWatch hostLoad;
     for (auto _ : state) {
+        hostLoad.Sample();
         // Each round runs all three, so that load on the machine hits them
         // alike: the reader and the bare loop as ReadRound takes them (the
         // study load's benchmark times its pair the same way), the bytes last.
@@ -247,6 +249,7 @@ void BM_ReadStudy(benchmark::State& state)
     state.counters["peak_MiB"] = peak;
     state.counters["volume_MiB"] = 512.0 * 512.0 * 2.0 * files.size() / 1048576.0;
     state.counters["threads"] = benchread::CoreThreads();
+    state.counters["load_max"] = hostLoad.Max();
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // 512 x 512 x 400 series (argument 1, a head-like phantom written for the
 // run) beside a bare viewer that reads the same study and shows it
 // (bench/bare/BareStudyViewer: the read on a thread a core beside its Qt and
-// GL set-up, one 3D texture, three slices and a ray-cast 3D picture in one
-// window of the size of the program's window, presented once). The X server's screen is read every 5 ms (shared memory where the
-// server offers it); the screen has settled at its last change once nothing
-// has changed for two seconds. Rounds interleave the two launches, after one
-// untimed launch of each (page cache, fonts); medians are reported.
+// GL set-up, one 3D texture, three slices and a ray-cast 3D picture in a
+// window of the size of the program's window: in one picture presented once,
+// and with --views as four views that tile the window, each a window of its
+// own presented once, as the program's work space shows them). The X
+// server's screen is read every 5 ms (shared memory where the server offers
+// it); the screen has settled at its last change once nothing has changed
+// for two seconds. Rounds interleave the three launches, after one untimed
+// launch of each (page cache, fonts); medians are reported.
 // Counters: settled_s (launch -> last change of the screen), first_s (launch
-// -> first change), for the program and the bare viewer, and ratio (program
-// over bare, settled). Each launch's last picture must show something (a
+// -> first change), for the program, the one-picture bare viewer (bare_) and
+// the four-view one (views_), ratio (program over the one picture, settled)
+// and views_ratio (program over the four views, settled). Each launch's last picture must show something (a
 // tenth of the screen not background); with SOLVANE_BENCH_SHOTS set to a
 // folder the last pictures are written there to look at.
 // SOLVANE_BENCH_ROUNDS overrides the number of rounds (5). With
@@ -303,9 +307,9 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     };
     const char* env = std::getenv("SOLVANE_BENCH_ROUNDS");
     const int rounds = env ? std::max(1, std::atoi(env)) : 5;
-    std::vector<double> programSettled, bareSettled, programFirst, bareFirst;
+    std::vector<double> programSettled, bareSettled, programFirst, bareFirst, viewsSettled, viewsFirst;
     int bareWidth = 0, bareHeight = 0;
-    double loadMax = 0;
+    benchstats::LoadWatch load;
     for (auto _ : state) {
         // One untimed launch of each: files in the page cache, fonts and shaders cached.
         // The program's window as it came up gives the bare viewer its size.
@@ -316,20 +320,26 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
         const Launch warmBare = LaunchAndSettle(screen, bare, bareArgs, QString());
         if (!warmBare.failure.empty())
             return state.SkipWithError(warmBare.failure.c_str());
+        const QStringList viewsArgs = QStringList{QStringLiteral("--views")} + bareArgs;
+        const Launch warmViews = LaunchAndSettle(screen, bare, viewsArgs, QString());
+        if (!warmViews.failure.empty())
+            return state.SkipWithError(warmViews.failure.c_str());
         bareWidth = warm.shown.width();
         bareHeight = warm.shown.height();
         for (int r = 0; r < rounds; ++r) {
             const bool last = r == rounds - 1;
-            // The table refuses a ratio taken on a busy host: keep the worst load any round began at.
-            double load = 0;
-            if (getloadavg(&load, 1) == 1)
-                loadMax = std::max(loadMax, load);
+            load.Sample();
             const Launch a = LaunchAndSettle(screen, program, {study}, last ? shot("program") : QString());
             if (!a.failure.empty())
                 return state.SkipWithError(a.failure.c_str());
             const Launch b = LaunchAndSettle(screen, bare, bareArgs, last ? shot("bare") : QString());
             if (!b.failure.empty())
                 return state.SkipWithError(b.failure.c_str());
+            const Launch c = LaunchAndSettle(screen, bare, viewsArgs, last ? shot("bare-views") : QString());
+            if (!c.failure.empty())
+                return state.SkipWithError(c.failure.c_str());
+            viewsSettled.push_back(c.settled);
+            viewsFirst.push_back(c.first);
             programSettled.push_back(a.settled);
             programFirst.push_back(a.first);
             bareSettled.push_back(b.settled);
@@ -343,8 +353,12 @@ void BM_LaunchToSettledScreen(benchmark::State& state)
     state.counters["bare_first_s"] = Median(bareFirst);
     state.counters["ratio"] = Median(bareSettled) > 0 ? Median(programSettled) / Median(bareSettled) : 0;
     benchstats::SetSpread(state.counters, "ratio", benchstats::Ratios(programSettled, bareSettled));
+    state.counters["views_settled_s"] = Median(viewsSettled);
+    state.counters["views_first_s"] = Median(viewsFirst);
+    state.counters["views_ratio"] = Median(viewsSettled) > 0 ? Median(programSettled) / Median(viewsSettled) : 0;
+    benchstats::SetSpread(state.counters, "views_ratio", benchstats::Ratios(programSettled, viewsSettled));
     state.counters["rounds"] = rounds;
-    state.counters["load_max"] = loadMax;
+    state.counters["load_max"] = load.Max();
     state.counters["window_width"] = bareWidth;
     state.counters["window_height"] = bareHeight;
 }

@@ -535,7 +535,9 @@ void BM_StudyPathToTexture(benchmark::State& state)
     double textureMiB = 0;
     std::vector<unsigned char> texels;
     GlFormat fmt{};
+    benchstats::LoadWatch hostLoad;
     for (auto _ : state) {
+        hostLoad.Sample();
         // Rounds interleave the parts so that other load on the machine hits them alike.
         // The files in the page cache first, untimed: whichever reads first must not pay for the others.
         WarmPageCache(study.files);
@@ -656,6 +658,7 @@ void BM_StudyPathToTexture(benchmark::State& state)
     benchstats::SetSpread(state.counters, "ratio", benchstats::Ratios(load, bare));
     benchstats::SetSpread(state.counters, "texture_ratio", benchstats::Ratios(build, upload));
     benchstats::SetSpread(state.counters, "cold_ratio", benchstats::Ratios(coldLoad, coldBare));
+    state.counters["load_max"] = hostLoad.Max();
 }
 
 } // namespace

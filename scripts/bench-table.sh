@@ -16,7 +16,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 statuses=()
 # The load average lags: right after the build or a benchmark that kept every
 # core busy it still reads high on an idle host. Let it fall below 4 first
-# (at most three minutes), so that the load the table prints is the host's.
+# (at most three minutes), so that the load the table prints is the host's;
+# a benchmark that still starts above it, or a round that begins above it,
+# gives no figure in the table (bench/table.py lists them under it).
 settle() {
   local waited=0
   while awk '{ exit !($1 >= 4) }' /proc/loadavg && [ "$waited" -lt 180 ]; do

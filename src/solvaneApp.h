@@ -223,6 +223,8 @@ public:
     // sets itself up; LoadStudyPath of the same path takes that read over.
     // The read waits for the device's video memory where it needs it.
     void StartStudyRead(const QString& path);
+    // A read begun for path has ended (whatever its outcome): taking it over waits for nothing.
+    bool StartedReadEnded(const QString& path) const;
     // 1: loaded; 0: not (told); -1: the user kept the open study and its report page.
     int LoadStudyPath(const QString& path);
     // keepReportPage: the same study opens again (a crop, the same folder).

@@ -157,7 +157,9 @@ bool solvaneViewer::InitWorkspaces()
     solvane::TraceStartUp("style sheets");
     m_pMPRManager = new MPRManager(m_ui.MprTab);
     solvane::TraceStartUp("MPR work space");
-    m_pMainToolManager = new MainToolManager(this);
+    // Made in its container: moved there from the window, every widget of
+    // the panel was styled a second time (about 10 ms of the start).
+    m_pMainToolManager = new MainToolManager(m_ui.MainToolWidgetContainer);
     solvane::TraceStartUp("tool panel");
     m_pUserLog = new UserLog();
     m_pDicomCropDialog = new DicomCropDialog(this);

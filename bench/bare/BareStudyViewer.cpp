@@ -3,12 +3,14 @@
 // read starts first, on one thread a core (DCMTK, into one buffer advised
 // onto huge pages, as the program's reader does), beside the Qt and GL
 // set-up and the shaders' compilation; once the window is exposed and the
-// read is done the volume goes up as one 16-bit 3D texture and one frame is
-// drawn at the window's real size and presented once: the axial, coronal and
-// sagittal middle slices and a ray-cast 3D picture of the bone, its rays
-// clipped to the box of the bone the read found. No settings, catalogue,
-// fonts or work spaces. StartUpBench launches it beside the program.
-// Usage: BareStudyViewer <study folder> [width height]
+// read is done the volume goes up as one 16-bit 3D texture and the views are
+// drawn at their real size: the axial, coronal and sagittal middle slices and
+// a ray-cast 3D picture of the bone, its rays clipped to the box of the bone
+// the read found. In one picture presented once, or with --views as the
+// program's work space shows them: four views, each a window of its own
+// tiling the window, each presented once. No settings, catalogue, fonts or
+// work spaces. StartUpBench launches both beside the program.
+// Usage: BareStudyViewer [--views] <study folder> [width height]
 // (the window's size; the screen's without)
 #include <QDir>
 #include <QExposeEvent>
@@ -217,24 +219,21 @@ void main() {
   o = vec4(acc.rgb, 1.0);
 })";
 
-// One window, one frame: drawn and presented once the window is exposed and
-// the read is done, again only when the window's size changes.
-class Viewer : public QWindow, protected QOpenGLFunctions_3_3_Core
+// The GL side both layouts share: one context, the shaders and the volume's
+// texture, made once; the texture goes up at the first frame, once the read
+// is done.
+class Renderer : protected QOpenGLFunctions_3_3_Core
 {
 public:
-    Viewer(Study& s, std::thread& read, bool& readOk) : m_study(s), m_read(read), m_readOk(readOk)
-    {
-        setSurfaceType(QWindow::OpenGLSurface);
-    }
+    Renderer(Study& s, std::thread& read, bool& readOk) : m_study(s), m_read(read), m_readOk(readOk) {}
 
     bool failed() const { return m_failed; }
 
     // The context and the shaders, while the read runs.
-    bool prepare()
+    bool prepare(QWindow* surface)
     {
-        create();
-        m_context.setFormat(requestedFormat());
-        if (!m_context.create() || !m_context.makeCurrent(this) || !initializeOpenGLFunctions())
+        m_context.setFormat(surface->requestedFormat());
+        if (!m_context.create() || !m_context.makeCurrent(surface) || !initializeOpenGLFunctions())
             return false;
         const auto shader = [&](GLenum type, const char* src) {
             const GLuint id = glCreateShader(type);
@@ -252,21 +251,28 @@ public:
         return linked != 0;
     }
 
-protected:
-    void exposeEvent(QExposeEvent*) override
+    // The views (modes 0..3, each in its share of the window: one picture
+    // holds all four) drawn into the window and presented once.
+    void present(QWindow* window, const std::vector<int>& modes)
     {
-        if (!isExposed() || m_failed)
+        if (m_failed)
             return;
-        const QSize pixels = size() * devicePixelRatio();
-        if (pixels == m_drawn)
-            return;
-        if (!m_context.makeCurrent(this))
+        if (!m_context.makeCurrent(window))
             return fail("no GL context");
         if (!m_texture && !upload())
             return fail("could not read the study");
-        draw(pixels.width(), pixels.height());
-        m_context.swapBuffers(this);
-        m_drawn = pixels;
+        const QSize pixels = window->size() * window->devicePixelRatio();
+        begin();
+        const bool grid = modes.size() > 1;
+        const int vw = grid ? pixels.width() / 2 : pixels.width(), vh = grid ? pixels.height() / 2 : pixels.height();
+        for (std::size_t i = 0; i < modes.size(); ++i) {
+            const int x = grid ? int(i % 2) * vw : 0, y = grid ? (i < 2 ? 1 : 0) * vh : 0;
+            glViewport(x, y, vw, vh);
+            glUniform1i(glGetUniformLocation(m_program, "mode"), modes[i]);
+            glUniform1f(glGetUniformLocation(m_program, "aspect"), float(vw) / float(vh));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        m_context.swapBuffers(window);
     }
 
 private:
@@ -306,7 +312,8 @@ private:
         return glGetError() == GL_NO_ERROR;
     }
 
-    void draw(int w, int h)
+    // Every view's uniforms but its mode and aspect.
+    void begin()
     {
         const Study& s = m_study;
         glClearColor(0, 0, 0, 1);
@@ -327,37 +334,61 @@ private:
         }
         glUniform3f(glGetUniformLocation(m_program, "boxLo"), lo[0], lo[1], lo[2]);
         glUniform3f(glGetUniformLocation(m_program, "boxHi"), hi[0], hi[1], hi[2]);
-        const int vw = w / 2, vh = h / 2;
-        for (int mode = 0; mode < 4; ++mode) {
-            const int x = (mode % 2) * vw, y = (mode < 2 ? 1 : 0) * vh;
-            glViewport(x, y, vw, vh);
-            glUniform1i(glGetUniformLocation(m_program, "mode"), mode);
-            glUniform1f(glGetUniformLocation(m_program, "aspect"), float(vw) / float(vh));
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        }
     }
 
     Study& m_study;
     std::thread& m_read;
     bool& m_readOk;
     QOpenGLContext m_context;
-    QSize m_drawn;
     bool m_failed = false;
     GLuint m_program = 0, m_vao = 0, m_texture = 0;
+};
+
+// A window that shows views: presented once it is exposed, again only when
+// its size changes.
+class View : public QWindow
+{
+public:
+    View(Renderer& renderer, std::vector<int> modes, QWindow* parent = nullptr)
+        : QWindow(parent), m_renderer(renderer), m_modes(std::move(modes))
+    {
+        setSurfaceType(QWindow::OpenGLSurface);
+    }
+
+protected:
+    void exposeEvent(QExposeEvent*) override
+    {
+        if (!isExposed() || m_modes.empty()) // a window that only holds views draws nothing itself
+            return;
+        const QSize pixels = size() * devicePixelRatio();
+        if (pixels == m_drawn)
+            return;
+        m_renderer.present(this, m_modes);
+        m_drawn = pixels;
+    }
+
+private:
+    Renderer& m_renderer;
+    std::vector<int> m_modes;
+    QSize m_drawn;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: BareStudyViewer <study folder> [width height]\n");
+    // --views: the four views each in a window of its own, presented one by one, as the
+    // program's work space presents them; without it one picture holds all four.
+    const bool views = argc >= 2 && std::strcmp(argv[1], "--views") == 0;
+    const int first = views ? 2 : 1;
+    if (argc < first + 1) {
+        std::fprintf(stderr, "usage: BareStudyViewer [--views] <study folder> [width height]\n");
         return 2;
     }
     // The read first, beside everything else.
     Study study;
     bool readOk = false;
-    const std::string folder = argv[1];
+    const std::string folder = argv[first];
     std::thread read([&] { readOk = Read(folder, &study); });
     QSurfaceFormat format;
     format.setVersion(3, 3);
@@ -365,20 +396,39 @@ int main(int argc, char** argv)
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
     QGuiApplication app(argc, argv);
-    Viewer viewer(study, read, readOk);
-    QRect place = viewer.screen()->geometry();
-    if (argc >= 4 && std::atoi(argv[2]) > 0 && std::atoi(argv[3]) > 0)
-        place.setSize(QSize(std::atoi(argv[2]), std::atoi(argv[3])));
-    viewer.setGeometry(place);
-    if (!viewer.prepare()) {
+    Renderer renderer(study, read, readOk);
+    // One picture: the window is the view. Four views: the window holds four
+    // that tile it where the program's MPR work space has them, the 3D view
+    // and the axial slice above, the coronal and sagittal slices below; the
+    // slices first, as the program presents them.
+    View top(renderer, views ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3});
+    QRect place = top.screen()->geometry();
+    if (argc >= first + 3 && std::atoi(argv[first + 1]) > 0 && std::atoi(argv[first + 2]) > 0)
+        place.setSize(QSize(std::atoi(argv[first + 1]), std::atoi(argv[first + 2])));
+    top.setGeometry(place);
+    std::vector<std::unique_ptr<View>> children;
+    if (views) {
+        const int w = place.width() / 2, h = place.height() / 2;
+        constexpr int kCell[4] = {1, 2, 3, 0}; // of each mode, row by row
+        for (int mode = 0; mode < 4; ++mode) {
+            const int cell = kCell[mode];
+            children.push_back(std::make_unique<View>(renderer, std::vector<int>{mode}, &top));
+            children.back()->setGeometry(QRect((cell % 2) * w, (cell / 2) * h, cell % 2 ? place.width() - w : w,
+                                               cell / 2 ? place.height() - h : h));
+        }
+    }
+    top.create();
+    if (!renderer.prepare(&top)) {
         std::fprintf(stderr, "no GL context or shaders\n");
         if (read.joinable())
             read.join();
         return 1;
     }
-    viewer.show();
+    for (const std::unique_ptr<View>& v : children)
+        v->show();
+    top.show();
     const int code = app.exec();
     if (read.joinable())
         read.join();
-    return viewer.failed() ? 1 : code;
+    return renderer.failed() ? 1 : code;
 }

@@ -746,10 +746,11 @@ static void ShowPanoramaPanels(PanoramaWidget* p)
     p->ShowToolPanels();
 }
 
-// Once the load has ended, whatever its outcome: the progress goes first.
+// Once the load has ended, whatever its outcome: the progress, if any, goes first.
 static void ShowRebuiltPanels(QProgressDialog* progress)
 {
-    progress->cancel();
+    if (progress)
+        progress->cancel();
     if (PanoramaWidget* p = PanoPanel())
         ShowPanoramaPanels(p);
     if (MPRWidget* m = MprPanel())
@@ -1071,6 +1072,14 @@ void solvaneApp::TellStartedReadVideoMemory()
         m_pStartedRead->staged.host.TellVideoMemory(VideoMemoryMB());
 }
 
+bool solvaneApp::StartedReadEnded(const QString& path) const
+{
+    if (!m_pStartedRead || m_pStartedRead->path != path)
+        return false;
+    std::lock_guard<std::mutex> lock(m_pStartedRead->mutex);
+    return m_pStartedRead->done;
+}
+
 std::unique_ptr<solvaneApp::StartedRead, solvaneApp::StartedReadDeleter>
 solvaneApp::TakeStartedRead(const QString& path, QProgressDialog* progress)
 {
@@ -1232,14 +1241,25 @@ int solvaneApp::LoadStudyPath(const QString& path)
     // The views draw once the study is in, in the work space shown then.
     std::optional<RenderScheduler::BusyWork> busy(std::in_place);
     const PutAway putAway = PutCurveInfoAwayForLoad(*this);
-    const std::unique_ptr<QProgressDialog> progress = MakeLoadProgress();
+    // A read begun at start-up that has already ended leaves the texture to
+    // build, a moment with nothing to cancel: no progress comes up for it,
+    // and the window's first paint waits for its views instead of running
+    // inside the build at every slab.
+    std::unique_ptr<QProgressDialog> progress = StartedReadEnded(path) ? nullptr : MakeLoadProgress();
+    const auto endProgress = [&] {
+        if (progress)
+            progress->cancel();
+    };
     // A read begun at start-up is taken over; any other study is read now.
     const std::unique_ptr<StartedRead, StartedReadDeleter> started = TakeStartedRead(path, progress.get());
     solvane::TraceStartUp("read taken over");
+    // Read again after all (the choices changed since it began): the read has its progress and its cancel.
+    if (!started && !progress)
+        progress = MakeLoadProgress();
     StagedStudy fresh;
     StagedStudy& staged = started ? started->staged : fresh;
     if (!(started ? started->read : staged.Read(*this, path, progress.get()))) {
-        progress->cancel();
+        endProgress();
         ShowAgain(putAway);
         busy.reset();
         if (!staged.reader.wasCancelled())
@@ -1248,12 +1268,13 @@ int solvaneApp::LoadStudyPath(const QString& path)
     }
     const bool sameStudy = IsOpenStudy(*this, path, staged.host);
     if (!sameStudy && !MayDropReportPage()) {
-        progress->cancel();
+        endProgress();
         ShowAgain(putAway);
         busy.reset();
         return -1;
     }
-    progress->setCancelButton(nullptr);
+    if (progress)
+        progress->setCancelButton(nullptr);
     m_strStudyPath = path;
     CloseStudy(sameStudy);
     RebuildPanels();

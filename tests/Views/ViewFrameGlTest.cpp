@@ -37,6 +37,11 @@ TEST(ViewFrameGl, DrawsAtTheClientSizeAndCapturesNothingWithoutASwapChainOrAUtil
     solvaneApp& app = env.app;
     apptest::ViewWidget view(64, 48);
     ViewFrame frame(view);
+    // A view that has not drawn gets its swap chain with its first frame, at the size it has then.
+    frame.InitDevice(QRect(0, 0, 10, 10));
+    EXPECT_EQ(frame.SwapChain(), nullptr);
+    ASSERT_TRUE(frame.ResizeSwapChain(QRect(0, 0, 20, 20)));
+    // One that has drawn keeps one, at the size it is given.
     frame.InitDevice(QRect(0, 0, 64, 48));
     ASSERT_TRUE(frame.SwapChain());
     EXPECT_EQ(frame.SwapChain()->width(), 64);
@@ -76,7 +81,7 @@ TEST(ViewFrameGl, KeptLayerComesBackUnderItsKeyAndSizeOnly)
     apptest::ViewWidget view(64, 48);
     ViewFrame frame(view);
     frame.InitDevice(QRect(0, 0, 64, 48));
-    ASSERT_TRUE(frame.SwapChain());
+    ASSERT_TRUE(frame.ResizeSwapChain(QRect(0, 0, 64, 48)));
     const auto shown = [&] { return apptest::readImage(*app.m_pDevice, *frame.SwapChain()).pixel(20, 20) & 0xFFFFFFu; };
 
     frame.BeginScene(0xFF102030);

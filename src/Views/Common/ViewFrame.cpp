@@ -201,6 +201,11 @@ ViewFrame::~ViewFrame() = default;
 void ViewFrame::InitDevice(const QRect& client)
 {
     m_line.reset();
+    // A view that has not drawn yet gets its swap chain with its first
+    // frame, at the size it has then (every frame sizes it): made here, at
+    // the size before the layout, it was made for nothing and again after
+    // the layout. One that has drawn keeps one of its size.
+    const bool drawn = m_swapChain != nullptr;
     m_swapChain.reset();
     gfx::Device* dev = viewframe::SharedDevice();
     if (!dev)
@@ -208,7 +213,8 @@ void ViewFrame::InitDevice(const QRect& client)
     m_line = std::make_unique<gfx::LineDrawer>(dev);
     m_line->setWidth(2.0f);
     m_line->setPattern(0xFFFFFFFF);
-    ResizeSwapChain(client);
+    if (drawn)
+        ResizeSwapChain(client);
 }
 
 bool ViewFrame::ResizeSwapChain(const QRect& client)

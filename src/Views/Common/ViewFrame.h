@@ -91,9 +91,9 @@ public:
     ViewFrame(const ViewFrame&) = delete;
     ViewFrame& operator=(const ViewFrame&) = delete;
 
-    // A new line drawer (2 pixels, solid) and a swap chain at the client
-    // size; without the device neither. A failed swap chain is made again
-    // by the next render.
+    // A new line drawer (2 pixels, solid) and, where the view had a swap
+    // chain, a new one at the client size; without the device neither. A
+    // view without one gets it from its next render, as after a failure.
     void InitDevice(const QRect& client);
     // A swap chain made anew at the client size; false when there is none
     // (no device, an empty client, a failure).
