@@ -217,6 +217,29 @@ struct Shader
     }
 };
 
+Sampler SamplerOf(const Volume& volume)
+{
+    return Sampler{volume.texels, {volume.dims[0], volume.dims[1], volume.dims[2]}, size_t(volume.dims[0]),
+                   size_t(volume.dims[0]) * size_t(volume.dims[1])};
+}
+
+// The legend's texels as 0..1 colours, as the pass samples them.
+Shader ShaderOf(const Look& look)
+{
+    Shader shader;
+    shader.width = look.legendWidth;
+    shader.look = look;
+    shader.rgba.resize(size_t(look.legendWidth) * 4);
+    for (int i = 0; i < look.legendWidth; ++i) {
+        const quint32 t = look.legend[i];
+        shader.rgba[size_t(i) * 4 + 0] = float((t >> 16) & 0xff) / 255.0f;
+        shader.rgba[size_t(i) * 4 + 1] = float((t >> 8) & 0xff) / 255.0f;
+        shader.rgba[size_t(i) * 4 + 2] = float(t & 0xff) / 255.0f;
+        shader.rgba[size_t(i) * 4 + 3] = float(t >> 24) / 255.0f;
+    }
+    return shader;
+}
+
 // Shade() of the whole value range as a table: the same colours at 128
 // steps between two legend texels (a hard step in the legend rounds at most
 // a level off), one load a pixel. Kept while the legend and the look stay.
@@ -503,19 +526,8 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
     const std::vector<Column> columns = ColumnsOf(quads, volume.dims);
     const int n = int(columns.size());
 
-    Sampler s{volume.texels, {volume.dims[0], volume.dims[1], volume.dims[2]}, size_t(volume.dims[0]),
-              size_t(volume.dims[0]) * size_t(volume.dims[1])};
-    Shader shader;
-    shader.width = look.legendWidth;
-    shader.look = look;
-    shader.rgba.resize(size_t(look.legendWidth) * 4);
-    for (int i = 0; i < look.legendWidth; ++i) {
-        const quint32 t = look.legend[i];
-        shader.rgba[size_t(i) * 4 + 0] = float((t >> 16) & 0xff) / 255.0f;
-        shader.rgba[size_t(i) * 4 + 1] = float((t >> 8) & 0xff) / 255.0f;
-        shader.rgba[size_t(i) * 4 + 2] = float(t & 0xff) / 255.0f;
-        shader.rgba[size_t(i) * 4 + 3] = float(t >> 24) / 255.0f;
-    }
+    const Sampler s = SamplerOf(volume);
+    const Shader shader = ShaderOf(look);
     static ShadeTable shades;
     float tableScale = 0;
     const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale) : nullptr;
@@ -650,19 +662,8 @@ bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& 
         columns.push_back(ColumnsOf(layer, volume.dims));
     }
     const int n = int(columns[0].size());
-    Sampler s{volume.texels, {volume.dims[0], volume.dims[1], volume.dims[2]}, size_t(volume.dims[0]),
-              size_t(volume.dims[0]) * size_t(volume.dims[1])};
-    Shader shader;
-    shader.width = look.legendWidth;
-    shader.look = look;
-    shader.rgba.resize(size_t(look.legendWidth) * 4);
-    for (int i = 0; i < look.legendWidth; ++i) {
-        const quint32 t = look.legend[i];
-        shader.rgba[size_t(i) * 4 + 0] = float((t >> 16) & 0xff) / 255.0f;
-        shader.rgba[size_t(i) * 4 + 1] = float((t >> 8) & 0xff) / 255.0f;
-        shader.rgba[size_t(i) * 4 + 2] = float(t & 0xff) / 255.0f;
-        shader.rgba[size_t(i) * 4 + 3] = float(t >> 24) / 255.0f;
-    }
+    const Sampler s = SamplerOf(volume);
+    const Shader shader = ShaderOf(look);
     const std::function<void(int)> row = [&](int r) {
         quint32* out = target.out + size_t(r) * size_t(target.width);
         std::fill(out, out + target.width, 0u);
