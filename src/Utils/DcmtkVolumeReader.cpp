@@ -1200,7 +1200,7 @@ bool DcmtkVolumeReader::LeaveOutDamaged(SeriesRead& r)
     // Slices at one place: a copy that cannot be decoded is left out while
     // another copy can.
     {
-        std::stable_sort(r.entries.begin(), r.entries.end(), SliceFileEntry::IsBefore);
+        StableSortEntries(r.entries, SliceFileEntry::IsBefore);
         std::vector<bool> drop(r.entries.size(), false);
         std::size_t i = 0;
         while (i < r.entries.size()) {

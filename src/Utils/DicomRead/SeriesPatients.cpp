@@ -61,14 +61,16 @@ SeriesPatients TellPatients(const std::vector<const FileFacts*>& files)
         }
         return n;
     };
+    // Each file's place in that order, counted once rather than at every
+    // comparison of the sort.
     std::vector<std::size_t> order;
+    std::vector<std::pair<bool, long>> says(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (files[i])
+        if (files[i]) {
             order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FileFacts &fa = *files[a], &fb = *files[b];
-        return std::make_pair(!fa.patientId.empty(), groups(fa)) > std::make_pair(!fb.patientId.empty(), groups(fb));
-    });
+            says[i] = {!files[i]->patientId.empty(), groups(*files[i])};
+        }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return says[a] > says[b]; });
     // byBirth: where no file has an ID or a name, the birth dates are all
     // that tell the patients apart.
     const auto tell = [&](bool byBirth) {

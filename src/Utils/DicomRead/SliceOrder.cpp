@@ -127,7 +127,7 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
         }
     }
     if (!allPositioned) {
-        std::stable_sort(entries.begin(), entries.end(), [](const SliceFileEntry& a, const SliceFileEntry& b) {
+        StableSortEntries(entries, [](const SliceFileEntry& a, const SliceFileEntry& b) {
             if (a.instance != b.instance)
                 return a.instance < b.instance;
             return a.name != b.name ? a.name < b.name : a.frame < b.frame;
@@ -166,7 +166,7 @@ float OrderSlices(std::vector<SliceFileEntry>& entries, const Float3& normal, QS
                             .arg(double(spacing));
         return spacing;
     }
-    std::stable_sort(entries.begin(), entries.end(), SliceFileEntry::IsBefore);
+    StableSortEntries(entries, SliceFileEntry::IsBefore);
     if (entries.size() < 2) {
         // One slice: its own thickness, as for slices without a position.
         if (hasThickness)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,28 @@ struct SliceFileEntry
         return a.frame < b.frame;
     }
 };
+
+// Sorts entries as std::stable_sort sorts them, moving each entry once at
+// most: an entry is large, and the slices mostly come in order already.
+template <typename Less>
+void StableSortEntries(std::vector<SliceFileEntry>& entries, Less less)
+{
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return less(entries[a], entries[b]); });
+    bool inOrder = true;
+    for (std::size_t i = 0; i < order.size() && inOrder; ++i)
+        inOrder = order[i] == i;
+    if (inOrder)
+        return;
+    std::vector<SliceFileEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
 
 // The slice as the user finds it: the file, and the frame of a multi-frame file.
 QString Label(const SliceFileEntry& e);
