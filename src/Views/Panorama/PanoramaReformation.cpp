@@ -167,7 +167,7 @@ gfx::Texture2D* PictureTexture(gfx::Device& dev, int w, int h)
     }
     std::unique_ptr<gfx::Texture2D>& t = kept[{w, h}];
     if (!t || !dev.isLiveTexture(t.get()))
-        t = dev.createTexture(w, h, gfx::FMT_A8R8G8B8);
+        t = dev.createTexture(w, h, gfx::FMT_A8B8G8R8);
     return t.get();
 }
 

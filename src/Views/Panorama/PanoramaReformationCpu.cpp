@@ -213,7 +213,8 @@ struct Shader
     static quint32 Pack(const float c[4])
     {
         const auto byte = [](float x) { return quint32(x * 255.0f + 0.5f); };
-        return (byte(c[3]) << 24) | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
+        // Bytes R, G, B, A: the order a software renderer keeps, so the upload is a copy.
+        return (byte(c[3]) << 24) | (byte(c[2]) << 16) | (byte(c[1]) << 8) | byte(c[0]);
     }
 };
 

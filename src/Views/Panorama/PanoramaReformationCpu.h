@@ -42,7 +42,7 @@ struct Target
     gfx::Matrix wvp;            // world * view * projection, Direct3D clip space
     gfx::Plane planes[6];       // clip-space planes, kept where a.x + b.y + c.z + d >= 0
     quint32 planeMask = 0;
-    quint32* out = nullptr;     // width * height BGRA pixels, top row first; 0 where nothing is drawn
+    quint32* out = nullptr;     // width * height pixels, bytes R, G, B, A, top row first; 0 where nothing is drawn
 };
 
 // False (and out untouched) when the quads are not such a strip.

@@ -155,7 +155,8 @@ bool Texture2D::create()
         f->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_w, m_h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                         nullptr);
     else
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, m_format == FMT_A8B8G8R8 ? GL_RGBA : GL_BGRA,
+                        GL_UNSIGNED_BYTE, m_data.data());
     return f->glGetError() == GL_NO_ERROR;
 }
 
@@ -184,7 +185,8 @@ bool Texture2D::unlockRect()
     if (m_format == FMT_R32F)
         f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, GL_RED, GL_FLOAT, m_data.data());
     else
-        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, m_format == FMT_A8B8G8R8 ? GL_RGBA : GL_BGRA,
+                           GL_UNSIGNED_BYTE, m_data.data());
     return true;
 }
 
@@ -1470,7 +1472,9 @@ bool Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minInd
 
 std::unique_ptr<Texture2D> Device::createTexture(int width, int height, Format format)
 {
-    if (width <= 0 || height <= 0 || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R32F && format != FMT_D24X8))
+    if (width <= 0 || height <= 0
+        || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_A8B8G8R8 && format != FMT_R32F
+            && format != FMT_D24X8))
         return nullptr;
     if (!m_valid || !makeCurrent())
         return nullptr;
