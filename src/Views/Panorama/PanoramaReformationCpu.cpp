@@ -247,7 +247,8 @@ Shader ShaderOf(const Look& look)
 class ShadeTable
 {
 public:
-    const quint32* Table(const Shader& shader, float* scale)
+    // opaque: every colour of the table is drawn opaque.
+    const quint32* Table(const Shader& shader, float* scale, bool* opaque)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Look& l = shader.look;
@@ -260,11 +261,14 @@ public:
             m_table.resize(size_t(n));
             // Values whose u = (v - low) * scale is k / (n - 1).
             const float z = l.range.z != 0 ? l.range.z : 1.0f;
+            quint32 all = 0xFF000000u;
             for (int k = 0; k < n; ++k)
-                m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
+                all &= m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
             m_scale = float(n - 1);
+            m_opaque = all == 0xFF000000u;
         }
         *scale = m_scale;
+        *opaque = m_opaque;
         return m_table.data();
     }
 
@@ -274,6 +278,7 @@ private:
     float m_key[8] = {};
     std::vector<quint32> m_table;
     float m_scale = 0;
+    bool m_opaque = false;
 };
 
 // A lane's walk: start and step in texel units.
@@ -515,7 +520,7 @@ void OnEveryCore(int pieces, const std::function<void(int)>& job) { Pool().Run(p
 
 bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& look, const Target& target)
 {
-    if (!target.out || target.width <= 0 || target.height <= 0 || !volume.texels || !look.legend
+    if (!(target.out || target.place) || target.width <= 0 || target.height <= 0 || !volume.texels || !look.legend
         || look.legendWidth <= 0)
         return false;
     for (int d : volume.dims)
@@ -531,7 +536,8 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
     const Shader shader = ShaderOf(look);
     static ShadeTable shades;
     float tableScale = 0;
-    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale) : nullptr;
+    bool tableOpaque = false;
+    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale, &tableOpaque) : nullptr;
     const float low = look.range.x, toU = look.range.z * tableScale;
     const auto shade = [&](float value) {
         if (!table)
@@ -574,12 +580,41 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
             }
         }
     }
+    // Every row's covered run first: where the picture goes may depend on what it covers.
+    std::vector<RowRun> runs(static_cast<size_t>(H));
+    Coverage cover;
+    cover.left = W;
+    cover.top = H;
+    bool full = true; // every row of the rectangle covered across it
+    for (int r = 0; r < H; ++r) {
+        RowRun& run = runs[size_t(r)];
+        if (!CoveredRun(map, target, n, r, &run)) {
+            run.first = 0;
+            run.last = -1;
+            continue;
+        }
+        if (cover.right >= cover.left)
+            full = full && r == cover.bottom + 1 && run.first == cover.left && run.last == cover.right;
+        cover.left = std::min(cover.left, run.first);
+        cover.right = std::max(cover.right, run.last);
+        cover.top = std::min(cover.top, r);
+        cover.bottom = r;
+    }
+    if (cover.right < cover.left)
+        cover = Coverage();
+    cover.opaque = full && table && tableOpaque && cover.right >= cover.left;
+    quint32* const picture = target.place ? target.place(cover) : target.out;
+    if (!picture)
+        return false;
     const std::function<void(int)> row = [&](int r) {
-        quint32* out = target.out + size_t(r) * size_t(W);
-        std::fill(out, out + W, 0u);
-        RowRun run;
-        if (!CoveredRun(map, target, n, r, &run))
+        quint32* out = picture + size_t(r) * size_t(W);
+        const RowRun& run = runs[size_t(r)];
+        if (run.first > run.last) {
+            std::fill(out, out + W, 0u);
             return;
+        }
+        std::fill(out, out + run.first, 0u);
+        std::fill(out + run.last + 1, out + W, 0u);
         const double tA = run.tA, tI = run.tI, hA = run.hA, hI = run.hI;
         const int first = run.first, last = run.last;
         const float tAf = float(tA), tIf = float(tI), hAf = float(hA), hIf = float(hI);
@@ -643,7 +678,7 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
 bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& volume, const Look& look,
                   const Target& target)
 {
-    if (layers.empty() || look.band || !target.out || target.width <= 0 || target.height <= 0 || !volume.texels
+    if (layers.empty() || look.band || !(target.out || target.place) || target.width <= 0 || target.height <= 0 || !volume.texels
         || !look.legend || look.legendWidth <= 0)
         return false;
     for (int d : volume.dims)
@@ -665,8 +700,13 @@ bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& 
     const int n = int(columns[0].size());
     const Sampler s = SamplerOf(volume);
     const Shader shader = ShaderOf(look);
+    // Blended layers are seldom opaque: the whole target, to be blended.
+    quint32* const picture = target.place ? target.place(Coverage{0, 0, target.width - 1, target.height - 1, false})
+                                          : target.out;
+    if (!picture)
+        return false;
     const std::function<void(int)> row = [&](int r) {
-        quint32* out = target.out + size_t(r) * size_t(target.width);
+        quint32* out = picture + size_t(r) * size_t(target.width);
         std::fill(out, out + target.width, 0u);
         RowRun run;
         if (!CoveredRun(map, target, n, r, &run))

@@ -970,6 +970,27 @@ void Device::clear(Color argb, float z, bool target, bool zbuffer)
     f->glClear(bits);
 }
 
+bool Device::writeTargetPixels(int x, int y, int width, int height, const quint32* pixels, int pitch)
+{
+    if (m_mode != Mode::Gl || !m_target || !pixels || width <= 0 || height <= 0 || pitch < width || !makeCurrent())
+        return false;
+    const SwapChain* sc = m_target->swapChain();
+    const int left = m_vpX + x, top = m_vpY + y;
+    if (!sc->m_color || sc->m_generation != m_generation || left < 0 || top < 0 || left + width > sc->width()
+        || top + height > sc->height())
+        return false;
+    // The colour texture is stored top row first, as the framebuffer; its
+    // format is the pixels' own, so a software renderer copies them.
+    auto* f = m_gl;
+    bindTextureUnit(0, GL_TEXTURE_2D, sc->m_color, 0);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+    f->glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    bindTextureUnit(0, GL_TEXTURE_2D, 0, 0);
+    return true;
+}
+
 void Device::setViewport(int x, int y, int width, int height, float minZ, float maxZ)
 {
     m_vpX = x;
