@@ -642,6 +642,23 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
             }
             return Walk{p[0], p[1], p[2], d[0], d[1], d[2]};
         };
+        if (steps == 1 && upright && table) {
+            // The layer's one sample a pixel, everything it reads in locals:
+            // no call and no reload through the closure between pixels.
+            const Sampler sl = s;
+            const quint32* const shades = table;
+            const float lowL = low, toUL = toU, top = tableScale, h = hAf;
+            const ScreenColumn* sc = screen.data();
+            for (int i = first; i <= last; ++i) {
+                const ScreenColumn& c = sc[i];
+                const float x = c.p[0] + c.dp[0] * h, y = c.p[1] + c.dp[1] * h, z = c.p[2] + c.dp[2] * h;
+                const float v = sl.Inside(x, y, z) ? sl.TrilinearInside(x, y, z) : sl.Trilinear(x, y, z);
+                float u = (v - lowL) * toUL;
+                u = u > 0 ? (u < top ? u : top) : 0;
+                out[i] = shades[int(u + 0.5f)];
+            }
+            return;
+        }
         int i = first;
 #ifdef SOLVANE_REFORMATION_X86
         // One sample a pixel gains nothing from the gathers' set-up.
