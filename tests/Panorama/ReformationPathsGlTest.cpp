@@ -74,13 +74,14 @@ struct Case
     float tilt = 0;        // the columns leaning
     bool opaque = false;   // a legend whose every colour is opaque: the picture replaces what lies below
     int margin = 0;        // the viewport inset by this many pixels on every side of the target
+    bool grey = false;     // an opaque legend of greys (a steep ramp over the middle values)
 };
 
 std::string Describe(const Case& c)
 {
     std::ostringstream o;
     o << c.what << " (" << c.width << "x" << c.height << (c.band ? ", band" : ", layer")
-      << (c.opaque ? ", opaque" : "") << ")";
+      << (c.grey ? ", grey" : c.opaque ? ", opaque" : "") << ")";
     return o.str();
 }
 
@@ -111,13 +112,18 @@ protected:
         // Its opaque twin: the same colours, each replacing what lies below.
         s_legend = s_dev->createTexture(256, 1, gfx::FMT_A8R8G8B8).release();
         s_opaqueLegend = s_dev->createTexture(256, 1, gfx::FMT_A8R8G8B8).release();
-        for (gfx::Texture2D* legend : {s_legend, s_opaqueLegend}) {
+        s_greyLegend = s_dev->createTexture(256, 1, gfx::FMT_A8R8G8B8).release();
+        for (gfx::Texture2D* legend : {s_legend, s_opaqueLegend, s_greyLegend}) {
             gfx::LockedRect lr;
             if (!legend || !legend->lockRect(&lr, 0))
                 continue;
-            for (quint32 k = 0; k < 256; ++k)
-                static_cast<quint32*>(lr.bits)[k] = ((legend == s_opaqueLegend ? 255 : k) << 24) | (k << 16)
-                                                    | ((255 - k) << 8) | ((k * 3) & 255);
+            for (quint32 k = 0; k < 256; ++k) {
+                const quint32 g = quint32(std::clamp(int(k) * 3 - 256, 0, 255));
+                static_cast<quint32*>(lr.bits)[k] =
+                    legend == s_greyLegend ? 0xFF000000u | g * 0x010101u
+                                           : ((legend == s_opaqueLegend ? 255 : k) << 24) | (k << 16)
+                                                 | ((255 - k) << 8) | ((k * 3) & 255);
+            }
             legend->unlockRect();
         }
     }
@@ -126,18 +132,20 @@ protected:
         PanoramaReformation::ChoosePath(Path::Automatic);
         delete s_legend;
         delete s_opaqueLegend;
+        delete s_greyLegend;
         delete s_volume;
         delete s_fx;
         delete s_dev;
         s_legend = nullptr;
         s_opaqueLegend = nullptr;
+        s_greyLegend = nullptr;
         s_volume = nullptr;
         s_fx = nullptr;
         s_dev = nullptr;
     }
     void SetUp() override
     {
-        ASSERT_TRUE(s_dev && s_dev->isValid() && s_fx && s_volume && s_legend && s_opaqueLegend);
+        ASSERT_TRUE(s_dev && s_dev->isValid() && s_fx && s_volume && s_legend && s_opaqueLegend && s_greyLegend);
     }
     void TearDown() override
     {
@@ -186,7 +194,7 @@ protected:
         s_fx->setMatrix("matProj", proj);
         s_fx->setTechnique("Volume");
         s_fx->setTexture("TexVolume", s_volume);
-        s_fx->setTexture("TexLegend", c.opaque ? s_opaqueLegend : s_legend);
+        s_fx->setTexture("TexLegend", c.grey ? s_greyLegend : c.opaque ? s_opaqueLegend : s_legend);
         s_fx->setVector("Range", SliceValueRange(0, 1000, 50));
         s_fx->setFloat("fVolumeAlpha", c.band ? 2.5f : 1.5f);
         s_fx->setFloat("fVolumeLayers", 1);
@@ -226,6 +234,7 @@ protected:
     static gfx::VolumeTexture* s_volume;
     static gfx::Texture2D* s_legend;
     static gfx::Texture2D* s_opaqueLegend;
+    static gfx::Texture2D* s_greyLegend;
 };
 
 gfx::Device* ReformationPaths::s_dev = nullptr;
@@ -233,6 +242,7 @@ gfx::Effect* ReformationPaths::s_fx = nullptr;
 gfx::VolumeTexture* ReformationPaths::s_volume = nullptr;
 gfx::Texture2D* ReformationPaths::s_legend = nullptr;
 gfx::Texture2D* ReformationPaths::s_opaqueLegend = nullptr;
+gfx::Texture2D* ReformationPaths::s_greyLegend = nullptr;
 
 // The tolerance of the two paths: 4 levels of 255 in every channel. GL
 // filters the 16-bit texels with weights of a few bits (Mesa's llvmpipe
@@ -305,6 +315,9 @@ TEST_F(ReformationPaths, TheProcessorDrawsTheGlPassesPicture)
         {"clip planes cut the image", 140, 80, false, false, 1, 0, 0, true, 0, true},
         {"a turned camera", 120, 120, true, false, 1.3f, 0, 17, false, 0, true},
         {"the layer along an arch that leaves the volume", 150, 80, false, true, 1, 0, 0, false, 0, true},
+        {"the layer filling the target", 160, 90, false, false, 1, 0, 0, false, 0, true, 0, true},
+        {"the band filling the target", 160, 90, true, false, 1, 0, 0, false, 0, true, 0, true},
+        {"moved half out of the target", 120, 70, false, false, 1, 0.45f, 0, false, 0, true, 0, true},
     };
     for (const Case& c : cases) {
         const auto gl = Draw(c, Path::Gl);

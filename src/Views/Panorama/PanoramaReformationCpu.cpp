@@ -247,8 +247,9 @@ Shader ShaderOf(const Look& look)
 class ShadeTable
 {
 public:
-    // opaque: every colour of the table is drawn opaque.
-    const quint32* Table(const Shader& shader, float* scale, bool* opaque)
+    // opaque: every colour of the table is drawn opaque; greys: the same
+    // table as opaque greys, one byte each, where it is one (else null).
+    const quint32* Table(const Shader& shader, float* scale, bool* opaque, const quint8** greys)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Look& l = shader.look;
@@ -262,13 +263,23 @@ public:
             // Values whose u = (v - low) * scale is k / (n - 1).
             const float z = l.range.z != 0 ? l.range.z : 1.0f;
             quint32 all = 0xFF000000u;
-            for (int k = 0; k < n; ++k)
-                all &= m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
+            bool grey = true;
+            for (int k = 0; k < n; ++k) {
+                const quint32 c = m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
+                all &= c;
+                grey = grey && (c & 0xFFu) * 0x010101u == (c & 0xFFFFFFu);
+            }
             m_scale = float(n - 1);
             m_opaque = all == 0xFF000000u;
+            // Opaque greys as one byte each: a quarter of the table to keep near.
+            m_grey.clear();
+            if (m_opaque && grey)
+                for (quint32 c : m_table)
+                    m_grey.push_back(quint8(c & 0xFFu));
         }
         *scale = m_scale;
         *opaque = m_opaque;
+        *greys = m_grey.empty() ? nullptr : m_grey.data();
         return m_table.data();
     }
 
@@ -279,6 +290,7 @@ private:
     std::vector<quint32> m_table;
     float m_scale = 0;
     bool m_opaque = false;
+    std::vector<quint8> m_grey;
 };
 
 // A lane's walk: start and step in texel units.
@@ -537,7 +549,8 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
     static ShadeTable shades;
     float tableScale = 0;
     bool tableOpaque = false;
-    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale, &tableOpaque) : nullptr;
+    const quint8* greys = nullptr;
+    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale, &tableOpaque, &greys) : nullptr;
     const float low = look.range.x, toU = look.range.z * tableScale;
     const auto shade = [&](float value) {
         if (!table)
@@ -649,14 +662,20 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
             const quint32* const shades = table;
             const float lowL = low, toUL = toU, top = tableScale, h = hAf;
             const ScreenColumn* sc = screen.data();
-            for (int i = first; i <= last; ++i) {
-                const ScreenColumn& c = sc[i];
-                const float x = c.p[0] + c.dp[0] * h, y = c.p[1] + c.dp[1] * h, z = c.p[2] + c.dp[2] * h;
-                const float v = sl.Inside(x, y, z) ? sl.TrilinearInside(x, y, z) : sl.Trilinear(x, y, z);
-                float u = (v - lowL) * toUL;
-                u = u > 0 ? (u < top ? u : top) : 0;
-                out[i] = shades[int(u + 0.5f)];
-            }
+            const auto layer = [&](auto shadeAt) {
+                for (int i = first; i <= last; ++i) {
+                    const ScreenColumn& c = sc[i];
+                    const float x = c.p[0] + c.dp[0] * h, y = c.p[1] + c.dp[1] * h, z = c.p[2] + c.dp[2] * h;
+                    const float v = sl.Inside(x, y, z) ? sl.TrilinearInside(x, y, z) : sl.Trilinear(x, y, z);
+                    float u = (v - lowL) * toUL;
+                    u = u > 0 ? (u < top ? u : top) : 0;
+                    out[i] = shadeAt(int(u + 0.5f));
+                }
+            };
+            if (greys)
+                layer([greys](int k) { return 0xFF000000u | quint32(greys[k]) * 0x010101u; });
+            else
+                layer([shades](int k) { return shades[k]; });
             return;
         }
         int i = first;
