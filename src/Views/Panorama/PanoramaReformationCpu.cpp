@@ -312,31 +312,16 @@ __attribute__((target("avx2,fma"))) inline __m256 LerpPair(__m256 fx, __m256i lo
     return _mm256_fmadd_ps(_mm256_sub_ps(c, a), fx, a);
 }
 
-__attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, int steps, float* out)
+// The walks' steps as a constant where they are the band's: the loop then unrolls.
+template <int Steps>
+__attribute__((target("avx2,fma"))) inline __m256 WalkSteps(const int* b00, const int* b01, const int* b10,
+                                                          const int* b11, __m256 X, __m256 Y, __m256 DX, __m256 DY,
+                                                          __m256i ZI, __m256 FZ, __m256i ROW, int steps)
 {
-    alignas(32) float x0[8], y0[8], dx[8], dy[8], fz[8];
-    alignas(32) int zi[8];
-    for (int e = 0; e < 8; ++e) {
-        x0[e] = w[e].x;
-        y0[e] = w[e].y;
-        dx[e] = w[e].dx;
-        dy[e] = w[e].dy;
-        const int k = int(w[e].z);
-        zi[e] = int(size_t(k) * s.plane);
-        fz[e] = w[e].z - float(k);
-    }
-    const __m256 X0 = _mm256_load_ps(x0), Y0 = _mm256_load_ps(y0), DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
-    const __m256 FZ = _mm256_load_ps(fz);
-    const __m256i ZI = _mm256_load_si256(reinterpret_cast<const __m256i*>(zi));
-    const __m256i ROW = _mm256_set1_epi32(int(s.row)), LOW = _mm256_set1_epi32(0xffff);
-    const int* b00 = reinterpret_cast<const int*>(s.v);
-    const int* b01 = reinterpret_cast<const int*>(s.v + s.row);
-    const int* b10 = reinterpret_cast<const int*>(s.v + s.plane);
-    const int* b11 = reinterpret_cast<const int*>(s.v + s.plane + s.row);
+    const __m256i LOW = _mm256_set1_epi32(0xffff);
     __m256 acc = _mm256_setzero_ps();
-    for (int k = 0; k < steps; ++k) {
-        const __m256 K = _mm256_set1_ps(float(k));
-        const __m256 X = _mm256_fmadd_ps(DX, K, X0), Y = _mm256_fmadd_ps(DY, K, Y0);
+    const int n = Steps > 0 ? Steps : steps;
+    for (int k = 0; k < n; ++k) {
         const __m256i I = _mm256_cvttps_epi32(X), J = _mm256_cvttps_epi32(Y);
         const __m256 fx = _mm256_sub_ps(X, _mm256_cvtepi32_ps(I)), fy = _mm256_sub_ps(Y, _mm256_cvtepi32_ps(J));
         const __m256i idx = _mm256_add_epi32(_mm256_add_epi32(I, ZI), _mm256_mullo_epi32(J, ROW));
@@ -347,7 +332,45 @@ __attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, 
         const __m256 c0 = _mm256_fmadd_ps(_mm256_sub_ps(c01, c00), fy, c00);
         const __m256 c1 = _mm256_fmadd_ps(_mm256_sub_ps(c11, c10), fy, c10);
         acc = _mm256_add_ps(acc, _mm256_fmadd_ps(_mm256_sub_ps(c1, c0), FZ, c0));
+        X = _mm256_add_ps(X, DX);
+        Y = _mm256_add_ps(Y, DY);
     }
+    return acc;
+}
+
+__attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, int steps, float* out)
+{
+    alignas(32) float x0[8], y0[8], dx[8], dy[8], fz[8];
+    alignas(32) int zi[8];
+    bool onePlane = true;
+    for (int e = 0; e < 8; ++e) {
+        x0[e] = w[e].x;
+        y0[e] = w[e].y;
+        dx[e] = w[e].dx;
+        dy[e] = w[e].dy;
+        const int k = int(w[e].z);
+        zi[e] = int(size_t(k) * s.plane);
+        fz[e] = w[e].z - float(k);
+        onePlane = onePlane && zi[e] == zi[0];
+    }
+    // Walks on one plane (an upright camera's row) read it from its own
+    // base: one index addition a step less.
+    const quint16* v = s.v;
+    if (onePlane) {
+        v += zi[0];
+        std::fill(zi, zi + 8, 0);
+    }
+    const __m256 X0 = _mm256_load_ps(x0), Y0 = _mm256_load_ps(y0), DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
+    const __m256 FZ = _mm256_load_ps(fz);
+    const __m256i ZI = _mm256_load_si256(reinterpret_cast<const __m256i*>(zi));
+    const __m256i ROW = _mm256_set1_epi32(int(s.row));
+    const int* b00 = reinterpret_cast<const int*>(v);
+    const int* b01 = reinterpret_cast<const int*>(v + s.row);
+    const int* b10 = reinterpret_cast<const int*>(v + s.plane);
+    const int* b11 = reinterpret_cast<const int*>(v + s.plane + s.row);
+    const __m256 acc = steps == kBandSamples
+                           ? WalkSteps<kBandSamples>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps)
+                           : WalkSteps<0>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps);
     _mm256_storeu_ps(out, acc);
 }
 #endif
