@@ -313,7 +313,7 @@ __attribute__((target("avx2,fma"))) inline __m256 LerpPair(__m256 fx, __m256i lo
 }
 
 // The walks' steps as a constant where they are the band's: the loop then unrolls.
-template <int Steps>
+template <int Steps, bool PlanePerLane>
 __attribute__((target("avx2,fma"))) inline __m256 WalkSteps(const int* b00, const int* b01, const int* b10,
                                                           const int* b11, __m256 X, __m256 Y, __m256 DX, __m256 DY,
                                                           __m256i ZI, __m256 FZ, __m256i ROW, int steps)
@@ -324,7 +324,8 @@ __attribute__((target("avx2,fma"))) inline __m256 WalkSteps(const int* b00, cons
     for (int k = 0; k < n; ++k) {
         const __m256i I = _mm256_cvttps_epi32(X), J = _mm256_cvttps_epi32(Y);
         const __m256 fx = _mm256_sub_ps(X, _mm256_cvtepi32_ps(I)), fy = _mm256_sub_ps(Y, _mm256_cvtepi32_ps(J));
-        const __m256i idx = _mm256_add_epi32(_mm256_add_epi32(I, ZI), _mm256_mullo_epi32(J, ROW));
+        const __m256i IZ = PlanePerLane ? _mm256_add_epi32(I, ZI) : I;
+        const __m256i idx = _mm256_add_epi32(IZ, _mm256_mullo_epi32(J, ROW));
         const __m256 c00 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b00, idx, 2));
         const __m256 c01 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b01, idx, 2));
         const __m256 c10 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b10, idx, 2));
@@ -355,11 +356,7 @@ __attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, 
     }
     // Walks on one plane (an upright camera's row) read it from its own
     // base: one index addition a step less.
-    const quint16* v = s.v;
-    if (onePlane) {
-        v += zi[0];
-        std::fill(zi, zi + 8, 0);
-    }
+    const quint16* v = onePlane ? s.v + zi[0] : s.v;
     const __m256 X0 = _mm256_load_ps(x0), Y0 = _mm256_load_ps(y0), DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
     const __m256 FZ = _mm256_load_ps(fz);
     const __m256i ZI = _mm256_load_si256(reinterpret_cast<const __m256i*>(zi));
@@ -368,9 +365,11 @@ __attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, 
     const int* b01 = reinterpret_cast<const int*>(v + s.row);
     const int* b10 = reinterpret_cast<const int*>(v + s.plane);
     const int* b11 = reinterpret_cast<const int*>(v + s.plane + s.row);
-    const __m256 acc = steps == kBandSamples
-                           ? WalkSteps<kBandSamples>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps)
-                           : WalkSteps<0>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps);
+    const __m256 acc =
+        onePlane ? (steps == kBandSamples
+                        ? WalkSteps<kBandSamples, false>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps)
+                        : WalkSteps<0, false>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps))
+                 : WalkSteps<0, true>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps);
     _mm256_storeu_ps(out, acc);
 }
 #endif
