@@ -400,7 +400,7 @@ void BM_PanoramaFrame_ProcessorOnly(benchmark::State& state)
     // Its grey against the CPU loop's picture.
     double diff = 0;
     for (size_t i = 0; i < picture.size(); ++i)
-        diff += std::abs(int((picture[i] >> 16) & 0xff) - int(grey[i]));
+        diff += std::abs(int(picture[i] & 0xff) - int(grey[i]));
     diff /= double(picture.size());
     state.counters["mean_grey_diff_to_cpu"] = diff;
     if (diff > kMaxMeanGreyDiff)

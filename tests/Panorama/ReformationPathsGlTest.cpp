@@ -72,12 +72,16 @@ struct Case
     float rollDegrees = 0; // the camera turned about its view direction
     bool clip = false;     // two clip planes cut the image
     float tilt = 0;        // the columns leaning
+    bool opaque = false;   // a legend whose every colour is opaque: the picture replaces what lies below
+    int margin = 0;        // the viewport inset by this many pixels on every side of the target
+    bool grey = false;     // an opaque legend of greys (a steep ramp over the middle values)
 };
 
 std::string Describe(const Case& c)
 {
     std::ostringstream o;
-    o << c.what << " (" << c.width << "x" << c.height << (c.band ? ", band" : ", layer") << ")";
+    o << c.what << " (" << c.width << "x" << c.height << (c.band ? ", band" : ", layer")
+      << (c.grey ? ", grey" : c.opaque ? ", opaque" : "") << ")";
     return o.str();
 }
 
@@ -105,29 +109,43 @@ protected:
             ADD_FAILURE() << "no volume";
         // A coloured legend whose opacity rises with the value: the blend over
         // the background shows in every channel.
+        // Its opaque twin: the same colours, each replacing what lies below.
         s_legend = s_dev->createTexture(256, 1, gfx::FMT_A8R8G8B8).release();
-        gfx::LockedRect lr;
-        if (s_legend && s_legend->lockRect(&lr, 0)) {
-            for (quint32 k = 0; k < 256; ++k)
-                static_cast<quint32*>(lr.bits)[k] = (k << 24) | (k << 16) | ((255 - k) << 8) | ((k * 3) & 255);
-            s_legend->unlockRect();
+        s_opaqueLegend = s_dev->createTexture(256, 1, gfx::FMT_A8R8G8B8).release();
+        s_greyLegend = s_dev->createTexture(256, 1, gfx::FMT_A8R8G8B8).release();
+        for (gfx::Texture2D* legend : {s_legend, s_opaqueLegend, s_greyLegend}) {
+            gfx::LockedRect lr;
+            if (!legend || !legend->lockRect(&lr, 0))
+                continue;
+            for (quint32 k = 0; k < 256; ++k) {
+                const quint32 g = quint32(std::clamp(int(k) * 3 - 256, 0, 255));
+                static_cast<quint32*>(lr.bits)[k] =
+                    legend == s_greyLegend ? 0xFF000000u | g * 0x010101u
+                                           : ((legend == s_opaqueLegend ? 255 : k) << 24) | (k << 16)
+                                                 | ((255 - k) << 8) | ((k * 3) & 255);
+            }
+            legend->unlockRect();
         }
     }
     static void TearDownTestSuite()
     {
         PanoramaReformation::ChoosePath(Path::Automatic);
         delete s_legend;
+        delete s_opaqueLegend;
+        delete s_greyLegend;
         delete s_volume;
         delete s_fx;
         delete s_dev;
         s_legend = nullptr;
+        s_opaqueLegend = nullptr;
+        s_greyLegend = nullptr;
         s_volume = nullptr;
         s_fx = nullptr;
         s_dev = nullptr;
     }
     void SetUp() override
     {
-        ASSERT_TRUE(s_dev && s_dev->isValid() && s_fx && s_volume && s_legend);
+        ASSERT_TRUE(s_dev && s_dev->isValid() && s_fx && s_volume && s_legend && s_opaqueLegend && s_greyLegend);
     }
     void TearDown() override
     {
@@ -135,16 +153,18 @@ protected:
         PanoramaReformation::Cpu::ForceScalar(false);
     }
 
-    // The case's picture by the path chosen, read back top row first (BGRA).
+    // The case's picture by the path chosen, the whole target (the viewport
+    // and its margin) read back top row first (BGRA).
     std::vector<unsigned char> Draw(const Case& c, Path path)
     {
-        auto chain = s_dev->createAdditionalSwapChain(nullptr, c.width, c.height);
+        const int tw = c.width + 2 * c.margin, th = c.height + 2 * c.margin;
+        auto chain = s_dev->createAdditionalSwapChain(nullptr, tw, th);
         EXPECT_TRUE(chain);
         if (!chain)
             return {};
         s_dev->setRenderTarget(0, chain->getBackBuffer(0));
-        s_dev->setViewport(0, 0, c.width, c.height, 0, 1);
         s_dev->clear(0xFF304050);
+        s_dev->setViewport(c.margin, c.margin, c.width, c.height, 0, 1);
 
         const float L = 9, H = kExtent.z;
         PanoramaReformation::Input in;
@@ -174,7 +194,7 @@ protected:
         s_fx->setMatrix("matProj", proj);
         s_fx->setTechnique("Volume");
         s_fx->setTexture("TexVolume", s_volume);
-        s_fx->setTexture("TexLegend", s_legend);
+        s_fx->setTexture("TexLegend", c.grey ? s_greyLegend : c.opaque ? s_opaqueLegend : s_legend);
         s_fx->setVector("Range", SliceValueRange(0, 1000, 50));
         s_fx->setFloat("fVolumeAlpha", c.band ? 2.5f : 1.5f);
         s_fx->setFloat("fVolumeLayers", 1);
@@ -195,17 +215,17 @@ protected:
         s_dev->setRenderState(gfx::RS_CLIPPLANEENABLE, 0);
 
         gfx::Surface* bb = chain->getBackBuffer(0);
-        auto sys = s_dev->createOffscreenPlainSurface(c.width, c.height, bb->desc().format);
+        auto sys = s_dev->createOffscreenPlainSurface(tw, th, bb->desc().format);
         std::vector<unsigned char> px;
         gfx::LockedRect lr;
         if (sys && s_dev->getRenderTargetData(bb, sys.get()) && sys->lockRect(&lr, gfx::LOCK_READONLY)) {
-            for (int y = 0; y < c.height; ++y) {
+            for (int y = 0; y < th; ++y) {
                 const auto* row = static_cast<const unsigned char*>(lr.bits) + size_t(y) * size_t(lr.pitch);
-                px.insert(px.end(), row, row + size_t(c.width) * 4);
+                px.insert(px.end(), row, row + size_t(tw) * 4);
             }
             sys->unlockRect();
         }
-        EXPECT_EQ(px.size(), size_t(c.width) * size_t(c.height) * 4) << Describe(c);
+        EXPECT_EQ(px.size(), size_t(tw) * size_t(th) * 4) << Describe(c);
         return px;
     }
 
@@ -213,12 +233,16 @@ protected:
     static gfx::Effect* s_fx;
     static gfx::VolumeTexture* s_volume;
     static gfx::Texture2D* s_legend;
+    static gfx::Texture2D* s_opaqueLegend;
+    static gfx::Texture2D* s_greyLegend;
 };
 
 gfx::Device* ReformationPaths::s_dev = nullptr;
 gfx::Effect* ReformationPaths::s_fx = nullptr;
 gfx::VolumeTexture* ReformationPaths::s_volume = nullptr;
 gfx::Texture2D* ReformationPaths::s_legend = nullptr;
+gfx::Texture2D* ReformationPaths::s_opaqueLegend = nullptr;
+gfx::Texture2D* ReformationPaths::s_greyLegend = nullptr;
 
 // The tolerance of the two paths: 4 levels of 255 in every channel. GL
 // filters the 16-bit texels with weights of a few bits (Mesa's llvmpipe
@@ -281,13 +305,27 @@ TEST_F(ReformationPaths, TheProcessorDrawsTheGlPassesPicture)
         {"a turned camera", 120, 120, true, false, 1.3f, 0, 17},
         {"leaning columns", 128, 72, false, false, 1, 0, 0, false, 12},
         {"leaning columns, the band", 128, 72, true, false, 1, 0, 0, false, 12},
+        // Opaque pictures replace what lies below the rectangle they draw and
+        // leave the rest: over the whole viewport, a part of it, a viewport
+        // inside a larger target, and a rectangle the clip planes cut.
+        {"the layer filling the target", 160, 90, false, false, 1, 0, 0, false, 0, true},
+        {"the band filling the target", 160, 90, true, false, 1, 0, 0, false, 0, true},
+        {"moved half out of the target", 120, 70, false, false, 1, 0.45f, 0, false, 0, true},
+        {"a viewport inside the target", 100, 60, true, false, 1, 0, 0, false, 0, true, 13},
+        {"clip planes cut the image", 140, 80, false, false, 1, 0, 0, true, 0, true},
+        {"a turned camera", 120, 120, true, false, 1.3f, 0, 17, false, 0, true},
+        {"the layer along an arch that leaves the volume", 150, 80, false, true, 1, 0, 0, false, 0, true},
+        {"the layer filling the target", 160, 90, false, false, 1, 0, 0, false, 0, true, 0, true},
+        {"the band filling the target", 160, 90, true, false, 1, 0, 0, false, 0, true, 0, true},
+        {"moved half out of the target", 120, 70, false, false, 1, 0.45f, 0, false, 0, true, 0, true},
     };
     for (const Case& c : cases) {
         const auto gl = Draw(c, Path::Gl);
         const auto cpu = Draw(c, Path::Processor);
         ASSERT_EQ(gl.size(), cpu.size()) << Describe(c);
-        const Difference d = Compare(gl, cpu, c.width, c.height);
-        const int rim = std::max(c.width, c.height);
+        const int tw = c.width + 2 * c.margin, th = c.height + 2 * c.margin;
+        const Difference d = Compare(gl, cpu, tw, th);
+        const int rim = std::max(tw, th);
         EXPECT_GT(d.covered, (c.width * c.height) / 8) << Describe(c) << ": the image is on the target";
         EXPECT_LE(d.beyond, rim) << Describe(c) << ": " << d.beyond << " pixels differ by more than "
                                  << kChannelTolerance << " levels, the first at " << d.first;

@@ -631,3 +631,36 @@ TEST_F(GlTest, TextureTheDriverCannotHoldIsRefused)
     EXPECT_TRUE(s_device->createVolumeTexture(4, 4, 4, FMT_A8R8G8B8));
     EXPECT_FALSE(s_device->createTexture(4, 4, FMT_D16));
 }
+
+// Pixels written straight into the target land where the viewport places
+// them, in their byte order, and leave every other pixel; a rectangle that
+// leaves the target and a chain drawing into a texture of its own take none.
+TEST_F(GlTest, PixelsWrittenIntoTheTargetLandWhereTheViewportPlacesThem)
+{
+    ViewWidget w(40, 30);
+    auto sc = begin(w, 0xFF060708);
+    ASSERT_TRUE(sc);
+    s_device->setViewport(5, 4, 20, 12);
+    // Three by two pixels (bytes R, G, B, A), rows four pixels apart.
+    const quint32 block[8] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0,
+                              0xFFFFFFFFu, 0xFF804020u, 0xFF000000u, 0};
+    EXPECT_TRUE(s_device->writeTargetPixels(1, 2, 3, 2, block, 4));
+    EXPECT_FALSE(s_device->writeTargetPixels(33, 0, 3, 2, block, 4)) << "past the right edge";
+    EXPECT_FALSE(s_device->writeTargetPixels(0, -5, 3, 2, block, 4)) << "above the top";
+    EXPECT_FALSE(s_device->writeTargetPixels(0, 0, 3, 2, block, 2)) << "rows closer than their width";
+    const Readback rb = readBack(*s_device, *sc);
+    expectColor(rb, 6, 6, 255, 0, 0, 0);
+    expectColor(rb, 7, 6, 0, 255, 0, 0);
+    expectColor(rb, 8, 6, 0, 0, 255, 0);
+    expectColor(rb, 6, 7, 255, 255, 255, 0);
+    expectColor(rb, 7, 7, 0x20, 0x40, 0x80, 0);
+    expectColor(rb, 8, 7, 0, 0, 0, 0);
+    for (auto [x, y] : {std::pair{5, 6}, {9, 6}, {6, 5}, {8, 8}, {0, 0}, {39, 29}, {38, 4}})
+        expectColor(rb, x, y, 6, 7, 8, 0);
+
+    auto picture = s_device->createTexture(8, 8, FMT_A8R8G8B8);
+    ASSERT_TRUE(picture);
+    auto into = s_device->createTextureSwapChain(picture.get());
+    ASSERT_TRUE(into && s_device->setRenderTarget(0, into->getBackBuffer(0)));
+    EXPECT_FALSE(s_device->writeTargetPixels(0, 0, 3, 2, block, 4)) << "a chain drawing into a texture";
+}

@@ -167,7 +167,7 @@ gfx::Texture2D* PictureTexture(gfx::Device& dev, int w, int h)
     }
     std::unique_ptr<gfx::Texture2D>& t = kept[{w, h}];
     if (!t || !dev.isLiveTexture(t.get()))
-        t = dev.createTexture(w, h, gfx::FMT_A8R8G8B8);
+        t = dev.createTexture(w, h, gfx::FMT_A8B8G8R8);
     return t.get();
 }
 
@@ -220,14 +220,38 @@ bool DrawOnProcessor(gfx::Device& dev, gfx::Effect& fx, bool band, const Rendere
         return false;
     look.legend = static_cast<const quint32*>(legendBits.bits);
     look.legendWidth = legend->width();
-    bool drawn = false;
-    if (picture->lockRect(&lr, 0)) {
-        target.out = static_cast<quint32*>(lr.bits);
-        drawn = render(vol, look, target);
-        picture->unlockRect();
-    }
+    // A picture opaque over the whole rectangle it draws replaces what lies
+    // below there: it goes straight into the target, with neither an upload
+    // nor a pass; any other is blended over it by the quad.
+    static std::vector<quint32> straight;
+    Cpu::Coverage cover;
+    bool locked = false, direct = false;
+    target.place = [&](const Cpu::Coverage& c) -> quint32* {
+        cover = c;
+        if (c.opaque) {
+            direct = true;
+            straight.resize(size_t(w) * size_t(h));
+            return straight.data();
+        }
+        locked = picture->lockRect(&lr, 0);
+        return locked ? static_cast<quint32*>(lr.bits) : nullptr;
+    };
+    const bool drawn = render(vol, look, target);
     legend->unlockRect();
-    if (!drawn)
+    if (drawn && direct) {
+        if (dev.writeTargetPixels(cover.left, cover.top, cover.right - cover.left + 1, cover.bottom - cover.top + 1,
+                                  straight.data() + size_t(cover.top) * size_t(w) + size_t(cover.left), w)) {
+            ++g_processorPictures;
+            return true;
+        }
+        // A target that takes no pixels: the quad puts them on it.
+        locked = picture->lockRect(&lr, 0);
+        if (locked)
+            std::memcpy(lr.bits, straight.data(), straight.size() * sizeof(quint32));
+    }
+    if (locked)
+        picture->unlockRect();
+    if (!drawn || !locked)
         return false;
 
     // The quad covers the viewport's pixels one texel each; the processor

@@ -213,7 +213,8 @@ struct Shader
     static quint32 Pack(const float c[4])
     {
         const auto byte = [](float x) { return quint32(x * 255.0f + 0.5f); };
-        return (byte(c[3]) << 24) | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
+        // Bytes R, G, B, A: the order a software renderer keeps, so the upload is a copy.
+        return (byte(c[3]) << 24) | (byte(c[2]) << 16) | (byte(c[1]) << 8) | byte(c[0]);
     }
 };
 
@@ -246,7 +247,9 @@ Shader ShaderOf(const Look& look)
 class ShadeTable
 {
 public:
-    const quint32* Table(const Shader& shader, float* scale)
+    // opaque: every colour of the table is drawn opaque; greys: the same
+    // table as opaque greys, one byte each, where it is one (else null).
+    const quint32* Table(const Shader& shader, float* scale, bool* opaque, const quint8** greys)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Look& l = shader.look;
@@ -259,11 +262,24 @@ public:
             m_table.resize(size_t(n));
             // Values whose u = (v - low) * scale is k / (n - 1).
             const float z = l.range.z != 0 ? l.range.z : 1.0f;
-            for (int k = 0; k < n; ++k)
-                m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
+            quint32 all = 0xFF000000u;
+            bool grey = true;
+            for (int k = 0; k < n; ++k) {
+                const quint32 c = m_table[size_t(k)] = shader.Shade(l.range.x + float(k) / float(n - 1) / z);
+                all &= c;
+                grey = grey && (c & 0xFFu) * 0x010101u == (c & 0xFFFFFFu);
+            }
             m_scale = float(n - 1);
+            m_opaque = all == 0xFF000000u;
+            // Opaque greys as one byte each: a quarter of the table to keep near.
+            m_grey.clear();
+            if (m_opaque && grey)
+                for (quint32 c : m_table)
+                    m_grey.push_back(quint8(c & 0xFFu));
         }
         *scale = m_scale;
+        *opaque = m_opaque;
+        *greys = m_grey.empty() ? nullptr : m_grey.data();
         return m_table.data();
     }
 
@@ -273,6 +289,8 @@ private:
     float m_key[8] = {};
     std::vector<quint32> m_table;
     float m_scale = 0;
+    bool m_opaque = false;
+    std::vector<quint8> m_grey;
 };
 
 // A lane's walk: start and step in texel units.
@@ -294,10 +312,38 @@ __attribute__((target("avx2,fma"))) inline __m256 LerpPair(__m256 fx, __m256i lo
     return _mm256_fmadd_ps(_mm256_sub_ps(c, a), fx, a);
 }
 
+// The walks' steps as a constant where they are the band's: the loop then unrolls.
+template <int Steps, bool PlanePerLane>
+__attribute__((target("avx2,fma"))) inline __m256 WalkSteps(const int* b00, const int* b01, const int* b10,
+                                                          const int* b11, __m256 X, __m256 Y, __m256 DX, __m256 DY,
+                                                          __m256i ZI, __m256 FZ, __m256i ROW, int steps)
+{
+    const __m256i LOW = _mm256_set1_epi32(0xffff);
+    __m256 acc = _mm256_setzero_ps();
+    const int n = Steps > 0 ? Steps : steps;
+    for (int k = 0; k < n; ++k) {
+        const __m256i I = _mm256_cvttps_epi32(X), J = _mm256_cvttps_epi32(Y);
+        const __m256 fx = _mm256_sub_ps(X, _mm256_cvtepi32_ps(I)), fy = _mm256_sub_ps(Y, _mm256_cvtepi32_ps(J));
+        const __m256i IZ = PlanePerLane ? _mm256_add_epi32(I, ZI) : I;
+        const __m256i idx = _mm256_add_epi32(IZ, _mm256_mullo_epi32(J, ROW));
+        const __m256 c00 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b00, idx, 2));
+        const __m256 c01 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b01, idx, 2));
+        const __m256 c10 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b10, idx, 2));
+        const __m256 c11 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b11, idx, 2));
+        const __m256 c0 = _mm256_fmadd_ps(_mm256_sub_ps(c01, c00), fy, c00);
+        const __m256 c1 = _mm256_fmadd_ps(_mm256_sub_ps(c11, c10), fy, c10);
+        acc = _mm256_add_ps(acc, _mm256_fmadd_ps(_mm256_sub_ps(c1, c0), FZ, c0));
+        X = _mm256_add_ps(X, DX);
+        Y = _mm256_add_ps(Y, DY);
+    }
+    return acc;
+}
+
 __attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, int steps, float* out)
 {
     alignas(32) float x0[8], y0[8], dx[8], dy[8], fz[8];
     alignas(32) int zi[8];
+    bool onePlane = true;
     for (int e = 0; e < 8; ++e) {
         x0[e] = w[e].x;
         y0[e] = w[e].y;
@@ -306,30 +352,24 @@ __attribute__((target("avx2,fma"))) void Walk8(const Sampler& s, const Walk* w, 
         const int k = int(w[e].z);
         zi[e] = int(size_t(k) * s.plane);
         fz[e] = w[e].z - float(k);
+        onePlane = onePlane && zi[e] == zi[0];
     }
+    // Walks on one plane (an upright camera's row) read it from its own
+    // base: one index addition a step less.
+    const quint16* v = onePlane ? s.v + zi[0] : s.v;
     const __m256 X0 = _mm256_load_ps(x0), Y0 = _mm256_load_ps(y0), DX = _mm256_load_ps(dx), DY = _mm256_load_ps(dy);
     const __m256 FZ = _mm256_load_ps(fz);
     const __m256i ZI = _mm256_load_si256(reinterpret_cast<const __m256i*>(zi));
-    const __m256i ROW = _mm256_set1_epi32(int(s.row)), LOW = _mm256_set1_epi32(0xffff);
-    const int* b00 = reinterpret_cast<const int*>(s.v);
-    const int* b01 = reinterpret_cast<const int*>(s.v + s.row);
-    const int* b10 = reinterpret_cast<const int*>(s.v + s.plane);
-    const int* b11 = reinterpret_cast<const int*>(s.v + s.plane + s.row);
-    __m256 acc = _mm256_setzero_ps();
-    for (int k = 0; k < steps; ++k) {
-        const __m256 K = _mm256_set1_ps(float(k));
-        const __m256 X = _mm256_fmadd_ps(DX, K, X0), Y = _mm256_fmadd_ps(DY, K, Y0);
-        const __m256i I = _mm256_cvttps_epi32(X), J = _mm256_cvttps_epi32(Y);
-        const __m256 fx = _mm256_sub_ps(X, _mm256_cvtepi32_ps(I)), fy = _mm256_sub_ps(Y, _mm256_cvtepi32_ps(J));
-        const __m256i idx = _mm256_add_epi32(_mm256_add_epi32(I, ZI), _mm256_mullo_epi32(J, ROW));
-        const __m256 c00 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b00, idx, 2));
-        const __m256 c01 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b01, idx, 2));
-        const __m256 c10 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b10, idx, 2));
-        const __m256 c11 = LerpPair(fx, LOW, _mm256_i32gather_epi32(b11, idx, 2));
-        const __m256 c0 = _mm256_fmadd_ps(_mm256_sub_ps(c01, c00), fy, c00);
-        const __m256 c1 = _mm256_fmadd_ps(_mm256_sub_ps(c11, c10), fy, c10);
-        acc = _mm256_add_ps(acc, _mm256_fmadd_ps(_mm256_sub_ps(c1, c0), FZ, c0));
-    }
+    const __m256i ROW = _mm256_set1_epi32(int(s.row));
+    const int* b00 = reinterpret_cast<const int*>(v);
+    const int* b01 = reinterpret_cast<const int*>(v + s.row);
+    const int* b10 = reinterpret_cast<const int*>(v + s.plane);
+    const int* b11 = reinterpret_cast<const int*>(v + s.plane + s.row);
+    const __m256 acc =
+        onePlane ? (steps == kBandSamples
+                        ? WalkSteps<kBandSamples, false>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps)
+                        : WalkSteps<0, false>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps))
+                 : WalkSteps<0, true>(b00, b01, b10, b11, X0, Y0, DX, DY, ZI, FZ, ROW, steps);
     _mm256_storeu_ps(out, acc);
 }
 #endif
@@ -514,7 +554,7 @@ void OnEveryCore(int pieces, const std::function<void(int)>& job) { Pool().Run(p
 
 bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& look, const Target& target)
 {
-    if (!target.out || target.width <= 0 || target.height <= 0 || !volume.texels || !look.legend
+    if (!(target.out || target.place) || target.width <= 0 || target.height <= 0 || !volume.texels || !look.legend
         || look.legendWidth <= 0)
         return false;
     for (int d : volume.dims)
@@ -530,7 +570,9 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
     const Shader shader = ShaderOf(look);
     static ShadeTable shades;
     float tableScale = 0;
-    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale) : nullptr;
+    bool tableOpaque = false;
+    const quint8* greys = nullptr;
+    const quint32* table = look.range.z != 0 ? shades.Table(shader, &tableScale, &tableOpaque, &greys) : nullptr;
     const float low = look.range.x, toU = look.range.z * tableScale;
     const auto shade = [&](float value) {
         if (!table)
@@ -573,12 +615,41 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
             }
         }
     }
+    // Every row's covered run first: where the picture goes may depend on what it covers.
+    std::vector<RowRun> runs(static_cast<size_t>(H));
+    Coverage cover;
+    cover.left = W;
+    cover.top = H;
+    bool full = true; // every row of the rectangle covered across it
+    for (int r = 0; r < H; ++r) {
+        RowRun& run = runs[size_t(r)];
+        if (!CoveredRun(map, target, n, r, &run)) {
+            run.first = 0;
+            run.last = -1;
+            continue;
+        }
+        if (cover.right >= cover.left)
+            full = full && r == cover.bottom + 1 && run.first == cover.left && run.last == cover.right;
+        cover.left = std::min(cover.left, run.first);
+        cover.right = std::max(cover.right, run.last);
+        cover.top = std::min(cover.top, r);
+        cover.bottom = r;
+    }
+    if (cover.right < cover.left)
+        cover = Coverage();
+    cover.opaque = full && table && tableOpaque && cover.right >= cover.left;
+    quint32* const picture = target.place ? target.place(cover) : target.out;
+    if (!picture)
+        return false;
     const std::function<void(int)> row = [&](int r) {
-        quint32* out = target.out + size_t(r) * size_t(W);
-        std::fill(out, out + W, 0u);
-        RowRun run;
-        if (!CoveredRun(map, target, n, r, &run))
+        quint32* out = picture + size_t(r) * size_t(W);
+        const RowRun& run = runs[size_t(r)];
+        if (run.first > run.last) {
+            std::fill(out, out + W, 0u);
             return;
+        }
+        std::fill(out, out + run.first, 0u);
+        std::fill(out + run.last + 1, out + W, 0u);
         const double tA = run.tA, tI = run.tI, hA = run.hA, hI = run.hI;
         const int first = run.first, last = run.last;
         const float tAf = float(tA), tIf = float(tI), hAf = float(hA), hIf = float(hI);
@@ -606,6 +677,29 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
             }
             return Walk{p[0], p[1], p[2], d[0], d[1], d[2]};
         };
+        if (steps == 1 && upright && table) {
+            // The layer's one sample a pixel, everything it reads in locals:
+            // no call and no reload through the closure between pixels.
+            const Sampler sl = s;
+            const quint32* const shades = table;
+            const float lowL = low, toUL = toU, top = tableScale, h = hAf;
+            const ScreenColumn* sc = screen.data();
+            const auto layer = [&](auto shadeAt) {
+                for (int i = first; i <= last; ++i) {
+                    const ScreenColumn& c = sc[i];
+                    const float x = c.p[0] + c.dp[0] * h, y = c.p[1] + c.dp[1] * h, z = c.p[2] + c.dp[2] * h;
+                    const float v = sl.Inside(x, y, z) ? sl.TrilinearInside(x, y, z) : sl.Trilinear(x, y, z);
+                    float u = (v - lowL) * toUL;
+                    u = u > 0 ? (u < top ? u : top) : 0;
+                    out[i] = shadeAt(int(u + 0.5f));
+                }
+            };
+            if (greys)
+                layer([greys](int k) { return 0xFF000000u | quint32(greys[k]) * 0x010101u; });
+            else
+                layer([shades](int k) { return shades[k]; });
+            return;
+        }
         int i = first;
 #ifdef SOLVANE_REFORMATION_X86
         // One sample a pixel gains nothing from the gathers' set-up.
@@ -642,7 +736,7 @@ bool Render(const std::vector<Vertex>& quads, const Volume& volume, const Look& 
 bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& volume, const Look& look,
                   const Target& target)
 {
-    if (layers.empty() || look.band || !target.out || target.width <= 0 || target.height <= 0 || !volume.texels
+    if (layers.empty() || look.band || !(target.out || target.place) || target.width <= 0 || target.height <= 0 || !volume.texels
         || !look.legend || look.legendWidth <= 0)
         return false;
     for (int d : volume.dims)
@@ -664,8 +758,13 @@ bool RenderLayers(const std::vector<std::vector<Vertex>>& layers, const Volume& 
     const int n = int(columns[0].size());
     const Sampler s = SamplerOf(volume);
     const Shader shader = ShaderOf(look);
+    // Blended layers are seldom opaque: the whole target, to be blended.
+    quint32* const picture = target.place ? target.place(Coverage{0, 0, target.width - 1, target.height - 1, false})
+                                          : target.out;
+    if (!picture)
+        return false;
     const std::function<void(int)> row = [&](int r) {
-        quint32* out = target.out + size_t(r) * size_t(target.width);
+        quint32* out = picture + size_t(r) * size_t(target.width);
         std::fill(out, out + target.width, 0u);
         RowRun run;
         if (!CoveredRun(map, target, n, r, &run))

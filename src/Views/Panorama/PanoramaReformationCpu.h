@@ -36,13 +36,25 @@ struct Look
 };
 constexpr int kBandSamples = 50;
 
+// The part of the target a picture draws: the bounding rectangle of its
+// pixels (empty where right < left), and whether every pixel in it is drawn
+// opaque, so that the picture may replace what lies below it there.
+struct Coverage
+{
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool opaque = false;
+};
+
 struct Target
 {
     int width = 0, height = 0;
     gfx::Matrix wvp;            // world * view * projection, Direct3D clip space
     gfx::Plane planes[6];       // clip-space planes, kept where a.x + b.y + c.z + d >= 0
     quint32 planeMask = 0;
-    quint32* out = nullptr;     // width * height BGRA pixels, top row first; 0 where nothing is drawn
+    quint32* out = nullptr;     // width * height pixels, bytes R, G, B, A, top row first; 0 where nothing is drawn
+    // Where set (Render only): told the coverage before a pixel is drawn, it
+    // gives the pixels to draw into in out's layout (null: nothing drawn).
+    std::function<quint32*(const Coverage&)> place;
 };
 
 // False (and out untouched) when the quads are not such a strip.

@@ -155,7 +155,8 @@ bool Texture2D::create()
         f->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_w, m_h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                         nullptr);
     else
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, m_format == FMT_A8B8G8R8 ? GL_RGBA : GL_BGRA,
+                        GL_UNSIGNED_BYTE, m_data.data());
     return f->glGetError() == GL_NO_ERROR;
 }
 
@@ -184,7 +185,8 @@ bool Texture2D::unlockRect()
     if (m_format == FMT_R32F)
         f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, GL_RED, GL_FLOAT, m_data.data());
     else
-        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, GL_BGRA, GL_UNSIGNED_BYTE, m_data.data());
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_w, m_h, m_format == FMT_A8B8G8R8 ? GL_RGBA : GL_BGRA,
+                           GL_UNSIGNED_BYTE, m_data.data());
     return true;
 }
 
@@ -968,6 +970,27 @@ void Device::clear(Color argb, float z, bool target, bool zbuffer)
     f->glClear(bits);
 }
 
+bool Device::writeTargetPixels(int x, int y, int width, int height, const quint32* pixels, int pitch)
+{
+    if (m_mode != Mode::Gl || !m_target || !pixels || width <= 0 || height <= 0 || pitch < width || !makeCurrent())
+        return false;
+    const SwapChain* sc = m_target->swapChain();
+    const int left = m_vpX + x, top = m_vpY + y;
+    if (!sc->m_color || sc->m_generation != m_generation || left < 0 || top < 0 || left + width > sc->width()
+        || top + height > sc->height())
+        return false;
+    // The colour texture is stored top row first, as the framebuffer; its
+    // format is the pixels' own, so a software renderer copies them.
+    auto* f = m_gl;
+    bindTextureUnit(0, GL_TEXTURE_2D, sc->m_color, 0);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+    f->glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    bindTextureUnit(0, GL_TEXTURE_2D, 0, 0);
+    return true;
+}
+
 void Device::setViewport(int x, int y, int width, int height, float minZ, float maxZ)
 {
     m_vpX = x;
@@ -1470,7 +1493,9 @@ bool Device::drawIndexedPrimitive(PrimitiveType type, int baseVertex, int minInd
 
 std::unique_ptr<Texture2D> Device::createTexture(int width, int height, Format format)
 {
-    if (width <= 0 || height <= 0 || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R32F && format != FMT_D24X8))
+    if (width <= 0 || height <= 0
+        || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_A8B8G8R8 && format != FMT_R32F
+            && format != FMT_D24X8))
         return nullptr;
     if (!m_valid || !makeCurrent())
         return nullptr;

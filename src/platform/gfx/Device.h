@@ -286,6 +286,13 @@ public:
     // its colour, on the GPU (a picture kept by copyColorToTexture put back).
     bool copyTextureToColor(Texture2D* source);
     void clear(Color argb, float z = 1.0f, bool target = true, bool zbuffer = true);
+    // Opaque pixels (bytes R, G, B, A, top row first, rows pitch pixels apart)
+    // put straight into the current target's colour, width x height of them
+    // from (x, y) of the viewport's upper left corner: what a quad drawing them
+    // there without a blend leaves, at the cost of a copy rather than a pass.
+    // False (nothing written) on a recording device, a target drawing into a
+    // texture of its own, or a rectangle that leaves the target.
+    bool writeTargetPixels(int x, int y, int width, int height, const quint32* pixels, int pitch);
     void setViewport(int x, int y, int width, int height, float minZ = 0.f, float maxZ = 1.f);
     void beginScene() {}
     void endScene();

@@ -41,6 +41,7 @@ enum Format : int {
     FMT_UNKNOWN = 0,
     FMT_A8R8G8B8 = 21,
     FMT_X8R8G8B8 = 22,
+    FMT_A8B8G8R8 = 32, // bytes R, G, B, A in memory: a software renderer's own order, uploaded as a copy
     FMT_D24X8 = 77, // depth texture: filled by Device::copyDepthToTexture, never locked
     FMT_D16 = 80,
     FMT_L16 = 81, // one normalised 16-bit channel
@@ -110,7 +111,7 @@ struct SurfaceDesc
 
 inline int bytesPerPixel(Format f)
 {
-    return (f == FMT_A8R8G8B8 || f == FMT_X8R8G8B8 || f == FMT_R32F || f == FMT_D24X8) ? 4 : f == FMT_L16 ? 2 : 0;
+    return (f == FMT_A8R8G8B8 || f == FMT_X8R8G8B8 || f == FMT_A8B8G8R8 || f == FMT_R32F || f == FMT_D24X8) ? 4 : f == FMT_L16 ? 2 : 0;
 }
 
 } // namespace gfx
