@@ -14,7 +14,10 @@
 // is replaces that picture in one go and the cover goes, the views
 // presenting the frames it showed. Without it the views of the work space
 // entered showed the pictures of the one left, or nothing, until each had
-// drawn, under the new work space's panels.
+// drawn, under the new work space's panels. Where the window system can, the
+// picture it covers is the window system's own copy of the screen, shown as
+// the cover's background; and a work space whole by the cover's first expose
+// is the first picture the cover paints.
 // How long a work space's entry takes, step by step (off by default).
 Q_DECLARE_LOGGING_CATEGORY(lcEntry)
 
@@ -39,9 +42,16 @@ protected:
 private:
     void LiftWhenWhole();
     void Lift();
+    static bool WorkspaceWhole();
+    // The window as it now is, its views' frames in it, as the picture; false where it cannot be read.
+    bool TakeWindowAsItIs();
 
     QPointer<QWidget> m_window;
     QImage m_picture;
     QTimer m_look;
     QElapsedTimer m_up;
+    bool m_exposed = false;     // since it went up
+    bool m_backdrop = false;    // the window system shows its copy of the screen as the cover's background
+    bool m_pictureIsNow = false; // the picture is the window as it is: no view drew since
+    bool m_taking = false;
 };
