@@ -4,8 +4,10 @@
 #include "Views/Common/RenderScheduler.h"
 #include "platform/gfx/Device.h"
 #include "platform/sys/ScreenBackdrop.h"
+#include "platform/sys/WorkerThreads.h"
 #include "solvaneApp.h"
 
+#include <QBackingStore>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -89,6 +91,7 @@ bool EntryCover::TakeWindowAsItIs()
 
 EntryCover::~EntryCover()
 {
+    m_warming.reset();
     if (!IsUp())
         return;
     RenderScheduler::Instance().SetCovered(nullptr);
@@ -128,6 +131,8 @@ void EntryCover::Raise()
     raise();
     if (!m_picture.isNull())
         repaint();
+    else
+        WarmStore();
     qCDebug(lcEntry) << "up in" << took.elapsed() << "ms";
     m_exposed = false;
     m_pictureIsNow = false;
@@ -135,8 +140,35 @@ void EntryCover::Raise()
     m_look.start();
 }
 
+void EntryCover::WarmStore()
+{
+    // Its one paint fills a window's worth of store that the system has not
+    // yet given memory: those first touches were most of the paint's cost.
+    // Made now and touched on a thread of its own while the work space is
+    // built; what it holds is painted over whole before it is shown.
+    m_warming.reset();
+    QBackingStore* store = backingStore();
+    if (!store || m_warmSize == size())
+        return;
+    store->resize(size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    auto* image = static_cast<QImage*>(device);
+    uchar* bits = image->bits();
+    const qsizetype bytes = image->sizeInBytes();
+    if (!bits || bytes <= 0)
+        return;
+    m_warmSize = size();
+    m_warming = std::make_unique<sys::WorkerThreads>(1, [bits, bytes](int) {
+        for (qsizetype i = 0; i < bytes; i += 4096)
+            bits[i] = 0;
+    });
+}
+
 void EntryCover::paintEvent(QPaintEvent*)
 {
+    m_warming.reset(); // joined: the store is the painter's alone
     QPainter painter(this);
     painter.drawImage(0, 0, m_picture);
 }

@@ -7,6 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
+namespace sys {
+class WorkerThreads;
+}
+
 // A work space entered shows only whole pictures: the window as the screen
 // showed it stays up, in a window of its own over it, while the work space
 // entered is built and its views draw their first frames underneath (their
@@ -45,6 +51,7 @@ private:
     static bool WorkspaceWhole();
     // The window as it now is, its views' frames in it, as the picture; false where it cannot be read.
     bool TakeWindowAsItIs();
+    void WarmStore();
 
     QPointer<QWidget> m_window;
     QImage m_picture;
@@ -54,4 +61,6 @@ private:
     bool m_backdrop = false;    // the window system shows its copy of the screen as the cover's background
     bool m_pictureIsNow = false; // the picture is the window as it is: no view drew since
     bool m_taking = false;
+    QSize m_warmSize; // of the store once touched
+    std::unique_ptr<sys::WorkerThreads> m_warming;
 };
