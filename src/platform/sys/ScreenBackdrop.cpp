@@ -4,6 +4,10 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <system_error>
 
 #include <xcb/xcb.h>
 
@@ -18,9 +22,9 @@ struct Display
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
 
-    Display()
+    explicit Display(bool x11)
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        if (!x11)
             return;
         int number = 0;
         connection = xcb_connect(nullptr, &number);
@@ -50,13 +54,46 @@ struct Display
     }
 };
 
+// The connection is made on a thread of its own from PrepareScreenCopies()
+// on: its handshake cost a first entry 5 ms.
+struct Connecting
+{
+    std::once_flag started;
+    std::future<std::unique_ptr<Display>> future;
+    std::unique_ptr<Display> display;
+};
+
+Connecting& State()
+{
+    static Connecting state;
+    return state;
+}
+
 Display& TheDisplay()
 {
-    static Display display;
-    return display;
+    PrepareScreenCopies();
+    Connecting& s = State();
+    if (s.future.valid())
+        s.display = s.future.get();
+    if (!s.display)
+        s.display = std::make_unique<Display>(false);
+    return *s.display;
 }
 
 } // namespace
+
+void PrepareScreenCopies()
+{
+    Connecting& s = State();
+    std::call_once(s.started, [&s] {
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        try {
+            s.future = std::async(std::launch::async, [x11] { return std::make_unique<Display>(x11); });
+        } catch (const std::system_error&) {
+            s.display = std::make_unique<Display>(x11); // no thread to be had: made here
+        }
+    });
+}
 
 bool SetScreenAsBackground(QWindow* window, const QRect& area)
 {
@@ -65,6 +102,11 @@ bool SetScreenAsBackground(QWindow* window, const QRect& area)
         return false;
     xcb_connection_t* c = d.connection;
     const auto target = xcb_window_t(window->winId());
+    // The copy is made on a connection of its own: what Qt and the GL driver
+    // sent on theirs (the views' last presents, the window's creation) must
+    // be on the screen first. The modifiers are an answer of the window
+    // system on Qt's connection, given once all it was sent before is done.
+    QGuiApplication::queryKeyboardModifiers();
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, target), nullptr);
     if (!geometry)
         return false; // not on the server (yet)

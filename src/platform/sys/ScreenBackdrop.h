@@ -16,6 +16,11 @@ namespace platform {
 // window is left as it was.
 bool SetScreenAsBackground(QWindow* window, const QRect& area);
 
+// Connects to the window system for the copies on a thread of its own, so
+// that the first copy does not wait for it; the first copy connects if
+// nothing did before. Called on the thread the windows live on.
+void PrepareScreenCopies();
+
 // The window's background none again, the copy freed.
 void ClearBackground(QWindow* window);
 
