@@ -12,7 +12,7 @@ PACKAGES=(
   libcrypto++-dev zlib1g-dev libminizip-dev
   qt5keychain-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin libx11-dev libxext-dev
+  xvfb xauth libgl1-mesa-dri libgl-dev mesa-utils-bin libx11-dev libxext-dev libxcb1-dev
   fonts-crosextra-carlito fonts-noto-cjk dbus dbus-x11 unzip python3-pydicom
   openssl libgdcm3.0 python3 poppler-utils locales
 )

@@ -1,6 +1,7 @@
 #include "solvaneViewer.h"
 #include "Utils/ProgramLog.h"
 #include "Views/Common/EntryCover.h"
+#include "platform/sys/ScreenBackdrop.h"
 
 #include "AppMessages.h"
 #include "Capture/CaptureUtility.h"
@@ -416,6 +417,8 @@ void solvaneViewer::DropPartsBuiltAhead()
 
 void solvaneViewer::BuildRemainingWorkspacesWhenIdle()
 {
+    // The first entry's cover finds its connection to the window system made.
+    platform::PrepareScreenCopies();
     // A part of a work space a step, from the first picture on: a step runs
     // only once the shown views have drawn what they owe (the first picture
     // is never delayed), nothing long is under way and no button is held,
