@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the headline table of bench/README.md from the JSON results that
+"""Prints the full table of bench/README.md from the JSON results that
 scripts/bench-table.sh leaves in a folder: medians of the interleaved
 repetitions, or the single run of a benchmark that interleaves its own rounds.
 Every measured figure carries its spread, [lowest–highest] of the rounds or

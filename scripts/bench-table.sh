@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Reruns the headline table of bench/README.md: builds the benchmarks in
+# Reruns the full table of bench/README.md: builds the benchmarks in
 # release mode, runs the ones the table draws on under Xvfb (interleaved
 # repetitions where a benchmark does not interleave its own rounds), keeps
 # their JSON results in build-bench/table/ and prints the table in the
