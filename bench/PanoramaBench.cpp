@@ -257,6 +257,30 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// ours timed in pairs with the CPU reference's frame (a busy machine slows
+// both alike): the iteration time is ours, the counters the reference's
+// median and the median ratio of the pairs.
+void TimedBesideCpuReference(benchmark::State& state, bool band, std::vector<unsigned char>& grey,
+                             const std::function<void()>& ours)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> refs, ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        CpuFrame(band, grey);
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+        refs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    state.counters["cpu_reference_ms"] = Median(refs) * 1e3;
+    state.counters["over_cpu_reference"] = Median(ratios);
+}
+
 // The program's frame, the way the views draw it (the path the engine
 // chooses on this machine), with the CPU reference timed between frames.
 void BM_PanoramaFrame(benchmark::State& state)
@@ -280,22 +304,7 @@ void BM_PanoramaFrame(benchmark::State& state)
         ProgramFrame(band);
         CpuFrame(band, grey);
     });
-    std::vector<double> ours, refs, ratios;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ProgramFrame(band);
-        const auto t1 = Clock::now();
-        CpuFrame(band, grey);
-        const auto t2 = Clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(a);
-        ours.push_back(a);
-        refs.push_back(b);
-        ratios.push_back(b > 0 ? a / b : 0);
-    }
-    state.counters["cpu_reference_ms"] = Median(refs) * 1e3;
-    state.counters["over_cpu_reference"] = Median(ratios);
+    TimedBesideCpuReference(state, band, grey, [band] { ProgramFrame(band); });
     state.counters["on_processor"] = PanoramaReformation::DrawsOnProcessor(*g_env->app->m_pDevice) ? 1 : 0;
     std::vector<unsigned char> px;
     if (!ReadFrame(state, &px))
@@ -380,22 +389,7 @@ void BM_PanoramaFrame_ProcessorOnly(benchmark::State& state)
     });
     if (!drawn)
         return state.SkipWithError("the quads are no strip the processor follows");
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios, refs;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        PanoramaReformation::Cpu::Render(quads, volume, look, target);
-        const auto t1 = Clock::now();
-        CpuFrame(band, grey);
-        const auto t2 = Clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(a);
-        refs.push_back(b);
-        ratios.push_back(b > 0 ? a / b : 0);
-    }
-    state.counters["cpu_reference_ms"] = Median(refs) * 1e3;
-    state.counters["over_cpu_reference"] = Median(ratios);
+    TimedBesideCpuReference(state, band, grey, [&] { PanoramaReformation::Cpu::Render(quads, volume, look, target); });
     state.counters["vector_gathers"] = PanoramaReformation::Cpu::UsesVectorGathers() ? 1 : 0;
     // Its grey against the CPU loop's picture.
     double diff = 0;
