@@ -1509,6 +1509,7 @@ TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
         const char* time[2];    // Acquisition Time; null: none
         int shown;              // which of the two is shown
         const char* says;
+        const char* dateTime[2] = {nullptr, nullptr}; // Acquisition DateTime; null: none
     };
     const Case cases[] = {
         {"by their numbers", {"1", "2"}, {nullptr, nullptr}, 1,
@@ -1518,6 +1519,10 @@ TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
          "the slices of acquisition 2 (from {A} to {Z}) lie at the places of those of the later acquisition 1"},
         {"by their times in the old form", {"2", "1"}, {"10:10:00", "10:15"}, 1,
          "the slices of acquisition 2 (from {A} to {Z}) lie at the places of those of the later acquisition 1"},
+        {"by their times under a date-time too short for a date once its padding goes", {"1", "2"},
+         {"101500", "101000"}, 0,
+         "the slices of acquisition 2 (from {A} to {Z}) lie at the places of those of the later acquisition 1",
+         {"2020\r\n\r\n", "2020\r\n\r\n"}},
         {"one without a number", {nullptr, "2"}, {nullptr, nullptr}, 1,
          "The series holds a repeated scan: the slices of the series without an acquisition number (from {A} to {Z}) "
          "lie at the places of those of the later acquisition 2, and were left out; acquisition 2 is shown."},
@@ -1541,6 +1546,8 @@ TEST(DicomReaderTest, RepeatedScanShowsTheLaterAcquisition)
                         ds->putAndInsertString(DCM_AcquisitionNumber, c.number[k]);
                     if (c.time[k])
                         ds->putAndInsertString(DCM_AcquisitionTime, c.time[k]);
+                    if (c.dateTime[k])
+                        ds->putAndInsertString(DCM_AcquisitionDateTime, c.dateTime[k]);
                 });
         }
         Reading r;

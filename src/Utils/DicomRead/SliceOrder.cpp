@@ -811,12 +811,16 @@ Acquired AcquiredAt(DcmItem* ds)
 {
     Acquired a;
     OFString v;
-    if (ds->findAndGetOFString(DCM_AcquisitionDateTime, v).good() && v.length() >= 8) {
+    if (ds->findAndGetOFString(DCM_AcquisitionDateTime, v).good()) {
+        // Its length counted without the padding: what is shorter than a date
+        // leaves the acquisition's date and time to say it.
         const std::string dt = TrimString(v.c_str(), kBlanks);
-        a.date = DateOf(dt.substr(0, 8));
-        // Without its offset from UTC, which both acquisitions of a scanner share.
-        a.time = TimeOfDay(dt.substr(8, dt.find_first_of("+-", 8) - 8));
-        return a;
+        if (dt.size() >= 8) {
+            a.date = DateOf(dt.substr(0, 8));
+            // Without its offset from UTC, which both acquisitions of a scanner share.
+            a.time = TimeOfDay(dt.substr(8, dt.find_first_of("+-", 8) - 8));
+            return a;
+        }
     }
     if (ds->findAndGetOFString(DCM_AcquisitionDate, v).good())
         a.date = DateOf(v.c_str());
