@@ -165,3 +165,25 @@ TEST_F(ImportFileCopy, AFolderTreeIsCopiedUnderItsBaseName)
     EXPECT_TRUE(refusedLines.isEmpty()) << refusedLines.join(" | ").toStdString();
     EXPECT_EQ(Tree(tree), (QStringList{".hidden", "inner/", "inner/two.png", "one.png", "up"}));
 }
+
+// A link in the target at the name the folder's copy takes would carry the
+// tree out of the target: the copy is refused and nothing goes through it.
+TEST_F(ImportFileCopy, ALinkWhereTheFolderWouldBeIsNotFollowed)
+{
+    const QString tree = dir.filePath(QStringLiteral("scans"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(tree) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(WriteBytes(tree + "/one.png", "1"));
+    ASSERT_TRUE(QFile::link(elsewhere, out + "/scans"));
+    ASSERT_TRUE(WriteBytes(out + "/plain", "a file"));
+
+    EXPECT_FALSE(Layout1SelectDialog::ImportFileCopy(tree, out));
+    EXPECT_TRUE(Tree(elsewhere).isEmpty()) << Tree(elsewhere).join(" ").toStdString();
+    EXPECT_TRUE(QFileInfo(out + "/scans").isSymLink());
+
+    // A file at the name is no folder to copy into either.
+    ASSERT_TRUE(QFile::remove(out + "/scans"));
+    ASSERT_TRUE(QFile::rename(out + "/plain", out + "/scans"));
+    EXPECT_FALSE(Layout1SelectDialog::ImportFileCopy(tree, out));
+    EXPECT_EQ(ReadBytes(out + "/scans"), QByteArray("a file"));
+}

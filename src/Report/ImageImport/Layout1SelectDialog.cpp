@@ -1,11 +1,13 @@
 #include "Report/ImageImport/Layout1SelectDialog.h"
 
 #include "AppMessages.h"
+#include "Project/ProjectExport.h"
 #include "Report/ImageView.h"
 #include "Report/ReportWidget.h"
 #include "Utils/BaseFolder.h"
 #include "Utils/FileRead.h"
 #include "Utils/FileSave.h"
+#include "Utils/FileTree.h"
 #include "Utils/ProgramLog.h"
 #include "Utils/ImageFileReader.h"
 
@@ -219,22 +221,23 @@ bool Layout1SelectDialog::ImportFileCopy(const QString& source, const QString& t
                 return false;
         } else
             return false;
-        // Read through the one reader, written beside the target and renamed.
-        constexpr qint64 kMaxBytes = qint64(512) * 1024 * 1024;
-        QByteArray bytes;
-        return solvane::ReadWholeFile(source, &bytes, kMaxBytes) && solvane::SaveWholeFile(into, bytes);
+        // Written beside the target and renamed; a link put there meanwhile is replaced, not followed.
+        return solvane::CopyFileNative(QFile::encodeName(source), QFile::encodeName(into), nullptr);
     }
     if (!(from.isDir() && from.isReadable()))
         return false;
     // A target within the source would be copied into itself without end.
-    const QString sourceTree = from.canonicalFilePath() + QLatin1Char('/');
-    if ((to.canonicalFilePath() + QLatin1Char('/')).startsWith(sourceTree))
+    if (solvane::IsInsideFolder(target, source))
         return false;
     qCDebug(lcProgram).noquote() << "SFI Abs Path:" << from.absolutePath();
     const QString name = from.baseName();
     const bool made = QDir(target).mkdir(name);
     qCDebug(lcProgram) << "Mkdir output" << made;
     const QString folder = QFileInfo(QDir(target).filePath(name)).absoluteFilePath();
+    // What stands at the name already is copied into only as a folder of
+    // its own: a link there would take the tree out of the target.
+    if (const QFileInfo there(folder); there.isSymLink() || !there.isDir())
+        return false;
     const QFileInfoList entries =
         QDir(source).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {

@@ -66,7 +66,8 @@ public:
     // refused, never followed), or into an existing folder under its own
     // name (never over what is there); a folder as a new folder named by its
     // base name inside target, its entries copied in the same way, true
-    // whatever they gave (false only when target lies within source). A source
+    // whatever they gave (false only when target lies within source, or when
+    // a link or a file stands at that folder's name). A source
     // named "." or ".." copies nothing and gives true; anything else false.
     static bool ImportFileCopy(const QString& source, const QString& target);
 };
