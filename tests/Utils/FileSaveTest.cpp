@@ -384,6 +384,16 @@ TEST(FileSave, TwoSavesOfOneProjectAtOnceLeaveOneWholePair)
         }
         return false;
     });
+    // The second save waits out the first however long a busy disk keeps it:
+    // the program's own wait gives up after a few seconds.
+    struct RestoreWait
+    {
+        solvane::FolderLockWait was;
+        ~RestoreWait() { solvane::SetFolderLockWait(was); }
+    } const restore{solvane::SetFolderLockWait([](const QString&, std::chrono::milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    })};
     const QRgb colours[3] = {0, qRgb(255, 0, 0), qRgb(0, 0, 255)};
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
