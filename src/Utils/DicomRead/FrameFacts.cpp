@@ -480,20 +480,6 @@ bool ClaimsImage(DcmFileFormat& file)
     return !uid.empty() && dcmIsImageStorageSOPClassUID(uid.c_str());
 }
 
-bool IsDoseGrid(DcmFileFormat& file)
-{
-    for (DcmItem* item : {static_cast<DcmItem*>(file.getMetaInfo()), static_cast<DcmItem*>(file.getDataset())}) {
-        OFString uid;
-        const DcmTagKey tag = item == file.getMetaInfo() ? DCM_MediaStorageSOPClassUID : DCM_SOPClassUID;
-        if (item->findAndGetOFString(tag, uid).good() && TrimString(uid.c_str(), kBlanks) == UID_RTDoseStorage)
-            return true;
-    }
-    std::string modality = TrimString(DcmtkVolumeReader::GetTagValue(file.getDataset(), DCM_Modality), kBlanks);
-    std::transform(modality.begin(), modality.end(), modality.begin(),
-                   [](unsigned char ch) { return char(std::toupper(ch)); });
-    return modality == "RTDOSE";
-}
-
 namespace {
 
 enum class Grammar { Decimal, Integer, Instance };
@@ -725,7 +711,8 @@ void TakeFacts(DcmFileFormat& file, const std::string& name, FileFacts& f)
         std::transform(f.modality.begin(), f.modality.end(), f.modality.begin(),
                        [](unsigned char ch) { return char(std::toupper(ch)); });
     }
-    // As IsDoseGrid tells it, from the elements already found.
+    // An RT dose grid, by its SOP class or its modality: its values are doses,
+    // not the patient's densities, and shown as a study they would read as HU.
     f.doseGrid = ownClass == UID_RTDoseStorage || metaClass == UID_RTDoseStorage || f.modality == "RTDOSE";
     // Texts and UIDs as compared, without their padding (a NUL ends the text),
     // read in place where the element holds a string.

@@ -206,10 +206,6 @@ std::string SeriesUidOf(DcmFileFormat* file);
 // or its dataset), whatever it holds.
 bool ClaimsImage(DcmFileFormat& file);
 
-// An RT dose grid, by its SOP class or its modality: its values are doses,
-// not the patient's densities, and shown as a study they would read as HU.
-bool IsDoseGrid(DcmFileFormat& file);
-
 // The facts of a file that loaded, read as FrameOrientation, FramePosition,
 // FrameDecimal and the others read them. DCMTK finds an element by walking
 // the data set's list, a missing one by walking all of it: the elements are
